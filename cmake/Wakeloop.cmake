@@ -1,0 +1,113 @@
+# Build conventions shared by every module: warnings, sanitizers, ccache, and the helpers that turn a folder
+# into a library, a test executable, a benchmark or a fuzz target.
+include_guard(GLOBAL)
+
+find_program(WAKELOOP_CCACHE ccache)
+if(WAKELOOP_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${WAKELOOP_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${WAKELOOP_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra)
+# SDL's intrinsics header drags every SIMD header into each file that includes SDL.
+add_compile_definitions(SDL_DISABLE_IMMINTRIN_H GL_GLEXT_PROTOTYPES)
+
+if(WAKELOOP_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(WAKELOOP_HAVE_LIBFUZZER OFF)
+if(WAKELOOP_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS "-fsanitize=fuzzer")
+  check_cxx_source_compiles(
+    "#include <cstdint>
+     #include <cstddef>
+     extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }" WAKELOOP_LIBFUZZER_WORKS)
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(WAKELOOP_LIBFUZZER_WORKS)
+    set(WAKELOOP_HAVE_LIBFUZZER ON)
+    # Coverage counters in our own code so that the fuzzers can steer into it.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
+endif()
+
+# wkl_module(NAME DEPS ...): a static library of every .cpp in the current folder (main.cpp excepted).
+# Folders without sources yet become interface libraries so that their dependants can already name them.
+function(wkl_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# The environment every test runs in: a private home, no display, no sound card needed, the generated bundle.
+set(WAKELOOP_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
+set(WAKELOOP_TEST_ENV
+    "HOME=${WAKELOOP_TEST_HOME}"
+    "XDG_DATA_HOME=${WAKELOOP_TEST_HOME}/data"
+    "XDG_CONFIG_HOME=${WAKELOOP_TEST_HOME}/config"
+    "XDG_CACHE_HOME=${WAKELOOP_TEST_HOME}/cache"
+    "XDG_STATE_HOME=${WAKELOOP_TEST_HOME}/state"
+    "WAKELOOP_BUNDLE=${WAKELOOP_BUNDLE_DIR}"
+    "SDL_VIDEODRIVER=offscreen"
+    "SDL_AUDIODRIVER=dummy"
+    "ALSOFT_DRIVERS=null"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# wkl_tests(LABEL DEPS ...): one GoogleTest executable of every *Test.cpp in the current folder,
+# each test registered with ctest under the module's label.
+function(wkl_tests label)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" target "${rel}")
+  set(target "test_${target}")
+  add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/ResidentGLDriver.cpp)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main ${CMAKE_DL_LIBS})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  if(TARGET bundle)
+    add_dependencies(${target} bundle)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES LABELS ${label} ENVIRONMENT "${WAKELOOP_TEST_ENV}")
+endfunction()
+
+# wkl_bench(NAME SOURCES ... DEPS ...): a Google Benchmark executable.
+function(wkl_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# wkl_fuzz(NAME LABEL SOURCE ... DEPS ... CORPUS dir): a libFuzzer target, and a ctest entry that replays
+# its seed corpus so that every crash once found stays fixed.
+function(wkl_fuzz name label)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # The corpus replay first, then a short seeded run: both quick enough for every test run.
+  set(seeds)
+  if(ARG_CORPUS)
+    set(seeds ${ARG_CORPUS})
+  endif()
+  # New inputs go to a scratch folder in the build tree, never into the committed seeds.
+  set(scratch ${CMAKE_BINARY_DIR}/fuzz-scratch/${name})
+  add_test(NAME ${name} COMMAND sh -c "mkdir -p '${scratch}' && exec \"$0\" \"$@\""
+           $<TARGET_FILE:${name}> -runs=3000 -seed=1 -max_total_time=20 ${scratch} ${seeds})
+  set_tests_properties(${name} PROPERTIES LABELS "${label};fuzz" ENVIRONMENT "${WAKELOOP_TEST_ENV}")
+endfunction()

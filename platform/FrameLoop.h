@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/AutoreleasePool.h"
+
+#include <chrono>
+#include <functional>
+
+union SDL_Event;
+
+namespace platform {
+
+class Window;
+
+// The main thread's loop: pump events, run one frame, drain the autorelease pool, keep time.
+//
+// Shown on a screen, the loop is paced to the animation interval by the clock (swap intervals are refused
+// by some drivers, so it cannot rely on them). A run with a frame limit is unpaced and steps the time by
+// exactly one interval per frame, so that a headless run gives the same frames every time.
+class FrameLoop {
+public:
+    struct Options {
+        double interval = 1.0 / 60.0;
+        long maxFrames = 0; // 0 runs until quit; otherwise a deterministic run of that many frames
+    };
+    // Gets the frame's timestamp in seconds: steady-clock time, or frame index x interval when fixed.
+    using FrameHandler = std::function<void(double timestamp)>;
+    using EventHandler = std::function<void(const SDL_Event& event)>;
+
+    explicit FrameLoop(Options options);
+
+    void setFrameHandler(FrameHandler handler) { _onFrame = std::move(handler); }
+    void setEventHandler(EventHandler handler) { _onEvent = std::move(handler); }
+    // Runs before the frame of the given index (0-based); the last frame is maxFrames - 1.
+    void setBeforeFrame(std::function<void(long frame)> handler) { _beforeFrame = std::move(handler); }
+
+    void run();
+    void requestQuit() { _quit = true; }
+
+    double interval() const { return _options.interval; }
+    void setInterval(double seconds) { _options.interval = seconds; }
+    long frameCount() const { return _frames; }
+    bool isFixedStep() const { return _options.maxFrames > 0; }
+    AutoreleasePool& pool() { return _pool; }
+
+    // Pumps SDL's queue into the handler; returns false once a quit was asked for.
+    bool pumpEvents();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void pace(Clock::time_point& deadline);
+
+    Options _options;
+    FrameHandler _onFrame;
+    EventHandler _onEvent;
+    std::function<void(long)> _beforeFrame;
+    AutoreleasePool _pool;
+    long _frames = 0;
+    bool _quit = false;
+};
+
+} // namespace platform

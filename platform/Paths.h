@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Where the game keeps things on disk, by the XDG base-directory rules: each folder is
+// $XDG_<KIND>_HOME/wakeloop, or the usual fallback under $HOME. The folders are created on first use.
+class Paths {
+public:
+    static std::string dataDir();   // saves: defaults, keychain, cloud store
+    static std::string configDir(); // nothing yet: there is no configuration file
+    static std::string cacheDir();  // anything that can be rebuilt
+    static std::string stateDir();  // logs
+    static std::string documentsDir();
+
+    // The folder of generated art, maps, fonts and sounds: $WAKELOOP_BUNDLE when set, else "bundle" next to
+    // the running executable.
+    static std::string bundleDir();
+    // A file inside the bundle (no check that it exists).
+    static std::string bundlePath(const std::string& relative);
+
+    // The folder that holds the running executable.
+    static std::string executableDir();
+};
+
+} // namespace platform

@@ -1,0 +1,55 @@
+#include "platform/Window.h"
+#include "platform/FrameLoop.h"
+
+#include "TempDir.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+TEST(WindowTest, OffscreenFrameIsReadBackAsAScreenshot) {
+    std::string error;
+    auto window = platform::Window::open({"test", 64, 32}, &error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_EQ(window->drawableWidth(), 64);
+    EXPECT_EQ(window->drawableHeight(), 32);
+    EXPECT_GE(window->depthBits(), 24);
+    EXPECT_GE(window->stencilBits(), 8);
+
+    // Red on the lower half, blue on the upper: proves the read-back is not upside down.
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 16, 64, 16);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+    TempDir dir;
+    window->captureNextPresent(dir.path("shot.png"));
+    window->present();
+    ASSERT_TRUE(window->lastCaptureSucceeded()) << window->lastCaptureError();
+    const auto shot = platform::PngImage::read(dir.path("shot.png"));
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->pixel(5, 2)[2], 255) << "top row is blue";
+    EXPECT_EQ(shot->pixel(5, 30)[0], 255) << "bottom row is red";
+}
+
+TEST(WindowTest, FixedStepLoopRunsExactlyItsFramesAtExactTimes) {
+    std::string error;
+    auto window = platform::Window::open({"test", 16, 16}, &error);
+    ASSERT_TRUE(window) << error;
+    platform::FrameLoop loop({0.25, 4});
+    std::vector<double> stamps;
+    std::vector<long> before;
+    loop.setBeforeFrame([&](long frame) { before.push_back(frame); });
+    loop.setFrameHandler([&](double t) { stamps.push_back(t); });
+    loop.run();
+    EXPECT_EQ(stamps, (std::vector<double>{0.0, 0.25, 0.5, 0.75}));
+    EXPECT_EQ(before, (std::vector<long>{0, 1, 2, 3}));
+    EXPECT_EQ(loop.frameCount(), 4);
+}
+
+} // namespace
