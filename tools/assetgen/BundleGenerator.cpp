@@ -1,0 +1,34 @@
+#include "tools/assetgen/BundleGenerator.h"
+
+#include "tools/assetgen/SplashArt.h"
+
+#include <array>
+#include <exception>
+#include <string>
+
+namespace assetgen {
+
+namespace {
+
+constexpr std::array kSteps{
+    BundleGenerator::Step{"splash", &SplashArt::write},
+};
+
+} // namespace
+
+std::span<const BundleGenerator::Step> BundleGenerator::steps() {
+    return kSteps;
+}
+
+bool BundleGenerator::generate(BundleWriter& bundle) {
+    for (const Step& step : kSteps) {
+        try {
+            step.run(bundle);
+        } catch (const std::exception& e) {
+            bundle.recordFailure("step '" + std::string(step.name) + "' failed: " + e.what());
+        }
+    }
+    return bundle.ok();
+}
+
+} // namespace assetgen
