@@ -1,5 +1,7 @@
 #include "platform/FrameLoop.h"
 
+#include "platform/DispatchQueue.h"
+
 #include <SDL.h>
 #include <thread>
 
@@ -41,6 +43,9 @@ void FrameLoop::run() {
             break;
         if (_beforeFrame)
             _beforeFrame(_frames);
+        // Work handed to the main thread by other threads (and delayed main-queue tasks now due) runs here,
+        // once per frame, before the frame sees the state it may change.
+        DispatchQueue::main().drain();
         const double timestamp = isFixedStep() ? static_cast<double>(_frames) * _options.interval
                                                : std::chrono::duration<double>(Clock::now() - start).count();
         if (_onFrame)

@@ -11,7 +11,8 @@ namespace platform {
 
 class Window;
 
-// The main thread's loop: pump events, run one frame, drain the autorelease pool, keep time.
+// The main thread's loop: pump events, drain the main dispatch queue, run one frame, drain the autorelease
+// pool, keep time.
 //
 // Shown on a screen, the loop is paced to the animation interval by the clock (swap intervals are refused
 // by some drivers, so it cannot rely on them). A run with a frame limit is unpaced and steps the time by

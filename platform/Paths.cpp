@@ -57,6 +57,13 @@ std::string Paths::documentsDir() {
     return dir.string();
 }
 
+std::string Paths::cloudDir() {
+    const fs::path dir = fs::path(dataDir()) / "Cloud";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir.string();
+}
+
 std::string Paths::executableDir() {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);

@@ -13,6 +13,8 @@ public:
     static std::string cacheDir();  // anything that can be rebuilt
     static std::string stateDir();  // logs
     static std::string documentsDir();
+    // The simulated cloud key-value store's folder, inside the data directory.
+    static std::string cloudDir();
 
     // The folder of generated art, maps, fonts and sounds: $WAKELOOP_BUNDLE when set, else "bundle" next to
     // the running executable.

@@ -1,0 +1,103 @@
+#include "platform/OperationQueue.h"
+
+#include "platform/AutoreleasePool.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace platform {
+
+OperationQueue::OperationQueue(std::string name, int maxConcurrent)
+    : _name(std::move(name)), _max(std::max(1, maxConcurrent)) {}
+
+OperationQueue::~OperationQueue() {
+    {
+        std::unique_lock lock(_mutex);
+        _suspended = false;
+        _changed.notify_all();
+        _changed.wait(lock, [this] { return _pending.empty() && _running == 0; });
+        _stopping = true;
+    }
+    _changed.notify_all();
+    for (std::thread& thread : _threads)
+        thread.join();
+}
+
+bool OperationQueue::canStart() const {
+    return !_suspended && !_pending.empty() && _running < _max;
+}
+
+void OperationQueue::add(Operation operation) {
+    std::lock_guard lock(_mutex);
+    _pending.push_back(std::move(operation));
+    // Threads are started as the concurrency allows and then kept for later operations.
+    if (static_cast<int>(_threads.size()) < _max &&
+        static_cast<int>(_threads.size()) < _running + static_cast<int>(_pending.size()))
+        _threads.emplace_back(&OperationQueue::work, this);
+    _changed.notify_all();
+}
+
+void OperationQueue::work() {
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _changed.wait(lock, [this] { return _stopping || canStart(); });
+        if (_stopping)
+            return;
+        Operation operation = std::move(_pending.front());
+        _pending.pop_front();
+        ++_running;
+        lock.unlock();
+        {
+            AutoreleasePool pool;
+            try {
+                operation();
+            } catch (const std::exception& e) {
+                Log::error("operation on \"%s\" threw: %s", _name.c_str(), e.what());
+            } catch (...) {
+                Log::error("operation on \"%s\" threw a non-standard exception", _name.c_str());
+            }
+        }
+        lock.lock();
+        --_running;
+        _changed.notify_all();
+    }
+}
+
+void OperationQueue::setMaxConcurrentOperationCount(int count) {
+    std::lock_guard lock(_mutex);
+    _max = std::max(1, count);
+    while (static_cast<int>(_threads.size()) < _max &&
+           static_cast<int>(_threads.size()) < _running + static_cast<int>(_pending.size()))
+        _threads.emplace_back(&OperationQueue::work, this);
+    _changed.notify_all();
+}
+
+int OperationQueue::maxConcurrentOperationCount() const {
+    std::lock_guard lock(_mutex);
+    return _max;
+}
+
+std::size_t OperationQueue::operationCount() const {
+    std::lock_guard lock(_mutex);
+    return _pending.size() + static_cast<std::size_t>(_running);
+}
+
+void OperationQueue::setSuspended(bool suspended) {
+    std::lock_guard lock(_mutex);
+    _suspended = suspended;
+    _changed.notify_all();
+}
+
+void OperationQueue::cancelAllOperations() {
+    std::lock_guard lock(_mutex);
+    _pending.clear();
+    _changed.notify_all();
+}
+
+void OperationQueue::waitUntilAllOperationsAreFinished() {
+    std::unique_lock lock(_mutex);
+    _changed.wait(lock, [this] { return (_pending.empty() || _suspended) && _running == 0; });
+}
+
+} // namespace platform

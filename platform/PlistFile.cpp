@@ -1,0 +1,77 @@
+#include "platform/PlistFile.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Log.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace platform {
+
+std::optional<PropertyValue::Dictionary> PlistFile::parse(std::span<const std::uint8_t> bytes,
+                                                          std::string* error) {
+    std::optional<PropertyValue> value = PropertyValue::fromPlist(bytes, error);
+    if (!value)
+        return std::nullopt;
+    if (PropertyValue::Dictionary* dict = value->dictionary())
+        return std::move(*dict);
+    if (error)
+        *error =
+            std::string("the root is a ") + PropertyValue::typeName(value->type()) + ", not a dictionary";
+    return std::nullopt;
+}
+
+PlistFile::Result PlistFile::load(const std::string& path, PropertyValue::Dictionary& out, const char* what) {
+    Result result;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
+        return result;
+    std::string bytes;
+    std::optional<PropertyValue::Dictionary> content;
+    if (AtomicFile::read(path, bytes, &result.error))
+        content = parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                        &result.error);
+    if (content) {
+        out = std::move(*content);
+        result.load = Load::Loaded;
+        return result;
+    }
+
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string aside = path + ".corrupt-" + stamp;
+        if (attempt)
+            aside.append("-").append(std::to_string(attempt));
+        if (std::filesystem::exists(aside, ec))
+            continue;
+        std::filesystem::rename(path, aside, ec);
+        if (!ec) {
+            result.load = Load::MovedAside;
+            result.asidePath = aside;
+            Log::warning("%s %s is damaged (%s); moved aside to %s, starting afresh", what, path.c_str(),
+                         result.error.c_str(), aside.c_str());
+            return result;
+        }
+        break;
+    }
+    result.load = Load::Stuck;
+    Log::error("%s %s is damaged (%s) and cannot be moved aside (%s); it will not be overwritten", what,
+               path.c_str(), result.error.c_str(), ec.message().c_str());
+    return result;
+}
+
+bool PlistFile::write(const std::string& path, const PropertyValue::Dictionary& content, std::string* error) {
+    std::optional<PropertyValue::Data> bytes = PropertyValue(content).toBinaryPlist(error);
+    return bytes && AtomicFile::write(path, *bytes, error);
+}
+
+} // namespace platform

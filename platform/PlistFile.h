@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/PropertyValue.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace platform {
+
+// A property-list file whose root is a dictionary: the file form of the defaults store, the cloud store and
+// the keychain. Writes are atomic. A file that exists but cannot be read or is not such a dictionary is
+// moved aside (kept for inspection, never overwritten) and reported, so that the caller starts afresh
+// without destroying what might still be recovered.
+class PlistFile {
+public:
+    enum class Load {
+        Missing,    // no file: start empty
+        Loaded,     // `out` holds the content
+        MovedAside, // damaged: renamed to `asidePath`, start empty
+        Stuck,      // damaged and could not be moved: the caller must not write over it
+    };
+
+    struct Result {
+        Load load = Load::Missing;
+        std::string asidePath;
+        std::string error;
+    };
+
+    static Result load(const std::string& path, PropertyValue::Dictionary& out, const char* what);
+    static std::optional<PropertyValue::Dictionary> parse(std::span<const std::uint8_t> bytes,
+                                                          std::string* error);
+    static bool write(const std::string& path, const PropertyValue::Dictionary& content, std::string* error);
+};
+
+} // namespace platform
