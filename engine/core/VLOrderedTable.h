@@ -1,0 +1,52 @@
+#pragma once
+
+#include <list>
+#include <unordered_map>
+#include <utility>
+
+// A table of per-key entries that iterates in insertion order, whatever the keys' addresses, so that
+// timers and actions of different targets run in the same order on every run. Entries keep their place
+// while others are added or erased, so a walk can go on while the visited entries change the table; the
+// index only finds entries and is never walked.
+template <class Key, class Entry>
+class VLOrderedTable {
+public:
+    using Iterator = typename std::list<Entry>::iterator;
+
+    Entry* find(const Key& key) {
+        auto found = _index.find(key);
+        return found == _index.end() ? nullptr : &*found->second;
+    }
+
+    const Entry* find(const Key& key) const {
+        auto found = _index.find(key);
+        return found == _index.end() ? nullptr : &*found->second;
+    }
+
+    // Appends a new entry for a key that has none.
+    Entry& insert(const Key& key, Entry entry) {
+        _entries.push_back(std::move(entry));
+        auto last = std::prev(_entries.end());
+        _index.emplace(key, last);
+        return *last;
+    }
+
+    void erase(const Key& key) {
+        auto found = _index.find(key);
+        if (found == _index.end())
+            return;
+        // Out of the table first: the entry's destruction may release objects that call back into it.
+        Entry removed = std::move(*found->second);
+        _entries.erase(found->second);
+        _index.erase(found);
+    }
+
+    Iterator begin() { return _entries.begin(); }
+    Iterator end() { return _entries.end(); }
+    std::size_t size() const { return _entries.size(); }
+    bool empty() const { return _entries.empty(); }
+
+private:
+    std::list<Entry> _entries;
+    std::unordered_map<Key, Iterator> _index;
+};

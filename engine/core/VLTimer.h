@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Ref.h"
+#include "platform/RefPtr.h"
+
+#include <cstdint>
+#include <string>
+
+class VLScheduler;
+
+// An interval timer ticked by the scheduler. Its first tick only arms it; after that it fires once the
+// delay (if any) has passed, then every interval, and cancels itself after firing repeat + 1 times unless
+// it repeats forever.
+class VLTimer : public Ref {
+public:
+    // The repeat value that never ends.
+    static constexpr std::uint32_t RepeatForever = 4294967294u;
+
+    void setupTimerWithInterval(float interval, std::uint32_t repeat, float delay);
+
+    void update(float dt);
+
+    float interval() const { return _interval; }
+    void setInterval(float interval) { _interval = interval; }
+    float elapsed() const { return _elapsed; }
+    std::uint32_t timesExecuted() const { return _nTimesExecuted; }
+
+    virtual void trigger() {}
+    virtual void cancel() {}
+
+    // The scheduler that ticks the timer, which its cancellation goes to.
+    void setScheduler(VLScheduler* scheduler);
+
+protected:
+    VLTimer() = default;
+    VLScheduler* scheduler() const;
+
+private:
+    float _interval = 0;
+    float _elapsed = -1;
+    bool _runForever = false;
+    bool _useDelay = false;
+    std::uint32_t _nTimesExecuted = 0;
+    std::uint32_t _repeat = 0;
+    float _delay = 0;
+    WeakRef<VLScheduler> _scheduler;
+};

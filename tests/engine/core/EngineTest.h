@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/core/VLDirector.h"
+#include "engine/core/VLNode.h"
+#include "platform/AutoreleasePool.h"
+#include "platform/Ref.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// Every engine test runs inside an autorelease pool with a fresh headless director, and proves at the end
+// that every object it made is gone again.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { _liveAtStart = Ref::liveObjectCount(); }
+    void TearDown() override {
+        _pool.drain();
+        VLDirector::purgeSharedDirector();
+        _pool.drain();
+        EXPECT_EQ(Ref::liveObjectCount(), _liveAtStart) << "objects leaked or freed twice";
+    }
+
+    static VLDirector* director() { return VLDirector::sharedDirector(); }
+
+    AutoreleasePool _pool;
+    long _liveAtStart = 0;
+};
+
+// A node that writes what happens to it into a shared journal.
+class JournalNode : public VLNode {
+public:
+    JournalNode(std::vector<std::string>* journal, std::string name)
+        : _journal(journal), _name(std::move(name)) {}
+
+    void draw() override { note("draw"); }
+    void onEnter() override {
+        VLNode::onEnter();
+        note("enter");
+    }
+    void onEnterTransitionDidFinish() override {
+        VLNode::onEnterTransitionDidFinish();
+        note("enterDone");
+    }
+    void onExitTransitionDidStart() override {
+        VLNode::onExitTransitionDidStart();
+        note("exitStart");
+    }
+    void onExit() override {
+        VLNode::onExit();
+        note("exit");
+    }
+    void cleanup() override {
+        VLNode::cleanup();
+        note("cleanup");
+    }
+    void update(float dt) override {
+        note("update");
+        lastDt = dt;
+    }
+
+    float lastDt = -1;
+
+private:
+    void note(const char* what) { _journal->push_back(_name + ":" + what); }
+
+    std::vector<std::string>* _journal;
+    std::string _name;
+};
