@@ -308,6 +308,8 @@ void DispatchQueue::sync(Task task) {
         {
             HeldScope scope(std::move(held), self);
             try {
+                // The task's objects must die before the caller is woken, not after: a pool of its own.
+                AutoreleasePool pool;
                 task();
             } catch (...) {
                 failure = std::current_exception();

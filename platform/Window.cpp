@@ -64,10 +64,11 @@ std::unique_ptr<Window> Window::open(const Options& options, std::string* error)
     SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &window->_blueBits);
     SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &window->_depthBits);
     SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &window->_stencilBits);
-    Log::info("window %dx%d on %s, GL \"%s\" by \"%s\", colour %d/%d/%d, depth %d, stencil %d",
+    Log::info("window %dx%d on %s, GL \"%s\" by \"%s\" from \"%s\", colour %d/%d/%d, depth %d, stencil %d",
               window->drawableWidth(), window->drawableHeight(), driver ? driver : "?",
               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)), window->_redBits, window->_greenBits,
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              reinterpret_cast<const char*>(glGetString(GL_VENDOR)), window->_redBits, window->_greenBits,
               window->_blueBits, window->_depthBits, window->_stencilBits);
     return window;
 }

@@ -1,0 +1,164 @@
+// engine-demo: shows one engine feature per scene, on screen or headless.
+//
+//     engine-demo NAME [--device D] [--frames N] [--screenshot FILE]
+//     engine-demo --list
+#include "engine/core/VLDirectorDisplayLink.h"
+#include "engine/core/VLGLView.h"
+#include "platform/DeviceProfile.h"
+#include "platform/FrameLoop.h"
+#include "platform/Log.h"
+#include "tools/enginedemo/DemoScene.h"
+
+#include <GLES2/gl2ext.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using platform::Log;
+
+namespace {
+
+struct Options {
+    std::string scene;
+    platform::DeviceProfile device = platform::DeviceProfile::forKind(platform::DeviceProfile::Kind::Retina);
+    long frames = 0;
+    std::string screenshot;
+    bool list = false;
+    bool help = false;
+};
+
+void printUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: engine-demo NAME [--device %s] [--frames N] [--screenshot FILE.png]\n"
+                 "       engine-demo --list\n\n"
+                 "  --device D         the screen to draw on (default retina)\n"
+                 "  --frames N         quit after N frames, stepping time by exactly 1/60 s per frame\n"
+                 "  --screenshot FILE  write the last frame to FILE as PNG\n",
+                 platform::DeviceProfile::namesForHelp());
+}
+
+bool parse(int argc, char** argv, Options& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        auto value = [&](const char* option) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(option) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (argument == "--list") {
+            options.list = true;
+        } else if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--device") {
+            const char* name = value("--device");
+            if (!name)
+                return false;
+            const auto device = platform::DeviceProfile::named(name);
+            if (!device) {
+                error = std::string("unknown device '") + name + "'";
+                return false;
+            }
+            options.device = *device;
+        } else if (argument == "--frames") {
+            const char* count = value("--frames");
+            if (!count)
+                return false;
+            char* end = nullptr;
+            options.frames = std::strtol(count, &end, 10);
+            if (*count == '\0' || *end != '\0' || options.frames < 0) {
+                error = std::string("--frames wants a whole number of frames, not '") + count + "'";
+                return false;
+            }
+        } else if (argument == "--screenshot") {
+            const char* file = value("--screenshot");
+            if (!file)
+                return false;
+            options.screenshot = file;
+        } else if (!argument.empty() && argument[0] == '-') {
+            error = "unknown option " + argument;
+            return false;
+        } else if (options.scene.empty()) {
+            options.scene = argument;
+        } else {
+            error = "one scene at a time, not also '" + argument + "'";
+            return false;
+        }
+    }
+    if (!options.list && !options.help && options.scene.empty()) {
+        error = "which scene? (engine-demo --list names them)";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!parse(argc, argv, options, error)) {
+        std::fprintf(stderr, "engine-demo: %s\n\n", error.c_str());
+        printUsage(stderr);
+        return 2;
+    }
+    if (options.help) {
+        printUsage(stdout);
+        return 0;
+    }
+    if (options.list) {
+        for (const DemoScene& scene : demoScenes())
+            std::printf("%-16s %s\n", scene.name, scene.summary);
+        return 0;
+    }
+    const DemoScene* demo = findDemoScene(options.scene.c_str());
+    if (!demo) {
+        std::fprintf(stderr, "engine-demo: no scene '%s' (engine-demo --list names them)\n",
+                     options.scene.c_str());
+        return 2;
+    }
+
+    if (const char* level = std::getenv("WAKELOOP_LOG_LEVEL")) {
+        Log::Level parsed;
+        if (Log::parseLevel(level, parsed))
+            Log::setLevel(parsed);
+    }
+    platform::DeviceProfile::setCurrent(options.device);
+
+    // The loop first: its autorelease pool is the one everything made from here on lands in.
+    platform::FrameLoop loop({1.0 / 60.0, options.frames});
+    VLDirector::setDefaultDirector(&VLDirectorDisplayLink::create);
+    auto* director = static_cast<VLDirectorDisplayLink*>(VLDirector::sharedDirector());
+    VLGLView* view = VLGLView::viewWithFrame(
+        {{0, 0},
+         {static_cast<float>(options.device.widthPoints), static_cast<float>(options.device.heightPoints)}},
+        VLGLView::kEAGLColorFormatRGB565, GL_DEPTH24_STENCIL8_OES);
+    if (!view) {
+        std::fprintf(stderr, "engine-demo: no OpenGL ES 2.0 context can be had on this display; see the log "
+                             "line above for the driver's reason\n");
+        return 1;
+    }
+    director->setView(view);
+    director->enableRetinaDisplay(true);
+    director->setProjection(VLDirector::Projection2D);
+    director->setRunLoop(&loop);
+
+    loop.setBeforeFrame([&](long frame) {
+        if (!options.screenshot.empty() && frame == options.frames - 1)
+            view->context()->captureNextPresent(options.screenshot);
+    });
+    director->runWithScene(demo->make());
+    director->startAnimation();
+    loop.run();
+
+    // A run without a frame limit ends when the window is closed: that last picture is drawn once more.
+    if (!options.screenshot.empty() && options.frames == 0) {
+        view->context()->captureNextPresent(options.screenshot);
+        director->mainLoop(director->displayLink() ? director->displayLink()->timestamp() : 0);
+    }
+    const bool captured = options.screenshot.empty() || view->context()->lastCaptureSucceeded();
+    director->setRunLoop(nullptr);
+    VLDirector::purgeSharedDirector();
+    return captured ? 0 : 1;
+}
