@@ -97,8 +97,8 @@ endfunction()
 # its seed corpus so that every crash once found stays fixed.
 function(wkl_fuzz name label)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/ResidentGLDriver.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${CMAKE_DL_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   # The corpus replay first, then a short seeded run: both quick enough for every test run.
   set(seeds)
@@ -108,6 +108,6 @@ function(wkl_fuzz name label)
   # New inputs go to a scratch folder in the build tree, never into the committed seeds.
   set(scratch ${CMAKE_BINARY_DIR}/fuzz-scratch/${name})
   add_test(NAME ${name} COMMAND sh -c "mkdir -p '${scratch}' && exec \"$0\" \"$@\""
-           $<TARGET_FILE:${name}> -runs=3000 -seed=1 -max_total_time=20 ${scratch} ${seeds})
+           $<TARGET_FILE:${name}> -runs=3000 -seed=1 -max_total_time=20 -artifact_prefix=${scratch}/ ${scratch} ${seeds})
   set_tests_properties(${name} PROPERTIES LABELS "${label};fuzz" ENVIRONMENT "${WAKELOOP_TEST_ENV}")
 endfunction()
