@@ -3,11 +3,13 @@
 #include "engine/core/VLConfiguration.h"
 #include "engine/core/VLDirectorDelegate.h"
 #include "engine/core/VLDrawingPrimitives.h"
+#include "engine/core/VLFileUtils.h"
 #include "engine/core/VLGLShim.h"
 #include "engine/core/VLGLStateCache.h"
 #include "engine/core/VLMatrix.h"
 #include "engine/core/VLMatrixStack.h"
 #include "engine/core/VLShaderCache.h"
+#include "engine/core/VLTextureCache.h"
 #include "engine/core/VLThreadBlocks.h"
 #include "engine/core/VLTouchDispatcher.h"
 #include "platform/DeviceProfile.h"
@@ -204,7 +206,9 @@ void VLDirectorIOS::end() {
     VLDirector::end();
     // GL objects go while their context still exists: the view takes the context with it.
     vlDrawFree();
+    VLTextureCache::purgeSharedTextureCache();
     VLShaderCache::purgeSharedShaderCache();
+    VLFileUtils::sharedFileUtils()->purgeCachedEntries();
     vlGLInvalidateStateCache();
     if (_view)
         VLGLShim::checkError("-[VLDirector end]", 503);

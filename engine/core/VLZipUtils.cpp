@@ -65,6 +65,13 @@ long vlInflateGZipFile(const std::string& path, VLByteBuffer& out) {
         request *= 2;
         out.resize(total + request);
     }
+    // gzread hands out what a truncated file held and only notes the early end as an error.
+    int status = Z_OK;
+    gzerror(file.get(), &status);
+    if (status != Z_OK && status != Z_STREAM_END) {
+        out.clear();
+        return -1;
+    }
     out.resize(total);
     return static_cast<long>(total);
 }

@@ -1,6 +1,7 @@
 #include "tools/assetgen/BundleGenerator.h"
 
 #include "tools/assetgen/SplashArt.h"
+#include "tools/assetgen/TextureFixtures.h"
 
 #include <array>
 #include <exception>
@@ -12,6 +13,7 @@ namespace {
 
 constexpr std::array kSteps{
     BundleGenerator::Step{"splash", &SplashArt::write},
+    BundleGenerator::Step{"fixtures", &TextureFixtures::write},
 };
 
 } // namespace

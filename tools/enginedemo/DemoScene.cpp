@@ -1,6 +1,7 @@
 #include "tools/enginedemo/DemoScene.h"
 
 #include "tools/enginedemo/PrimitivesScene.h"
+#include "tools/enginedemo/TexturesScene.h"
 
 #include <cstring>
 
@@ -8,6 +9,8 @@ const std::vector<DemoScene>& demoScenes() {
     static const std::vector<DemoScene> scenes = {
         {"primitives", "lines, rectangles, polygons, circles and curves of the drawing primitives",
          &PrimitivesScene::scene},
+        {"textures", "a PNG texture beside a PVR one, and a row of buoys from one texture atlas",
+         &TexturesScene::scene},
     };
     return scenes;
 }
