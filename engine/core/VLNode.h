@@ -53,6 +53,9 @@ public:
     // Moves the child after the others of the same z order.
     virtual void reorderChild(VLNode* child, int z);
     virtual void sortAllChildren();
+    // Whether the children wait for the next sort; batch nodes keep their atlas order by it.
+    bool isReorderChildDirty() const { return _isReorderChildDirty; }
+    void setReorderChildDirty(bool dirty) { _isReorderChildDirty = dirty; }
 
     const Children& children() const { return _children; }
     VLNode* parent() const { return _parent; }

@@ -1,6 +1,8 @@
 #include "tools/assetgen/BundleGenerator.h"
 
+#include "tools/assetgen/BoatSheet.h"
 #include "tools/assetgen/SplashArt.h"
+#include "tools/assetgen/TestSounds.h"
 #include "tools/assetgen/TextureFixtures.h"
 
 #include <array>
@@ -14,6 +16,8 @@ namespace {
 constexpr std::array kSteps{
     BundleGenerator::Step{"splash", &SplashArt::write},
     BundleGenerator::Step{"fixtures", &TextureFixtures::write},
+    BundleGenerator::Step{"boat sheet", &BoatSheet::write},
+    BundleGenerator::Step{"test sounds", &TestSounds::write},
 };
 
 } // namespace

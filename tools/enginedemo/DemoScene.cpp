@@ -1,16 +1,29 @@
 #include "tools/enginedemo/DemoScene.h"
 
+#include "tools/enginedemo/ActionsScene.h"
+#include "tools/enginedemo/AudioScene.h"
+#include "tools/enginedemo/BunnymarkScene.h"
 #include "tools/enginedemo/PrimitivesScene.h"
+#include "tools/enginedemo/SpritesScene.h"
 #include "tools/enginedemo/TexturesScene.h"
 
 #include <cstring>
 
 const std::vector<DemoScene>& demoScenes() {
     static const std::vector<DemoScene> scenes = {
+        {"actions", "one of each action family on boats and buoys: composition, transforms, fades, eases, splines",
+         &ActionsScene::scene},
+        {"bunnymark", "the sprite benchmark: bouncing sprites added until a frame takes longer than 1/60 s",
+         &BunnymarkScene::scene},
         {"primitives", "lines, rectangles, polygons, circles and curves of the drawing primitives",
          &PrimitivesScene::scene},
+        {"sprites",
+         "an animated speedboat over 2,000 batched sprites from the boat sheet, one draw call per batch",
+         &SpritesScene::scene},
         {"textures", "a PNG texture beside a PVR one, and a row of buoys from one texture atlas",
          &TexturesScene::scene},
+        {"audio", "effects by buffer id with pitch, pan and gain, a looping hum, and music fading in and out",
+         &AudioScene::scene},
     };
     return scenes;
 }

@@ -7,6 +7,8 @@
 #include "platform/DeviceProfile.h"
 #include "platform/FrameLoop.h"
 #include "platform/Log.h"
+#include "tools/enginedemo/AudioScene.h"
+#include "tools/enginedemo/BunnymarkScene.h"
 #include "tools/enginedemo/DemoScene.h"
 
 #include <GLES2/gl2ext.h>
@@ -23,6 +25,7 @@ struct Options {
     platform::DeviceProfile device = platform::DeviceProfile::forKind(platform::DeviceProfile::Kind::Retina);
     long frames = 0;
     std::string screenshot;
+    bool deviceGiven = false;
     bool list = false;
     bool help = false;
 };
@@ -30,10 +33,14 @@ struct Options {
 void printUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: engine-demo NAME [--device %s] [--frames N] [--screenshot FILE.png]\n"
+                 "       engine-demo bunnymark [--sprite WxH]\n"
+                 "       engine-demo audio [--wav FILE.wav]\n"
                  "       engine-demo --list\n\n"
                  "  --device D         the screen to draw on (default retina)\n"
                  "  --frames N         quit after N frames, stepping time by exactly 1/60 s per frame\n"
-                 "  --screenshot FILE  write the last frame to FILE as PNG\n",
+                 "  --screenshot FILE  write the last frame to FILE as PNG\n"
+                 "  --sprite WxH       bunnymark's sprite size in points (default 26x37)\n"
+                 "  --wav FILE         audio's mix goes to FILE, rendered without a sound card\n",
                  platform::DeviceProfile::namesForHelp());
 }
 
@@ -61,6 +68,7 @@ bool parse(int argc, char** argv, Options& options, std::string& error) {
                 return false;
             }
             options.device = *device;
+            options.deviceGiven = true;
         } else if (argument == "--frames") {
             const char* count = value("--frames");
             if (!count)
@@ -76,6 +84,19 @@ bool parse(int argc, char** argv, Options& options, std::string& error) {
             if (!file)
                 return false;
             options.screenshot = file;
+        } else if (argument == "--wav") {
+            const char* file = value("--wav");
+            if (!file)
+                return false;
+            AudioScene::setCaptureFile(file);
+        } else if (argument == "--sprite") {
+            const char* size = value("--sprite");
+            if (!size)
+                return false;
+            if (!BunnymarkScene::setSpriteSize(size)) {
+                error = std::string("--sprite wants WxH in points, such as 26x37, not '") + size + "'";
+                return false;
+            }
         } else if (!argument.empty() && argument[0] == '-') {
             error = "unknown option " + argument;
             return false;
@@ -119,6 +140,13 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (options.scene == "bunnymark") {
+        // Measured at 1136x640 unless asked otherwise, and unpaced: the scene ends the run itself.
+        if (!options.deviceGiven)
+            options.device = platform::DeviceProfile::forKind(platform::DeviceProfile::Kind::Retina4);
+        if (options.frames == 0)
+            options.frames = BunnymarkScene::kMaxFrames;
+    }
     if (const char* level = std::getenv("WAKELOOP_LOG_LEVEL")) {
         Log::Level parsed;
         if (Log::parseLevel(level, parsed))

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/core/VLActionInterval.h"
+#include "engine/core/VLGeometry.h"
+
+// Moves a node by a distance. Position actions add up: whatever moved the node since the last update
+// (another action, the game) is carried into the start point, so two moves on one node combine.
+class VLMoveBy : public VLActionInterval {
+public:
+    VLMoveBy(float duration, CGPoint delta) : VLActionInterval(duration), _positionDelta(delta) {}
+    static VLMoveBy* actionWithDuration(float duration, CGPoint delta);
+
+    CGPoint positionDelta() const { return _positionDelta; }
+
+    RefPtr<VLAction> copy() const override;
+    void startWithTarget(Ref* target) override;
+    void update(float t) override;
+    VLMoveBy* reverse() const override;
+
+protected:
+    CGPoint _positionDelta;
+
+private:
+    CGPoint _startPos;
+    CGPoint _previousPos;
+};
+
+// Moves a node to a point; the distance is measured at each start.
+class VLMoveTo : public VLMoveBy {
+public:
+    VLMoveTo(float duration, CGPoint position) : VLMoveBy(duration, {}), _endPosition(position) {}
+    static VLMoveTo* actionWithDuration(float duration, CGPoint position);
+
+    CGPoint endPosition() const { return _endPosition; }
+
+    RefPtr<VLAction> copy() const override;
+    void startWithTarget(Ref* target) override;
+    // A move to the negated distance of the last start, as the game has always had it.
+    VLMoveTo* reverse() const override;
+
+private:
+    CGPoint _endPosition;
+};

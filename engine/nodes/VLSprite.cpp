@@ -1,0 +1,573 @@
+#include "engine/nodes/VLSprite.h"
+
+#include "engine/core/VLDescription.h"
+#include "engine/core/VLDirector.h"
+#include "engine/core/VLGLProgram.h"
+#include "engine/core/VLGLStateCache.h"
+#include "engine/core/VLShaderCache.h"
+#include "engine/core/VLTexture2D.h"
+#include "engine/core/VLTextureAtlas.h"
+#include "engine/core/VLTextureCache.h"
+#include "engine/nodes/VLAnimation.h"
+#include "engine/nodes/VLAnimationCache.h"
+#include "engine/nodes/VLAnimationFrame.h"
+#include "engine/nodes/VLSpriteBatchNode.h"
+#include "engine/nodes/VLSpriteFrame.h"
+#include "engine/nodes/VLSpriteFrameCache.h"
+#include "platform/Log.h"
+
+#include <GLES2/gl2.h>
+#include <cstddef>
+#include <cstdio>
+#include <utility>
+
+using platform::Log;
+
+namespace {
+
+float contentScale() {
+    return VLDirector::sharedDirector()->contentScaleFactor();
+}
+
+template <class Init>
+VLSprite* make(Init init) {
+    auto* sprite = newAutoreleased<VLSprite>();
+    return init(sprite) ? sprite : nullptr;
+}
+
+} // namespace
+
+// ---- Creation
+
+VLSprite* VLSprite::spriteWithTexture(VLTexture2D* texture) {
+    return make([&](VLSprite* s) { return s->initWithTexture(texture); });
+}
+
+VLSprite* VLSprite::spriteWithTexture(VLTexture2D* texture, CGRect rect) {
+    return make([&](VLSprite* s) { return s->initWithTexture(texture, rect); });
+}
+
+VLSprite* VLSprite::spriteWithFile(const std::string& file) {
+    return make([&](VLSprite* s) { return s->initWithFile(file); });
+}
+
+VLSprite* VLSprite::spriteWithFile(const std::string& file, CGRect rect) {
+    return make([&](VLSprite* s) { return s->initWithFile(file, rect); });
+}
+
+VLSprite* VLSprite::spriteWithSpriteFrame(VLSpriteFrame* frame) {
+    return make([&](VLSprite* s) { return s->initWithSpriteFrame(frame); });
+}
+
+VLSprite* VLSprite::spriteWithSpriteFrameName(const std::string& name) {
+    VLSpriteFrameCache* cache = VLSpriteFrameCache::sharedSpriteFrameCache();
+    VLSpriteFrame* frame = cache->spriteFrameByName(name);
+    if (!frame) {
+        cache->reportMissingFrame(name);
+        return nullptr;
+    }
+    return spriteWithSpriteFrame(frame);
+}
+
+VLSprite* VLSprite::spriteWithCGImage(const platform::PngImage* image, const std::string& key) {
+    return make([&](VLSprite* s) { return s->initWithCGImage(image, key); });
+}
+
+VLSprite::VLSprite() = default;
+VLSprite::~VLSprite() = default;
+
+bool VLSprite::init() {
+    return initWithTexture(nullptr, CGRect{});
+}
+
+bool VLSprite::initWithTexture(VLTexture2D* texture) {
+    const CGRect rect = texture ? CGRect{{0, 0}, texture->contentSize()} : CGRect{};
+    return initWithTexture(texture, rect);
+}
+
+bool VLSprite::initWithTexture(VLTexture2D* texture, CGRect rect) {
+    return initWithTexture(texture, rect, false);
+}
+
+bool VLSprite::initWithTexture(VLTexture2D* texture, CGRect rect, bool rotated) {
+    setShaderProgram(VLShaderCache::sharedShaderCache()->programForKey(kVLShader_PositionTextureColor));
+    _dirty = _recursiveDirty = false;
+    _opacityModifyRGB = true;
+    _blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    _flipX = _flipY = false;
+    setAnchorPoint({0.5f, 0.5f});
+    _offsetPosition = CGPoint::zero();
+    _hasChildren = false;
+    _batchNode = nullptr;
+    _quad = Quad{};
+    const vlColor4B white{255, 255, 255, 255};
+    _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = white;
+    setTexture(texture);
+    setTextureRect(rect, rotated, rect.size);
+    setBatchNode(nullptr);
+    return true;
+}
+
+bool VLSprite::initWithFile(const std::string& file) {
+    VLTexture2D* texture = VLTextureCache::sharedTextureCache()->addImage(file);
+    if (!texture)
+        return false;
+    return initWithTexture(texture, CGRect{{0, 0}, texture->contentSize()});
+}
+
+bool VLSprite::initWithFile(const std::string& file, CGRect rect) {
+    VLTexture2D* texture = VLTextureCache::sharedTextureCache()->addImage(file);
+    if (!texture)
+        return false;
+    return initWithTexture(texture, rect);
+}
+
+bool VLSprite::initWithSpriteFrame(VLSpriteFrame* frame) {
+    if (!initWithTexture(frame ? frame->texture() : nullptr, frame ? frame->rect() : CGRect{}))
+        return false;
+    setDisplayFrame(frame);
+    return true;
+}
+
+bool VLSprite::initWithSpriteFrameName(const std::string& name) {
+    VLSpriteFrameCache* cache = VLSpriteFrameCache::sharedSpriteFrameCache();
+    VLSpriteFrame* frame = cache->spriteFrameByName(name);
+    if (!frame)
+        cache->reportMissingFrame(name);
+    return initWithSpriteFrame(frame);
+}
+
+bool VLSprite::initWithCGImage(const platform::PngImage* image, const std::string& key) {
+    VLTexture2D* texture = VLTextureCache::sharedTextureCache()->addCGImage(image, key);
+    if (!texture)
+        return false;
+    return initWithTexture(texture, CGRect{{0, 0}, texture->contentSize()});
+}
+
+std::string VLSprite::description() const {
+    std::string head = vlDescribe(this);
+    head.pop_back();
+    char text[160];
+    std::snprintf(text, sizeof text, " | Rect = (%.2f,%.2f,%.2f,%.2f) | tag = %ld | atlasIndex = %ld>",
+                  _rect.origin.x, _rect.origin.y, _rect.size.width, _rect.size.height,
+                  static_cast<long>(tag()), static_cast<long>(_atlasIndex));
+    return head + text;
+}
+
+// ---- Frame and rectangle
+
+void VLSprite::setTextureRect(CGRect rect) {
+    setTextureRect(rect, false, rect.size);
+}
+
+void VLSprite::setTextureRect(CGRect rect, bool rotated, CGSize untrimmedSize) {
+    _rectRotated = rotated;
+    setContentSize(untrimmedSize);
+    setVertexRect(rect);
+    setTextureCoords(rect);
+    CGPoint relative = _unflippedOffsetPositionFromCenter;
+    if (_flipX)
+        relative.x = -relative.x;
+    if (_flipY)
+        relative.y = -relative.y;
+    const CGSize content = contentSize();
+    _offsetPosition = {relative.x + (content.width - _rect.size.width) / 2,
+                       relative.y + (content.height - _rect.size.height) / 2};
+    if (_batchNode)
+        _dirty = true;
+    else
+        writeLocalPositions();
+}
+
+void VLSprite::writeLocalPositions() {
+    const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
+    const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
+    _quad.bl.vertices = {x1, y1, 0};
+    _quad.br.vertices = {x2, y1, 0};
+    _quad.tl.vertices = {x1, y2, 0};
+    _quad.tr.vertices = {x2, y2, 0};
+}
+
+void VLSprite::setTextureCoords(CGRect rect) {
+    const float s = contentScale();
+    const float x = rect.origin.x * s, y = rect.origin.y * s;
+    const float w = rect.size.width * s, h = rect.size.height * s;
+    VLTexture2D* tex = _batchNode ? (_textureAtlas ? _textureAtlas->texture() : nullptr) : _texture.get();
+    if (!tex || tex->pixelsWide() == 0 || tex->pixelsHigh() == 0)
+        return;
+    const float W = static_cast<float>(tex->pixelsWide());
+    const float H = static_cast<float>(tex->pixelsHigh());
+    // Half a texel in from every edge, so that linear filtering never reaches a neighbouring frame.
+    if (_rectRotated) {
+        float left = (2 * x + 1) / (2 * W);
+        float right = left + (2 * h - 2) / (2 * W);
+        float top = (2 * y + 1) / (2 * H);
+        float bottom = top + (2 * w - 2) / (2 * H);
+        if (_flipX)
+            std::swap(top, bottom);
+        if (_flipY)
+            std::swap(left, right);
+        _quad.bl.texCoords = {left, top};
+        _quad.br.texCoords = {left, bottom};
+        _quad.tl.texCoords = {right, top};
+        _quad.tr.texCoords = {right, bottom};
+    } else {
+        float left = (2 * x + 1) / (2 * W);
+        float right = left + (2 * w - 2) / (2 * W);
+        float top = (2 * y + 1) / (2 * H);
+        float bottom = top + (2 * h - 2) / (2 * H);
+        if (_flipX)
+            std::swap(left, right);
+        if (_flipY)
+            std::swap(top, bottom);
+        _quad.bl.texCoords = {left, bottom};
+        _quad.br.texCoords = {right, bottom};
+        _quad.tl.texCoords = {left, top};
+        _quad.tr.texCoords = {right, top};
+    }
+}
+
+void VLSprite::setDisplayFrame(VLSpriteFrame* frame) {
+    _unflippedOffsetPositionFromCenter = frame ? frame->offset() : CGPoint::zero();
+    VLTexture2D* frameTexture = frame ? frame->texture() : nullptr;
+    VLTexture2D* current = texture();
+    const GLuint currentName = current ? current->name() : 0;
+    const GLuint frameName = frameTexture ? frameTexture->name() : 0;
+    if (frameName != currentName)
+        setTexture(frameTexture);
+    _rectRotated = frame && frame->rotated();
+    setTextureRect(frame ? frame->rect() : CGRect{}, _rectRotated, frame ? frame->originalSize() : CGSize{});
+}
+
+void VLSprite::setDisplayFrameWithAnimationName(const std::string& animationName, std::size_t index) {
+    VLAnimation* animation = VLAnimationCache::sharedAnimationCache()->animationByName(animationName);
+    if (!animation || index >= animation->frames().size()) {
+        Log::warning("VLSprite: animation '%s' has no frame %zu", animationName.c_str(), index);
+        return;
+    }
+    setDisplayFrame(animation->frames()[index]->spriteFrame());
+}
+
+bool VLSprite::isFrameDisplayed(const VLSpriteFrame* frame) const {
+    // Geometry first: asking a frame made from a file name for its texture goes through the texture cache,
+    // which an animation checking every frame should not pay for.
+    if (!frame || frame->rect() != _rect || frame->offset() != _unflippedOffsetPositionFromCenter)
+        return false;
+    VLTexture2D* frameTexture = frame->texture();
+    VLTexture2D* current = texture();
+    return (frameTexture ? frameTexture->name() : 0) == (current ? current->name() : 0);
+}
+
+VLSpriteFrame* VLSprite::displayFrame() const {
+    const float s = contentScale();
+    const CGSize size = contentSize();
+    return VLSpriteFrame::frameWithTexture(
+        texture(), {{_rect.origin.x * s, _rect.origin.y * s}, {_rect.size.width * s, _rect.size.height * s}},
+        _rectRotated, _unflippedOffsetPositionFromCenter * s, {size.width * s, size.height * s});
+}
+
+void VLSprite::setFlipX(bool flip) {
+    if (flip == _flipX)
+        return;
+    _flipX = flip;
+    setTextureRect(_rect, _rectRotated, contentSize());
+}
+
+void VLSprite::setFlipY(bool flip) {
+    if (flip == _flipY)
+        return;
+    _flipY = flip;
+    setTextureRect(_rect, _rectRotated, contentSize());
+}
+
+// ---- Texture and blending
+
+void VLSprite::setTexture(VLTexture2D* texture) {
+    if (_batchNode || texture == _texture.get())
+        return;
+    _texture = texture;
+    updateBlendFunc();
+}
+
+void VLSprite::updateBlendFunc() {
+    VLTexture2D* tex = texture();
+    if (tex && tex->hasPremultipliedAlpha()) {
+        _blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+        setOpacityModifyRGB(true);
+    } else {
+        _blendFunc = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+        setOpacityModifyRGB(false);
+    }
+}
+
+// ---- Colour
+
+void VLSprite::setColor(vlColor3B color) {
+    VLNodeRGBA::setColor(color);
+    updateColor();
+}
+
+void VLSprite::updateDisplayedColor(vlColor3B parentColor) {
+    VLNodeRGBA::updateDisplayedColor(parentColor);
+    updateColor();
+}
+
+void VLSprite::setOpacity(std::uint8_t opacity) {
+    VLNodeRGBA::setOpacity(opacity);
+    updateColor();
+}
+
+void VLSprite::updateDisplayedOpacity(std::uint8_t parentOpacity) {
+    VLNodeRGBA::updateDisplayedOpacity(parentOpacity);
+    updateColor();
+}
+
+void VLSprite::setOpacityModifyRGB(bool modify) {
+    if (modify == _opacityModifyRGB)
+        return;
+    _opacityModifyRGB = modify;
+    updateColor();
+}
+
+void VLSprite::updateColor() {
+    const vlColor3B rgb = displayedColor();
+    const std::uint8_t alpha = displayedOpacity();
+    vlColor4B c{rgb.r, rgb.g, rgb.b, alpha};
+    if (_opacityModifyRGB) {
+        const float f = alpha / 255.0f;
+        c.r = static_cast<std::uint8_t>(c.r * f);
+        c.g = static_cast<std::uint8_t>(c.g * f);
+        c.b = static_cast<std::uint8_t>(c.b * f);
+    }
+    _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = c;
+    if (_batchNode) {
+        if (_atlasIndex == kInvalidIndex)
+            _dirty = true;
+        else if (_textureAtlas)
+            _textureAtlas->updateQuad(_quad, _atlasIndex);
+    }
+}
+
+// ---- Batch membership
+
+void VLSprite::setBatchNode(VLSpriteBatchNode* batchNode) {
+    _batchNode = batchNode;
+    if (!batchNode) {
+        _atlasIndex = kInvalidIndex;
+        _textureAtlas = nullptr;
+        _dirty = _recursiveDirty = false;
+        writeLocalPositions();
+    } else {
+        _transformToBatch = CGAffineTransform::identity();
+        _textureAtlas = batchNode->textureAtlas();
+    }
+}
+
+void VLSprite::updateTransform() {
+    if (dirty()) {
+        VLNode* p = parent();
+        const auto* parentSprite = p && p != _batchNode ? dynamic_cast<const VLSprite*>(p) : nullptr;
+        if (!visible() || (parentSprite && parentSprite->_shouldBeHidden)) {
+            _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices =
+                vlVertex3F{0, 0, 0};
+            _shouldBeHidden = true;
+        } else {
+            _shouldBeHidden = false;
+            _transformToBatch = nodeToParentTransform();
+            if (parentSprite)
+                _transformToBatch = _transformToBatch.concat(parentSprite->_transformToBatch);
+            const CGAffineTransform& t = _transformToBatch;
+            const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
+            const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
+            const float z = vertexZ();
+            _quad.bl.vertices = {x1 * t.a + y1 * t.c + t.tx, x1 * t.b + y1 * t.d + t.ty, z};
+            _quad.br.vertices = {x2 * t.a + y1 * t.c + t.tx, x2 * t.b + y1 * t.d + t.ty, z};
+            _quad.tr.vertices = {x2 * t.a + y2 * t.c + t.tx, x2 * t.b + y2 * t.d + t.ty, z};
+            _quad.tl.vertices = {x1 * t.a + y2 * t.c + t.tx, x1 * t.b + y2 * t.d + t.ty, z};
+        }
+        if (_textureAtlas && _atlasIndex != kInvalidIndex)
+            _textureAtlas->updateQuad(_quad, _atlasIndex);
+        _recursiveDirty = _dirty = false;
+    }
+    if (_hasChildren)
+        for (const RefPtr<VLNode>& child : children())
+            if (auto* sprite = dynamic_cast<VLSprite*>(child.get()))
+                sprite->updateTransform();
+}
+
+void VLSprite::setDirtyRecursively(bool dirty) {
+    _dirty = _recursiveDirty = dirty;
+    if (_hasChildren)
+        for (const RefPtr<VLNode>& child : children())
+            if (auto* sprite = dynamic_cast<VLSprite*>(child.get()))
+                sprite->setDirtyRecursively(true);
+}
+
+void VLSprite::setReorderChildDirtyRecursively() {
+    if (isReorderChildDirty())
+        return;
+    setReorderChildDirty(true);
+    for (VLNode* node = parent(); node && node != _batchNode; node = node->parent())
+        if (auto* sprite = dynamic_cast<VLSprite*>(node))
+            sprite->setReorderChildDirtyRecursively();
+}
+
+// ---- Node operations
+
+void VLSprite::markTransformDirty() {
+    if (_batchNode && !_recursiveDirty) {
+        _recursiveDirty = _dirty = true;
+        if (_hasChildren)
+            setDirtyRecursively(true);
+    }
+}
+
+void VLSprite::setPosition(CGPoint position) {
+    VLNodeRGBA::setPosition(position);
+    markTransformDirty();
+}
+
+void VLSprite::setRotation(float degrees) {
+    VLNodeRGBA::setRotation(degrees);
+    markTransformDirty();
+}
+
+void VLSprite::setRotationX(float degrees) {
+    VLNodeRGBA::setRotationX(degrees);
+    markTransformDirty();
+}
+
+void VLSprite::setRotationY(float degrees) {
+    VLNodeRGBA::setRotationY(degrees);
+    markTransformDirty();
+}
+
+void VLSprite::setSkewX(float degrees) {
+    VLNodeRGBA::setSkewX(degrees);
+    markTransformDirty();
+}
+
+void VLSprite::setSkewY(float degrees) {
+    VLNodeRGBA::setSkewY(degrees);
+    markTransformDirty();
+}
+
+void VLSprite::setScaleX(float scale) {
+    VLNodeRGBA::setScaleX(scale);
+    markTransformDirty();
+}
+
+void VLSprite::setScaleY(float scale) {
+    VLNodeRGBA::setScaleY(scale);
+    markTransformDirty();
+}
+
+void VLSprite::setScale(float scale) {
+    VLNodeRGBA::setScale(scale);
+    markTransformDirty();
+}
+
+void VLSprite::setVertexZ(float z) {
+    VLNodeRGBA::setVertexZ(z);
+    markTransformDirty();
+}
+
+void VLSprite::setAnchorPoint(CGPoint anchorPoint) {
+    VLNodeRGBA::setAnchorPoint(anchorPoint);
+    markTransformDirty();
+}
+
+void VLSprite::setVisible(bool visible) {
+    VLNodeRGBA::setVisible(visible);
+    markTransformDirty();
+}
+
+void VLSprite::addChild(VLNode* child, int z, int tag) {
+    auto* sprite = dynamic_cast<VLSprite*>(child);
+    if (_batchNode && child) {
+        // A batched sprite's subtree lives in the batch's atlas: only sprites fit, and only while there is
+        // room for every quad of the subtree.
+        if (!sprite) {
+            Log::warning("VLSprite::addChild: a batched sprite takes only sprites as children");
+            return;
+        }
+        // A child with a parent, or the sprite itself, is refused (and logged) by the node below.
+        if (!child->parent() && child != this && !_batchNode->hasRoomFor(sprite))
+            return;
+    }
+    const bool wasReorderDirty = isReorderChildDirty();
+    VLNodeRGBA::addChild(child, z, tag);
+    if (!child || child->parent() != this)
+        return;
+    if (_batchNode) {
+        _batchNode->appendChild(sprite);
+        if (!wasReorderDirty) {
+            setReorderChildDirty(false);
+            setReorderChildDirtyRecursively();
+        }
+    }
+    _hasChildren = true;
+}
+
+void VLSprite::reorderChild(VLNode* child, int z) {
+    if (!child || child->parent() != this || child->zOrder() == z)
+        return;
+    if (_batchNode && !isReorderChildDirty()) {
+        setReorderChildDirtyRecursively();
+        _batchNode->reorderBatch(true);
+    }
+    VLNodeRGBA::reorderChild(child, z);
+}
+
+void VLSprite::removeChild(VLNode* child, bool cleanup) {
+    if (!child || child->parent() != this)
+        return;
+    if (_batchNode)
+        if (auto* sprite = dynamic_cast<VLSprite*>(child))
+            _batchNode->removeSpriteFromAtlas(sprite);
+    VLNodeRGBA::removeChild(child, cleanup);
+    _hasChildren = !children().empty();
+}
+
+void VLSprite::removeAllChildrenWithCleanup(bool cleanup) {
+    if (_batchNode)
+        for (const RefPtr<VLNode>& child : children())
+            if (auto* sprite = dynamic_cast<VLSprite*>(child.get()))
+                _batchNode->removeSpriteFromAtlas(sprite);
+    VLNodeRGBA::removeAllChildrenWithCleanup(cleanup);
+    _hasChildren = false;
+}
+
+void VLSprite::sortAllChildren() {
+    if (!isReorderChildDirty())
+        return;
+    VLNodeRGBA::sortAllChildren();
+    if (_batchNode)
+        for (const RefPtr<VLNode>& child : children())
+            child->sortAllChildren();
+    setReorderChildDirty(false);
+}
+
+void VLSprite::draw() {
+    auto* program = static_cast<VLGLProgram*>(shaderProgram());
+    if (!program)
+        return;
+    vlGLEnable(static_cast<unsigned>(glServerState()));
+    program->use();
+    program->setUniformsForBuiltins();
+    vlGLBlendFunc(_blendFunc.src, _blendFunc.dst);
+    VLTexture2D* tex = texture();
+    vlGLBindTexture2D(tex ? tex->name() : 0);
+    vlGLEnableVertexAttribs(kVLVertexAttribFlag_PosColorTex);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    const auto* base = reinterpret_cast<const unsigned char*>(&_quad);
+    constexpr GLsizei stride = sizeof(vlV3F_C4B_T2F);
+    glVertexAttribPointer(kVLVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, stride,
+                          base + offsetof(vlV3F_C4B_T2F, vertices));
+    glVertexAttribPointer(kVLVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, stride,
+                          base + offsetof(vlV3F_C4B_T2F, texCoords));
+    glVertexAttribPointer(kVLVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          base + offsetof(vlV3F_C4B_T2F, colors));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    VLDirector::addDrawCalls(1);
+}

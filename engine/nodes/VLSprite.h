@@ -1,0 +1,165 @@
+#pragma once
+
+#include "engine/core/VLNodeRGBA.h"
+#include "engine/core/VLTypes.h"
+
+#include <cstdint>
+#include <string>
+
+class VLSpriteBatchNode;
+class VLSpriteFrame;
+class VLTexture2D;
+class VLTextureAtlas;
+
+namespace platform {
+class PngImage;
+}
+
+// The node that shows one textured rectangle: a rectangle of a texture (possibly stored turned by 90
+// degrees), flips, a colour and an opacity. Standalone it draws itself with one draw call; inside a sprite
+// batch node it never draws, but keeps one quad in the batch's atlas, rewritten only while it is dirty.
+//
+// Subclasses override init(), initWithFile(), setVisible(), setColor(), setOpacity(),
+// updateDisplayedOpacity(), texture() and dirty(); the sprite itself reaches those only through the virtual
+// calls, so that a subclass returning true from dirty() has its quad rewritten every frame.
+class VLSprite : public VLNodeRGBA {
+public:
+    using Quad = vlV3F_C4B_T2F_Quad;
+    static constexpr std::uint32_t kInvalidIndex = 0xFFFFFFFF;
+
+    static VLSprite* spriteWithTexture(VLTexture2D* texture);
+    static VLSprite* spriteWithTexture(VLTexture2D* texture, CGRect rect);
+    // Null when the image cannot be loaded.
+    static VLSprite* spriteWithFile(const std::string& file);
+    static VLSprite* spriteWithFile(const std::string& file, CGRect rect);
+    static VLSprite* spriteWithSpriteFrame(VLSpriteFrame* frame);
+    // Null when the shared sprite-frame cache has no such frame.
+    static VLSprite* spriteWithSpriteFrameName(const std::string& name);
+    static VLSprite* spriteWithCGImage(const platform::PngImage* image, const std::string& key);
+
+    VLSprite();
+    ~VLSprite() override;
+
+    // The initialisers of the factories; false when the sprite cannot be made.
+    virtual bool init();
+    bool initWithTexture(VLTexture2D* texture);
+    bool initWithTexture(VLTexture2D* texture, CGRect rect);
+    // The designated initialiser.
+    virtual bool initWithTexture(VLTexture2D* texture, CGRect rect, bool rotated);
+    virtual bool initWithFile(const std::string& file);
+    bool initWithFile(const std::string& file, CGRect rect);
+    bool initWithSpriteFrame(VLSpriteFrame* frame);
+    // An unknown name gives a sprite without texture (and one log line naming the frame).
+    bool initWithSpriteFrameName(const std::string& name);
+    bool initWithCGImage(const platform::PngImage* image, const std::string& key);
+
+    std::string description() const override;
+
+    // ---- Frame and rectangle
+
+    void setTextureRect(CGRect rect);
+    void setTextureRect(CGRect rect, bool rotated, CGSize untrimmedSize);
+    void setVertexRect(CGRect rect) { _rect = rect; }
+    void setTextureCoords(CGRect rect);
+    void setDisplayFrame(VLSpriteFrame* frame);
+    // Frame `index` of the named animation of the shared animation cache; an unknown name or an index
+    // beyond the frames changes nothing (with a log line).
+    void setDisplayFrameWithAnimationName(const std::string& animationName, std::size_t index);
+    bool isFrameDisplayed(const VLSpriteFrame* frame) const;
+    // A new autoreleased frame of what the sprite shows now.
+    VLSpriteFrame* displayFrame() const;
+    bool flipX() const { return _flipX; }
+    void setFlipX(bool flip);
+    bool flipY() const { return _flipY; }
+    void setFlipY(bool flip);
+
+    CGRect textureRect() const { return _rect; }
+    bool textureRectRotated() const { return _rectRotated; }
+    CGPoint offsetPosition() const { return _offsetPosition; }
+    const Quad& quad() const { return _quad; }
+
+    // ---- Texture and blending
+
+    virtual VLTexture2D* texture() const { return _texture.get(); }
+    // Ignored while batched: the batch's texture is drawn.
+    virtual void setTexture(VLTexture2D* texture);
+    void updateBlendFunc();
+    vlBlendFunc blendFunc() const { return _blendFunc; }
+    void setBlendFunc(vlBlendFunc blendFunc) { _blendFunc = blendFunc; }
+
+    // ---- Colour
+
+    void setColor(vlColor3B color) override;
+    void updateDisplayedColor(vlColor3B parentColor) override;
+    void setOpacity(std::uint8_t opacity) override;
+    void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
+    void setOpacityModifyRGB(bool modify) override;
+    bool doesOpacityModifyRGB() const override { return _opacityModifyRGB; }
+    void updateColor();
+
+    // ---- Batch membership (kept by VLSpriteBatchNode)
+
+    VLSpriteBatchNode* batchNode() const { return _batchNode; }
+    void setBatchNode(VLSpriteBatchNode* batchNode);
+    VLTextureAtlas* textureAtlas() const { return _textureAtlas; }
+    void setTextureAtlas(VLTextureAtlas* atlas) { _textureAtlas = atlas; }
+    std::uint32_t atlasIndex() const { return _atlasIndex; }
+    void setAtlasIndex(std::uint32_t index) { _atlasIndex = index; }
+    virtual bool dirty() const { return _dirty; }
+    void setDirty(bool dirty) { _dirty = dirty; }
+    bool shouldBeHidden() const { return _shouldBeHidden; }
+    const CGAffineTransform& transformToBatch() const { return _transformToBatch; }
+    // Rewrites the quad in the atlas when dirty, then asks the children.
+    virtual void updateTransform();
+    void setDirtyRecursively(bool dirty);
+    void setReorderChildDirtyRecursively();
+
+    // ---- Node operations
+
+    void setPosition(CGPoint position) override;
+    void setRotation(float degrees) override;
+    void setRotationX(float degrees) override;
+    void setRotationY(float degrees) override;
+    void setSkewX(float degrees) override;
+    void setSkewY(float degrees) override;
+    void setScaleX(float scale) override;
+    void setScaleY(float scale) override;
+    void setScale(float scale) override;
+    void setVertexZ(float z) override;
+    void setAnchorPoint(CGPoint anchorPoint) override;
+    void setVisible(bool visible) override;
+
+    using VLNode::addChild;
+    // While batched only sprites can be children, and only while the batch has room for them.
+    void addChild(VLNode* child, int z, int tag) override;
+    void reorderChild(VLNode* child, int z) override;
+    void removeChild(VLNode* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void sortAllChildren() override;
+    void draw() override;
+
+private:
+    // The transform setters' common step: the quad (and those below) must be rewritten.
+    void markTransformDirty();
+    // The quad's corners in the sprite's own space.
+    void writeLocalPositions();
+
+    VLTextureAtlas* _textureAtlas = nullptr;
+    std::uint32_t _atlasIndex = kInvalidIndex;
+    VLSpriteBatchNode* _batchNode = nullptr;
+    CGAffineTransform _transformToBatch;
+    bool _dirty = false;
+    bool _recursiveDirty = false;
+    bool _hasChildren = false;
+    bool _shouldBeHidden = false;
+    vlBlendFunc _blendFunc{1, 771};
+    RefPtr<VLTexture2D> _texture;
+    CGRect _rect;
+    bool _rectRotated = false;
+    CGPoint _offsetPosition;
+    CGPoint _unflippedOffsetPositionFromCenter;
+    Quad _quad;
+    bool _opacityModifyRGB = true;
+    bool _flipX = false;
+    bool _flipY = false;
+};

@@ -1,0 +1,410 @@
+#include "engine/nodes/VLSpriteBatchNode.h"
+
+#include "engine/core/VLDescription.h"
+#include "engine/core/VLGLProgram.h"
+#include "engine/core/VLGLStateCache.h"
+#include "engine/core/VLGridBase.h"
+#include "engine/core/VLMatrixStack.h"
+#include "engine/core/VLShaderCache.h"
+#include "engine/core/VLTexture2D.h"
+#include "engine/core/VLTextureAtlas.h"
+#include "engine/core/VLTextureCache.h"
+#include "engine/nodes/VLSprite.h"
+#include "platform/Log.h"
+
+#include <GLES2/gl2.h>
+#include <algorithm>
+
+using platform::Log;
+
+namespace {
+
+std::size_t subtreeSprites(const VLSprite* sprite) {
+    std::size_t count = 1;
+    for (const RefPtr<VLNode>& child : sprite->children())
+        if (const auto* s = dynamic_cast<const VLSprite*>(child.get()))
+            count += subtreeSprites(s);
+    return count;
+}
+
+VLSprite* spriteChild(const RefPtr<VLNode>& node) {
+    return dynamic_cast<VLSprite*>(node.get());
+}
+
+} // namespace
+
+VLSpriteBatchNode* VLSpriteBatchNode::batchNodeWithTexture(VLTexture2D* texture, unsigned capacity) {
+    auto* batch = newAutoreleased<VLSpriteBatchNode>();
+    return batch->initWithTexture(texture, capacity) ? batch : nullptr;
+}
+
+VLSpriteBatchNode* VLSpriteBatchNode::batchNodeWithFile(const std::string& file, unsigned capacity) {
+    auto* batch = newAutoreleased<VLSpriteBatchNode>();
+    return batch->initWithFile(file, capacity) ? batch : nullptr;
+}
+
+VLSpriteBatchNode::VLSpriteBatchNode() = default;
+
+VLSpriteBatchNode::~VLSpriteBatchNode() {
+    // Sprites kept alive elsewhere must not point at a batch that is gone.
+    for (const RefPtr<VLSprite>& sprite : _descendants)
+        sprite->setBatchNode(nullptr);
+}
+
+bool VLSpriteBatchNode::init() {
+    RefPtr<VLTexture2D> empty = RefPtr<VLTexture2D>::make();
+    return initWithTexture(empty.get(), 0);
+}
+
+bool VLSpriteBatchNode::initWithFile(const std::string& file, unsigned capacity) {
+    VLTexture2D* texture = VLTextureCache::sharedTextureCache()->addImage(file);
+    if (!texture)
+        return false;
+    return initWithTexture(texture, capacity);
+}
+
+bool VLSpriteBatchNode::initWithTexture(VLTexture2D* texture, unsigned capacity) {
+    if (capacity > VLTextureAtlas::kMaxCapacity) {
+        Log::warning("VLSpriteBatchNode: a capacity of %u quads is beyond the %u that 16-bit indices reach",
+                     capacity, VLTextureAtlas::kMaxCapacity);
+        return false;
+    }
+    _blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    auto atlas = RefPtr<VLTextureAtlas>::make();
+    if (!atlas->initWithTexture(texture, capacity))
+        return false;
+    _textureAtlas = atlas;
+    updateBlendFunc();
+    _descendants.reserve(capacity);
+    setShaderProgram(VLShaderCache::sharedShaderCache()->programForKey(kVLShader_PositionTextureColor));
+    return true;
+}
+
+std::string VLSpriteBatchNode::description() const {
+    std::string head = vlDescribe(this);
+    head.pop_back();
+    return head + " | Tag = " + std::to_string(tag()) + ">";
+}
+
+void VLSpriteBatchNode::setTextureAtlas(VLTextureAtlas* atlas) {
+    _textureAtlas = atlas;
+}
+
+VLTexture2D* VLSpriteBatchNode::texture() const {
+    return _textureAtlas ? _textureAtlas->texture() : nullptr;
+}
+
+void VLSpriteBatchNode::setTexture(VLTexture2D* texture) {
+    if (!_textureAtlas)
+        return;
+    _textureAtlas->setTexture(texture);
+    updateBlendFunc();
+}
+
+void VLSpriteBatchNode::updateBlendFunc() {
+    VLTexture2D* tex = texture();
+    if (!tex || !tex->hasPremultipliedAlpha())
+        _blendFunc = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+}
+
+// ---- Tree operations
+
+void VLSpriteBatchNode::addChild(VLNode* child, int z, int tag) {
+    auto* sprite = dynamic_cast<VLSprite*>(child);
+    if (child && !sprite) {
+        Log::warning("VLSpriteBatchNode::addChild: only sprites can be batched");
+        return;
+    }
+    if (sprite && !sprite->parent() && sprite != static_cast<VLNode*>(this) && !hasRoomFor(sprite))
+        return;
+    VLNode::addChild(child, z, tag);
+    if (sprite && sprite->parent() == this)
+        appendChild(sprite);
+}
+
+void VLSpriteBatchNode::reorderChild(VLNode* child, int z) {
+    if (!child || child->zOrder() == z)
+        return;
+    VLNode::reorderChild(child, z);
+}
+
+void VLSpriteBatchNode::removeChild(VLNode* child, bool cleanup) {
+    if (!child || child->parent() != this)
+        return;
+    if (auto* sprite = dynamic_cast<VLSprite*>(child))
+        removeSpriteFromAtlas(sprite);
+    VLNode::removeChild(child, cleanup);
+}
+
+void VLSpriteBatchNode::removeChildAtIndex(std::size_t index, bool cleanup) {
+    if (index >= children().size())
+        return;
+    removeChild(children()[index].get(), cleanup);
+}
+
+void VLSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+    for (const RefPtr<VLSprite>& sprite : _descendants)
+        sprite->setBatchNode(nullptr);
+    VLNode::removeAllChildrenWithCleanup(cleanup);
+    _descendants.clear();
+    if (_textureAtlas)
+        _textureAtlas->removeAllQuads();
+}
+
+void VLSpriteBatchNode::sortAllChildren() {
+    if (!isReorderChildDirty())
+        return;
+    VLNode::sortAllChildren();
+    if (!children().empty()) {
+        for (const RefPtr<VLNode>& child : children())
+            child->sortAllChildren();
+        std::uint32_t index = 0;
+        for (const RefPtr<VLNode>& child : children())
+            if (VLSprite* sprite = spriteChild(child))
+                updateAtlasIndex(sprite, &index);
+    }
+    setReorderChildDirty(false);
+}
+
+void VLSpriteBatchNode::visit() {
+    if (!visible())
+        return;
+    vmGLPushMatrix();
+    VLGridBase* g = grid();
+    const bool gridActive = g && g->isActive();
+    if (gridActive) {
+        g->beforeDraw();
+        transformAncestors();
+    }
+    sortAllChildren();
+    transform();
+    draw();
+    if (gridActive)
+        g->afterDraw(this);
+    vmGLPopMatrix();
+    setOrderOfArrival(0);
+}
+
+void VLSpriteBatchNode::draw() {
+    if (!_textureAtlas || _textureAtlas->totalQuads() == 0)
+        return;
+    auto* program = static_cast<VLGLProgram*>(shaderProgram());
+    if (!program)
+        return;
+    vlGLEnable(static_cast<unsigned>(glServerState()));
+    program->use();
+    program->setUniformsForBuiltins();
+    for (const RefPtr<VLNode>& child : children())
+        if (VLSprite* sprite = spriteChild(child))
+            sprite->updateTransform();
+    vlGLBlendFunc(_blendFunc.src, _blendFunc.dst);
+    _textureAtlas->drawQuads();
+}
+
+// ---- Atlas bookkeeping
+
+bool VLSpriteBatchNode::hasRoomFor(const VLSprite* sprite) const {
+    if (!_textureAtlas || !sprite)
+        return false;
+    const std::size_t needed = _textureAtlas->totalQuads() + subtreeSprites(sprite);
+    if (needed <= VLTextureAtlas::kMaxCapacity)
+        return true;
+    Log::warning("VLSpriteBatchNode: no room for %zu more quads beyond %u; use another batch node",
+                 subtreeSprites(sprite), _textureAtlas->totalQuads());
+    return false;
+}
+
+bool VLSpriteBatchNode::increaseAtlasCapacity() {
+    const unsigned capacity = _textureAtlas->capacity();
+    if (capacity >= VLTextureAtlas::kMaxCapacity) {
+        Log::warning("VLSpriteBatchNode: the atlas is full at %u quads", capacity);
+        return false;
+    }
+    const unsigned grown = std::min((capacity + 1) * 4 / 3, VLTextureAtlas::kMaxCapacity);
+    return _textureAtlas->resizeCapacity(grown);
+}
+
+bool VLSpriteBatchNode::makeRoomAt(std::uint32_t index) {
+    while (_textureAtlas->capacity() <= index || _textureAtlas->totalQuads() == _textureAtlas->capacity())
+        if (!increaseAtlasCapacity())
+            return false;
+    return true;
+}
+
+bool VLSpriteBatchNode::appendChild(VLSprite* sprite) {
+    setReorderChildDirty(true);
+    if (_textureAtlas->totalQuads() == _textureAtlas->capacity() && !increaseAtlasCapacity())
+        return false;
+    sprite->setBatchNode(this);
+    sprite->setDirty(true);
+    const auto index = static_cast<std::uint32_t>(_descendants.size());
+    _descendants.emplace_back(sprite);
+    sprite->setAtlasIndex(index);
+    _textureAtlas->insertQuad(sprite->quad(), index);
+    for (const RefPtr<VLNode>& child : sprite->children())
+        if (VLSprite* s = spriteChild(child))
+            appendChild(s);
+    return true;
+}
+
+bool VLSpriteBatchNode::insertChild(VLSprite* sprite, std::uint32_t index) {
+    index = std::min<std::uint32_t>(index, static_cast<std::uint32_t>(_descendants.size()));
+    if (_textureAtlas->totalQuads() == _textureAtlas->capacity() && !increaseAtlasCapacity())
+        return false;
+    sprite->setBatchNode(this);
+    sprite->setAtlasIndex(index);
+    sprite->setDirty(true);
+    _textureAtlas->insertQuad(sprite->quad(), index);
+    _descendants.insert(_descendants.begin() + index, RefPtr<VLSprite>(sprite));
+    for (std::size_t i = index + 1; i < _descendants.size(); ++i)
+        _descendants[i]->setAtlasIndex(_descendants[i]->atlasIndex() + 1);
+    for (const RefPtr<VLNode>& child : sprite->children())
+        if (VLSprite* s = spriteChild(child))
+            insertChild(s, atlasIndexForChild(s, s->zOrder()));
+    return true;
+}
+
+void VLSpriteBatchNode::removeSpriteFromAtlas(VLSprite* sprite) {
+    if (!sprite)
+        return;
+    // A sprite without a slot (or with one the atlas no longer has) has no quad to remove.
+    const std::uint32_t slot = sprite->atlasIndex();
+    if (slot != VLSprite::kInvalidIndex && slot < _textureAtlas->totalQuads())
+        _textureAtlas->removeQuadAtIndex(slot);
+    // Kept alive until its bookkeeping is done: the descendants list may hold the last reference.
+    RefPtr<VLSprite> keep(sprite);
+    sprite->setBatchNode(nullptr);
+    // The slot names the sprite's entry when the bookkeeping holds; the search is the fallback.
+    auto found = slot < _descendants.size() && _descendants[slot] == keep
+                     ? _descendants.begin() + slot
+                     : std::find(_descendants.begin(), _descendants.end(), keep);
+    if (found != _descendants.end()) {
+        const std::size_t position = static_cast<std::size_t>(found - _descendants.begin());
+        _descendants.erase(found);
+        for (std::size_t i = position; i < _descendants.size(); ++i)
+            _descendants[i]->setAtlasIndex(_descendants[i]->atlasIndex() - 1);
+    }
+    for (const RefPtr<VLNode>& child : sprite->children())
+        if (VLSprite* s = spriteChild(child))
+            removeSpriteFromAtlas(s);
+}
+
+std::uint32_t VLSpriteBatchNode::rebuildIndexInOrder(VLSprite* parent, std::uint32_t index) {
+    for (const RefPtr<VLNode>& child : parent->children())
+        if (VLSprite* s = spriteChild(child); s && s->zOrder() < 0)
+            index = rebuildIndexInOrder(s, index);
+    if (static_cast<VLNode*>(parent) != static_cast<VLNode*>(this)) {
+        parent->setAtlasIndex(index);
+        ++index;
+    }
+    for (const RefPtr<VLNode>& child : parent->children())
+        if (VLSprite* s = spriteChild(child); s && s->zOrder() >= 0)
+            index = rebuildIndexInOrder(s, index);
+    return index;
+}
+
+std::uint32_t VLSpriteBatchNode::highestAtlasIndexInChild(VLSprite* sprite) const {
+    const VLNode::Children& kids = sprite->children();
+    VLSprite* last = kids.empty() ? nullptr : spriteChild(kids.back());
+    return last ? highestAtlasIndexInChild(last) : sprite->atlasIndex();
+}
+
+std::uint32_t VLSpriteBatchNode::lowestAtlasIndexInChild(VLSprite* sprite) const {
+    const VLNode::Children& kids = sprite->children();
+    VLSprite* first = kids.empty() ? nullptr : spriteChild(kids.front());
+    return first ? lowestAtlasIndexInChild(first) : sprite->atlasIndex();
+}
+
+std::uint32_t VLSpriteBatchNode::atlasIndexForChild(VLSprite* sprite, int z) const {
+    VLNode* p = sprite->parent();
+    if (!p)
+        return 0;
+    const VLNode::Children& siblings = p->children();
+    std::size_t i = 0;
+    while (i < siblings.size() && siblings[i].get() != sprite)
+        ++i;
+    VLSprite* previous = i > 0 && i < siblings.size() ? spriteChild(siblings[i - 1]) : nullptr;
+    if (p == static_cast<const VLNode*>(this))
+        return previous ? highestAtlasIndexInChild(previous) + 1 : 0;
+    auto* parentSprite = dynamic_cast<VLSprite*>(p);
+    const std::uint32_t parentIndex = parentSprite ? parentSprite->atlasIndex() : 0;
+    if (!previous)
+        return z < 0 ? parentIndex : parentIndex + 1;
+    if ((previous->zOrder() < 0 && z < 0) || (previous->zOrder() >= 0 && z >= 0))
+        return highestAtlasIndexInChild(previous) + 1;
+    return parentIndex + 1;
+}
+
+void VLSpriteBatchNode::updateAtlasIndex(VLSprite* sprite, std::uint32_t* currentIndex) {
+    auto place = [&](VLSprite* s) {
+        const std::uint32_t old = s->atlasIndex();
+        s->setAtlasIndex(*currentIndex);
+        s->setOrderOfArrival(0);
+        if (old != *currentIndex)
+            swap(old, *currentIndex);
+        ++*currentIndex;
+    };
+    const VLNode::Children& kids = sprite->children();
+    if (kids.empty()) {
+        place(sprite);
+        return;
+    }
+    bool placed = false;
+    if (kids.front()->zOrder() >= 0) {
+        place(sprite);
+        placed = true;
+    }
+    for (const RefPtr<VLNode>& child : kids) {
+        VLSprite* s = spriteChild(child);
+        if (!s)
+            continue;
+        if (!placed && s->zOrder() >= 0) {
+            place(sprite);
+            placed = true;
+        }
+        updateAtlasIndex(s, currentIndex);
+    }
+    if (!placed)
+        place(sprite);
+}
+
+void VLSpriteBatchNode::swap(std::uint32_t oldIndex, std::uint32_t newIndex) {
+    if (oldIndex >= _descendants.size() || newIndex >= _descendants.size() ||
+        std::max(oldIndex, newIndex) >= _textureAtlas->totalQuads())
+        return;
+    _descendants[newIndex]->setAtlasIndex(oldIndex);
+    std::swap(_descendants[oldIndex], _descendants[newIndex]);
+    VLTextureAtlas::Quad* quads = _textureAtlas->quads();
+    std::swap(quads[oldIndex], quads[newIndex]);
+}
+
+void VLSpriteBatchNode::insertQuadFromSprite(VLSprite* sprite, std::uint32_t index) {
+    if (!sprite || !makeRoomAt(index))
+        return;
+    sprite->setBatchNode(this);
+    sprite->setAtlasIndex(index);
+    _textureAtlas->insertQuad(sprite->quad(), index);
+    sprite->setDirty(true);
+    sprite->updateTransform();
+}
+
+void VLSpriteBatchNode::updateQuadFromSprite(VLSprite* sprite, std::uint32_t index) {
+    if (!sprite || !makeRoomAt(index))
+        return;
+    sprite->setBatchNode(this);
+    sprite->setAtlasIndex(index);
+    sprite->setDirty(true);
+    sprite->updateTransform();
+}
+
+VLSpriteBatchNode* VLSpriteBatchNode::addSpriteWithoutQuad(VLSprite* sprite, std::uint32_t z, int tag) {
+    if (!sprite)
+        return this;
+    sprite->setAtlasIndex(z);
+    auto at = std::find_if(_descendants.begin(), _descendants.end(),
+                           [z](const RefPtr<VLSprite>& s) { return s->atlasIndex() >= z; });
+    _descendants.insert(at, RefPtr<VLSprite>(sprite));
+    VLNode::addChild(sprite, static_cast<int>(z), tag);
+    reorderBatch(false);
+    return this;
+}

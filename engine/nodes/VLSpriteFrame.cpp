@@ -1,0 +1,132 @@
+#include "engine/nodes/VLSpriteFrame.h"
+
+#include "engine/core/VLDescription.h"
+#include "engine/core/VLDirector.h"
+#include "engine/core/VLTexture2D.h"
+#include "engine/core/VLTextureCache.h"
+
+#include <cstdio>
+
+namespace {
+
+float contentScale() {
+    return VLDirector::sharedDirector()->contentScaleFactor();
+}
+
+CGRect scaled(CGRect r, float s) {
+    return {{r.origin.x * s, r.origin.y * s}, {r.size.width * s, r.size.height * s}};
+}
+
+CGSize scaled(CGSize size, float s) {
+    return {size.width * s, size.height * s};
+}
+
+} // namespace
+
+VLSpriteFrame* VLSpriteFrame::frameWithTexture(VLTexture2D* texture, CGRect rect) {
+    auto* frame = newAutoreleased<VLSpriteFrame>();
+    frame->initWithTexture(texture, rect);
+    return frame;
+}
+
+VLSpriteFrame* VLSpriteFrame::frameWithTexture(VLTexture2D* texture, CGRect rectInPixels, bool rotated,
+                                               CGPoint offset, CGSize originalSize) {
+    auto* frame = newAutoreleased<VLSpriteFrame>();
+    frame->initWithTexture(texture, rectInPixels, rotated, offset, originalSize);
+    return frame;
+}
+
+VLSpriteFrame* VLSpriteFrame::frameWithTextureFilename(const std::string& filename, CGRect rect) {
+    auto* frame = newAutoreleased<VLSpriteFrame>();
+    frame->initWithTextureFilename(filename, rect);
+    return frame;
+}
+
+VLSpriteFrame* VLSpriteFrame::frameWithTextureFilename(const std::string& filename, CGRect rectInPixels,
+                                                       bool rotated, CGPoint offset, CGSize originalSize) {
+    auto* frame = newAutoreleased<VLSpriteFrame>();
+    frame->initWithTextureFilename(filename, rectInPixels, rotated, offset, originalSize);
+    return frame;
+}
+
+VLSpriteFrame::VLSpriteFrame() = default;
+VLSpriteFrame::~VLSpriteFrame() = default;
+
+bool VLSpriteFrame::initWithTexture(VLTexture2D* texture, CGRect rect) {
+    const CGRect pixels = scaled(rect, contentScale());
+    return initWithTexture(texture, pixels, false, CGPoint::zero(), pixels.size);
+}
+
+bool VLSpriteFrame::initWithTextureFilename(const std::string& filename, CGRect rect) {
+    const CGRect pixels = scaled(rect, contentScale());
+    return initWithTextureFilename(filename, pixels, false, CGPoint::zero(), pixels.size);
+}
+
+bool VLSpriteFrame::initWithTexture(VLTexture2D* texture, CGRect rectInPixels, bool rotated, CGPoint offset,
+                                    CGSize originalSize) {
+    setTexture(texture);
+    setRectInPixels(rectInPixels);
+    setOffsetInPixels(offset);
+    _originalSizeInPixels = originalSize;
+    _originalSize = scaled(originalSize, 1.0f / contentScale());
+    _rotated = rotated;
+    return true;
+}
+
+bool VLSpriteFrame::initWithTextureFilename(const std::string& filename, CGRect rectInPixels, bool rotated,
+                                            CGPoint offset, CGSize originalSize) {
+    initWithTexture(nullptr, rectInPixels, rotated, offset, originalSize);
+    _textureFilename = filename;
+    return true;
+}
+
+RefPtr<VLSpriteFrame> VLSpriteFrame::copy() const {
+    auto frame = RefPtr<VLSpriteFrame>::make();
+    frame->initWithTextureFilename(_textureFilename, _rectInPixels, _rotated, _offsetInPixels,
+                                   _originalSizeInPixels);
+    frame->setTexture(_texture.get());
+    return frame;
+}
+
+std::string VLSpriteFrame::description() const {
+    std::string head = vlDescribe(this);
+    head.pop_back(); // the closing '>'
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  " | Texture=%s, Rect = (%.2f,%.2f,%.2f,%.2f)> rotated:%d offset=(%.2f,%.2f)",
+                  _textureFilename.c_str(), _rect.origin.x, _rect.origin.y, _rect.size.width,
+                  _rect.size.height, _rotated ? 1 : 0, _offsetInPixels.x, _offsetInPixels.y);
+    return head + text;
+}
+
+void VLSpriteFrame::setRect(CGRect rect) {
+    _rect = rect;
+    _rectInPixels = scaled(rect, contentScale());
+}
+
+void VLSpriteFrame::setRectInPixels(CGRect rect) {
+    _rectInPixels = rect;
+    _rect = scaled(rect, 1.0f / contentScale());
+}
+
+void VLSpriteFrame::setOffset(CGPoint offset) {
+    _offset = offset;
+    _offsetInPixels = offset * contentScale();
+}
+
+void VLSpriteFrame::setOffsetInPixels(CGPoint offset) {
+    _offsetInPixels = offset;
+    _offset = offset * (1.0f / contentScale());
+}
+
+VLTexture2D* VLSpriteFrame::texture() const {
+    if (_texture)
+        return _texture.get();
+    if (!_textureFilename.empty())
+        return VLTextureCache::sharedTextureCache()->addImage(_textureFilename);
+    return nullptr;
+}
+
+void VLSpriteFrame::setTexture(VLTexture2D* texture) {
+    _texture = texture;
+}

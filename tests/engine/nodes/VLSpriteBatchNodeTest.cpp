@@ -1,0 +1,239 @@
+#include "engine/nodes/VLSpriteBatchNode.h"
+
+#include "SpriteTestSupport.h"
+#include "engine/core/VLTextureAtlas.h"
+#include "engine/nodes/VLSprite.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <random>
+
+namespace {
+
+class VLSpriteBatchNodeTest : public SpriteTest {
+protected:
+    void SetUp() override {
+        SpriteTest::SetUp();
+        _texture = VLTextureCache::sharedTextureCache()->addImage(writeQuadrants("sheet.png", 16, 16));
+        ASSERT_NE(_texture, nullptr);
+    }
+
+    VLSprite* sprite() { return VLSprite::spriteWithTexture(_texture, CGRect{{0, 0}, {4, 4}}); }
+
+    // The sprites of the batch in drawing order: children of negative z, then the parent, then the rest.
+    static void drawOrder(const VLNode* node, const VLSpriteBatchNode* batch,
+                          std::vector<const VLSprite*>& out) {
+        for (const RefPtr<VLNode>& child : node->children())
+            if (child->zOrder() < 0)
+                drawOrder(child.get(), batch, out);
+        if (node != batch)
+            out.push_back(static_cast<const VLSprite*>(node));
+        for (const RefPtr<VLNode>& child : node->children())
+            if (child->zOrder() >= 0)
+                drawOrder(child.get(), batch, out);
+    }
+
+    static std::vector<const VLSprite*> descendants(const VLSpriteBatchNode* batch) {
+        std::vector<const VLSprite*> out;
+        for (const RefPtr<VLSprite>& s : batch->descendants())
+            out.push_back(s.get());
+        return out;
+    }
+
+    static ::testing::AssertionResult indicesMatchPositions(const VLSpriteBatchNode* batch) {
+        const auto& all = batch->descendants();
+        if (all.size() != batch->textureAtlas()->totalQuads())
+            return ::testing::AssertionFailure()
+                   << all.size() << " sprites but " << batch->textureAtlas()->totalQuads() << " quads";
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i]->atlasIndex() != i || all[i]->batchNode() != batch)
+                return ::testing::AssertionFailure()
+                       << "entry " << i << " has index " << all[i]->atlasIndex();
+        return ::testing::AssertionSuccess();
+    }
+
+    VLTexture2D* _texture = nullptr;
+};
+
+TEST_F(VLSpriteBatchNodeTest, TheAtlasGrowsByAThirdPlusOne) {
+    VLSpriteBatchNode* batch = VLSpriteBatchNode::batchNodeWithTexture(_texture);
+    for (int i = 0; i < 29; ++i)
+        batch->addChild(sprite());
+    EXPECT_EQ(batch->textureAtlas()->capacity(), 29u);
+    batch->addChild(sprite());
+    EXPECT_EQ(batch->textureAtlas()->capacity(), 40u);
+
+    VLSpriteBatchNode* empty = VLSpriteBatchNode::batchNodeWithTexture(_texture, 0);
+    empty->addChild(sprite());
+    EXPECT_EQ(empty->textureAtlas()->capacity(), 1u);
+}
+
+TEST_F(VLSpriteBatchNodeTest, CapacityStopsAtWhatSixteenBitIndicesReach) {
+    EXPECT_EQ(VLSpriteBatchNode::batchNodeWithTexture(_texture, VLTextureAtlas::kMaxCapacity + 1), nullptr);
+    VLSpriteBatchNode* batch =
+        VLSpriteBatchNode::batchNodeWithTexture(_texture, VLTextureAtlas::kMaxCapacity - 1);
+    ASSERT_NE(batch, nullptr);
+    for (unsigned i = 0; i < VLTextureAtlas::kMaxCapacity - 1; ++i)
+        batch->addChild(sprite());
+    VLSprite* withChild = sprite();
+    withChild->addChild(sprite());
+    batch->addChild(withChild);
+    EXPECT_EQ(withChild->parent(), nullptr) << "two more quads do not fit";
+    VLSprite* last = sprite();
+    batch->addChild(last);
+    EXPECT_EQ(last->parent(), batch);
+    EXPECT_EQ(batch->textureAtlas()->capacity(), VLTextureAtlas::kMaxCapacity);
+    VLSprite* beyond = sprite();
+    batch->addChild(beyond);
+    EXPECT_EQ(beyond->parent(), nullptr);
+    EXPECT_EQ(beyond->batchNode(), nullptr);
+    EXPECT_TRUE(indicesMatchPositions(batch));
+}
+
+TEST_F(VLSpriteBatchNodeTest, AnEmptyBatchMakesNoGLCall) {
+    VLSpriteBatchNode* batch = VLSpriteBatchNode::batchNodeWithTexture(_texture);
+    VLGLShim::resetCounts();
+    const std::uint32_t drawsBefore = VLDirector::drawCallCount();
+    batch->visit();
+    EXPECT_EQ(calls(VLGLShim::Call::UseProgram), 0u);
+    EXPECT_EQ(calls(VLGLShim::Call::BindTexture), 0u);
+    EXPECT_EQ(VLDirector::drawCallCount(), drawsBefore);
+}
+
+TEST_F(VLSpriteBatchNodeTest, ChildrenBelowZeroDrawBeforeTheirParent) {
+    VLSpriteBatchNode* batch = VLSpriteBatchNode::batchNodeWithTexture(_texture);
+    VLSprite* parent = sprite();
+    batch->addChild(parent);
+    VLSprite* front = sprite();
+    VLSprite* back = sprite();
+    parent->addChild(front, 1);
+    parent->addChild(back, -1);
+    batch->visit();
+    EXPECT_EQ(descendants(batch), (std::vector<const VLSprite*>{back, parent, front}));
+    EXPECT_TRUE(indicesMatchPositions(batch));
+}
+
+TEST_F(VLSpriteBatchNodeTest, RemovingASpriteTakesItsSubtreeAndRenumbersTheRest) {
+    VLSpriteBatchNode* batch = VLSpriteBatchNode::batchNodeWithTexture(_texture);
+    VLSprite* first = sprite();
+    batch->addChild(first);
+    VLSprite* child = sprite();
+    first->addChild(child);
+    child->addChild(sprite());
+    VLSprite* later = sprite();
+    batch->addChild(later);
+    batch->visit();
+    ASSERT_EQ(later->atlasIndex(), 3u);
+
+    RefPtr<VLSprite> keep(child);
+    first->removeChild(child);
+    EXPECT_EQ(child->batchNode(), nullptr);
+    EXPECT_EQ(child->children()[0].get()->parent(), child);
+    EXPECT_EQ(static_cast<VLSprite*>(child->children()[0].get())->batchNode(), nullptr);
+    EXPECT_EQ(later->atlasIndex(), 1u);
+    EXPECT_TRUE(indicesMatchPositions(batch));
+
+    batch->removeAllChildrenWithCleanup(true);
+    EXPECT_EQ(first->batchNode(), nullptr);
+    EXPECT_EQ(later->atlasIndex(), VLSprite::kInvalidIndex);
+    EXPECT_EQ(batch->textureAtlas()->totalQuads(), 0u);
+}
+
+TEST_F(VLSpriteBatchNodeTest, AnInvisibleSpriteHidesItselfAndItsChildren) {
+    VLSpriteBatchNode* batch = VLSpriteBatchNode::batchNodeWithTexture(_texture);
+    VLSprite* parent = sprite();
+    parent->setPosition({20, 20});
+    VLSprite* child = sprite();
+    child->setPosition({5, 5});
+    parent->addChild(child);
+    batch->addChild(parent);
+    batch->visit();
+    EXPECT_NE(batch->textureAtlas()->quads()[child->atlasIndex()].tr.vertices.x, 0);
+
+    parent->setVisible(false);
+    batch->visit();
+    for (const VLSprite* s : {parent, child}) {
+        const VLSprite::Quad& q = batch->textureAtlas()->quads()[s->atlasIndex()];
+        for (const vlV3F_C4B_T2F* corner : {&q.tl, &q.bl, &q.tr, &q.br})
+            EXPECT_TRUE(corner->vertices.x == 0 && corner->vertices.y == 0) << "a degenerate quad";
+        EXPECT_TRUE(s->shouldBeHidden());
+    }
+}
+
+TEST_F(VLSpriteBatchNodeTest, ABatchedSpriteWithoutASlotOnlyMarksItselfDirty) {
+    VLSpriteBatchNode* batch = VLSpriteBatchNode::batchNodeWithTexture(_texture);
+    VLSprite* loose = sprite();
+    loose->setBatchNode(batch);
+    loose->setColor({1, 2, 3});
+    EXPECT_TRUE(loose->dirty());
+    EXPECT_EQ(batch->textureAtlas()->totalQuads(), 0u);
+
+    VLTexture2D* other = VLTextureCache::sharedTextureCache()->addImage(writeQuadrants("other.png", 8, 8));
+    loose->setTexture(other);
+    EXPECT_EQ(loose->texture(), _texture) << "a batched sprite keeps the batch's texture";
+
+    // Asking the batch to drop a sprite that never got a quad leaves the atlas alone.
+    batch->removeSpriteFromAtlas(loose);
+    EXPECT_EQ(batch->textureAtlas()->totalQuads(), 0u);
+    EXPECT_EQ(loose->batchNode(), nullptr);
+}
+
+TEST_F(VLSpriteBatchNodeTest, ASpriteOutlivingItsBatchForgetsIt) {
+    RefPtr<VLSprite> survivor(sprite());
+    {
+        RefPtr<VLSpriteBatchNode> batch(VLSpriteBatchNode::batchNodeWithTexture(_texture));
+        batch->addChild(survivor.get());
+        survivor->removeFromParentAndCleanup(true);
+        batch->addChild(survivor.get());
+        _pool.drain();
+    }
+    // The batch is gone with its last reference; the sprite must not point at it.
+    EXPECT_EQ(survivor->batchNode(), nullptr);
+    EXPECT_EQ(survivor->textureAtlas(), nullptr);
+}
+
+// Random additions, removals and reorders at every depth, with a fixed seed: after each step the atlas
+// index of every sprite is its position, and after each visit the atlas order is the drawing order and
+// every quad in the atlas is its sprite's.
+TEST_F(VLSpriteBatchNodeTest, AtlasOrderFollowsTheTreeThroughRandomEdits) {
+    VLSpriteBatchNode* batch = VLSpriteBatchNode::batchNodeWithTexture(_texture, 4);
+    std::mt19937 random(20261212);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    for (int step = 0; step < 600; ++step) {
+        const auto& all = batch->descendants();
+        const int op = all.empty() ? 0 : pick(10);
+        if (op < 5) {
+            VLSprite* s = sprite();
+            s->setPosition({float(pick(60)), float(pick(60))});
+            const int z = pick(5) - 2;
+            if (all.empty() || pick(3) == 0)
+                batch->addChild(s, z);
+            else
+                all[pick(int(all.size()))]->addChild(s, z);
+        } else if (op < 7) {
+            VLSprite* victim = all[pick(int(all.size()))].get();
+            victim->removeFromParentAndCleanup(true);
+        } else if (op < 9) {
+            VLSprite* moved = all[pick(int(all.size()))].get();
+            moved->parent()->reorderChild(moved, pick(5) - 2);
+        } else {
+            all[pick(int(all.size()))]->setVisible(pick(2) == 0);
+        }
+        ASSERT_TRUE(indicesMatchPositions(batch)) << "after step " << step;
+        if (step % 3 == 0) {
+            batch->visit();
+            std::vector<const VLSprite*> expected;
+            drawOrder(batch, batch, expected);
+            ASSERT_EQ(descendants(batch), expected) << "after step " << step;
+            ASSERT_TRUE(indicesMatchPositions(batch));
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(std::memcmp(&batch->textureAtlas()->quads()[i], &expected[i]->quad(),
+                                      sizeof(VLSprite::Quad)),
+                          0)
+                    << "quad " << i << " after step " << step;
+        }
+    }
+}
+
+} // namespace

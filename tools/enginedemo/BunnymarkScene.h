@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/core/VLGeometry.h"
+#include "engine/core/VLNode.h"
+
+#include <array>
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+class VLSprite;
+class VLSpriteBatchNode;
+class VLSpriteFrame;
+
+// The sprite benchmark: sprites of the boat sheet bounce under gravity in batch nodes, and more are added
+// in steps until the median of 30 frames takes longer than a 60 Hz frame. Every frame is drawn, swapped and
+// finished (glFinish) before the next one is timed, so queued GL work counts; the sprites added between
+// steps are not part of any frame's time. The last line is "bunnymark: N sprites at 60 fps", N being the
+// largest count that still held 60 fps. Sprites spread over as many batches as the 16-bit indices need.
+class BunnymarkScene : public VLNode {
+public:
+    static constexpr int kTimedFrames = 30;
+    static constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+    // The run is unpaced; this only bounds it.
+    static constexpr long kMaxFrames = 1000000;
+
+    static VLNode* scene();
+    // "WxH" in points, e.g. "26x37" (the default) or "2x2"; false for anything else.
+    static bool setSpriteSize(const std::string& text);
+
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Bunny {
+        VLSprite* sprite; // owned by its batch
+        CGPoint velocity;
+    };
+
+    void addBunnies(int count);
+    // Ends the run with the result line.
+    void finish();
+
+    VLSpriteFrame* _frame = nullptr; // owned by the sprite-frame cache
+    CGPoint _scale{1, 1};
+    std::vector<VLSpriteBatchNode*> _batches; // children of this scene
+    std::vector<Bunny> _bunnies;
+    std::array<double, kTimedFrames> _frameMs{};
+    int _timed = 0;
+    Clock::time_point _last;
+    bool _timing = false;
+    int _held = 0;
+    bool _done = false;
+    std::mt19937 _random{1136};
+};
