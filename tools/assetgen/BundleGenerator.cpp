@@ -1,6 +1,8 @@
 #include "tools/assetgen/BundleGenerator.h"
 
+#include "tools/assetgen/BoatMaps.h"
 #include "tools/assetgen/BoatSheet.h"
+#include "tools/assetgen/CourseMaps.h"
 #include "tools/assetgen/SplashArt.h"
 #include "tools/assetgen/TestSounds.h"
 #include "tools/assetgen/TextureFixtures.h"
@@ -18,6 +20,8 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"fixtures", &TextureFixtures::write},
     BundleGenerator::Step{"boat sheet", &BoatSheet::write},
     BundleGenerator::Step{"test sounds", &TestSounds::write},
+    BundleGenerator::Step{"course maps", &CourseMaps::write},
+    BundleGenerator::Step{"boat maps", &BoatMaps::write},
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tools/enginedemo/PrimitivesScene.h"
 #include "tools/enginedemo/SpritesScene.h"
 #include "tools/enginedemo/TexturesScene.h"
+#include "tools/enginedemo/TmxScene.h"
 
 #include <cstring>
 
@@ -24,6 +25,7 @@ const std::vector<DemoScene>& demoScenes() {
          &TexturesScene::scene},
         {"audio", "effects by buffer id with pitch, pan and gain, a looping hum, and music fading in and out",
          &AudioScene::scene},
+        {"tmx", "the first course map scrolling, with tiles flipped and turned by every GID flag", &TmxScene::scene},
     };
     return scenes;
 }

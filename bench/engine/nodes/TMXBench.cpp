@@ -1,0 +1,115 @@
+// Reading and building TMX maps at the size of a long course layer (1000 x 40 cells, a third of them
+// tiles): the parse alone, with and without zlib, reported per byte of TMX text, and the whole load to a
+// map node with its tile quads stamped, on the real GL driver.
+#include "engine/core/VLDirector.h"
+#include "engine/core/VLGLStateCache.h"
+#include "engine/core/VLTextureCache.h"
+#include "engine/nodes/VLTMXMapInfo.h"
+#include "engine/nodes/VLTMXTiledMap.h"
+#include "platform/AutoreleasePool.h"
+#include "platform/PngImage.h"
+#include "platform/Window.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+constexpr int kWidth = 1000, kHeight = 40;
+
+std::string base64(const std::vector<std::uint8_t>& bytes) {
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::uint32_t n = std::uint32_t(bytes[i]) << 16 |
+                                (i + 1 < bytes.size() ? std::uint32_t(bytes[i + 1]) << 8 : 0) |
+                                (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        out += alphabet[n >> 18 & 63];
+        out += alphabet[n >> 12 & 63];
+        out += i + 1 < bytes.size() ? alphabet[n >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? alphabet[n & 63] : '=';
+    }
+    return out;
+}
+
+// One layer over a 16 x 16 sheet of 32-pixel tiles; every third cell holds a tile, some of them flipped.
+std::string courseXML(bool compressed) {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        std::uint32_t gid = (i % 3 == 0) ? 1 + (seed >> 8) % 256 : 0;
+        if (gid && (seed & 0x30) == 0)
+            gid |= 0x80000000u;
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(std::uint8_t(gid >> shift));
+    }
+    if (compressed) {
+        uLongf size = compressBound(uLong(bytes.size()));
+        std::vector<std::uint8_t> packed(size);
+        compress2(packed.data(), &size, bytes.data(), uLong(bytes.size()), 6);
+        packed.resize(size);
+        bytes = std::move(packed);
+    }
+    return "<?xml version=\"1.0\"?><map orientation=\"orthogonal\" width=\"1000\" height=\"40\" "
+           "tilewidth=\"32\" "
+           "tileheight=\"32\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"32\" tileheight=\"32\">"
+           "<image source=\"sheet.png\"/></tileset><layer name=\"layer\" width=\"1000\" height=\"40\">"
+           "<data encoding=\"base64\"" +
+           std::string(compressed ? " compression=\"zlib\"" : "") + ">" + base64(bytes) +
+           "</data></layer></map>";
+}
+
+void BM_TMXParse(benchmark::State& state) {
+    const std::string xml = courseXML(state.range(0) != 0);
+    for (auto _ : state) {
+        AutoreleasePool pool;
+        benchmark::DoNotOptimize(VLTMXMapInfo::formatWithXML(xml, ""));
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(xml.size()));
+    state.SetLabel(state.range(0) ? "zlib" : "plain");
+}
+BENCHMARK(BM_TMXParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_TMXMapLoad(benchmark::State& state) {
+    std::string error;
+    auto window = platform::Window::open({"bench", 64, 64}, &error);
+    if (!window) {
+        state.SkipWithError(("no GL context: " + error).c_str());
+        return;
+    }
+    window->makeCurrent();
+    vlGLInvalidateStateCache();
+    std::string folder = (std::filesystem::temp_directory_path() / "wakeloop-bench-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    platform::PngImage sheet(512, 512);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) {
+            std::uint8_t* p = sheet.pixel(x, y);
+            p[0] = std::uint8_t(x), p[1] = std::uint8_t(y), p[2] = 128, p[3] = 255;
+        }
+    sheet.write(folder + "/sheet.png");
+    const std::string xml = courseXML(true);
+    {
+        AutoreleasePool pool;
+        for (auto _ : state) {
+            AutoreleasePool frame;
+            benchmark::DoNotOptimize(VLTMXTiledMap::tiledMapWithXML(xml, folder));
+        }
+        VLTextureCache::purgeSharedTextureCache();
+    }
+    VLDirector::purgeSharedDirector();
+    std::filesystem::remove_all(folder);
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * kWidth * kHeight);
+}
+BENCHMARK(BM_TMXMapLoad)->Unit(benchmark::kMillisecond);
+
+} // namespace

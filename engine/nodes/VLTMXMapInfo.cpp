@@ -1,0 +1,463 @@
+#include "engine/nodes/VLTMXMapInfo.h"
+
+#include "engine/core/VLBase64.h"
+#include "engine/core/VLFileUtils.h"
+#include "engine/core/VLZipUtils.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <expat.h>
+#include <filesystem>
+#include <zlib.h>
+
+using platform::Log;
+using platform::PropertyValue;
+
+namespace {
+
+const char* attribute(const char** attributes, std::string_view name) {
+    for (const char** a = attributes; a && a[0]; a += 2)
+        if (name == a[0])
+            return a[1];
+    return nullptr;
+}
+
+std::string attributeString(const char** attributes, std::string_view name) {
+    const char* value = attribute(attributes, name);
+    return value ? value : "";
+}
+
+// The value's leading integer, 0 when absent; clamped to int so that later sums cannot overflow.
+long long attributeInt(const char** attributes, std::string_view name) {
+    const char* value = attribute(attributes, name);
+    if (!value)
+        return 0;
+    errno = 0;
+    long long n = std::strtoll(value, nullptr, 10);
+    return std::clamp<long long>(n, INT_MIN, INT_MAX);
+}
+
+float attributeFloat(const char** attributes, std::string_view name) {
+    const char* value = attribute(attributes, name);
+    if (!value)
+        return 0;
+    const float f = std::strtof(value, nullptr);
+    return std::isfinite(f) ? f : 0;
+}
+
+// Inflates a zlib or gzip stream that must come out at most `limit` bytes long, so that a small
+// compressed bomb cannot claim more memory than the layer's cells need.
+bool inflateAtMost(const std::vector<std::uint8_t>& in, std::size_t limit, std::vector<std::uint8_t>& out) {
+    out.assign(limit, 0);
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 32) != Z_OK)
+        return false;
+    stream.next_in = const_cast<Bytef*>(in.data());
+    stream.avail_in = static_cast<uInt>(in.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(limit);
+    const int result = inflate(&stream, Z_FINISH);
+    const std::size_t produced = stream.total_out;
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END) {
+        out.clear();
+        return false;
+    }
+    out.resize(produced);
+    return true;
+}
+
+void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** attributes) {
+    static_cast<VLTMXMapInfo*>(user)->parserDidStartElement(name, attributes);
+}
+
+void XMLCALL onEnd(void* user, const XML_Char* name) {
+    static_cast<VLTMXMapInfo*>(user)->parserDidEndElement(name);
+}
+
+void XMLCALL onCharacters(void* user, const XML_Char* text, int length) {
+    static_cast<VLTMXMapInfo*>(user)->parserFoundCharacters(std::string_view(text, std::size_t(length)));
+}
+
+void XMLCALL onEntityDeclaration(void* user, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                 const XML_Char*, const XML_Char*, const XML_Char*) {
+    static_cast<VLTMXMapInfo*>(user)->parserFoundEntityDeclaration();
+}
+
+} // namespace
+
+VLTMXMapInfo* VLTMXMapInfo::formatWithTMXFile(const std::string& file) {
+    auto* info = newAutoreleased<VLTMXMapInfo>();
+    return info->initWithTMXFile(file) ? info : nullptr;
+}
+
+VLTMXMapInfo* VLTMXMapInfo::formatWithXML(std::string_view xml, const std::string& resourcePath) {
+    auto* info = newAutoreleased<VLTMXMapInfo>();
+    return info->initWithXML(xml, resourcePath) ? info : nullptr;
+}
+
+VLTMXMapInfo::VLTMXMapInfo() {
+    internalInit("", "");
+}
+
+bool VLTMXMapInfo::initWithTMXFile(const std::string& file) {
+    internalInit(file, "");
+    return parseXMLFile(file);
+}
+
+bool VLTMXMapInfo::initWithXML(std::string_view xml, const std::string& resourcePath) {
+    internalInit("", resourcePath);
+    return parseXMLString(xml);
+}
+
+void VLTMXMapInfo::internalInit(const std::string& file, const std::string& resourcePath) {
+    _tilesets.clear();
+    _layers.clear();
+    _objectGroups.clear();
+    _properties.clear();
+    _tileProperties.clear();
+    _filename = file;
+    _resources = resourcePath;
+    _currentString.clear();
+    _currentString.reserve(1024);
+    _storingCharacters = false;
+    _layerAttribs = kNone;
+    _parentElement = kNoParent;
+    _currentFirstGID = 0;
+    _QVdoubleSize = false;
+    _failed = false;
+    _nesting = 0;
+}
+
+bool VLTMXMapInfo::parseXMLFile(const std::string& file) {
+    const std::string path = VLFileUtils::sharedFileUtils()->fullPathForFilename(file);
+    std::error_code error;
+    const auto size = path.empty() ? 0 : std::filesystem::file_size(path, error);
+    if (path.empty() || error) {
+        Log::error("TMX %s: file not found", file.c_str());
+        return false;
+    }
+    if (size > kMaxFileBytes) {
+        Log::error("TMX %s: %ju bytes is too large for a map", file.c_str(), std::uintmax_t(size));
+        return false;
+    }
+    VLByteBuffer bytes;
+    if (vlLoadFileIntoMemory(path, bytes) < 0) {
+        Log::error("TMX %s: cannot be read", file.c_str());
+        return false;
+    }
+    return parseXMLData(bytes, file);
+}
+
+bool VLTMXMapInfo::parseXMLString(std::string_view xml) {
+    return parseXMLData({reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()}, "(inline map)");
+}
+
+bool VLTMXMapInfo::parseXMLData(std::span<const std::uint8_t> bytes, const std::string& nameForLog) {
+    if (bytes.size() > kMaxFileBytes) {
+        Log::error("TMX %s: %zu bytes is too large for a map", nameForLog.c_str(), bytes.size());
+        return false;
+    }
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser) {
+        Log::error("TMX %s: no XML parser available", nameForLog.c_str());
+        return false;
+    }
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, onStart, onEnd);
+    XML_SetCharacterDataHandler(parser, onCharacters);
+    XML_SetEntityDeclHandler(parser, onEntityDeclaration);
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+
+    void* outerParser = std::exchange(_activeParser, parser);
+    std::string outerName = std::exchange(_parsingName, nameForLog);
+    const bool failedBefore = std::exchange(_failed, false);
+    const XML_Status status =
+        XML_Parse(parser, reinterpret_cast<const char*>(bytes.data()), int(bytes.size()), XML_TRUE);
+    if (status != XML_STATUS_OK && XML_GetErrorCode(parser) != XML_ERROR_ABORTED) {
+        Log::error("TMX %s: %s at line %lu", nameForLog.c_str(), XML_ErrorString(XML_GetErrorCode(parser)),
+                   static_cast<unsigned long>(XML_GetCurrentLineNumber(parser)));
+        _failed = true;
+    }
+    XML_ParserFree(parser);
+    const bool ok = !_failed;
+    _failed = failedBefore || _failed;
+    _activeParser = outerParser;
+    _parsingName = std::move(outerName);
+    // A data element cut short by the error must not leave collection switched on for the next parse.
+    if (!ok)
+        _storingCharacters = false;
+    return ok;
+}
+
+void VLTMXMapInfo::fail() {
+    _failed = true;
+    if (_activeParser)
+        XML_StopParser(static_cast<XML_Parser>(_activeParser), XML_FALSE);
+}
+
+std::string VLTMXMapInfo::resourceDirectory() const {
+    if (!_filename.empty()) {
+        const auto slash = _filename.rfind('/');
+        return slash == std::string::npos ? std::string() : _filename.substr(0, slash + 1);
+    }
+    if (_resources.empty() || _resources.back() == '/')
+        return _resources;
+    return _resources + "/";
+}
+
+void VLTMXMapInfo::parserDidStartElement(std::string_view name, const char** attributes) {
+    if (_failed)
+        return;
+    const float sizeFactor = _QVdoubleSize ? 2.0f : 1.0f;
+    if (name == "map") {
+        const std::string orientation = attributeString(attributes, "orientation");
+        _orientation = orientation == "isometric"   ? kVLTMXOrientationIso
+                       : orientation == "hexagonal" ? kVLTMXOrientationHex
+                                                    : kVLTMXOrientationOrtho;
+        _mapSize = {float(std::max(0LL, attributeInt(attributes, "width"))),
+                    float(std::max(0LL, attributeInt(attributes, "height")))};
+        _tileSize = {float(std::max(0LL, attributeInt(attributes, "tilewidth"))) * sizeFactor,
+                     float(std::max(0LL, attributeInt(attributes, "tileheight"))) * sizeFactor};
+        _parentElement = kMapParent;
+    } else if (name == "tileset") {
+        startTileset(attributes);
+    } else if (name == "tileoffset") {
+        if (!_tilesets.empty())
+            _tilesets.back()->setTileOffset(
+                {attributeFloat(attributes, "x"), attributeFloat(attributes, "y")});
+    } else if (name == "tile") {
+        if (_tilesets.empty()) {
+            _parentElement = kNoParent;
+            return;
+        }
+        _parentGID = _tilesets.back()->firstGid() + std::uint32_t(attributeInt(attributes, "id"));
+        _tileProperties[_parentGID] = {};
+        _parentElement = kTileParent;
+    } else if (name == "layer") {
+        startLayer(attributes);
+    } else if (name == "objectgroup") {
+        auto group = RefPtr<VLTMXObjectGroup>::make();
+        group->setGroupName(attributeString(attributes, "name"));
+        group->setPositionOffset({float(attributeInt(attributes, "x")) * _tileSize.width,
+                                  float(attributeInt(attributes, "y")) * _tileSize.height});
+        _objectGroups.push_back(group);
+        _parentElement = kObjectGroupParent;
+    } else if (name == "image") {
+        if (!_tilesets.empty())
+            _tilesets.back()->setSourceImage(resourceDirectory() + attributeString(attributes, "source"));
+    } else if (name == "data") {
+        startData(attributes);
+    } else if (name == "object") {
+        startObject(attributes);
+    } else if (name == "property") {
+        storeProperty(attributes);
+    } else if (name == "polygon" || name == "polyline") {
+        if (_objectGroups.empty() || _objectGroups.back()->objects().empty())
+            return;
+        const char* key = name == "polygon" ? "polygonPoints" : "polylinePoints";
+        _objectGroups.back()->objects().back()[key] = attributeString(attributes, "points");
+    }
+}
+
+void VLTMXMapInfo::startTileset(const char** attributes) {
+    const float sizeFactor = _QVdoubleSize ? 2.0f : 1.0f;
+    if (const char* source = attribute(attributes, "source")) {
+        if (_nesting >= kMaxTilesetNesting) {
+            Log::error("TMX %s: tileset files nested more than %d deep (a file naming itself?)",
+                       _parsingName.c_str(), kMaxTilesetNesting);
+            fail();
+            return;
+        }
+        _currentFirstGID = std::uint32_t(std::max(0LL, attributeInt(attributes, "firstgid")));
+        ++_nesting;
+        const bool ok = parseXMLFile(resourceDirectory() + source);
+        --_nesting;
+        if (!ok)
+            fail();
+        return;
+    }
+    auto tileset = RefPtr<VLTMXTilesetInfo>::make();
+    tileset->setName(attributeString(attributes, "name"));
+    if (_currentFirstGID != 0)
+        tileset->setFirstGid(std::exchange(_currentFirstGID, 0));
+    else
+        tileset->setFirstGid(std::uint32_t(std::max(0LL, attributeInt(attributes, "firstgid"))));
+    tileset->setSpacing(std::uint32_t(std::max(0LL, attributeInt(attributes, "spacing"))));
+    tileset->setMargin(std::uint32_t(std::max(0LL, attributeInt(attributes, "margin"))));
+    tileset->setTileSize({float(std::max(0LL, attributeInt(attributes, "tilewidth"))) * sizeFactor,
+                          float(std::max(0LL, attributeInt(attributes, "tileheight"))) * sizeFactor});
+    tileset->setTileOffset({0, 0});
+    _tilesets.push_back(tileset);
+}
+
+void VLTMXMapInfo::startLayer(const char** attributes) {
+    auto layer = RefPtr<VLTMXLayerInfo>::make();
+    layer->setName(attributeString(attributes, "name"));
+    long long width = std::max(0LL, attributeInt(attributes, "width"));
+    long long height = std::max(0LL, attributeInt(attributes, "height"));
+    if (std::uint64_t(width) * std::uint64_t(height) > kMaxLayerCells) {
+        Log::error("TMX %s: layer '%s' of %lldx%lld cells is too large; it stays empty", _parsingName.c_str(),
+                   layer->name().c_str(), width, height);
+        width = height = 0;
+    }
+    layer->setLayerSize({float(width), float(height)});
+    layer->setTiles(std::make_shared<std::vector<std::uint32_t>>(std::size_t(width * height), 0u));
+    layer->setVisible(attributeString(attributes, "visible") != "0");
+    if (attribute(attributes, "opacity")) {
+        const float opacity = std::clamp(attributeFloat(attributes, "opacity"), 0.0f, 1.0f);
+        layer->setOpacity(std::uint8_t(255 * opacity));
+    } else {
+        layer->setOpacity(255);
+    }
+    layer->setOffset({float(attributeInt(attributes, "x")), float(attributeInt(attributes, "y"))});
+    _layers.push_back(layer);
+    _parentElement = kLayerParent;
+}
+
+void VLTMXMapInfo::startObject(const char** attributes) {
+    if (_objectGroups.empty()) {
+        _parentElement = kNoParent;
+        return;
+    }
+    VLTMXObjectGroup& group = *_objectGroups.back();
+    VLTMXObjectGroup::Object object;
+    for (const char* key : {"name", "type", "width", "height", "gid"})
+        if (const char* value = attribute(attributes, key))
+            object[key] = std::string(value);
+    if (attribute(attributes, "x"))
+        object["x"] = std::int64_t(double(attributeInt(attributes, "x")) + group.positionOffset().x);
+    if (attribute(attributes, "y")) {
+        const auto y1 = std::int64_t(double(attributeInt(attributes, "y")) + group.positionOffset().y);
+        const auto mapHeight = std::int64_t(_mapSize.height) * std::int64_t(_tileSize.height);
+        object["y"] = mapHeight - y1 - attributeInt(attributes, "height");
+    }
+    group.objects().push_back(std::move(object));
+    _parentElement = kObjectParent;
+}
+
+void VLTMXMapInfo::startData(const char** attributes) {
+    // Each data element says its own encoding: flags carried over from an earlier layer would misread this
+    // one.
+    _layerAttribs = kNone;
+    _dataRefused = false;
+    _currentString.clear();
+    const std::string layerName = _layers.empty() ? std::string() : _layers.back()->name();
+    const std::string encoding = attributeString(attributes, "encoding");
+    if (encoding != "base64") {
+        Log::warning("TMX %s: layer '%s' uses encoding '%s', which is not read; the layer stays empty",
+                     _parsingName.c_str(), layerName.c_str(), encoding.empty() ? "xml" : encoding.c_str());
+        return;
+    }
+    _layerAttribs |= kBase64;
+    _storingCharacters = true;
+    const char* compression = attribute(attributes, "compression");
+    if (!compression)
+        return;
+    if (std::string_view(compression) == "gzip") {
+        _layerAttribs |= kGzip;
+    } else if (std::string_view(compression) == "zlib") {
+        _layerAttribs |= kZlib;
+    } else {
+        Log::error("TMX %s: layer '%s' uses unknown compression '%s'; the layer stays empty",
+                   _parsingName.c_str(), layerName.c_str(), compression);
+        _dataRefused = true;
+    }
+}
+
+void VLTMXMapInfo::endData() {
+    if (!(_layerAttribs & kBase64) || !_storingCharacters)
+        return;
+    _storingCharacters = false;
+    std::string text = std::move(_currentString);
+    _currentString.clear();
+    if (_dataRefused || _layers.empty())
+        return;
+    VLTMXLayerInfo& layer = *_layers.back();
+    if (!layer.sharedTiles())
+        return;
+    std::vector<std::uint32_t>& cells = *layer.sharedTiles();
+    // A layer without cells (or one refused for its size) has nothing to fill.
+    if (cells.empty())
+        return;
+    const std::size_t expected = cells.size() * 4;
+
+    std::vector<std::uint8_t> bytes;
+    vlBase64Decode(text.data(), text.size(), bytes);
+    if (_layerAttribs & (kGzip | kZlib)) {
+        std::vector<std::uint8_t> inflated;
+        if (!inflateAtMost(bytes, expected + 1, inflated)) {
+            Log::error("TMX %s: layer '%s' has tile data that does not inflate to its %zu cells; the layer "
+                       "stays empty",
+                       _parsingName.c_str(), layer.name().c_str(), cells.size());
+            return;
+        }
+        bytes = std::move(inflated);
+    }
+    if (bytes.size() != expected) {
+        Log::error("TMX %s: layer '%s' holds %zu bytes of tiles, %zu expected; the layer stays empty",
+                   _parsingName.c_str(), layer.name().c_str(), bytes.size(), expected);
+        return;
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const std::uint8_t* b = &bytes[i * 4];
+        cells[i] = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                   std::uint32_t(b[3]) << 24;
+    }
+}
+
+void VLTMXMapInfo::storeProperty(const char** attributes) {
+    const char* name = attribute(attributes, "name");
+    if (!name)
+        return;
+    PropertyValue value(attributeString(attributes, "value"));
+    switch (_parentElement) {
+    case kMapParent:
+        _properties[name] = std::move(value);
+        break;
+    case kLayerParent:
+        if (!_layers.empty())
+            _layers.back()->properties()[name] = std::move(value);
+        break;
+    case kObjectGroupParent:
+        if (!_objectGroups.empty())
+            _objectGroups.back()->properties()[name] = std::move(value);
+        break;
+    case kObjectParent:
+        if (!_objectGroups.empty() && !_objectGroups.back()->objects().empty())
+            _objectGroups.back()->objects().back()[name] = std::move(value);
+        break;
+    case kTileParent:
+        _tileProperties[_parentGID][name] = std::move(value);
+        break;
+    default:
+        break;
+    }
+}
+
+void VLTMXMapInfo::parserDidEndElement(std::string_view name) {
+    if (_failed)
+        return;
+    if (name == "data")
+        endData();
+    else if (name == "map" || name == "layer" || name == "objectgroup" || name == "object")
+        _parentElement = kNoParent;
+}
+
+// Entity declarations are how XML bombs and reads of other files get in; a map never needs one.
+void VLTMXMapInfo::parserFoundEntityDeclaration() {
+    if (_failed)
+        return;
+    Log::error("TMX %s: entity declarations are not accepted", _parsingName.c_str());
+    fail();
+}
+
+void VLTMXMapInfo::parserFoundCharacters(std::string_view text) {
+    if (_storingCharacters && !_failed)
+        _currentString.append(text);
+}

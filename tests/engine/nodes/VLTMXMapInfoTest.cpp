@@ -1,0 +1,326 @@
+#include "engine/nodes/VLTMXMapInfo.h"
+#include "TempDir.h"
+#include "VLTMXTestSupport.h"
+#include "engine/core/VLFileUtils.h"
+#include "platform/AutoreleasePool.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace tmxtest;
+
+namespace {
+
+class VLTMXMapInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VLFileUtils::sharedFileUtils();
+        _liveAtStart = Ref::liveObjectCount();
+    }
+    void TearDown() override {
+        _pool.drain();
+        EXPECT_EQ(Ref::liveObjectCount(), _liveAtStart) << "objects leaked or freed twice";
+    }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const std::string path = _dir.path(name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    static std::vector<std::uint32_t> cells(const VLTMXLayerInfo& layer) {
+        return layer.sharedTiles() ? *layer.sharedTiles() : std::vector<std::uint32_t>{};
+    }
+
+    AutoreleasePool _pool;
+    long _liveAtStart = 0;
+    TempDir _dir;
+};
+
+TEST_F(VLTMXMapInfoTest, OrientationNamesMapToTheirCodesAndAnythingElseToOrthogonal) {
+    const struct {
+        const char* name;
+        int expected;
+    } cases[] = {{"orthogonal", 0}, {"hexagonal", 1}, {"isometric", 2}, {"staggered", 0}, {"Isometric", 0}};
+    for (const auto& c : cases) {
+        VLTMXMapInfo* info = VLTMXMapInfo::formatWithXML(map("", 4, 2, 16, c.name), "");
+        ASSERT_TRUE(info) << c.name;
+        EXPECT_EQ(info->orientation(), c.expected) << c.name;
+        EXPECT_EQ(info->mapSize(), (CGSize{4, 2}));
+        EXPECT_EQ(info->tileSize(), (CGSize{16, 16}));
+    }
+    VLTMXMapInfo* none = VLTMXMapInfo::formatWithXML("<map width=\"1\" height=\"1\"/>", "");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->orientation(), 0);
+}
+
+TEST_F(VLTMXMapInfoTest, LayerAttributesReadAsTheFileMeansThem) {
+    const struct {
+        const char* extra;
+        bool visible;
+        int opacity;
+        CGPoint offset;
+    } cases[] = {
+        {"", true, 255, {0, 0}},
+        {" visible=\"0\"", false, 255, {0, 0}},
+        {" visible=\"false\"", true, 255, {0, 0}},
+        {" opacity=\"0.5\"", true, 127, {0, 0}},
+        // Out-of-range opacities saturate instead of wrapping through an undefined conversion.
+        {" opacity=\"3\"", true, 255, {0, 0}},
+        {" opacity=\"-1\"", true, 0, {0, 0}},
+        {" x=\"2\" y=\"-3\"", true, 255, {2, -3}},
+    };
+    for (const auto& c : cases) {
+        VLTMXMapInfo* info = VLTMXMapInfo::formatWithXML(
+            map(layer("a", 4, 2, data(std::vector<std::uint32_t>(8)), c.extra)), "");
+        ASSERT_TRUE(info) << c.extra;
+        ASSERT_EQ(info->layers().size(), 1u);
+        const VLTMXLayerInfo& l = *info->layers()[0];
+        EXPECT_EQ(l.visible(), c.visible) << c.extra;
+        EXPECT_EQ(l.opacity(), c.opacity) << c.extra;
+        EXPECT_EQ(l.offset(), c.offset) << c.extra;
+        EXPECT_EQ(l.layerSize(), (CGSize{4, 2}));
+        EXPECT_EQ(l.minGID(), 100000u);
+        EXPECT_EQ(l.maxGID(), 0u);
+        EXPECT_TRUE(l.ownTiles());
+    }
+}
+
+TEST_F(VLTMXMapInfoTest, TileDataDecodesAlikeUnderEveryCompressionFlipBitsIncluded) {
+    const std::vector<std::uint32_t> gids = {1,           0x80000002u, 0x40000003u, 0x20000004u,
+                                             0xe0000005u, 0,           7,           0x1fffffffu};
+    for (const char* compression : {"", "zlib", "gzip"}) {
+        VLTMXMapInfo* info = VLTMXMapInfo::formatWithXML(map(layer("a", 4, 2, data(gids, compression))), "");
+        ASSERT_TRUE(info) << compression;
+        EXPECT_EQ(cells(*info->layers()[0]), gids) << compression;
+    }
+}
+
+TEST_F(VLTMXMapInfoTest, EachDataElementKeepsItsOwnCompression) {
+    // A compressed layer followed by plain ones: flags carried over would inflate the plain text.
+    const std::vector<std::uint32_t> a = {1, 2, 3, 4, 5, 6, 7, 8}, b = {8, 7, 6, 5, 4, 3, 2, 1};
+    VLTMXMapInfo* info =
+        VLTMXMapInfo::formatWithXML(map(layer("z", 4, 2, data(a, "zlib")) + layer("p", 4, 2, data(b)) +
+                                        layer("g", 4, 2, data(a, "gzip"))),
+                                    "");
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->layers().size(), 3u);
+    EXPECT_EQ(cells(*info->layers()[0]), a);
+    EXPECT_EQ(cells(*info->layers()[1]), b);
+    EXPECT_EQ(cells(*info->layers()[2]), a);
+}
+
+TEST_F(VLTMXMapInfoTest, DamagedTileDataLeavesThatLayerEmptyAndTheRestIntact) {
+    const std::vector<std::uint32_t> good = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<std::uint32_t> big(4096, 9);
+    const std::string bomb = "<data encoding=\"base64\" compression=\"zlib\">" +
+                             base64(deflate(littleEndian(big), 15)) + "</data>";
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"too short", data({1, 2, 3})},
+        {"too long", data(std::vector<std::uint32_t>(9, 1))},
+        {"inflates past the layer", bomb},
+        {"not inflatable", "<data encoding=\"base64\" compression=\"zlib\">AAAAAAAA</data>"},
+        {"unknown compression",
+         "<data encoding=\"base64\" compression=\"zstd\">" + base64(littleEndian(good)) + "</data>"},
+        {"csv", "<data encoding=\"csv\">1,2,3,4,5,6,7,8</data>"},
+        {"xml tiles", "<data><tile gid=\"1\"/></data>"},
+        {"no data", ""},
+        {"empty text", "<data encoding=\"base64\"></data>"},
+    };
+    for (const auto& c : cases) {
+        VLTMXMapInfo* info = VLTMXMapInfo::formatWithXML(
+            map(layer("bad", 4, 2, c.body) + layer("good", 4, 2, data(good))), "");
+        ASSERT_TRUE(info) << c.what;
+        ASSERT_EQ(info->layers().size(), 2u) << c.what;
+        EXPECT_EQ(cells(*info->layers()[0]), std::vector<std::uint32_t>(8, 0)) << c.what;
+        EXPECT_EQ(cells(*info->layers()[1]), good) << c.what;
+    }
+}
+
+TEST_F(VLTMXMapInfoTest, AHugeDeclaredLayerIsRefusedWithoutAllocatingIt) {
+    VLTMXMapInfo* info =
+        VLTMXMapInfo::formatWithXML(map(layer("huge", 100000, 100000, data({1}, "zlib"))), "");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->layers()[0]->layerSize(), (CGSize{0, 0}));
+    EXPECT_EQ(info->layers()[0]->tiles(), nullptr);
+}
+
+TEST_F(VLTMXMapInfoTest, MalformedOrHostileXMLFailsAsAWhole) {
+    const struct {
+        const char* what;
+        std::string xml;
+    } cases[] = {
+        {"empty", ""},
+        {"unclosed", "<map width=\"1\" height=\"1\"><layer name=\"a\">"},
+        {"garbage", "\x01\x02not xml at all"},
+        {"mismatched", "<map><layer></map></layer>"},
+        {"entity bomb",
+         "<?xml version=\"1.0\"?><!DOCTYPE m [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+         "<map><property name=\"p\" value=\"&b;\"/></map>"},
+        {"external entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE m [<!ENTITY x SYSTEM \"/etc/passwd\">]><map>&x;</map>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VLTMXMapInfo::formatWithXML(c.xml, ""), nullptr) << c.what;
+    EXPECT_EQ(VLTMXMapInfo::formatWithTMXFile(_dir.path("missing.tmx")), nullptr);
+}
+
+TEST_F(VLTMXMapInfoTest, DeepNestingParsesWithoutRecursion) {
+    std::string deep;
+    for (int i = 0; i < 20000; ++i)
+        deep += "<g>";
+    for (int i = 0; i < 20000; ++i)
+        deep += "</g>";
+    VLTMXMapInfo* info =
+        VLTMXMapInfo::formatWithXML(map(deep + layer("a", 4, 2, data({1, 2, 3, 4, 5, 6, 7, 8}))), "");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(cells(*info->layers()[0])[7], 8u);
+}
+
+TEST_F(VLTMXMapInfoTest, ExternalTilesetTakesTheMapsFirstGidAndImagesResolveBesideTheMap) {
+    write("maps/sets/t.tsx", "<?xml version=\"1.0\"?><tileset name=\"ext\" tilewidth=\"8\" tileheight=\"8\" "
+                             "spacing=\"1\" margin=\"2\"><image source=\"t.png\"/>"
+                             "<tileoffset x=\"4\" y=\"2\"/><tile id=\"1\"><properties>"
+                             "<property name=\"Next\" value=\"7\"/></properties></tile></tileset>");
+    const std::string path =
+        write("maps/m.tmx", map("<tileset firstgid=\"5\" source=\"sets/t.tsx\"/>", 4, 2, 8));
+    VLTMXMapInfo* info = VLTMXMapInfo::formatWithTMXFile(path);
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->tilesets().size(), 1u);
+    const VLTMXTilesetInfo& set = *info->tilesets()[0];
+    EXPECT_EQ(set.name(), "ext");
+    EXPECT_EQ(set.firstGid(), 5u);
+    EXPECT_EQ(set.spacing(), 1u);
+    EXPECT_EQ(set.margin(), 2u);
+    EXPECT_EQ(set.sourceImage(), _dir.path("maps/t.png"));
+    EXPECT_EQ(set.tileAnchorPoint(), (CGPoint{0.5f, 0.25f}));
+    EXPECT_EQ(info->tileProperties().at(6).at("Next").toInteger(), 7);
+}
+
+TEST_F(VLTMXMapInfoTest, BrokenTilesetReferencesFailTheMap) {
+    write("self.tsx", "<tileset firstgid=\"1\" source=\"self.tsx\"/>");
+    write("a.tsx", "<tileset source=\"b.tsx\"/>");
+    write("b.tsx", "<tileset source=\"a.tsx\"/>");
+    write("bad.tsx", "<tileset name=\"x\"><image");
+    for (const char* source : {"self.tsx", "a.tsx", "missing.tsx", "bad.tsx"}) {
+        const std::string path =
+            write("m.tmx", map(std::string("<tileset firstgid=\"1\" source=\"") + source + "\"/>"));
+        EXPECT_EQ(VLTMXMapInfo::formatWithTMXFile(path), nullptr) << source;
+    }
+}
+
+TEST_F(VLTMXMapInfoTest, PropertiesGoToTheElementThatOwnsThem) {
+    const std::string xml =
+        map("<property name=\"lost\" value=\"1\"/>" // before the map's own: still the map's
+            "<properties><property name=\"m\" value=\"map\"/></properties>"
+            "<tileset firstgid=\"10\" name=\"s\" tilewidth=\"16\" tileheight=\"16\"><image source=\"s.png\"/>"
+            "<tile id=\"3\"><properties><property name=\"a\" value=\"1\"/></properties></tile>"
+            "</tileset>"
+            "<property name=\"late\" value=\"2\"/>" +
+            layer("l", 4, 2,
+                  "<properties><property name=\"vl_vertexz\" value=\"automatic\"/></properties>" +
+                      data(std::vector<std::uint32_t>(8))) +
+            "<objectgroup name=\"g\"><properties><property name=\"gp\" value=\"3\"/></properties>"
+            "<object name=\"o\" x=\"1\" y=\"0\"><properties><property name=\"op\" value=\"4\"/></properties>"
+            "<polyline points=\"0,0 5,5\"/></object></objectgroup>");
+    VLTMXMapInfo* info = VLTMXMapInfo::formatWithXML(xml, "res");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->properties().at("m").toString(), "map");
+    EXPECT_EQ(info->properties().at("lost").toString(), "1");
+    EXPECT_EQ(info->tileProperties().at(13).at("a").toString(), "1");
+    // After the end of a tile, before the next layer or group, properties still belong to that tile.
+    EXPECT_EQ(info->tileProperties().at(13).at("late").toString(), "2");
+    EXPECT_EQ(info->tilesets()[0]->sourceImage(), "res/s.png");
+    EXPECT_EQ(info->layers()[0]->properties().at("vl_vertexz").toString(), "automatic");
+    const VLTMXObjectGroup& group = *info->objectGroups()[0];
+    EXPECT_EQ(group.propertyNamed("gp")->toString(), "3");
+    const VLTMXObjectGroup::Object* object = group.objectNamed("o");
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->at("op").toString(), "4");
+    EXPECT_EQ(object->at("polylinePoints").toString(), "0,0 5,5");
+    EXPECT_EQ(group.objectNamed("nobody"), nullptr);
+}
+
+TEST_F(VLTMXMapInfoTest, ObjectsAreStoredBottomUpAndShiftedByTheirGroup) {
+    const std::string xml =
+        map("<objectgroup name=\"g\" x=\"2\" y=\"1\">"
+            "<object name=\"a\" type=\"coin\" x=\"5\" y=\"32\" width=\"8\" height=\"16\" gid=\"3\">"
+            "<polygon points=\"0,0 1,1\"/></object>"
+            "<object name=\"b\"/></objectgroup>",
+            4, 10, 16);
+    VLTMXMapInfo* info = VLTMXMapInfo::formatWithXML(xml, "");
+    ASSERT_TRUE(info);
+    const VLTMXObjectGroup& group = *info->objectGroups()[0];
+    EXPECT_EQ(group.positionOffset(), (CGPoint{32, 16}));
+    const auto& a = *group.objectNamed("a");
+    EXPECT_EQ(a.at("x").toInteger(), 37);
+    // 160 - (32 + 16) - 16.
+    EXPECT_EQ(a.at("y").toInteger(), 96);
+    EXPECT_EQ(a.at("type").toString(), "coin");
+    EXPECT_EQ(a.at("gid").toString(), "3");
+    EXPECT_EQ(a.at("polygonPoints").toString(), "0,0 1,1");
+    const auto& b = *group.objectNamed("b");
+    EXPECT_EQ(b.count("x"), 0u);
+    EXPECT_EQ(b.count("y"), 0u);
+
+    VLTMXMapInfo* plain = VLTMXMapInfo::formatWithXML(
+        map("<objectgroup name=\"g\"><object x=\"0\" y=\"32\" height=\"16\"/></objectgroup>", 4, 10, 16), "");
+    EXPECT_EQ(plain->objectGroups()[0]->objects()[0].at("y").toInteger(), 112);
+}
+
+TEST_F(VLTMXMapInfoTest, ElementsWithoutTheirParentsAreIgnored) {
+    const std::string xml = "<map width=\"2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\">"
+                            "<tileoffset x=\"1\" y=\"1\"/><image source=\"x.png\"/><tile id=\"1\"/>"
+                            "<property name=\"t\" value=\"1\"/>"
+                            "<data encoding=\"base64\">AQAAAA==</data>"
+                            "<object name=\"o\"/><polygon points=\"1,1\"/><polyline points=\"1,1\"/></map>";
+    VLTMXMapInfo* info = VLTMXMapInfo::formatWithXML(xml, "");
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->tilesets().empty());
+    EXPECT_TRUE(info->tileProperties().empty());
+    EXPECT_TRUE(info->layers().empty());
+    EXPECT_TRUE(info->objectGroups().empty());
+}
+
+TEST_F(VLTMXMapInfoTest, DoubleSizeDoublesMapAndTilesetTileSizes) {
+    auto info = RefPtr<VLTMXMapInfo>::make();
+    info->setQVdoubleSize(true);
+    ASSERT_TRUE(
+        info->parseXMLString(map("<tileset firstgid=\"1\" tilewidth=\"8\" tileheight=\"4\"/>", 2, 2, 8)));
+    EXPECT_EQ(info->tileSize(), (CGSize{16, 16}));
+    EXPECT_EQ(info->tilesets()[0]->tileSize(), (CGSize{16, 8}));
+}
+
+TEST_F(VLTMXMapInfoTest, TileRectanglesFollowMarginAndSpacingAndStayInsideTheImage) {
+    auto set = RefPtr<VLTMXTilesetInfo>::make();
+    set->setFirstGid(10);
+    set->setTileSize({16, 16});
+    set->setMargin(2);
+    set->setSpacing(1);
+    set->setImageSize({100, 60});
+    const struct {
+        std::uint32_t gid;
+        CGRect expected;
+    } cases[] = {
+        {10, {{2, 2}, {16, 16}}},
+        {17, {{36, 19}, {16, 16}}},
+        {0x80000000u | 17, {{36, 19}, {16, 16}}},
+        {14, {{70, 2}, {16, 16}}},
+        {15, {{2, 19}, {16, 16}}},
+        {9, {}},  // below the first GID
+        {25, {}}, // row 3 would end below the 60-pixel image
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(set->rectForGID(c.gid), c.expected) << c.gid;
+    set->setImageSize({10, 60}); // narrower than one tile
+    EXPECT_EQ(set->rectForGID(10), CGRect{});
+    set->setImageSize({0, 0}); // not known yet
+    EXPECT_EQ(set->rectForGID(10), CGRect{});
+}
+
+} // namespace

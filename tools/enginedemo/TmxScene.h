@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine/core/VLNode.h"
+#include "platform/RefPtr.h"
+
+class VLTMXTiledMap;
+
+// The first course map, "sunset1.tmx", over a dusk sky and the still water line, scrolling along the course
+// as a race would. A row of speed chevrons and start flags is stamped at run time in all eight flip and
+// turn combinations, so that every flag of a GID shows on screen. The cigar boat, itself a pixel map, rides
+// the water in front.
+class TmxScene : public VLNode {
+public:
+    static VLNode* scene();
+
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+    void draw() override;
+
+private:
+    static constexpr float kScrollSpeed = 120; // map points a second
+
+    RefPtr<VLTMXTiledMap> _map;
+    RefPtr<VLTMXTiledMap> _boat;
+    float _time = 0;
+    float _scale = 1;
+    float _scroll = 0;
+};
