@@ -23,9 +23,11 @@
 // buffer: the director draws in 2-D, one point a pixel. Caches are emptied at the end and every object
 // the test made must be gone again.
 class OnScreenTest : public ::testing::Test {
-protected:
+public:
     static constexpr int kSide = 64;
     using Pixel = std::array<int, 4>;
+
+protected:
 
     void SetUp() override {
         platform::DeviceProfile::setCurrent(
