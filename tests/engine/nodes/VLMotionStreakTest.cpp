@@ -57,6 +57,11 @@ TEST_F(VLMotionStreakTest, CapacityAndMinimumSegmentFollowFromTheSettings) {
         EXPECT_EQ(streak->position(), (CGPoint{0, 0}));
         EXPECT_TRUE(streak->ignoreAnchorPointForPosition());
     }
+    VLMotionStreak* untextured = VLMotionStreak::streakWithFade(1, -1, 4, kWhite, "no-such-streak.png");
+    ASSERT_NE(untextured, nullptr) << "a missing texture file leaves the streak without texture";
+    EXPECT_EQ(untextured->texture(), nullptr);
+    untextured->cleanup();
+
     for (float fade : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 1e9f})
         EXPECT_EQ(make(fade, -1, 10, kWhite, nullptr), nullptr) << fade;
 
