@@ -89,8 +89,8 @@ endfunction()
 # wkl_bench(NAME SOURCES ... DEPS ...): a Google Benchmark executable.
 function(wkl_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/ResidentGLDriver.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main ${CMAKE_DL_LIBS})
 endfunction()
 
 # wkl_fuzz(NAME LABEL SOURCE ... DEPS ... CORPUS dir): a libFuzzer target, and a ctest entry that replays
