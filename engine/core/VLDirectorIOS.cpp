@@ -98,6 +98,8 @@ bool VLDirectorIOS::enableRetinaDisplay(bool enabled) {
     if (platform::DeviceProfile::current().screenScale == 1.0f)
         return false;
     setContentScaleFactor(enabled ? 2.0f : 1.0f);
+    // The digits of the other density.
+    createStatsLabel();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "tools/enginedemo/BunnymarkScene.h"
 #include "tools/enginedemo/PrimitivesScene.h"
 #include "tools/enginedemo/SpritesScene.h"
+#include "tools/enginedemo/TextScene.h"
 #include "tools/enginedemo/TexturesScene.h"
 #include "tools/enginedemo/TmxScene.h"
 
@@ -12,7 +13,8 @@
 
 const std::vector<DemoScene>& demoScenes() {
     static const std::vector<DemoScene> scenes = {
-        {"actions", "one of each action family on boats and buoys: composition, transforms, fades, eases, splines",
+        {"actions",
+         "one of each action family on boats and buoys: composition, transforms, fades, eases, splines",
          &ActionsScene::scene},
         {"bunnymark", "the sprite benchmark: bouncing sprites added until a frame takes longer than 1/60 s",
          &BunnymarkScene::scene},
@@ -25,7 +27,10 @@ const std::vector<DemoScene>& demoScenes() {
          &TexturesScene::scene},
         {"audio", "effects by buffer id with pitch, pan and gain, a looping hum, and music fading in and out",
          &AudioScene::scene},
-        {"tmx", "the first course map scrolling, with tiles flipped and turned by every GID flag", &TmxScene::scene},
+        {"tmx", "the first course map scrolling, with tiles flipped and turned by every GID flag",
+         &TmxScene::scene},
+        {"text", "bitmap-font and system-font labels: wrapped and centred, outlined, shadowed; statistics on",
+         &TextScene::scene},
     };
     return scenes;
 }
