@@ -35,13 +35,17 @@ VLFontManager::~VLFontManager() {
 
 bool VLFontManager::registerFontFile(const std::string& path) {
     std::lock_guard lock(_mutex);
+    const std::string name = std::filesystem::path(path).stem().string();
+    // Every label naming the file registers it again; the file is read only the first time.
+    if (auto it = _registered.find(name); it != _registered.end() && it->second.path == path)
+        return true;
     FT_Face face = nullptr;
     if (!_library || path.empty() || FT_New_Face(_library, path.c_str(), 0, &face) != 0) {
         Log::warning("VLFontManager: cannot read the font file '%s'", path.c_str());
         return false;
     }
     FT_Done_Face(face);
-    _registered[std::filesystem::path(path).stem().string()] = FontFile{path, 0};
+    _registered[name] = FontFile{path, 0};
     return true;
 }
 

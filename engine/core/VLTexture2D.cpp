@@ -413,6 +413,14 @@ unsigned textSide(float side, bool powerOfTwo) {
     return (limit > 0 && out > static_cast<std::uint32_t>(limit)) ? 0 : out;
 }
 
+// Text pictures are drawn in CPU memory first (coverage, outline, shadow): a cap on their area keeps a
+// runaway text or box from claiming gigabytes before GL would refuse it.
+constexpr std::uint64_t kMaxTextPixels = 4096ull * 4096ull;
+
+bool fitsTextArea(unsigned width, unsigned height) {
+    return width && height && static_cast<std::uint64_t>(width) * height <= kMaxTextPixels;
+}
+
 // White with the coverage as alpha.
 std::vector<std::uint8_t> expandToAI88(const VLFont::Mask& grey) {
     std::vector<std::uint8_t> out(grey.pixels.size() * 2);
@@ -458,7 +466,7 @@ bool VLTexture2D::initWithString(const std::string& string, CGSize dimensions, i
         return false;
     const unsigned width = textSide(dimensions.width, true);
     const unsigned height = textSide(dimensions.height, true);
-    if (!width || !height) {
+    if (!fitsTextArea(width, height)) {
         Log::warning("VLTexture2D: no texture for text in a box of %g x %g pixels", dimensions.width,
                      dimensions.height);
         return false;
@@ -541,7 +549,7 @@ bool VLTexture2D::initWithString(const std::string& string, const VLFontDefiniti
     }
     const unsigned width = textSide(pixelWidth + static_cast<float>(marginX), false);
     const unsigned height = textSide(pixelHeight + static_cast<float>(marginY), false);
-    if (!width || !height) {
+    if (!fitsTextArea(width, height)) {
         Log::warning("VLTexture2D: no texture for text of %g x %g pixels", content.width, content.height);
         return false;
     }

@@ -67,6 +67,9 @@ TEST_F(VLLabelTTFTest, TextTexturesAreSizedByBoxOrByText) {
     EXPECT_FALSE(
         none->initWithString("x", "arial", 16, {1e7f, 10}, kVLTextAlignmentLeft, kVLVerticalTextAlignmentTop))
         << "a box larger than GL allows is refused, not allocated";
+    EXPECT_FALSE(none->initWithString("x", "arial", 16, {4000, 8000}, kVLTextAlignmentLeft,
+                                      kVLVerticalTextAlignmentTop))
+        << "so is one whose picture would be too large to draw in memory";
 }
 
 TEST_F(VLLabelTTFTest, LinesBreakAndAlignByMode) {
