@@ -190,6 +190,10 @@ TEST_F(VLLabelBMFontTest, ColourAndOpacityCascadeToTheLetters) {
     label->setString("ABC");
     EXPECT_EQ(letter(label, 2)->displayedColor(), (vlColor3B{255, 128, 0})) << "new letters take the colour";
     EXPECT_EQ(letter(label, 2)->displayedOpacity(), 128);
+
+    const std::uint32_t before = VLDirector::drawCallCount();
+    label->visit();
+    EXPECT_EQ(VLDirector::drawCallCount(), before + 1) << "the whole label is one draw call";
 }
 
 TEST_F(VLLabelBMFontTest, AMissingImageOrFontFileLeavesALabelThatFails) {

@@ -72,6 +72,56 @@ TEST_F(VLLabelTTFTest, TextTexturesAreSizedByBoxOrByText) {
         << "so is one whose picture would be too large to draw in memory";
 }
 
+TEST_F(VLLabelTTFTest, EffectsPaintTheFillOverTheOutlineWithTheShadowWhereItsOffsetPoints) {
+    VLFontDefinition* definition = VLFontDefinition::definitionWithFontName("arial", 48);
+    definition->setFontFillColor({255, 0, 0});
+    definition->enableStroke(true);
+    definition->setStrokeColor({0, 0, 255});
+    definition->setStrokeSize(2);
+    definition->enableShadow(true);
+    definition->setShadowOffset({6, -6}); // right and down
+    RefPtr<VLTexture2D> texture = RefPtr<VLTexture2D>::make();
+    ASSERT_TRUE(texture->initWithString("I", definition));
+    const int w = static_cast<int>(texture->pixelsWide()), h = static_cast<int>(texture->pixelsHigh());
+    const std::vector<std::uint8_t> pixels = readTexture(texture->name(), w, h);
+    ASSERT_FALSE(pixels.empty());
+    auto at = [&](int x, int y) { return &pixels[(static_cast<std::size_t>(y) * w + x) * 4]; };
+    // The stem's middle row: find the ink, then look at its centre and just outside it.
+    const int row = h / 2 - 3;
+    int first = -1, last = -1;
+    for (int x = 0; x < w; ++x)
+        if (at(x, row)[3] > 200) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    ASSERT_GE(first, 0);
+    const std::uint8_t* centre = at((first + last) / 2, row);
+    EXPECT_GT(centre[0], 240) << "the fill shows inside the glyph";
+    EXPECT_LT(centre[2], 20);
+    EXPECT_GT(at(first, row)[2], 100) << "the outline rims it";
+    // Rows run from the top: the shadow lies below and to the right of the glyph, not above it.
+    const int stem = (first + last) / 2;
+    int top = -1, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        if (at(stem, y)[0] > 200 && at(stem, y)[3] > 200) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    ASSERT_GE(top, 0);
+    auto shadowIn = [&](int y, int fromX, int toX) {
+        int count = 0;
+        for (int x = std::max(0, fromX); x < std::min(w, toX); ++x)
+            if (y >= 0 && y < h && at(x, y)[3] > 0 && at(x, y)[0] < 20 && at(x, y)[2] < 20)
+                ++count;
+        return count;
+    };
+    EXPECT_GT(shadowIn(bottom + 4, stem, w), 0) << "below, to the right";
+    EXPECT_EQ(shadowIn(top - 3, 0, w), 0) << "nothing above";
+    EXPECT_EQ(shadowIn(bottom + 4, 0, first - 2), 0) << "nothing to the left";
+}
+
 TEST_F(VLLabelTTFTest, LinesBreakAndAlignByMode) {
     VLFont* font = VLFont::fontWithName("arial", 20);
     ASSERT_NE(font, nullptr);
