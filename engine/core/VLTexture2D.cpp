@@ -556,11 +556,14 @@ bool VLTexture2D::initWithString(const std::string& string, const VLFontDefiniti
 
     const int alignment = definition->alignment();
     const int vAlignment = definition->vertAlignment();
-    // The shadow falls on the side the offset points to (x right, y up); the text keeps clear of it.
+    // The shadow falls on the side the offset points to (x right, y up); the text keeps clear of it. An
+    // outline alone reaches out on every side, so the text sits in the middle of its margin.
     CGRect rect{
         {shadow.m_shadowEnabled && shadow.m_shadowOffset.width < 0 ? static_cast<float>(marginX) : 0.0f,
          shadow.m_shadowEnabled && shadow.m_shadowOffset.height < 0 ? 0.0f : static_cast<float>(marginY)},
         content};
+    if (!shadow.m_shadowEnabled)
+        rect.origin = {static_cast<float>(marginX / 2), static_cast<float>(marginY / 2)};
     if (vAlignment == kVLVerticalTextAlignmentCenter || vAlignment == kVLVerticalTextAlignmentBottom) {
         const CGSize measured = font->sizeWithFont(string, content, lineBreakMode);
         const float room = content.height - measured.height;
