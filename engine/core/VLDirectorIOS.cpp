@@ -98,7 +98,10 @@ bool VLDirectorIOS::enableRetinaDisplay(bool enabled) {
     if (platform::DeviceProfile::current().screenScale == 1.0f)
         return false;
     setContentScaleFactor(enabled ? 2.0f : 1.0f);
-    // The digits of the other density.
+    // Files of the other density from now on, and the statistics' digits with them.
+    VLFileUtils* files = VLFileUtils::sharedFileUtils();
+    files->purgeCachedEntries();
+    files->buildSearchResolutionsOrder();
     createStatsLabel();
     return true;
 }
