@@ -1,6 +1,7 @@
 #include "engine/nodes/VLLabelBMFont.h"
 
 #include "SpriteTestSupport.h"
+#include "engine/core/VLUnicode.h"
 #include "engine/nodes/VLBMFontConfiguration.h"
 #include "engine/nodes/VLSprite.h"
 
@@ -179,6 +180,34 @@ TEST_F(VLLabelBMFontTest, WrapsBeforeTheWordThatPassesTheWidthAndAlignsEachLine)
     label->setString("\nAxB");
     const float width = label->contentSize().width;
     EXPECT_EQ(letter(label, 3)->position().x + letter(label, 3)->contentSize().width / 2, width);
+}
+
+TEST_F(VLLabelBMFontTest, AnyTextAtAnyWidthLaysOutLettersOnlyForCharactersTheFontHas) {
+    VLLabelBMFont* label = VLLabelBMFont::labelWithString("", _fnt);
+    ASSERT_NE(label, nullptr);
+    const char alphabet[] = {'A',  'B', 'C',    ' ',    ' ',    '\n',   '\r',
+                             '\t', 'x', '\xC3', '\xA9', '\xE2', '\x80', '\xA8'};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    const VLTextAlignment alignments[] = {kVLTextAlignmentLeft, kVLTextAlignmentCenter,
+                                          kVLTextAlignmentRight};
+    for (int round = 0; round < 300; ++round) {
+        std::string text(next() % 40, ' ');
+        for (char& c : text)
+            c = alphabet[next() % sizeof alphabet];
+        label->setAlignment(alignments[next() % 3]);
+        label->setWidth(static_cast<float>(next() % 60) - 5);
+        label->setString(text);
+        const std::string laidOut = label->string();
+        const std::u32string codes = vlUTF8ToUTF32(laidOut);
+        for (const RefPtr<VLNode>& child : label->children()) {
+            if (!child->visible())
+                continue;
+            const auto tag = static_cast<std::size_t>(child->tag());
+            ASSERT_LT(tag, codes.size()) << "round " << round;
+            EXPECT_NE(label->configuration()->fontDef(codes[tag]), nullptr) << "round " << round;
+        }
+    }
 }
 
 TEST_F(VLLabelBMFontTest, ColourAndOpacityCascadeToTheLetters) {
