@@ -158,14 +158,15 @@ void VLLabelBMFont::setFntFile(const std::string& fntFile) {
     _fntFile = fntFile;
     _configuration = configuration;
     setTexture(pageTexture(configuration, fntFile));
-    createFontChars();
+    updateLabel();
 }
 
 void VLLabelBMFont::setAnchorPoint(CGPoint anchorPoint) {
     if (anchorPoint == this->anchorPoint())
         return;
     VLSpriteBatchNode::setAnchorPoint(anchorPoint);
-    createFontChars();
+    // Laid out again whole: the letters alone would lose the wrapping and the alignment.
+    updateLabel();
 }
 
 int VLLabelBMFont::kerningAmountForFirst(char32_t first, char32_t second) const {

@@ -175,6 +175,8 @@ TEST_F(VLLabelBMFontTest, WrapsBeforeTheWordThatPassesTheWidthAndAlignsEachLine)
     EXPECT_EQ(letter(label, 5)->position().x, 5 + 10);
     label->setAlignment(kVLTextAlignmentRight);
     EXPECT_EQ(letter(label, 5)->position().x, 5 + 28 - 9);
+    label->setAnchorPoint({0, 0});
+    EXPECT_EQ(letter(label, 5)->position().x, 5 + 28 - 9) << "a new anchor keeps the alignment";
 
     // A leading line feed is a line like any other, and letters the font lacks do not shift the rest.
     label->setString("\nAxB");
