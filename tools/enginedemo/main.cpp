@@ -1,9 +1,10 @@
 // engine-demo: shows one engine feature per scene, on screen or headless.
 //
-//     engine-demo NAME [--device D] [--frames N] [--screenshot FILE]
+//     engine-demo NAME [--device D] [--frames N] [--screenshot FILE] [--stats]
 //     engine-demo --list
 #include "engine/core/VLDirectorDisplayLink.h"
 #include "engine/core/VLGLView.h"
+#include "engine/nodes/VLStatsLabels.h"
 #include "platform/DeviceProfile.h"
 #include "platform/FrameLoop.h"
 #include "platform/Log.h"
@@ -26,22 +27,25 @@ struct Options {
     long frames = 0;
     std::string screenshot;
     bool deviceGiven = false;
+    bool stats = false;
     bool list = false;
     bool help = false;
 };
 
 void printUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: engine-demo NAME [--device %s] [--frames N] [--screenshot FILE.png]\n"
-                 "       engine-demo bunnymark [--sprite WxH]\n"
-                 "       engine-demo audio [--wav FILE.wav]\n"
-                 "       engine-demo --list\n\n"
-                 "  --device D         the screen to draw on (default retina)\n"
-                 "  --frames N         quit after N frames, stepping time by exactly 1/60 s per frame\n"
-                 "  --screenshot FILE  write the last frame to FILE as PNG\n"
-                 "  --sprite WxH       bunnymark's sprite size in points (default 26x37)\n"
-                 "  --wav FILE         audio's mix goes to FILE, rendered without a sound card\n",
-                 platform::DeviceProfile::namesForHelp());
+    std::fprintf(
+        out,
+        "usage: engine-demo NAME [--device %s] [--frames N] [--screenshot FILE.png] [--stats]\n"
+        "       engine-demo bunnymark [--sprite WxH]\n"
+        "       engine-demo audio [--wav FILE.wav]\n"
+        "       engine-demo --list\n\n"
+        "  --device D         the screen to draw on (default retina)\n"
+        "  --frames N         quit after N frames, stepping time by exactly 1/60 s per frame\n"
+        "  --screenshot FILE  write the last frame to FILE as PNG\n"
+        "  --stats            show the director's statistics: draw calls, seconds and frames per second\n"
+        "  --sprite WxH       bunnymark's sprite size in points (default 26x37)\n"
+        "  --wav FILE         audio's mix goes to FILE, rendered without a sound card\n",
+        platform::DeviceProfile::namesForHelp());
 }
 
 bool parse(int argc, char** argv, Options& options, std::string& error) {
@@ -84,6 +88,8 @@ bool parse(int argc, char** argv, Options& options, std::string& error) {
             if (!file)
                 return false;
             options.screenshot = file;
+        } else if (argument == "--stats") {
+            options.stats = true;
         } else if (argument == "--wav") {
             const char* file = value("--wav");
             if (!file)
@@ -157,6 +163,7 @@ int main(int argc, char** argv) {
     // The loop first: its autorelease pool is the one everything made from here on lands in.
     platform::FrameLoop loop({1.0 / 60.0, options.frames});
     VLDirector::setDefaultDirector(&VLDirectorDisplayLink::create);
+    VLDirector::setStatsDisplayFactory(&VLStatsLabels::create);
     auto* director = static_cast<VLDirectorDisplayLink*>(VLDirector::sharedDirector());
     VLGLView* view = VLGLView::viewWithFrame(
         {{0, 0},
@@ -170,6 +177,7 @@ int main(int argc, char** argv) {
     director->setView(view);
     director->enableRetinaDisplay(true);
     director->setProjection(VLDirector::Projection2D);
+    director->setDisplayStats(options.stats);
     director->setRunLoop(&loop);
 
     loop.setBeforeFrame([&](long frame) {

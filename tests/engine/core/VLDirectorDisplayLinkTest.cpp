@@ -1,6 +1,7 @@
 #include "engine/core/VLDirectorDisplayLink.h"
 
 #include "engine/core/VLDrawingPrimitives.h"
+#include "engine/core/VLFileUtils.h"
 #include "engine/core/VLTouchDispatcher.h"
 #include "engine/core/VLTouchOneByOneDelegate.h"
 #include "platform/DeviceProfile.h"
@@ -11,6 +12,7 @@
 #include <GLES2/gl2ext.h>
 #include <SDL.h>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -149,6 +151,19 @@ TEST_F(VLDirectorOnScreenTest, ViewSizesTheWindowInPointsAndTheSurfaceInPixels) 
     EXPECT_EQ(VLGLShim::count(VLGLShim::Call::DiscardFramebuffer),
               _view->discardFramebufferSupported() ? 1u : 0u)
         << "the finished frame's depth is dropped where the driver allows";
+}
+
+TEST_F(VLDirectorOnScreenTest, SwitchingRetinaSwitchesTheDensityOfTheFilesFound) {
+    VLFileUtils* files = VLFileUtils::sharedFileUtils();
+    const auto found = [files](const char* name) {
+        return std::filesystem::path(files->fullPathForFilename(name)).filename().string();
+    };
+    _director->enableRetinaDisplay(false);
+    EXPECT_EQ(found("zozazFont2.fnt"), "zozazFont2.fnt");
+    ASSERT_TRUE(_director->enableRetinaDisplay(true));
+    EXPECT_EQ(found("zozazFont2.fnt"), "zozazFont2-hd.fnt");
+    _director->enableRetinaDisplay(false);
+    EXPECT_EQ(found("zozazFont2.fnt"), "zozazFont2.fnt");
 }
 
 TEST_F(VLDirectorOnScreenTest, RetinaNeedsAScreenWithTwoPixelsPerPoint) {
