@@ -3,6 +3,7 @@
 #include "tools/assetgen/BoatMaps.h"
 #include "tools/assetgen/BoatSheet.h"
 #include "tools/assetgen/CourseMaps.h"
+#include "tools/assetgen/ParticleArt.h"
 #include "tools/assetgen/SplashArt.h"
 #include "tools/assetgen/TestSounds.h"
 #include "tools/assetgen/TextureFixtures.h"
@@ -22,6 +23,7 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"test sounds", &TestSounds::write},
     BundleGenerator::Step{"course maps", &CourseMaps::write},
     BundleGenerator::Step{"boat maps", &BoatMaps::write},
+    BundleGenerator::Step{"particles", &ParticleArt::write},
 };
 
 } // namespace
