@@ -228,11 +228,10 @@ void VLParticleSystem::loadTexture(const PropertyValue& dict, const std::string&
     const std::string* embedded = dict["textureImageData"].string();
     VLTextureCache* cache = VLTextureCache::sharedTextureCache();
 
-    // A name already cached (also one an embedded image was stored under) needs no file; a file that is not
-    // there is not asked for when the image travels inside the definition.
+    // A name already cached (also one an embedded image was stored under) needs no file, and a file that is
+    // not there is not asked for: its absence is reported once, below, if nothing else serves.
     VLTexture2D* texture = name.empty() ? nullptr : cache->textureForKey(name);
-    if (!texture && !name.empty() &&
-        (!embedded || !VLFileUtils::sharedFileUtils()->fullPathForFilename(name).empty()))
+    if (!texture && !name.empty() && !VLFileUtils::sharedFileUtils()->fullPathForFilename(name).empty())
         texture = cache->addImage(name);
     if (texture) {
         setTexture(texture);
