@@ -181,6 +181,32 @@ TEST_F(VLParticleBatchNodeTest, RefusesWhatItCannotDraw) {
     EXPECT_EQ(big->totalParticles(), VLParticleSystem::kMaxParticles) << "a block's size is fixed in a batch";
 }
 
+TEST_F(VLParticleBatchNodeTest, ASystemThatRemovesItselfLeavesTheBatchInOrder) {
+    RefPtr<VLParticleBatchNode> batch = VLParticleBatchNode::batchNodeWithTexture(_texture);
+    VLParticleSystemQuad* first = system(2);
+    VLParticleSystemQuad* last = system(3);
+    batch->addChild(first);
+    batch->addChild(last);
+    WeakRef<VLParticleSystemQuad> finishing = system(4);
+    finishing.get()->setLife(0.1f);
+    finishing.get()->setDuration(0.01f);
+    finishing.get()->setAutoRemoveOnFinish(true);
+    batch->addChild(finishing.get(), 0);
+    batch->reorderChild(finishing.get(), -1);
+    EXPECT_EQ(atlasIndexes(batch.get()), (std::vector<unsigned>{0, 4, 6}));
+    _pool.drain(); // the batch is now its only owner
+    ASSERT_TRUE(finishing);
+    finishing.get()->update(0.02f);
+    ASSERT_TRUE(finishing);
+    finishing.get()->update(0.2f); // every particle dies: the system takes itself out, and is gone
+    EXPECT_FALSE(finishing);
+    EXPECT_EQ(atlasIndexes(batch.get()), (std::vector<unsigned>{0, 2}));
+    EXPECT_EQ(batch->textureAtlas()->totalQuads(), 5u);
+    first->update(0.01f);
+    last->update(0.01f);
+    EXPECT_EQ(last->particleCount(), 3u);
+}
+
 TEST_F(VLParticleBatchNodeTest, ASystemThatOutlivesItsBatchKeepsWorking) {
     RefPtr<VLParticleSystemQuad> kept;
     {
