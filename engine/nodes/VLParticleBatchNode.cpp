@@ -97,7 +97,12 @@ void VLParticleBatchNode::addChild(VLNode* child, int z, int tag) {
         const VLParticleSystem* before = systemOf(children()[pos - 1]);
         atlasIndex = before->atlasIndex() + before->totalParticles();
     }
-    insertChild(system, atlasIndex);
+    if (!insertChild(system, atlasIndex)) {
+        Log::error("VLParticleBatchNode::addChild: the atlas cannot grow by %u quads", n);
+        VLNode::removeChild(system, false);
+        updateAllAtlasIndexes();
+        return;
+    }
     system->setBatchNode(this);
 }
 
@@ -211,19 +216,20 @@ void VLParticleBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
     _textureAtlas->removeAllQuads();
 }
 
-void VLParticleBatchNode::insertChild(VLParticleSystem* child, unsigned index) {
+bool VLParticleBatchNode::insertChild(VLParticleSystem* child, unsigned index) {
     child->setAtlasIndex(index);
     const unsigned n = child->totalParticles();
     VLTextureAtlas* atlas = _textureAtlas.get();
     if (atlas->totalQuads() + n > atlas->capacity()) {
         if (!increaseAtlasCapacityTo(atlas->totalQuads() + n))
-            return;
+            return false;
         atlas->fillWithEmptyQuadsFromIndex(atlas->capacity() - n, n);
     }
     if (index + n != atlas->totalQuads())
         atlas->moveQuadsFromIndex(index, index + n);
     atlas->increaseTotalQuadsWith(n);
     updateAllAtlasIndexes();
+    return true;
 }
 
 void VLParticleBatchNode::updateAllAtlasIndexes() {

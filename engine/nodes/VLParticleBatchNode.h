@@ -47,8 +47,9 @@ public:
     void removeChild(VLNode* child, bool cleanup = true) override;
     void removeChildAtIndex(std::size_t index, bool cleanup);
     void removeAllChildrenWithCleanup(bool cleanup) override;
-    // Opens a block of the child's size at `index` of the atlas and renumbers the children.
-    void insertChild(VLParticleSystem* child, unsigned index);
+    // Opens a block of the child's size at `index` of the atlas and renumbers the children; false when the
+    // atlas cannot grow to take it.
+    bool insertChild(VLParticleSystem* child, unsigned index);
     void updateAllAtlasIndexes();
     // Collapses one quad, so that it draws nothing.
     void disableParticle(unsigned particleIndex);

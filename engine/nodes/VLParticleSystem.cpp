@@ -15,6 +15,7 @@
 #include <GLES2/gl2.h>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 using platform::Log;
@@ -192,7 +193,8 @@ bool VLParticleSystem::loadDictionary(const PropertyValue& dict, const std::stri
     _startSpinVar = f("rotationStartVariance");
     _endSpin = f("rotationEnd");
     _endSpinVar = f("rotationEndVariance");
-    _emitterMode = static_cast<int>(std::clamp<std::int64_t>(i("emitterType"), -1, 2));
+    _emitterMode = static_cast<int>(std::clamp<std::int64_t>(
+        i("emitterType"), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     if (_emitterMode == kVLParticleModeGravity) {
         setGravity({f("gravityx"), f("gravityy")});
         setSpeed(f("speed"));
