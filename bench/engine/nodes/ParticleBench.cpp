@@ -4,6 +4,8 @@
 // update cost per particle). Particles turn (rotation on), so every quad write takes the sin/cos path.
 #include "engine/core/VLDirector.h"
 #include "engine/core/VLGLStateCache.h"
+#include "engine/core/VLMatrix.h"
+#include "engine/core/VLMatrixStack.h"
 #include "engine/core/VLShaderCache.h"
 #include "engine/core/VLTexture2D.h"
 #include "engine/nodes/VLParticleBatchNode.h"
@@ -27,12 +29,10 @@ VLParticleSystemQuad* liveSystem(unsigned count, VLTexture2D* texture) {
     system->setDuration(-1);
     system->setLife(1e6f);
     system->setEmissionRate(1e9f);
-    system->setSpeed(20);
-    system->setSpeedVar(10);
+    // Spread over the window and held there: the motion is computed in full every frame, but the particles
+    // stay on screen, so the draw rasterises all of them.
+    system->setPosVar({30, 30});
     system->setAngleVar(180);
-    system->setGravity({0, -1});
-    system->setRadialAccel(1);
-    system->setTangentialAccel(1);
     system->setStartSize(2);
     system->setEndSize(-1);
     system->setStartSpin(0);
@@ -58,6 +58,15 @@ struct Context {
         }
         window->makeCurrent();
         vlGLInvalidateStateCache();
+        // One point is one pixel of the 64 x 64 window.
+        glViewport(0, 0, 64, 64);
+        vmGLMatrixMode(VM_GL_PROJECTION);
+        vmGLLoadIdentity();
+        vmMat4 ortho;
+        vmMat4OrthographicProjection(&ortho, 0, 64, 0, 64, -1024, 1024);
+        vmGLMultMatrix(&ortho);
+        vmGLMatrixMode(VM_GL_MODELVIEW);
+        vmGLLoadIdentity();
         platform::Random::shared().seed(1);
         const std::uint8_t pixels[4 * 4 * 4] = {255, 255, 255, 255};
         texture = RefPtr<VLTexture2D>::make();
@@ -89,6 +98,7 @@ void BM_OneSystem(benchmark::State& state) {
     const bool draw = state.range(0) != 0;
     constexpr unsigned kCount = 10000;
     RefPtr<VLParticleSystemQuad> system = liveSystem(kCount, context.texture.get());
+    system->setPosition({32, 32});
     system->update(kFrame);
     if (system->particleCount() != kCount) {
         state.SkipWithError("the pool did not fill");
@@ -114,7 +124,7 @@ void BM_BatchOfTen(benchmark::State& state) {
     std::vector<VLParticleSystemQuad*> systems;
     for (unsigned i = 0; i < kSystems; ++i) {
         VLParticleSystemQuad* system = liveSystem(kEach, context.texture.get());
-        system->setPosition({float(i) * 5, 0});
+        system->setPosition({32, 32});
         batch->addChild(system);
         systems.push_back(system);
         system->update(kFrame);
