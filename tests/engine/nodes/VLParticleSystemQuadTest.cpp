@@ -1,6 +1,7 @@
 #include "engine/nodes/VLParticleSystemQuad.h"
 
 #include "SpriteTestSupport.h"
+#include "engine/nodes/VLSpriteFrame.h"
 #include "platform/Random.h"
 
 #include <GLES2/gl2.h>
@@ -166,6 +167,14 @@ TEST_F(VLParticleSystemQuadTest, TheBlendEndStateDependsOnTheTexturesAlpha) {
     EXPECT_FALSE(system->doesOpacityModifyRGB());
     system->setBlendAdditive(false);
     EXPECT_EQ(system->blendFunc(), (vlBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}));
+}
+
+TEST_F(VLParticleSystemQuadTest, ADisplayFrameGivesItsWholeTexture) {
+    VLParticleSystemQuad* system = still(2, 0);
+    VLTexture2D* other = VLTextureCache::sharedTextureCache()->addImage(writeQuadrants("other.png", 32, 32));
+    system->setDisplayFrame(VLSpriteFrame::frameWithTexture(other, CGRect{{0, 0}, {8, 8}}));
+    EXPECT_EQ(system->texture(), other);
+    EXPECT_FLOAT_EQ(system->quads()[1].br.texCoords.u, 63.0f / 64) << "the frame's rectangle is not used";
 }
 
 } // namespace
