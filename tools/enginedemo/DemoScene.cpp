@@ -4,6 +4,7 @@
 #include "tools/enginedemo/AudioScene.h"
 #include "tools/enginedemo/BunnymarkScene.h"
 #include "tools/enginedemo/DrawingScene.h"
+#include "tools/enginedemo/ParticlesScene.h"
 #include "tools/enginedemo/PrimitivesScene.h"
 #include "tools/enginedemo/SpritesScene.h"
 #include "tools/enginedemo/TextScene.h"
@@ -36,6 +37,10 @@ const std::vector<DemoScene>& demoScenes() {
          &TmxScene::scene},
         {"text", "bitmap-font and system-font labels: wrapped and centred, outlined, shadowed; statistics on",
          &TextScene::scene},
+        {"particles",
+         "the eleven particle presets side by side, three fountains in one batch, and a vortex following the "
+         "mouse",
+         &ParticlesScene::scene},
     };
     return scenes;
 }

@@ -1,0 +1,148 @@
+// The particle frame: emit, move, age and write the quads of 10,000 live particles, upload them and draw
+// them, in one system and in a batch of ten systems of 1,000. "particles_per_ms" counts particles updated
+// and drawn per millisecond; "per_particle" is the time each particle costs (the update-only runs give the
+// update cost per particle). Particles turn (rotation on), so every quad write takes the sin/cos path.
+#include "engine/core/VLDirector.h"
+#include "engine/core/VLGLStateCache.h"
+#include "engine/core/VLMatrix.h"
+#include "engine/core/VLMatrixStack.h"
+#include "engine/core/VLShaderCache.h"
+#include "engine/core/VLTexture2D.h"
+#include "engine/nodes/VLParticleBatchNode.h"
+#include "engine/nodes/VLParticleSystemQuad.h"
+#include "platform/AutoreleasePool.h"
+#include "platform/Random.h"
+#include "platform/Window.h"
+
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+// Particles that live for ever, spread around the emitter and turning, with the pool filled at once.
+VLParticleSystemQuad* liveSystem(unsigned count, VLTexture2D* texture) {
+    VLParticleSystemQuad* system = VLParticleSystemQuad::particleWithTotalParticles(count);
+    system->setDuration(-1);
+    system->setLife(1e6f);
+    system->setEmissionRate(1e9f);
+    // Spread over the window and held there: the motion is computed in full every frame, but the particles
+    // stay on screen, so the draw rasterises all of them.
+    system->setPosVar({30, 30});
+    system->setAngleVar(180);
+    system->setStartSize(2);
+    system->setEndSize(-1);
+    system->setStartSpin(0);
+    system->setStartSpinVar(90);
+    system->setEndSpin(360);
+    system->setStartColor({1, 1, 1, 1});
+    system->setEndColor({1, 1, 1, 0});
+    system->setTexture(texture);
+    return system;
+}
+
+struct Context {
+    std::unique_ptr<platform::Window> window;
+    RefPtr<VLTexture2D> texture;
+    AutoreleasePool pool;
+
+    bool open(benchmark::State& state) {
+        std::string error;
+        window = platform::Window::open({"bench", 64, 64}, &error);
+        if (!window) {
+            state.SkipWithError(("no GL context: " + error).c_str());
+            return false;
+        }
+        window->makeCurrent();
+        vlGLInvalidateStateCache();
+        // One point is one pixel of the 64 x 64 window.
+        glViewport(0, 0, 64, 64);
+        vmGLMatrixMode(VM_GL_PROJECTION);
+        vmGLLoadIdentity();
+        vmMat4 ortho;
+        vmMat4OrthographicProjection(&ortho, 0, 64, 0, 64, -1024, 1024);
+        vmGLMultMatrix(&ortho);
+        vmGLMatrixMode(VM_GL_MODELVIEW);
+        vmGLLoadIdentity();
+        platform::Random::shared().seed(1);
+        const std::uint8_t pixels[4 * 4 * 4] = {255, 255, 255, 255};
+        texture = RefPtr<VLTexture2D>::make();
+        texture->initWithData(pixels, kVLTexture2DZozazFormat_RGBA8888, 4, 4, {4, 4});
+        return true;
+    }
+
+    ~Context() {
+        texture.reset();
+        pool.drain();
+        VLShaderCache::purgeSharedShaderCache();
+        VLDirector::purgeSharedDirector();
+        pool.drain();
+    }
+};
+
+void report(benchmark::State& state, double particles) {
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * particles));
+    state.counters["particles_per_ms"] =
+        benchmark::Counter(particles / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["per_particle"] = benchmark::Counter(
+        particles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_OneSystem(benchmark::State& state) {
+    Context context;
+    if (!context.open(state))
+        return;
+    const bool draw = state.range(0) != 0;
+    constexpr unsigned kCount = 10000;
+    RefPtr<VLParticleSystemQuad> system = liveSystem(kCount, context.texture.get());
+    system->setPosition({32, 32});
+    system->update(kFrame);
+    if (system->particleCount() != kCount) {
+        state.SkipWithError("the pool did not fill");
+        return;
+    }
+    for (auto _ : state) {
+        system->update(kFrame); // moves, writes the quads and uploads them
+        if (draw) {
+            system->visit();
+            glFinish();
+        }
+    }
+    report(state, kCount);
+}
+
+void BM_BatchOfTen(benchmark::State& state) {
+    Context context;
+    if (!context.open(state))
+        return;
+    const bool draw = state.range(0) != 0;
+    constexpr unsigned kSystems = 10, kEach = 1000;
+    RefPtr<VLParticleBatchNode> batch = VLParticleBatchNode::batchNodeWithTexture(context.texture.get(), 100);
+    std::vector<VLParticleSystemQuad*> systems;
+    for (unsigned i = 0; i < kSystems; ++i) {
+        VLParticleSystemQuad* system = liveSystem(kEach, context.texture.get());
+        system->setPosition({32, 32});
+        batch->addChild(system);
+        systems.push_back(system);
+        system->update(kFrame);
+    }
+    for (auto _ : state) {
+        for (VLParticleSystemQuad* system : systems)
+            system->update(kFrame);
+        if (draw) {
+            batch->visit();
+            glFinish();
+        }
+    }
+    report(state, kSystems * kEach);
+    batch->removeAllChildrenWithCleanup(true);
+}
+
+// Argument 1: updated and drawn; 0: updated only.
+BENCHMARK(BM_OneSystem)->ArgName("draw")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BatchOfTen)->ArgName("draw")->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace

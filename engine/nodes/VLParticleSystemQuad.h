@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/core/VLTypes.h"
+#include "engine/nodes/VLParticleSystem.h"
+
+#include <GLES2/gl2.h>
+#include <vector>
+
+class VLSpriteFrame;
+
+// Draws every live particle as a textured, coloured, turned square. It keeps one quad per pool record,
+// writes the quad of each live particle during the update (live particle k always writes quad k), uploads
+// the live quads once per frame and draws them with one indexed call. In a VLParticleBatchNode it writes its
+// quads straight into the batch's atlas instead and owns no quads and no GL buffers.
+class VLParticleSystemQuad : public VLParticleSystem {
+public:
+    using Quad = vlV3F_C4B_T2F_Quad;
+
+    static VLParticleSystemQuad* particleWithFile(const std::string& file);
+    static VLParticleSystemQuad* particleWithTotalParticles(unsigned count);
+
+    VLParticleSystemQuad();
+    ~VLParticleSystemQuad() override;
+
+    bool initWithTotalParticles(unsigned count) override;
+
+    // Quads and indices for the pool; false (nothing kept) when they cannot be allocated.
+    bool allocMemory();
+    void initIndices();
+    // The vertex array with its two buffers, made on the main thread (a caller elsewhere waits for it).
+    void initVAO();
+    // Texture coordinates of the rectangle (points) for every quad, inset by half a texel on each side.
+    void initTexCoordsWithRect(CGRect rect);
+
+    using VLParticleSystem::setTexture;
+    // The whole texture.
+    void setTexture(VLTexture2D* texture) override;
+    void setTexture(VLTexture2D* texture, CGRect rect);
+    // Takes the frame's texture (whole) when it is another one; the frame's rectangle is not used.
+    void setDisplayFrame(VLSpriteFrame* frame);
+
+    void updateQuadWithParticle(sVLParticle* particle, CGPoint position) override;
+    void postStep() override;
+    void draw() override;
+
+    // Growing beyond the pool reallocates it and resets the system; shrinking keeps the allocation. Counts
+    // over kMaxParticles, or any change while in a batch (whose atlas block has a fixed size), are refused
+    // with a log line.
+    void setTotalParticles(unsigned count) override;
+    void setBatchNode(VLParticleBatchNode* batchNode) override;
+
+    // Own quads and indices (empty while in a batch).
+    const std::vector<Quad>& quads() const { return _quads; }
+    const std::vector<GLushort>& indices() const { return _indices; }
+    GLuint vertexArray() const { return _VAOname; }
+    GLuint vertexBuffer() const { return _buffersVBO[0]; }
+    GLuint indexBuffer() const { return _buffersVBO[1]; }
+
+private:
+    void deleteGLObjects();
+    void bindVertexLayout() const;
+    void releaseMemory();
+
+    std::vector<Quad> _quads;
+    std::vector<GLushort> _indices;
+    GLuint _VAOname = 0;
+    GLuint _buffersVBO[2] = {0, 0};
+    bool _useVAO = false;
+    // The rectangle of the texture the quads show, kept for quads added when the pool grows.
+    CGRect _textureRect;
+};

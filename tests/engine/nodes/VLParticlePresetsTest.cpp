@@ -1,0 +1,104 @@
+#include "SpriteTestSupport.h"
+#include "engine/nodes/VLParticleExplosion.h"
+#include "engine/nodes/VLParticleFire.h"
+#include "engine/nodes/VLParticleFireworks.h"
+#include "engine/nodes/VLParticleFlower.h"
+#include "engine/nodes/VLParticleGalaxy.h"
+#include "engine/nodes/VLParticleMeteor.h"
+#include "engine/nodes/VLParticleRain.h"
+#include "engine/nodes/VLParticleSmoke.h"
+#include "engine/nodes/VLParticleSnow.h"
+#include "engine/nodes/VLParticleSpiral.h"
+#include "engine/nodes/VLParticleSun.h"
+#include "platform/Random.h"
+
+#include <GLES2/gl2.h>
+#include <functional>
+
+namespace {
+
+class VLParticlePresetsTest : public SpriteTest {};
+
+template <class Preset>
+VLParticleSystemQuad* make(unsigned count) {
+    auto* system = newAutoreleased<Preset>();
+    if (count == 0)
+        return system->init() ? system : nullptr;
+    return system->initWithTotalParticles(count) ? system : nullptr;
+}
+
+struct PresetCase {
+    const char* name;
+    VLParticleSystemQuad* (*make)(unsigned);
+    unsigned pool;
+    float rate;      // at the default pool
+    float rateOf100; // with a pool of 100
+    bool additive;
+    bool premultiplies; // with the premultiplied "fire.png"
+};
+
+const PresetCase kPresets[] = {
+    {"Fireworks", &make<VLParticleFireworks>, 1500, 1500 / 3.5f, 100 / 3.5f, false, true},
+    {"Fire", &make<VLParticleFire>, 250, 250 / 3.0f, 100 / 3.0f, true, true},
+    {"Sun", &make<VLParticleSun>, 350, 350, 100, true, false},
+    {"Galaxy", &make<VLParticleGalaxy>, 200, 50, 25, true, true},
+    {"Flower", &make<VLParticleFlower>, 250, 62.5f, 25, true, true},
+    {"Meteor", &make<VLParticleMeteor>, 150, 75, 50, true, true},
+    {"Spiral", &make<VLParticleSpiral>, 500, 500 / 12.0f, 100 / 12.0f, false, true},
+    {"Explosion", &make<VLParticleExplosion>, 700, 7000, 1000, false, true},
+    {"Smoke", &make<VLParticleSmoke>, 200, 50, 25, false, true},
+    {"Snow", &make<VLParticleSnow>, 700, 10, 10, false, true},
+    {"Rain", &make<VLParticleRain>, 1000, 20, 20, false, true},
+};
+
+TEST_F(VLParticlePresetsTest, EachPresetHasItsPoolRateAndBlendEndState) {
+    for (const PresetCase& c : kPresets) {
+        SCOPED_TRACE(c.name);
+        VLParticleSystemQuad* system = c.make(0);
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(system->totalParticles(), c.pool);
+        EXPECT_FLOAT_EQ(system->emissionRate(), c.rate);
+        EXPECT_EQ(system->emitterMode(), VLParticleSystem::kVLParticleModeGravity);
+        EXPECT_EQ(system->endSize(), -1.0f);
+        ASSERT_NE(system->texture(), nullptr) << "fire.png from the bundle";
+        ASSERT_TRUE(system->texture()->hasPremultipliedAlpha());
+        EXPECT_EQ(system->blendAdditive(), c.additive);
+        if (!c.additive)
+            EXPECT_EQ(system->blendFunc(), (vlBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}));
+        EXPECT_EQ(system->doesOpacityModifyRGB(), c.premultiplies);
+
+        VLParticleSystemQuad* small = c.make(100);
+        ASSERT_NE(small, nullptr);
+        EXPECT_EQ(small->totalParticles(), 100u);
+        EXPECT_FLOAT_EQ(small->emissionRate(), c.rateOf100);
+        EXPECT_EQ(small->life(), system->life());
+        EXPECT_EQ(small->startColor(), system->startColor());
+    }
+}
+
+TEST_F(VLParticlePresetsTest, PresetsArePlacedByTheWindowSize) {
+    const CGSize win = VLDirector::sharedDirector()->winSize();
+    const float w = win.width, h = win.height;
+    EXPECT_EQ(make<VLParticleFire>(0)->position(), (CGPoint{w / 2, 60}));
+    EXPECT_EQ(make<VLParticleFire>(0)->posVar(), (CGPoint{40, 20}));
+    EXPECT_EQ(make<VLParticleSnow>(0)->position(), (CGPoint{w / 2, h + 10}));
+    EXPECT_EQ(make<VLParticleSnow>(0)->posVar(), (CGPoint{w / 2, 0}));
+    EXPECT_EQ(make<VLParticleSmoke>(0)->position(), (CGPoint{w / 2, 0}));
+    EXPECT_EQ(make<VLParticleRain>(0)->gravity(), (CGPoint{10, -10}));
+}
+
+TEST_F(VLParticlePresetsTest, TheExplosionIsOneBurstWhoseParticlesLiveOn) {
+    platform::Random::shared().seed(3);
+    VLParticleSystemQuad* explosion = make<VLParticleExplosion>(0);
+    for (int frame = 0; frame < 3; ++frame)
+        explosion->update(0.03f);
+    EXPECT_TRUE(explosion->active()) << "0.09 s is not past 0.1 s";
+    explosion->update(0.03f);
+    EXPECT_FALSE(explosion->active());
+    const unsigned born = explosion->particleCount();
+    EXPECT_EQ(born, 700u);
+    explosion->update(1.0f);
+    EXPECT_EQ(explosion->particleCount(), born) << "no particle lives less than 3 s";
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+#include "engine/nodes/VLParticleSystemQuad.h"
+
+#include "SpriteTestSupport.h"
+#include "engine/nodes/VLSpriteFrame.h"
+#include "platform/Random.h"
+
+#include <GLES2/gl2.h>
+
+namespace {
+
+class VLParticleSystemQuadTest : public SpriteTest {
+protected:
+    void SetUp() override {
+        SpriteTest::SetUp();
+        platform::Random::shared().seed(11);
+        _texture = VLTextureCache::sharedTextureCache()->addImage(writeQuadrants("sheet.png", 64, 64));
+        ASSERT_NE(_texture, nullptr);
+    }
+
+    // A system whose particles live ten seconds and stand still.
+    VLParticleSystemQuad* still(unsigned pool, float rate) {
+        VLParticleSystemQuad* system = VLParticleSystemQuad::particleWithTotalParticles(pool);
+        system->setDuration(-1);
+        system->setLife(10);
+        system->setEmissionRate(rate);
+        system->setEndSize(-1);
+        system->setStartSize(10);
+        system->setTexture(_texture);
+        return system;
+    }
+
+    static sVLParticle particle(float size, float rotation, vlColor4F color) {
+        sVLParticle p;
+        p.size = size;
+        p.rotation = rotation;
+        p.color = color;
+        return p;
+    }
+
+    VLTexture2D* _texture = nullptr;
+};
+
+TEST_F(VLParticleSystemQuadTest, QuadCornersFollowSizeAndRotation) {
+    VLParticleSystemQuad* system = still(1, 0);
+    struct Case {
+        float rotation;
+        vlVertex3F bl, br, tl, tr;
+    };
+    const Case cases[] = {
+        {0, {95, 95, 0}, {105, 95, 0}, {95, 105, 0}, {105, 105, 0}},
+        // Positive rotation turns clockwise.
+        {90, {95, 105, 0}, {95, 95, 0}, {105, 105, 0}, {105, 95, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        sVLParticle p = particle(10, c.rotation, {1, 1, 1, 1});
+        system->updateQuadWithParticle(&p, {100, 100});
+        const vlV3F_C4B_T2F_Quad& q = system->quads()[0];
+        for (auto [got, want] : {std::pair{q.bl.vertices, c.bl}, std::pair{q.br.vertices, c.br},
+                                 std::pair{q.tl.vertices, c.tl}, std::pair{q.tr.vertices, c.tr}}) {
+            EXPECT_NEAR(got.x, want.x, 1e-4f);
+            EXPECT_NEAR(got.y, want.y, 1e-4f);
+            EXPECT_EQ(got.z, 0.0f);
+        }
+    }
+}
+
+TEST_F(VLParticleSystemQuadTest, ColoursArePremultipliedOnlyWhenOpacityModifiesRGB) {
+    VLParticleSystemQuad* system = still(1, 0);
+    sVLParticle p = particle(4, 0, {1, 0.5f, 0.2f, 0.5f});
+    system->setOpacityModifyRGB(false);
+    system->updateQuadWithParticle(&p, {0, 0});
+    EXPECT_EQ(system->quads()[0].tl.colors, (vlColor4B{255, 127, 51, 127}));
+    system->setOpacityModifyRGB(true);
+    system->updateQuadWithParticle(&p, {0, 0});
+    EXPECT_EQ(system->quads()[0].br.colors, (vlColor4B{127, 63, 25, 127}));
+    // A colour that overshot in its last frame, or became NaN, still gives a byte.
+    p.color = {-2, 3, std::nanf(""), 1.5f};
+    system->setOpacityModifyRGB(false);
+    system->updateQuadWithParticle(&p, {0, 0});
+    EXPECT_EQ(system->quads()[0].bl.colors, (vlColor4B{0, 255, 0, 255}));
+}
+
+TEST_F(VLParticleSystemQuadTest, TextureCoordinatesAreInsetByHalfATexel) {
+    VLParticleSystemQuad* system = still(3, 0);
+    for (const vlV3F_C4B_T2F_Quad& q : system->quads()) {
+        EXPECT_FLOAT_EQ(q.tl.texCoords.u, 1.0f / 128);
+        EXPECT_FLOAT_EQ(q.tl.texCoords.v, 1.0f / 128);
+        EXPECT_FLOAT_EQ(q.bl.texCoords.v, 127.0f / 128);
+        EXPECT_FLOAT_EQ(q.tr.texCoords.u, 127.0f / 128);
+        EXPECT_FLOAT_EQ(q.br.texCoords.u, 127.0f / 128);
+        EXPECT_FLOAT_EQ(q.br.texCoords.v, 127.0f / 128);
+    }
+    system->setTexture(_texture, CGRect{{32, 0}, {32, 32}});
+    const vlV3F_C4B_T2F_Quad& q = system->quads()[2];
+    EXPECT_FLOAT_EQ(q.tl.texCoords.u, 65.0f / 128);
+    EXPECT_FLOAT_EQ(q.br.texCoords.u, 127.0f / 128);
+    EXPECT_FLOAT_EQ(q.br.texCoords.v, 63.0f / 128);
+}
+
+TEST_F(VLParticleSystemQuadTest, GrowingResetsAndShrinkingKeepsTheAllocation) {
+    VLParticleSystemQuad* system = still(4, 100);
+    system->update(0.1f);
+    ASSERT_EQ(system->particleCount(), 4u);
+
+    system->setTotalParticles(2);
+    EXPECT_EQ(system->totalParticles(), 2u);
+    EXPECT_EQ(system->allocatedParticles(), 4u);
+    system->update(0);
+    EXPECT_EQ(system->particleCount(), 0u) << "a reset removes every live particle at the next update";
+
+    system->setTotalParticles(8);
+    EXPECT_EQ(system->totalParticles(), 8u);
+    EXPECT_EQ(system->allocatedParticles(), 8u);
+    EXPECT_EQ(system->particleCount(), 0u);
+    ASSERT_EQ(system->quads().size(), 8u);
+    ASSERT_EQ(system->indices().size(), 48u);
+    EXPECT_EQ(system->indices()[42], 28);
+    EXPECT_FLOAT_EQ(system->quads()[7].br.texCoords.u, 127.0f / 128) << "new quads show the texture too";
+    system->update(0.1f);
+    EXPECT_EQ(system->particleCount(), 8u);
+
+    system->setTotalParticles(VLParticleSystem::kMaxParticles + 1);
+    EXPECT_EQ(system->totalParticles(), 8u) << "refused: 16-bit indices cannot reach it";
+}
+
+TEST_F(VLParticleSystemQuadTest, DrawsItsLiveParticlesInOneCall) {
+    VLParticleSystemQuad* system = still(10, 100);
+    system->setPosition({32, 32});
+    system->setStartColor({1, 1, 1, 1});
+    system->setEndColor({1, 1, 1, 1});
+    system->setStartSize(20);
+    system->update(0.035f);
+    ASSERT_EQ(system->particleCount(), 3u);
+    ASSERT_EQ(system->particleIdx(), 3u);
+
+    const std::uint32_t before = VLDirector::drawCallCount();
+    system->visit();
+    EXPECT_EQ(VLDirector::drawCallCount(), before + 1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    // The centre of the emitter shows the texture's centre, where its four quadrants meet; the corners of
+    // the window stay black.
+    const std::vector<std::uint8_t> frame = readFrame();
+    const Pixel centre = at(frame, 64, 32, 32);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 200);
+    EXPECT_EQ(at(frame, 64, 2, 2), (Pixel{0, 0, 0, 255}));
+
+    system->setVisible(false);
+    system->update(0.01f);
+    EXPECT_EQ(system->particleIdx(), 0u);
+    system->setVisible(true);
+    const std::uint32_t hidden = VLDirector::drawCallCount();
+    system->draw();
+    EXPECT_EQ(VLDirector::drawCallCount(), hidden) << "nothing was written this frame, so nothing is drawn";
+}
+
+TEST_F(VLParticleSystemQuadTest, TheBlendEndStateDependsOnTheTexturesAlpha) {
+    VLParticleSystemQuad* system = VLParticleSystemQuad::particleWithTotalParticles(1);
+    ASSERT_TRUE(_texture->hasPremultipliedAlpha());
+    system->setTexture(_texture);
+    EXPECT_TRUE(system->doesOpacityModifyRGB());
+    EXPECT_EQ(system->blendFunc(), (vlBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}));
+    system->setBlendAdditive(true);
+    EXPECT_TRUE(system->blendAdditive());
+    EXPECT_TRUE(system->doesOpacityModifyRGB()) << "setBlendAdditive leaves it alone";
+    system->setBlendFunc({GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
+    EXPECT_FALSE(system->doesOpacityModifyRGB());
+    system->setBlendAdditive(false);
+    EXPECT_EQ(system->blendFunc(), (vlBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}));
+}
+
+TEST_F(VLParticleSystemQuadTest, ADisplayFrameGivesItsWholeTexture) {
+    VLParticleSystemQuad* system = still(2, 0);
+    VLTexture2D* other = VLTextureCache::sharedTextureCache()->addImage(writeQuadrants("other.png", 32, 32));
+    system->setDisplayFrame(VLSpriteFrame::frameWithTexture(other, CGRect{{0, 0}, {8, 8}}));
+    EXPECT_EQ(system->texture(), other);
+    EXPECT_FLOAT_EQ(system->quads()[1].br.texCoords.u, 63.0f / 64) << "the frame's rectangle is not used";
+}
+
+} // namespace
