@@ -1,5 +1,7 @@
 #include "SceneTestSupport.h"
 #include "engine/nodes/VLLabelProtocol.h"
+#include "engine/nodes/VLLabelTTF.h"
+#include "engine/nodes/VLMenuItemFont.h"
 #include "engine/nodes/VLMenuItemImage.h"
 #include "engine/nodes/VLMenuItemLabel.h"
 #include "engine/nodes/VLMenuItemSprite.h"
@@ -210,6 +212,38 @@ TEST_F(VLMenuItemTest, ABlockMayReplaceItselfWhileItRuns) {
     item->activate();
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
+}
+
+TEST_F(VLMenuItemTest, AFontItemSetsItsTextInTheClassWideFontAndCanChangeItsOwn) {
+    EXPECT_EQ(VLMenuItemFont::fontName(), "Marker Felt");
+    EXPECT_EQ(VLMenuItemFont::fontSize(), 32u);
+    VLMenuItemFont* item = VLMenuItemFont::itemWithString("Race");
+    ASSERT_NE(item, nullptr);
+    auto* text = dynamic_cast<VLLabelTTF*>(item->label());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->fontName(), "Marker Felt");
+    EXPECT_EQ(text->fontSize(), 32.0f);
+    EXPECT_GT(item->contentSize().width, 0);
+    EXPECT_EQ(item->contentSize(), text->contentSize());
+
+    const CGSize before = item->contentSize();
+    item->setItemFontSize(16);
+    auto* smaller = dynamic_cast<VLLabelTTF*>(item->label());
+    EXPECT_EQ(smaller->string(), "Race");
+    EXPECT_EQ(smaller->fontSize(), 16.0f);
+    EXPECT_LT(item->contentSize().height, before.height);
+    EXPECT_EQ(item->children().size(), 1u) << "the old label is gone";
+    item->setItemFontSize(0);
+    EXPECT_EQ(item->itemFontSize(), 16u);
+
+    VLMenuItemFont::setFontName("arial");
+    VLMenuItemFont::setFontSize(20);
+    VLMenuItemFont* later = VLMenuItemFont::itemWithString("Shop");
+    EXPECT_EQ(later->itemFontName(), "arial");
+    EXPECT_EQ(later->itemFontSize(), 20u);
+    EXPECT_EQ(item->itemFontName(), "Marker Felt") << "items made before keep their font";
+    VLMenuItemFont::setFontName(VLMenuItemFont::kDefaultFontName);
+    VLMenuItemFont::setFontSize(VLMenuItemFont::kDefaultFontSize);
 }
 
 } // namespace
