@@ -118,3 +118,10 @@ void VLMenuItemToggle::setIsEnabled(bool enabled) {
     for (const RefPtr<VLMenuItem>& item : _subItems)
         item->setIsEnabled(enabled);
 }
+
+void VLMenuItemToggle::cleanup() {
+    VLMenuItem::cleanup();
+    for (const RefPtr<VLMenuItem>& item : _subItems)
+        if (item.get() != _currentItem.get())
+            item->cleanup();
+}

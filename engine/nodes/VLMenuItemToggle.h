@@ -42,6 +42,8 @@ public:
     void unselected() override;
     void activate() override;
     void setIsEnabled(bool enabled) override;
+    // Also the sub-items that are not shown: they may still hold paused actions.
+    void cleanup() override;
 
 private:
     static Items itemsUpToNull(std::initializer_list<VLMenuItem*> items);

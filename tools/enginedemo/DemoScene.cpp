@@ -3,6 +3,7 @@
 #include "tools/enginedemo/ActionsScene.h"
 #include "tools/enginedemo/AudioScene.h"
 #include "tools/enginedemo/BunnymarkScene.h"
+#include "tools/enginedemo/MenusScene.h"
 #include "tools/enginedemo/PrimitivesScene.h"
 #include "tools/enginedemo/SpritesScene.h"
 #include "tools/enginedemo/TexturesScene.h"
@@ -12,7 +13,11 @@
 
 const std::vector<DemoScene>& demoScenes() {
     static const std::vector<DemoScene> scenes = {
-        {"actions", "one of each action family on boats and buoys: composition, transforms, fades, eases, splines",
+        {"menus",
+         "the gallery: a menu of font, sprite and toggle items that opens every scene through a fade",
+         &MenusScene::scene},
+        {"actions",
+         "one of each action family on boats and buoys: composition, transforms, fades, eases, splines",
          &ActionsScene::scene},
         {"bunnymark", "the sprite benchmark: bouncing sprites added until a frame takes longer than 1/60 s",
          &BunnymarkScene::scene},
@@ -25,7 +30,8 @@ const std::vector<DemoScene>& demoScenes() {
          &TexturesScene::scene},
         {"audio", "effects by buffer id with pitch, pan and gain, a looping hum, and music fading in and out",
          &AudioScene::scene},
-        {"tmx", "the first course map scrolling, with tiles flipped and turned by every GID flag", &TmxScene::scene},
+        {"tmx", "the first course map scrolling, with tiles flipped and turned by every GID flag",
+         &TmxScene::scene},
     };
     return scenes;
 }

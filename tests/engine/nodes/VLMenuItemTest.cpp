@@ -73,12 +73,17 @@ TEST_F(VLMenuItemTest, AToggleCyclesItsSubItemsAndTheBlockSeesTheNewIndex) {
     toggle->selected();
     EXPECT_TRUE(toggle->selectedItem()->isSelected());
     toggle->unselected();
+    toggle->setSelectedIndex(2); // item 1 leaves while its zoom back still runs
+    EXPECT_GT(toggle->subItems()[1]->numberOfRunningActions(), 0u);
     toggle->setIsEnabled(false);
     for (const auto& item : toggle->subItems())
         EXPECT_FALSE(item->isEnabled());
     toggle->activate();
     EXPECT_EQ(seen.size(), 4u) << "a disabled toggle neither cycles nor runs its block";
+    // The sub-items left zooming while hidden are cleaned up with the toggle (or they would never go).
     toggle->cleanup();
+    for (const auto& item : toggle->subItems())
+        EXPECT_EQ(item->numberOfRunningActions(), 0u);
 }
 
 TEST_F(VLMenuItemTest, AToggleWithoutSubItemsOnlyRunsItsBlock) {
