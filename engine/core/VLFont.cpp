@@ -2,6 +2,7 @@
 
 #include "engine/core/VLFontDefinition.h"
 #include "engine/core/VLFontManager.h"
+#include "engine/core/VLUnicode.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -12,34 +13,6 @@
 #include FT_STROKER_H
 
 namespace {
-
-// UTF-8 to code points; a malformed sequence becomes U+FFFD and costs one byte.
-std::vector<char32_t> decode(const std::string& text) {
-    std::vector<char32_t> out;
-    out.reserve(text.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
-        const unsigned char c = s[i];
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < n;
-        for (int k = 1; ok && k <= extra; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if (!ok || cp > 0x10FFFF) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
-}
 
 int linesThatFit(std::size_t lines, float height, int lineHeight) {
     std::size_t fit = lines;
@@ -174,7 +147,8 @@ VLFont::Line VLFont::truncate(const std::vector<char32_t>& text, std::size_t beg
 
 std::vector<VLFont::Line> VLFont::layout(const std::string& text, float maxWidth, int lineBreakMode) {
     std::vector<Line> lines;
-    const std::vector<char32_t> cps = decode(text);
+    const std::u32string decoded = vlUTF8ToUTF32(text);
+    const std::vector<char32_t> cps(decoded.begin(), decoded.end());
     if (cps.empty() || !_face)
         return lines;
     const int limit =
