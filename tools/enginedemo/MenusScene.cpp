@@ -2,10 +2,12 @@
 
 #include "engine/core/VLDirector.h"
 #include "engine/core/VLTexture2D.h"
+#include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLabelTTF.h"
 #include "engine/nodes/VLLayerGradient.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItemFont.h"
+#include "engine/nodes/VLMenuItemLabel.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLMenuItemToggle.h"
 #include "engine/nodes/VLSprite.h"
@@ -24,6 +26,7 @@ namespace {
 constexpr float kFadeSeconds = 0.8f;
 constexpr const char* kSheet = "sheets/boats.plist";
 constexpr const char* kBuoyFile = "fixtures/buoy.png";
+constexpr const char* kPixelFont = "zozazFontOutline2.fnt";
 
 struct Fade {
     const char* name;
@@ -80,9 +83,13 @@ bool MenusScene::initWithFade(unsigned fadeIndex) {
     const CGSize win = VLDirector::sharedDirector()->winSize();
 
     addChild(VLLayerGradient::layerWithColor({24, 92, 150, 255}, {6, 22, 48, 255}), -1);
-    if (VLLabelTTF* title = VLLabelTTF::labelWithString("Wakeloop engine demo", "Marker Felt", 26)) {
-        title->setPosition({win.width / 2, win.height - 28});
-        title->setColor({255, 226, 120});
+    // The title in the game's pixel font; the system font stands in should the bundle lack it.
+    VLNode* title = VLLabelBMFont::labelWithString("WAKELOOP ENGINE DEMO", kPixelFont);
+    if (!title)
+        title = VLLabelTTF::labelWithString("Wakeloop engine demo", "Marker Felt", 26);
+    if (auto* rgba = dynamic_cast<VLRGBAProtocol*>(title)) {
+        title->setPosition({win.width / 2, win.height - 30});
+        rgba->setColor({255, 226, 120});
         addChild(title);
     }
 
@@ -157,13 +164,17 @@ void MenusScene::open(const std::string& name) {
     wrapper->addChild(content);
     const unsigned fadeIndex = _fadeIndex;
     const vlColor3B colour = fadeColor();
-    VLMenuItemFont::setFontSize(18);
-    VLMenuItemFont* back = VLMenuItemFont::itemWithString("< back", [fadeIndex, colour](VLMenuItem*) {
+    // A label item on a bitmap-font label.
+    auto goHome = [fadeIndex, colour](VLMenuItem*) {
         std::printf("menus: back home\n");
         VLDirector::sharedDirector()->replaceScene(
             VLTransitionFade::transitionWithDuration(kFadeSeconds, sceneWithFade(fadeIndex), colour));
-    });
-    VLMenuItemFont::setFontSize(VLMenuItemFont::kDefaultFontSize);
+    };
+    VLMenuItem* back = nullptr;
+    if (VLLabelBMFont* text = VLLabelBMFont::labelWithString("< BACK", kPixelFont))
+        back = VLMenuItemLabel::itemWithLabel(text, goHome);
+    else
+        back = VLMenuItemFont::itemWithString("< back", goHome);
     if (back) {
         VLMenu* menu = VLMenu::menuWithItems({back});
         const CGSize win = VLDirector::sharedDirector()->winSize();
