@@ -583,7 +583,8 @@ bool VLTexture2D::initWithString(const std::string& string, const VLFontDefiniti
         shadeX = static_cast<int>(shadow.m_shadowOffset.width);
         shadeY = -static_cast<int>(shadow.m_shadowOffset.height);
     }
-    // Premultiplied layers, bottom up: the platform's shadow (black at a third), the fill, the outline.
+    // Premultiplied layers, bottom up: the platform's shadow (black at a third), the outline, the fill. The
+    // outline goes under the fill so that a thick one rims the glyphs instead of eating into them.
     const vlColor3B fillColor = definition->fontFillColor();
     const vlColor3B strokeColor = stroke.m_strokeColor;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
@@ -598,9 +599,9 @@ bool VLTexture2D::initWithString(const std::string& string, const VLFontDefiniti
             };
             if (!shade.pixels.empty())
                 over(vlBLACK, shade.at(x - shadeX, y - shadeY) / 255.0f / 3.0f);
-            over(fillColor, fill.at(x, y) / 255.0f);
             if (!outline.pixels.empty())
                 over(strokeColor, outline.at(x, y) / 255.0f);
+            over(fillColor, fill.at(x, y) / 255.0f);
             std::uint8_t* px = &rgba[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4];
             px[0] = static_cast<std::uint8_t>(std::lround(r * 255));
             px[1] = static_cast<std::uint8_t>(std::lround(g * 255));

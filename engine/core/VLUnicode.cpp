@@ -2,6 +2,12 @@
 
 std::u32string vlUTF8ToUTF32(std::string_view text) {
     std::u32string out;
+    vlUTF8ToUTF32(text, out);
+    return out;
+}
+
+void vlUTF8ToUTF32(std::string_view text, std::u32string& out) {
+    out.clear();
     out.reserve(text.size());
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
@@ -26,7 +32,6 @@ std::u32string vlUTF8ToUTF32(std::string_view text) {
         out.push_back(cp);
         i += static_cast<std::size_t>(extra) + 1;
     }
-    return out;
 }
 
 std::string vlUTF32ToUTF8(std::u32string_view text) {

@@ -1,6 +1,7 @@
 #include "engine/nodes/VLBMFontConfiguration.h"
 
 #include "engine/core/VLDescription.h"
+#include "engine/core/VLDirector.h"
 #include "engine/core/VLFileUtils.h"
 #include "engine/core/VLUnicode.h"
 #include "platform/Log.h"
@@ -59,6 +60,12 @@ constexpr long kIntMin = std::numeric_limits<int>::min();
 
 std::map<std::string, RefPtr<VLBMFontConfiguration>>& sharedConfigurations() {
     static std::map<std::string, RefPtr<VLBMFontConfiguration>> configurations;
+    // Emptied when the director ends or memory runs short.
+    static const bool registered = [] {
+        VLDirector::addCachePurger(&vlFNTConfigurationPurge, true);
+        return true;
+    }();
+    (void)registered;
     return configurations;
 }
 

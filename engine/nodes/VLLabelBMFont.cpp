@@ -126,10 +126,7 @@ std::string VLLabelBMFont::string() const {
 }
 
 void VLLabelBMFont::setString(const std::string& text, bool update) {
-    if (update)
-        _initialString = vlUTF8ToUTF32(text);
-    else
-        _string = vlUTF8ToUTF32(text);
+    vlUTF8ToUTF32(text, update ? _initialString : _string);
     for (const RefPtr<VLNode>& child : children())
         child->setVisible(false);
     // With an update the wrapped text is laid out right after; the letters of the raw text come first there.

@@ -18,7 +18,9 @@ PixelCanvas StatsDigits::strip(int density) {
         const PixelFont::Glyph g = PixelFont::glyph(kCharacters[i]);
         PixelCanvas cell(cellWidth, cellHeight);
         const int left = (cellWidth - g.width * dot) / 2;
-        const int top = cellHeight - density - PixelFont::kHeight * dot;
+        // The rim stops one point above the floor: the bottom row stays clear, so a character outside the map
+        // (a space, sampled past the strip's edge) shows nothing.
+        const int top = cellHeight - 2 * density - PixelFont::kHeight * dot;
         for (int y = 0; y < PixelFont::kHeight; ++y)
             for (int x = 0; x < g.width; ++x)
                 if (g.ink(x, y))

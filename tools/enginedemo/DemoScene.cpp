@@ -6,6 +6,7 @@
 #include "tools/enginedemo/MenusScene.h"
 #include "tools/enginedemo/PrimitivesScene.h"
 #include "tools/enginedemo/SpritesScene.h"
+#include "tools/enginedemo/TextScene.h"
 #include "tools/enginedemo/TexturesScene.h"
 #include "tools/enginedemo/TmxScene.h"
 
@@ -32,6 +33,8 @@ const std::vector<DemoScene>& demoScenes() {
          &AudioScene::scene},
         {"tmx", "the first course map scrolling, with tiles flipped and turned by every GID flag",
          &TmxScene::scene},
+        {"text", "bitmap-font and system-font labels: wrapped and centred, outlined, shadowed; statistics on",
+         &TextScene::scene},
     };
     return scenes;
 }

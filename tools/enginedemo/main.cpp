@@ -1,11 +1,12 @@
 // engine-demo: shows one engine feature per scene, on screen or headless.
 //
-//     engine-demo [NAME] [--device D] [--frames N] [--screenshot FILE] [--click X,Y@FRAME ...]
+//     engine-demo [NAME] [--device D] [--frames N] [--screenshot FILE] [--stats] [--click X,Y@FRAME ...]
 //     engine-demo --list
 //
 // Without a name the gallery ("menus") opens, from which every scene can be reached with the mouse.
 #include "engine/core/VLDirectorDisplayLink.h"
 #include "engine/core/VLGLView.h"
+#include "engine/nodes/VLStatsLabels.h"
 #include "platform/DeviceProfile.h"
 #include "platform/FrameLoop.h"
 #include "platform/Log.h"
@@ -37,13 +38,14 @@ struct Options {
     long frames = 0;
     std::string screenshot;
     bool deviceGiven = false;
+    bool stats = false;
     bool list = false;
     bool help = false;
 };
 
 void printUsage(std::FILE* out) {
     std::fprintf(out,
-                 "usage: engine-demo [NAME] [--device %s] [--frames N] [--screenshot FILE.png]\n"
+                 "usage: engine-demo [NAME] [--device %s] [--frames N] [--screenshot FILE.png] [--stats]\n"
                  "                   [--click X,Y@FRAME ...]\n"
                  "       engine-demo bunnymark [--sprite WxH]\n"
                  "       engine-demo audio [--wav FILE.wav]\n"
@@ -51,6 +53,7 @@ void printUsage(std::FILE* out) {
                  "  --device D         the screen to draw on (default retina)\n"
                  "  --frames N         quit after N frames, stepping time by exactly 1/60 s per frame\n"
                  "  --screenshot FILE  write the last frame to FILE as PNG\n"
+                 "  --stats            show the director's statistics: draw calls, seconds and frames per second\n"
                  "  --click X,Y@FRAME  press the left button at pixel X,Y of the window (as the screenshot\n"
                  "                     shows it) before frame FRAME and let go before the next; repeatable\n"
                  "  without NAME the gallery \"menus\" opens\n"
@@ -111,6 +114,8 @@ bool parse(int argc, char** argv, Options& options, std::string& error) {
                 return false;
             }
             options.clicks.push_back(click);
+        } else if (argument == "--stats") {
+            options.stats = true;
         } else if (argument == "--wav") {
             const char* file = value("--wav");
             if (!file)
@@ -196,6 +201,7 @@ int main(int argc, char** argv) {
     // The loop first: its autorelease pool is the one everything made from here on lands in.
     platform::FrameLoop loop({1.0 / 60.0, options.frames});
     VLDirector::setDefaultDirector(&VLDirectorDisplayLink::create);
+    VLDirector::setStatsDisplayFactory(&VLStatsLabels::create);
     auto* director = static_cast<VLDirectorDisplayLink*>(VLDirector::sharedDirector());
     VLGLView* view = VLGLView::viewWithFrame(
         {{0, 0},
@@ -209,6 +215,7 @@ int main(int argc, char** argv) {
     director->setView(view);
     director->enableRetinaDisplay(true);
     director->setProjection(VLDirector::Projection2D);
+    director->setDisplayStats(options.stats);
     director->setRunLoop(&loop);
 
     loop.setBeforeFrame([&](long frame) {

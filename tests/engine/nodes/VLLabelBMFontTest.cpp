@@ -77,6 +77,19 @@ TEST_F(VLLabelBMFontTest, ConfigurationsReadTheSameFromCRLFAndKeepTheirPagePathA
     EXPECT_NE(vlFNTConfigurationLoad(_fnt), nullptr);
 }
 
+TEST_F(VLLabelBMFontTest, TheDirectorEmptiesTheSharedConfigurationsAtItsEndAndOnMemoryWarnings) {
+    RefPtr<VLBMFontConfiguration> held = vlFNTConfigurationLoad(_fnt);
+    ASSERT_TRUE(held);
+    _pool.drain();
+    EXPECT_EQ(held->retainCount(), 2u) << "the cache and this test";
+    VLDirector::sharedDirector()->purgeCachedData();
+    EXPECT_EQ(held->retainCount(), 1u);
+    held = vlFNTConfigurationLoad(_fnt);
+    _pool.drain();
+    VLDirector::purgeSharedDirector();
+    EXPECT_EQ(held->retainCount(), 1u) << "ending the director empties the cache";
+}
+
 TEST_F(VLLabelBMFontTest, MalformedLinesAreSkippedAndMissingFilesRefused) {
     const std::string text = std::string(kFont) +
                              "char id=68 x=0 y=0\n" // too short

@@ -122,6 +122,15 @@ TEST_F(VLLabelTTFTest, TheSameTextRendersOnceAndBoxesWithAZeroSideAreNoBoxes) {
     EXPECT_EQ(label->texture(), first) << "the same text renders nothing";
     label->setString("Gold 121");
     EXPECT_NE(label->texture(), first);
+    // The platform's string hash reads only the ends and the middle of a long text; texts that differ
+    // elsewhere are still different texts.
+    std::string a(120, 'x'), b(120, 'x');
+    b[40] = 'y';
+    label->setString(a);
+    VLTexture2D* before = label->texture();
+    label->setString(b);
+    EXPECT_NE(label->texture(), before);
+    EXPECT_EQ(label->string(), b);
 
     VLLabelTTF* zeroSide =
         VLLabelTTF::labelWithString("Gold 120", "arial", 16, {200, 0}, kVLTextAlignmentCenter);
@@ -134,9 +143,9 @@ TEST_F(VLLabelTTFTest, TheSameTextRendersOnceAndBoxesWithAZeroSideAreNoBoxes) {
     EXPECT_LT(boxed->contentSize().width, 200) << "with a stroke the texture is sized to the text";
 
     // A font it cannot find leaves the last picture showing.
-    VLTexture2D* before = boxed->texture();
+    VLTexture2D* last = boxed->texture();
     boxed->setFontName("");
-    EXPECT_EQ(boxed->texture(), before);
+    EXPECT_EQ(boxed->texture(), last);
 }
 
 TEST_F(VLLabelTTFTest, DefinitionsCarryEverySettingAndShadowsComeAtHalfOpacity) {
