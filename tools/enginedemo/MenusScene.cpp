@@ -6,6 +6,7 @@
 #include "engine/nodes/VLLabelTTF.h"
 #include "engine/nodes/VLLayerGradient.h"
 #include "engine/nodes/VLMenu.h"
+#include "engine/nodes/VLMenuItemAtlasFont.h"
 #include "engine/nodes/VLMenuItemFont.h"
 #include "engine/nodes/VLMenuItemLabel.h"
 #include "engine/nodes/VLMenuItemSprite.h"
@@ -121,6 +122,14 @@ bool MenusScene::initWithFade(unsigned fadeIndex) {
     toggle->setSelectedIndex(_fadeIndex);
     text->addChild(toggle);
     VLMenuItemFont::setFontSize(VLMenuItemFont::kDefaultFontSize);
+    // An atlas-font item in the statistics' digits: it turns the director's statistics on and off.
+    if (VLMenuItemAtlasFont* stats =
+            VLMenuItemAtlasFont::itemWithString("1/60", "fps_images.png", 12, 32, '.', [](VLMenuItem*) {
+                VLDirector* director = VLDirector::sharedDirector();
+                director->setDisplayStats(!director->displayStats());
+                std::printf("menus: statistics %s\n", director->displayStats() ? "on" : "off");
+            }))
+        text->addChild(stats);
     std::vector<unsigned> rows(text->children().size() / 3, 3);
     if (text->children().size() % 3)
         rows.push_back(static_cast<unsigned>(text->children().size() % 3));

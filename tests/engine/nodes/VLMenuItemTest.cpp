@@ -1,6 +1,8 @@
 #include "SceneTestSupport.h"
+#include "engine/nodes/VLLabelAtlas.h"
 #include "engine/nodes/VLLabelProtocol.h"
 #include "engine/nodes/VLLabelTTF.h"
+#include "engine/nodes/VLMenuItemAtlasFont.h"
 #include "engine/nodes/VLMenuItemFont.h"
 #include "engine/nodes/VLMenuItemImage.h"
 #include "engine/nodes/VLMenuItemLabel.h"
@@ -249,6 +251,25 @@ TEST_F(VLMenuItemTest, AFontItemSetsItsTextInTheClassWideFontAndCanChangeItsOwn)
     EXPECT_EQ(item->itemFontName(), "Marker Felt") << "items made before keep their font";
     VLMenuItemFont::setFontName(VLMenuItemFont::kDefaultFontName);
     VLMenuItemFont::setFontSize(VLMenuItemFont::kDefaultFontSize);
+}
+
+TEST_F(VLMenuItemTest, AnAtlasFontItemShowsItsTextInTheCharacterMap) {
+    int runs = 0;
+    VLMenuItemAtlasFont* item = VLMenuItemAtlasFont::itemWithString("60.0", "fps_images.png", 12, 32, '.',
+                                                                    [&](VLMenuItem*) { ++runs; });
+    ASSERT_NE(item, nullptr);
+    auto* text = dynamic_cast<VLLabelAtlas*>(item->label());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->string(), "60.0");
+    EXPECT_EQ(item->contentSize(), text->contentSize());
+    EXPECT_GT(item->contentSize().width, 0);
+    item->setString("120.0");
+    EXPECT_EQ(item->contentSize(), text->contentSize());
+    item->activate();
+    EXPECT_EQ(runs, 1);
+    item->setIsEnabled(false);
+    EXPECT_EQ(text->color(), (vlColor3B{126, 126, 126}));
+    EXPECT_EQ(VLMenuItemAtlasFont::itemWithString("1", "no-such-map.png", 12, 32, '.'), nullptr);
 }
 
 } // namespace
