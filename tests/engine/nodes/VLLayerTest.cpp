@@ -81,6 +81,16 @@ TEST_F(VLLayerTest, TheAccelerometerFeedsARunningEnabledLayerFromTheEndOfItsEntr
     accelerometer->accelerate({0.5});
     EXPECT_EQ(tilt->readings, (std::vector<double>{0.2, 0.4}));
     EXPECT_EQ(accelerometer->delegate(), nullptr);
+
+    // A layer leaving the stage lets go only of its own hold on the readings.
+    auto* other = newAutoreleased<Tilt>();
+    other->init();
+    other->setAccelerometerEnabled(true);
+    root->addChild(tilt);
+    root->addChild(other);
+    EXPECT_EQ(accelerometer->delegate(), other);
+    tilt->removeFromParent();
+    EXPECT_EQ(accelerometer->delegate(), other);
 }
 
 TEST_F(VLLayerTest, AColourLayerSpansItsSizeWithOneColour) {

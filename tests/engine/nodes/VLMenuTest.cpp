@@ -113,6 +113,16 @@ TEST_F(VLMenuTest, WhileTrackingTheItemUnderTheFingerIsSelectedAndOtherTouchesAr
     EXPECT_EQ(menu->state(), VLMenu::kVLMenuStateWaiting);
 }
 
+TEST_F(VLMenuTest, AnItemRemovedWhileTrackedIsForgottenNotTouched) {
+    touch(VLTouchType::Began, onA);
+    a->removeFromParent(); // freed with the frame's pool
+    _pool.drain();
+    EXPECT_EQ(menu->selectedItem(), nullptr);
+    touch(VLTouchType::Moved, onB);
+    touch(VLTouchType::Ended, onB);
+    EXPECT_EQ(take(), (std::vector<std::string>{"B"}));
+}
+
 TEST_F(VLMenuTest, HiddenDisabledOrTransparentItemsAndHiddenParentsAreNotHit) {
     struct Case {
         const char* name;
