@@ -3,6 +3,8 @@
 #include "engine/core/VLTransitionSceneProtocol.h"
 #include "engine/nodes/VLScene.h"
 
+#include <utility>
+
 class VLActionInterval;
 
 // A scene that the director runs for a while in place of the scene to come. It holds the outgoing scene
