@@ -44,22 +44,23 @@ struct Options {
 };
 
 void printUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: engine-demo [NAME] [--device %s] [--frames N] [--screenshot FILE.png] [--stats]\n"
-                 "                   [--click X,Y@FRAME ...]\n"
-                 "       engine-demo bunnymark [--sprite WxH]\n"
-                 "       engine-demo audio [--wav FILE.wav]\n"
-                 "       engine-demo --list\n\n"
-                 "  --device D         the screen to draw on (default retina)\n"
-                 "  --frames N         quit after N frames, stepping time by exactly 1/60 s per frame\n"
-                 "  --screenshot FILE  write the last frame to FILE as PNG\n"
-                 "  --stats            show the director's statistics: draw calls, seconds and frames per second\n"
-                 "  --click X,Y@FRAME  press the left button at pixel X,Y of the window (as the screenshot\n"
-                 "                     shows it) before frame FRAME and let go before the next; repeatable\n"
-                 "  without NAME the gallery \"menus\" opens\n"
-                 "  --sprite WxH       bunnymark's sprite size in points (default 26x37)\n"
-                 "  --wav FILE         audio's mix goes to FILE, rendered without a sound card\n",
-                 platform::DeviceProfile::namesForHelp());
+    std::fprintf(
+        out,
+        "usage: engine-demo [NAME] [--device %s] [--frames N] [--screenshot FILE.png] [--stats]\n"
+        "                   [--click X,Y@FRAME ...]\n"
+        "       engine-demo bunnymark [--sprite WxH]\n"
+        "       engine-demo audio [--wav FILE.wav]\n"
+        "       engine-demo --list\n\n"
+        "  --device D         the screen to draw on (default retina)\n"
+        "  --frames N         quit after N frames, stepping time by exactly 1/60 s per frame\n"
+        "  --screenshot FILE  write the last frame to FILE as PNG\n"
+        "  --stats            show the director's statistics: draw calls, seconds and frames per second\n"
+        "  --click X,Y@FRAME  press the left button at pixel X,Y of the window (as the screenshot\n"
+        "                     shows it) before frame FRAME and let go before the next; repeatable\n"
+        "  without NAME the gallery \"menus\" opens\n"
+        "  --sprite WxH       bunnymark's sprite size in points (default 26x37)\n"
+        "  --wav FILE         audio's mix goes to FILE, rendered without a sound card\n",
+        platform::DeviceProfile::namesForHelp());
 }
 
 bool parse(int argc, char** argv, Options& options, std::string& error) {
