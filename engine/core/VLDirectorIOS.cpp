@@ -85,6 +85,11 @@ void VLDirectorIOS::setContentScaleFactor(float scale) {
     VLDirector::setContentScaleFactor(scale);
     if (_view)
         updateContentScaleFactor();
+    // Which "-hd" files are looked for depends on the scale; a file looked up before the switch (the
+    // statistics' digits, when the view is attached) must not pin the other density's names.
+    VLFileUtils* files = VLFileUtils::sharedFileUtils();
+    files->purgeCachedEntries();
+    files->buildSearchResolutionsOrder();
 }
 
 void VLDirectorIOS::updateContentScaleFactor() {

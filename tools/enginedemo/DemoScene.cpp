@@ -4,6 +4,7 @@
 #include "tools/enginedemo/AudioScene.h"
 #include "tools/enginedemo/BunnymarkScene.h"
 #include "tools/enginedemo/DrawingScene.h"
+#include "tools/enginedemo/MenusScene.h"
 #include "tools/enginedemo/ParticlesScene.h"
 #include "tools/enginedemo/PrimitivesScene.h"
 #include "tools/enginedemo/SpritesScene.h"
@@ -15,6 +16,9 @@
 
 const std::vector<DemoScene>& demoScenes() {
     static const std::vector<DemoScene> scenes = {
+        {"menus",
+         "the gallery: a menu of font, sprite and toggle items that opens every scene through a fade",
+         &MenusScene::scene},
         {"actions",
          "one of each action family on boats and buoys: composition, transforms, fades, eases, splines",
          &ActionsScene::scene},
