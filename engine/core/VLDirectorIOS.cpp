@@ -102,11 +102,8 @@ bool VLDirectorIOS::enableRetinaDisplay(bool enabled) {
         return true;
     if (platform::DeviceProfile::current().screenScale == 1.0f)
         return false;
+    // The scale setter rebuilds the file search order; the statistics' digits follow the new density.
     setContentScaleFactor(enabled ? 2.0f : 1.0f);
-    // Files of the other density from now on, and the statistics' digits with them.
-    VLFileUtils* files = VLFileUtils::sharedFileUtils();
-    files->purgeCachedEntries();
-    files->buildSearchResolutionsOrder();
     createStatsLabel();
     return true;
 }
