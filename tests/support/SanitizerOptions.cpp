@@ -1,0 +1,14 @@
+// The address sanitizer's settings that every program of the sanitizer build needs, however it is started
+// (ctest, by hand, CI from any folder). ASAN_OPTIONS in the environment still overrides them flag by flag.
+//
+// intercept_tls_get_addr=0: the runtime's hook on __tls_get_addr guesses where a loaded library's dynamic
+// TLS block lies and how big it is. Whenever the block starts 16 bytes into a page it takes the 16 bytes
+// before it for an old glibc's {size, start} header; our glibc takes those blocks from malloc, so that is
+// the allocator's own chunk header, and the leak check at exit then scans a made-up range and dies with
+// "Tracer caught signal 11". Mesa's llvmpipe loads LLVM, whose TLS block lands wherever the heap happens
+// to be, so any change in earlier allocations (down to the length of the bundle path) can set it off.
+// Without the hook the leak check still sees through those blocks: the runtime counts allocations made
+// by __tls_get_addr as reachable and scans them, and our own thread_locals live in static TLS anyway.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
