@@ -111,6 +111,10 @@ void VLTexture2D::setSupportsNPOTForTesting(std::optional<bool> supported) {
     npotOverride().store(supported ? (*supported ? 1 : 0) : -1);
 }
 
+bool VLTexture2D::deviceSupportsNPOT() {
+    return supportsNPOT();
+}
+
 bool VLTexture2D::setDefaultAlphaZozazFormat(int format) {
     if (!isImageFormat(format)) {
         Log::error("VLTexture2D: %d (%s) cannot be the default alpha pixel format; keeping %s", format,

@@ -109,6 +109,8 @@ public:
     // Lets tests take the branches of GL implementations without non-power-of-two textures; the real
     // configuration is asked when unset.
     static void setSupportsNPOTForTesting(std::optional<bool> supported);
+    // Whether textures may have sides that are not powers of two, honouring the override above.
+    static bool deviceSupportsNPOT();
 
     GLuint name() const { return _name; }
     unsigned pixelsWide() const { return _width; }
