@@ -80,8 +80,15 @@ void VLTransitionScene::onExit() {
 
 void VLTransitionScene::cleanup() {
     VLScene::cleanup();
-    if (_sendCleanupToScene && _outScene)
+    if (!_handedOver) {
+        // Cleaned up before the hand-over (the director ended, or replaced this transition): the scenes'
+        // actions, which hold this transition through their call of finish, would otherwise never stop.
+        _inScene->cleanup();
+        if (_outScene)
+            _outScene->cleanup();
+    } else if (_sendCleanupToScene && _outScene) {
         _outScene->cleanup();
+    }
 }
 
 void VLTransitionScene::finish() {
@@ -93,6 +100,7 @@ void VLTransitionScene::finish() {
 
 void VLTransitionScene::setNewScene(float) {
     unschedule(&VLTransitionScene::setNewScene);
+    _handedOver = true;
     VLDirector* director = VLDirector::sharedDirector();
     // Read before replaceScene sets it: the value left by whatever installed this transition.
     _sendCleanupToScene = director->sendCleanupToScene();

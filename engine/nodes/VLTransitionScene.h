@@ -59,4 +59,5 @@ private:
     float _duration = 0;
     bool _inSceneOnTop = true;
     bool _sendCleanupToScene = false;
+    bool _handedOver = false;
 };

@@ -3,16 +3,19 @@
 #include "tools/enginedemo/ActionsScene.h"
 #include "tools/enginedemo/AudioScene.h"
 #include "tools/enginedemo/BunnymarkScene.h"
+#include "tools/enginedemo/GridsScene.h"
 #include "tools/enginedemo/PrimitivesScene.h"
 #include "tools/enginedemo/SpritesScene.h"
 #include "tools/enginedemo/TexturesScene.h"
 #include "tools/enginedemo/TmxScene.h"
+#include "tools/enginedemo/TransitionsScene.h"
 
 #include <cstring>
 
 const std::vector<DemoScene>& demoScenes() {
     static const std::vector<DemoScene> scenes = {
-        {"actions", "one of each action family on boats and buoys: composition, transforms, fades, eases, splines",
+        {"actions",
+         "one of each action family on boats and buoys: composition, transforms, fades, eases, splines",
          &ActionsScene::scene},
         {"bunnymark", "the sprite benchmark: bouncing sprites added until a frame takes longer than 1/60 s",
          &BunnymarkScene::scene},
@@ -25,7 +28,12 @@ const std::vector<DemoScene>& demoScenes() {
          &TexturesScene::scene},
         {"audio", "effects by buffer id with pitch, pan and gain, a looping hum, and music fading in and out",
          &AudioScene::scene},
-        {"tmx", "the first course map scrolling, with tiles flipped and turned by every GID flag", &TmxScene::scene},
+        {"tmx", "the first course map scrolling, with tiles flipped and turned by every GID flag",
+         &TmxScene::scene},
+        {"grids", "the splash picture through every grid effect in turn (a click or a key for the next)",
+         &GridsScene::scene},
+        {"transitions", "every scene transition in turn between two pictures (a click or a key for the next)",
+         &TransitionsScene::scene},
     };
     return scenes;
 }

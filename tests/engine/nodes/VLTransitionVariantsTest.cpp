@@ -140,6 +140,23 @@ TEST_F(VLTransitionVariantsTest, WithNothingRunningEveryVariantStillEnds) {
     }
 }
 
+TEST_F(VLTransitionVariantsTest, EndingTheDirectorMidwayLeavesNoTransitionAlive) {
+    // The leak count at tear-down shows whether the scenes' actions still held the transitions.
+    for (const char* name : {"MoveInL", "SlideInR", "FlipX", "TurnOffTiles", "ProgressRadialCW"}) {
+        SCOPED_TRACE(name);
+        JournalScene* a = scene("a");
+        director()->runWithScene(a);
+        director()->stepFrame(0.1f);
+        for (const Variant& v : variants())
+            if (std::string(v.name) == name)
+                director()->replaceScene(v.make(1, scene("b")));
+        director()->stepFrame(0.1f);
+        director()->stepFrame(0.3f);
+        VLDirector::purgeSharedDirector();
+        _pool.drain();
+    }
+}
+
 TEST_F(VLTransitionVariantsTest, SceneOrderPerVariant) {
     JournalScene* a = scene("a");
     director()->runWithScene(a);
