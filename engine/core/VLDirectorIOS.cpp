@@ -42,6 +42,7 @@ void VLDirectorIOS::setView(VLGLView* view) {
     setWinSize(points, {points.width * scale, points.height * scale});
     if (!view)
         return;
+    createStatsLabel();
     setGLDefaultValues();
     VLConfiguration::sharedConfiguration()->dumpInfo();
     if (scale != 1.0f)
@@ -213,6 +214,13 @@ void VLDirectorIOS::end() {
     if (_view)
         VLGLShim::checkError("-[VLDirector end]", 503);
     setView(nullptr);
+}
+
+void VLDirectorIOS::purgeCachedData() {
+    VLDirector::purgeCachedData();
+    if (_view)
+        VLTextureCache::sharedTextureCache()->removeUnusedTextures();
+    VLFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
 
 bool VLDirectorIOS::shouldAutorotateToInterfaceOrientation(int orientation) {

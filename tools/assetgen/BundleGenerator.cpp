@@ -1,9 +1,11 @@
 #include "tools/assetgen/BundleGenerator.h"
 
+#include "tools/assetgen/BitmapFonts.h"
 #include "tools/assetgen/BoatMaps.h"
 #include "tools/assetgen/BoatSheet.h"
 #include "tools/assetgen/CourseMaps.h"
 #include "tools/assetgen/SplashArt.h"
+#include "tools/assetgen/StatsDigits.h"
 #include "tools/assetgen/TestSounds.h"
 #include "tools/assetgen/TextureFixtures.h"
 
@@ -22,6 +24,8 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"test sounds", &TestSounds::write},
     BundleGenerator::Step{"course maps", &CourseMaps::write},
     BundleGenerator::Step{"boat maps", &BoatMaps::write},
+    BundleGenerator::Step{"bitmap fonts", &BitmapFonts::write},
+    BundleGenerator::Step{"statistics digits", &StatsDigits::write},
 };
 
 } // namespace
