@@ -4,6 +4,7 @@
 #include "tools/assetgen/BoatMaps.h"
 #include "tools/assetgen/BoatSheet.h"
 #include "tools/assetgen/CourseMaps.h"
+#include "tools/assetgen/HarbourTileMap.h"
 #include "tools/assetgen/SplashArt.h"
 #include "tools/assetgen/StatsDigits.h"
 #include "tools/assetgen/TestSounds.h"
@@ -26,6 +27,7 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"boat maps", &BoatMaps::write},
     BundleGenerator::Step{"bitmap fonts", &BitmapFonts::write},
     BundleGenerator::Step{"statistics digits", &StatsDigits::write},
+    BundleGenerator::Step{"harbour tile map", &HarbourTileMap::write},
 };
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "engine/nodes/VLLayer.h"
 #include "engine/nodes/VLLayerGradient.h"
 #include "engine/nodes/VLSprite.h"
-#include "engine/nodes/VLTMXTiledMap.h"
+#include "engine/nodes/VLTileMapAtlas.h"
 #include "engine/nodes/VLTransitionCrossFade.h"
 #include "engine/nodes/VLTransitionFade.h"
 #include "engine/nodes/VLTransitionFlipX.h"
@@ -22,7 +22,8 @@
 namespace {
 
 constexpr const char* kPicture = "splash_retina3_5.png";
-constexpr const char* kMap = "sunset1.tmx";
+constexpr const char* kTiles = "tilemap/harbour_tiles.png";
+constexpr const char* kMap = "tilemap/harbour.tga";
 
 struct Variant {
     const char* name;
@@ -103,13 +104,15 @@ void addSplash(VLNode* page, CGSize win) {
     }
 }
 
-void addCourse(VLNode* page, CGSize win) {
+void addHarbour(VLNode* page, CGSize win) {
     page->addChild(VLLayerGradient::layerWithColor({38, 28, 84, 255}, {242, 128, 84, 255}));
-    if (VLTMXTiledMap* map = VLTMXTiledMap::tiledMapWithTMXFile(kMap)) {
-        map->setScale(win.height / std::max(1.0f, map->contentSize().height));
+    if (VLTileMapAtlas* map = VLTileMapAtlas::tileMapAtlasWithTileFile(kTiles, kMap, 16, 16)) {
+        map->texture()->setAliasTexParameters();
+        map->setScale(std::min(win.width / std::max(1.0f, map->contentSize().width),
+                               win.height / std::max(1.0f, map->contentSize().height)));
         page->addChild(map);
     } else {
-        platform::Log::error("transitions: %s did not load", kMap);
+        platform::Log::error("transitions: the tile map %s over %s did not load", kMap, kTiles);
     }
 }
 
@@ -127,7 +130,7 @@ bool TransitionsScene::init() {
     if (_index % 2 == 0)
         addSplash(this, win);
     else
-        addCourse(this, win);
+        addHarbour(this, win);
     auto* clicks = newAutoreleased<ClickLayer>(this);
     if (clicks->init()) {
         clicks->setTouchEnabled(true);

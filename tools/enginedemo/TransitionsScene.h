@@ -5,9 +5,9 @@
 
 #include <cstddef>
 
-// Every scene transition, one after another, between two pictures: the splash art and the first course
-// map at dusk. A click or a key starts the next transition at once; otherwise it starts shortly after the
-// last one has ended. Each transition's name goes to the log.
+// Every scene transition, one after another, between two pictures: the splash art and a harbour at dusk
+// drawn by the tile-map atlas from a TGA map. A click or a key starts the next transition at once; otherwise
+// it starts shortly after the last one has ended. Each transition's name goes to the log.
 class TransitionsScene : public VLScene {
 public:
     explicit TransitionsScene(std::size_t index) : _index(index) {}
