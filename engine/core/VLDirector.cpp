@@ -72,8 +72,12 @@ void VLDirector::purgeSharedDirector() {
     SharedDirector& s = shared();
     if (!s.director)
         return;
-    RefPtr<VLDirector> director = std::move(s.director);
+    // Still the shared one while it ends: the exit calls of its scenes (layers leaving the touch
+    // dispatcher, transitions) reach it through sharedDirector() and must not create a fresh director.
+    RefPtr<VLDirector> director = s.director;
     director->end();
+    if (s.director == director)
+        s.director = nullptr;
 }
 
 void VLDirector::setStatsDisplayFactory(StatsFactory factory) {

@@ -75,20 +75,36 @@ void VLTransitionScene::onExit() {
     VLDirector::sharedDirector()->touchDispatcher()->setDispatchEvents(true);
     if (_outScene)
         _outScene->onExit();
-    _inScene->onEnterTransitionDidFinish();
+    if (_handedOver) {
+        _inScene->onEnterTransitionDidFinish();
+    } else {
+        // Taken off the screen before the hand-over (the director ended, or another scene replaced this
+        // one): the incoming scene will never run, so it leaves the stage instead of finishing its entrance.
+        _inScene->onExitTransitionDidStart();
+        _inScene->onExit();
+        // The director enters no scene that follows a transition, trusting the transition to have done it;
+        // a scene that replaced this one early has not been entered by anyone yet.
+        VLNode* next = VLDirector::sharedDirector()->nextScene();
+        if (next && next != _inScene.get() && !next->isRunning() &&
+            !dynamic_cast<VLTransitionSceneProtocol*>(next)) {
+            next->onEnter();
+            next->onEnterTransitionDidFinish();
+        }
+    }
 }
 
 void VLTransitionScene::cleanup() {
     VLScene::cleanup();
-    if (!_handedOver) {
-        // Cleaned up before the hand-over (the director ended, or replaced this transition): the scenes'
-        // actions, which hold this transition through their call of finish, would otherwise never stop.
-        _inScene->cleanup();
-        if (_outScene)
+    if (_handedOver) {
+        if (_sendCleanupToScene && _outScene)
             _outScene->cleanup();
-    } else if (_sendCleanupToScene && _outScene) {
-        _outScene->cleanup();
+        return;
     }
+    // Neither scene is going anywhere now: the incoming one is dropped, and the outgoing one goes with the
+    // transition when the operation that removes it cleans up.
+    _inScene->cleanup();
+    if (_outScene && VLDirector::sharedDirector()->sendCleanupToScene())
+        _outScene->cleanup();
 }
 
 void VLTransitionScene::finish() {
@@ -100,10 +116,10 @@ void VLTransitionScene::finish() {
 
 void VLTransitionScene::setNewScene(float) {
     unschedule(&VLTransitionScene::setNewScene);
-    _handedOver = true;
     VLDirector* director = VLDirector::sharedDirector();
     // Read before replaceScene sets it: the value left by whatever installed this transition.
     _sendCleanupToScene = director->sendCleanupToScene();
+    _handedOver = true;
     director->replaceScene(_inScene.get());
     if (_outScene)
         _outScene->setVisible(true);

@@ -13,6 +13,8 @@ class VLActionInterval;
 // incoming scene enters), then actions whose last step calls finish(). finish() puts both scenes at rest and
 // schedules the hand-over, which replaces the transition by the incoming scene on a later scheduler update.
 // onExit() lets the outgoing scene exit and the incoming one finish entering, and turns touches back on.
+// A transition taken off the screen before it hands over lets the incoming scene exit instead, and cleans
+// it up with itself, so that no scene is left entered (with its touch handlers registered) but never run.
 class VLTransitionScene : public VLScene, public VLTransitionSceneProtocol {
 public:
     static VLTransitionScene* transitionWithDuration(float duration, VLScene* scene);

@@ -4,6 +4,7 @@
 #include "tools/enginedemo/AudioScene.h"
 #include "tools/enginedemo/BunnymarkScene.h"
 #include "tools/enginedemo/GridsScene.h"
+#include "tools/enginedemo/MenusScene.h"
 #include "tools/enginedemo/PrimitivesScene.h"
 #include "tools/enginedemo/SpritesScene.h"
 #include "tools/enginedemo/TexturesScene.h"
@@ -14,6 +15,9 @@
 
 const std::vector<DemoScene>& demoScenes() {
     static const std::vector<DemoScene> scenes = {
+        {"menus",
+         "the gallery: a menu of font, sprite and toggle items that opens every scene through a fade",
+         &MenusScene::scene},
         {"actions",
          "one of each action family on boats and buoys: composition, transforms, fades, eases, splines",
          &ActionsScene::scene},

@@ -3,6 +3,7 @@
 #include "engine/core/TextureTestSupport.h"
 #include "engine/core/VLDirector.h"
 #include "engine/core/VLEvent.h"
+#include "engine/core/VLTargetedTouchHandler.h"
 #include "engine/core/VLTouch.h"
 #include "engine/core/VLTouchDispatcher.h"
 #include "engine/nodes/VLAccelerometer.h"

@@ -192,3 +192,44 @@ TEST_F(VLTransitionSceneTest, AFadeFromNothingRunsToTheEnd) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VLTransitionSceneTest, ATransitionEndedBeforeItsHandOverLetsTheIncomingSceneGo) {
+    struct Case {
+        const char* name;
+        std::function<void()> interrupt;
+        std::vector<std::string> journal;
+    };
+    const Case cases[] = {
+        {"the director ends",
+         [] { director()->end(); },
+         {"a:exit", "b:exitStart", "b:exit", "b:cleanup", "a:cleanup"}},
+        {"another scene replaces it",
+         [this] {
+             director()->replaceScene(scene("c"));
+             director()->stepFrame(0.1f);
+         },
+         {"a:exit", "b:exitStart", "b:exit", "c:enter", "c:enterDone", "b:cleanup", "a:cleanup"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        director()->runWithScene(scene("a"));
+        director()->stepFrame(0.1f);
+        JournalScene* b = scene("b");
+        TouchLog* layer = touchLayer(b, "b");
+        director()->replaceScene(VLTransitionFade::transitionWithDuration(1, b));
+        director()->stepFrame(0.1f);
+        director()->stepFrame(0.1f);
+        take();
+        c.interrupt();
+        EXPECT_EQ(take(), c.journal);
+        EXPECT_EQ(director()->touchDispatcher()->findHandler(layer), nullptr)
+            << "b's layer left the dispatcher";
+        EXPECT_TRUE(director()->touchDispatcher()->isDispatchEvents());
+        director()->end();
+        take();
+    }
+}
+
+} // namespace
