@@ -89,8 +89,8 @@ endfunction()
 # wkl_bench(NAME SOURCES ... DEPS ...): a Google Benchmark executable.
 function(wkl_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/ResidentGLDriver.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main ${CMAKE_DL_LIBS})
 endfunction()
 
 # wkl_fuzz(NAME LABEL SOURCE ... DEPS ... CORPUS dir): a libFuzzer target, and a ctest entry that replays
@@ -100,7 +100,7 @@ function(wkl_fuzz name label)
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/ResidentGLDriver.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${CMAKE_DL_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  # The corpus replay first, then a short seeded run: both quick enough for every test run.
+  # The corpus replay first, then a seeded search of a few seconds: quick enough for every test run.
   set(seeds)
   if(ARG_CORPUS)
     set(seeds ${ARG_CORPUS})
@@ -108,6 +108,6 @@ function(wkl_fuzz name label)
   # New inputs go to a scratch folder in the build tree, never into the committed seeds.
   set(scratch ${CMAKE_BINARY_DIR}/fuzz-scratch/${name})
   add_test(NAME ${name} COMMAND sh -c "mkdir -p '${scratch}' && exec \"$0\" \"$@\""
-           $<TARGET_FILE:${name}> -runs=3000 -seed=1 -max_total_time=20 -artifact_prefix=${scratch}/ ${scratch} ${seeds})
+           $<TARGET_FILE:${name}> -seed=1 -max_total_time=3 -artifact_prefix=${scratch}/ ${scratch} ${seeds})
   set_tests_properties(${name} PROPERTIES LABELS "${label};fuzz" ENVIRONMENT "${WAKELOOP_TEST_ENV}")
 endfunction()

@@ -6,6 +6,7 @@
 #include "platform/PropertyValue.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -34,6 +35,27 @@ std::string lastComponent(const std::string& path) {
 
 bool isAbsolute(const std::string& path) {
     return !path.empty() && path[0] == '/';
+}
+
+// A file name split where a device suffix belongs: before the extension, or before both extensions of a
+// compressed container ("atlas" and ".pvr.vlz"). The extension keeps its leading dot.
+std::pair<std::string, std::string> splitAtExtension(const std::string& component) {
+    std::string stem = fs::path(component).stem().string();
+    std::string extension = fs::path(component).extension().string();
+    if (extension == ".vlz" || extension == ".gz") {
+        const std::string inner = fs::path(stem).extension().string();
+        if (!inner.empty()) {
+            extension = inner + extension;
+            stem = fs::path(stem).stem().string();
+        }
+    }
+    return {stem, extension};
+}
+
+// Device suffixes are recognised only directly before the extension, so that names which merely contain
+// one ("x-hdr.png") are neither left unsuffixed nor mangled when the suffix is taken off.
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 } // namespace
@@ -151,24 +173,10 @@ std::string VLFileUtils::pathForResource(const std::string& resource, const std:
 std::string VLFileUtils::getPathForFilename(const std::string& filename, const std::string& suffix) {
     std::string path = filename;
     if (!suffix.empty()) {
-        std::string stem = fs::path(filename).stem().string();
-        const std::string component = lastComponent(filename);
-        if (stem.find(suffix) == std::string::npos) {
-            std::string extension = fs::path(filename).extension().string();
-            if (!extension.empty())
-                extension.erase(0, 1);
-            // Compressed containers carry two extensions, and the suffix goes before both: "atlas-hd.pvr.vlz".
-            if (extension == "vlz" || extension == "gz") {
-                const std::string inner = fs::path(stem).extension().string();
-                if (!inner.empty()) {
-                    extension = inner.substr(1) + "." + extension;
-                    stem = fs::path(stem).stem().string();
-                }
-            }
-            const std::string dir = directoryOf(filename);
-            const std::string newName = stem + suffix + (extension.empty() ? "" : "." + extension);
-            path = join(dir, newName);
-        }
+        // Compressed containers carry two extensions, and the suffix goes before both: "atlas-hd.pvr.vlz".
+        const auto [stem, extension] = splitAtExtension(lastComponent(filename));
+        if (!endsWith(stem, suffix))
+            path = join(directoryOf(filename), stem + suffix + extension);
     }
     if (isAbsolute(filename))
         return isFile(path) ? path : std::string();
@@ -258,15 +266,13 @@ std::string VLFileUtils::removeSuffix(const std::string& suffix, const std::stri
         *found = true;
     if (suffix.empty())
         return path;
-    std::string component = lastComponent(path);
-    if (component.find(suffix) == std::string::npos) {
+    const auto [stem, extension] = splitAtExtension(lastComponent(path));
+    if (stem.size() <= suffix.size() || !endsWith(stem, suffix)) {
         if (found)
             *found = false;
         return {};
     }
-    for (std::size_t at; (at = component.find(suffix)) != std::string::npos;)
-        component.erase(at, suffix.size());
-    return join(directoryOf(path), component);
+    return join(directoryOf(path), stem.substr(0, stem.size() - suffix.size()) + extension);
 }
 
 std::string VLFileUtils::removeSuffixFromFile(const std::string& path) {

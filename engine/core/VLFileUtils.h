@@ -44,9 +44,11 @@ public:
     // its "-hd" file share one entry.
     std::string standarizePath(const std::string& path);
     std::string removeSuffixFromFile(const std::string& path);
-    // The path with every occurrence of `suffix` removed from its last component; empty when the component
-    // does not contain it. An empty suffix returns the path itself.
-    static std::string removeSuffix(const std::string& suffix, const std::string& path, bool* found = nullptr);
+    // The path with `suffix` removed from directly before the extension of its last component ("a/x-hd.png"
+    // gives "a/x.png", "a/x-hd.pvr.gz" gives "a/x.pvr.gz"); empty when the suffix is not there. An empty
+    // suffix returns the path itself.
+    static std::string removeSuffix(const std::string& suffix, const std::string& path,
+                                    bool* found = nullptr);
 
     void loadFilenameLookupDictionaryFromFile(const std::string& file);
     void buildSearchResolutionsOrder();

@@ -3,6 +3,7 @@
 #include "tools/enginedemo/ActionsScene.h"
 #include "tools/enginedemo/AudioScene.h"
 #include "tools/enginedemo/BunnymarkScene.h"
+#include "tools/enginedemo/DrawingScene.h"
 #include "tools/enginedemo/GridsScene.h"
 #include "tools/enginedemo/MenusScene.h"
 #include "tools/enginedemo/PrimitivesScene.h"
@@ -32,6 +33,10 @@ const std::vector<DemoScene>& demoScenes() {
          &TexturesScene::scene},
         {"audio", "effects by buffer id with pitch, pan and gain, a looping hum, and music fading in and out",
          &AudioScene::scene},
+        {"drawing",
+         "draw-node shapes with bars edited in place, nested clips, a baked render texture, a motion streak "
+         "following the mouse and a three-layer parallax",
+         &DrawingScene::scene},
         {"tmx", "the first course map scrolling, with tiles flipped and turned by every GID flag",
          &TmxScene::scene},
         {"grids", "the splash picture through every grid effect in turn (a click or a key for the next)",

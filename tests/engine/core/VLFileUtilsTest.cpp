@@ -110,8 +110,38 @@ TEST_F(VLFileUtilsTest, StandardPathDropsTheDeviceSuffix) {
     EXPECT_EQ(retina->standarizePath("tree.png"), "tree.png");
     auto phone = resolverFor(DeviceProfile::Kind::Phone, 1);
     EXPECT_EQ(phone->standarizePath("tree-hd.png"), "tree-hd.png");
-    EXPECT_EQ(VLFileUtils::removeSuffix("-hd", "a/x-hd-hd.png"), "a/x.png");
     EXPECT_EQ(VLFileUtils::removeSuffix("-hd", "a-hd/x.png"), "") << "folders are left alone";
+}
+
+// The suffix counts only directly before the extension (before both of a compressed container's), so
+// names that merely contain it keep their letters and still find their own device files.
+TEST_F(VLFileUtilsTest, SuffixesCountOnlyDirectlyBeforeTheExtension) {
+    const struct {
+        const char* path;
+        const char* stripped; // empty: no suffix there
+    } cases[] = {
+        {"a/x-hd.png", "a/x.png"},
+        {"a/x-hd-hd.png", "a/x-hd.png"},
+        {"x-hdr.png", ""},
+        {"x-hd-glow.png", ""},
+        {"atlas-hd.pvr.vlz", "atlas.pvr.vlz"},
+        {"atlas.pvr-hd.gz", ""},
+        {"x-hd", "x"},
+        {"-hd.png", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VLFileUtils::removeSuffix("-hd", c.path), c.stripped) << c.path;
+
+    touch("x-hdr.png");
+    touch("x-hdr-hd.png");
+    auto retina = resolverFor(DeviceProfile::Kind::Retina, 2);
+    int type = -1;
+    EXPECT_EQ(retina->fullPathForFilename("x-hdr.png", &type), _bundle.path("x-hdr-hd.png"));
+    EXPECT_EQ(type, 2);
+    EXPECT_EQ(retina->standarizePath("x-hdr.png"), "x-hdr.png");
+    EXPECT_EQ(retina->standarizePath("x-hdr-hd.png"), "x-hdr.png");
+    EXPECT_EQ(retina->fullPathForFilename("x-hdr-hd.png"), _bundle.path("x-hdr-hd.png"))
+        << "not suffixed twice";
 }
 
 TEST_F(VLFileUtilsTest, LookupFileOfVersionOneRenamesAndOthersAreIgnored) {

@@ -28,7 +28,6 @@ public:
     using Pixel = std::array<int, 4>;
 
 protected:
-
     void SetUp() override {
         platform::DeviceProfile::setCurrent(
             platform::DeviceProfile::forKind(platform::DeviceProfile::Kind::Phone));

@@ -222,6 +222,39 @@ TEST_F(VLRenderTextureTest, StorageIsWholePixelsRoundedToPowersOfTwoWhereNeeded)
     _director->setContentScaleFactor(1);
 }
 
+TEST_F(VLRenderTextureTest, ClearsLeaveTheGLClearValuesAsTheyWere) {
+    VLRenderTexture* texture = VLRenderTexture::renderTextureWithWidth(8, 8, kVLTexture2DZozazFormat_RGBA8888,
+                                                                       GL_DEPTH24_STENCIL8_OES);
+    ASSERT_NE(texture, nullptr);
+    glClearColor(0.25f, 0.5f, 0.75f, 1);
+    glClearDepthf(0.125f);
+    glClearStencil(5);
+    auto expectUnchanged = [](const char* after) {
+        GLfloat color[4], depth = 0;
+        GLint stencil = 0;
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, color);
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+        glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencil);
+        EXPECT_FLOAT_EQ(color[1], 0.5f) << after;
+        EXPECT_FLOAT_EQ(depth, 0.125f) << after;
+        EXPECT_EQ(stencil, 5) << after;
+    };
+    texture->beginWithClear(1, 0, 0, 1, 0.5f, 3);
+    texture->end();
+    expectUnchanged("beginWithClear with depth and stencil");
+    texture->clear(0, 1, 0, 1);
+    expectUnchanged("clear");
+    texture->clearDepth(0.75f);
+    expectUnchanged("clearDepth");
+    texture->begin();
+    texture->clearStencil(9);
+    texture->end();
+    expectUnchanged("clearStencil");
+    std::unique_ptr<platform::PngImage> image = texture->newCGImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixel(4, 4)[1], 255) << "the last colour clear shows";
+}
+
 class Counter : public VLNode {
 public:
     void draw() override {

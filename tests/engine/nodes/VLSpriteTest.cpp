@@ -6,6 +6,7 @@
 #include "engine/nodes/VLSpriteFrame.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -74,6 +75,18 @@ TEST_F(VLSpriteTest, MissingArtGivesNoSpriteOrAnEmptyOne) {
     EXPECT_TRUE(sprite->initWithSpriteFrameName("nowhere.png"));
     EXPECT_EQ(sprite->texture(), nullptr);
     EXPECT_EQ(sprite->textureRect(), CGRect{});
+
+    // Each missing frame name is reported once, however often it is asked for, so gaps in the art show.
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(VLSprite::spriteWithSpriteFrameName("never-drawn.png"), nullptr);
+        EXPECT_TRUE(RefPtr<VLSprite>::make()->initWithSpriteFrameName("never-drawn.png"));
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    std::size_t reports = 0;
+    for (std::size_t at = 0; (at = log.find("'never-drawn.png'", at)) != std::string::npos; ++at)
+        ++reports;
+    EXPECT_EQ(reports, 1u) << log;
 }
 
 TEST_F(VLSpriteTest, TheDisplayFrameRoundTrips) {

@@ -1,0 +1,15 @@
+#include "engine/nodes/CGPointObject.h"
+
+#include "engine/core/VLNode.h"
+
+CGPointObject* CGPointObject::pointWithCGPoint(CGPoint ratio, CGPoint offset) {
+    auto* point = newAutoreleased<CGPointObject>();
+    point->initWithCGPoint(ratio, offset);
+    return point;
+}
+
+bool CGPointObject::initWithCGPoint(CGPoint ratio, CGPoint offset) {
+    _ratio = ratio;
+    _offset = offset;
+    return true;
+}
