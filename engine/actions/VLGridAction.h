@@ -15,6 +15,10 @@ class VLGridAction : public VLActionInterval {
 public:
     VLGridAction(float duration, CGSize gridSize) : VLActionInterval(duration), _gridSize(gridSize) {}
     static VLGridAction* actionWithDuration(float duration, CGSize gridSize);
+    // Older name: size first, duration last.
+    static VLGridAction* actionWithSize(CGSize gridSize, float duration) {
+        return actionWithDuration(duration, gridSize);
+    }
 
     CGSize gridSize() const { return _gridSize; }
     void setGridSize(CGSize size) { _gridSize = size; }

@@ -7,6 +7,10 @@ class VLLens3D : public VLGrid3DAction {
 public:
     VLLens3D(float duration, CGSize gridSize, CGPoint position, float radius);
     static VLLens3D* actionWithDuration(float duration, CGSize gridSize, CGPoint position, float radius);
+    // Older name: grid and duration last.
+    static VLLens3D* actionWithPosition(CGPoint position, float radius, CGSize gridSize, float duration) {
+        return actionWithDuration(duration, gridSize, position, radius);
+    }
 
     CGPoint position() const { return _position; }
     // Marks the lens for recomputation only when the point differs.

@@ -8,6 +8,10 @@ public:
     VLLiquid(float duration, CGSize gridSize, unsigned waves, float amplitude)
         : VLGrid3DAction(duration, gridSize), _waves(waves), _amplitude(amplitude) {}
     static VLLiquid* actionWithDuration(float duration, CGSize gridSize, unsigned waves, float amplitude);
+    // Older name: grid and duration last.
+    static VLLiquid* actionWithWaves(unsigned waves, float amplitude, CGSize gridSize, float duration) {
+        return actionWithDuration(duration, gridSize, waves, amplitude);
+    }
 
     float amplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }

@@ -11,6 +11,11 @@ public:
           _amplitude(amplitude) {}
     static VLRipple3D* actionWithDuration(float duration, CGSize gridSize, CGPoint position, float radius,
                                           unsigned waves, float amplitude);
+    // Older name: grid and duration last.
+    static VLRipple3D* actionWithPosition(CGPoint position, float radius, unsigned waves, float amplitude,
+                                          CGSize gridSize, float duration) {
+        return actionWithDuration(duration, gridSize, position, radius, waves, amplitude);
+    }
 
     CGPoint position() const { return _position; }
     void setPosition(CGPoint position) { _position = position; }

@@ -8,6 +8,10 @@ public:
     VLShaky3D(float duration, CGSize gridSize, int range, bool shakeZ)
         : VLGrid3DAction(duration, gridSize), _randrange(range), _shakeZ(shakeZ) {}
     static VLShaky3D* actionWithDuration(float duration, CGSize gridSize, int range, bool shakeZ);
+    // Older name: grid and duration last.
+    static VLShaky3D* actionWithRange(int range, bool shakeZ, CGSize gridSize, float duration) {
+        return actionWithDuration(duration, gridSize, range, shakeZ);
+    }
 
     RefPtr<VLAction> copy() const override;
     void update(float t) override;

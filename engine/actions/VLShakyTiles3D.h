@@ -8,6 +8,10 @@ public:
     VLShakyTiles3D(float duration, CGSize gridSize, int range, bool shakeZ)
         : VLTiledGrid3DAction(duration, gridSize), _randrange(range), _shakeZ(shakeZ) {}
     static VLShakyTiles3D* actionWithDuration(float duration, CGSize gridSize, int range, bool shakeZ);
+    // Older name: grid and duration last.
+    static VLShakyTiles3D* actionWithRange(int range, bool shakeZ, CGSize gridSize, float duration) {
+        return actionWithDuration(duration, gridSize, range, shakeZ);
+    }
 
     RefPtr<VLAction> copy() const override;
     void update(float t) override;
@@ -23,6 +27,10 @@ public:
     VLShatteredTiles3D(float duration, CGSize gridSize, int range, bool shatterZ)
         : VLTiledGrid3DAction(duration, gridSize), _randrange(range), _shatterZ(shatterZ) {}
     static VLShatteredTiles3D* actionWithDuration(float duration, CGSize gridSize, int range, bool shatterZ);
+    // Older name: grid and duration last.
+    static VLShatteredTiles3D* actionWithRange(int range, bool shatterZ, CGSize gridSize, float duration) {
+        return actionWithDuration(duration, gridSize, range, shatterZ);
+    }
 
     RefPtr<VLAction> copy() const override;
     void update(float t) override;

@@ -8,6 +8,10 @@ public:
     VLSplitRows(float duration, unsigned rows)
         : VLTiledGrid3DAction(duration, {1, float(rows)}), _rows(rows) {}
     static VLSplitRows* actionWithDuration(float duration, unsigned rows);
+    // Older name: duration last.
+    static VLSplitRows* actionWithRows(unsigned rows, float duration) {
+        return actionWithDuration(duration, rows);
+    }
 
     RefPtr<VLAction> copy() const override;
     void startWithTarget(Ref* target) override;
@@ -24,6 +28,10 @@ public:
     VLSplitCols(float duration, unsigned cols)
         : VLTiledGrid3DAction(duration, {float(cols), 1}), _cols(cols) {}
     static VLSplitCols* actionWithDuration(float duration, unsigned cols);
+    // Older name: duration last.
+    static VLSplitCols* actionWithCols(unsigned cols, float duration) {
+        return actionWithDuration(duration, cols);
+    }
 
     RefPtr<VLAction> copy() const override;
     void startWithTarget(Ref* target) override;

@@ -22,6 +22,10 @@ public:
     VLTurnOffTiles(float duration, CGSize gridSize, std::uint32_t seed = 0)
         : VLTiledGrid3DAction(duration, gridSize), _seed(seed) {}
     static VLTurnOffTiles* actionWithDuration(float duration, CGSize gridSize, std::uint32_t seed);
+    // Older name: grid and duration last.
+    static VLTurnOffTiles* actionWithSeed(std::uint32_t seed, CGSize gridSize, float duration) {
+        return actionWithDuration(duration, gridSize, seed);
+    }
     static VLTurnOffTiles* actionWithDuration(float duration, CGSize gridSize);
 
     std::uint32_t seed() const { return _seed; }
@@ -52,6 +56,10 @@ public:
     VLShuffleTiles(float duration, CGSize gridSize, std::uint32_t seed)
         : VLTiledGrid3DAction(duration, gridSize), _seed(seed) {}
     static VLShuffleTiles* actionWithDuration(float duration, CGSize gridSize, std::uint32_t seed);
+    // Older name: grid and duration last.
+    static VLShuffleTiles* actionWithSeed(std::uint32_t seed, CGSize gridSize, float duration) {
+        return actionWithDuration(duration, gridSize, seed);
+    }
 
     std::uint32_t seed() const { return _seed; }
     const std::vector<std::uint32_t>& tilesOrder() const { return _tilesOrder; }

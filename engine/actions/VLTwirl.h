@@ -9,6 +9,11 @@ public:
         : VLGrid3DAction(duration, gridSize), _position(position), _twirls(twirls), _amplitude(amplitude) {}
     static VLTwirl* actionWithDuration(float duration, CGSize gridSize, CGPoint position, unsigned twirls,
                                        float amplitude);
+    // Older name: grid and duration last.
+    static VLTwirl* actionWithPosition(CGPoint position, unsigned twirls, float amplitude, CGSize gridSize,
+                                       float duration) {
+        return actionWithDuration(duration, gridSize, position, twirls, amplitude);
+    }
 
     CGPoint position() const { return _position; }
     void setPosition(CGPoint position) { _position = position; }

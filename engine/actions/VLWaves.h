@@ -10,6 +10,11 @@ public:
           _vertical(vertical) {}
     static VLWaves* actionWithDuration(float duration, CGSize gridSize, unsigned waves, float amplitude,
                                        bool horizontal, bool vertical);
+    // Older name: grid and duration last.
+    static VLWaves* actionWithWaves(unsigned waves, float amplitude, bool horizontal, bool vertical,
+                                    CGSize gridSize, float duration) {
+        return actionWithDuration(duration, gridSize, waves, amplitude, horizontal, vertical);
+    }
 
     float amplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }

@@ -8,6 +8,10 @@ public:
     VLWaves3D(float duration, CGSize gridSize, unsigned waves, float amplitude)
         : VLGrid3DAction(duration, gridSize), _waves(waves), _amplitude(amplitude) {}
     static VLWaves3D* actionWithDuration(float duration, CGSize gridSize, unsigned waves, float amplitude);
+    // Older name: grid and duration last.
+    static VLWaves3D* actionWithWaves(unsigned waves, float amplitude, CGSize gridSize, float duration) {
+        return actionWithDuration(duration, gridSize, waves, amplitude);
+    }
 
     float amplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }

@@ -9,6 +9,10 @@ public:
         : VLTiledGrid3DAction(duration, gridSize), _waves(waves), _amplitude(amplitude) {}
     static VLWavesTiles3D* actionWithDuration(float duration, CGSize gridSize, unsigned waves,
                                               float amplitude);
+    // Older name: grid and duration last.
+    static VLWavesTiles3D* actionWithWaves(unsigned waves, float amplitude, CGSize gridSize, float duration) {
+        return actionWithDuration(duration, gridSize, waves, amplitude);
+    }
 
     float amplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
@@ -31,6 +35,10 @@ public:
         : VLTiledGrid3DAction(duration, gridSize), _jumps(jumps), _amplitude(amplitude) {}
     static VLJumpTiles3D* actionWithDuration(float duration, CGSize gridSize, unsigned jumps,
                                              float amplitude);
+    // Older name: grid and duration last.
+    static VLJumpTiles3D* actionWithJumps(unsigned jumps, float amplitude, CGSize gridSize, float duration) {
+        return actionWithDuration(duration, gridSize, jumps, amplitude);
+    }
 
     float amplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
