@@ -9,6 +9,7 @@
 #include "engine/core/VLTouchDispatcher.h"
 #include "engine/nodes/VLAnimate.h"
 #include "engine/nodes/VLAnimation.h"
+#include "engine/nodes/VLLabelTTF.h"
 #include "engine/nodes/VLLayer.h"
 #include "engine/nodes/VLMenuItem.h"
 #include "engine/nodes/VLSprite.h"
@@ -85,6 +86,15 @@ TEST_F(VLCompatibilityNamesTest, OldAnimateFormsWorkOnACopyOfTheAnimation) {
     EXPECT_FALSE(animation->restoreOriginalFrame()) << "the caller's animation is left alone";
     EXPECT_FLOAT_EQ(animation->delayPerUnit(), 0.1f);
     EXPECT_TRUE(VLAnimate::actionWithAnimation(animation, false));
+}
+
+TEST_F(VLCompatibilityNamesTest, OldLabelFormsPutTheFontLast) {
+    VLLabelTTF* label =
+        VLLabelTTF::labelWithString("Wake", {100, 20}, kVLTextAlignmentRight, "Helvetica", 12);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->dimensions(), (CGSize{100, 20}));
+    EXPECT_EQ(label->horizontalAlignment(), kVLTextAlignmentRight);
+    EXPECT_EQ(label->fontSize(), 12);
 }
 
 TEST_F(VLCompatibilityNamesTest, OldActionFactoriesTakeTheSizeFirstAndTheDurationLast) {
