@@ -22,6 +22,9 @@ void VLTransitionCrossFade::onEnter() {
         texture->setPosition({size.width / 2, size.height / 2});
         texture->setAnchorPoint({0.5f, 0.5f});
         texture->sprite()->setAnchorPoint({0.5f, 0.5f});
+        // Centred on the texture's anchor, so that the picture covers the window whatever content size the
+        // texture node reports.
+        texture->sprite()->setPosition(texture->anchorPointInPoints());
         texture->begin();
         if (scene)
             scene->visit();
