@@ -47,7 +47,9 @@ public:
     static VLMenuItemFont* itemFromString(const std::string& text, T* target, void (T::*selector)(S*)) {
         return itemWithString(text, target, selector);
     }
-    bool initFromString(const std::string& text, Block block) { return initWithString(text, std::move(block)); }
+    bool initFromString(const std::string& text, Block block) {
+        return initWithString(text, std::move(block));
+    }
 
 private:
     void recreateLabel();

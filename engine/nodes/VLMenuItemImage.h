@@ -45,8 +45,8 @@ public:
                                                 const std::string& disabled, Block block) {
         return itemWithNormalImage(normal, selected, disabled, std::move(block));
     }
-    bool initFromNormalImage(const std::string& normal, const std::string& selected, const std::string& disabled,
-                             Block block) {
+    bool initFromNormalImage(const std::string& normal, const std::string& selected,
+                             const std::string& disabled, Block block) {
         return initWithNormalImage(normal, selected, disabled, std::move(block));
     }
 };

@@ -44,7 +44,8 @@ public:
     static VLMenuItemSprite* itemFromNormalSprite(VLNode* normal, VLNode* selected, Block block) {
         return itemWithNormalSprite(normal, selected, std::move(block));
     }
-    static VLMenuItemSprite* itemFromNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled, Block block) {
+    static VLMenuItemSprite* itemFromNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled,
+                                                  Block block) {
         return itemWithNormalSprite(normal, selected, disabled, std::move(block));
     }
     bool initFromNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled, Block block) {
