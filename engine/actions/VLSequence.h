@@ -33,6 +33,9 @@ public:
     // Null when either part has no reverse.
     VLSequence* reverse() const override;
 
+    // ---- Older names, kept as forwarders
+    static VLFiniteTimeAction* actionsWithArray(const VLArray* actions) { return actionWithArray(actions); }
+
 private:
     RefPtr<VLFiniteTimeAction> _actions[2];
     float _split = 0;

@@ -30,6 +30,9 @@ public:
     // Null when either part has no reverse.
     VLSpawn* reverse() const override;
 
+    // ---- Older names, kept as forwarders
+    static VLFiniteTimeAction* actionsWithArray(const VLArray* actions) { return actionWithArray(actions); }
+
 private:
     RefPtr<VLFiniteTimeAction> _one;
     RefPtr<VLFiniteTimeAction> _two;

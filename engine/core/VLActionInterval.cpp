@@ -1,5 +1,7 @@
 #include "engine/core/VLActionInterval.h"
 
+#include "engine/core/VLException.h"
+
 #include <algorithm>
 
 VLActionInterval::VLActionInterval(float duration) {
@@ -29,4 +31,12 @@ void VLActionInterval::step(float dt) {
     }
     const float progress = _elapsed / std::max(duration(), MinimumDuration);
     update(std::clamp(progress, 0.0f, 1.0f));
+}
+
+void VLActionInterval::setAmplitudeRate(float) {
+    throw VLException("IntervalAction (Amplitude)", "Abstract class needs implementation");
+}
+
+float VLActionInterval::getAmplitudeRate() const {
+    throw VLException("IntervalAction (Amplitude)", "Abstract class needs implementation");
 }

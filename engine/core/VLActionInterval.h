@@ -20,6 +20,11 @@ public:
     bool isDone() const override { return _elapsed >= duration(); }
     VLActionInterval* reverse() const override { return nullptr; }
 
+    // The strength of an effect, driven by the amplitude wrappers of the grid actions; actions without an
+    // amplitude throw VLException "IntervalAction (Amplitude)".
+    virtual void setAmplitudeRate(float rate);
+    virtual float getAmplitudeRate() const;
+
     float elapsed() const { return _elapsed; }
     bool isFirstTick() const { return _firstTick; }
 

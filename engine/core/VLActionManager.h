@@ -40,6 +40,10 @@ public:
 
     std::string description() const;
 
+    // ---- Older names, kept as forwarders
+    // The director's action manager.
+    static VLActionManager* sharedManager();
+
 private:
     struct Element {
         RefPtr<Ref> target;

@@ -144,6 +144,10 @@ public:
     static void addDrawCalls(std::uint32_t count);
     static std::uint32_t drawCallCount();
 
+    // ---- Older names, kept as forwarders
+    bool getIsPaused() const { return isPaused(); }
+    void setDisplayFPS(bool display) { setDisplayStats(display); }
+
 protected:
     using Clock = std::chrono::steady_clock;
 

@@ -47,6 +47,10 @@ public:
     // Also drops the textures nobody uses and the file-name answers.
     void purgeCachedData() override;
 
+    // ---- Older names, kept as forwarders
+    void setOpenGLView(VLGLView* view) { setView(view); }
+    VLGLView* openGLView() const { return view(); }
+
 protected:
     void beginFrame() override;
     void clearFrame() override;

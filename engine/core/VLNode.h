@@ -204,6 +204,10 @@ public:
     VLActionManager* actionManager() const { return _actionManager.get(); }
     void setActionManager(VLActionManager* actionManager);
 
+    // ---- Older names, kept as forwarders
+    void setIsRelativeAnchorPoint(bool relative) { setIgnoreAnchorPointForPosition(!relative); }
+    bool isRelativeAnchorPoint() const { return !ignoreAnchorPointForPosition(); }
+
 protected:
     // Appends the child (last among its equals until the next sort) and stores its z order.
     void insertChild(VLNode* child, int z);

@@ -82,6 +82,17 @@ public:
 
     std::string description() const;
 
+    // ---- Older names, kept as forwarders
+    // The director's scheduler.
+    static VLScheduler* sharedScheduler();
+    void scheduleSelector(VLSelector selector, Ref* target, float interval, bool paused, std::uint32_t repeat,
+                          float delay) {
+        scheduleSelector(selector, target, interval, repeat, delay, paused);
+    }
+    void unscheduleAllSelectorsForTarget(Ref* target) { unscheduleAllForTarget(target); }
+    void unscheduleAllSelectorsWithMinPriority(int minPriority) { unscheduleAllWithMinPriority(minPriority); }
+    void unscheduleAllSelectors() { unscheduleAll(); }
+
 private:
     struct UpdateEntry {
         RefPtr<Ref> target;

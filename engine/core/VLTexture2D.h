@@ -84,6 +84,16 @@ public:
                         CGSize dimensions, int hAlignment, int vAlignment);
     bool initWithString(const std::string& string, const std::string& fontName, float fontSize);
 
+    // Older names: dimensions and alignment first, the font last, vertical alignment 0.
+    bool initWithString(const std::string& string, CGSize dimensions, int alignment, int lineBreakMode,
+                        const std::string& fontName, float fontSize) {
+        return initWithString(string, fontName, fontSize, dimensions, alignment, 0, lineBreakMode);
+    }
+    bool initWithString(const std::string& string, CGSize dimensions, int alignment,
+                        const std::string& fontName, float fontSize) {
+        return initWithString(string, fontName, fontSize, dimensions, alignment, 0);
+    }
+
     // Loaders hand pixel buffers on by value; these keep the names of the original release/keep steps.
     static void releaseData(std::vector<std::uint8_t>& data) { std::vector<std::uint8_t>().swap(data); }
     static const void* keepData(const void* data, std::size_t /*length*/) { return data; }

@@ -42,6 +42,10 @@ public:
     void touchesEnded(const VLTouchSet& touches, VLEvent* event) override;
     void touchesCancelled(const VLTouchSet& touches, VLEvent* event) override;
 
+    // ---- Older names, kept as forwarders
+    // The director's touch dispatcher.
+    static VLTouchDispatcher* sharedDispatcher();
+
 private:
     void addHandler(VLTouchHandler* handler);
     static void forceAddHandler(VLTouchHandler* handler, Handlers& list);

@@ -35,6 +35,14 @@ public:
     // The frames in reverse order, same timing and loops.
     VLAnimate* reverse() const override;
 
+    // ---- Older names, kept as forwarders
+    // Built from a copy of the animation that carries the restore flag (and, with a duration, the delay
+    // per unit that spreads the frames over it).
+    static VLAnimate* actionWithAnimation(VLAnimation* animation, bool restoreOriginalFrame);
+    static VLAnimate* actionWithDuration(float duration, VLAnimation* animation, bool restoreOriginalFrame);
+    bool initWithAnimation(VLAnimation* animation, bool restoreOriginalFrame);
+    bool initWithDuration(float duration, VLAnimation* animation, bool restoreOriginalFrame);
+
 private:
     void takeDuration();
     VLSprite* sprite() const;

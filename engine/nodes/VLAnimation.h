@@ -52,6 +52,17 @@ public:
     std::uint32_t loops() const { return _loops; }
     void setLoops(std::uint32_t loops) { _loops = loops; }
 
+    // ---- Older names, kept as forwarders
+    static VLAnimation* animationWithFrames(const std::vector<VLSpriteFrame*>& frames, float delay = 0) {
+        return animationWithSpriteFrames(frames, delay);
+    }
+    bool initWithFrames(const std::vector<VLSpriteFrame*>& frames, float delay = 0) {
+        return initWithSpriteFrames(frames, delay);
+    }
+    void addFrame(VLSpriteFrame* frame) { addSpriteFrame(frame); }
+    void addFrameWithFilename(const std::string& file) { addSpriteFrameWithFilename(file); }
+    void addFrameWithTexture(VLTexture2D* texture, CGRect rect) { addSpriteFrameWithTexture(texture, rect); }
+
 private:
     Frames _frames;
     float _totalDelayUnits = 0;

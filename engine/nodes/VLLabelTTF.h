@@ -45,6 +45,37 @@ public:
                         VLLineBreakMode lineBreakMode);
     bool initWithString(const std::string& string, const VLFontDefinition* definition);
 
+    // ---- Older names, kept as forwarders: dimensions and alignment first, the font last
+    static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
+                                       VLTextAlignment hAlignment, const std::string& fontName,
+                                       float fontSize) {
+        return labelWithString(string, fontName, fontSize, dimensions, hAlignment);
+    }
+    static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
+                                       VLTextAlignment hAlignment, VLLineBreakMode lineBreakMode,
+                                       const std::string& fontName, float fontSize) {
+        return labelWithString(string, fontName, fontSize, dimensions, hAlignment, lineBreakMode);
+    }
+    static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
+                                       VLTextAlignment hAlignment, VLVerticalTextAlignment vAlignment,
+                                       VLLineBreakMode lineBreakMode, const std::string& fontName,
+                                       float fontSize) {
+        return labelWithString(string, fontName, fontSize, dimensions, hAlignment, vAlignment, lineBreakMode);
+    }
+    static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
+                                       VLTextAlignment hAlignment, VLVerticalTextAlignment vAlignment,
+                                       const std::string& fontName, float fontSize) {
+        return labelWithString(string, fontName, fontSize, dimensions, hAlignment, vAlignment);
+    }
+    bool initWithString(const std::string& string, CGSize dimensions, VLTextAlignment hAlignment,
+                        const std::string& fontName, float fontSize) {
+        return initWithString(string, fontName, fontSize, dimensions, hAlignment);
+    }
+    bool initWithString(const std::string& string, CGSize dimensions, VLTextAlignment hAlignment,
+                        VLLineBreakMode lineBreakMode, const std::string& fontName, float fontSize) {
+        return initWithString(string, fontName, fontSize, dimensions, hAlignment, lineBreakMode);
+    }
+
     std::string description() const override;
 
     // ---- Text and font (each renders only when the value changes)

@@ -52,6 +52,10 @@ public:
     // The base ignores readings.
     void accelerometer(const VLAcceleration& acceleration) override;
 
+    // ---- Older names, kept as forwarders
+    void setIsTouchEnabled(bool enabled) { setTouchEnabled(enabled); }
+    void setIsAccelerometerEnabled(bool enabled) { setAccelerometerEnabled(enabled); }
+
 private:
     // Renews the registration after a change of how the layer is registered.
     void reregister();

@@ -55,6 +55,11 @@ public:
     Ref* QVobjLinked() const { return _objLinked.get(); }
     void setQVobjLinked(Ref* object) { _objLinked = object; }
 
+    // ---- Older names, kept as forwarders
+    // The zero rectangle; setting one does nothing.
+    CGRect rect() const { return {}; }
+    void setRect(CGRect) {}
+
 protected:
     // The block of a target and selector: the selector gets the item; a dead target is skipped.
     template <class T, class S>

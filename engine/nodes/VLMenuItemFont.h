@@ -38,6 +38,19 @@ public:
     const std::string& itemFontName() const { return _fontName; }
     void setItemFontName(const std::string& name);
 
+    // ---- Older names, kept as forwarders
+    static VLMenuItemFont* itemFromString(const std::string& text) { return itemWithString(text); }
+    static VLMenuItemFont* itemFromString(const std::string& text, Block block) {
+        return itemWithString(text, std::move(block));
+    }
+    template <class T, class S>
+    static VLMenuItemFont* itemFromString(const std::string& text, T* target, void (T::*selector)(S*)) {
+        return itemWithString(text, target, selector);
+    }
+    bool initFromString(const std::string& text, Block block) {
+        return initWithString(text, std::move(block));
+    }
+
 private:
     void recreateLabel();
 

@@ -32,4 +32,21 @@ public:
     void setNormalSpriteFrame(VLSpriteFrame* frame);
     void setSelectedSpriteFrame(VLSpriteFrame* frame);
     void setDisabledSpriteFrame(VLSpriteFrame* frame);
+
+    // ---- Older names, kept as forwarders
+    static VLMenuItemImage* itemFromNormalImage(const std::string& normal, const std::string& selected) {
+        return itemWithNormalImage(normal, selected);
+    }
+    static VLMenuItemImage* itemFromNormalImage(const std::string& normal, const std::string& selected,
+                                                Block block) {
+        return itemWithNormalImage(normal, selected, std::move(block));
+    }
+    static VLMenuItemImage* itemFromNormalImage(const std::string& normal, const std::string& selected,
+                                                const std::string& disabled, Block block) {
+        return itemWithNormalImage(normal, selected, disabled, std::move(block));
+    }
+    bool initFromNormalImage(const std::string& normal, const std::string& selected,
+                             const std::string& disabled, Block block) {
+        return initWithNormalImage(normal, selected, disabled, std::move(block));
+    }
 };

@@ -37,6 +37,21 @@ public:
     void unselected() override;
     void setIsEnabled(bool enabled) override;
 
+    // ---- Older names, kept as forwarders
+    static VLMenuItemSprite* itemFromNormalSprite(VLNode* normal, VLNode* selected) {
+        return itemWithNormalSprite(normal, selected);
+    }
+    static VLMenuItemSprite* itemFromNormalSprite(VLNode* normal, VLNode* selected, Block block) {
+        return itemWithNormalSprite(normal, selected, std::move(block));
+    }
+    static VLMenuItemSprite* itemFromNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled,
+                                                  Block block) {
+        return itemWithNormalSprite(normal, selected, disabled, std::move(block));
+    }
+    bool initFromNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled, Block block) {
+        return initWithNormalSprite(normal, selected, disabled, std::move(block));
+    }
+
 protected:
     void updateImagesVisibility();
 

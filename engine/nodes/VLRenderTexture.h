@@ -104,6 +104,13 @@ public:
     static void storageSize(int width, int height, float scale, bool npot, unsigned* storageWidth,
                             unsigned* storageHeight);
 
+    // ---- Older names, kept as forwarders
+    bool saveBuffer(const std::string& name) { return saveToFile(name); }
+    bool saveBuffer(const std::string& name, int format) { return saveToFile(name, format); }
+    // Never had data to give.
+    std::optional<std::vector<std::uint8_t>> getUIImageAsDataFromBuffer(int) { return std::nullopt; }
+    std::optional<Image> getUIImageFromBuffer() { return getUIImage(); }
+
 private:
     void deleteGLObjects();
     // The clear of beginWithClear on the bound framebuffer, GL's clear values restored afterwards.

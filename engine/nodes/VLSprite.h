@@ -138,6 +138,12 @@ public:
     void sortAllChildren() override;
     void draw() override;
 
+    // ---- Older names, kept as forwarders
+    // A sprite on the batch node's texture with the rectangle, then placed in that batch node.
+    static VLSprite* spriteWithBatchNode(VLSpriteBatchNode* batchNode, CGRect rect);
+    bool initWithBatchNode(VLSpriteBatchNode* batchNode, CGRect rect);
+    VLSpriteFrame* displayedFrame() const { return displayFrame(); }
+
 private:
     // The transform setters' common step: the quad (and those below) must be rewritten.
     void markTransformDirty();

@@ -4,6 +4,7 @@
 #include "tools/assetgen/BoatMaps.h"
 #include "tools/assetgen/BoatSheet.h"
 #include "tools/assetgen/CourseMaps.h"
+#include "tools/assetgen/HarbourTileMap.h"
 #include "tools/assetgen/ParticleArt.h"
 #include "tools/assetgen/SplashArt.h"
 #include "tools/assetgen/StatsDigits.h"
@@ -28,6 +29,7 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"bitmap fonts", &BitmapFonts::write},
     BundleGenerator::Step{"statistics digits", &StatsDigits::write},
     BundleGenerator::Step{"particles", &ParticleArt::write},
+    BundleGenerator::Step{"harbour tile map", &HarbourTileMap::write},
 };
 
 } // namespace

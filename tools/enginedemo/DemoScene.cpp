@@ -4,6 +4,7 @@
 #include "tools/enginedemo/AudioScene.h"
 #include "tools/enginedemo/BunnymarkScene.h"
 #include "tools/enginedemo/DrawingScene.h"
+#include "tools/enginedemo/GridsScene.h"
 #include "tools/enginedemo/MenusScene.h"
 #include "tools/enginedemo/ParticlesScene.h"
 #include "tools/enginedemo/PrimitivesScene.h"
@@ -11,6 +12,7 @@
 #include "tools/enginedemo/TextScene.h"
 #include "tools/enginedemo/TexturesScene.h"
 #include "tools/enginedemo/TmxScene.h"
+#include "tools/enginedemo/TransitionsScene.h"
 
 #include <cstring>
 
@@ -45,6 +47,10 @@ const std::vector<DemoScene>& demoScenes() {
          "the eleven particle presets side by side, three fountains in one batch, and a vortex following the "
          "mouse",
          &ParticlesScene::scene},
+        {"grids", "the splash picture through every grid effect in turn (a click or a key for the next)",
+         &GridsScene::scene},
+        {"transitions", "every scene transition in turn between two pictures (a click or a key for the next)",
+         &TransitionsScene::scene},
     };
     return scenes;
 }

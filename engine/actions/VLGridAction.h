@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/core/VLActionInterval.h"
+#include "engine/core/VLGeometry.h"
+#include "engine/core/VLTypes.h"
+
+class VLGridBase;
+class VLGrid3D;
+class VLTiledGrid3D;
+
+// An effect that deforms its node's picture through a grid. On start it gives the node a fresh grid of its
+// size, or, when the node's grid was marked for reuse, carries on from that grid's current mesh. It leaves
+// the grid on when it ends: the node stays frozen in the last state until a VLStopGrid.
+class VLGridAction : public VLActionInterval {
+public:
+    VLGridAction(float duration, CGSize gridSize) : VLActionInterval(duration), _gridSize(gridSize) {}
+    static VLGridAction* actionWithDuration(float duration, CGSize gridSize);
+    // Older name: size first, duration last.
+    static VLGridAction* actionWithSize(CGSize gridSize, float duration) {
+        return actionWithDuration(duration, gridSize);
+    }
+
+    CGSize gridSize() const { return _gridSize; }
+    void setGridSize(CGSize size) { _gridSize = size; }
+
+    // Throws VLException "GridBase" "Cannot reuse grid" when the node's grid is marked for reuse but is
+    // off, of another size or of another mesh.
+    void startWithTarget(Ref* target) override;
+    RefPtr<VLAction> copy() const override;
+    // The same effect played backwards.
+    VLActionInterval* reverse() const override;
+
+    // A new autoreleased grid for this action (null when it cannot be made); the base throws.
+    virtual VLGridBase* grid();
+
+protected:
+    // Whether an existing grid is of the mesh this action would make.
+    virtual bool acceptsGrid(const VLGridBase* grid) const;
+
+private:
+    CGSize _gridSize;
+};
+
+// Effects on the continuous mesh.
+class VLGrid3DAction : public VLGridAction {
+public:
+    using VLGridAction::VLGridAction;
+
+    RefPtr<VLAction> copy() const override;
+    VLGridBase* grid() override;
+    // Forwarded to the node's grid; without one the readers give (0, 0, 0) and the writer does nothing.
+    vlVertex3F vertex(CGPoint position) const;
+    vlVertex3F originalVertex(CGPoint position) const;
+    void setVertex(CGPoint position, const vlVertex3F& vertex);
+
+protected:
+    bool acceptsGrid(const VLGridBase* grid) const override;
+    // The node's grid when it is a continuous mesh.
+    VLGrid3D* targetGrid() const;
+};
+
+// Effects on the tiled mesh.
+class VLTiledGrid3DAction : public VLGridAction {
+public:
+    using VLGridAction::VLGridAction;
+
+    RefPtr<VLAction> copy() const override;
+    VLGridBase* grid() override;
+    // Forwarded to the node's grid; without one the readers give an all-zero quad.
+    vlQuad3 tile(CGPoint position) const;
+    vlQuad3 originalTile(CGPoint position) const;
+    void setTile(CGPoint position, const vlQuad3& coords);
+
+protected:
+    bool acceptsGrid(const VLGridBase* grid) const override;
+    VLTiledGrid3D* targetGrid() const;
+};

@@ -1,0 +1,33 @@
+#include "engine/actions/VLShaky3D.h"
+
+#include "engine/core/VLGrid3D.h"
+
+#include <cstdlib>
+
+VLShaky3D* VLShaky3D::actionWithDuration(float duration, CGSize gridSize, int range, bool shakeZ) {
+    return newAutoreleased<VLShaky3D>(duration, gridSize, range, shakeZ);
+}
+
+RefPtr<VLAction> VLShaky3D::copy() const {
+    return RefPtr<VLShaky3D>::make(duration(), gridSize(), _randrange, _shakeZ);
+}
+
+void VLShaky3D::update(float) {
+    VLGrid3D* grid = targetGrid();
+    if (!grid)
+        return;
+    // A range of 0 or less shakes nothing rather than dividing by zero.
+    const int range = _randrange;
+    auto r = [range]() { return range > 0 ? float(std::rand() % (range * 2) - range) : 0.0f; };
+    const int w = int(gridSize().width), h = int(gridSize().height);
+    for (int i = 0; i <= w; ++i)
+        for (int j = 0; j <= h; ++j) {
+            const CGPoint p{float(i), float(j)};
+            vlVertex3F v = grid->originalVertex(p);
+            v.x += r();
+            v.y += r();
+            if (_shakeZ)
+                v.z += r();
+            grid->setVertex(p, v);
+        }
+}

@@ -1,0 +1,61 @@
+#include "engine/actions/VLShakyTiles3D.h"
+
+#include "engine/core/VLTiledGrid3D.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Offsets in the order of the calls: x of the four corners, then y, then z. A range of 0 or less moves
+// nothing rather than dividing by zero.
+void shake(VLTiledGrid3D* grid, CGSize size, int range, bool withZ) {
+    auto r = [range]() { return range > 0 ? float(std::rand() % (range * 2) - range) : 0.0f; };
+    const int w = int(size.width), h = int(size.height);
+    for (int i = 0; i < w; ++i)
+        for (int j = 0; j < h; ++j) {
+            const CGPoint p{float(i), float(j)};
+            vlQuad3 q = grid->originalTile(p);
+            vlVertex3F* corners[4] = {&q.bl, &q.br, &q.tl, &q.tr};
+            for (vlVertex3F* c : corners)
+                c->x += r();
+            for (vlVertex3F* c : corners)
+                c->y += r();
+            if (withZ)
+                for (vlVertex3F* c : corners)
+                    c->z += r();
+            grid->setTile(p, q);
+        }
+}
+
+} // namespace
+
+VLShakyTiles3D* VLShakyTiles3D::actionWithDuration(float duration, CGSize gridSize, int range, bool shakeZ) {
+    return newAutoreleased<VLShakyTiles3D>(duration, gridSize, range, shakeZ);
+}
+
+RefPtr<VLAction> VLShakyTiles3D::copy() const {
+    return RefPtr<VLShakyTiles3D>::make(duration(), gridSize(), _randrange, _shakeZ);
+}
+
+void VLShakyTiles3D::update(float) {
+    if (VLTiledGrid3D* grid = targetGrid())
+        shake(grid, gridSize(), _randrange, _shakeZ);
+}
+
+VLShatteredTiles3D* VLShatteredTiles3D::actionWithDuration(float duration, CGSize gridSize, int range,
+                                                           bool shatterZ) {
+    return newAutoreleased<VLShatteredTiles3D>(duration, gridSize, range, shatterZ);
+}
+
+RefPtr<VLAction> VLShatteredTiles3D::copy() const {
+    return RefPtr<VLShatteredTiles3D>::make(duration(), gridSize(), _randrange, _shatterZ);
+}
+
+void VLShatteredTiles3D::update(float) {
+    if (_once)
+        return;
+    if (VLTiledGrid3D* grid = targetGrid()) {
+        shake(grid, gridSize(), _randrange, _shatterZ);
+        _once = true;
+    }
+}

@@ -1,0 +1,38 @@
+#include "engine/actions/VLTwirl.h"
+
+#include "engine/core/VLGrid3D.h"
+#include "engine/core/VLPointMath.h"
+
+#include <cmath>
+
+VLTwirl* VLTwirl::actionWithDuration(float duration, CGSize gridSize, CGPoint position, unsigned twirls,
+                                     float amplitude) {
+    return newAutoreleased<VLTwirl>(duration, gridSize, position, twirls, amplitude);
+}
+
+RefPtr<VLAction> VLTwirl::copy() const {
+    return RefPtr<VLTwirl>::make(duration(), gridSize(), _position, _twirls, _amplitude);
+}
+
+void VLTwirl::update(float t) {
+    VLGrid3D* grid = targetGrid();
+    if (!grid)
+        return;
+    constexpr float pi = 3.14159265358979f;
+    const CGPoint c = _position;
+    const float turn = std::cos(pi / 2 + pi * t * float(_twirls) * 2) * _amplitude * 0.1f * _amplitudeRate;
+    const CGSize size = gridSize();
+    const int w = int(size.width), h = int(size.height);
+    for (int i = 0; i <= w; ++i)
+        for (int j = 0; j <= h; ++j) {
+            const CGPoint p{float(i), float(j)};
+            vlVertex3F v = grid->originalVertex(p);
+            // Measured in grid cells from the grid's middle, not in points.
+            const float r = vlPointLength({float(i) - size.width / 2, float(j) - size.height / 2});
+            const float a = r * turn;
+            const float dx = v.x - c.x, dy = v.y - c.y;
+            v.x = c.x + std::sin(a) * dy + std::cos(a) * dx;
+            v.y = c.y + std::cos(a) * dy - std::sin(a) * dx;
+            grid->setVertex(p, v);
+        }
+}
