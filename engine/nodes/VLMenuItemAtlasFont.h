@@ -3,6 +3,7 @@
 #include "engine/nodes/VLMenuItemLabel.h"
 
 #include <string>
+#include <utility>
 
 // A label item of a character-map label: one tile of the map per character of the text.
 class VLMenuItemAtlasFont : public VLMenuItemLabel {
@@ -29,5 +30,31 @@ public:
                         unsigned itemHeight, unsigned startCharMap, T* target, void (T::*selector)(S*)) {
         return initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap,
                               blockFor(target, selector));
+    }
+
+    // ---- Older names, kept as forwarders
+    static VLMenuItemAtlasFont* itemFromString(const std::string& text, const std::string& charMapFile,
+                                               unsigned itemWidth, unsigned itemHeight, unsigned startCharMap) {
+        return itemWithString(text, charMapFile, itemWidth, itemHeight, startCharMap);
+    }
+    static VLMenuItemAtlasFont* itemFromString(const std::string& text, const std::string& charMapFile,
+                                               unsigned itemWidth, unsigned itemHeight, unsigned startCharMap,
+                                               Block block) {
+        return itemWithString(text, charMapFile, itemWidth, itemHeight, startCharMap, std::move(block));
+    }
+    template <class T, class S>
+    static VLMenuItemAtlasFont* itemFromString(const std::string& text, const std::string& charMapFile,
+                                               unsigned itemWidth, unsigned itemHeight, unsigned startCharMap,
+                                               T* target, void (T::*selector)(S*)) {
+        return itemWithString(text, charMapFile, itemWidth, itemHeight, startCharMap, target, selector);
+    }
+    bool initFromString(const std::string& text, const std::string& charMapFile, unsigned itemWidth,
+                        unsigned itemHeight, unsigned startCharMap, Block block) {
+        return initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap, std::move(block));
+    }
+    template <class T, class S>
+    bool initFromString(const std::string& text, const std::string& charMapFile, unsigned itemWidth,
+                        unsigned itemHeight, unsigned startCharMap, T* target, void (T::*selector)(S*)) {
+        return initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap, target, selector);
     }
 };
