@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/VLNode.h"
+#include "engine/core/VLRGBACascade.h"
 #include "engine/core/VLRGBAProtocol.h"
 
 // A node with a colour and an opacity that can cascade to its children. Subclasses that draw override the
@@ -10,30 +11,23 @@ public:
     VLNodeRGBA() = default;
     static VLNodeRGBA* node();
 
-    vlColor3B color() const override { return _realColor; }
+    vlColor3B color() const override { return _rgba.color(); }
     void setColor(vlColor3B color) override;
-    vlColor3B displayedColor() const override { return _displayedColor; }
-    bool isCascadeColorEnabled() const override { return _cascadeColorEnabled; }
-    // Only stores the flag: displayed values change with the next setColor.
-    void setCascadeColorEnabled(bool enabled) override { _cascadeColorEnabled = enabled; }
+    vlColor3B displayedColor() const override { return _rgba.displayedColor(); }
+    bool isCascadeColorEnabled() const override { return _rgba.isCascadeColorEnabled(); }
+    void setCascadeColorEnabled(bool enabled) override { _rgba.setCascadeColorEnabled(enabled); }
     void updateDisplayedColor(vlColor3B parentColor) override;
 
-    std::uint8_t opacity() const override { return _realOpacity; }
+    std::uint8_t opacity() const override { return _rgba.opacity(); }
     void setOpacity(std::uint8_t opacity) override;
-    std::uint8_t displayedOpacity() const override { return _displayedOpacity; }
-    bool isCascadeOpacityEnabled() const override { return _cascadeOpacityEnabled; }
-    // Only stores the flag: displayed values change with the next setOpacity.
-    void setCascadeOpacityEnabled(bool enabled) override { _cascadeOpacityEnabled = enabled; }
+    std::uint8_t displayedOpacity() const override { return _rgba.displayedOpacity(); }
+    bool isCascadeOpacityEnabled() const override { return _rgba.isCascadeOpacityEnabled(); }
+    void setCascadeOpacityEnabled(bool enabled) override { _rgba.setCascadeOpacityEnabled(enabled); }
     void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
 
     void setOpacityModifyRGB(bool) override {}
     bool doesOpacityModifyRGB() const override { return false; }
 
 private:
-    std::uint8_t _realOpacity = 255;
-    std::uint8_t _displayedOpacity = 255;
-    vlColor3B _realColor = vlWHITE;
-    vlColor3B _displayedColor = vlWHITE;
-    bool _cascadeColorEnabled = false;
-    bool _cascadeOpacityEnabled = false;
+    VLRGBACascade _rgba;
 };

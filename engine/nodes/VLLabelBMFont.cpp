@@ -104,9 +104,7 @@ bool VLLabelBMFont::initWithString(const std::string& string, const std::string&
         return false;
     _width = width;
     _alignment = alignment;
-    _displayedOpacity = _realOpacity = 255;
-    _displayedColor = _realColor = vlWHITE;
-    _cascadeOpacityEnabled = _cascadeColorEnabled = true;
+    _rgba = labelCascade();
     setContentSize(CGSize{});
     _opacityModifyRGB = texture->hasPremultipliedAlpha();
     _imageOffset = imageOffset;
@@ -217,8 +215,8 @@ void VLLabelBMFont::createFontChars() {
             if (letter->parent() != this)
                 break;
             letter->setOpacityModifyRGB(_opacityModifyRGB);
-            letter->updateDisplayedColor(_displayedColor);
-            letter->updateDisplayedOpacity(_displayedOpacity);
+            letter->updateDisplayedColor(_rgba.displayedColor());
+            letter->updateDisplayedOpacity(_rgba.displayedOpacity());
         } else {
             letter->setVisible(true);
         }
@@ -327,41 +325,19 @@ void VLLabelBMFont::updateLabel() {
 // ---- Colour and opacity
 
 void VLLabelBMFont::setColor(vlColor3B color) {
-    _displayedColor = _realColor = color;
-    if (!_cascadeColorEnabled)
-        return;
-    vlColor3B parentColor = vlWHITE;
-    if (auto* parent = dynamic_cast<VLRGBAProtocol*>(this->parent());
-        parent && parent->isCascadeColorEnabled())
-        parentColor = parent->displayedColor();
-    updateDisplayedColor(parentColor);
+    _rgba.setColor(*this, *this, color);
 }
 
 void VLLabelBMFont::setOpacity(std::uint8_t opacity) {
-    _displayedOpacity = _realOpacity = opacity;
-    if (!_cascadeOpacityEnabled)
-        return;
-    std::uint8_t parentOpacity = 255;
-    if (auto* parent = dynamic_cast<VLRGBAProtocol*>(this->parent());
-        parent && parent->isCascadeOpacityEnabled())
-        parentOpacity = parent->displayedOpacity();
-    updateDisplayedOpacity(parentOpacity);
+    _rgba.setOpacity(*this, *this, opacity);
 }
 
 void VLLabelBMFont::updateDisplayedColor(vlColor3B parentColor) {
-    _displayedColor = {static_cast<std::uint8_t>(parentColor.r * _realColor.r / 255),
-                       static_cast<std::uint8_t>(parentColor.g * _realColor.g / 255),
-                       static_cast<std::uint8_t>(parentColor.b * _realColor.b / 255)};
-    for (const RefPtr<VLNode>& child : children())
-        if (auto* rgba = dynamic_cast<VLRGBAProtocol*>(child.get()))
-            rgba->updateDisplayedColor(_displayedColor);
+    _rgba.updateDisplayedColor(*this, parentColor);
 }
 
 void VLLabelBMFont::updateDisplayedOpacity(std::uint8_t parentOpacity) {
-    _displayedOpacity = static_cast<std::uint8_t>(parentOpacity * _realOpacity / 255);
-    for (const RefPtr<VLNode>& child : children())
-        if (auto* rgba = dynamic_cast<VLRGBAProtocol*>(child.get()))
-            rgba->updateDisplayedOpacity(_displayedOpacity);
+    _rgba.updateDisplayedOpacity(*this, parentOpacity);
 }
 
 void VLLabelBMFont::setOpacityModifyRGB(bool modify) {

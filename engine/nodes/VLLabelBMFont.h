@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/VLFontDefinition.h"
+#include "engine/core/VLRGBACascade.h"
 #include "engine/core/VLRGBAProtocol.h"
 #include "engine/nodes/VLLabelProtocol.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
@@ -59,34 +60,32 @@ public:
 
     // ---- Colour and opacity
 
-    vlColor3B color() const override { return _realColor; }
+    vlColor3B color() const override { return _rgba.color(); }
     void setColor(vlColor3B color) override;
-    vlColor3B displayedColor() const override { return _displayedColor; }
-    bool isCascadeColorEnabled() const override { return _cascadeColorEnabled; }
-    void setCascadeColorEnabled(bool enabled) override { _cascadeColorEnabled = enabled; }
+    vlColor3B displayedColor() const override { return _rgba.displayedColor(); }
+    bool isCascadeColorEnabled() const override { return _rgba.isCascadeColorEnabled(); }
+    void setCascadeColorEnabled(bool enabled) override { _rgba.setCascadeColorEnabled(enabled); }
     void updateDisplayedColor(vlColor3B parentColor) override;
-    std::uint8_t opacity() const override { return _realOpacity; }
+    std::uint8_t opacity() const override { return _rgba.opacity(); }
     void setOpacity(std::uint8_t opacity) override;
-    std::uint8_t displayedOpacity() const override { return _displayedOpacity; }
-    bool isCascadeOpacityEnabled() const override { return _cascadeOpacityEnabled; }
-    void setCascadeOpacityEnabled(bool enabled) override { _cascadeOpacityEnabled = enabled; }
+    std::uint8_t displayedOpacity() const override { return _rgba.displayedOpacity(); }
+    bool isCascadeOpacityEnabled() const override { return _rgba.isCascadeOpacityEnabled(); }
+    void setCascadeOpacityEnabled(bool enabled) override { _rgba.setCascadeOpacityEnabled(enabled); }
     void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
     void setOpacityModifyRGB(bool modify) override;
     bool doesOpacityModifyRGB() const override { return _opacityModifyRGB; }
 
 private:
+    // Both cascades on, and the letters follow the label's displayed values whatever the flags.
+    static VLRGBACascade labelCascade() { return VLRGBACascade(true, VLRGBACascade::Children::Always); }
+
     std::u32string _string;
     std::string _fntFile;
     std::u32string _initialString;
     float _width = -1;
     VLTextAlignment _alignment = kVLTextAlignmentLeft;
     RefPtr<VLBMFontConfiguration> _configuration;
-    std::uint8_t _displayedOpacity = 255;
-    std::uint8_t _realOpacity = 255;
-    vlColor3B _displayedColor = vlWHITE;
-    vlColor3B _realColor = vlWHITE;
-    bool _cascadeOpacityEnabled = true;
-    bool _cascadeColorEnabled = true;
+    VLRGBACascade _rgba = labelCascade();
     bool _opacityModifyRGB = false;
     CGPoint _imageOffset;
 };

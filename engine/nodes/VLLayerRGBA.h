@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/VLRGBACascade.h"
 #include "engine/core/VLRGBAProtocol.h"
 #include "engine/nodes/VLLayer.h"
 
@@ -12,28 +13,23 @@ public:
     // Opaque white, both cascades off.
     bool init() override;
 
-    vlColor3B color() const override { return _realColor; }
+    vlColor3B color() const override { return _rgba.color(); }
     void setColor(vlColor3B color) override;
-    vlColor3B displayedColor() const override { return _displayedColor; }
-    bool isCascadeColorEnabled() const override { return _cascadeColorEnabled; }
-    void setCascadeColorEnabled(bool enabled) override { _cascadeColorEnabled = enabled; }
+    vlColor3B displayedColor() const override { return _rgba.displayedColor(); }
+    bool isCascadeColorEnabled() const override { return _rgba.isCascadeColorEnabled(); }
+    void setCascadeColorEnabled(bool enabled) override { _rgba.setCascadeColorEnabled(enabled); }
     void updateDisplayedColor(vlColor3B parentColor) override;
 
-    std::uint8_t opacity() const override { return _realOpacity; }
+    std::uint8_t opacity() const override { return _rgba.opacity(); }
     void setOpacity(std::uint8_t opacity) override;
-    std::uint8_t displayedOpacity() const override { return _displayedOpacity; }
-    bool isCascadeOpacityEnabled() const override { return _cascadeOpacityEnabled; }
-    void setCascadeOpacityEnabled(bool enabled) override { _cascadeOpacityEnabled = enabled; }
+    std::uint8_t displayedOpacity() const override { return _rgba.displayedOpacity(); }
+    bool isCascadeOpacityEnabled() const override { return _rgba.isCascadeOpacityEnabled(); }
+    void setCascadeOpacityEnabled(bool enabled) override { _rgba.setCascadeOpacityEnabled(enabled); }
     void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
 
     void setOpacityModifyRGB(bool) override {}
     bool doesOpacityModifyRGB() const override { return false; }
 
 private:
-    std::uint8_t _realOpacity = 255;
-    std::uint8_t _displayedOpacity = 255;
-    vlColor3B _realColor = vlWHITE;
-    vlColor3B _displayedColor = vlWHITE;
-    bool _cascadeColorEnabled = false;
-    bool _cascadeOpacityEnabled = false;
+    VLRGBACascade _rgba;
 };

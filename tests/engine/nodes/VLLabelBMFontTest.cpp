@@ -227,6 +227,21 @@ TEST_F(VLLabelBMFontTest, ColourAndOpacityCascadeToTheLetters) {
     EXPECT_EQ(VLDirector::drawCallCount(), before + 1) << "the whole label is one draw call";
 }
 
+TEST_F(VLLabelBMFontTest, LettersFollowAParentsCascadeEvenWithTheLabelsOwnCascadesOff) {
+    RefPtr<VLNodeRGBA> parent = RefPtr<VLNodeRGBA>::make();
+    parent->setCascadeColorEnabled(true);
+    parent->setCascadeOpacityEnabled(true);
+    VLLabelBMFont* label = VLLabelBMFont::labelWithString("AB", _fnt);
+    label->setCascadeColorEnabled(false);
+    label->setCascadeOpacityEnabled(false);
+    parent->addChild(label);
+    parent->setColor({128, 255, 0});
+    parent->setOpacity(128);
+    EXPECT_EQ(label->displayedColor(), (vlColor3B{128, 255, 0}));
+    EXPECT_EQ(letter(label, 0)->displayedColor(), (vlColor3B{128, 255, 0})) << "the letters are the label";
+    EXPECT_EQ(letter(label, 0)->displayedOpacity(), 128);
+}
+
 TEST_F(VLLabelBMFontTest, AMissingImageOrFontFileLeavesALabelThatFails) {
     const std::string noImage = writeText("noimage.fnt", "common lineHeight=12\npage id=0 file=\"gone.png\"\n"
                                                          "char id=65 x=0 y=0 width=8 height=10 xoffset=1 "
