@@ -1,14 +1,10 @@
 #include "engine/core/VLTextureAtlas.h"
 
 #include "engine/core/VLDirector.h"
-#include "engine/core/VLGLShim.h"
 #include "engine/core/VLGLStateCache.h"
 #include "engine/core/VLTextureCache.h"
-#include "engine/core/VLThreadBlocks.h"
-#include "platform/DispatchQueue.h"
 #include "platform/Log.h"
 
-#include <GLES2/gl2ext.h>
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -20,11 +16,6 @@ using platform::Log;
 namespace {
 
 constexpr std::size_t kQuadBytes = sizeof(vlV3F_C4B_T2F_Quad);
-constexpr std::size_t kVertexStride = sizeof(vlV3F_C4B_T2F);
-
-const void* byteOffset(std::size_t offset) {
-    return reinterpret_cast<const void*>(offset);
-}
 
 } // namespace
 
@@ -40,22 +31,7 @@ VLTextureAtlas* VLTextureAtlas::textureAtlasWithTexture(VLTexture2D* texture, un
 
 VLTextureAtlas::VLTextureAtlas() = default;
 
-VLTextureAtlas::~VLTextureAtlas() {
-    deleteGLObjects();
-}
-
-void VLTextureAtlas::deleteGLObjects() {
-    if (_buffersVBO[0] || _buffersVBO[1])
-        glDeleteBuffers(2, _buffersVBO);
-    _buffersVBO[0] = _buffersVBO[1] = 0;
-    if (_VAOname) {
-        // GL unbinds a deleted array by itself; the state cache must hear of it, or a later array that gets
-        // the same name would never be bound.
-        vlGLBindVAO(0);
-        VLGLShim::deleteVertexArrays(1, &_VAOname);
-        _VAOname = 0;
-    }
-}
+VLTextureAtlas::~VLTextureAtlas() = default;
 
 bool VLTextureAtlas::initWithFile(const std::string& file, unsigned capacity) {
     VLTexture2D* texture = VLTextureCache::sharedTextureCache()->addImage(file);
@@ -86,73 +62,16 @@ bool VLTextureAtlas::initWithTexture(VLTexture2D* texture, unsigned capacity) {
 }
 
 void VLTextureAtlas::setupIndices() {
-    for (unsigned i = 0; i < _capacity; ++i) {
-        const auto base = static_cast<GLushort>(i * 4);
-        GLushort* index = &_indices[std::size_t(i) * 6];
-        index[0] = base;
-        index[1] = static_cast<GLushort>(base + 1);
-        index[2] = static_cast<GLushort>(base + 2);
-        index[3] = static_cast<GLushort>(base + 3);
-        index[4] = static_cast<GLushort>(base + 2);
-        index[5] = static_cast<GLushort>(base + 1);
-    }
-}
-
-void VLTextureAtlas::bindVertexLayout() const {
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glVertexAttribPointer(kVLVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                          byteOffset(offsetof(vlV3F_C4B_T2F, vertices)));
-    glVertexAttribPointer(kVLVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                          byteOffset(offsetof(vlV3F_C4B_T2F, colors)));
-    glVertexAttribPointer(kVLVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                          byteOffset(offsetof(vlV3F_C4B_T2F, texCoords)));
+    VLQuadBuffers::fillIndices(_indices.data(), _capacity);
 }
 
 void VLTextureAtlas::setupVBOandVAO() {
-    auto work = [this] {
-        deleteGLObjects();
-        _useVAO = VLGLShim::hasVertexArrayObjects();
-        glGenBuffers(2, _buffersVBO);
-        if (_useVAO) {
-            VLGLShim::genVertexArrays(1, &_VAOname);
-            vlGLBindVAO(_VAOname);
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), _quads.data(),
-                     GL_DYNAMIC_DRAW);
-        if (_useVAO) {
-            bindVertexLayout();
-            glEnableVertexAttribArray(kVLVertexAttrib_Position);
-            glEnableVertexAttribArray(kVLVertexAttrib_Color);
-            glEnableVertexAttribArray(kVLVertexAttrib_TexCoords);
-        }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(GLushort)),
-                     _indices.data(), GL_STATIC_DRAW);
-        if (_useVAO)
-            vlGLBindVAO(0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        VLGLShim::checkError("VLTextureAtlas::setupVBOandVAO", __LINE__);
-    };
-    // Vertex arrays cannot be shared between contexts here, so they are made where the main context is
-    // current: an atlas built on another thread waits for the main thread to make them.
-    if (platform::DispatchQueue::isMainThread())
-        work();
-    else
-        vlPerformBlock(platform::DispatchQueue::main(), work, true);
+    _buffers.setup(_quads.data(), _capacity, _indices.data(), _indices.size(),
+                   "VLTextureAtlas::setupVBOandVAO");
 }
 
 void VLTextureAtlas::mapBuffers() {
-    vlGLBindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), _quads.data(),
-                 GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(GLushort)),
-                 _indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    _buffers.refill(_quads.data(), _capacity, _indices.data(), _indices.size());
 }
 
 bool VLTextureAtlas::updateQuad(const Quad& quad, unsigned index) {
@@ -288,35 +207,11 @@ void VLTextureAtlas::drawNumberOfQuads(unsigned n, unsigned start) {
         // Everything in use goes up, not only the quads drawn now: a later draw of more quads without a
         // change in between must find them in the buffer.
         const std::size_t count = std::max<std::size_t>(_totalQuads, std::size_t(start) + n);
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        // A fresh store, so that GL need not wait for draws still reading the old one.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * kQuadBytes), nullptr,
-                     GL_DYNAMIC_DRAW);
-        void* mapped =
-            VLGLShim::hasMapBuffer() ? VLGLShim::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
-        if (mapped) {
-            std::memcpy(mapped, _quads.data(), count * kQuadBytes);
-            VLGLShim::unmapBuffer(GL_ARRAY_BUFFER);
-        } else {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * kQuadBytes), _quads.data());
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        _buffers.upload(_quads.data(), _capacity, count, GL_DYNAMIC_DRAW);
         _dirty = false;
     }
 
-    if (_useVAO) {
-        vlGLBindVAO(_VAOname);
-    } else {
-        vlGLEnableVertexAttribs(kVLVertexAttribFlag_PosColorTex);
-        bindVertexLayout();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT,
-                   byteOffset(std::size_t(start) * 6 * sizeof(GLushort)));
-    if (!_useVAO) {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    _buffers.drawQuads(n, start);
     VLDirector::addDrawCalls(1);
 }
 

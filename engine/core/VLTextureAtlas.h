@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/VLQuadBuffers.h"
 #include "engine/core/VLTexture2D.h"
 #include "engine/core/VLTypes.h"
 #include "platform/Ref.h"
@@ -78,25 +79,21 @@ public:
     void setTexture(VLTexture2D* texture) { _texture = texture; }
     bool isDirty() const { return _dirty; }
     void setDirty(bool dirty) { _dirty = dirty; }
-    GLuint vertexBuffer() const { return _buffersVBO[0]; }
-    GLuint indexBuffer() const { return _buffersVBO[1]; }
-    GLuint vertexArray() const { return _VAOname; }
+    GLuint vertexBuffer() const { return _buffers.vertexBuffer(); }
+    GLuint indexBuffer() const { return _buffers.indexBuffer(); }
+    GLuint vertexArray() const { return _buffers.vertexArray(); }
 
 private:
     void setupIndices();
     // Makes the buffers (and the vertex array where GL has them) on the main thread.
     void setupVBOandVAO();
     void mapBuffers();
-    void bindVertexLayout() const;
-    void deleteGLObjects();
 
     unsigned _totalQuads = 0;
     unsigned _capacity = 0;
     std::vector<Quad> _quads;
     std::vector<GLushort> _indices;
     RefPtr<VLTexture2D> _texture;
-    GLuint _buffersVBO[2] = {0, 0};
-    GLuint _VAOname = 0;
+    VLQuadBuffers _buffers{3};
     bool _dirty = false;
-    bool _useVAO = false;
 };

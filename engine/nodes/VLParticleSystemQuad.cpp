@@ -2,18 +2,14 @@
 
 #include "engine/core/VLDirector.h"
 #include "engine/core/VLGLProgram.h"
-#include "engine/core/VLGLShim.h"
 #include "engine/core/VLGLStateCache.h"
 #include "engine/core/VLShaderCache.h"
 #include "engine/core/VLTexture2D.h"
 #include "engine/core/VLTextureAtlas.h"
-#include "engine/core/VLThreadBlocks.h"
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLSpriteFrame.h"
-#include "platform/DispatchQueue.h"
 #include "platform/Log.h"
 
-#include <GLES2/gl2ext.h>
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -25,12 +21,7 @@ using platform::Log;
 namespace {
 
 constexpr std::size_t kQuadBytes = sizeof(vlV3F_C4B_T2F_Quad);
-constexpr std::size_t kVertexStride = sizeof(vlV3F_C4B_T2F);
 constexpr float kDegreesToRadians = 0.01745329252f;
-
-const void* byteOffset(std::size_t offset) {
-    return reinterpret_cast<const void*>(offset);
-}
 
 // Colour components drift past 0 and 1 in a particle's last frame; outside the byte range (or NaN) the
 // conversion would be undefined, so they are held to it.
@@ -57,10 +48,8 @@ VLParticleSystemQuad* VLParticleSystemQuad::particleWithTotalParticles(unsigned 
 
 VLParticleSystemQuad::VLParticleSystemQuad() = default;
 
-VLParticleSystemQuad::~VLParticleSystemQuad() {
-    if (!_batchNode)
-        deleteGLObjects();
-}
+// In a batch the buffers are already gone.
+VLParticleSystemQuad::~VLParticleSystemQuad() = default;
 
 bool VLParticleSystemQuad::initWithTotalParticles(unsigned count) {
     if (!VLParticleSystem::initWithTotalParticles(count))
@@ -93,74 +82,12 @@ void VLParticleSystemQuad::releaseMemory() {
 }
 
 void VLParticleSystemQuad::initIndices() {
-    const std::size_t records = _indices.size() / 6;
-    for (std::size_t i = 0; i < records; ++i) {
-        const auto base = static_cast<GLushort>(i * 4);
-        GLushort* index = &_indices[i * 6];
-        index[0] = base;
-        index[1] = static_cast<GLushort>(base + 1);
-        index[2] = static_cast<GLushort>(base + 2);
-        index[3] = static_cast<GLushort>(base + 3);
-        index[4] = static_cast<GLushort>(base + 2);
-        index[5] = static_cast<GLushort>(base + 1);
-    }
-}
-
-void VLParticleSystemQuad::bindVertexLayout() const {
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glVertexAttribPointer(kVLVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                          byteOffset(offsetof(vlV3F_C4B_T2F, vertices)));
-    glVertexAttribPointer(kVLVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                          byteOffset(offsetof(vlV3F_C4B_T2F, colors)));
-    glVertexAttribPointer(kVLVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                          byteOffset(offsetof(vlV3F_C4B_T2F, texCoords)));
+    VLQuadBuffers::fillIndices(_indices.data(), _indices.size() / 6);
 }
 
 void VLParticleSystemQuad::initVAO() {
-    auto work = [this] {
-        deleteGLObjects();
-        _useVAO = VLGLShim::hasVertexArrayObjects();
-        if (_useVAO) {
-            VLGLShim::genVertexArrays(1, &_VAOname);
-            vlGLBindVAO(_VAOname);
-        }
-        glGenBuffers(2, _buffersVBO);
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_quads.size() * kQuadBytes), _quads.data(),
-                     GL_DYNAMIC_DRAW);
-        if (_useVAO) {
-            bindVertexLayout();
-            glEnableVertexAttribArray(kVLVertexAttrib_Position);
-            glEnableVertexAttribArray(kVLVertexAttrib_Color);
-            glEnableVertexAttribArray(kVLVertexAttrib_TexCoords);
-        }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(_indices.size() * sizeof(GLushort)),
-                     _indices.data(), GL_STATIC_DRAW);
-        if (_useVAO)
-            vlGLBindVAO(0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        VLGLShim::checkError("VLParticleSystemQuad::initVAO", __LINE__);
-    };
-    // Vertex arrays belong to the context they were made in: a system built on another thread has the main
-    // thread make them and waits.
-    if (platform::DispatchQueue::isMainThread())
-        work();
-    else
-        vlPerformBlock(platform::DispatchQueue::main(), work, true);
-}
-
-void VLParticleSystemQuad::deleteGLObjects() {
-    if (_buffersVBO[0] || _buffersVBO[1])
-        glDeleteBuffers(2, _buffersVBO);
-    _buffersVBO[0] = _buffersVBO[1] = 0;
-    if (_VAOname) {
-        // The state cache must hear that the array is gone, or a new one with the same name is never bound.
-        vlGLBindVAO(0);
-        VLGLShim::deleteVertexArrays(1, &_VAOname);
-        _VAOname = 0;
-    }
+    _buffers.setup(_quads.data(), _quads.size(), _indices.data(), _indices.size(),
+                   "VLParticleSystemQuad::initVAO");
 }
 
 // ---- Texture
@@ -267,30 +194,16 @@ void VLParticleSystemQuad::updateQuadWithParticle(sVLParticle* p, CGPoint positi
 }
 
 void VLParticleSystemQuad::postStep() {
-    if (!_buffersVBO[0] || _quads.empty())
+    if (!_buffers.vertexBuffer() || _quads.empty())
         return;
     const std::size_t live = std::min<std::size_t>(_particleCount, _quads.size());
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    // A fresh store, so that GL need not wait for last frame's draw to finish reading the old one.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_quads.size() * kQuadBytes), nullptr,
-                 GL_STREAM_DRAW);
-    if (live) {
-        void* mapped =
-            VLGLShim::hasMapBuffer() ? VLGLShim::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
-        if (mapped) {
-            std::memcpy(mapped, _quads.data(), live * kQuadBytes);
-            VLGLShim::unmapBuffer(GL_ARRAY_BUFFER);
-        } else {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(live * kQuadBytes), _quads.data());
-        }
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    _buffers.upload(_quads.data(), _quads.size(), live, GL_STREAM_DRAW);
 }
 
 void VLParticleSystemQuad::draw() {
     auto* program = static_cast<VLGLProgram*>(shaderProgram());
     // In a batch the batch draws; a system whose texture could not be loaded draws nothing.
-    if (_batchNode || !program || !_texture || _particleIdx == 0 || !_buffersVBO[0])
+    if (_batchNode || !program || !_texture || _particleIdx == 0 || !_buffers.vertexBuffer())
         return;
     vlGLEnable(static_cast<unsigned>(glServerState()));
     program->use();
@@ -298,18 +211,7 @@ void VLParticleSystemQuad::draw() {
     vlGLBindTexture2D(_texture->name());
     vlGLBlendFunc(_blendFunc.src, _blendFunc.dst);
     const std::size_t count = std::min<std::size_t>(_particleIdx, _quads.size());
-    if (_useVAO) {
-        vlGLBindVAO(_VAOname);
-    } else {
-        vlGLEnableVertexAttribs(kVLVertexAttribFlag_PosColorTex);
-        bindVertexLayout();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, byteOffset(0));
-    if (!_useVAO) {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
+    _buffers.drawQuads(count, 0);
     VLDirector::addDrawCalls(1);
 }
 
@@ -383,6 +285,6 @@ void VLParticleSystemQuad::setBatchNode(VLParticleBatchNode* batchNode) {
             std::memcpy(atlas->quads() + _atlasIndex, _quads.data(), count * kQuadBytes);
         }
         releaseMemory();
-        deleteGLObjects();
+        _buffers.deleteGLObjects();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/VLQuadBuffers.h"
 #include "engine/core/VLTypes.h"
 #include "engine/nodes/VLParticleSystem.h"
 
@@ -52,20 +53,17 @@ public:
     // Own quads and indices (empty while in a batch).
     const std::vector<Quad>& quads() const { return _quads; }
     const std::vector<GLushort>& indices() const { return _indices; }
-    GLuint vertexArray() const { return _VAOname; }
-    GLuint vertexBuffer() const { return _buffersVBO[0]; }
-    GLuint indexBuffer() const { return _buffersVBO[1]; }
+    GLuint vertexArray() const { return _buffers.vertexArray(); }
+    GLuint vertexBuffer() const { return _buffers.vertexBuffer(); }
+    GLuint indexBuffer() const { return _buffers.indexBuffer(); }
 
 private:
-    void deleteGLObjects();
-    void bindVertexLayout() const;
     void releaseMemory();
 
     std::vector<Quad> _quads;
     std::vector<GLushort> _indices;
-    GLuint _VAOname = 0;
-    GLuint _buffersVBO[2] = {0, 0};
-    bool _useVAO = false;
+    // Flat quads: positions go up as two components.
+    VLQuadBuffers _buffers{2};
     // The rectangle of the texture the quads show, kept for quads added when the pool grows.
     CGRect _textureRect;
 };
