@@ -1,6 +1,5 @@
 #include "engine/nodes/VLParticleBatchNode.h"
 
-#include "engine/core/VLDescription.h"
 #include "engine/core/VLGLProgram.h"
 #include "engine/core/VLGLStateCache.h"
 #include "engine/core/VLGridBase.h"
@@ -56,12 +55,6 @@ bool VLParticleBatchNode::initWithTexture(VLTexture2D* texture, unsigned capacit
 bool VLParticleBatchNode::initWithFile(const std::string& file, unsigned capacity) {
     VLTexture2D* texture = VLTextureCache::sharedTextureCache()->addImage(file);
     return texture && initWithTexture(texture, capacity);
-}
-
-std::string VLParticleBatchNode::description() const {
-    std::string head = vlDescribe(this);
-    head.pop_back();
-    return head + " | Tag = " + std::to_string(tag()) + ">";
 }
 
 // ---- Children

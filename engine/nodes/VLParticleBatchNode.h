@@ -34,8 +34,6 @@ public:
     bool initWithTexture(VLTexture2D* texture, unsigned capacity);
     bool initWithFile(const std::string& file, unsigned capacity);
 
-    std::string description() const override;
-
     using VLNode::addChild;
     void addChild(VLNode* child, int z, int tag) override;
     // The position the child was put at among the children.

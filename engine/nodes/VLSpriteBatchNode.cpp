@@ -1,6 +1,5 @@
 #include "engine/nodes/VLSpriteBatchNode.h"
 
-#include "engine/core/VLDescription.h"
 #include "engine/core/VLGLProgram.h"
 #include "engine/core/VLGLStateCache.h"
 #include "engine/core/VLGridBase.h"
@@ -78,12 +77,6 @@ bool VLSpriteBatchNode::initWithTexture(VLTexture2D* texture, unsigned capacity)
     _descendants.reserve(capacity);
     setShaderProgram(VLShaderCache::sharedShaderCache()->programForKey(kVLShader_PositionTextureColor));
     return true;
-}
-
-std::string VLSpriteBatchNode::description() const {
-    std::string head = vlDescribe(this);
-    head.pop_back();
-    return head + " | Tag = " + std::to_string(tag()) + ">";
 }
 
 void VLSpriteBatchNode::setTextureAtlas(VLTextureAtlas* atlas) {

@@ -35,8 +35,6 @@ public:
     bool initWithFile(const std::string& file, unsigned capacity);
     bool initWithTexture(VLTexture2D* texture, unsigned capacity);
 
-    std::string description() const override;
-
     VLTextureAtlas* textureAtlas() const { return _textureAtlas.get(); }
     void setTextureAtlas(VLTextureAtlas* atlas);
     vlBlendFunc blendFunc() const { return _blendFunc; }

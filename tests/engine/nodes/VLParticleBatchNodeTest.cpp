@@ -3,6 +3,7 @@
 #include "SpriteTestSupport.h"
 #include "engine/core/VLTextureAtlas.h"
 #include "engine/nodes/VLParticleSystemQuad.h"
+#include "engine/nodes/VLSpriteBatchNode.h"
 #include "platform/Random.h"
 
 #include <GLES2/gl2.h>
@@ -68,6 +69,18 @@ TEST_F(VLParticleBatchNodeTest, SystemsTakeBlocksOfTheAtlasInZOrder) {
     EXPECT_EQ(batch->textureAtlas()->capacity(), capacity);
     EXPECT_EQ(b->batchNode(), nullptr);
     EXPECT_EQ(b->quads().size(), 30u) << "it took back quads of its own";
+}
+
+TEST_F(VLParticleBatchNodeTest, BothBatchKindsDescribeThemselvesByClassAndTag) {
+    VLNode* batches[] = {VLParticleBatchNode::batchNodeWithTexture(_texture),
+                         VLSpriteBatchNode::batchNodeWithTexture(_texture)};
+    const char* names[] = {"<VLParticleBatchNode = ", "<VLSpriteBatchNode = "};
+    for (int i = 0; i < 2; ++i) {
+        batches[i]->setTag(7);
+        const std::string text = batches[i]->description();
+        EXPECT_EQ(text.rfind(names[i], 0), 0u) << text;
+        EXPECT_TRUE(text.ends_with(" | Tag = 7>")) << text;
+    }
 }
 
 TEST_F(VLParticleBatchNodeTest, ReorderingMovesTheSystemsQuads) {
