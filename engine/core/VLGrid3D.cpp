@@ -1,8 +1,5 @@
 #include "engine/core/VLGrid3D.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLGLProgram.h"
-#include "engine/core/VLGLStateCache.h"
 #include "engine/core/VLTexture2D.h"
 
 #include <algorithm>
@@ -70,22 +67,10 @@ void VLGrid3D::calculateVertexPoints() {
 }
 
 void VLGrid3D::blit() {
-    VLGLProgram* program = shaderProgram();
-    if (!program || _indices.empty())
-        return;
-    program->use();
-    program->setUniformsForBuiltins();
-    vlGLEnableVertexAttribs(kVLVertexAttribFlag_Position | kVLVertexAttribFlag_TexCoords);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(kVLVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, _vertices.data());
-    glVertexAttribPointer(kVLVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, _texCoordinates.data());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, _indices.data());
-    VLDirector::addDrawCalls(1);
+    drawMesh(_vertices.data(), _texCoordinates.data(), _indices);
 }
 
 void VLGrid3D::reuse() {
-    if (reuseGrid() > 0) {
+    if (takeReuse())
         _originalVertices = _vertices;
-        setReuseGrid(reuseGrid() - 1);
-    }
 }

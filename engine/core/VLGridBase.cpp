@@ -139,6 +139,28 @@ void VLGridBase::reuse() {
     throw VLException("GridBase", "Abstract class needs implementation");
 }
 
+void VLGridBase::drawMesh(const void* vertices, const void* texCoordinates,
+                          const std::vector<GLushort>& indices) {
+    VLGLProgram* program = shaderProgram();
+    if (!program || indices.empty())
+        return;
+    program->use();
+    program->setUniformsForBuiltins();
+    vlGLEnableVertexAttribs(kVLVertexAttribFlag_Position | kVLVertexAttribFlag_TexCoords);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(kVLVertexAttrib_Position, 3, GL_FLOAT, GL_FALSE, 0, vertices);
+    glVertexAttribPointer(kVLVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, texCoordinates);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+    VLDirector::addDrawCalls(1);
+}
+
+bool VLGridBase::takeReuse() {
+    if (_reuseGrid <= 0)
+        return false;
+    --_reuseGrid;
+    return true;
+}
+
 void VLGridBase::calculateVertexPoints() {
     throw VLException("GridBase", "Abstract class needs implementation");
 }

@@ -4,7 +4,9 @@
 #include "platform/Ref.h"
 #include "platform/RefPtr.h"
 
+#include <GLES2/gl2.h>
 #include <string>
+#include <vector>
 
 class VLGLProgram;
 class VLGrabber;
@@ -59,6 +61,11 @@ protected:
     virtual const char* className() const { return "VLGridBase"; }
     // Whether the mesh can index a grid of this size with 16-bit indices.
     virtual bool acceptsSize(CGSize size) const;
+    // Draws a mesh of three-float positions and two-float texture coordinates as indexed triangles with the
+    // grid's program; nothing without a program or indices.
+    void drawMesh(const void* vertices, const void* texCoordinates, const std::vector<GLushort>& indices);
+    // Counts one reuse down; true when there was one, and the moved mesh is to become the original.
+    bool takeReuse();
 
     template <class T>
     static T* make(CGSize size) {
