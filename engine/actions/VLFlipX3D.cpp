@@ -6,8 +6,40 @@
 #include <cmath>
 
 namespace {
+
 constexpr float pi = 3.14159265358979f;
+
+// Turns the 1 x 1 mesh over about the axis across `axis` (x: the vertical one). The corners of one side come
+// forward, those of the other go back; which side moves forward depends on which way round the mesh is.
+void flipMesh(VLGrid3D& grid, float t, float vlVertex3F::*axis) {
+    const float angle = pi * t;
+    const float mz = std::sin(angle);
+    const float m = std::cos(angle / 2);
+    const float v0 = grid.originalVertex({1, 1}).*axis;
+    const float v1 = grid.originalVertex({0, 0}).*axis;
+    const float v = v0 > v1 ? v0 : v1;
+    const float forwardSide = v0 > v1 ? 0 : 1;
+    const float diff = v - v * m;
+    const float diffZ = std::fabs(std::floor(v * mz / 4));
+    const bool acrossX = axis == &vlVertex3F::x;
+    auto corner = [acrossX](float side, float other) {
+        return acrossX ? CGPoint{side, other} : CGPoint{other, side};
+    };
+    for (const float other : {0.0f, 1.0f}) {
+        const CGPoint forward = corner(forwardSide, other);
+        vlVertex3F moved = grid.originalVertex(forward);
+        moved.*axis = diff;
+        moved.z += diffZ;
+        grid.setVertex(forward, moved);
+        const CGPoint back = corner(1 - forwardSide, other);
+        moved = grid.originalVertex(back);
+        moved.*axis -= diff;
+        moved.z -= diffZ;
+        grid.setVertex(back, moved);
+    }
 }
+
+} // namespace
 
 VLFlipX3D* VLFlipX3D::actionWithDuration(float duration) {
     return newAutoreleased<VLFlipX3D>(duration);
@@ -28,37 +60,8 @@ RefPtr<VLAction> VLFlipX3D::copy() const {
 }
 
 void VLFlipX3D::update(float t) {
-    VLGrid3D* grid = targetGrid();
-    if (!grid)
-        return;
-    const float angle = pi * t;
-    const float mz = std::sin(angle);
-    const float mx = std::cos(angle / 2);
-    const float x0 = grid->originalVertex({1, 1}).x;
-    const float x1 = grid->originalVertex({0, 0}).x;
-    float x;
-    CGPoint a, b, c, d;
-    if (x0 > x1) {
-        x = x0;
-        a = {0, 0}, b = {0, 1}, c = {1, 0}, d = {1, 1};
-    } else {
-        x = x1;
-        a = {1, 0}, b = {1, 1}, c = {0, 0}, d = {0, 1};
-    }
-    const float diffX = x - x * mx;
-    const float diffZ = std::fabs(std::floor(x * mz / 4));
-    for (const CGPoint p : {a, b}) {
-        vlVertex3F v = grid->originalVertex(p);
-        v.x = diffX;
-        v.z += diffZ;
-        grid->setVertex(p, v);
-    }
-    for (const CGPoint p : {c, d}) {
-        vlVertex3F v = grid->originalVertex(p);
-        v.x -= diffX;
-        v.z -= diffZ;
-        grid->setVertex(p, v);
-    }
+    if (VLGrid3D* grid = targetGrid())
+        flipMesh(*grid, t, &vlVertex3F::x);
 }
 
 VLFlipY3D* VLFlipY3D::actionWithDuration(float duration) {
@@ -75,39 +78,6 @@ RefPtr<VLAction> VLFlipY3D::copy() const {
 }
 
 void VLFlipY3D::update(float t) {
-    VLGrid3D* grid = targetGrid();
-    if (!grid)
-        return;
-    const float angle = pi * t;
-    const float mz = std::sin(angle);
-    const float mx = std::cos(angle / 2);
-    const float y0 = grid->originalVertex({1, 1}).y;
-    const float y1 = grid->originalVertex({0, 0}).y;
-    float y;
-    CGPoint a, b, c, d;
-    if (y0 > y1) {
-        y = y0;
-        a = {0, 0}, b = {1, 0}, c = {0, 1}, d = {1, 1};
-    } else {
-        y = y1;
-        a = {0, 1}, b = {1, 1}, c = {0, 0}, d = {1, 0};
-    }
-    const float diffY = y - y * mx;
-    const float diffZ = std::fabs(std::floor(y * mz / 4));
-    auto lift = [&](CGPoint p) {
-        vlVertex3F v = grid->originalVertex(p);
-        v.y = diffY;
-        v.z += diffZ;
-        grid->setVertex(p, v);
-    };
-    auto lower = [&](CGPoint p) {
-        vlVertex3F v = grid->originalVertex(p);
-        v.y -= diffY;
-        v.z -= diffZ;
-        grid->setVertex(p, v);
-    };
-    lift(a);
-    lower(c);
-    lift(b);
-    lower(d);
+    if (VLGrid3D* grid = targetGrid())
+        flipMesh(*grid, t, &vlVertex3F::y);
 }

@@ -109,6 +109,25 @@ TEST_F(VLGridActionsTest, LensIsComputedOnceAndAgainOnlyAfterItMoves) {
     EXPECT_GT(grid3D()->vertex({2, 1}).z, 0);
 }
 
+TEST_F(VLGridActionsTest, FlipY3DIsFlipX3DWithTheAxesSwapped) {
+    for (const float t : {0.0f, 0.3f, 0.5f, 0.8f, 1.0f}) {
+        VLDirector::sharedDirector()->reshapeProjection({400, 200});
+        node = RefPtr<VLNode>::make();
+        start(RefPtr<VLFlipY3D>::make(1))->update(t);
+        RefPtr<VLGrid3D> flippedY = grid3D();
+        VLDirector::sharedDirector()->reshapeProjection({200, 400});
+        node = RefPtr<VLNode>::make();
+        start(RefPtr<VLFlipX3D>::make(1))->update(t);
+        for (const CGPoint p : {CGPoint{0, 0}, CGPoint{0, 1}, CGPoint{1, 0}, CGPoint{1, 1}}) {
+            const vlVertex3F y = flippedY->vertex(p);
+            const vlVertex3F x = grid3D()->vertex({p.y, p.x});
+            EXPECT_FLOAT_EQ(y.y, x.x) << "t " << t << " at " << p.x << ", " << p.y;
+            EXPECT_FLOAT_EQ(y.x, x.y) << "t " << t << " at " << p.x << ", " << p.y;
+            EXPECT_FLOAT_EQ(y.z, x.z) << "t " << t << " at " << p.x << ", " << p.y;
+        }
+    }
+}
+
 TEST_F(VLGridActionsTest, FlipAndPageTurnAtTheirEnds) {
     auto flip = start(RefPtr<VLFlipX3D>::make(1));
     flip->update(1);
@@ -116,6 +135,11 @@ TEST_F(VLGridActionsTest, FlipAndPageTurnAtTheirEnds) {
     EXPECT_NEAR(grid3D()->vertex({1, 0}).x, 0, 1e-3);
     EXPECT_THROW(VLFlipX3D::actionWithSize({2, 1}, 1), VLException);
     EXPECT_TRUE(VLFlipY3D::actionWithSize({1, 1}, 1));
+
+    auto flipY = start(RefPtr<VLFlipY3D>::make(1));
+    flipY->update(1);
+    EXPECT_NEAR(grid3D()->vertex({0, 0}).y, 200, 1e-3) << "the bottom and top edges swapped";
+    EXPECT_NEAR(grid3D()->vertex({0, 1}).y, 0, 1e-3);
 
     auto page = start(RefPtr<VLPageTurn3D>::make(1, CGSize{4, 4}));
     page->update(0);
