@@ -181,6 +181,11 @@ std::vector<unsigned> VLMenu::usableCounts(const std::vector<unsigned>& counts, 
     return usable;
 }
 
+std::size_t VLMenu::placedItems(const std::vector<unsigned>& counts) const {
+    const unsigned long long capacity = std::accumulate(counts.begin(), counts.end(), 0ull);
+    return static_cast<std::size_t>(std::min<unsigned long long>(capacity, children().size()));
+}
+
 void VLMenu::alignItemsInColumns(std::initializer_list<unsigned> counts) {
     alignItemsInColumnsWithArray(std::vector<unsigned>(counts));
 }
@@ -188,14 +193,7 @@ void VLMenu::alignItemsInColumns(std::initializer_list<unsigned> counts) {
 void VLMenu::alignItemsInColumnsWithArray(const std::vector<unsigned>& counts) {
     const std::vector<unsigned> rows = usableCounts(counts, "alignItemsInColumns");
     const Children& items = children();
-    // Items beyond the counts are not placed.
-    std::size_t placed = 0;
-    {
-        unsigned long long capacity = 0;
-        for (unsigned c : rows)
-            capacity += c;
-        placed = static_cast<std::size_t>(std::min<unsigned long long>(capacity, items.size()));
-    }
+    const std::size_t placed = placedItems(rows);
 
     int height = -5;
     std::size_t row = 0;
@@ -237,13 +235,7 @@ void VLMenu::alignItemsInRows(std::initializer_list<unsigned> counts) {
 void VLMenu::alignItemsInRowsWithArray(const std::vector<unsigned>& counts) {
     const std::vector<unsigned> columns = usableCounts(counts, "alignItemsInRows");
     const Children& items = children();
-    std::size_t placed = 0;
-    {
-        unsigned long long capacity = 0;
-        for (unsigned c : columns)
-            capacity += c;
-        placed = static_cast<std::size_t>(std::min<unsigned long long>(capacity, items.size()));
-    }
+    const std::size_t placed = placedItems(columns);
 
     std::vector<unsigned> columnWidths;
     std::vector<int> columnHeights;

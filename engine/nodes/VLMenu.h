@@ -64,6 +64,8 @@ public:
 private:
     // The counts without zeros, with a log line when they do not match the items.
     std::vector<unsigned> usableCounts(const std::vector<unsigned>& counts, const char* layout) const;
+    // How many items the counts place: items beyond them are not placed.
+    std::size_t placedItems(const std::vector<unsigned>& counts) const;
     void select(VLMenuItem* item);
 
     int _state = kVLMenuStateWaiting;
