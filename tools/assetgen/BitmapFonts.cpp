@@ -1,11 +1,11 @@
 #include "tools/assetgen/BitmapFonts.h"
 
+#include "tools/assetgen/GlyphPicture.h"
 #include "tools/assetgen/Palette.h"
 #include "tools/assetgen/PixelFont.h"
 
 #include <algorithm>
 #include <initializer_list>
-#include <stdexcept>
 
 namespace assetgen {
 
@@ -16,27 +16,9 @@ struct Entry {
     BitmapFonts::Glyph glyph;
 };
 
-// Pictures on the full 9-row grid ('#' ink, '.' blank); a ragged picture fails the build.
+// Pictures on the full 9-row grid.
 consteval Entry make(char c, std::initializer_list<std::string_view> picture) {
-    if (picture.size() != BitmapFonts::kRows)
-        throw std::logic_error("glyph must have kRows rows");
-    Entry e{c, {}};
-    e.glyph.width = static_cast<int>(picture.begin()->size());
-    if (e.glyph.width < 1 || e.glyph.width > 8)
-        throw std::logic_error("glyph too wide");
-    std::size_t y = 0;
-    for (std::string_view row : picture) {
-        if (static_cast<int>(row.size()) != e.glyph.width)
-            throw std::logic_error("ragged glyph");
-        std::uint8_t bits = 0;
-        for (char px : row) {
-            if (px != '#' && px != '.')
-                throw std::logic_error("glyph pixels are '#' or '.'");
-            bits = static_cast<std::uint8_t>((bits << 1) | (px == '#' ? 1 : 0));
-        }
-        e.glyph.rows[y++] = bits;
-    }
-    return e;
+    return {c, packGlyph<BitmapFonts::Glyph>(picture, 8)};
 }
 
 // Lowercase with ascenders and descenders, and the symbols the splash font lacks; everything else comes

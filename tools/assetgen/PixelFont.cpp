@@ -1,8 +1,9 @@
 #include "tools/assetgen/PixelFont.h"
 
+#include "tools/assetgen/GlyphPicture.h"
+
 #include <algorithm>
 #include <initializer_list>
-#include <stdexcept>
 
 namespace assetgen {
 
@@ -13,28 +14,8 @@ struct Entry {
     PixelFont::Glyph glyph;
 };
 
-// Glyphs are written out as pictures ('#' ink, '.' blank) and packed at compile time; a ragged or oversized
-// picture fails the build instead of drawing garbage.
 consteval Entry make(char c, std::initializer_list<std::string_view> picture) {
-    if (picture.size() != PixelFont::kHeight)
-        throw std::logic_error("glyph must have kHeight rows");
-    Entry e{c, {}};
-    e.glyph.width = static_cast<int>(picture.begin()->size());
-    if (e.glyph.width < 1 || e.glyph.width > PixelFont::kMaxWidth)
-        throw std::logic_error("glyph too wide");
-    std::size_t y = 0;
-    for (std::string_view row : picture) {
-        if (static_cast<int>(row.size()) != e.glyph.width)
-            throw std::logic_error("ragged glyph");
-        std::uint8_t bits = 0;
-        for (char px : row) {
-            if (px != '#' && px != '.')
-                throw std::logic_error("glyph pixels are '#' or '.'");
-            bits = static_cast<std::uint8_t>((bits << 1) | (px == '#' ? 1 : 0));
-        }
-        e.glyph.rows[y++] = bits;
-    }
-    return e;
+    return {c, packGlyph<PixelFont::Glyph>(picture, PixelFont::kMaxWidth)};
 }
 
 constexpr std::array kGlyphs{
