@@ -2,11 +2,11 @@
 
 #include "engine/core/VLActionInterval.h"
 #include "engine/core/VLGeometry.h"
+#include "engine/core/VLGrid3D.h"
+#include "engine/core/VLTiledGrid3D.h"
 #include "engine/core/VLTypes.h"
 
 class VLGridBase;
-class VLGrid3D;
-class VLTiledGrid3D;
 
 // An effect that deforms its node's picture through a grid. On start it gives the node a fresh grid of its
 // size, or, when the node's grid was marked for reuse, carries on from that grid's current mesh. It leaves
@@ -57,6 +57,22 @@ protected:
     bool acceptsGrid(const VLGridBase* grid) const override;
     // The node's grid when it is a continuous mesh.
     VLGrid3D* targetGrid() const;
+    // Sets every point of the node's mesh, column by column, to its original vertex as `move(vertex, i, j)`
+    // leaves it; `inset` rings of the border are left alone. Nothing without a grid.
+    template <class Move>
+    void moveVertices(Move move, int inset = 0) const {
+        VLGrid3D* grid = targetGrid();
+        if (!grid)
+            return;
+        const int w = int(gridSize().width), h = int(gridSize().height);
+        for (int i = inset; i <= w - inset; ++i)
+            for (int j = inset; j <= h - inset; ++j) {
+                const CGPoint p{float(i), float(j)};
+                vlVertex3F v = grid->originalVertex(p);
+                move(v, i, j);
+                grid->setVertex(p, v);
+            }
+    }
 };
 
 // Effects on the tiled mesh.
@@ -74,4 +90,20 @@ public:
 protected:
     bool acceptsGrid(const VLGridBase* grid) const override;
     VLTiledGrid3D* targetGrid() const;
+    // Sets every tile of the node's mesh, column by column, to its original quad as `move(quad, i, j)` leaves
+    // it. Nothing without a grid.
+    template <class Move>
+    void moveTiles(Move move) const {
+        VLTiledGrid3D* grid = targetGrid();
+        if (!grid)
+            return;
+        const int w = int(gridSize().width), h = int(gridSize().height);
+        for (int i = 0; i < w; ++i)
+            for (int j = 0; j < h; ++j) {
+                const CGPoint p{float(i), float(j)};
+                vlQuad3 q = grid->originalTile(p);
+                move(q, i, j);
+                grid->setTile(p, q);
+            }
+    }
 };

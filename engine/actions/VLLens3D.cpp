@@ -26,30 +26,22 @@ void VLLens3D::setPosition(CGPoint position) {
 }
 
 void VLLens3D::update(float) {
-    if (!_dirty)
+    if (!_dirty || !targetGrid())
         return;
-    VLGrid3D* grid = targetGrid();
-    if (!grid)
-        return;
-    const int w = int(gridSize().width), h = int(gridSize().height);
-    for (int i = 0; i <= w; ++i)
-        for (int j = 0; j <= h; ++j) {
-            const CGPoint p{float(i), float(j)};
-            vlVertex3F v = grid->originalVertex(p);
-            const CGPoint toCentre = _position - CGPoint{v.x, v.y};
-            const float d = vlPointLength(toCentre);
-            if (d < _radius) {
-                float pre = (_radius - d) / _radius;
-                if (pre == 0)
-                    pre = 0.001f;
-                const float l = std::log(pre) * _lensEffect;
-                const float newR = std::exp(l) * _radius;
-                if (d > 0) {
-                    const CGPoint n = vlPointNormalize(toCentre);
-                    v.z += vlPointLength(n * newR) * _lensEffect;
-                }
+    moveVertices([&](vlVertex3F& v, int, int) {
+        const CGPoint toCentre = _position - CGPoint{v.x, v.y};
+        const float d = vlPointLength(toCentre);
+        if (d < _radius) {
+            float pre = (_radius - d) / _radius;
+            if (pre == 0)
+                pre = 0.001f;
+            const float l = std::log(pre) * _lensEffect;
+            const float newR = std::exp(l) * _radius;
+            if (d > 0) {
+                const CGPoint n = vlPointNormalize(toCentre);
+                v.z += vlPointLength(n * newR) * _lensEffect;
             }
-            grid->setVertex(p, v);
         }
+    });
     _dirty = false;
 }

@@ -13,19 +13,13 @@ RefPtr<VLAction> VLLiquid::copy() const {
 }
 
 void VLLiquid::update(float t) {
-    VLGrid3D* grid = targetGrid();
-    if (!grid)
-        return;
     constexpr float pi = 3.14159265358979f;
     const float phase = pi * t * float(_waves) * 2;
     const float a = _amplitude * _amplitudeRate;
-    const int w = int(gridSize().width), h = int(gridSize().height);
-    for (int i = 1; i < w; ++i)
-        for (int j = 1; j < h; ++j) {
-            const CGPoint p{float(i), float(j)};
-            vlVertex3F v = grid->originalVertex(p);
+    moveVertices(
+        [&](vlVertex3F& v, int, int) {
             v.x += std::sin(phase + v.x * 0.01f) * a;
             v.y += std::sin(phase + v.y * 0.01f) * a;
-            grid->setVertex(p, v);
-        }
+        },
+        1);
 }

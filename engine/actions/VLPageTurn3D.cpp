@@ -14,9 +14,6 @@ RefPtr<VLAction> VLPageTurn3D::copy() const {
 }
 
 void VLPageTurn3D::update(float t) {
-    VLGrid3D* grid = targetGrid();
-    if (!grid)
-        return;
     constexpr float pi = 3.14159265358979f;
     const float tt = std::max(0.0f, t - 0.25f);
     const float ay = -100 - tt * tt * 500;
@@ -25,19 +22,14 @@ void VLPageTurn3D::update(float t) {
     // kept as a sliver at the left edge instead.
     const float sT = std::max(std::sin(theta), 1e-6f);
     const float cT = std::cos(theta);
-    const int w = int(gridSize().width), h = int(gridSize().height);
-    for (int i = 0; i <= w; ++i)
-        for (int j = 0; j <= h; ++j) {
-            const CGPoint p{float(i), float(j)};
-            vlVertex3F v = grid->originalVertex(p);
-            const float R = std::sqrt(v.x * v.x + (v.y - ay) * (v.y - ay));
-            const float r = R * sT;
-            const float alpha = std::asin(v.x / R);
-            const float beta = alpha / sT;
-            const float cB = std::cos(beta);
-            v.x = double(beta) <= M_PI ? r * std::sin(beta) : 0;
-            v.y = R + ay - r * (1 - cB) * sT;
-            v.z = std::max(0.5f, r * (1 - cB) * cT / 7);
-            grid->setVertex(p, v);
-        }
+    moveVertices([&](vlVertex3F& v, int, int) {
+        const float R = std::sqrt(v.x * v.x + (v.y - ay) * (v.y - ay));
+        const float r = R * sT;
+        const float alpha = std::asin(v.x / R);
+        const float beta = alpha / sT;
+        const float cB = std::cos(beta);
+        v.x = double(beta) <= M_PI ? r * std::sin(beta) : 0;
+        v.y = R + ay - r * (1 - cB) * sT;
+        v.z = std::max(0.5f, r * (1 - cB) * cT / 7);
+    });
 }

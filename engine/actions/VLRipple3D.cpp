@@ -15,23 +15,15 @@ RefPtr<VLAction> VLRipple3D::copy() const {
 }
 
 void VLRipple3D::update(float t) {
-    VLGrid3D* grid = targetGrid();
-    if (!grid)
-        return;
     constexpr float pi = 3.14159265358979f;
     const float phase = pi * t * float(_waves) * 2;
     const float a = _amplitude * _amplitudeRate;
-    const int w = int(gridSize().width), h = int(gridSize().height);
-    for (int i = 0; i <= w; ++i)
-        for (int j = 0; j <= h; ++j) {
-            const CGPoint p{float(i), float(j)};
-            vlVertex3F v = grid->originalVertex(p);
-            const float d = vlPointLength(_position - CGPoint{v.x, v.y});
-            if (d < _radius) {
-                const float e = _radius - d;
-                const float rate = std::pow(e / _radius, 2.0f);
-                v.z += std::sin(phase + e * 0.1f) * a * rate;
-            }
-            grid->setVertex(p, v);
+    moveVertices([&](vlVertex3F& v, int, int) {
+        const float d = vlPointLength(_position - CGPoint{v.x, v.y});
+        if (d < _radius) {
+            const float e = _radius - d;
+            const float rate = std::pow(e / _radius, 2.0f);
+            v.z += std::sin(phase + e * 0.1f) * a * rate;
         }
+    });
 }

@@ -13,21 +13,13 @@ RefPtr<VLAction> VLShaky3D::copy() const {
 }
 
 void VLShaky3D::update(float) {
-    VLGrid3D* grid = targetGrid();
-    if (!grid)
-        return;
     // A range of 0 or less shakes nothing rather than dividing by zero.
     const int range = _randrange;
     auto r = [range]() { return range > 0 ? float(std::rand() % (range * 2) - range) : 0.0f; };
-    const int w = int(gridSize().width), h = int(gridSize().height);
-    for (int i = 0; i <= w; ++i)
-        for (int j = 0; j <= h; ++j) {
-            const CGPoint p{float(i), float(j)};
-            vlVertex3F v = grid->originalVertex(p);
-            v.x += r();
-            v.y += r();
-            if (_shakeZ)
-                v.z += r();
-            grid->setVertex(p, v);
-        }
+    moveVertices([&](vlVertex3F& v, int, int) {
+        v.x += r();
+        v.y += r();
+        if (_shakeZ)
+            v.z += r();
+    });
 }

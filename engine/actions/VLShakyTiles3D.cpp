@@ -8,23 +8,18 @@ namespace {
 
 // Offsets in the order of the calls: x of the four corners, then y, then z. A range of 0 or less moves
 // nothing rather than dividing by zero.
-void shake(VLTiledGrid3D* grid, CGSize size, int range, bool withZ) {
-    auto r = [range]() { return range > 0 ? float(std::rand() % (range * 2) - range) : 0.0f; };
-    const int w = int(size.width), h = int(size.height);
-    for (int i = 0; i < w; ++i)
-        for (int j = 0; j < h; ++j) {
-            const CGPoint p{float(i), float(j)};
-            vlQuad3 q = grid->originalTile(p);
-            vlVertex3F* corners[4] = {&q.bl, &q.br, &q.tl, &q.tr};
+auto shaker(int range, bool withZ) {
+    return [range, withZ](vlQuad3& q, int, int) {
+        auto r = [range]() { return range > 0 ? float(std::rand() % (range * 2) - range) : 0.0f; };
+        vlVertex3F* corners[4] = {&q.bl, &q.br, &q.tl, &q.tr};
+        for (vlVertex3F* c : corners)
+            c->x += r();
+        for (vlVertex3F* c : corners)
+            c->y += r();
+        if (withZ)
             for (vlVertex3F* c : corners)
-                c->x += r();
-            for (vlVertex3F* c : corners)
-                c->y += r();
-            if (withZ)
-                for (vlVertex3F* c : corners)
-                    c->z += r();
-            grid->setTile(p, q);
-        }
+                c->z += r();
+    };
 }
 
 } // namespace
@@ -38,8 +33,7 @@ RefPtr<VLAction> VLShakyTiles3D::copy() const {
 }
 
 void VLShakyTiles3D::update(float) {
-    if (VLTiledGrid3D* grid = targetGrid())
-        shake(grid, gridSize(), _randrange, _shakeZ);
+    moveTiles(shaker(_randrange, _shakeZ));
 }
 
 VLShatteredTiles3D* VLShatteredTiles3D::actionWithDuration(float duration, CGSize gridSize, int range,
@@ -52,10 +46,8 @@ RefPtr<VLAction> VLShatteredTiles3D::copy() const {
 }
 
 void VLShatteredTiles3D::update(float) {
-    if (_once)
+    if (_once || !targetGrid())
         return;
-    if (VLTiledGrid3D* grid = targetGrid()) {
-        shake(grid, gridSize(), _randrange, _shatterZ);
-        _once = true;
-    }
+    moveTiles(shaker(_randrange, _shatterZ));
+    _once = true;
 }

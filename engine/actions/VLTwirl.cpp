@@ -15,24 +15,16 @@ RefPtr<VLAction> VLTwirl::copy() const {
 }
 
 void VLTwirl::update(float t) {
-    VLGrid3D* grid = targetGrid();
-    if (!grid)
-        return;
     constexpr float pi = 3.14159265358979f;
     const CGPoint c = _position;
     const float turn = std::cos(pi / 2 + pi * t * float(_twirls) * 2) * _amplitude * 0.1f * _amplitudeRate;
     const CGSize size = gridSize();
-    const int w = int(size.width), h = int(size.height);
-    for (int i = 0; i <= w; ++i)
-        for (int j = 0; j <= h; ++j) {
-            const CGPoint p{float(i), float(j)};
-            vlVertex3F v = grid->originalVertex(p);
-            // Measured in grid cells from the grid's middle, not in points.
-            const float r = vlPointLength({float(i) - size.width / 2, float(j) - size.height / 2});
-            const float a = r * turn;
-            const float dx = v.x - c.x, dy = v.y - c.y;
-            v.x = c.x + std::sin(a) * dy + std::cos(a) * dx;
-            v.y = c.y + std::cos(a) * dy - std::sin(a) * dx;
-            grid->setVertex(p, v);
-        }
+    moveVertices([&](vlVertex3F& v, int i, int j) {
+        // Measured in grid cells from the grid's middle, not in points.
+        const float r = vlPointLength({float(i) - size.width / 2, float(j) - size.height / 2});
+        const float a = r * turn;
+        const float dx = v.x - c.x, dy = v.y - c.y;
+        v.x = c.x + std::sin(a) * dy + std::cos(a) * dx;
+        v.y = c.y + std::cos(a) * dy - std::sin(a) * dx;
+    });
 }

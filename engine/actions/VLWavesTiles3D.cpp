@@ -18,20 +18,12 @@ RefPtr<VLAction> VLWavesTiles3D::copy() const {
 }
 
 void VLWavesTiles3D::update(float t) {
-    VLTiledGrid3D* grid = targetGrid();
-    if (!grid)
-        return;
     const float phase = pi * t * float(_waves) * 2;
     const float a = _amplitude * _amplitudeRate;
-    const int w = int(gridSize().width), h = int(gridSize().height);
-    for (int i = 0; i < w; ++i)
-        for (int j = 0; j < h; ++j) {
-            const CGPoint p{float(i), float(j)};
-            vlQuad3 q = grid->originalTile(p);
-            const float z = std::sin(phase + (q.bl.y + q.bl.x) * 0.01f) * a;
-            q.bl.z = q.br.z = q.tl.z = q.tr.z = z;
-            grid->setTile(p, q);
-        }
+    moveTiles([&](vlQuad3& q, int, int) {
+        const float z = std::sin(phase + (q.bl.y + q.bl.x) * 0.01f) * a;
+        q.bl.z = q.br.z = q.tl.z = q.tr.z = z;
+    });
 }
 
 VLJumpTiles3D* VLJumpTiles3D::actionWithDuration(float duration, CGSize gridSize, unsigned jumps,
@@ -44,19 +36,11 @@ RefPtr<VLAction> VLJumpTiles3D::copy() const {
 }
 
 void VLJumpTiles3D::update(float t) {
-    VLTiledGrid3D* grid = targetGrid();
-    if (!grid)
-        return;
     const float a = _amplitude * _amplitudeRate;
     const float s1 = std::sin(pi * t * float(_jumps) * 2) * a;
     const float s2 = std::sin(pi * (t * float(_jumps) * 2 + 1)) * a;
-    const int w = int(gridSize().width), h = int(gridSize().height);
-    for (int i = 0; i < w; ++i)
-        for (int j = 0; j < h; ++j) {
-            const CGPoint p{float(i), float(j)};
-            vlQuad3 q = grid->originalTile(p);
-            const float lift = (i + j) % 2 == 0 ? s1 : s2;
-            q.bl.z += lift, q.br.z += lift, q.tl.z += lift, q.tr.z += lift;
-            grid->setTile(p, q);
-        }
+    moveTiles([&](vlQuad3& q, int i, int j) {
+        const float lift = (i + j) % 2 == 0 ? s1 : s2;
+        q.bl.z += lift, q.br.z += lift, q.tl.z += lift, q.tr.z += lift;
+    });
 }
