@@ -3,6 +3,8 @@
 #include "tools/assetgen/BoatMaps.h"
 #include "tools/assetgen/BoatSheet.h"
 #include "tools/assetgen/CourseMaps.h"
+#include "tools/assetgen/GameMusic.h"
+#include "tools/assetgen/GameSounds.h"
 #include "tools/assetgen/SplashArt.h"
 #include "tools/assetgen/TestSounds.h"
 #include "tools/assetgen/TextureFixtures.h"
@@ -20,6 +22,8 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"fixtures", &TextureFixtures::write},
     BundleGenerator::Step{"boat sheet", &BoatSheet::write},
     BundleGenerator::Step{"test sounds", &TestSounds::write},
+    BundleGenerator::Step{"game sounds", &GameSounds::write},
+    BundleGenerator::Step{"game music", &GameMusic::write},
     BundleGenerator::Step{"course maps", &CourseMaps::write},
     BundleGenerator::Step{"boat maps", &BoatMaps::write},
 };
