@@ -5,6 +5,7 @@
 #include "tools/assetgen/CourseMaps.h"
 #include "tools/assetgen/GameMusic.h"
 #include "tools/assetgen/GameSounds.h"
+#include "tools/assetgen/SoundBoardSheet.h"
 #include "tools/assetgen/SplashArt.h"
 #include "tools/assetgen/TestSounds.h"
 #include "tools/assetgen/TextureFixtures.h"
@@ -24,6 +25,7 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"test sounds", &TestSounds::write},
     BundleGenerator::Step{"game sounds", &GameSounds::write},
     BundleGenerator::Step{"game music", &GameMusic::write},
+    BundleGenerator::Step{"sound board", &SoundBoardSheet::write},
     BundleGenerator::Step{"course maps", &CourseMaps::write},
     BundleGenerator::Step{"boat maps", &BoatMaps::write},
 };

@@ -4,6 +4,7 @@
 #include "tools/enginedemo/AudioScene.h"
 #include "tools/enginedemo/BunnymarkScene.h"
 #include "tools/enginedemo/PrimitivesScene.h"
+#include "tools/enginedemo/SoundBoardScene.h"
 #include "tools/enginedemo/SpritesScene.h"
 #include "tools/enginedemo/TexturesScene.h"
 #include "tools/enginedemo/TmxScene.h"
@@ -25,6 +26,8 @@ const std::vector<DemoScene>& demoScenes() {
          &TexturesScene::scene},
         {"audio", "effects by buffer id with pitch, pan and gain, a looping hum, and music fading in and out",
          &AudioScene::scene},
+        {"sounds", "the game's sound board: every sound id and tune of the catalogue, click to play",
+         &SoundBoardScene::scene},
         {"tmx", "the first course map scrolling, with tiles flipped and turned by every GID flag", &TmxScene::scene},
     };
     return scenes;
