@@ -390,9 +390,29 @@ void WKLSounds::save() const {
 
 void WKLSounds::load() {
     const platform::Defaults& defaults = platform::Defaults::standard();
+    // The store is outside data: a value that is no volume is replaced, so no NaN or huge gain reaches
+    // OpenAL.
     auto stored = [&defaults](const char* key) {
         const std::string profileKey = GlobalSettings::keyForCurrentProfile(key);
-        return defaults.contains(profileKey) ? defaults.floatForKey(profileKey) : 1.0f;
+        const platform::PropertyValue object = defaults.object(profileKey);
+        if (object.isNull())
+            return 1.0f;
+        // Numbers, and text that reads wholly as a number.
+        const std::string* text = object.string();
+        char* end = nullptr;
+        const double number = text ? std::strtod(text->c_str(), &end) : object.toDouble();
+        const bool readable = object.isNumber() || (text && !text->empty() && *end == '\0');
+        const auto value = static_cast<float>(number);
+        if (!readable || !std::isfinite(value)) {
+            Log::warning("WKLSounds: stored %s is not a number; using 1.0", profileKey.c_str());
+            return 1.0f;
+        }
+        if (value < 0.0f || value > 1.0f) {
+            Log::warning("WKLSounds: stored %s of %g is outside 0-1; clamped", profileKey.c_str(),
+                         static_cast<double>(value));
+            return std::clamp(value, 0.0f, 1.0f);
+        }
+        return value;
     };
     adjustSfxVolume(stored(kSfxVolumeKey));
     adjustMusicVolume(stored(kMusicVolumeKey));

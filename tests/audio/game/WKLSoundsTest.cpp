@@ -12,6 +12,7 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -114,11 +115,21 @@ TEST_F(WKLSoundsTest, GainAndPanFromVolumeAdjustmentAndPan) {
         float playedPan;
     };
     const Case cases[] = {
-        {1.0f, 0, 0, 1.0f, 0},        {0.5f, 0, 0.25f, 0.5f, 0.25f}, {0.5f, 50, 0, 0.75f, 0},
-        {0.5f, 100, 0, 1.0f, 0},      {0.5f, 150, 0, 1.0f, 0},       {0.5f, -50, 0, 0.25f, 0},
-        {0.8f, 0, 3.0f, 0.8f, 1.0f},  {0.8f, 0, -2.0f, 0.8f, -1.0f}, {1.0f, -100, 0, -1, 0},
-        {1.0f, -250, 0, -1, 0},       {0.0f, 0, 0, -1, 0},           {1.0f, -99.6f, 0, -1, 0},
+        {1.0f, 0, 0, 1.0f, 0},
+        {0.5f, 0, 0.25f, 0.5f, 0.25f},
+        {0.5f, 50, 0, 0.75f, 0},
+        {0.5f, 100, 0, 1.0f, 0},
+        {0.5f, 150, 0, 1.0f, 0},
+        {0.5f, -50, 0, 0.25f, 0},
+        {0.8f, 0, 3.0f, 0.8f, 1.0f},
+        {0.8f, 0, -2.0f, 0.8f, -1.0f},
+        {1.0f, -100, 0, -1, 0},
+        {1.0f, -250, 0, -1, 0},
+        {0.0f, 0, 0, -1, 0},
+        {1.0f, -99.6f, 0, -1, 0},
         {1.0f, -99.4f, 0, 0.006f, 0},
+        {1.0f, std::nanf(""), 0, -1, 0},
+        {1.0f, 0, std::nanf(""), 1.0f, 0},
     };
     for (const Case& c : cases) {
         sounds->adjustSfxVolume(c.sfxVolume);
@@ -338,6 +349,29 @@ TEST_F(WKLSoundsTest, VolumesRoundTripPerProfile) {
     GlobalSettings::sharedInstance()->changeProfile(1);
     EXPECT_FLOAT_EQ(WKLSounds::sharedInstance()->musicVolume(), 0.3f);
     EXPECT_FLOAT_EQ(WKLSounds::sharedInstance()->sfxVolume(), 0.6f);
+}
+
+TEST_F(WKLSoundsTest, StoredValuesThatAreNoVolumeAreReplacedWithALogLine) {
+    struct Case {
+        platform::PropertyValue stored;
+        float volume;
+        int logLines;
+    };
+    const Case cases[] = {
+        {0.25, 0.25f, 0}, {0.0, 0.0f, 0},  {"0.5", 0.5f, 0},  {std::nan(""), 1.0f, 1},
+        {1e30, 1.0f, 1},  {-3.0, 0.0f, 1}, {"loud", 1.0f, 1}, {platform::PropertyValue::Data{1, 2}, 1.0f, 1},
+    };
+    WKLSounds* sounds = WKLSounds::sharedInstance();
+    for (const Case& c : cases) {
+        Defaults::standard().set("11music_volume", c.stored);
+        ::testing::internal::CaptureStderr();
+        sounds->load();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_FLOAT_EQ(sounds->musicVolume(), c.volume) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.logLines) << log;
+        if (c.logLines)
+            EXPECT_NE(log.find("11music_volume"), std::string::npos) << log;
+    }
 }
 
 TEST_F(WKLSoundsTest, MusicTrimsPerTune) {
