@@ -1,6 +1,7 @@
 #include "tools/assetgen/SoundBoardSheet.h"
 
 #include "tools/assetgen/Palette.h"
+#include "tools/assetgen/PixelFont.h"
 #include "tools/assetgen/SpriteSheetPacker.h"
 
 #include <array>
@@ -68,6 +69,15 @@ PixelCanvas SoundBoardSheet::button(std::string_view title, std::string_view nam
     return b;
 }
 
+PixelCanvas SoundBoardSheet::title() {
+    constexpr std::string_view text = "SOUND BOARD";
+    const int width = PixelFont::measure(text, 2);
+    PixelCanvas t(width + 2, PixelFont::kHeight * 2 + 2);
+    t.text(2, 2, text, P::kOutline, 2);
+    t.text(0, 0, text, P::kSkyGold, 2);
+    return t;
+}
+
 void SoundBoardSheet::write(BundleWriter& bundle) {
     SpriteSheetPacker sheet("sheets/soundboard", 512);
     for (int id = 0; id < kSounds; ++id) {
@@ -83,6 +93,7 @@ void SoundBoardSheet::write(BundleWriter& bundle) {
         sheet.add(base + ".png", button("MUSIC", tuneName(tune), kMusicTint, false));
         sheet.add(base + "_lit.png", button("MUSIC", tuneName(tune), kMusicTint, true));
     }
+    sheet.add("title.png", title());
     sheet.add("stop.png", button("MUSIC", "STOP", kStopTint, false));
     sheet.add("stop_lit.png", button("MUSIC", "STOP", kStopTint, true));
     sheet.write(bundle);

@@ -20,6 +20,8 @@ public:
 
     // `title` is the top line (the id), `name` the second.
     static PixelCanvas button(std::string_view title, std::string_view name, int group, bool lit);
+    // "SOUND BOARD" in large letters ("title.png").
+    static PixelCanvas title();
     static std::string_view soundName(int soundId);
     static std::string_view tuneName(int tune);
 

@@ -18,7 +18,8 @@
 namespace {
 
 constexpr int kColumns = 8;
-constexpr float kCellWidth = 60, kCellHeight = 38;
+constexpr float kCellWidth = 60, kCellHeight = 36;
+constexpr float kTitleHeight = 30; // the title, and room for a way back in the corner
 constexpr int kCrowd = 24;
 
 constexpr std::array<const char*, 8> kTunes = {
@@ -50,7 +51,12 @@ void SoundBoardScene::onEnter() {
     WKLSounds::sharedInstance();
 
     const float left = (size.width - kColumns * kCellWidth) / 2 + kCellWidth / 2;
-    const float top = size.height - (size.height - 8 * kCellHeight) / 2 - kCellHeight / 2;
+    const float top = size.height - kTitleHeight - kCellHeight / 2;
+    if (VLSpriteFrame* titleFrame = frames->spriteFrameByName("title.png")) {
+        VLSprite* title = VLSprite::spriteWithSpriteFrame(titleFrame);
+        title->setPosition({size.width / 2, size.height - kTitleHeight / 2});
+        addChild(title);
+    }
     auto add = [&](Kind kind, int index, const std::string& frame, int cell) {
         Button button;
         button.kind = kind;
