@@ -4,8 +4,11 @@
 #include "tools/assetgen/BoatMaps.h"
 #include "tools/assetgen/BoatSheet.h"
 #include "tools/assetgen/CourseMaps.h"
+#include "tools/assetgen/GameMusic.h"
+#include "tools/assetgen/GameSounds.h"
 #include "tools/assetgen/HarbourTileMap.h"
 #include "tools/assetgen/ParticleArt.h"
+#include "tools/assetgen/SoundBoardSheet.h"
 #include "tools/assetgen/SplashArt.h"
 #include "tools/assetgen/StatsDigits.h"
 #include "tools/assetgen/TestSounds.h"
@@ -24,6 +27,9 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"fixtures", &TextureFixtures::write},
     BundleGenerator::Step{"boat sheet", &BoatSheet::write},
     BundleGenerator::Step{"test sounds", &TestSounds::write},
+    BundleGenerator::Step{"game sounds", &GameSounds::write},
+    BundleGenerator::Step{"game music", &GameMusic::write},
+    BundleGenerator::Step{"sound board", &SoundBoardSheet::write},
     BundleGenerator::Step{"course maps", &CourseMaps::write},
     BundleGenerator::Step{"boat maps", &BoatMaps::write},
     BundleGenerator::Step{"bitmap fonts", &BitmapFonts::write},

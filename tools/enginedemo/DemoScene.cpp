@@ -8,6 +8,7 @@
 #include "tools/enginedemo/MenusScene.h"
 #include "tools/enginedemo/ParticlesScene.h"
 #include "tools/enginedemo/PrimitivesScene.h"
+#include "tools/enginedemo/SoundBoardScene.h"
 #include "tools/enginedemo/SpritesScene.h"
 #include "tools/enginedemo/TextScene.h"
 #include "tools/enginedemo/TexturesScene.h"
@@ -51,6 +52,8 @@ const std::vector<DemoScene>& demoScenes() {
          &GridsScene::scene},
         {"transitions", "every scene transition in turn between two pictures (a click or a key for the next)",
          &TransitionsScene::scene},
+        {"sounds", "the game's sound board: every sound id and tune of the catalogue, click to play",
+         &SoundBoardScene::scene},
     };
     return scenes;
 }

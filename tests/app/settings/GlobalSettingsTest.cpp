@@ -1,0 +1,91 @@
+#include "app/settings/GlobalSettings.h"
+
+#include "platform/Defaults.h"
+#include "platform/DeviceProfile.h"
+#include "platform/RefPtr.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::Defaults;
+using platform::DeviceProfile;
+
+// Each test process has its own in-memory defaults; none of these tests writes the file.
+class GlobalSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Defaults::standard().remove(GlobalSettings::kCurrentProfileKey); }
+    void TearDown() override {
+        Defaults::standard().remove(GlobalSettings::kCurrentProfileKey);
+        DeviceProfile::setCurrent(DeviceProfile::forKind(DeviceProfile::Kind::Retina));
+    }
+};
+
+TEST_F(GlobalSettingsTest, ProfilePrefixesAndProfileKeys) {
+    EXPECT_EQ(GlobalSettings::profSaveStr(0), "11");
+    EXPECT_EQ(GlobalSettings::profSaveStr(1), "?22!");
+    EXPECT_EQ(GlobalSettings::profSaveStr(2), "?33!");
+    EXPECT_EQ(GlobalSettings::profSaveStr(5), "11");
+    EXPECT_EQ(GlobalSettings::profSaveStr(-1), "11");
+
+    GlobalSettings* settings = GlobalSettings::sharedInstance();
+    const char* expected[] = {"11music_volume", "?22!music_volume", "?33!music_volume"};
+    for (int profile = 0; profile < GlobalSettings::ProfileCount; ++profile) {
+        settings->changeProfile(profile);
+        EXPECT_EQ(GlobalSettings::keyForCurrentProfile("music_volume"), expected[profile]);
+        EXPECT_EQ(GlobalSettings::keyForCurrentProfile(""), GlobalSettings::profSaveStr(profile));
+        EXPECT_EQ(Defaults::standard().integerForKey("curProfile"), profile);
+    }
+    settings->changeProfile(0);
+}
+
+TEST_F(GlobalSettingsTest, StoredProfileIsReadBackAndBadValuesGiveProfileZero) {
+    GlobalSettings settings;
+    struct Case {
+        platform::PropertyValue stored;
+        int profile;
+    };
+    const Case cases[] = {{2, 2}, {1, 1}, {3, 0}, {-1, 0}, {nullptr, 0}, {"?", 0}};
+    for (const Case& c : cases) {
+        Defaults::standard().set("curProfile", c.stored);
+        settings.load();
+        EXPECT_EQ(settings.currentProfile(), c.profile);
+    }
+    settings.changeProfile(7);
+    EXPECT_EQ(settings.currentProfile(), 0) << "a profile that does not exist is refused";
+}
+
+TEST_F(GlobalSettingsTest, DeviceFlagsComeFromTheDeviceProfile) {
+    struct Case {
+        DeviceProfile::Kind kind;
+        bool ipad;
+        bool retina4;
+        int tile;
+    };
+    const Case cases[] = {
+        {DeviceProfile::Kind::Phone, false, false, 32},
+        {DeviceProfile::Kind::Retina, false, false, 32},
+        {DeviceProfile::Kind::Retina4, false, true, 32},
+        {DeviceProfile::Kind::Tablet, true, false, 64},
+    };
+    for (const Case& c : cases) {
+        DeviceProfile::setCurrent(DeviceProfile::forKind(c.kind));
+        const RefPtr<GlobalSettings> settings = RefPtr<GlobalSettings>::make();
+        EXPECT_EQ(settings->isOnIpad(), c.ipad);
+        EXPECT_EQ(settings->isOnRetina4(), c.retina4);
+        EXPECT_EQ(settings->TILE_SIZE(), c.tile);
+        EXPECT_FALSE(settings->isOnMac());
+        EXPECT_FALSE(settings->lowEffects());
+        EXPECT_FALSE(settings->isInIAPTransaction());
+        EXPECT_FLOAT_EQ(settings->GAMEPLAY_FPS(), 0.017f);
+    }
+    const RefPtr<GlobalSettings> settings = RefPtr<GlobalSettings>::make();
+    EXPECT_EQ(settings->smallCoinIAP(), 3000);
+    EXPECT_EQ(settings->largeCoinIAP(), 10000);
+    EXPECT_EQ(settings->smallToolIAP(), 100);
+    EXPECT_EQ(settings->largeToolIAP(), 350);
+    EXPECT_TRUE(settings->isOnAtLeastIOS6());
+    EXPECT_FALSE(settings->isOnAtLeastIOS8());
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engine/core/VLNode.h"
+#include "engine/core/VLTouchOneByOneDelegate.h"
+#include "platform/RefPtr.h"
+
+#include <cstdint>
+#include <vector>
+
+class VLSprite;
+class VLSpriteFrame;
+
+// The game's sound catalogue as a board of buttons: one per sound id (0-51), one per tune and a music stop.
+// A click plays the id; the engine, crowd and boat-system loops start looping on a click and stop on the
+// next. A button is lit while its sound plays. Until the first click the board plays a tour of its own, so
+// a headless run shows it at work.
+class SoundBoardScene : public VLNode, public VLTouchOneByOneDelegate {
+public:
+    static VLNode* scene();
+
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+    void draw() override;
+    bool vlTouchBegan(VLTouch* touch, VLEvent* event) override;
+
+private:
+    enum class Kind { Sound, Tune, Stop };
+    struct Button {
+        Kind kind = Kind::Sound;
+        int index = 0;
+        RefPtr<VLSprite> sprite;
+        RefPtr<VLSpriteFrame> normal;
+        RefPtr<VLSpriteFrame> lit;
+        float litFor = 0; // seconds left lit; < 0 while it loops or plays music
+        std::uint32_t source = 0;
+    };
+
+    void press(std::size_t button);
+    void setLit(Button& button, float seconds);
+    // Another play took the source a loop was on: that loop is over.
+    void releaseLoopsOn(std::uint32_t source, std::size_t except);
+
+    std::vector<Button> _buttons;
+    bool _clicked = false;
+    float _tourClock = 0;
+    std::size_t _tourStep = 0;
+};
