@@ -68,14 +68,15 @@ VLFileUtils* VLFileUtils::sharedFileUtils() {
 }
 
 VLFileUtils::VLFileUtils()
-    : _bundle(platform::Paths::bundleDir()),
-      _directoriesDict{{"ipad", "resources-ipad"},       {"ipadhd", "resources-ipadhd"},
-                       {"iphone", "resources-iphone"},   {"iphonehd", "resources-iphonehd"},
-                       {"iphone5", "resources-iphone5"}, {"iphone5hd", "resources-iphone5hd"},
-                       {"default", ""}},
-      _suffixesDict{{"ipad", "-ipad"},       {"ipadhd", "-ipadhd"},         {"iphone", ""},
-                    {"iphonehd", "-hd"},     {"iphone5", "-iphone5"},       {"iphone5hd", "-iphone5hd"},
-                    {"default", ""}} {
+    : _bundle(platform::Paths::bundleDir()), _directoriesDict{{"ipad", "resources-ipad"},
+                                                              {"ipadhd", "resources-ipadhd"},
+                                                              {"iphone", "resources-iphone"},
+                                                              {"iphonehd", "resources-iphonehd"},
+                                                              {"iphone5", "resources-iphone5"},
+                                                              {"iphone5hd", "resources-iphone5hd"},
+                                                              {"default", ""}},
+      _suffixesDict{{"ipad", "-ipad"},       {"ipadhd", "-ipadhd"},       {"iphone", ""}, {"iphonehd", "-hd"},
+                    {"iphone5", "-iphone5"}, {"iphone5hd", "-iphone5hd"}, {"default", ""}} {
     buildSearchResolutionsOrder();
 }
 
@@ -150,7 +151,8 @@ void VLFileUtils::setEnableiPhoneResourcesOniPad(bool enable) {
     buildSearchResolutionsOrder();
 }
 
-int VLFileUtils::resolutionTypeForKey(const std::string& value, const std::map<std::string, std::string>& dictionary) {
+int VLFileUtils::resolutionTypeForKey(const std::string& value,
+                                      const std::map<std::string, std::string>& dictionary) {
     std::lock_guard lock(_mutex);
     for (const std::string& key : _searchResolutionsOrder) {
         const auto it = dictionary.find(key);
@@ -166,7 +168,8 @@ int VLFileUtils::resolutionTypeForKey(const std::string& value, const std::map<s
 std::string VLFileUtils::pathForResource(const std::string& resource, const std::string& type,
                                          const std::string& directory) {
     const std::string name = type.empty() ? resource : resource + "." + type;
-    const std::string path = isAbsolute(directory) ? join(directory, name) : join(join(_bundle, directory), name);
+    const std::string path =
+        isAbsolute(directory) ? join(directory, name) : join(join(_bundle, directory), name);
     return isFile(path) ? path : std::string();
 }
 
@@ -187,7 +190,8 @@ std::string VLFileUtils::getPathForFilename(const std::string& filename, const s
                                             const std::string& searchPath) {
     const std::string directory = join(join(searchPath, directoryOf(filename)), resourceDirectory);
     if (isAbsolute(filename)) {
-        const std::string path = join(join(directoryOf(filename), resourceDirectory), lastComponent(filename));
+        const std::string path =
+            join(join(directoryOf(filename), resourceDirectory), lastComponent(filename));
         return isFile(path) ? path : std::string();
     }
     return pathForResource(lastComponent(filename), "", directory);

@@ -34,7 +34,8 @@ public:
 
     // ---- Older names, kept as forwarders
     static VLMenuItemAtlasFont* itemFromString(const std::string& text, const std::string& charMapFile,
-                                               unsigned itemWidth, unsigned itemHeight, unsigned startCharMap) {
+                                               unsigned itemWidth, unsigned itemHeight,
+                                               unsigned startCharMap) {
         return itemWithString(text, charMapFile, itemWidth, itemHeight, startCharMap);
     }
     static VLMenuItemAtlasFont* itemFromString(const std::string& text, const std::string& charMapFile,

@@ -1,5 +1,5 @@
-#include "engine/core/VLDirector.h"
 #include "engine/core/VLFileUtils.h"
+#include "engine/core/VLDirector.h"
 #include "platform/DeviceProfile.h"
 #include "platform/PlistFile.h"
 
@@ -56,7 +56,8 @@ TEST_F(VLFileUtilsTest, SearchOrderFollowsTheDevice) {
 
     auto tablet = resolverFor(DeviceProfile::Kind::Tablet, 1);
     tablet->setEnableiPhoneResourcesOniPad(true);
-    EXPECT_EQ(tablet->searchResolutionsOrder(), (std::vector<std::string>{"ipad", "iphone5hd", "iphonehd", "default"}));
+    EXPECT_EQ(tablet->searchResolutionsOrder(),
+              (std::vector<std::string>{"ipad", "iphone5hd", "iphonehd", "default"}));
 }
 
 TEST_F(VLFileUtilsTest, RetinaPrefersTheHdFileAndFallsBackToThePlainOne) {
@@ -155,7 +156,8 @@ TEST_F(VLFileUtilsTest, LookupFileOfVersionOneRenamesAndOthersAreIgnored) {
         ASSERT_TRUE(platform::PlistFile::write(_bundle.path("lookup.plist"), root, nullptr));
         utils->purgeCachedEntries();
         utils->loadFilenameLookupDictionaryFromFile("lookup.plist");
-        EXPECT_EQ(utils->fullPathForFilename("old.png"), version == 1 ? _bundle.path("new.png") : "") << version;
+        EXPECT_EQ(utils->fullPathForFilename("old.png"), version == 1 ? _bundle.path("new.png") : "")
+            << version;
     }
 }
 
