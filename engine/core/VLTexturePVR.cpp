@@ -21,11 +21,34 @@ constexpr GLenum kGL_RGBA_PVRTC_2BPP = 0x8C03;
 constexpr GLenum kNone = 0xFFFFFFFF;
 
 // Engine pixel formats.
-enum { kRGBA8888 = 0, kRGB888 = 1, kRGB565 = 2, kA8 = 3, kI8 = 4, kAI88 = 5, kRGBA4444 = 6, kRGB5A1 = 7,
-       kPVRTC4 = 8, kPVRTC2 = 9 };
+enum {
+    kRGBA8888 = 0,
+    kRGB888 = 1,
+    kRGB565 = 2,
+    kA8 = 3,
+    kI8 = 4,
+    kAI88 = 5,
+    kRGBA4444 = 6,
+    kRGB5A1 = 7,
+    kPVRTC4 = 8,
+    kPVRTC2 = 9
+};
 
-enum FormatIndex { BGRA8888, RGBA8888, RGBA4444, RGBA5551, RGB565, RGB888, A8, I8, AI88, PVRTC2RGB, PVRTC2RGBA,
-                   PVRTC4RGB, PVRTC4RGBA };
+enum FormatIndex {
+    BGRA8888,
+    RGBA8888,
+    RGBA4444,
+    RGBA5551,
+    RGB565,
+    RGB888,
+    A8,
+    I8,
+    AI88,
+    PVRTC2RGB,
+    PVRTC2RGBA,
+    PVRTC4RGB,
+    PVRTC4RGBA
+};
 
 constexpr std::array<_vlPVRTextureZozazFormatInfo, 13> kFormats = {{
     {GL_RGBA, kGL_BGRA, GL_UNSIGNED_BYTE, 32, false, true, kRGBA8888},
@@ -47,8 +70,8 @@ struct V2Type {
     std::uint32_t pixelType;
     FormatIndex format;
 };
-constexpr V2Type kV2Types[] = {{0x1A, BGRA8888}, {0x12, RGBA8888}, {0x10, RGBA4444}, {0x11, RGBA5551},
-                               {0x13, RGB565},   {0x15, RGB888},   {0x1B, A8},       {0x16, I8},
+constexpr V2Type kV2Types[] = {{0x1A, BGRA8888}, {0x12, RGBA8888},   {0x10, RGBA4444},  {0x11, RGBA5551},
+                               {0x13, RGB565},   {0x15, RGB888},     {0x1B, A8},        {0x16, I8},
                                {0x17, AI88},     {0x18, PVRTC2RGBA}, {0x19, PVRTC4RGBA}};
 
 constexpr std::uint64_t channels(const char (&names)[5], std::array<std::uint8_t, 4> bits) {
@@ -65,21 +88,28 @@ struct V3Format {
     FormatIndex format;
 };
 constexpr V3Format kV3Formats[] = {
-    {channels("bgra", {8, 8, 8, 8}), BGRA8888}, {channels("rgba", {8, 8, 8, 8}), RGBA8888},
-    {channels("rgba", {4, 4, 4, 4}), RGBA4444}, {channels("rgba", {5, 5, 5, 1}), RGBA5551},
-    {channels("rgb\0", {5, 6, 5, 0}), RGB565},  {channels("rgb\0", {8, 8, 8, 0}), RGB888},
-    {channels("a\0\0\0", {8, 0, 0, 0}), A8},    {channels("l\0\0\0", {8, 0, 0, 0}), I8},
-    {channels("la\0\0", {8, 8, 0, 0}), AI88},   {0, PVRTC2RGB},
-    {1, PVRTC2RGBA},                            {2, PVRTC4RGB},
+    {channels("bgra", {8, 8, 8, 8}), BGRA8888},
+    {channels("rgba", {8, 8, 8, 8}), RGBA8888},
+    {channels("rgba", {4, 4, 4, 4}), RGBA4444},
+    {channels("rgba", {5, 5, 5, 1}), RGBA5551},
+    {channels("rgb\0", {5, 6, 5, 0}), RGB565},
+    {channels("rgb\0", {8, 8, 8, 0}), RGB888},
+    {channels("a\0\0\0", {8, 0, 0, 0}), A8},
+    {channels("l\0\0\0", {8, 0, 0, 0}), I8},
+    {channels("la\0\0", {8, 8, 0, 0}), AI88},
+    {0, PVRTC2RGB},
+    {1, PVRTC2RGBA},
+    {2, PVRTC4RGB},
     {3, PVRTC4RGBA},
 };
 
-constexpr std::uint32_t kPVRv2Tag = 0x21525650;   // "PVR!"
+constexpr std::uint32_t kPVRv2Tag = 0x21525650; // "PVR!"
 constexpr std::uint32_t kPVRv3Version = 0x03525650;
 constexpr std::size_t kHeaderSize = 52;
 
 std::uint32_t le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
 }
 
 std::uint64_t le64(const std::uint8_t* p) {
@@ -122,7 +152,8 @@ bool VLTexturePVR::initWithContentsOfURL(const std::string& url) {
 
 bool VLTexturePVR::initWithContentsOfFile(const std::string& path) {
     std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     long length;
     if (endsWith(lower, ".vlz"))
         length = vlInflateVLZFile(path, _data);
@@ -130,8 +161,8 @@ bool VLTexturePVR::initWithContentsOfFile(const std::string& path) {
         length = vlInflateGZipFile(path, _data);
     else
         length = vlLoadFileIntoMemory(path, _data);
-    bool ok = length >= 0 && (unpackPVRv2Data(_data.data(), _data.size()) ||
-                              unpackPVRv3Data(_data.data(), _data.size()));
+    bool ok = length >= 0 &&
+              (unpackPVRv2Data(_data.data(), _data.size()) || unpackPVRv3Data(_data.data(), _data.size()));
     if (ok)
         ok = createGLTexture();
     _data = {};
@@ -181,10 +212,11 @@ bool VLTexturePVR::unpackPVRv2Data(const std::uint8_t* data, std::size_t length)
     const std::uint32_t pixelType = le32(data + 16) & 0xFF;
     const std::uint32_t dataLength = le32(data + 20);
     const std::uint32_t alphaMask = le32(data + 40);
-    if (!VLConfiguration::sharedConfiguration()->supportsNPOT() && (!isPowerOfTwo(width) || !isPowerOfTwo(height)))
+    if (!VLConfiguration::sharedConfiguration()->supportsNPOT() &&
+        (!isPowerOfTwo(width) || !isPowerOfTwo(height)))
         return false;
-    const V2Type* type =
-        std::find_if(std::begin(kV2Types), std::end(kV2Types), [&](const V2Type& t) { return t.pixelType == pixelType; });
+    const V2Type* type = std::find_if(std::begin(kV2Types), std::end(kV2Types),
+                                      [&](const V2Type& t) { return t.pixelType == pixelType; });
     if (type == std::end(kV2Types))
         return false;
     // The header's data length must fit in the file, or levels would be read from beyond it.
@@ -205,8 +237,8 @@ bool VLTexturePVR::unpackPVRv3Data(const std::uint8_t* data, std::size_t length)
     if (length < kHeaderSize || le32(data) != kPVRv3Version)
         return false;
     const std::uint64_t code = le64(data + 8);
-    const V3Format* format =
-        std::find_if(std::begin(kV3Formats), std::end(kV3Formats), [&](const V3Format& f) { return f.code == code; });
+    const V3Format* format = std::find_if(std::begin(kV3Formats), std::end(kV3Formats),
+                                          [&](const V3Format& f) { return f.code == code; });
     if (format == std::end(kV3Formats))
         return false;
     _formatInfo = &kFormats[format->format];
@@ -238,7 +270,8 @@ bool VLTexturePVR::createGLTexture() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glGenTextures(1, &_name);
     vlGLBindTexture2D(_name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _mipmaps.size() == 1 ? GL_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    _mipmaps.size() == 1 ? GL_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -251,21 +284,21 @@ bool VLTexturePVR::createGLTexture() {
         if (_formatInfo->compressed) {
             if (!VLConfiguration::sharedConfiguration()->supportsPVRTC())
                 return false;
-            glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), _formatInfo->internalFormat, width,
-                                   height, 0, static_cast<GLsizei>(mip.len), bytes);
+            glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), _formatInfo->internalFormat,
+                                   width, height, 0, static_cast<GLsizei>(mip.len), bytes);
         } else {
             // GL reads width x height pixels whatever the file held: a short last level is padded, never
             // read past its end.
-            const std::size_t needed =
-                std::size_t(width) * std::size_t(height) * _formatInfo->bpp / 8;
+            const std::size_t needed = std::size_t(width) * std::size_t(height) * _formatInfo->bpp / 8;
             std::vector<std::uint8_t> padded;
             if (mip.len < needed) {
                 padded.assign(bytes, bytes + mip.len);
                 padded.resize(needed, 0);
                 bytes = padded.data();
             }
-            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(_formatInfo->internalFormat),
-                         width, height, 0, _formatInfo->format, _formatInfo->type, bytes);
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level),
+                         static_cast<GLint>(_formatInfo->internalFormat), width, height, 0,
+                         _formatInfo->format, _formatInfo->type, bytes);
         }
         if (glGetError() != GL_NO_ERROR)
             return false;

@@ -60,7 +60,8 @@ public:
     const _vlPVRTextureZozazFormatInfo* zozazFormatInfo() const { return _formatInfo; }
 
 private:
-    bool layOutLevels(std::size_t dataStart, std::size_t dataEnd, std::uint32_t levelCount, bool untilDataEnds);
+    bool layOutLevels(std::size_t dataStart, std::size_t dataEnd, std::uint32_t levelCount,
+                      bool untilDataEnds);
 
     std::vector<std::uint8_t> _data; // the file's bytes, kept only while the texture is made
     std::vector<VLPVRMipmap> _mipmaps;

@@ -32,8 +32,8 @@ Bytes v2File(std::uint32_t w, std::uint32_t h, std::uint32_t pixelType, std::uin
     return b;
 }
 
-Bytes v3File(std::uint64_t format, std::uint32_t flags, std::uint32_t w, std::uint32_t h, std::uint32_t levels,
-             std::uint32_t metadata, std::size_t actualData) {
+Bytes v3File(std::uint64_t format, std::uint32_t flags, std::uint32_t w, std::uint32_t h,
+             std::uint32_t levels, std::uint32_t metadata, std::size_t actualData) {
     Bytes b(52 + metadata + actualData, 0x33);
     put32(b, 0, 0x03525650);
     put32(b, 4, flags);
@@ -94,12 +94,24 @@ TEST_F(VLTexturePVRTest, DamagedHeadersAreRefused) {
         Bytes bytes;
         bool v3;
     } cases[] = {
-        {"v2 without its tag", [] { Bytes b = v2File(2, 2, 0x12, 16, 0, 16); put32(b, 44, 0); return b; }(), false},
+        {"v2 without its tag",
+         [] {
+             Bytes b = v2File(2, 2, 0x12, 16, 0, 16);
+             put32(b, 44, 0);
+             return b;
+         }(),
+         false},
         {"v2 unknown pixel type", v2File(2, 2, 0x99, 16, 0, 16), false},
         {"v2 data length past the end", v2File(2, 2, 0x12, 4096, 0, 16), false},
         {"v2 more than 16 levels", v2File(1, 1, 0x12, 17 * 4, 0, 17 * 4), false},
         {"v3 unknown format", v3File(0x1234, 0, 2, 2, 1, 0, 16), true},
-        {"v3 metadata past the end", [] { Bytes b = v3File(kRGBA8888, 0, 2, 2, 1, 0, 16); put32(b, 48, 1000); return b; }(), true},
+        {"v3 metadata past the end",
+         [] {
+             Bytes b = v3File(kRGBA8888, 0, 2, 2, 1, 0, 16);
+             put32(b, 48, 1000);
+             return b;
+         }(),
+         true},
         {"v3 levels past the end", v3File(kRGBA8888, 0, 2, 2, 3, 0, 16), true},
         {"v3 with 17 levels", v3File(kRGBA8888, 0, 1, 1, 17, 0, 17 * 4), true},
         {"too short for a header", Bytes(20, 0), true},
@@ -115,7 +127,8 @@ TEST_F(VLTexturePVRTest, DamagedHeadersAreRefused) {
 TEST_F(VLTexturePVRTest, FilesUploadRawGzippedAndInVlz) {
     TempDir dir;
     const Bytes raw = v3File(kRGBA8888, 0, 4, 4, 3, 0, 64 + 16 + 4);
-    std::ofstream(dir.path("a.pvr"), std::ios::binary).write(reinterpret_cast<const char*>(raw.data()), raw.size());
+    std::ofstream(dir.path("a.pvr"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(raw.data()), raw.size());
     {
         gzFile gz = gzopen(dir.path("a.pvr.gz").c_str(), "wb");
         gzwrite(gz, raw.data(), static_cast<unsigned>(raw.size()));
@@ -150,7 +163,8 @@ TEST_F(VLTexturePVRTest, CompressedDataNeedsAGLThatTakesIt) {
         GTEST_SKIP() << "this GL takes PVRTC";
     TempDir dir;
     const Bytes file = v3File(3, 0, 16, 16, 1, 0, 128);
-    std::ofstream(dir.path("c.pvr"), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    std::ofstream(dir.path("c.pvr"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), file.size());
     EXPECT_FALSE(VLTexturePVR::pvrTextureWithContentsOfFile(dir.path("c.pvr")));
 }
 
