@@ -23,6 +23,8 @@ RefPtr<VLDirector> makeHeadlessDirector() {
 struct SharedDirector {
     RefPtr<VLDirector> director;
     VLDirector::Factory factory = &makeHeadlessDirector;
+    VLDirector::StatsFactory statsFactory = nullptr;
+    std::vector<std::pair<VLDirector::CachePurger, bool>> purgers;
 };
 
 SharedDirector& shared() {
@@ -70,8 +72,38 @@ void VLDirector::purgeSharedDirector() {
     SharedDirector& s = shared();
     if (!s.director)
         return;
-    RefPtr<VLDirector> director = std::move(s.director);
+    // Still the shared one while it ends: the exit calls of its scenes (layers leaving the touch
+    // dispatcher, transitions) reach it through sharedDirector() and must not create a fresh director.
+    RefPtr<VLDirector> director = s.director;
     director->end();
+    if (s.director == director)
+        s.director = nullptr;
+}
+
+void VLDirector::setStatsDisplayFactory(StatsFactory factory) {
+    shared().statsFactory = factory;
+}
+
+void VLDirector::addCachePurger(CachePurger purge, bool onMemoryWarning) {
+    if (!purge)
+        return;
+    auto& purgers = shared().purgers;
+    for (const auto& entry : purgers)
+        if (entry.first == purge)
+            return;
+    purgers.emplace_back(purge, onMemoryWarning);
+}
+
+void VLDirector::purgeRegisteredCaches(bool memoryWarningOnly) {
+    // A purge may register another cache; walk a copy.
+    const auto purgers = shared().purgers;
+    for (const auto& [purge, onMemoryWarning] : purgers)
+        if (onMemoryWarning || !memoryWarningOnly)
+            purge();
+}
+
+void VLDirector::purgeCachedData() {
+    purgeRegisteredCaches(true);
 }
 
 std::string VLDirector::description() const {
@@ -252,6 +284,7 @@ void VLDirector::end() {
     stopAnimation();
     _statsDisplay = nullptr;
     _delegate = nullptr;
+    purgeRegisteredCaches(false);
 }
 
 void VLDirector::setNotificationNode(VLNode* node) {
@@ -319,6 +352,13 @@ CGPoint VLDirector::convertToUI(CGPoint) const {
 
 void VLDirector::setStatsDisplay(VLStatsDisplay* display) {
     _statsDisplay = display;
+}
+
+void VLDirector::createStatsLabel() {
+    // The old display goes first, so that the new one can take over its resources.
+    _statsDisplay = nullptr;
+    if (StatsFactory factory = shared().statsFactory)
+        _statsDisplay = factory();
 }
 
 void VLDirector::addDrawCalls(std::uint32_t count) {

@@ -32,6 +32,8 @@ public:
     static constexpr int ProjectionCustom = 2;
 
     using Factory = RefPtr<VLDirector> (*)();
+    using StatsFactory = RefPtr<VLStatsDisplay> (*)();
+    using CachePurger = void (*)();
 
     VLDirector();
     ~VLDirector() override;
@@ -42,6 +44,12 @@ public:
     static void setDefaultDirector(Factory factory);
     // Ends and drops the shared director; the next sharedDirector() creates a fresh one.
     static void purgeSharedDirector();
+    // What makes the statistics overlay: the labels live above this module, so whoever assembles the
+    // engine names them here. Without one, statistics are measured but not shown.
+    static void setStatsDisplayFactory(StatsFactory factory);
+    // Caches of the modules above this one, emptied at `end` and, when `onMemoryWarning`, by
+    // `purgeCachedData` too. Each function is registered once however often it is added.
+    static void addCachePurger(CachePurger purge, bool onMemoryWarning);
 
     std::string description() const;
 
@@ -119,8 +127,8 @@ public:
     // Between the view's points (origin top left) and GL points; zero without a display.
     virtual CGPoint convertToGL(CGPoint viewPoint) const;
     virtual CGPoint convertToUI(CGPoint glPoint) const;
-    // Drops cached resources on memory pressure; the caches hook in from the display side.
-    virtual void purgeCachedData() {}
+    // Drops cached resources on memory pressure: the registered caches here, textures on the display side.
+    virtual void purgeCachedData();
 
     // ---- Statistics
 
@@ -130,6 +138,8 @@ public:
     float frameRate() const { return _frameRate; }
     VLStatsDisplay* statsDisplay() const { return _statsDisplay.get(); }
     void setStatsDisplay(VLStatsDisplay* display);
+    // A fresh statistics display from the factory, replacing the one shown.
+    void createStatsLabel();
     // The draw calls of the current frame: every engine draw call adds one; the statistics reset it.
     static void addDrawCalls(std::uint32_t count);
     static std::uint32_t drawCallCount();
@@ -145,6 +155,8 @@ protected:
     virtual void presentFrame() {}
     void showStats();
     void calculateMPF();
+    // Runs the registered purgers of the caches above this module.
+    static void purgeRegisteredCaches(bool memoryWarningOnly);
     void setDeltaTime(float dt) { _dt = dt; }
     void setAnimating(bool animating) { _isAnimating = animating; }
     void setWinSize(CGSize points, CGSize pixels);

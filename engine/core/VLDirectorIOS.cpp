@@ -42,6 +42,7 @@ void VLDirectorIOS::setView(VLGLView* view) {
     setWinSize(points, {points.width * scale, points.height * scale});
     if (!view)
         return;
+    createStatsLabel();
     setGLDefaultValues();
     VLConfiguration::sharedConfiguration()->dumpInfo();
     if (scale != 1.0f)
@@ -84,6 +85,11 @@ void VLDirectorIOS::setContentScaleFactor(float scale) {
     VLDirector::setContentScaleFactor(scale);
     if (_view)
         updateContentScaleFactor();
+    // Which "-hd" files are looked for depends on the scale; a file looked up before the switch (the
+    // statistics' digits, when the view is attached) must not pin the other density's names.
+    VLFileUtils* files = VLFileUtils::sharedFileUtils();
+    files->purgeCachedEntries();
+    files->buildSearchResolutionsOrder();
 }
 
 void VLDirectorIOS::updateContentScaleFactor() {
@@ -97,6 +103,8 @@ bool VLDirectorIOS::enableRetinaDisplay(bool enabled) {
     if (platform::DeviceProfile::current().screenScale == 1.0f)
         return false;
     setContentScaleFactor(enabled ? 2.0f : 1.0f);
+    // The digits of the other density.
+    createStatsLabel();
     return true;
 }
 
@@ -213,6 +221,13 @@ void VLDirectorIOS::end() {
     if (_view)
         VLGLShim::checkError("-[VLDirector end]", 503);
     setView(nullptr);
+}
+
+void VLDirectorIOS::purgeCachedData() {
+    VLDirector::purgeCachedData();
+    if (_view)
+        VLTextureCache::sharedTextureCache()->removeUnusedTextures();
+    VLFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
 
 bool VLDirectorIOS::shouldAutorotateToInterfaceOrientation(int orientation) {

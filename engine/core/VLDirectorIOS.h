@@ -44,6 +44,8 @@ public:
     void viewWillAppear() { startAnimation(); }
     void viewDidDisappear() { stopAnimation(); }
     void didReceiveMemoryWarning() { purgeCachedData(); }
+    // Also drops the textures nobody uses and the file-name answers.
+    void purgeCachedData() override;
 
 protected:
     void beginFrame() override;

@@ -3,6 +3,8 @@
 #include "engine/core/VLConfiguration.h"
 #include "engine/core/VLDirector.h"
 #include "engine/core/VLFileUtils.h"
+#include "engine/core/VLFont.h"
+#include "engine/core/VLFontDefinition.h"
 #include "engine/core/VLGLProgram.h"
 #include "engine/core/VLGLShim.h"
 #include "engine/core/VLGLStateCache.h"
@@ -12,7 +14,10 @@
 #include "platform/Log.h"
 #include "platform/PngImage.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -392,4 +397,220 @@ void VLTexture2D::generateMipmap() {
     glGenerateMipmap(GL_TEXTURE_2D);
     // A GL without mipmaps for this size refuses; the texture then keeps sampling its one level.
     _hasMipmaps = !VLGLShim::checkError("VLTexture2D::generateMipmap", __LINE__);
+}
+
+// ---- Text
+
+namespace {
+
+// A side of a text texture in pixels, or 0 when it cannot be one (not a number, below one, beyond GL).
+unsigned textSide(float side, bool powerOfTwo) {
+    if (!(side >= 1) || side > 65536)
+        return 0;
+    const auto pixels = static_cast<std::uint32_t>(side);
+    const std::uint32_t out = powerOfTwo ? vlNextPOT(pixels) : pixels;
+    const GLint limit = VLConfiguration::sharedConfiguration()->maxTextureSize();
+    return (limit > 0 && out > static_cast<std::uint32_t>(limit)) ? 0 : out;
+}
+
+// White with the coverage as alpha.
+std::vector<std::uint8_t> expandToAI88(const VLFont::Mask& grey) {
+    std::vector<std::uint8_t> out(grey.pixels.size() * 2);
+    for (std::size_t i = 0; i < grey.pixels.size(); ++i) {
+        out[i * 2] = 255;
+        out[i * 2 + 1] = grey.pixels[i];
+    }
+    return out;
+}
+
+// Three box passes approximate the platform's Gaussian shadow blur.
+VLFont::Mask blurred(const VLFont::Mask& in, float blur) {
+    const int radius = static_cast<int>(std::ceil(std::max(0.0f, blur) / 2));
+    if (radius == 0)
+        return in;
+    VLFont::Mask a = in;
+    VLFont::Mask b(in.width, in.height);
+    const int span = 2 * radius + 1;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                int sum = 0;
+                for (int k = -radius; k <= radius; ++k)
+                    sum += a.at(x + k, y);
+                b.pixels[static_cast<std::size_t>(y) * b.width + x] = static_cast<std::uint8_t>(sum / span);
+            }
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                int sum = 0;
+                for (int k = -radius; k <= radius; ++k)
+                    sum += b.at(x, y + k);
+                a.pixels[static_cast<std::size_t>(y) * a.width + x] = static_cast<std::uint8_t>(sum / span);
+            }
+    }
+    return a;
+}
+
+} // namespace
+
+bool VLTexture2D::initWithString(const std::string& string, CGSize dimensions, int hAlignment, int vAlignment,
+                                 int lineBreakMode, VLFont* font) {
+    if (!font)
+        return false;
+    const unsigned width = textSide(dimensions.width, true);
+    const unsigned height = textSide(dimensions.height, true);
+    if (!width || !height) {
+        Log::warning("VLTexture2D: no texture for text in a box of %g x %g pixels", dimensions.width,
+                     dimensions.height);
+        return false;
+    }
+    VLFont::Mask grey(static_cast<int>(width), static_cast<int>(height));
+    CGRect rect{{0, 0}, dimensions};
+    if (vAlignment == kVLVerticalTextAlignmentCenter || vAlignment == kVLVerticalTextAlignmentBottom) {
+        const CGSize measured = font->sizeWithFont(string, dimensions, lineBreakMode);
+        const float room = dimensions.height - measured.height;
+        rect.origin.y += vAlignment == kVLVerticalTextAlignmentCenter ? room / 2 : room;
+    }
+    font->drawInRect(string, rect, lineBreakMode, hAlignment, grey);
+    const std::vector<std::uint8_t> pixels = expandToAI88(grey);
+    return initWithData(pixels.data(), kVLTexture2DZozazFormat_AI88, width, height, dimensions);
+}
+
+bool VLTexture2D::initWithString(const std::string& string, const std::string& fontName, float fontSize,
+                                 CGSize dimensions, int hAlignment, int vAlignment, int lineBreakMode) {
+    VLFont* font = VLFont::fontWithName(fontName, fontSize);
+    if (!font) {
+        Log::warning("VLTexture2D: no font '%s' at size %g", fontName.c_str(), fontSize);
+        return false;
+    }
+    return initWithString(string, dimensions, hAlignment, vAlignment, lineBreakMode, font);
+}
+
+bool VLTexture2D::initWithString(const std::string& string, const std::string& fontName, float fontSize,
+                                 CGSize dimensions, int hAlignment, int vAlignment) {
+    return initWithString(string, fontName, fontSize, dimensions, hAlignment, vAlignment,
+                          kVLLineBreakModeWordWrap);
+}
+
+bool VLTexture2D::initWithString(const std::string& string, const std::string& fontName, float fontSize) {
+    VLFont* font = VLFont::fontWithName(fontName, fontSize);
+    if (!font) {
+        Log::warning("VLTexture2D: no font '%s' at size %g", fontName.c_str(), fontSize);
+        return false;
+    }
+    CGSize size = font->sizeWithFont(string, {FLT_MAX, FLT_MAX}, kVLLineBreakModeWordWrap);
+    // Even an empty text gets a texture, so that a label always has something to show.
+    size.width = std::max(size.width, 1.0f);
+    size.height = std::max(size.height, 1.0f);
+    return initWithString(string, size, kVLTextAlignmentCenter, kVLVerticalTextAlignmentTop,
+                          kVLLineBreakModeWordWrap, font);
+}
+
+bool VLTexture2D::initWithString(const std::string& string, const VLFontDefinition* definition) {
+    if (!definition)
+        return false;
+    VLFont* font = VLFont::fontWithName(definition->fontName(), static_cast<float>(definition->fontSize()));
+    if (!font) {
+        Log::warning("VLTexture2D: no font '%s' at size %d", definition->fontName().c_str(),
+                     definition->fontSize());
+        return false;
+    }
+    const int lineBreakMode = definition->lineBreakMode();
+    CGSize content = definition->dimensions();
+    float pixelWidth = 0;
+    float pixelHeight = 0;
+    if (content.width > 0 && content.height > 0) {
+        pixelWidth = static_cast<float>(textSide(content.width, true));
+        pixelHeight = static_cast<float>(textSide(content.height, true));
+    } else {
+        content = font->sizeWithFont(string, {FLT_MAX, FLT_MAX}, lineBreakMode);
+        content.width = std::max(content.width, 1.0f);
+        content.height = std::max(content.height, 1.0f);
+        pixelWidth = content.width;
+        pixelHeight = content.height;
+    }
+
+    const vlFontStroke& stroke = definition->stroke();
+    const vlFontShadow& shadow = definition->shadow();
+    int marginX = 0;
+    int marginY = 0;
+    if (stroke.m_strokeEnabled)
+        marginX = marginY = static_cast<int>(std::ceil(std::max(0.0f, stroke.m_strokeSize)));
+    if (shadow.m_shadowEnabled) {
+        marginX = std::max(marginX, std::abs(static_cast<int>(shadow.m_shadowOffset.width)));
+        marginY = std::max(marginY, std::abs(static_cast<int>(shadow.m_shadowOffset.height)));
+    }
+    const unsigned width = textSide(pixelWidth + static_cast<float>(marginX), false);
+    const unsigned height = textSide(pixelHeight + static_cast<float>(marginY), false);
+    if (!width || !height) {
+        Log::warning("VLTexture2D: no texture for text of %g x %g pixels", content.width, content.height);
+        return false;
+    }
+
+    const int alignment = definition->alignment();
+    const int vAlignment = definition->vertAlignment();
+    // The shadow falls on the side the offset points to (x right, y up); the text keeps clear of it.
+    CGRect rect{
+        {shadow.m_shadowEnabled && shadow.m_shadowOffset.width < 0 ? static_cast<float>(marginX) : 0.0f,
+         shadow.m_shadowEnabled && shadow.m_shadowOffset.height < 0 ? 0.0f : static_cast<float>(marginY)},
+        content};
+    if (vAlignment == kVLVerticalTextAlignmentCenter || vAlignment == kVLVerticalTextAlignmentBottom) {
+        const CGSize measured = font->sizeWithFont(string, content, lineBreakMode);
+        const float room = content.height - measured.height;
+        rect.origin.y += vAlignment == kVLVerticalTextAlignmentCenter ? room / 2 : room;
+        rect.size.height = measured.height;
+    }
+
+    VLFont::Mask fill(static_cast<int>(width), static_cast<int>(height));
+    font->drawInRect(string, rect, lineBreakMode, alignment, fill);
+    if (!stroke.m_strokeEnabled && !shadow.m_shadowEnabled) {
+        const std::vector<std::uint8_t> pixels = expandToAI88(fill);
+        return initWithData(pixels.data(), kVLTexture2DZozazFormat_AI88, width, height, content);
+    }
+
+    VLFont::Mask outline;
+    if (stroke.m_strokeEnabled && stroke.m_strokeSize > 0) {
+        outline = VLFont::Mask(fill.width, fill.height);
+        font->drawInRect(string, rect, lineBreakMode, alignment, outline, stroke.m_strokeSize);
+    }
+    VLFont::Mask shade;
+    int shadeX = 0;
+    int shadeY = 0;
+    if (shadow.m_shadowEnabled) {
+        shade = fill;
+        for (std::size_t i = 0; i < outline.pixels.size(); ++i)
+            shade.pixels[i] = std::max(shade.pixels[i], outline.pixels[i]);
+        shade = blurred(shade, shadow.m_shadowBlur);
+        shadeX = static_cast<int>(shadow.m_shadowOffset.width);
+        shadeY = -static_cast<int>(shadow.m_shadowOffset.height);
+    }
+    // Premultiplied layers, bottom up: the platform's shadow (black at a third), the outline, the fill. The
+    // outline goes under the fill so that a thick one rims the glyphs instead of eating into them.
+    const vlColor3B fillColor = definition->fontFillColor();
+    const vlColor3B strokeColor = stroke.m_strokeColor;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < fill.height; ++y)
+        for (int x = 0; x < fill.width; ++x) {
+            float r = 0, g = 0, b = 0, a = 0;
+            auto over = [&](vlColor3B c, float alpha) {
+                r = c.r / 255.0f * alpha + r * (1 - alpha);
+                g = c.g / 255.0f * alpha + g * (1 - alpha);
+                b = c.b / 255.0f * alpha + b * (1 - alpha);
+                a = alpha + a * (1 - alpha);
+            };
+            if (!shade.pixels.empty())
+                over(vlBLACK, shade.at(x - shadeX, y - shadeY) / 255.0f / 3.0f);
+            if (!outline.pixels.empty())
+                over(strokeColor, outline.at(x, y) / 255.0f);
+            over(fillColor, fill.at(x, y) / 255.0f);
+            std::uint8_t* px = &rgba[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 4];
+            px[0] = static_cast<std::uint8_t>(std::lround(r * 255));
+            px[1] = static_cast<std::uint8_t>(std::lround(g * 255));
+            px[2] = static_cast<std::uint8_t>(std::lround(b * 255));
+            px[3] = static_cast<std::uint8_t>(std::lround(a * 255));
+        }
+    if (!initWithData(rgba.data(), kVLTexture2DZozazFormat_RGBA8888, width, height,
+                      {static_cast<float>(width), static_cast<float>(height)}))
+        return false;
+    _hasPremultipliedAlpha = true;
+    return true;
 }

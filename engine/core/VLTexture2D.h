@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class VLFont;
+class VLFontDefinition;
 class VLGLProgram;
 
 namespace platform {
@@ -49,8 +51,8 @@ enum vlResolutionType : int {
 // obtained through VLTextureCache and shared by reference count. Create, draw and release it on the thread
 // whose GL context is current (the main thread).
 //
-// Text rendering builds on `initWithData` with the AI88 format (plain text) or RGBA8888 (text with stroke or
-// shadow); those initialisers belong to the text layer and live beside the fonts.
+// Text renders as white with the glyphs' coverage as alpha (AI88), or, with a stroke or a shadow, as
+// premultiplied RGBA8888 in the definition's colours.
 class VLTexture2D : public Ref {
 public:
     VLTexture2D();
@@ -67,6 +69,20 @@ public:
     // Resolves the name for the running device and loads the PVR file; false (with a log line) when it
     // cannot be read or uploaded.
     bool initWithPVRFile(const std::string& file);
+
+    // Text into a texture. The box form draws into a texture of the next powers of two of `dimensions`,
+    // aligned in the box; the name forms look the font up first and fail without one; the three-argument
+    // form sizes the box to the text (at least one pixel each way), centred, from the top, word-wrapped. The
+    // definition form adds the stroke and the shadow. False (with a log line) when the font is unknown or
+    // the texture would be larger than GL allows.
+    bool initWithString(const std::string& string, const VLFontDefinition* definition);
+    bool initWithString(const std::string& string, CGSize dimensions, int hAlignment, int vAlignment,
+                        int lineBreakMode, VLFont* font);
+    bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
+                        CGSize dimensions, int hAlignment, int vAlignment, int lineBreakMode);
+    bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
+                        CGSize dimensions, int hAlignment, int vAlignment);
+    bool initWithString(const std::string& string, const std::string& fontName, float fontSize);
 
     // Loaders hand pixel buffers on by value; these keep the names of the original release/keep steps.
     static void releaseData(std::vector<std::uint8_t>& data) { std::vector<std::uint8_t>().swap(data); }

@@ -1,5 +1,7 @@
 #include "engine/nodes/VLAnimationCache.h"
 
+#include "engine/core/VLDirector.h"
+
 #include "engine/core/VLDescription.h"
 #include "engine/nodes/VLAnimation.h"
 #include "engine/nodes/VLAnimationFrame.h"
@@ -28,8 +30,11 @@ float finiteFloat(const PropertyValue& value) {
 
 VLAnimationCache* VLAnimationCache::sharedAnimationCache() {
     RefPtr<VLAnimationCache>& cache = sharedCache();
-    if (!cache)
+    if (!cache) {
         cache = RefPtr<VLAnimationCache>::make();
+        // Emptied when the director ends.
+        VLDirector::addCachePurger(&VLAnimationCache::purgeSharedAnimationCache, false);
+    }
     return cache.get();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/nodes/VLSpriteFrameCache.h"
 
+#include "engine/core/VLDirector.h"
+
 #include "engine/core/VLDescription.h"
 #include "engine/core/VLFileUtils.h"
 #include "engine/core/VLTexture2D.h"
@@ -127,8 +129,11 @@ int sheetFormat(const PropertyValue& dictionary) {
 
 VLSpriteFrameCache* VLSpriteFrameCache::sharedSpriteFrameCache() {
     RefPtr<VLSpriteFrameCache>& cache = sharedCache();
-    if (!cache)
+    if (!cache) {
         cache = RefPtr<VLSpriteFrameCache>::make();
+        // Emptied when the director ends.
+        VLDirector::addCachePurger(&VLSpriteFrameCache::purgeSharedSpriteFrameCache, false);
+    }
     return cache.get();
 }
 

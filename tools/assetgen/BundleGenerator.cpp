@@ -1,5 +1,6 @@
 #include "tools/assetgen/BundleGenerator.h"
 
+#include "tools/assetgen/BitmapFonts.h"
 #include "tools/assetgen/BoatMaps.h"
 #include "tools/assetgen/BoatSheet.h"
 #include "tools/assetgen/CourseMaps.h"
@@ -7,6 +8,7 @@
 #include "tools/assetgen/GameSounds.h"
 #include "tools/assetgen/SoundBoardSheet.h"
 #include "tools/assetgen/SplashArt.h"
+#include "tools/assetgen/StatsDigits.h"
 #include "tools/assetgen/TestSounds.h"
 #include "tools/assetgen/TextureFixtures.h"
 
@@ -28,6 +30,8 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"sound board", &SoundBoardSheet::write},
     BundleGenerator::Step{"course maps", &CourseMaps::write},
     BundleGenerator::Step{"boat maps", &BoatMaps::write},
+    BundleGenerator::Step{"bitmap fonts", &BitmapFonts::write},
+    BundleGenerator::Step{"statistics digits", &StatsDigits::write},
 };
 
 } // namespace

@@ -3,9 +3,11 @@
 #include "tools/enginedemo/ActionsScene.h"
 #include "tools/enginedemo/AudioScene.h"
 #include "tools/enginedemo/BunnymarkScene.h"
+#include "tools/enginedemo/MenusScene.h"
 #include "tools/enginedemo/PrimitivesScene.h"
 #include "tools/enginedemo/SoundBoardScene.h"
 #include "tools/enginedemo/SpritesScene.h"
+#include "tools/enginedemo/TextScene.h"
 #include "tools/enginedemo/TexturesScene.h"
 #include "tools/enginedemo/TmxScene.h"
 
@@ -13,7 +15,11 @@
 
 const std::vector<DemoScene>& demoScenes() {
     static const std::vector<DemoScene> scenes = {
-        {"actions", "one of each action family on boats and buoys: composition, transforms, fades, eases, splines",
+        {"menus",
+         "the gallery: a menu of font, sprite and toggle items that opens every scene through a fade",
+         &MenusScene::scene},
+        {"actions",
+         "one of each action family on boats and buoys: composition, transforms, fades, eases, splines",
          &ActionsScene::scene},
         {"bunnymark", "the sprite benchmark: bouncing sprites added until a frame takes longer than 1/60 s",
          &BunnymarkScene::scene},
@@ -28,7 +34,10 @@ const std::vector<DemoScene>& demoScenes() {
          &AudioScene::scene},
         {"sounds", "the game's sound board: every sound id and tune of the catalogue, click to play",
          &SoundBoardScene::scene},
-        {"tmx", "the first course map scrolling, with tiles flipped and turned by every GID flag", &TmxScene::scene},
+        {"tmx", "the first course map scrolling, with tiles flipped and turned by every GID flag",
+         &TmxScene::scene},
+        {"text", "bitmap-font and system-font labels: wrapped and centred, outlined, shadowed; statistics on",
+         &TextScene::scene},
     };
     return scenes;
 }

@@ -1,9 +1,12 @@
 // engine-demo: shows one engine feature per scene, on screen or headless.
 //
-//     engine-demo NAME [--device D] [--frames N] [--screenshot FILE]
+//     engine-demo [NAME] [--device D] [--frames N] [--screenshot FILE] [--stats] [--click X,Y@FRAME ...]
 //     engine-demo --list
+//
+// Without a name the gallery ("menus") opens, from which every scene can be reached with the mouse.
 #include "engine/core/VLDirectorDisplayLink.h"
 #include "engine/core/VLGLView.h"
+#include "engine/nodes/VLStatsLabels.h"
 #include "platform/DeviceProfile.h"
 #include "platform/FrameLoop.h"
 #include "platform/Log.h"
@@ -12,36 +15,52 @@
 #include "tools/enginedemo/DemoScene.h"
 
 #include <GLES2/gl2ext.h>
+#include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using platform::Log;
 
 namespace {
 
+// A scripted left click: the button goes down before frame `frame` and up before the next one.
+struct Click {
+    int x = 0, y = 0; // window pixels from the top-left corner, as the screenshot has them
+    long frame = 0;
+};
+
 struct Options {
     std::string scene;
+    std::vector<Click> clicks;
     platform::DeviceProfile device = platform::DeviceProfile::forKind(platform::DeviceProfile::Kind::Retina);
     long frames = 0;
     std::string screenshot;
     bool deviceGiven = false;
+    bool stats = false;
     bool list = false;
     bool help = false;
 };
 
 void printUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: engine-demo NAME [--device %s] [--frames N] [--screenshot FILE.png]\n"
-                 "       engine-demo bunnymark [--sprite WxH]\n"
-                 "       engine-demo audio [--wav FILE.wav]\n"
-                 "       engine-demo --list\n\n"
-                 "  --device D         the screen to draw on (default retina)\n"
-                 "  --frames N         quit after N frames, stepping time by exactly 1/60 s per frame\n"
-                 "  --screenshot FILE  write the last frame to FILE as PNG\n"
-                 "  --sprite WxH       bunnymark's sprite size in points (default 26x37)\n"
-                 "  --wav FILE         audio's mix goes to FILE, rendered without a sound card\n",
-                 platform::DeviceProfile::namesForHelp());
+    std::fprintf(
+        out,
+        "usage: engine-demo [NAME] [--device %s] [--frames N] [--screenshot FILE.png] [--stats]\n"
+        "                   [--click X,Y@FRAME ...]\n"
+        "       engine-demo bunnymark [--sprite WxH]\n"
+        "       engine-demo audio [--wav FILE.wav]\n"
+        "       engine-demo --list\n\n"
+        "  --device D         the screen to draw on (default retina)\n"
+        "  --frames N         quit after N frames, stepping time by exactly 1/60 s per frame\n"
+        "  --screenshot FILE  write the last frame to FILE as PNG\n"
+        "  --stats            show the director's statistics: draw calls, seconds and frames per second\n"
+        "  --click X,Y@FRAME  press the left button at pixel X,Y of the window (as the screenshot\n"
+        "                     shows it) before frame FRAME and let go before the next; repeatable\n"
+        "  without NAME the gallery \"menus\" opens\n"
+        "  --sprite WxH       bunnymark's sprite size in points (default 26x37)\n"
+        "  --wav FILE         audio's mix goes to FILE, rendered without a sound card\n",
+        platform::DeviceProfile::namesForHelp());
 }
 
 bool parse(int argc, char** argv, Options& options, std::string& error) {
@@ -84,6 +103,20 @@ bool parse(int argc, char** argv, Options& options, std::string& error) {
             if (!file)
                 return false;
             options.screenshot = file;
+        } else if (argument == "--click") {
+            const char* spec = value("--click");
+            if (!spec)
+                return false;
+            Click click;
+            char tail = 0;
+            if (std::sscanf(spec, "%d,%d@%ld%c", &click.x, &click.y, &click.frame, &tail) != 3 ||
+                click.x < 0 || click.y < 0 || click.frame < 0) {
+                error = std::string("--click wants X,Y@FRAME in whole pixels and frames, not '") + spec + "'";
+                return false;
+            }
+            options.clicks.push_back(click);
+        } else if (argument == "--stats") {
+            options.stats = true;
         } else if (argument == "--wav") {
             const char* file = value("--wav");
             if (!file)
@@ -107,11 +140,23 @@ bool parse(int argc, char** argv, Options& options, std::string& error) {
             return false;
         }
     }
-    if (!options.list && !options.help && options.scene.empty()) {
-        error = "which scene? (engine-demo --list names them)";
-        return false;
-    }
+    if (options.scene.empty())
+        options.scene = "menus";
     return true;
+}
+
+// Hands the view a left-button event as the window would.
+void pressButton(VLGLView& view, const Click& click, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.type = event.type;
+    event.button.which = 0;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = click.x;
+    event.button.y = click.y;
+    view.handleEvent(event);
 }
 
 } // namespace
@@ -157,6 +202,7 @@ int main(int argc, char** argv) {
     // The loop first: its autorelease pool is the one everything made from here on lands in.
     platform::FrameLoop loop({1.0 / 60.0, options.frames});
     VLDirector::setDefaultDirector(&VLDirectorDisplayLink::create);
+    VLDirector::setStatsDisplayFactory(&VLStatsLabels::create);
     auto* director = static_cast<VLDirectorDisplayLink*>(VLDirector::sharedDirector());
     VLGLView* view = VLGLView::viewWithFrame(
         {{0, 0},
@@ -170,9 +216,16 @@ int main(int argc, char** argv) {
     director->setView(view);
     director->enableRetinaDisplay(true);
     director->setProjection(VLDirector::Projection2D);
+    director->setDisplayStats(options.stats);
     director->setRunLoop(&loop);
 
     loop.setBeforeFrame([&](long frame) {
+        for (const Click& click : options.clicks) {
+            if (frame == click.frame)
+                pressButton(*view, click, true);
+            else if (frame == click.frame + 1)
+                pressButton(*view, click, false);
+        }
         if (!options.screenshot.empty() && frame == options.frames - 1)
             view->context()->captureNextPresent(options.screenshot);
     });

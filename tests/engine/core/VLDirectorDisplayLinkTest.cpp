@@ -1,6 +1,7 @@
 #include "engine/core/VLDirectorDisplayLink.h"
 
 #include "engine/core/VLDrawingPrimitives.h"
+#include "engine/core/VLFileUtils.h"
 #include "engine/core/VLTouchDispatcher.h"
 #include "engine/core/VLTouchOneByOneDelegate.h"
 #include "platform/DeviceProfile.h"
@@ -10,6 +11,7 @@
 
 #include <GLES2/gl2ext.h>
 #include <SDL.h>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -110,6 +112,28 @@ TEST(VLGLViewTest, PlainViewHasNoDepthSoTheDirectorTurnsTheDepthTestOffAndDiscar
     EXPECT_EQ(VLGLShim::count(VLGLShim::Call::DiscardFramebuffer), 0u);
     VLDirector::purgeSharedDirector();
     VLDirector::setDefaultDirector(nullptr);
+}
+
+TEST(VLGLViewTest, SwitchingToRetinaLooksForTheHdFilesFromThenOn) {
+    AutoreleasePool pool;
+    platform::DeviceProfile::setCurrent(
+        platform::DeviceProfile::forKind(platform::DeviceProfile::Kind::Retina));
+    VLDirector::setDefaultDirector(&VLDirectorDisplayLink::create);
+    auto* director = static_cast<VLDirectorIOS*>(VLDirector::sharedDirector());
+    director->setContentScaleFactor(1);
+    VLFileUtils::sharedFileUtils()->buildSearchResolutionsOrder();
+    const auto hd = [] {
+        const auto& order = VLFileUtils::sharedFileUtils()->searchResolutionsOrder();
+        return std::find(order.begin(), order.end(), "iphonehd") != order.end();
+    };
+    EXPECT_FALSE(hd());
+    director->setContentScaleFactor(2);
+    EXPECT_TRUE(hd());
+    director->setContentScaleFactor(1);
+    EXPECT_FALSE(hd());
+    VLDirector::purgeSharedDirector();
+    VLDirector::setDefaultDirector(nullptr);
+    VLFileUtils::sharedFileUtils()->buildSearchResolutionsOrder();
 }
 
 // The whole display side on an offscreen window: view, director, projection, frames, touches.

@@ -213,3 +213,24 @@ TEST_F(VLDirectorTest, ActionsAndTimersFollowTheChosenTimeSteps) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VLDirectorTest, ScenesLeavingAtThePurgeStillReachTheEndingDirector) {
+    class Probe : public VLNode {
+    public:
+        void onExit() override {
+            seen = VLDirector::sharedDirector();
+            VLNode::onExit();
+        }
+        VLDirector* seen = nullptr;
+    };
+    auto probe = RefPtr<Probe>::make();
+    VLDirector* ending = director();
+    ending->runWithScene(probe.get());
+    ending->stepFrame(0.1f);
+    VLDirector::purgeSharedDirector();
+    EXPECT_EQ(probe->seen, ending) << "no fresh director is made while the old one ends";
+}
+
+} // namespace

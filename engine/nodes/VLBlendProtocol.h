@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/core/VLTypes.h"
+
+// Nodes whose drawing blends with what lies below by a pair of GL factors.
+class VLBlendProtocol {
+public:
+    virtual vlBlendFunc blendFunc() const = 0;
+    virtual void setBlendFunc(vlBlendFunc blendFunc) = 0;
+
+protected:
+    VLBlendProtocol() = default;
+    ~VLBlendProtocol() = default;
+};

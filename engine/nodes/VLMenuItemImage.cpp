@@ -1,0 +1,67 @@
+#include "engine/nodes/VLMenuItemImage.h"
+
+#include "engine/nodes/VLSprite.h"
+#include "platform/Log.h"
+
+namespace {
+
+// Null for an empty name; `failed` is set when a named file gives no sprite.
+VLSprite* spriteFor(const std::string& file, bool& failed) {
+    if (file.empty())
+        return nullptr;
+    VLSprite* sprite = VLSprite::spriteWithFile(file);
+    if (!sprite) {
+        platform::Log::warning("VLMenuItemImage: image \"%s\" cannot be loaded", file.c_str());
+        failed = true;
+    }
+    return sprite;
+}
+
+} // namespace
+
+VLMenuItemImage* VLMenuItemImage::itemWithNormalImage(const std::string& normal,
+                                                      const std::string& selected) {
+    return itemWithNormalImage(normal, selected, std::string(), nullptr);
+}
+
+VLMenuItemImage* VLMenuItemImage::itemWithNormalImage(const std::string& normal, const std::string& selected,
+                                                      const std::string& disabled) {
+    return itemWithNormalImage(normal, selected, disabled, nullptr);
+}
+
+VLMenuItemImage* VLMenuItemImage::itemWithNormalImage(const std::string& normal, const std::string& selected,
+                                                      Block block) {
+    return itemWithNormalImage(normal, selected, std::string(), std::move(block));
+}
+
+VLMenuItemImage* VLMenuItemImage::itemWithNormalImage(const std::string& normal, const std::string& selected,
+                                                      const std::string& disabled, Block block) {
+    auto* item = newAutoreleased<VLMenuItemImage>();
+    return item->initWithNormalImage(normal, selected, disabled, std::move(block)) ? item : nullptr;
+}
+
+bool VLMenuItemImage::initWithNormalImage(const std::string& normal, const std::string& selected,
+                                          const std::string& disabled, Block block) {
+    bool failed = false;
+    VLSprite* normalSprite = spriteFor(normal, failed);
+    VLSprite* selectedSprite = spriteFor(selected, failed);
+    VLSprite* disabledSprite = spriteFor(disabled, failed);
+    if (failed)
+        return false;
+    return initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, std::move(block));
+}
+
+void VLMenuItemImage::setNormalSpriteFrame(VLSpriteFrame* frame) {
+    if (frame)
+        setNormalImage(VLSprite::spriteWithSpriteFrame(frame));
+}
+
+void VLMenuItemImage::setSelectedSpriteFrame(VLSpriteFrame* frame) {
+    if (frame)
+        setSelectedImage(VLSprite::spriteWithSpriteFrame(frame));
+}
+
+void VLMenuItemImage::setDisabledSpriteFrame(VLSpriteFrame* frame) {
+    if (frame)
+        setDisabledImage(VLSprite::spriteWithSpriteFrame(frame));
+}

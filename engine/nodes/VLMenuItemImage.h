@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/nodes/VLMenuItemSprite.h"
+
+#include <string>
+
+class VLSpriteFrame;
+
+// A sprite item whose images are sprites made from image files or sprite frames.
+class VLMenuItemImage : public VLMenuItemSprite {
+public:
+    // An empty name stands for no image (only the normal one is required).
+    static VLMenuItemImage* itemWithNormalImage(const std::string& normal, const std::string& selected);
+    static VLMenuItemImage* itemWithNormalImage(const std::string& normal, const std::string& selected,
+                                                const std::string& disabled);
+    static VLMenuItemImage* itemWithNormalImage(const std::string& normal, const std::string& selected,
+                                                Block block);
+    static VLMenuItemImage* itemWithNormalImage(const std::string& normal, const std::string& selected,
+                                                const std::string& disabled, Block block);
+    template <class T, class S>
+    static VLMenuItemImage* itemWithNormalImage(const std::string& normal, const std::string& selected,
+                                                const std::string& disabled, T* target,
+                                                void (T::*selector)(S*)) {
+        return itemWithNormalImage(normal, selected, disabled, blockFor(target, selector));
+    }
+
+    // A file that is named but cannot be loaded makes the item fail (null, and a log line naming it).
+    virtual bool initWithNormalImage(const std::string& normal, const std::string& selected,
+                                     const std::string& disabled, Block block);
+
+    // A null frame is ignored.
+    void setNormalSpriteFrame(VLSpriteFrame* frame);
+    void setSelectedSpriteFrame(VLSpriteFrame* frame);
+    void setDisabledSpriteFrame(VLSpriteFrame* frame);
+};

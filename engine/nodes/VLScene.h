@@ -1,0 +1,12 @@
+#pragma once
+
+#include "engine/core/VLNode.h"
+
+// The root of what the director runs: a window-sized node, its anchor ignored for position. The game's
+// scenes subclass it and override init().
+class VLScene : public VLNode {
+public:
+    static VLScene* node();
+
+    virtual bool init();
+};
