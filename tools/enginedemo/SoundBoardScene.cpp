@@ -5,7 +5,8 @@
 #include "audio/game/WKLSounds.h"
 #include "engine/core/VLDirector.h"
 #include "engine/core/VLDrawingPrimitives.h"
-#include "engine/core/VLTouchDispatcher.h"
+#include "engine/nodes/VLMenu.h"
+#include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteFrame.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -42,6 +44,10 @@ VLNode* SoundBoardScene::scene() {
 
 void SoundBoardScene::onEnter() {
     VLNode::onEnter();
+    if (!_keys.empty()) {
+        scheduleUpdate();
+        return;
+    }
     const CGSize size = VLDirector::sharedDirector()->winSize();
     setContentSize(size);
     VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
@@ -57,33 +63,41 @@ void SoundBoardScene::onEnter() {
         title->setPosition({size.width / 2, size.height - kTitleHeight / 2});
         addChild(title);
     }
+    VLMenu* menu = VLMenu::node();
+    menu->setPosition({0, 0});
     auto add = [&](Kind kind, int index, const std::string& frame, int cell) {
-        Button button;
-        button.kind = kind;
-        button.index = index;
-        button.normal = frames->spriteFrameByName(frame + ".png");
-        button.lit = frames->spriteFrameByName(frame + "_lit.png");
-        if (!button.normal || !button.lit)
+        Key key;
+        key.kind = kind;
+        key.index = index;
+        key.normal = frames->spriteFrameByName(frame + ".png");
+        key.lit = frames->spriteFrameByName(frame + "_lit.png");
+        if (!key.normal || !key.lit)
             return;
-        button.sprite = VLSprite::spriteWithSpriteFrame(button.normal.get());
-        button.sprite->setPosition({left + static_cast<float>(cell % kColumns) * kCellWidth,
-                                    top - static_cast<float>(cell / kColumns) * kCellHeight});
-        addChild(button.sprite.get());
-        _buttons.push_back(std::move(button));
+        key.face = VLSprite::spriteWithSpriteFrame(key.normal.get());
+        const std::size_t slot = _keys.size();
+        key.item = VLMenuItemSprite::itemWithNormalSprite(
+            key.face, VLSprite::spriteWithSpriteFrame(key.lit.get()), [this, slot](VLMenuItem*) {
+                _clicked = true;
+                press(slot);
+            });
+        if (!key.item)
+            return;
+        key.item->setPosition({left + static_cast<float>(cell % kColumns) * kCellWidth,
+                               top - static_cast<float>(cell / kColumns) * kCellHeight});
+        menu->addChild(key.item);
+        _keys.push_back(std::move(key));
     };
     for (int id = 0; id < WKLSounds::SoundCount; ++id)
         add(Kind::Sound, id, "sound_" + std::to_string(id), id);
     add(Kind::Stop, 0, "stop", 55);
     for (int tune = 0; tune < static_cast<int>(kTunes.size()); ++tune)
         add(Kind::Tune, tune, "tune_" + std::to_string(tune), 56 + tune);
-
-    VLDirector::sharedDirector()->touchDispatcher()->addTargetedDelegate(this, 0, true);
+    addChild(menu);
     scheduleUpdate();
 }
 
 void SoundBoardScene::onExit() {
     unscheduleUpdate();
-    VLDirector::sharedDirector()->touchDispatcher()->removeDelegate(this);
     if (WKLSounds* sounds = WKLSounds::existingInstance())
         sounds->stop();
     WKLSounds::purgeSharedInstance();
@@ -91,28 +105,14 @@ void SoundBoardScene::onExit() {
     VLNode::onExit();
 }
 
-bool SoundBoardScene::vlTouchBegan(VLTouch* touch, VLEvent*) {
-    const CGPoint at = convertTouchToNodeSpace(touch);
-    for (std::size_t i = 0; i < _buttons.size(); ++i) {
-        const CGRect box = _buttons[i].sprite->boundingBox();
-        if (at.x >= box.origin.x && at.x < box.origin.x + box.size.width && at.y >= box.origin.y &&
-            at.y < box.origin.y + box.size.height) {
-            _clicked = true;
-            press(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-void SoundBoardScene::setLit(Button& button, float seconds) {
-    button.litFor = seconds;
-    button.sprite->setDisplayFrame(seconds != 0 ? button.lit.get() : button.normal.get());
+void SoundBoardScene::setLit(Key& key, float seconds) {
+    key.litFor = seconds;
+    key.face->setDisplayFrame(seconds != 0 ? key.lit.get() : key.normal.get());
 }
 
 void SoundBoardScene::releaseLoopsOn(std::uint32_t source, std::size_t except) {
-    for (std::size_t i = 0; i < _buttons.size(); ++i) {
-        Button& other = _buttons[i];
+    for (std::size_t i = 0; i < _keys.size(); ++i) {
+        Key& other = _keys[i];
         if (i != except && other.kind == Kind::Sound && other.litFor < 0 && other.source == source &&
             other.index != kCrowd) {
             other.source = 0;
@@ -123,79 +123,87 @@ void SoundBoardScene::releaseLoopsOn(std::uint32_t source, std::size_t except) {
 
 void SoundBoardScene::press(std::size_t index) {
     WKLSounds* sounds = WKLSounds::sharedInstance();
-    Button& button = _buttons[index];
-    switch (button.kind) {
+    Key& key = _keys[index];
+    switch (key.kind) {
     case Kind::Tune:
-        WKLSounds::startBackGroundMusic(kTunes[static_cast<std::size_t>(button.index)], true);
-        for (Button& other : _buttons)
+        std::printf("sounds: music %s\n", kTunes[static_cast<std::size_t>(key.index)]);
+        WKLSounds::startBackGroundMusic(kTunes[static_cast<std::size_t>(key.index)], true);
+        for (Key& other : _keys)
             if (other.kind == Kind::Tune)
                 setLit(other, 0);
-        setLit(button, -1);
+        setLit(key, -1);
         return;
     case Kind::Stop:
+        std::printf("sounds: music stopped\n");
         WKLSounds::stopBackGroundMusic();
-        for (Button& other : _buttons)
+        for (Key& other : _keys)
             if (other.kind == Kind::Tune)
                 setLit(other, 0);
-        setLit(button, 0.2f);
+        setLit(key, 0.2f);
         return;
     case Kind::Sound:
         break;
     }
-    const int id = button.index;
-    if (loops(id) && button.litFor < 0) {
+    const int id = key.index;
+    if (loops(id) && key.litFor < 0) {
         // A second click ends the loop: the crowd fades out, a boat system stops as the looping one.
+        std::printf("sounds: loop %d stopped\n", id);
         if (id == kCrowd)
             sounds->fadeOutCrowdSfx();
         else if (sounds->currentLoopingSfx() == id)
             sounds->stopLoopingSfx();
         else
             sounds->stopSfx(id);
-        button.source = 0;
-        setLit(button, 0);
+        key.source = 0;
+        setLit(key, 0);
         return;
     }
     if (id == kCrowd) {
+        std::printf("sounds: crowd\n");
         sounds->playCrowdSfx();
-        setLit(button, -1);
+        setLit(key, -1);
         return;
     }
     const std::uint32_t source = sounds->playSFX(id, loops(id));
+    const char* file = WKLSounds::fileForSound(id);
+    std::printf("sounds: played %d \"%s\"%s, answer 0x%X\n", id, file ? file : "",
+                loops(id) ? " looping" : "", source);
     releaseLoopsOn(source, index);
-    button.source = source;
+    key.source = source;
     if (loops(id)) {
-        setLit(button, -1);
+        setLit(key, -1);
     } else {
         const float seconds = VAAudioManager::sharedManager()->soundEngine()->bufferDurationInSeconds(id);
-        setLit(button, std::clamp(seconds, 0.15f, 1.5f));
+        setLit(key, std::clamp(seconds, 0.15f, 1.5f));
     }
 }
 
+void SoundBoardScene::pressKey(Kind kind, int index) {
+    for (std::size_t i = 0; i < _keys.size(); ++i)
+        if (_keys[i].kind == kind && _keys[i].index == index)
+            return press(i);
+}
+
 void SoundBoardScene::update(float dt) {
-    for (Button& button : _buttons) {
-        if (button.litFor > 0) {
-            button.litFor -= dt;
-            if (button.litFor <= 0)
-                setLit(button, 0);
+    for (Key& key : _keys) {
+        if (key.litFor > 0) {
+            key.litFor -= dt;
+            if (key.litFor <= 0)
+                setLit(key, 0);
         }
     }
     if (_clicked)
         return;
     // The tour: the menu tune and an engine loop at once, then a one-shot every 0.4 s.
-    auto pressButton = [this](Kind kind, int index) {
-        for (std::size_t i = 0; i < _buttons.size(); ++i)
-            if (_buttons[i].kind == kind && _buttons[i].index == index)
-                return press(i);
-    };
     if (_tourStep == 0) {
-        pressButton(Kind::Tune, 0);
-        pressButton(Kind::Sound, 0);
+        pressKey(Kind::Tune, 0);
+        pressKey(Kind::Sound, 0);
         _tourStep = 1;
     }
     _tourClock += dt;
     if (_tourClock >= 0.4f) {
         _tourClock -= 0.4f;
-        pressButton(Kind::Sound, kTour[(_tourStep - 1) % kTour.size()]);
+        pressKey(Kind::Sound, kTour[(_tourStep - 1) % kTour.size()]);
         ++_tourStep;
     }
 }
