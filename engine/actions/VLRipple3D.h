@@ -1,14 +1,14 @@
 #pragma once
 
-#include "engine/actions/VLGridAction.h"
+#include "engine/actions/VLAmplitudeAction.h"
 
 // Rings spreading in depth from a point, fading out towards the radius.
-class VLRipple3D : public VLGrid3DAction {
+class VLRipple3D : public VLAmplitudeAction<VLGrid3DAction> {
 public:
     VLRipple3D(float duration, CGSize gridSize, CGPoint position, float radius, unsigned waves,
                float amplitude)
-        : VLGrid3DAction(duration, gridSize), _position(position), _radius(radius), _waves(waves),
-          _amplitude(amplitude) {}
+        : VLAmplitudeAction<VLGrid3DAction>(duration, gridSize, amplitude), _position(position),
+          _radius(radius), _waves(waves) {}
     static VLRipple3D* actionWithDuration(float duration, CGSize gridSize, CGPoint position, float radius,
                                           unsigned waves, float amplitude);
     // Older name: grid and duration last.
@@ -19,11 +19,6 @@ public:
 
     CGPoint position() const { return _position; }
     void setPosition(CGPoint position) { _position = position; }
-    float amplitude() const { return _amplitude; }
-    void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float amplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float rate) override { _amplitudeRate = rate; }
-
     RefPtr<VLAction> copy() const override;
     void update(float t) override;
 
@@ -31,6 +26,4 @@ private:
     CGPoint _position;
     float _radius;
     unsigned _waves;
-    float _amplitude;
-    float _amplitudeRate = 1;
 };

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/actions/VLGridAction.h"
+#include "engine/actions/VLAmplitudeAction.h"
 
 // Waves lifting whole tiles in depth.
-class VLWavesTiles3D : public VLTiledGrid3DAction {
+class VLWavesTiles3D : public VLAmplitudeAction<VLTiledGrid3DAction> {
 public:
     VLWavesTiles3D(float duration, CGSize gridSize, unsigned waves, float amplitude)
-        : VLTiledGrid3DAction(duration, gridSize), _waves(waves), _amplitude(amplitude) {}
+        : VLAmplitudeAction<VLTiledGrid3DAction>(duration, gridSize, amplitude), _waves(waves) {}
     static VLWavesTiles3D* actionWithDuration(float duration, CGSize gridSize, unsigned waves,
                                               float amplitude);
     // Older name: grid and duration last.
@@ -14,25 +14,18 @@ public:
         return actionWithDuration(duration, gridSize, waves, amplitude);
     }
 
-    float amplitude() const { return _amplitude; }
-    void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float amplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float rate) override { _amplitudeRate = rate; }
-
     RefPtr<VLAction> copy() const override;
     void update(float t) override;
 
 private:
     unsigned _waves;
-    float _amplitude;
-    float _amplitudeRate = 1;
 };
 
 // Neighbouring tiles jumping in opposite phase.
-class VLJumpTiles3D : public VLTiledGrid3DAction {
+class VLJumpTiles3D : public VLAmplitudeAction<VLTiledGrid3DAction> {
 public:
     VLJumpTiles3D(float duration, CGSize gridSize, unsigned jumps, float amplitude)
-        : VLTiledGrid3DAction(duration, gridSize), _jumps(jumps), _amplitude(amplitude) {}
+        : VLAmplitudeAction<VLTiledGrid3DAction>(duration, gridSize, amplitude), _jumps(jumps) {}
     static VLJumpTiles3D* actionWithDuration(float duration, CGSize gridSize, unsigned jumps,
                                              float amplitude);
     // Older name: grid and duration last.
@@ -40,16 +33,9 @@ public:
         return actionWithDuration(duration, gridSize, jumps, amplitude);
     }
 
-    float amplitude() const { return _amplitude; }
-    void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float amplitudeRate() const { return _amplitudeRate; }
-    void setAmplitudeRate(float rate) override { _amplitudeRate = rate; }
-
     RefPtr<VLAction> copy() const override;
     void update(float t) override;
 
 private:
     unsigned _jumps;
-    float _amplitude;
-    float _amplitudeRate = 1;
 };

@@ -320,6 +320,8 @@ TEST_F(VLGridActionsTest, AmplitudeWrappersDriveTheRateAndCopiesStartAtFullStren
         start(wrapper);
         wrapper->update(c.t);
         EXPECT_FLOAT_EQ(waves->amplitudeRate(), c.expected) << "kind " << c.kind << " t " << c.t;
+        // Read through the interval action's own operation too: an effect with an amplitude answers it.
+        EXPECT_FLOAT_EQ(static_cast<VLActionInterval*>(waves.get())->getAmplitudeRate(), c.expected);
     }
 
     auto waves = RefPtr<VLWaves3D>::make(1, CGSize{2, 2}, 1, 10);
