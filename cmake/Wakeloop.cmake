@@ -41,11 +41,16 @@ if(WAKELOOP_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   endif()
 endif()
 
-# wkl_module(NAME DEPS ...): a static library of every .cpp in the current folder (main.cpp excepted).
+# wkl_module(NAME [RECURSE] DEPS ...): a static library of every .cpp in the current folder (main.cpp
+# excepted); with RECURSE also of its sub-folders, for a module whose files are grouped into rooms.
 # Folders without sources yet become interface libraries so that their dependants can already name them.
 function(wkl_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  set(glob GLOB)
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   if(sources)
     add_library(${name} STATIC ${sources})
@@ -73,11 +78,16 @@ set(WAKELOOP_TEST_ENV
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# wkl_tests(LABEL DEPS ...): one GoogleTest executable of every *Test.cpp in the current folder,
-# each test registered with ctest under the module's label.
+# wkl_tests(LABEL [RECURSE] DEPS ...): one GoogleTest executable of every .cpp in the current folder (with
+# RECURSE also in its sub-folders, as the module's rooms), each test registered with ctest under the
+# module's label. One executable per module keeps the link time down.
 function(wkl_tests label)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  set(glob GLOB)
+  if(ARG_RECURSE)
+    set(glob GLOB_RECURSE)
+  endif()
+  file(${glob} sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
