@@ -124,6 +124,8 @@ public:
     virtual void setViewport() {}
     // The eye distance of the 3-D projection.
     float getZEye() const;
+    // The colour format of the view drawn to (one of VLGLView's format names); empty without a display.
+    virtual std::string viewPixelFormat() const { return {}; }
     // Between the view's points (origin top left) and GL points; zero without a display.
     virtual CGPoint convertToGL(CGPoint viewPoint) const;
     virtual CGPoint convertToUI(CGPoint glPoint) const;

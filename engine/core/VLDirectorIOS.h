@@ -31,6 +31,7 @@ public:
     // The size comes from the view's bounds, not from the caller.
     void reshapeProjection(CGSize size) override;
 
+    std::string viewPixelFormat() const override { return _view ? _view->pixelFormat() : std::string(); }
     CGPoint convertToGL(CGPoint viewPoint) const override;
     CGPoint convertToUI(CGPoint glPoint) const override;
     CGPoint convertTouchToGL(const VLTouch* touch) const;

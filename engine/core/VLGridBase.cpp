@@ -2,7 +2,6 @@
 
 #include "engine/core/VLCamera.h"
 #include "engine/core/VLDirector.h"
-#include "engine/core/VLDirectorIOS.h"
 #include "engine/core/VLException.h"
 #include "engine/core/VLGLProgram.h"
 #include "engine/core/VLGLStateCache.h"
@@ -60,8 +59,7 @@ bool VLGridBase::initWithSize(CGSize size) {
     }
     int format = kVLTexture2DZozazFormat_RGBA8888;
     std::size_t bytesPerPixel = 4;
-    if (auto* ios = dynamic_cast<VLDirectorIOS*>(director);
-        ios && ios->view() && ios->view()->pixelFormat() == VLGLView::kEAGLColorFormatRGB565) {
+    if (director->viewPixelFormat() == VLGLView::kEAGLColorFormatRGB565) {
         format = kVLTexture2DZozazFormat_RGB565;
         bytesPerPixel = 2;
     }

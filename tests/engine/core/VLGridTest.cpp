@@ -1,5 +1,6 @@
 #include "engine/core/TextureTestSupport.h"
 #include "engine/core/VLException.h"
+#include "engine/core/VLGLView.h"
 #include "engine/core/VLGrid3D.h"
 #include "engine/core/VLNode.h"
 #include "engine/core/VLTiledGrid3D.h"
@@ -121,6 +122,32 @@ TEST_F(VLGridTest, ScreenSizedGridTextureIsPowerOfTwoAndHoldsTheScreen) {
 
     VLDirector::purgeSharedDirector();
     EXPECT_FALSE(VLGrid3D::gridWithSize({4, 4})) << "no screen, no grid";
+}
+
+// A display whose view draws in the given colour format.
+struct ViewFormatDirector : VLDirector {
+    std::string viewPixelFormat() const override { return format; }
+    static inline std::string format;
+};
+
+TEST_F(VLGridTest, ScreenSizedGridTextureTakesTheViewsColourFormat) {
+    const struct {
+        const char* viewFormat;
+        int textureFormat;
+    } cases[] = {{"", kVLTexture2DZozazFormat_RGBA8888},
+                 {VLGLView::kEAGLColorFormatRGBA8, kVLTexture2DZozazFormat_RGBA8888},
+                 {VLGLView::kEAGLColorFormatRGB565, kVLTexture2DZozazFormat_RGB565}};
+    VLDirector::setDefaultDirector([]() -> RefPtr<VLDirector> { return RefPtr<ViewFormatDirector>::make(); });
+    for (const auto& c : cases) {
+        VLDirector::purgeSharedDirector();
+        ViewFormatDirector::format = c.viewFormat;
+        VLDirector::sharedDirector()->reshapeProjection({480, 320});
+        VLGrid3D* grid = VLGrid3D::gridWithSize({4, 4});
+        ASSERT_TRUE(grid) << c.viewFormat;
+        EXPECT_EQ(grid->texture()->zozazFormat(), c.textureFormat) << c.viewFormat;
+    }
+    VLDirector::purgeSharedDirector();
+    VLDirector::setDefaultDirector(nullptr);
 }
 
 class AbstractGrid : public VLGridBase {};
