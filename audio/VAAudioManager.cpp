@@ -2,8 +2,8 @@
 
 #include "audio/VALongAudioSource.h"
 #include "audio/VASoundEngine.h"
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLScheduler.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/time/VLScheduler.h"
 #include "platform/OperationQueue.h"
 
 #include <AL/al.h>

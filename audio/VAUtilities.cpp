@@ -1,6 +1,6 @@
 #include "audio/VAUtilities.h"
 
-#include "engine/core/VLFileUtils.h"
+#include "engine/core/files/VLFileUtils.h"
 
 #include <filesystem>
 

@@ -7,8 +7,8 @@
 #include "audio/VASoundEngineFader.h"
 #include "audio/VASoundSource.h"
 #include "audio/VASoundSourceFader.h"
-#include "engine/core/VLActionManager.h"
-#include "engine/core/VLDirector.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/time/VLActionManager.h"
 
 VAXPropertyModifierAction::VAXPropertyModifierAction(float duration, VAPropertyModifier* modifier)
     : VLActionInterval(duration), _modifier(modifier) {}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/VAPropertyModifier.h"
-#include "engine/core/VLActionInterval.h"
+#include "engine/core/time/VLActionInterval.h"
 
 class VASoundSource;
 

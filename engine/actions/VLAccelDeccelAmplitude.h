@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
+#include "engine/core/time/VLActionInterval.h"
 
 // Drives the strength of another grid effect over time: each update sets the wrapped effect's amplitude
 // rate to a factor of t raised to `rate`, then updates it. The wrapped action is never stopped by these.

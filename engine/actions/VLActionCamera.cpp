@@ -1,8 +1,8 @@
 #include "engine/actions/VLActionCamera.h"
 
 #include "engine/actions/VLReverseTime.h"
-#include "engine/core/VLCamera.h"
-#include "engine/core/VLNode.h"
+#include "engine/core/scene/VLCamera.h"
+#include "engine/core/scene/VLNode.h"
 
 VLActionCamera* VLActionCamera::actionWithDuration(float duration) {
     return newAutoreleased<VLActionCamera>(duration);

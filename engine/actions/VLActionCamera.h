@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
+#include "engine/core/time/VLActionInterval.h"
 
 // The base of actions that move a node's camera: it keeps the camera's eye, centre and up vector as they
 // were at start.

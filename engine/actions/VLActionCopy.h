@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
+#include "engine/core/time/VLActionInterval.h"
 #include "platform/RefPtr.h"
 
 // Shared by the composite actions: typed copies of the actions they hold, and the hand-over of a fresh

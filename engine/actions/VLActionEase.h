@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
+#include "engine/core/time/VLActionInterval.h"
 
 // Wraps an interval action and reshapes its timeline: the progress it is given passes through a curve
 // before it reaches the inner action. Start, stop and duration are the inner action's. The plain ease

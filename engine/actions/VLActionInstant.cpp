@@ -1,7 +1,7 @@
 #include "engine/actions/VLActionInstant.h"
 
 #include "engine/actions/VLActionCopy.h"
-#include "engine/core/VLNode.h"
+#include "engine/core/scene/VLNode.h"
 
 RefPtr<VLAction> VLActionInstant::copy() const {
     return RefPtr<VLActionInstant>::make();

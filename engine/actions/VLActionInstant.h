@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/VLFiniteTimeAction.h"
-#include "engine/core/VLGeometry.h"
+#include "engine/core/base/VLGeometry.h"
+#include "engine/core/time/VLFiniteTimeAction.h"
 
 // Actions that take no time: each does its work once, on its first step, and is done. The small changes
 // of a node's state (show, hide, toggle, place) live here beside their base; call-backs have their own

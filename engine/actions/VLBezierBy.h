@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
-#include "engine/core/VLGeometry.h"
+#include "engine/core/base/VLGeometry.h"
+#include "engine/core/time/VLActionInterval.h"
 
 // The end and the two control points of a cubic Bezier path from the node's start.
 struct vlBezierConfig {

@@ -1,6 +1,6 @@
 #include "engine/actions/VLBlink.h"
 
-#include "engine/core/VLNode.h"
+#include "engine/core/scene/VLNode.h"
 
 #include <cmath>
 

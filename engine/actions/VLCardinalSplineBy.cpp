@@ -2,7 +2,7 @@
 
 #include "engine/actions/VLActionCopy.h"
 #include "engine/actions/VLPointArray.h"
-#include "engine/core/VLNode.h"
+#include "engine/core/scene/VLNode.h"
 
 VLCardinalSplineBy* VLCardinalSplineBy::actionWithDuration(float duration, VLPointArray* points,
                                                            float tension) {

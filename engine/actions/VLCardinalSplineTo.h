@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/actions/VLPointArray.h"
-#include "engine/core/VLActionInterval.h"
-#include "engine/core/VLGeometry.h"
+#include "engine/core/base/VLGeometry.h"
+#include "engine/core/time/VLActionInterval.h"
 
 // Moves a node along a cardinal spline through control points, each segment taking an equal share of the
 // time; tension 0 gives a Catmull-Rom curve's shape at 0.5 and a straight polyline at 1. The point list is

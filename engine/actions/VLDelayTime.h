@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
+#include "engine/core/time/VLActionInterval.h"
 
 // A pause in a timeline: it lasts its duration and changes nothing.
 class VLDelayTime : public VLActionInterval {

@@ -2,7 +2,7 @@
 
 #include "engine/actions/VLActionByte.h"
 #include "engine/actions/VLFadeOut.h"
-#include "engine/core/VLRGBAProtocol.h"
+#include "engine/core/scene/VLRGBAProtocol.h"
 
 VLFadeIn* VLFadeIn::actionWithDuration(float duration) {
     return newAutoreleased<VLFadeIn>(duration);

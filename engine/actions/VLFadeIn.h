@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
+#include "engine/core/time/VLActionInterval.h"
 
 class VLRGBAProtocol;
 

@@ -2,7 +2,7 @@
 
 #include "engine/actions/VLActionByte.h"
 #include "engine/actions/VLFadeIn.h"
-#include "engine/core/VLRGBAProtocol.h"
+#include "engine/core/scene/VLRGBAProtocol.h"
 
 VLFadeOut* VLFadeOut::actionWithDuration(float duration) {
     return newAutoreleased<VLFadeOut>(duration);

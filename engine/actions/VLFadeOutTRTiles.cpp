@@ -1,6 +1,6 @@
 #include "engine/actions/VLFadeOutTRTiles.h"
 
-#include "engine/core/VLTiledGrid3D.h"
+#include "engine/core/render/VLTiledGrid3D.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "engine/actions/VLFadeTo.h"
 
 #include "engine/actions/VLActionByte.h"
-#include "engine/core/VLRGBAProtocol.h"
+#include "engine/core/scene/VLRGBAProtocol.h"
 
 VLFadeTo* VLFadeTo::actionWithDuration(float duration, std::uint8_t opacity) {
     return newAutoreleased<VLFadeTo>(duration, opacity);

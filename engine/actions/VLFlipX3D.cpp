@@ -1,7 +1,7 @@
 #include "engine/actions/VLFlipX3D.h"
 
-#include "engine/core/VLException.h"
-#include "engine/core/VLGrid3D.h"
+#include "engine/core/base/VLException.h"
+#include "engine/core/render/VLGrid3D.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
 #include "engine/actions/VLGridAction.h"
 
 #include "engine/actions/VLReverseTime.h"
-#include "engine/core/VLException.h"
-#include "engine/core/VLGrid3D.h"
-#include "engine/core/VLNode.h"
-#include "engine/core/VLTiledGrid3D.h"
+#include "engine/core/base/VLException.h"
+#include "engine/core/render/VLGrid3D.h"
+#include "engine/core/render/VLTiledGrid3D.h"
+#include "engine/core/scene/VLNode.h"
 
 VLGridAction* VLGridAction::actionWithDuration(float duration, CGSize gridSize) {
     return newAutoreleased<VLGridAction>(duration, gridSize);

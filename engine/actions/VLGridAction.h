@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
-#include "engine/core/VLGeometry.h"
-#include "engine/core/VLGrid3D.h"
-#include "engine/core/VLTiledGrid3D.h"
-#include "engine/core/VLTypes.h"
+#include "engine/core/base/VLGeometry.h"
+#include "engine/core/base/VLTypes.h"
+#include "engine/core/render/VLGrid3D.h"
+#include "engine/core/render/VLTiledGrid3D.h"
+#include "engine/core/time/VLActionInterval.h"
 
 class VLGridBase;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
-#include "engine/core/VLGeometry.h"
+#include "engine/core/base/VLGeometry.h"
+#include "engine/core/time/VLActionInterval.h"
 
 #include <cstdint>
 

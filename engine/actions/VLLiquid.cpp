@@ -1,6 +1,6 @@
 #include "engine/actions/VLLiquid.h"
 
-#include "engine/core/VLGrid3D.h"
+#include "engine/core/render/VLGrid3D.h"
 
 #include <cmath>
 

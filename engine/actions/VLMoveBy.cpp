@@ -1,6 +1,6 @@
 #include "engine/actions/VLMoveBy.h"
 
-#include "engine/core/VLNode.h"
+#include "engine/core/scene/VLNode.h"
 
 VLMoveBy* VLMoveBy::actionWithDuration(float duration, CGPoint delta) {
     return newAutoreleased<VLMoveBy>(duration, delta);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
-#include "engine/core/VLGeometry.h"
+#include "engine/core/base/VLGeometry.h"
+#include "engine/core/time/VLActionInterval.h"
 
 // Moves a node by a distance. Position actions add up: whatever moved the node since the last update
 // (another action, the game) is carried into the start point, so two moves on one node combine.

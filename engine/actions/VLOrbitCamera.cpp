@@ -1,7 +1,7 @@
 #include "engine/actions/VLOrbitCamera.h"
 
-#include "engine/core/VLCamera.h"
-#include "engine/core/VLNode.h"
+#include "engine/core/scene/VLCamera.h"
+#include "engine/core/scene/VLNode.h"
 
 #include <cmath>
 #include <numbers>

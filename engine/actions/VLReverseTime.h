@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
+#include "engine/core/time/VLActionInterval.h"
 
 // Plays a finite-time action backwards: its progress runs from 1 down to 0.
 class VLReverseTime : public VLActionInterval {

@@ -1,7 +1,7 @@
 #include "engine/actions/VLRipple3D.h"
 
-#include "engine/core/VLGrid3D.h"
-#include "engine/core/VLPointMath.h"
+#include "engine/core/base/VLPointMath.h"
+#include "engine/core/render/VLGrid3D.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "engine/actions/VLRotateBy.h"
 
-#include "engine/core/VLNode.h"
+#include "engine/core/scene/VLNode.h"
 
 VLRotateBy* VLRotateBy::actionWithDuration(float duration, float angle) {
     return newAutoreleased<VLRotateBy>(duration, angle);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
+#include "engine/core/time/VLActionInterval.h"
 
 // Turns a node by an angle (degrees) from wherever it stands, on both rotation axes.
 class VLRotateBy : public VLActionInterval {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
+#include "engine/core/time/VLActionInterval.h"
 
 // Turns a node to an angle (degrees) the shorter way round, on both rotation axes.
 class VLRotateTo : public VLActionInterval {

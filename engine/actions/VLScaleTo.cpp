@@ -1,6 +1,6 @@
 #include "engine/actions/VLScaleTo.h"
 
-#include "engine/core/VLNode.h"
+#include "engine/core/scene/VLNode.h"
 
 VLScaleTo* VLScaleTo::actionWithDuration(float duration, float scale) {
     return newAutoreleased<VLScaleTo>(duration, scale);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
+#include "engine/core/time/VLActionInterval.h"
 
 // Scales a node to factors.
 class VLScaleTo : public VLActionInterval {

@@ -1,7 +1,7 @@
 #include "engine/actions/VLSequence.h"
 
 #include "engine/actions/VLActionCopy.h"
-#include "engine/core/VLArray.h"
+#include "engine/core/base/VLArray.h"
 #include "platform/Log.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "engine/actions/VLShaky3D.h"
 
-#include "engine/core/VLGrid3D.h"
+#include "engine/core/render/VLGrid3D.h"
 
 #include <cstdlib>
 

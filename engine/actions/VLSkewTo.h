@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
+#include "engine/core/time/VLActionInterval.h"
 
 // Skews a node to angles (degrees) the shorter way round. The start of x is taken within half a turn,
 // that of y within a whole turn, as the game's menus have always been skewed.

@@ -3,7 +3,7 @@
 #include "engine/actions/VLActionCopy.h"
 #include "engine/actions/VLDelayTime.h"
 #include "engine/actions/VLSequence.h"
-#include "engine/core/VLArray.h"
+#include "engine/core/base/VLArray.h"
 #include "platform/Log.h"
 
 #include <algorithm>

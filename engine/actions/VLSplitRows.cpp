@@ -1,7 +1,7 @@
 #include "engine/actions/VLSplitRows.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLTiledGrid3D.h"
+#include "engine/core/render/VLTiledGrid3D.h"
+#include "engine/core/scene/VLDirector.h"
 
 VLSplitRows* VLSplitRows::actionWithDuration(float duration, unsigned rows) {
     return newAutoreleased<VLSplitRows>(duration, rows);

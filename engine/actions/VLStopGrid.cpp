@@ -1,7 +1,7 @@
 #include "engine/actions/VLStopGrid.h"
 
-#include "engine/core/VLGridBase.h"
-#include "engine/core/VLNode.h"
+#include "engine/core/render/VLGridBase.h"
+#include "engine/core/scene/VLNode.h"
 
 VLStopGrid* VLStopGrid::action() {
     return newAutoreleased<VLStopGrid>();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
+#include "engine/core/time/VLActionInterval.h"
 
 // Runs an action on another node than the one it was started on, so that one timeline can move several
 // nodes. The forced target is retained.

@@ -1,6 +1,6 @@
 #include "engine/actions/VLTintBy.h"
 
-#include "engine/core/VLRGBAProtocol.h"
+#include "engine/core/scene/VLRGBAProtocol.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "engine/actions/VLTintTo.h"
 
 #include "engine/actions/VLActionByte.h"
-#include "engine/core/VLRGBAProtocol.h"
+#include "engine/core/scene/VLRGBAProtocol.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/actions/VLTurnOffTiles.h"
 
-#include "engine/core/VLTiledGrid3D.h"
+#include "engine/core/render/VLTiledGrid3D.h"
 
 #include <cstdlib>
 #include <numeric>

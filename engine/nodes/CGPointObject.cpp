@@ -1,6 +1,6 @@
 #include "engine/nodes/CGPointObject.h"
 
-#include "engine/core/VLNode.h"
+#include "engine/core/scene/VLNode.h"
 
 CGPointObject* CGPointObject::pointWithCGPoint(CGPoint ratio, CGPoint offset) {
     auto* point = newAutoreleased<CGPointObject>();

@@ -1,7 +1,7 @@
 #include "engine/nodes/VLActionTween.h"
 
-#include "engine/core/VLNode.h"
-#include "engine/core/VLRGBAProtocol.h"
+#include "engine/core/scene/VLNode.h"
+#include "engine/core/scene/VLRGBAProtocol.h"
 #include "engine/nodes/VLProgressTimer.h"
 #include "platform/Log.h"
 

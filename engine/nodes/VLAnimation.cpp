@@ -1,8 +1,8 @@
 #include "engine/nodes/VLAnimation.h"
 
-#include "engine/core/VLDescription.h"
-#include "engine/core/VLTexture2D.h"
-#include "engine/core/VLTextureCache.h"
+#include "engine/core/base/VLDescription.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLAnimationFrame.h"
 #include "engine/nodes/VLSpriteFrame.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLGeometry.h"
+#include "engine/core/base/VLGeometry.h"
 #include "platform/Ref.h"
 #include "platform/RefPtr.h"
 

@@ -1,8 +1,8 @@
 #include "engine/nodes/VLAnimationCache.h"
 
-#include "engine/core/VLDirector.h"
+#include "engine/core/scene/VLDirector.h"
 
-#include "engine/core/VLDescription.h"
+#include "engine/core/base/VLDescription.h"
 #include "engine/nodes/VLAnimation.h"
 #include "engine/nodes/VLAnimationFrame.h"
 #include "engine/nodes/VLSpriteFrame.h"

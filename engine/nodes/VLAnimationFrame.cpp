@@ -1,6 +1,6 @@
 #include "engine/nodes/VLAnimationFrame.h"
 
-#include "engine/core/VLDescription.h"
+#include "engine/core/base/VLDescription.h"
 #include "engine/nodes/VLSpriteFrame.h"
 
 #include <cstdio>

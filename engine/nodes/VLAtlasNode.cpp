@@ -1,11 +1,11 @@
 #include "engine/nodes/VLAtlasNode.h"
 
-#include "engine/core/VLGLProgram.h"
-#include "engine/core/VLGLStateCache.h"
-#include "engine/core/VLShaderCache.h"
-#include "engine/core/VLTexture2D.h"
-#include "engine/core/VLTextureAtlas.h"
-#include "engine/core/VLTextureCache.h"
+#include "engine/core/render/VLGLProgram.h"
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/render/VLShaderCache.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureAtlas.h"
+#include "engine/core/textures/VLTextureCache.h"
 
 #include <stdexcept>
 

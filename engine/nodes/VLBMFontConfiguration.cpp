@@ -1,9 +1,9 @@
 #include "engine/nodes/VLBMFontConfiguration.h"
 
-#include "engine/core/VLDescription.h"
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLFileUtils.h"
-#include "engine/core/VLUnicode.h"
+#include "engine/core/base/VLDescription.h"
+#include "engine/core/files/VLFileUtils.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/text/VLUnicode.h"
 #include "platform/Log.h"
 #include "platform/RefPtr.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLTypes.h"
+#include "engine/core/base/VLTypes.h"
 
 // Nodes whose drawing blends with what lies below by a pair of GL factors.
 class VLBlendProtocol {

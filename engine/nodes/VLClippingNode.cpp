@@ -1,8 +1,8 @@
 #include "engine/nodes/VLClippingNode.h"
 
-#include "engine/core/VLGLProgram.h"
-#include "engine/core/VLMatrixStack.h"
-#include "engine/core/VLShaderCache.h"
+#include "engine/core/render/VLGLProgram.h"
+#include "engine/core/render/VLMatrixStack.h"
+#include "engine/core/render/VLShaderCache.h"
 #include "platform/Log.h"
 
 #include <GLES2/gl2.h>

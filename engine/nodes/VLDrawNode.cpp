@@ -1,11 +1,11 @@
 #include "engine/nodes/VLDrawNode.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLGLProgram.h"
-#include "engine/core/VLGLShim.h"
-#include "engine/core/VLGLStateCache.h"
-#include "engine/core/VLPointMath.h"
-#include "engine/core/VLShaderCache.h"
+#include "engine/core/base/VLPointMath.h"
+#include "engine/core/render/VLGLProgram.h"
+#include "engine/core/render/VLGLShim.h"
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLDirector.h"
 #include "platform/Log.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "engine/nodes/VLLabelAtlas.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLFileUtils.h"
-#include "engine/core/VLTexture2D.h"
-#include "engine/core/VLTextureAtlas.h"
-#include "engine/core/VLTextureCache.h"
+#include "engine/core/files/VLFileUtils.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureAtlas.h"
+#include "engine/core/textures/VLTextureCache.h"
 #include "platform/Log.h"
 #include "platform/PropertyValue.h"
 

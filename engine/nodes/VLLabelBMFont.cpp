@@ -1,9 +1,9 @@
 #include "engine/nodes/VLLabelBMFont.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLTexture2D.h"
-#include "engine/core/VLTextureCache.h"
-#include "engine/core/VLUnicode.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/text/VLUnicode.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLBMFontConfiguration.h"
 #include "engine/nodes/VLSprite.h"
 #include "platform/Log.h"

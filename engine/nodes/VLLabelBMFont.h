@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/core/VLFontDefinition.h"
-#include "engine/core/VLRGBACascade.h"
-#include "engine/core/VLRGBAProtocol.h"
+#include "engine/core/scene/VLRGBACascade.h"
+#include "engine/core/scene/VLRGBAProtocol.h"
+#include "engine/core/text/VLFontDefinition.h"
 #include "engine/nodes/VLLabelProtocol.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "platform/RefPtr.h"

@@ -1,11 +1,11 @@
 #include "engine/nodes/VLLabelTTF.h"
 
-#include "engine/core/VLDescription.h"
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLFileUtils.h"
-#include "engine/core/VLFontManager.h"
-#include "engine/core/VLShaderCache.h"
-#include "engine/core/VLTexture2D.h"
+#include "engine/core/base/VLDescription.h"
+#include "engine/core/files/VLFileUtils.h"
+#include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/text/VLFontManager.h"
+#include "engine/core/textures/VLTexture2D.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Log.h"
 

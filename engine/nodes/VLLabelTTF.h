@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLFontDefinition.h"
+#include "engine/core/text/VLFontDefinition.h"
 #include "engine/nodes/VLLabelProtocol.h"
 #include "engine/nodes/VLSprite.h"
 

@@ -1,7 +1,7 @@
 #include "engine/nodes/VLLayer.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLTouchDispatcher.h"
+#include "engine/core/input/VLTouchDispatcher.h"
+#include "engine/core/scene/VLDirector.h"
 #include "platform/Log.h"
 
 namespace {

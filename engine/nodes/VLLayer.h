@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/core/VLNode.h"
-#include "engine/core/VLTouchAllAtOnceDelegate.h"
-#include "engine/core/VLTouchOneByOneDelegate.h"
+#include "engine/core/input/VLTouchAllAtOnceDelegate.h"
+#include "engine/core/input/VLTouchOneByOneDelegate.h"
+#include "engine/core/scene/VLNode.h"
 #include "engine/nodes/VLAccelerometer.h"
 
 // A screen-sized container that receives input. It is registered with the director's touch dispatcher

@@ -1,9 +1,9 @@
 #include "engine/nodes/VLLayerColor.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLGLProgram.h"
-#include "engine/core/VLGLStateCache.h"
-#include "engine/core/VLShaderCache.h"
+#include "engine/core/render/VLGLProgram.h"
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLDirector.h"
 #include "platform/Log.h"
 
 #include <GLES2/gl2.h>

@@ -1,6 +1,6 @@
 #include "engine/nodes/VLLayerGradient.h"
 
-#include "engine/core/VLDirector.h"
+#include "engine/core/scene/VLDirector.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "engine/nodes/VLLayerMultiplex.h"
 
-#include "engine/core/VLArray.h"
+#include "engine/core/base/VLArray.h"
 #include "platform/Log.h"
 
 using platform::Log;

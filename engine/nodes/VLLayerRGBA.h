@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/VLRGBACascade.h"
-#include "engine/core/VLRGBAProtocol.h"
+#include "engine/core/scene/VLRGBACascade.h"
+#include "engine/core/scene/VLRGBAProtocol.h"
 #include "engine/nodes/VLLayer.h"
 
 // A layer with a colour and an opacity that can cascade to its children (the rules of VLNodeRGBA).

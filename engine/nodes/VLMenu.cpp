@@ -1,8 +1,8 @@
 #include "engine/nodes/VLMenu.h"
 
-#include "engine/core/VLArray.h"
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLTouchDispatcher.h"
+#include "engine/core/base/VLArray.h"
+#include "engine/core/input/VLTouchDispatcher.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLMenuItem.h"
 #include "platform/Log.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLNodeRGBA.h"
+#include "engine/core/scene/VLNodeRGBA.h"
 
 #include <functional>
 #include <type_traits>

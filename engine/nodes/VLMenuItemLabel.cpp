@@ -1,7 +1,7 @@
 #include "engine/nodes/VLMenuItemLabel.h"
 
 #include "engine/actions/VLScaleTo.h"
-#include "engine/core/VLRGBAProtocol.h"
+#include "engine/core/scene/VLRGBAProtocol.h"
 #include "engine/nodes/VLLabelProtocol.h"
 #include "platform/Log.h"
 

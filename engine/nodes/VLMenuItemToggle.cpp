@@ -1,6 +1,6 @@
 #include "engine/nodes/VLMenuItemToggle.h"
 
-#include "engine/core/VLArray.h"
+#include "engine/core/base/VLArray.h"
 #include "platform/Log.h"
 
 #include <climits>

@@ -1,12 +1,12 @@
 #include "engine/nodes/VLMotionStreak.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLGLProgram.h"
-#include "engine/core/VLGLStateCache.h"
-#include "engine/core/VLPointMath.h"
-#include "engine/core/VLShaderCache.h"
-#include "engine/core/VLTexture2D.h"
-#include "engine/core/VLTextureCache.h"
+#include "engine/core/base/VLPointMath.h"
+#include "engine/core/render/VLGLProgram.h"
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureCache.h"
 #include "platform/Log.h"
 
 #include <cmath>

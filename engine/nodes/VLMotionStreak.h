@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/VLNodeRGBA.h"
-#include "engine/core/VLTypes.h"
+#include "engine/core/base/VLTypes.h"
+#include "engine/core/scene/VLNodeRGBA.h"
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
 // The older operation names of the sprite and the animate action, which build from the current ones.
 
-#include "engine/core/VLTextureAtlas.h"
+#include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/nodes/VLAnimate.h"
 #include "engine/nodes/VLAnimation.h"
 #include "engine/nodes/VLSprite.h"

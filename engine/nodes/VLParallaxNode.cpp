@@ -1,6 +1,6 @@
 #include "engine/nodes/VLParallaxNode.h"
 
-#include "engine/core/VLArray.h"
+#include "engine/core/base/VLArray.h"
 #include "engine/nodes/CGPointObject.h"
 #include "platform/Log.h"
 

@@ -1,7 +1,7 @@
 #include "engine/nodes/VLParticleFire.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLTextureCache.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTextureCache.h"
 
 VLParticleFire* VLParticleFire::node() {
     auto* system = newAutoreleased<VLParticleFire>();

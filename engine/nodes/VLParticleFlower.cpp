@@ -1,7 +1,7 @@
 #include "engine/nodes/VLParticleFlower.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLTextureCache.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTextureCache.h"
 
 VLParticleFlower* VLParticleFlower::node() {
     auto* system = newAutoreleased<VLParticleFlower>();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/VLQuadBuffers.h"
-#include "engine/core/VLTypes.h"
+#include "engine/core/base/VLTypes.h"
+#include "engine/core/render/VLQuadBuffers.h"
 #include "engine/nodes/VLParticleSystem.h"
 
 #include <GLES2/gl2.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLActionInterval.h"
+#include "engine/core/time/VLActionInterval.h"
 
 // Runs a progress timer's percentage to a value from wherever it stands; a full timer starts from empty.
 class VLProgressTo : public VLActionInterval {

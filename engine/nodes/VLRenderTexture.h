@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/VLNode.h"
-#include "engine/core/VLTypes.h"
+#include "engine/core/base/VLTypes.h"
+#include "engine/core/scene/VLNode.h"
 #include "platform/PngImage.h"
 
 #include <GLES2/gl2.h>

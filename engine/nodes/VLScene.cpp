@@ -1,6 +1,6 @@
 #include "engine/nodes/VLScene.h"
 
-#include "engine/core/VLDirector.h"
+#include "engine/core/scene/VLDirector.h"
 
 VLScene* VLScene::node() {
     auto* scene = newAutoreleased<VLScene>();

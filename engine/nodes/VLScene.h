@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLNode.h"
+#include "engine/core/scene/VLNode.h"
 
 // The root of what the director runs: a window-sized node, its anchor ignored for position. The game's
 // scenes subclass it and override init().

@@ -1,9 +1,9 @@
 #include "engine/nodes/VLSpriteFrame.h"
 
-#include "engine/core/VLDescription.h"
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLTexture2D.h"
-#include "engine/core/VLTextureCache.h"
+#include "engine/core/base/VLDescription.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureCache.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 #include "engine/nodes/VLSpriteFrameCache.h"
 
-#include "engine/core/VLDirector.h"
+#include "engine/core/scene/VLDirector.h"
 
-#include "engine/core/VLDescription.h"
-#include "engine/core/VLFileUtils.h"
-#include "engine/core/VLTexture2D.h"
+#include "engine/core/base/VLDescription.h"
+#include "engine/core/files/VLFileUtils.h"
+#include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLSpriteFrame.h"
 #include "platform/Log.h"
 

@@ -1,9 +1,9 @@
 #include "engine/nodes/VLStatsLabels.h"
 
-#include "engine/core/VLConfiguration.h"
-#include "engine/core/VLFileUtils.h"
-#include "engine/core/VLTexture2D.h"
-#include "engine/core/VLTextureCache.h"
+#include "engine/core/files/VLFileUtils.h"
+#include "engine/core/render/VLConfiguration.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLLabelAtlas.h"
 #include "platform/Log.h"
 #include "platform/PngImage.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLStatsDisplay.h"
+#include "engine/core/scene/VLStatsDisplay.h"
 #include "platform/RefPtr.h"
 
 class VLLabelAtlas;

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/VLGeometry.h"
+#include "engine/core/base/VLGeometry.h"
 #include "platform/PropertyValue.h"
 #include "platform/Ref.h"
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "engine/nodes/VLTMXMapInfo.h"
 
-#include "engine/core/VLBase64.h"
-#include "engine/core/VLFileUtils.h"
-#include "engine/core/VLZipUtils.h"
+#include "engine/core/files/VLBase64.h"
+#include "engine/core/files/VLFileUtils.h"
+#include "engine/core/files/VLZipUtils.h"
 #include "platform/Log.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/VLGeometry.h"
+#include "engine/core/base/VLGeometry.h"
 #include "engine/nodes/VLTMXLayerInfo.h"
 #include "engine/nodes/VLTMXObjectGroup.h"
 #include "engine/nodes/VLTMXTilesetInfo.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/VLNode.h"
+#include "engine/core/scene/VLNode.h"
 #include "engine/nodes/VLTMXMapInfo.h"
 #include "platform/PropertyValue.h"
 #include "platform/RefPtr.h"

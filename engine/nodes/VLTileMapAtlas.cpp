@@ -1,9 +1,9 @@
 #include "engine/nodes/VLTileMapAtlas.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLFileUtils.h"
-#include "engine/core/VLTexture2D.h"
-#include "engine/core/VLTextureAtlas.h"
+#include "engine/core/files/VLFileUtils.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureAtlas.h"
 #include "platform/Log.h"
 
 #include <cstdio>

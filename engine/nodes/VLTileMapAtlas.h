@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLTGAImage.h"
+#include "engine/core/textures/VLTGAImage.h"
 #include "engine/nodes/VLAtlasNode.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "engine/nodes/VLTransitionCrossFade.h"
 
 #include "engine/actions/VLFadeTo.h"
-#include "engine/core/VLDirector.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLayerColor.h"
 #include "engine/nodes/VLRenderTexture.h"
 #include "engine/nodes/VLSprite.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLTypes.h"
+#include "engine/core/base/VLTypes.h"
 #include "engine/nodes/VLTransitionScene.h"
 
 // Covers the outgoing scene with a colour during the first half, swaps the scenes under it, and uncovers

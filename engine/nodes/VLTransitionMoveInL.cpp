@@ -2,7 +2,7 @@
 
 #include "engine/actions/VLEaseRateAction.h"
 #include "engine/actions/VLMoveBy.h"
-#include "engine/core/VLDirector.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLTransitionSupport.h"
 
 namespace {

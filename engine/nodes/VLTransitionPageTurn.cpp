@@ -4,7 +4,7 @@
 #include "engine/actions/VLPageTurn3D.h"
 #include "engine/actions/VLReverseTime.h"
 #include "engine/actions/VLStopGrid.h"
-#include "engine/core/VLDirector.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLTransitionSupport.h"
 
 VLTransitionPageTurn* VLTransitionPageTurn::transitionWithDuration(float duration, VLScene* scene,

@@ -1,6 +1,6 @@
 #include "engine/nodes/VLTransitionProgress.h"
 
-#include "engine/core/VLDirector.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLProgressTimer.h"
 #include "engine/nodes/VLProgressTo.h"
 #include "engine/nodes/VLRenderTexture.h"

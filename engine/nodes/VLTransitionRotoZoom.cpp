@@ -5,7 +5,7 @@
 #include "engine/actions/VLRotateBy.h"
 #include "engine/actions/VLScaleTo.h"
 #include "engine/actions/VLSpawn.h"
-#include "engine/core/VLDirector.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLTransitionSupport.h"
 
 VLTransitionRotoZoom* VLTransitionRotoZoom::transitionWithDuration(float duration, VLScene* scene) {

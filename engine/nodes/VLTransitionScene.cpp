@@ -1,8 +1,8 @@
 #include "engine/nodes/VLTransitionScene.h"
 
-#include "engine/core/VLCamera.h"
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLTouchDispatcher.h"
+#include "engine/core/input/VLTouchDispatcher.h"
+#include "engine/core/scene/VLCamera.h"
+#include "engine/core/scene/VLDirector.h"
 #include "platform/Log.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLTransitionSceneProtocol.h"
+#include "engine/core/scene/VLTransitionSceneProtocol.h"
 #include "engine/nodes/VLScene.h"
 
 #include <utility>

@@ -5,7 +5,7 @@
 #include "engine/actions/VLSplitRows.h"
 #include "engine/actions/VLStopGrid.h"
 #include "engine/actions/VLTurnOffTiles.h"
-#include "engine/core/VLDirector.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLTransitionSupport.h"
 
 #include <cmath>

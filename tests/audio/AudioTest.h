@@ -3,7 +3,7 @@
 #include "audio/VAAudioManager.h"
 #include "audio/VASoundEngine.h"
 #include "engine/core/EngineTest.h"
-#include "engine/core/VLFileUtils.h"
+#include "engine/core/files/VLFileUtils.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "TempDir.h"
 #include "audio/VALongAudioSource.h"
-#include "engine/core/VLScheduler.h"
+#include "engine/core/time/VLScheduler.h"
 #include "platform/NotificationCenter.h"
 
 #include <AL/alc.h>

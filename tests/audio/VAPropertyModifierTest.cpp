@@ -8,7 +8,7 @@
 #include "audio/VASoundSourceFader.h"
 #include "audio/VASoundSourcePanner.h"
 #include "audio/VAXPropertyModifierAction.h"
-#include "engine/core/VLActionManager.h"
+#include "engine/core/time/VLActionManager.h"
 
 #include <cmath>
 

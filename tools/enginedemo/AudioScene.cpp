@@ -6,9 +6,9 @@
 #include "audio/VASoundEngine.h"
 #include "audio/VASoundSourcePitchBender.h"
 #include "audio/VAXPropertyModifierAction.h"
-#include "engine/core/VLActionManager.h"
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLDrawingPrimitives.h"
+#include "engine/core/render/VLDrawingPrimitives.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/time/VLActionManager.h"
 #include "platform/Log.h"
 
 #include <AL/al.h>

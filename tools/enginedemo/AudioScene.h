@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/VASoundSource.h"
-#include "engine/core/VLNode.h"
+#include "engine/core/scene/VLNode.h"
 #include "platform/RefPtr.h"
 
 #include <array>

@@ -1,9 +1,9 @@
 #include "tools/enginedemo/BunnymarkScene.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLDirectorDisplayLink.h"
-#include "engine/core/VLTexture2D.h"
-#include "engine/core/VLTextureAtlas.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/scene/VLDirectorDisplayLink.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "engine/nodes/VLSpriteFrame.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/VLGeometry.h"
-#include "engine/core/VLNode.h"
+#include "engine/core/base/VLGeometry.h"
+#include "engine/core/scene/VLNode.h"
 
 #include <array>
 #include <chrono>

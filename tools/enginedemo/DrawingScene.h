@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/VLNode.h"
-#include "engine/core/VLTouchOneByOneDelegate.h"
+#include "engine/core/input/VLTouchOneByOneDelegate.h"
+#include "engine/core/scene/VLNode.h"
 #include "engine/nodes/VLDrawNode.h"
 #include "platform/RefPtr.h"
 

@@ -18,9 +18,9 @@
 #include "engine/actions/VLWaves.h"
 #include "engine/actions/VLWaves3D.h"
 #include "engine/actions/VLWavesTiles3D.h"
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLGridBase.h"
-#include "engine/core/VLTexture2D.h"
+#include "engine/core/render/VLGridBase.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLSprite.h"
 #include "platform/Log.h"
 

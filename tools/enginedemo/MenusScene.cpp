@@ -1,7 +1,7 @@
 #include "tools/enginedemo/MenusScene.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLTexture2D.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLabelTTF.h"
 #include "engine/nodes/VLLayerGradient.h"

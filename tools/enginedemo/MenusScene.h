@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLTypes.h"
+#include "engine/core/base/VLTypes.h"
 #include "engine/nodes/VLScene.h"
 
 #include <string>

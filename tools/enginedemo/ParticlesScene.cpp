@@ -1,9 +1,9 @@
 #include "tools/enginedemo/ParticlesScene.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLDrawingPrimitives.h"
-#include "engine/core/VLTouch.h"
-#include "engine/core/VLTouchDispatcher.h"
+#include "engine/core/input/VLTouch.h"
+#include "engine/core/input/VLTouchDispatcher.h"
+#include "engine/core/render/VLDrawingPrimitives.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLParticleExplosion.h"
 #include "engine/nodes/VLParticleFire.h"

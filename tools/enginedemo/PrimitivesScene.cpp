@@ -1,8 +1,8 @@
 #include "tools/enginedemo/PrimitivesScene.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLDrawingPrimitives.h"
-#include "engine/core/VLTouchDispatcher.h"
+#include "engine/core/input/VLTouchDispatcher.h"
+#include "engine/core/render/VLDrawingPrimitives.h"
+#include "engine/core/scene/VLDirector.h"
 
 #include <array>
 #include <cmath>

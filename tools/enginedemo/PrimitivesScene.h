@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/VLNode.h"
-#include "engine/core/VLTouchOneByOneDelegate.h"
+#include "engine/core/input/VLTouchOneByOneDelegate.h"
+#include "engine/core/scene/VLNode.h"
 
 // A harbour at dusk drawn with the drawing primitives alone: sky bands, a sun with turning rays, rolling
 // waves of Bezier curves, a course of buoys and a speedboat outline. A click or tap prints its GL point.

@@ -1,9 +1,9 @@
 #include "tools/enginedemo/SpritesScene.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLDrawingPrimitives.h"
-#include "engine/core/VLRepeatForever.h"
-#include "engine/core/VLTexture2D.h"
+#include "engine/actions/VLRepeatForever.h"
+#include "engine/core/render/VLDrawingPrimitives.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLAnimate.h"
 #include "engine/nodes/VLAnimation.h"
 #include "engine/nodes/VLSprite.h"

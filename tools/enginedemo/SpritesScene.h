@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLNode.h"
+#include "engine/core/scene/VLNode.h"
 #include "platform/RefPtr.h"
 
 #include <vector>

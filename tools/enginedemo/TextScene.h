@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/VLNode.h"
+#include "engine/core/scene/VLNode.h"
 
 // Every kind of label over a dusk harbour: a title in the large outlined bitmap font, a paragraph in the
 // small one wrapped to a column and centred, a tinted race read-out that changes every frame, a system-font

@@ -1,11 +1,11 @@
 #include "tools/enginedemo/TexturesScene.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLDrawingPrimitives.h"
-#include "engine/core/VLGLProgram.h"
-#include "engine/core/VLGLStateCache.h"
-#include "engine/core/VLShaderCache.h"
-#include "engine/core/VLTextureCache.h"
+#include "engine/core/render/VLDrawingPrimitives.h"
+#include "engine/core/render/VLGLProgram.h"
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTextureCache.h"
 #include "platform/Log.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/core/VLNode.h"
-#include "engine/core/VLTexture2D.h"
-#include "engine/core/VLTextureAtlas.h"
+#include "engine/core/scene/VLNode.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureAtlas.h"
 #include "platform/RefPtr.h"
 
 // Textures from the generated fixtures: the course buoy from its PNG (the "-hd" file on retina screens)

@@ -1,7 +1,7 @@
 #include "tools/enginedemo/TmxScene.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLDrawingPrimitives.h"
+#include "engine/core/render/VLDrawingPrimitives.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLTMXLayer.h"
 #include "engine/nodes/VLTMXTiledMap.h"
 #include "platform/Log.h"

@@ -1,7 +1,7 @@
 #include "tools/enginedemo/TransitionsScene.h"
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLTexture2D.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLLayer.h"
 #include "engine/nodes/VLLayerGradient.h"
 #include "engine/nodes/VLSprite.h"

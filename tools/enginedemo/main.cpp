@@ -4,8 +4,8 @@
 //     engine-demo --list
 //
 // Without a name the gallery ("menus") opens, from which every scene can be reached with the mouse.
-#include "engine/core/VLDirectorDisplayLink.h"
-#include "engine/core/VLGLView.h"
+#include "engine/core/render/VLGLView.h"
+#include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/nodes/VLStatsLabels.h"
 #include "platform/DeviceProfile.h"
 #include "platform/FrameLoop.h"

@@ -1,9 +1,9 @@
 // The per-frame CPU work of the drawing nodes: a motion streak's update (fading, compaction and the newest
 // segment's edges) with its head moving every frame, and the shop's in-place edit of a draw node's bars
 // followed by its upload and draw. A GL context is needed to build the nodes and for the draw.
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLGLStateCache.h"
-#include "engine/core/VLShaderCache.h"
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLDrawNode.h"
 #include "engine/nodes/VLMotionStreak.h"
 #include "platform/AutoreleasePool.h"

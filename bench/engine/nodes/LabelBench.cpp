@@ -2,11 +2,11 @@
 // the statistics' character-map label (quads rewritten), and for scale the cost of one system-font render
 // (rasterise and upload), which is why such labels are not for per-frame text. A GL context is needed to
 // make the textures.
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLGLStateCache.h"
-#include "engine/core/VLShaderCache.h"
-#include "engine/core/VLTexture2D.h"
-#include "engine/core/VLTextureCache.h"
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLLabelAtlas.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLabelTTF.h"

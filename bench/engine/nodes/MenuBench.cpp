@@ -1,7 +1,7 @@
 // The per-touch cost of a menu: finding the item under a finger that is on none of them, so every item is
 // converted into node space and tried (the worst case of a touch), reported per item tried.
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLTouch.h"
+#include "engine/core/input/VLTouch.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItem.h"
 #include "platform/AutoreleasePool.h"

@@ -2,12 +2,12 @@
 // them, in one system and in a batch of ten systems of 1,000. "particles_per_ms" counts particles updated
 // and drawn per millisecond; "per_particle" is the time each particle costs (the update-only runs give the
 // update cost per particle). Particles turn (rotation on), so every quad write takes the sin/cos path.
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLGLStateCache.h"
-#include "engine/core/VLMatrix.h"
-#include "engine/core/VLMatrixStack.h"
-#include "engine/core/VLShaderCache.h"
-#include "engine/core/VLTexture2D.h"
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/render/VLMatrix.h"
+#include "engine/core/render/VLMatrixStack.h"
+#include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLParticleSystemQuad.h"
 #include "platform/AutoreleasePool.h"

@@ -1,11 +1,11 @@
 // The CPU side of a batched sprite's frame, as the bunnymark runs it, without drawing: move the sprite,
 // then the batch's per-frame pass that rewrites the quads of dirty sprites into the atlas. The figure is
 // the time per sprite (items per second). A GL context is needed only to build the batch.
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLGLStateCache.h"
-#include "engine/core/VLShaderCache.h"
-#include "engine/core/VLTexture2D.h"
-#include "engine/core/VLTextureAtlas.h"
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "platform/AutoreleasePool.h"

@@ -1,9 +1,9 @@
 // Reading and building TMX maps at the size of a long course layer (1000 x 40 cells, a third of them
 // tiles): the parse alone, with and without zlib, reported per byte of TMX text, and the whole load to a
 // map node with its tile quads stamped, on the real GL driver.
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLGLStateCache.h"
-#include "engine/core/VLTextureCache.h"
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLTMXMapInfo.h"
 #include "engine/nodes/VLTMXTiledMap.h"
 #include "platform/AutoreleasePool.h"

@@ -1,8 +1,8 @@
 // Particle definition files as they arrive: any bytes go through the property-list reader and the particle
 // loader (settings, texture by name, embedded Base64 and gzip image), and the system then runs a few
 // updates on whatever settings it read.
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLTextureCache.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLParticleSystem.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/Log.h"

@@ -1,7 +1,7 @@
 // Sprite-sheet and animation property lists as they arrive from files: any bytes go through the property-
 // list reader, then the sheet reader (formats 0 to 3), both animation readers and the geometry-string
 // parsers. Nothing here touches files or GL; the caches are emptied after every input.
-#include "engine/core/VLDirector.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLAnimation.h"
 #include "engine/nodes/VLAnimationCache.h"
 #include "engine/nodes/VLSpriteFrame.h"

@@ -4,7 +4,7 @@
 #include "audio/VALongAudioSource.h"
 #include "audio/VASoundSource.h"
 #include "audio/game/WKLSounds.h"
-#include "engine/core/VLActionManager.h"
+#include "engine/core/time/VLActionManager.h"
 #include "platform/Defaults.h"
 #include "platform/DeviceProfile.h"
 #include "platform/DispatchQueue.h"

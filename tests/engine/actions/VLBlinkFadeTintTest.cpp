@@ -7,7 +7,7 @@
 #include "engine/actions/VLFadeTo.h"
 #include "engine/actions/VLTintBy.h"
 #include "engine/actions/VLTintTo.h"
-#include "engine/core/VLNodeRGBA.h"
+#include "engine/core/scene/VLNodeRGBA.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/actions/VLOrbitCamera.h"
 #include "engine/actions/VLReverseTime.h"
-#include "engine/core/VLCamera.h"
+#include "engine/core/scene/VLCamera.h"
 
 #include <numbers>
 

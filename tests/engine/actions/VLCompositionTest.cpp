@@ -9,8 +9,8 @@
 #include "engine/actions/VLSequence.h"
 #include "engine/actions/VLSpawn.h"
 #include "engine/actions/VLTargetedAction.h"
-#include "engine/core/VLActionManager.h"
-#include "engine/core/VLArray.h"
+#include "engine/core/base/VLArray.h"
+#include "engine/core/time/VLActionManager.h"
 
 #include <typeinfo>
 #include <vector>

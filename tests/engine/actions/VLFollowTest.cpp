@@ -1,6 +1,6 @@
 #include "engine/core/EngineTest.h"
 
-#include "engine/core/VLFollow.h"
+#include "engine/actions/VLFollow.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "engine/actions/VLWaves.h"
 #include "engine/actions/VLWaves3D.h"
 #include "engine/actions/VLWavesTiles3D.h"
-#include "engine/core/VLException.h"
-#include "engine/core/VLGrid3D.h"
-#include "engine/core/VLNode.h"
-#include "engine/core/VLTiledGrid3D.h"
+#include "engine/core/base/VLException.h"
+#include "engine/core/render/VLGrid3D.h"
+#include "engine/core/render/VLTiledGrid3D.h"
+#include "engine/core/scene/VLNode.h"
 
 #include <cmath>
 #include <cstdlib>

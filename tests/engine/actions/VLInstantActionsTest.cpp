@@ -8,7 +8,7 @@
 #include "engine/actions/VLMoveBy.h"
 #include "engine/actions/VLRepeat.h"
 #include "engine/actions/VLSequence.h"
-#include "engine/core/VLActionManager.h"
+#include "engine/core/time/VLActionManager.h"
 
 #include <string>
 #include <vector>

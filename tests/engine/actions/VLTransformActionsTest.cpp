@@ -7,7 +7,7 @@
 #include "engine/actions/VLRotateTo.h"
 #include "engine/actions/VLScaleTo.h"
 #include "engine/actions/VLSkewTo.h"
-#include "engine/core/VLActionManager.h"
+#include "engine/core/time/VLActionManager.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "engine/core/ActionProbe.h"
 #include "engine/core/EngineTest.h"
 
-#include "engine/core/VLRepeatForever.h"
-#include "engine/core/VLSpeed.h"
+#include "engine/actions/VLRepeatForever.h"
+#include "engine/actions/VLSpeed.h"
 
 namespace {
 

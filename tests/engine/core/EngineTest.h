@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLNode.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/scene/VLNode.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/Ref.h"
 

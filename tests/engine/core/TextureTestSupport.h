@@ -1,12 +1,12 @@
 #pragma once
 
 #include "VLGLTestContext.h"
-#include "engine/core/VLConfiguration.h"
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLFileUtils.h"
-#include "engine/core/VLShaderCache.h"
-#include "engine/core/VLTexture2D.h"
-#include "engine/core/VLTextureCache.h"
+#include "engine/core/files/VLFileUtils.h"
+#include "engine/core/render/VLConfiguration.h"
+#include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureCache.h"
 #include "platform/DeviceProfile.h"
 
 #include <GLES2/gl2.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/VLGLShim.h"
-#include "engine/core/VLGLStateCache.h"
+#include "engine/core/render/VLGLShim.h"
+#include "engine/core/render/VLGLStateCache.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/Window.h"
 

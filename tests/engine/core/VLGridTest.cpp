@@ -1,9 +1,9 @@
 #include "engine/core/TextureTestSupport.h"
-#include "engine/core/VLException.h"
-#include "engine/core/VLGLView.h"
-#include "engine/core/VLGrid3D.h"
-#include "engine/core/VLNode.h"
-#include "engine/core/VLTiledGrid3D.h"
+#include "engine/core/base/VLException.h"
+#include "engine/core/render/VLGLView.h"
+#include "engine/core/render/VLGrid3D.h"
+#include "engine/core/render/VLTiledGrid3D.h"
+#include "engine/core/scene/VLNode.h"
 
 #include <vector>
 

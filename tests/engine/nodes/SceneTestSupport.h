@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/core/TextureTestSupport.h"
-#include "engine/core/VLDirector.h"
-#include "engine/core/VLEvent.h"
-#include "engine/core/VLTargetedTouchHandler.h"
-#include "engine/core/VLTouch.h"
-#include "engine/core/VLTouchDispatcher.h"
+#include "engine/core/input/VLEvent.h"
+#include "engine/core/input/VLTargetedTouchHandler.h"
+#include "engine/core/input/VLTouch.h"
+#include "engine/core/input/VLTouchDispatcher.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLAccelerometer.h"
 #include "engine/nodes/VLScene.h"
 

@@ -2,8 +2,8 @@
 
 #include "TempDir.h"
 #include "engine/core/TextureTestSupport.h"
-#include "engine/core/VLMatrix.h"
-#include "engine/core/VLMatrixStack.h"
+#include "engine/core/render/VLMatrix.h"
+#include "engine/core/render/VLMatrixStack.h"
 #include "engine/nodes/VLAnimationCache.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/PngImage.h"

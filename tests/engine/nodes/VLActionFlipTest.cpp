@@ -2,8 +2,8 @@
 
 #include "SpriteTestSupport.h"
 #include "engine/actions/VLSequence.h"
-#include "engine/core/VLActionManager.h"
-#include "engine/core/VLDirector.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/time/VLActionManager.h"
 #include "engine/nodes/VLSprite.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/nodes/VLClippingNode.h"
 
 #include "OnScreenTestSupport.h"
-#include "engine/core/VLDrawingPrimitives.h"
+#include "engine/core/render/VLDrawingPrimitives.h"
 #include "engine/nodes/VLDrawNode.h"
 #include "engine/nodes/VLSprite.h"
 

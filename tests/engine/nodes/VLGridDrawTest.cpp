@@ -1,7 +1,7 @@
 #include "SpriteTestSupport.h"
 #include "engine/actions/VLStopGrid.h"
 #include "engine/actions/VLWaves3D.h"
-#include "engine/core/VLGridBase.h"
+#include "engine/core/render/VLGridBase.h"
 #include "engine/nodes/VLSprite.h"
 
 #include <cstdlib>

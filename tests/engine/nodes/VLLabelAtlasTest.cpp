@@ -1,8 +1,8 @@
 #include "engine/nodes/VLLabelAtlas.h"
 
 #include "SpriteTestSupport.h"
-#include "engine/core/VLStatsDisplay.h"
-#include "engine/core/VLTextureAtlas.h"
+#include "engine/core/scene/VLStatsDisplay.h"
+#include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/nodes/VLStatsLabels.h"
 
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "engine/nodes/VLLabelBMFont.h"
 
 #include "SpriteTestSupport.h"
-#include "engine/core/VLUnicode.h"
+#include "engine/core/text/VLUnicode.h"
 #include "engine/nodes/VLBMFontConfiguration.h"
 #include "engine/nodes/VLSprite.h"
 

@@ -1,9 +1,9 @@
 #include "engine/nodes/VLLabelTTF.h"
 
 #include "SpriteTestSupport.h"
-#include "engine/core/VLFont.h"
-#include "engine/core/VLFontManager.h"
-#include "engine/core/VLPointMath.h"
+#include "engine/core/base/VLPointMath.h"
+#include "engine/core/text/VLFont.h"
+#include "engine/core/text/VLFontManager.h"
 
 #include <cfloat>
 

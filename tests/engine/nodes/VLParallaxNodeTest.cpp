@@ -1,7 +1,7 @@
 #include "engine/nodes/VLParallaxNode.h"
 
 #include "engine/core/EngineTest.h"
-#include "engine/core/VLArray.h"
+#include "engine/core/base/VLArray.h"
 #include "engine/nodes/CGPointObject.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/nodes/VLParticleSystemQuad.h"
 
 #include "SpriteTestSupport.h"
-#include "engine/core/VLBase64.h"
+#include "engine/core/files/VLBase64.h"
 #include "platform/PngImage.h"
 
 #include <GLES2/gl2.h>

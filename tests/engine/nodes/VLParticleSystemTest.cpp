@@ -1,7 +1,7 @@
 #include "engine/nodes/VLParticleSystem.h"
 
 #include "engine/core/EngineTest.h"
-#include "engine/core/VLScheduler.h"
+#include "engine/core/time/VLScheduler.h"
 #include "platform/Random.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "OnScreenTestSupport.h"
 #include "TempDir.h"
-#include "engine/core/VLDrawingPrimitives.h"
-#include "engine/core/VLMatrixStack.h"
+#include "engine/core/render/VLDrawingPrimitives.h"
+#include "engine/core/render/VLMatrixStack.h"
 #include "engine/nodes/VLSprite.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"

@@ -1,7 +1,7 @@
 #include "engine/nodes/VLSpriteBatchNode.h"
 
 #include "SpriteTestSupport.h"
-#include "engine/core/VLTextureAtlas.h"
+#include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/nodes/VLSprite.h"
 
 #include <algorithm>

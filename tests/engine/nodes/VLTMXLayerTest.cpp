@@ -1,7 +1,7 @@
 #include "engine/nodes/VLTMXLayer.h"
 #include "SpriteTestSupport.h"
 #include "VLTMXTestSupport.h"
-#include "engine/core/VLTextureAtlas.h"
+#include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLTMXTiledMap.h"
 

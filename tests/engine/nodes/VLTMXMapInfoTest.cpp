@@ -1,7 +1,7 @@
 #include "engine/nodes/VLTMXMapInfo.h"
 #include "TempDir.h"
 #include "VLTMXTestSupport.h"
-#include "engine/core/VLFileUtils.h"
+#include "engine/core/files/VLFileUtils.h"
 #include "platform/AutoreleasePool.h"
 
 #include <filesystem>

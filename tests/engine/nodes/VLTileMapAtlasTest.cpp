@@ -1,7 +1,7 @@
 #include "engine/nodes/VLTileMapAtlas.h"
 
 #include "SpriteTestSupport.h"
-#include "engine/core/VLTextureAtlas.h"
+#include "engine/core/textures/VLTextureAtlas.h"
 
 #include <fstream>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "SceneTestSupport.h"
-#include "engine/core/VLCamera.h"
-#include "engine/core/VLGridBase.h"
+#include "engine/core/render/VLGridBase.h"
+#include "engine/core/scene/VLCamera.h"
 #include "engine/nodes/VLProgressTimer.h"
 #include "engine/nodes/VLTransitionCrossFade.h"
 #include "engine/nodes/VLTransitionFlipX.h"

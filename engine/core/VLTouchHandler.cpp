@@ -1,7 +1,0 @@
-#include "engine/core/VLTouchHandler.h"
-
-VLTouchHandler::VLTouchHandler(Ref* delegate, int priority) : _delegate(delegate), _priority(priority) {}
-
-VLTouchHandler* VLTouchHandler::handlerWithDelegate(Ref* delegate, int priority) {
-    return newAutoreleased<VLTouchHandler>(delegate, priority);
-}

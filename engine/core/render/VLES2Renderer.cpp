@@ -1,0 +1,63 @@
+#include "engine/core/render/VLES2Renderer.h"
+
+#include "engine/core/render/VLConfiguration.h"
+#include "engine/core/render/VLGLShim.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+VLES2Renderer::VLES2Renderer() = default;
+
+VLES2Renderer::~VLES2Renderer() = default;
+
+bool VLES2Renderer::initWithDepthFormat(GLuint depthFormat, GLuint pixelFormat, bool multiSampling,
+                                        unsigned numberOfSamples, const platform::Window::Options& surface,
+                                        std::string* error) {
+    std::string reason;
+    _window = platform::Window::open(surface, &reason);
+    if (!_window) {
+        platform::Log::error("VLES2Renderer: %s", reason.c_str());
+        if (error)
+            *error = reason;
+        return false;
+    }
+    _window->makeCurrent();
+    _depthFormat = depthFormat;
+    _pixelFormat = pixelFormat;
+    if (multiSampling) {
+        // A new context may have a driver other than the last one asked.
+        VLConfiguration::purgeSharedConfiguration();
+        const auto maxSamples =
+            static_cast<unsigned>(std::max(0, VLConfiguration::sharedConfiguration()->maxSamplesAllowed()));
+        _samplesToUse = std::min(maxSamples, numberOfSamples);
+        _multiSampling = _samplesToUse > 0;
+        if (!_multiSampling)
+            platform::Log::info("VLES2Renderer: multisampling is not available; drawing single-sampled");
+    }
+    return true;
+}
+
+bool VLES2Renderer::resizeFromLayer() {
+    if (!_window)
+        return false;
+    _backingWidth = _window->drawableWidth();
+    _backingHeight = _window->drawableHeight();
+    VLGLShim::checkError("-[VLES2Renderer resizeFromLayer:]", __LINE__);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    VLGLShim::checkError("-[VLES2Renderer resizeFromLayer:]", __LINE__);
+    return complete;
+}
+
+void VLES2Renderer::makeCurrent() {
+    if (_window)
+        _window->makeCurrent();
+}
+
+std::string VLES2Renderer::description() const {
+    char text[96];
+    std::snprintf(text, sizeof text, "<VLES2Renderer = %p | size = %ix%i>", static_cast<const void*>(this),
+                  _backingWidth, _backingHeight);
+    return text;
+}

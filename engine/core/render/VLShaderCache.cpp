@@ -1,0 +1,109 @@
+#include "engine/core/render/VLShaderCache.h"
+
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/render/VLShaders.h"
+#include "platform/Log.h"
+
+namespace {
+
+RefPtr<VLShaderCache>& sharedSlot() {
+    static RefPtr<VLShaderCache> shared;
+    return shared;
+}
+
+struct Attribute {
+    const char* name;
+    GLuint index;
+};
+
+struct DefaultProgram {
+    const char* key;
+    const char* const* vertex;
+    const char* const* fragment;
+    Attribute attributes[3];
+    int attributeCount;
+};
+
+constexpr Attribute position{kVLAttributeNamePosition, kVLVertexAttrib_Position};
+constexpr Attribute color{kVLAttributeNameColor, kVLVertexAttrib_Color};
+constexpr Attribute texCoord{kVLAttributeNameTexCoord, kVLVertexAttrib_TexCoords};
+
+const DefaultProgram defaults[] = {
+    {kVLShader_PositionTextureColor,
+     &vlPositionTextureColor_vert,
+     &vlPositionTextureColor_frag,
+     {position, color, texCoord},
+     3},
+    {kVLShader_PositionTextureColorAlphaTest,
+     &vlPositionTextureColor_vert,
+     &vlPositionTextureColorAlphaTest_frag,
+     {position, color, texCoord},
+     3},
+    {kVLShader_PositionColor, &vlPositionColor_vert, &vlPositionColor_frag, {position, color}, 2},
+    {kVLShader_PositionTexture, &vlPositionTexture_vert, &vlPositionTexture_frag, {position, texCoord}, 2},
+    {kVLShader_PositionTexture_uColor,
+     &vlPositionTexture_uColor_vert,
+     &vlPositionTexture_uColor_frag,
+     {position, texCoord},
+     2},
+    {kVLShader_PositionTextureA8Color,
+     &vlPositionTextureA8Color_vert,
+     &vlPositionTextureA8Color_frag,
+     {position, color, texCoord},
+     3},
+    {kVLShader_Position_uColor, &vlPosition_uColor_vert, &vlPosition_uColor_frag, {position}, 1},
+    {kVLShader_PositionLengthTexureColor,
+     &vlPositionLengthTextureColor_vert,
+     &vlPositionLengthTextureColor_frag,
+     {position, color, {"a_texcoord", kVLVertexAttrib_TexCoords}},
+     3},
+};
+
+} // namespace
+
+VLShaderCache* VLShaderCache::sharedShaderCache() {
+    RefPtr<VLShaderCache>& shared = sharedSlot();
+    if (!shared) {
+        shared = RefPtr<VLShaderCache>::make();
+        shared->loadDefaultShaders();
+    }
+    return shared.get();
+}
+
+void VLShaderCache::purgeSharedShaderCache() {
+    sharedSlot().reset();
+}
+
+VLShaderCache::VLShaderCache() {
+    _programs.reserve(10);
+}
+
+void VLShaderCache::loadDefaultShaders() {
+    for (const DefaultProgram& entry : defaults) {
+        RefPtr<VLGLProgram> program = RefPtr<VLGLProgram>::make();
+        if (!program->initWithVertexShaderByteArray(*entry.vertex, *entry.fragment)) {
+            platform::Log::error("VLShaderCache: built-in program \"%s\" left out", entry.key);
+            continue;
+        }
+        for (int i = 0; i < entry.attributeCount; ++i)
+            program->addAttribute(entry.attributes[i].name, entry.attributes[i].index);
+        if (!program->link()) {
+            platform::Log::error("VLShaderCache: built-in program \"%s\" left out", entry.key);
+            continue;
+        }
+        program->updateUniforms();
+        _programs[entry.key] = program;
+    }
+}
+
+VLGLProgram* VLShaderCache::programForKey(const std::string& key) const {
+    const auto found = _programs.find(key);
+    return found == _programs.end() ? nullptr : found->second.get();
+}
+
+void VLShaderCache::addProgram(VLGLProgram* program, const std::string& key) {
+    if (program)
+        _programs[key] = program;
+    else
+        _programs.erase(key);
+}

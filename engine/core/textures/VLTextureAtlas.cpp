@@ -1,0 +1,223 @@
+#include "engine/core/textures/VLTextureAtlas.h"
+
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTextureCache.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+using platform::Log;
+
+namespace {
+
+constexpr std::size_t kQuadBytes = sizeof(vlV3F_C4B_T2F_Quad);
+
+} // namespace
+
+VLTextureAtlas* VLTextureAtlas::textureAtlasWithFile(const std::string& file, unsigned capacity) {
+    auto* atlas = newAutoreleased<VLTextureAtlas>();
+    return atlas->initWithFile(file, capacity) ? atlas : nullptr;
+}
+
+VLTextureAtlas* VLTextureAtlas::textureAtlasWithTexture(VLTexture2D* texture, unsigned capacity) {
+    auto* atlas = newAutoreleased<VLTextureAtlas>();
+    return atlas->initWithTexture(texture, capacity) ? atlas : nullptr;
+}
+
+VLTextureAtlas::VLTextureAtlas() = default;
+
+VLTextureAtlas::~VLTextureAtlas() = default;
+
+bool VLTextureAtlas::initWithFile(const std::string& file, unsigned capacity) {
+    VLTexture2D* texture = VLTextureCache::sharedTextureCache()->addImage(file);
+    return texture && initWithTexture(texture, capacity);
+}
+
+bool VLTextureAtlas::initWithTexture(VLTexture2D* texture, unsigned capacity) {
+    if (capacity > kMaxCapacity) {
+        Log::error("VLTextureAtlas: a capacity of %u quads is more than 16-bit indices reach (%u)", capacity,
+                   kMaxCapacity);
+        return false;
+    }
+    try {
+        _quads.assign(capacity, Quad{});
+        _indices.assign(std::size_t(capacity) * 6, 0);
+    } catch (const std::bad_alloc&) {
+        _quads = {};
+        _indices = {};
+        return false;
+    }
+    _capacity = capacity;
+    _totalQuads = 0;
+    _texture = texture;
+    setupIndices();
+    setupVBOandVAO();
+    _dirty = true;
+    return true;
+}
+
+void VLTextureAtlas::setupIndices() {
+    VLQuadBuffers::fillIndices(_indices.data(), _capacity);
+}
+
+void VLTextureAtlas::setupVBOandVAO() {
+    _buffers.setup(_quads.data(), _capacity, _indices.data(), _indices.size(),
+                   "VLTextureAtlas::setupVBOandVAO");
+}
+
+void VLTextureAtlas::mapBuffers() {
+    _buffers.refill(_quads.data(), _capacity, _indices.data(), _indices.size());
+}
+
+bool VLTextureAtlas::updateQuad(const Quad& quad, unsigned index) {
+    if (index >= _capacity)
+        return false;
+    _totalQuads = std::max(_totalQuads, index + 1);
+    _quads[index] = quad;
+    _dirty = true;
+    return true;
+}
+
+bool VLTextureAtlas::insertQuad(const Quad& quad, unsigned index) {
+    return insertQuads(&quad, index, 1);
+}
+
+bool VLTextureAtlas::insertQuads(const Quad* quads, unsigned index, unsigned amount) {
+    if (index > _totalQuads || amount > _capacity - _totalQuads || (amount && !quads))
+        return false;
+    Quad* at = _quads.data() + index;
+    std::memmove(at + amount, at, (_totalQuads - index) * kQuadBytes);
+    std::memcpy(at, quads, amount * kQuadBytes);
+    _totalQuads += amount;
+    _dirty = true;
+    return true;
+}
+
+bool VLTextureAtlas::insertQuadFromIndex(unsigned oldIndex, unsigned newIndex) {
+    if (oldIndex >= _capacity || newIndex >= _capacity)
+        return false;
+    if (oldIndex == newIndex)
+        return true;
+    auto begin = _quads.begin();
+    if (oldIndex > newIndex)
+        std::rotate(begin + newIndex, begin + oldIndex, begin + oldIndex + 1);
+    else
+        std::rotate(begin + oldIndex, begin + oldIndex + 1, begin + newIndex + 1);
+    _dirty = true;
+    return true;
+}
+
+bool VLTextureAtlas::moveQuadsFromIndex(unsigned oldIndex, unsigned amount, unsigned newIndex) {
+    if (oldIndex > _capacity || amount > _capacity - oldIndex || newIndex > _capacity - amount)
+        return false;
+    if (oldIndex == newIndex || amount == 0)
+        return true;
+    // Rotating in place: the run and the quads it passes trade places without a temporary copy.
+    auto begin = _quads.begin();
+    if (newIndex > oldIndex)
+        std::rotate(begin + oldIndex, begin + oldIndex + amount, begin + newIndex + amount);
+    else
+        std::rotate(begin + newIndex, begin + oldIndex, begin + oldIndex + amount);
+    _dirty = true;
+    return true;
+}
+
+bool VLTextureAtlas::moveQuadsFromIndex(unsigned index, unsigned newIndex) {
+    if (index > _totalQuads)
+        return false;
+    const unsigned amount = _totalQuads - index;
+    if (newIndex > _capacity || amount > _capacity - newIndex)
+        return false;
+    std::memmove(_quads.data() + newIndex, _quads.data() + index, amount * kQuadBytes);
+    return true;
+}
+
+bool VLTextureAtlas::removeQuadAtIndex(unsigned index) {
+    return removeQuadsAtIndex(index, 1);
+}
+
+bool VLTextureAtlas::removeQuadsAtIndex(unsigned index, unsigned amount) {
+    if (index > _totalQuads || amount > _totalQuads - index)
+        return false;
+    const unsigned after = _totalQuads - index - amount;
+    std::memmove(_quads.data() + index, _quads.data() + index + amount, after * kQuadBytes);
+    _totalQuads -= amount;
+    _dirty = true;
+    return true;
+}
+
+bool VLTextureAtlas::resizeCapacity(unsigned newCapacity) {
+    if (newCapacity == _capacity)
+        return true;
+    if (newCapacity > kMaxCapacity) {
+        Log::error("VLTextureAtlas: a capacity of %u quads is more than 16-bit indices reach (%u)",
+                   newCapacity, kMaxCapacity);
+        return false;
+    }
+    _totalQuads = std::min(_totalQuads, newCapacity);
+    try {
+        _quads.resize(newCapacity);
+        _indices.resize(std::size_t(newCapacity) * 6);
+    } catch (const std::bad_alloc&) {
+        _quads = {};
+        _indices = {};
+        _capacity = 0;
+        _totalQuads = 0;
+        return false;
+    }
+    _capacity = newCapacity;
+    setupIndices();
+    mapBuffers();
+    _dirty = true;
+    return true;
+}
+
+bool VLTextureAtlas::fillWithEmptyQuadsFromIndex(unsigned index, unsigned amount) {
+    if (index > _capacity || amount > _capacity - index)
+        return false;
+    std::fill_n(_quads.begin() + index, amount, Quad{});
+    return true;
+}
+
+bool VLTextureAtlas::increaseTotalQuadsWith(unsigned amount) {
+    if (amount > _capacity - _totalQuads)
+        return false;
+    _totalQuads += amount;
+    return true;
+}
+
+void VLTextureAtlas::setQuads(const Quad* quads, unsigned count) {
+    const unsigned n = std::min(count, _capacity);
+    if (n && quads)
+        std::memcpy(_quads.data(), quads, n * kQuadBytes);
+    _dirty = true;
+}
+
+void VLTextureAtlas::drawNumberOfQuads(unsigned n, unsigned start) {
+    start = std::min(start, _capacity);
+    n = std::min(n, _capacity - start);
+    vlGLBindTexture2D(_texture ? _texture->name() : 0);
+
+    if (_dirty && _capacity) {
+        // Everything in use goes up, not only the quads drawn now: a later draw of more quads without a
+        // change in between must find them in the buffer.
+        const std::size_t count = std::max<std::size_t>(_totalQuads, std::size_t(start) + n);
+        _buffers.upload(_quads.data(), _capacity, count, GL_DYNAMIC_DRAW);
+        _dirty = false;
+    }
+
+    _buffers.drawQuads(n, start);
+    VLDirector::addDrawCalls(1);
+}
+
+std::string VLTextureAtlas::description() const {
+    char line[96];
+    std::snprintf(line, sizeof line, "<VLTextureAtlas = %p | totalQuads =  %u>",
+                  static_cast<const void*>(this), _totalQuads);
+    return line;
+}

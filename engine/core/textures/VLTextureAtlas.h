@@ -1,0 +1,99 @@
+#pragma once
+
+#include "engine/core/base/VLTypes.h"
+#include "engine/core/render/VLQuadBuffers.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "platform/Ref.h"
+#include "platform/RefPtr.h"
+
+#include <GLES2/gl2.h>
+#include <string>
+#include <vector>
+
+// Textured, coloured quads that share one texture, drawn a run at a time with one indexed draw call. Sprite
+// batches, tile layers, character-map labels and particle systems keep their quads here. The quads live in
+// client memory; a vertex buffer mirrors them and is refreshed on the next draw after a change (the dirty
+// flag), while the index buffer only changes with the capacity.
+//
+// Indices are 16-bit, so an atlas holds at most kMaxCapacity quads; a larger capacity is refused. Indices
+// given to the operations are checked: an operation that would reach past the capacity (or, where quads
+// move, past the quads in use) changes nothing and returns false.
+//
+// GL objects are made on the main thread (an atlas made elsewhere waits for the main thread to make them),
+// and drawing happens there too. The caller sets the program, the blend function and the attributes'
+// program state before drawing; the vertex layout travels with the atlas.
+class VLTextureAtlas : public Ref {
+public:
+    using Quad = vlV3F_C4B_T2F_Quad;
+    static constexpr unsigned kMaxCapacity = 16384;
+
+    static VLTextureAtlas* textureAtlasWithFile(const std::string& file, unsigned capacity);
+    static VLTextureAtlas* textureAtlasWithTexture(VLTexture2D* texture, unsigned capacity);
+
+    VLTextureAtlas();
+    ~VLTextureAtlas() override;
+
+    // The texture comes from the texture cache; false when it does not load.
+    bool initWithFile(const std::string& file, unsigned capacity);
+    bool initWithTexture(VLTexture2D* texture, unsigned capacity);
+
+    // Copies a quad into a slot; the quads in use then reach at least up to it.
+    bool updateQuad(const Quad& quad, unsigned index);
+    // Moves the quads from `index` on up by one to make room.
+    bool insertQuad(const Quad& quad, unsigned index);
+    bool insertQuads(const Quad* quads, unsigned index, unsigned amount);
+    // Moves one quad, shifting the ones between by one.
+    bool insertQuadFromIndex(unsigned oldIndex, unsigned newIndex);
+    // Moves a run of quads, shifting the ones between by the run's length.
+    bool moveQuadsFromIndex(unsigned oldIndex, unsigned amount, unsigned newIndex);
+    // Copies the quads from `index` to the end of those in use to `newIndex`; the count and the dirty flag
+    // are left to the caller.
+    bool moveQuadsFromIndex(unsigned index, unsigned newIndex);
+    bool removeQuadAtIndex(unsigned index);
+    bool removeQuadsAtIndex(unsigned index, unsigned amount);
+    void removeAllQuads() { _totalQuads = 0; }
+    // Keeps the first quads that fit; false (nothing changed) for more than kMaxCapacity.
+    bool resizeCapacity(unsigned newCapacity);
+    bool fillWithEmptyQuadsFromIndex(unsigned index, unsigned amount);
+    bool increaseTotalQuadsWith(unsigned amount);
+
+    // The quads for writing in place; marks the atlas dirty.
+    Quad* quads() {
+        _dirty = true;
+        return _quads.data();
+    }
+    const Quad* quads() const { return _quads.data(); }
+    // Replaces the quads with a copy of up to `capacity` of the given ones.
+    void setQuads(const Quad* quads, unsigned count);
+
+    void drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
+    void drawNumberOfQuads(unsigned n) { drawNumberOfQuads(n, 0); }
+    // Draws n quads from `start`, clipped to the capacity.
+    void drawNumberOfQuads(unsigned n, unsigned start);
+
+    std::string description() const;
+
+    unsigned totalQuads() const { return _totalQuads; }
+    unsigned capacity() const { return _capacity; }
+    VLTexture2D* texture() const { return _texture.get(); }
+    void setTexture(VLTexture2D* texture) { _texture = texture; }
+    bool isDirty() const { return _dirty; }
+    void setDirty(bool dirty) { _dirty = dirty; }
+    GLuint vertexBuffer() const { return _buffers.vertexBuffer(); }
+    GLuint indexBuffer() const { return _buffers.indexBuffer(); }
+    GLuint vertexArray() const { return _buffers.vertexArray(); }
+
+private:
+    void setupIndices();
+    // Makes the buffers (and the vertex array where GL has them) on the main thread.
+    void setupVBOandVAO();
+    void mapBuffers();
+
+    unsigned _totalQuads = 0;
+    unsigned _capacity = 0;
+    std::vector<Quad> _quads;
+    std::vector<GLushort> _indices;
+    RefPtr<VLTexture2D> _texture;
+    VLQuadBuffers _buffers{3};
+    bool _dirty = false;
+};

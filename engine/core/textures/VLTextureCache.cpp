@@ -1,0 +1,274 @@
+#include "engine/core/textures/VLTextureCache.h"
+
+#include "engine/core/base/VLThreadBlocks.h"
+#include "engine/core/files/VLFileUtils.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Log.h"
+#include "platform/PngImage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+using platform::Log;
+
+namespace {
+
+struct SharedSlot {
+    std::mutex mutex;
+    RefPtr<VLTextureCache> cache;
+};
+
+SharedSlot& sharedSlot() {
+    static SharedSlot slot;
+    return slot;
+}
+
+bool endsWith(const std::string& text, const char* end) {
+    const std::string tail(end);
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string standardKey(const std::string& path) {
+    return VLFileUtils::sharedFileUtils()->standarizePath(path);
+}
+
+} // namespace
+
+VLTextureCache* VLTextureCache::sharedTextureCache() {
+    SharedSlot& slot = sharedSlot();
+    std::lock_guard lock(slot.mutex);
+    if (!slot.cache)
+        slot.cache = RefPtr<VLTextureCache>::make();
+    return slot.cache.get();
+}
+
+void VLTextureCache::purgeSharedTextureCache() {
+    RefPtr<VLTextureCache> old;
+    {
+        std::lock_guard lock(sharedSlot().mutex);
+        old = std::move(sharedSlot().cache);
+    }
+    // Released outside the lock: the cache's end waits for its loading queue to finish.
+}
+
+VLTextureCache::VLTextureCache()
+    : _loadingQueue(platform::DispatchQueue::serial("com.wakeloop.textureLoader")) {}
+
+VLTextureCache::~VLTextureCache() {
+    // Finishes the decodes already queued; their results reach the main thread to find the cache gone,
+    // and their callbacks get null.
+    _loadingQueue.reset();
+    std::lock_guard lock(_dictMutex);
+    _textures.clear();
+}
+
+bool VLTextureCache::isPVRPath(const std::string& fullPath) {
+    std::string lower = fullPath;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return endsWith(lower, ".pvr") || endsWith(lower, ".pvr.gz") || endsWith(lower, ".pvr.vlz");
+}
+
+VLTexture2D* VLTextureCache::cached(const std::string& key) const {
+    std::lock_guard lock(_dictMutex);
+    const auto it = _textures.find(key);
+    return it == _textures.end() ? nullptr : it->second.get();
+}
+
+void VLTextureCache::store(const std::string& key, VLTexture2D* texture) {
+    RefPtr<VLTexture2D> replaced;
+    std::lock_guard lock(_dictMutex);
+    RefPtr<VLTexture2D>& slot = _textures[key];
+    replaced = std::move(slot);
+    slot = texture;
+}
+
+VLTexture2D* VLTextureCache::textureForKey(const std::string& key) const {
+    return cached(key);
+}
+
+std::size_t VLTextureCache::count() const {
+    std::lock_guard lock(_dictMutex);
+    return _textures.size();
+}
+
+std::vector<std::string> VLTextureCache::allKeys() const {
+    std::lock_guard lock(_dictMutex);
+    std::vector<std::string> keys;
+    keys.reserve(_textures.size());
+    for (const auto& entry : _textures)
+        keys.push_back(entry.first);
+    return keys;
+}
+
+VLTexture2D* VLTextureCache::addImage(const std::string& path) {
+    const std::string key = standardKey(path);
+    if (VLTexture2D* texture = cached(key))
+        return texture;
+
+    int resolution = kVLResolutionUnknown;
+    const std::string fullPath = VLFileUtils::sharedFileUtils()->fullPathForFilename(path, &resolution);
+    if (fullPath.empty()) {
+        Log::error("VLTextureCache: no image '%s' in the bundle", path.c_str());
+        return nullptr;
+    }
+    if (isPVRPath(fullPath))
+        return addPVRImage(key);
+
+    std::string error;
+    const std::optional<platform::PngImage> image = platform::PngImage::read(fullPath, &error);
+    if (!image) {
+        Log::error("VLTextureCache: cannot read image '%s': %s", fullPath.c_str(), error.c_str());
+        return nullptr;
+    }
+    auto* texture = newAutoreleased<VLTexture2D>();
+    if (!texture->initWithCGImage(&*image, resolution)) {
+        Log::error("VLTextureCache: image '%s' (%dx%d) cannot become a texture here", fullPath.c_str(),
+                   image->width, image->height);
+        return nullptr;
+    }
+    store(key, texture);
+    return texture;
+}
+
+VLTexture2D* VLTextureCache::addPVRImage(const std::string& path) {
+    const std::string key = standardKey(path);
+    if (VLTexture2D* texture = cached(key))
+        return texture;
+    auto* texture = newAutoreleased<VLTexture2D>();
+    if (!texture->initWithPVRFile(key))
+        return nullptr; // the texture said why
+    store(key, texture);
+    return texture;
+}
+
+VLTexture2D* VLTextureCache::addCGImage(const platform::PngImage* image, const std::string& key) {
+    if (!key.empty())
+        if (VLTexture2D* texture = cached(key))
+            return texture;
+    auto* texture = newAutoreleased<VLTexture2D>();
+    if (!texture->initWithCGImage(image, kVLResolutionUnknown))
+        return nullptr;
+    if (!key.empty())
+        store(key, texture);
+    return texture;
+}
+
+void VLTextureCache::addImageAsync(const std::string& path, Callback block) {
+    const std::string key = standardKey(path);
+    if (VLTexture2D* texture = cached(key)) {
+        if (block)
+            block(texture);
+        return;
+    }
+    WeakRef<VLTextureCache> self(this);
+    _loadingQueue->async([self, key, path, block = std::move(block)] {
+        int resolution = kVLResolutionUnknown;
+        const std::string fullPath = VLFileUtils::sharedFileUtils()->fullPathForFilename(path, &resolution);
+        std::shared_ptr<platform::PngImage> image;
+        bool isPVR = false;
+        if (fullPath.empty()) {
+            Log::error("VLTextureCache: no image '%s' in the bundle", path.c_str());
+        } else if (isPVRPath(fullPath)) {
+            // PVR data goes to GL as it is; reading and uploading it both happen on the main thread.
+            isPVR = true;
+        } else {
+            std::string error;
+            if (auto decoded = platform::PngImage::read(fullPath, &error))
+                image = std::make_shared<platform::PngImage>(std::move(*decoded));
+            else
+                Log::error("VLTextureCache: cannot read image '%s': %s", fullPath.c_str(), error.c_str());
+        }
+        vlPerformBlock(platform::DispatchQueue::main(), [self, key, image, resolution, isPVR, block] {
+            if (VLTextureCache* cache = self.get())
+                cache->finishAsync(key, image, resolution, isPVR, block);
+            else if (block)
+                block(nullptr);
+        });
+    });
+}
+
+void VLTextureCache::finishAsync(const std::string& key, std::shared_ptr<platform::PngImage> image,
+                                 int resolution, bool isPVR, const Callback& block) {
+    // An earlier load of the same name may have finished meanwhile; its texture wins.
+    VLTexture2D* texture = cached(key);
+    if (!texture && isPVR) {
+        texture = addPVRImage(key);
+    } else if (!texture && image) {
+        auto* made = newAutoreleased<VLTexture2D>();
+        if (made->initWithCGImage(image.get(), resolution)) {
+            store(key, made);
+            texture = made;
+        } else {
+            Log::error("VLTextureCache: image '%s' (%dx%d) cannot become a texture here", key.c_str(),
+                       image->width, image->height);
+        }
+    }
+    if (block)
+        block(texture);
+}
+
+void VLTextureCache::removeAllTextures() {
+    std::map<std::string, RefPtr<VLTexture2D>> old;
+    std::lock_guard lock(_dictMutex);
+    old.swap(_textures);
+}
+
+void VLTextureCache::removeUnusedTextures() {
+    std::vector<RefPtr<VLTexture2D>> unused;
+    std::lock_guard lock(_dictMutex);
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second->retainCount() == 1) {
+            unused.push_back(std::move(it->second));
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void VLTextureCache::removeTexture(VLTexture2D* texture) {
+    if (!texture)
+        return;
+    RefPtr<VLTexture2D> keep(texture);
+    std::lock_guard lock(_dictMutex);
+    std::erase_if(_textures, [texture](const auto& entry) { return entry.second.get() == texture; });
+}
+
+void VLTextureCache::removeTextureForKey(const std::string& key) {
+    RefPtr<VLTexture2D> removed;
+    std::lock_guard lock(_dictMutex);
+    const auto it = _textures.find(key);
+    if (it == _textures.end())
+        return;
+    removed = std::move(it->second);
+    _textures.erase(it);
+}
+
+void VLTextureCache::dumpCachedTextureInfo() const {
+    std::lock_guard lock(_dictMutex);
+    unsigned long totalBytes = 0;
+    for (const auto& [key, texture] : _textures) {
+        const int bpp = texture->bitsPerZozazForFormat();
+        const unsigned long bytes = static_cast<unsigned long>(texture->pixelsWide()) *
+                                    texture->pixelsHigh() * static_cast<unsigned>(bpp) / 8;
+        totalBytes += bytes;
+        Log::info("Velumo: \"%s\"\trc=%u\tid=%u\t%u x %u\t@ %d bpp =>\t%lu KB", key.c_str(),
+                  texture->retainCount(), texture->name(), texture->pixelsWide(), texture->pixelsHigh(), bpp,
+                  bytes / 1024);
+    }
+    Log::info("Velumo: VLTextureCache dumpDebugInfo:\t%zu textures,\tfor %lu KB (%.2f MB)", _textures.size(),
+              totalBytes / 1024, static_cast<double>(totalBytes) / (1024.0 * 1024.0));
+}
+
+std::string VLTextureCache::description() const {
+    std::string keys;
+    for (const std::string& key : allKeys())
+        keys += (keys.empty() ? "" : ", ") + key;
+    char head[96];
+    std::snprintf(head, sizeof head,
+                  "<VLTextureCache = %p | num of textures =  %zu | keys: ", static_cast<const void*>(this),
+                  count());
+    return head + ("(" + keys + ")>");
+}

@@ -1,0 +1,24 @@
+#include "engine/core/time/VLTimerBlock.h"
+
+#include "engine/core/time/VLScheduler.h"
+
+VLTimerBlock::VLTimerBlock(Ref* target, float interval, std::uint32_t repeat, float delay, std::string key,
+                           Block block)
+    : _target(target), _key(std::move(key)), _block(std::move(block)) {
+    setupTimerWithInterval(interval, repeat, delay);
+}
+
+VLTimerBlock* VLTimerBlock::timerWithTarget(Ref* target, float interval, std::string key, Block block) {
+    return newAutoreleased<VLTimerBlock>(target, interval, RepeatForever, 0.0f, std::move(key),
+                                         std::move(block));
+}
+
+void VLTimerBlock::trigger() {
+    if (_block)
+        _block(elapsed());
+}
+
+void VLTimerBlock::cancel() {
+    if (VLScheduler* owner = scheduler())
+        owner->unscheduleBlockForKey(_key, _target.get());
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/core/time/VLTimer.h"
+
+#include <functional>
+#include <string>
+
+// A timer that calls a block, found again by its key and target.
+class VLTimerBlock : public VLTimer {
+public:
+    using Block = std::function<void(float elapsed)>;
+
+    VLTimerBlock(Ref* target, float interval, std::uint32_t repeat, float delay, std::string key,
+                 Block block);
+
+    static VLTimerBlock* timerWithTarget(Ref* target, float interval, std::string key, Block block);
+
+    Ref* target() const { return _target.get(); }
+    const std::string& key() const { return _key; }
+
+    void trigger() override;
+    void cancel() override;
+
+private:
+    WeakRef<Ref> _target;
+    std::string _key;
+    Block _block;
+};

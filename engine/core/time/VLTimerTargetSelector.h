@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/core/time/VLSelector.h"
+#include "engine/core/time/VLTimer.h"
+
+// A timer that calls a member function of its target. The target is not owned (the scheduler keeps it
+// alive while it has timers); a call through a target that is gone does nothing.
+class VLTimerTargetSelector : public VLTimer {
+public:
+    VLTimerTargetSelector(Ref* target, VLSelector selector, float interval = 0,
+                          std::uint32_t repeat = RepeatForever, float delay = 0);
+
+    static VLTimerTargetSelector* timerWithTarget(Ref* target, VLSelector selector, float interval = 0);
+
+    Ref* target() const { return _target.get(); }
+    VLSelector selector() const { return _selector; }
+
+    void trigger() override;
+    void cancel() override;
+
+private:
+    WeakRef<Ref> _target;
+    VLSelector _selector;
+};

@@ -1,0 +1,120 @@
+#include "engine/core/render/VLGLProgram.h"
+
+#include "engine/core/render/VLMatrixStack.h"
+#include "engine/core/render/VLShaderCache.h"
+
+#include "engine/core/VLGLTestContext.h"
+
+namespace {
+
+using Call = VLGLShim::Call;
+
+class VLGLProgramTest : public VLGLTestContext {
+protected:
+    void TearDown() override {
+        VLShaderCache::purgeSharedShaderCache();
+        vmGLFreeAll();
+        VLGLTestContext::TearDown();
+    }
+};
+
+TEST_F(VLGLProgramTest, AllEightBuiltInProgramsLinkOnThisDriver) {
+    VLShaderCache* cache = VLShaderCache::sharedShaderCache();
+    for (const char* key :
+         {kVLShader_PositionTextureColor, kVLShader_PositionTextureColorAlphaTest, kVLShader_PositionColor,
+          kVLShader_PositionTexture, kVLShader_PositionTexture_uColor, kVLShader_PositionTextureA8Color,
+          kVLShader_Position_uColor, kVLShader_PositionLengthTexureColor}) {
+        VLGLProgram* program = cache->programForKey(key);
+        ASSERT_NE(program, nullptr) << key;
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program->program(), GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE) << key;
+        EXPECT_TRUE(program->usesMVP()) << key;
+        EXPECT_FALSE(program->usesTime()) << key;
+    }
+    EXPECT_EQ(cache->programForKey("NoSuchShader"), nullptr);
+}
+
+TEST_F(VLGLProgramTest, ExtensionDirectivesGoBeforeEverythingElse) {
+    const std::string text = VLGLProgram::assembleSource(
+        GL_FRAGMENT_SHADER,
+        "varying lowp vec4 v;\n  #extension GL_OES_standard_derivatives : enable\nvoid main() {}\n");
+    EXPECT_EQ(text.rfind("  #extension GL_OES_standard_derivatives : enable\nprecision mediump float;\n", 0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("//VL INCLUDES END\n\nvarying lowp vec4 v;\nvoid main() {}\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(
+        VLGLProgram::assembleSource(GL_VERTEX_SHADER, "void main() {}").rfind("precision highp float;\n", 0),
+        0u);
+}
+
+TEST_F(VLGLProgramTest, ABrokenShaderGivesNoProgramInsteadOfStopping) {
+    EXPECT_EQ(VLGLProgram::programWithVertexShaderByteArray("void main() { gl_Position = nonsense; }",
+                                                            "void main() { gl_FragColor = vec4(1.0); }"),
+              nullptr);
+    EXPECT_EQ(VLGLProgram::programWithVertexShaderFilename("no/such.vsh", "no/such.fsh"), nullptr);
+}
+
+TEST_F(VLGLProgramTest, UniformReachesGLOnlyWhenItsBytesChange) {
+    VLGLProgram* program = VLShaderCache::sharedShaderCache()->programForKey(kVLShader_Position_uColor);
+    ASSERT_NE(program, nullptr);
+    program->use();
+    const GLint color = program->uniformLocationForName("u_color");
+    ASSERT_GE(color, 0);
+    VLGLShim::resetCounts();
+
+    program->setUniformLocationWithF1(color, 1, 0.5f, 0, 1);
+    program->setUniformLocationWithF1(color, 1, 0.5f, 0, 1);
+    EXPECT_EQ(calls(Call::Uniform), 1u);
+    const GLfloat changed[4] = {0, 0, 1, 1};
+    program->setUniformLocationWith4fv(color, changed, 1);
+    EXPECT_EQ(calls(Call::Uniform), 2u);
+    GLfloat inGL[4] = {};
+    glGetUniformfv(program->program(), color, inGL);
+    EXPECT_EQ(inGL[2], 1.0f);
+
+    EXPECT_FALSE(program->updateUniformLocation(-1, changed, sizeof changed))
+        << "a missing uniform never changes";
+    program->setUniformLocationWith4fv(-1, changed, 1);
+    EXPECT_EQ(calls(Call::Uniform), 2u);
+}
+
+TEST_F(VLGLProgramTest, BuiltInMatricesAreSentOnlyWhenTheStacksChanged) {
+    VLGLProgram* program = VLShaderCache::sharedShaderCache()->programForKey(kVLShader_PositionColor);
+    ASSERT_NE(program, nullptr);
+    program->use();
+    VLGLShim::resetCounts();
+    program->setUniformsForBuiltins();
+    program->setUniformsForBuiltins();
+    EXPECT_EQ(calls(Call::Uniform), 1u) << "only the MVP matrix, once";
+
+    vmGLMatrixMode(VM_GL_MODELVIEW);
+    vmGLTranslatef(10, 20, 0);
+    program->setUniformsForBuiltins();
+    EXPECT_EQ(calls(Call::Uniform), 2u);
+    GLfloat mvp[16] = {};
+    glGetUniformfv(program->program(), program->uniform(kVLUniformMVPMatrix), mvp);
+    EXPECT_EQ(mvp[12], 10.0f);
+    EXPECT_EQ(mvp[13], 20.0f);
+}
+
+TEST_F(VLGLProgramTest, TimeAndRandomUniformsAreFoundWhenAShaderUsesThem) {
+    VLGLProgram* program = VLGLProgram::programWithVertexShaderByteArray(
+        "attribute vec4 a_position;\nvarying vec4 v;\n"
+        "void main() { v = VL_Time + VL_SinTime + VL_CosTime + VL_Random01; gl_Position = a_position; }",
+        "varying lowp vec4 v;\nvoid main() { gl_FragColor = v; }");
+    ASSERT_NE(program, nullptr);
+    program->addAttribute(kVLAttributeNamePosition, 0);
+    ASSERT_TRUE(program->link());
+    program->updateUniforms();
+    EXPECT_TRUE(program->usesTime());
+    EXPECT_TRUE(program->usesRandom());
+    EXPECT_FALSE(program->usesMVP());
+    EXPECT_FALSE(program->usesMV());
+    VLGLShim::resetCounts();
+    program->setUniformsForBuiltins();
+    EXPECT_GE(calls(Call::Uniform), 1u) << "the random values change every call";
+}
+
+} // namespace

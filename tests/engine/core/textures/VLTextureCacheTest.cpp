@@ -1,0 +1,217 @@
+#include "engine/core/textures/VLTextureCache.h"
+
+#include "TempDir.h"
+#include "engine/core/TextureTestSupport.h"
+#include "platform/DispatchQueue.h"
+#include "platform/PngImage.h"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using platform::DeviceProfile;
+
+class VLTextureCacheTest : public TextureTest {
+protected:
+    static VLTextureCache* cache() { return VLTextureCache::sharedTextureCache(); }
+
+    // Runs main-queue tasks until `done` holds; a load that never calls back fails the test instead of
+    // hanging it.
+    template <class Done>
+    static bool pumpUntil(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            platform::DispatchQueue::main().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    static std::string writeFile(const TempDir& dir, const std::string& name,
+                                 const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(dir.path(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return dir.path(name);
+    }
+};
+
+TEST_F(VLTextureCacheTest, EachFileLoadsOnceUntilNobodyHoldsIt) {
+    VLTexture2D* first = cache()->addImage("fixtures/buoy.png");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache()->addImage("fixtures/buoy.png"), first);
+    EXPECT_EQ(cache()->textureForKey("fixtures/buoy.png"), first);
+    EXPECT_EQ(first->pixelsWide(), 32u) << "a phone takes the base file";
+    EXPECT_TRUE(first->hasPremultipliedAlpha());
+
+    // A holder keeps it cached; once only the cache holds it, it goes, and the next request reloads.
+    RefPtr<VLTexture2D> held = first;
+    _pool.drain();
+    cache()->removeUnusedTextures();
+    EXPECT_EQ(cache()->textureForKey("fixtures/buoy.png"), first);
+    held.reset();
+    cache()->removeUnusedTextures();
+    EXPECT_EQ(cache()->textureForKey("fixtures/buoy.png"), nullptr);
+    EXPECT_EQ(cache()->count(), 0u);
+    VLTexture2D* again = cache()->addImage("fixtures/buoy.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(cache()->count(), 1u);
+}
+
+TEST_F(VLTextureCacheTest, RetinaPhoneLoadsTheHDFileUnderTheBaseKey) {
+    useDevice(DeviceProfile::Kind::Retina, 2);
+    VLTexture2D* texture = cache()->addImage("fixtures/buoy.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->pixelsWide(), 64u);
+    EXPECT_EQ(texture->resolutionType(), kVLResolutioniPhoneRetinaDisplay);
+    EXPECT_EQ(texture->contentSize(), (CGSize{32, 32})) << "points stay those of the base art";
+    EXPECT_EQ(cache()->allKeys(), (std::vector<std::string>{"fixtures/buoy.png"}));
+    EXPECT_EQ(cache()->addImage("fixtures/buoy-hd.png"), texture) << "the -hd name is the same entry";
+}
+
+TEST_F(VLTextureCacheTest, PVRNamesGoThroughThePVRLoader) {
+    VLTexture2D* texture = cache()->addImage("fixtures/crate_v3_rgb565.pvr.vlz");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->zozazFormat(), kVLTexture2DZozazFormat_RGB565);
+    EXPECT_EQ(cache()->addPVRImage("fixtures/crate_v3_rgb565.pvr.vlz"), texture);
+}
+
+TEST_F(VLTextureCacheTest, FilesThatCannotLoadGiveNullOneLogLineAndNoEntry) {
+    TempDir dir;
+    std::ifstream in(VLFileUtils::sharedFileUtils()->fullPathForFilename("fixtures/buoy.png"),
+                     std::ios::binary);
+    std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(png.size(), 100u);
+    std::vector<std::uint8_t> huge = png;
+    // The header claims 100000 x 100000 pixels (the checksum is left wrong on purpose as well).
+    huge[16] = 0, huge[17] = 0x01, huge[18] = 0x86, huge[19] = 0xA0;
+    huge[20] = 0, huge[21] = 0x01, huge[22] = 0x86, huge[23] = 0xA0;
+    const std::string names[] = {
+        "fixtures/no-such-image.png",
+        writeFile(dir, "truncated.png", std::vector<std::uint8_t>(png.begin(), png.begin() + png.size() / 2)),
+        writeFile(dir, "huge.png", huge),
+        writeFile(dir, "text.png", std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}),
+    };
+    for (const std::string& name : names) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(cache()->addImage(name), nullptr) << name;
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(name), std::string::npos) << log;
+    }
+    EXPECT_EQ(cache()->count(), 0u);
+}
+
+TEST_F(VLTextureCacheTest, ImagesUnderOwnKeysAndRemoval) {
+    platform::PngImage image(2, 2);
+    VLTexture2D* one = cache()->addCGImage(&image, "one");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(cache()->addCGImage(&image, "one"), one) << "a cached key answers without the image";
+    EXPECT_EQ(one->resolutionType(), kVLResolutionUnknown);
+    VLTexture2D* two = cache()->addCGImage(&image, "two");
+    ASSERT_NE(two, nullptr);
+    EXPECT_NE(two, one);
+    VLTexture2D* buoy = cache()->addImage("fixtures/buoy.png");
+    ASSERT_NE(buoy, nullptr);
+    EXPECT_NE(cache()->addCGImage(&image, ""), nullptr);
+    EXPECT_EQ(cache()->count(), 3u) << "no key, no entry";
+
+    cache()->removeTexture(buoy);
+    cache()->removeTexture(nullptr);
+    cache()->removeTextureForKey("one");
+    cache()->removeTextureForKey("never stored");
+    EXPECT_EQ(cache()->allKeys(), (std::vector<std::string>{"two"}));
+    cache()->removeAllTextures();
+    EXPECT_EQ(cache()->count(), 0u);
+    EXPECT_EQ(cache()->addCGImage(nullptr, "none"), nullptr);
+    EXPECT_EQ(cache()->count(), 0u);
+}
+
+TEST_F(VLTextureCacheTest, AsyncLoadsCallBackOnTheMainThread) {
+    // Cached: at once, before the call returns.
+    VLTexture2D* cached = cache()->addImage("fixtures/buoy.png");
+    bool called = false;
+    cache()->addImageAsync("fixtures/buoy.png", [&](VLTexture2D* t) {
+        called = true;
+        EXPECT_EQ(t, cached);
+    });
+    EXPECT_TRUE(called);
+
+    // Not cached: later, on this (the main) thread, with the texture stored; a missing file gets null.
+    struct Result {
+        bool done = false;
+        RefPtr<VLTexture2D> texture;
+        bool onMain = false;
+    } crate, missing;
+    auto into = [](Result& r) {
+        return [&r](VLTexture2D* t) {
+            r.done = true;
+            r.texture = t;
+            r.onMain = platform::DispatchQueue::isMainThread();
+        };
+    };
+    cache()->addImageAsync("fixtures/crate_v2_rgba8888.pvr.gz", into(crate));
+    cache()->addImageAsync("fixtures/nothing-here.png", into(missing));
+    EXPECT_FALSE(crate.done);
+    ASSERT_TRUE(pumpUntil([&] { return crate.done && missing.done; }));
+    ASSERT_TRUE(crate.texture);
+    EXPECT_TRUE(crate.onMain);
+    EXPECT_EQ(cache()->textureForKey("fixtures/crate_v2_rgba8888.pvr.gz"), crate.texture.get());
+    EXPECT_EQ(crate.texture->pixelsWide(), 32u);
+    EXPECT_FALSE(missing.texture);
+    EXPECT_TRUE(missing.onMain);
+}
+
+// The target-and-selector form keeps its target alive until the call.
+class Receiver : public Ref {
+public:
+    void loaded(VLTexture2D* texture) {
+        calls++;
+        last = texture;
+    }
+    int calls = 0;
+    RefPtr<VLTexture2D> last;
+};
+
+TEST_F(VLTextureCacheTest, AsyncSelectorFormRetainsItsTarget) {
+    auto receiver = RefPtr<Receiver>::make();
+    WeakRef<Receiver> watch(receiver.get());
+    Receiver* raw = receiver.get();
+    cache()->addImageAsync("fixtures/buoy.png", raw, &Receiver::loaded);
+    receiver.reset();
+    ASSERT_TRUE(watch.get()) << "the pending load holds the target";
+    ASSERT_TRUE(pumpUntil([&] { return watch.get() == nullptr || watch.get()->calls == 1; }));
+    // The receiver is released right after its call; it got a texture.
+    EXPECT_NE(cache()->textureForKey("fixtures/buoy.png"), nullptr);
+}
+
+TEST_F(VLTextureCacheTest, APurgeWithLoadsInFlightCallsBackWithNull) {
+    bool done = false;
+    RefPtr<VLTexture2D> result;
+    cache()->addImageAsync("fixtures/buoy.png", [&](VLTexture2D* t) {
+        done = true;
+        result = t;
+    });
+    VLTextureCache::purgeSharedTextureCache();
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_FALSE(result);
+}
+
+TEST_F(VLTextureCacheTest, DumpWritesOneVelumoLinePerTextureAndASummary) {
+    ASSERT_NE(cache()->addImage("fixtures/buoy.png"), nullptr); // 32 x 32 RGBA8888: 4 KB
+    ::testing::internal::CaptureStderr();
+    cache()->dumpCachedTextureInfo();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Velumo: \"fixtures/buoy.png\"\trc=2\tid="), std::string::npos) << log;
+    EXPECT_NE(log.find("\t32 x 32\t@ 32 bpp =>\t4 KB"), std::string::npos) << log;
+    EXPECT_NE(log.find("Velumo: VLTextureCache dumpDebugInfo:\t1 textures,\tfor 4 KB (0.00 MB)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(cache()->description().find("num of textures =  1 | keys: (fixtures/buoy.png)>"),
+              std::string::npos);
+}
+
+} // namespace
