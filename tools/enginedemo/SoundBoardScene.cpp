@@ -1,8 +1,8 @@
 #include "tools/enginedemo/SoundBoardScene.h"
 
+#include "app/sounds/WKLSounds.h"
 #include "audio/VAAudioManager.h"
 #include "audio/VASoundEngine.h"
-#include "audio/game/WKLSounds.h"
 #include "engine/core/render/VLDrawingPrimitives.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLMenu.h"

@@ -1,6 +1,6 @@
+#include "app/sounds/WKLSounds.h"
 #include "audio/VAAudioDecoder.h"
 #include "audio/VALongAudioSource.h"
-#include "audio/game/WKLSounds.h"
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "audio/AudioTest.h"
 
 #include "app/settings/GlobalSettings.h"
+#include "app/sounds/WKLSounds.h"
 #include "audio/VALongAudioSource.h"
 #include "audio/VASoundSource.h"
-#include "audio/game/WKLSounds.h"
 #include "engine/core/time/VLActionManager.h"
 #include "platform/Defaults.h"
 #include "platform/DeviceProfile.h"

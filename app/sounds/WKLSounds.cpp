@@ -1,4 +1,4 @@
-#include "audio/game/WKLSounds.h"
+#include "app/sounds/WKLSounds.h"
 
 #include "app/settings/GlobalSettings.h"
 #include "audio/VAAudioManager.h"
