@@ -1,4 +1,4 @@
-#include "app/BootSplash.h"
+#include "app/shell/BootSplash.h"
 
 #include "platform/Log.h"
 #include "platform/Paths.h"

@@ -1,5 +1,5 @@
-#include "app/BootSplash.h"
-#include "app/LaunchOptions.h"
+#include "app/shell/BootSplash.h"
+#include "app/shell/LaunchOptions.h"
 #include "platform/DeviceProfile.h"
 #include "platform/FrameLoop.h"
 #include "platform/Log.h"
