@@ -63,8 +63,9 @@ TEST_F(VLParticlePresetsTest, EachPresetHasItsPoolRateAndBlendEndState) {
         ASSERT_NE(system->texture(), nullptr) << "fire.png from the bundle";
         ASSERT_TRUE(system->texture()->hasPremultipliedAlpha());
         EXPECT_EQ(system->blendAdditive(), c.additive);
-        if (!c.additive)
+        if (!c.additive) {
             EXPECT_EQ(system->blendFunc(), (vlBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}));
+        }
         EXPECT_EQ(system->doesOpacityModifyRGB(), c.premultiplies);
 
         VLParticleSystemQuad* small = c.make(100);
