@@ -54,6 +54,8 @@ VLTexture2D* pageTexture(const VLBMFontConfiguration* configuration, const std::
 
 } // namespace
 
+VLLabelBMFont::VLLabelBMFont() : VLCascadingRGBA(labelCascade()) {}
+
 VLLabelBMFont* VLLabelBMFont::labelWithString(const std::string& string, const std::string& fntFile) {
     return make([&](VLLabelBMFont* l) { return l->initWithString(string, fntFile); });
 }
@@ -328,22 +330,6 @@ void VLLabelBMFont::updateLabel() {
 }
 
 // ---- Colour and opacity
-
-void VLLabelBMFont::setColor(vlColor3B color) {
-    _rgba.setColor(*this, *this, color);
-}
-
-void VLLabelBMFont::setOpacity(std::uint8_t opacity) {
-    _rgba.setOpacity(*this, *this, opacity);
-}
-
-void VLLabelBMFont::updateDisplayedColor(vlColor3B parentColor) {
-    _rgba.updateDisplayedColor(*this, parentColor);
-}
-
-void VLLabelBMFont::updateDisplayedOpacity(std::uint8_t parentOpacity) {
-    _rgba.updateDisplayedOpacity(*this, parentOpacity);
-}
 
 void VLLabelBMFont::setOpacityModifyRGB(bool modify) {
     _opacityModifyRGB = modify;
