@@ -1,3 +1,4 @@
+#include "SceneTestSupport.h"
 #include "SpriteTestSupport.h"
 #include "engine/nodes/VLParticleExplosion.h"
 #include "engine/nodes/VLParticleFire.h"
@@ -18,6 +19,20 @@
 namespace {
 
 class VLParticlePresetsTest : public SpriteTest {};
+
+// On a 480 x 320 point window, so that the share of the window a preset is placed at shows.
+class VLParticlePresetsOnAWindowTest : public VLParticlePresetsTest {
+protected:
+    void SetUp() override {
+        VLDirector::setDefaultDirector(&SceneTestDirector::create);
+        VLParticlePresetsTest::SetUp();
+    }
+    void TearDown() override {
+        VLDirector::purgeSharedDirector();
+        VLParticlePresetsTest::TearDown();
+        VLDirector::setDefaultDirector(nullptr);
+    }
+};
 
 template <class Preset>
 VLParticleSystemQuad* make(unsigned count) {
@@ -88,7 +103,7 @@ TEST_F(VLParticlePresetsTest, PresetsArePlacedByTheWindowSize) {
     EXPECT_EQ(make<VLParticleRain>(0)->gravity(), (CGPoint{10, -10}));
 }
 
-TEST_F(VLParticlePresetsTest, EachPresetHasItsEmitterSettings) {
+TEST_F(VLParticlePresetsOnAWindowTest, EachPresetHasItsEmitterSettings) {
     struct Settings {
         const char* name;
         VLParticleSystemQuad* (*make)(unsigned);
@@ -101,6 +116,7 @@ TEST_F(VLParticlePresetsTest, EachPresetHasItsEmitterSettings) {
         vlColor4F startColor, startColorVar, endColor, endColorVar;
     };
     const CGSize win = VLDirector::sharedDirector()->winSize();
+    ASSERT_EQ(win, (CGSize{480, 320}));
     const float w = win.width, h = win.height;
     const float forever = VLParticleSystem::kVLParticleDurationInfinity;
     // One row a preset: duration, gravity, speed, radial and tangential acceleration, angle (each with its
