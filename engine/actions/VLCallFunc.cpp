@@ -1,9 +1,5 @@
 #include "engine/actions/VLCallFunc.h"
 
-template class VLCallFuncOf<VLRetainedCallTarget>;
-template class VLCallFuncNOf<VLRetainedCallTarget>;
-template class VLCallFuncNDOf<VLRetainedCallTarget>;
-
 RefPtr<VLAction> VLCallFuncO::copy() const {
     return RefPtr<VLCallFuncO>::make(targetCallback(), _selectorO, _object.get());
 }

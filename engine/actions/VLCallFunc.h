@@ -8,13 +8,17 @@
 
 class VLNode;
 
-// Call-backs into the game at the end of an animation. Two families share this code and differ only in
-// their Hold: how they hold the target and when they call. The plain family below (VLCallFunc, N, ND, O)
-// retains its target for as long as the action lives and calls when the action is updated (its first step,
-// or when its sequence reaches it); the QV family (VLCallFuncQV.h) holds its target weakly and calls the
-// moment the action starts. A null or gone target makes the call a no-op. The plain form calls a member
-// function without argument; the N and ND forms pass the running node, and the node and a data pointer.
-template <class Hold>
+// When a call-back action calls: when it is updated (its first step, or when its sequence reaches it), or
+// the moment it starts (during runAction when run alone, and when a sequence or spawn reaches it).
+enum class VLCallTime { WhenUpdated, WhenStarted };
+
+// Call-backs into the game at the end of an animation. Two families share this code and differ only in how
+// they hold the target (Handle) and when they call: the plain family below (VLCallFunc, N, ND, O) retains
+// its target for as long as the action lives and calls when updated; the QV family (VLCallFuncQV.h) holds
+// its target weakly and calls when started. A null or gone target makes the call a no-op. The plain form
+// calls a member function without argument; the N and ND forms pass the running node, and the node and a
+// data pointer.
+template <template <class> class Handle, VLCallTime callTime>
 class VLCallFuncOf : public VLActionInstant {
 public:
     using Selector = std::function<void(Ref* targetCallback)>;
@@ -35,11 +39,11 @@ public:
     RefPtr<VLAction> copy() const override { return RefPtr<VLCallFuncOf>::make(targetCallback(), _selector); }
     void startWithTarget(Ref* target) override {
         VLActionInstant::startWithTarget(target);
-        if constexpr (Hold::callsWhenStarted)
+        if constexpr (callTime == VLCallTime::WhenStarted)
             execute();
     }
     void update(float) override {
-        if constexpr (!Hold::callsWhenStarted)
+        if constexpr (callTime == VLCallTime::WhenUpdated)
             execute();
     }
     // Also sent directly by callers that want the call without running the action (the node argument of
@@ -53,18 +57,18 @@ protected:
     explicit VLCallFuncOf(Ref* targetCallback) : _targetCallback(targetCallback) {}
 
 private:
-    typename Hold::Handle _targetCallback;
+    Handle<Ref> _targetCallback;
     Selector _selector;
 };
 
 // Passes the node the action runs on (null when it runs on no node).
-template <class Hold>
-class VLCallFuncNOf : public VLCallFuncOf<Hold> {
+template <template <class> class Handle, VLCallTime callTime>
+class VLCallFuncNOf : public VLCallFuncOf<Handle, callTime> {
 public:
     using Selector = std::function<void(Ref* targetCallback, VLNode* node)>;
 
     VLCallFuncNOf(Ref* targetCallback, Selector selector)
-        : VLCallFuncOf<Hold>(targetCallback), _selectorN(std::move(selector)) {}
+        : VLCallFuncOf<Handle, callTime>(targetCallback), _selectorN(std::move(selector)) {}
     template <class T>
     static VLCallFuncNOf* actionWithTarget(T* target, void (T::*selector)(VLNode*)) {
         static_assert(std::is_base_of_v<Ref, T>);
@@ -81,20 +85,20 @@ public:
     }
 
 protected:
-    explicit VLCallFuncNOf(Ref* targetCallback) : VLCallFuncOf<Hold>(targetCallback) {}
+    explicit VLCallFuncNOf(Ref* targetCallback) : VLCallFuncOf<Handle, callTime>(targetCallback) {}
 
 private:
     Selector _selectorN;
 };
 
 // Passes the node and a data pointer that the action never owns.
-template <class Hold>
-class VLCallFuncNDOf : public VLCallFuncNOf<Hold> {
+template <template <class> class Handle, VLCallTime callTime>
+class VLCallFuncNDOf : public VLCallFuncNOf<Handle, callTime> {
 public:
     using CallbackMethod = std::function<void(Ref* targetCallback, VLNode* node, void* data)>;
 
     VLCallFuncNDOf(Ref* targetCallback, CallbackMethod method, void* data)
-        : VLCallFuncNOf<Hold>(targetCallback), _callbackMethod(std::move(method)), _data(data) {}
+        : VLCallFuncNOf<Handle, callTime>(targetCallback), _callbackMethod(std::move(method)), _data(data) {}
     template <class T>
     static VLCallFuncNDOf* actionWithTarget(T* target, void (T::*selector)(VLNode*, void*), void* data) {
         static_assert(std::is_base_of_v<Ref, T>);
@@ -120,20 +124,9 @@ private:
     void* _data;
 };
 
-// The plain family's hold: a retained target, called when the action is updated.
-struct VLRetainedCallTarget {
-    using Handle = RefPtr<Ref>;
-    static constexpr bool callsWhenStarted = false;
-};
-
-using VLCallFunc = VLCallFuncOf<VLRetainedCallTarget>;
-using VLCallFuncN = VLCallFuncNOf<VLRetainedCallTarget>;
-using VLCallFuncND = VLCallFuncNDOf<VLRetainedCallTarget>;
-
-// Compiled once, in VLCallFunc.cpp.
-extern template class VLCallFuncOf<VLRetainedCallTarget>;
-extern template class VLCallFuncNOf<VLRetainedCallTarget>;
-extern template class VLCallFuncNDOf<VLRetainedCallTarget>;
+using VLCallFunc = VLCallFuncOf<RefPtr, VLCallTime::WhenUpdated>;
+using VLCallFuncN = VLCallFuncNOf<RefPtr, VLCallTime::WhenUpdated>;
+using VLCallFuncND = VLCallFuncNDOf<RefPtr, VLCallTime::WhenUpdated>;
 
 // Passes an object that the action retains.
 class VLCallFuncO : public VLCallFunc {
