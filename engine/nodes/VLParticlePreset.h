@@ -27,17 +27,17 @@ struct VLParticlePreset {
     };
 
     float duration = VLParticleSystem::kVLParticleDurationInfinity;
-    CGPoint gravity;
+    CGPoint gravity{};
     float speed = 0, speedVar = 0;
     float radialAccel = 0, radialAccelVar = 0;
     float tangentialAccel = 0, tangentialAccelVar = 0;
     float angle = 0, angleVar = 0;
-    WindowPoint position, posVar;
+    WindowPoint position{}, posVar{};
     float life = 0, lifeVar = 0;
     float startSize = 0, startSizeVar = 0;
     Emission emission = Emission::PoolPerLife;
     float fixedRate = 0;
-    vlColor4F startColor, startColorVar, endColor, endColorVar;
+    vlColor4F startColor{}, startColorVar{}, endColor{}, endColorVar{};
     bool blendAdditive = false;
     // The blend set before the texture, so that a premultiplied texture leaves the colours unpremultiplied.
     bool blendBeforeTexture = false;
