@@ -1,19 +1,9 @@
 #pragma once
 
-#include "audio/VAPropertyModifier.h"
-
-class VALongAudioSource;
+#include "audio/VALongAudioSource.h"
+#include "audio/VATargetPropertyModifier.h"
 
 // Fades a long source's volume; stopping pauses it, so that it can be resumed.
-class VALongAudioSourceFader : public VAPropertyModifier {
-public:
-    VALongAudioSourceFader(VALongAudioSource* target, int interpolationType, float startValue,
-                           float endValue);
-
-    void _setTargetProperty(float value) override;
-    float _getTargetProperty() override;
-    void _stopTarget() override;
-
-private:
-    VALongAudioSource* source() const;
-};
+using VALongAudioSourceFader =
+    VATargetPropertyModifier<VALongAudioSource, &VALongAudioSource::volume, &VALongAudioSource::setVolume,
+                             &VALongAudioSource::pause>;

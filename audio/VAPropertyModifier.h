@@ -3,8 +3,8 @@
 #include "audio/VAFloatInterpolator.h"
 #include "platform/RefPtr.h"
 
-// Moves one float property of one audio object from a start value to an end value. Subclasses name the
-// property and what "stop" means for their kind of object.
+// Moves one float property of one audio object from a start value to an end value. Subclasses (the
+// instances of VATargetPropertyModifier) name the property and what "stop" means for their kind of object.
 class VAPropertyModifier : public Ref {
 public:
     VAPropertyModifier(Ref* target, int interpolationType, float startValue, float endValue);

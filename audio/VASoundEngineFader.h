@@ -1,18 +1,9 @@
 #pragma once
 
-#include "audio/VAPropertyModifier.h"
-
-class VASoundEngine;
+#include "audio/VASoundEngine.h"
+#include "audio/VATargetPropertyModifier.h"
 
 // Fades the engine's master gain; stopping stops every effect.
-class VASoundEngineFader : public VAPropertyModifier {
-public:
-    VASoundEngineFader(VASoundEngine* target, int interpolationType, float startValue, float endValue);
-
-    void _setTargetProperty(float value) override;
-    float _getTargetProperty() override;
-    void _stopTarget() override;
-
-private:
-    VASoundEngine* engine() const;
-};
+using VASoundEngineFader =
+    VATargetPropertyModifier<VASoundEngine, &VASoundEngine::masterGain, &VASoundEngine::setMasterGain,
+                             &VASoundEngine::stopAllSounds>;

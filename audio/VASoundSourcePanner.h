@@ -1,18 +1,8 @@
 #pragma once
 
-#include "audio/VAPropertyModifier.h"
-
-class VASoundSource;
+#include "audio/VASoundSource.h"
+#include "audio/VATargetPropertyModifier.h"
 
 // Sweeps a reserved source's pan; stopping stops the source.
-class VASoundSourcePanner : public VAPropertyModifier {
-public:
-    VASoundSourcePanner(VASoundSource* target, int interpolationType, float startValue, float endValue);
-
-    void _setTargetProperty(float value) override;
-    float _getTargetProperty() override;
-    void _stopTarget() override;
-
-private:
-    VASoundSource* source() const;
-};
+using VASoundSourcePanner = VATargetPropertyModifier<VASoundSource, &VASoundSource::pan,
+                                                     &VASoundSource::setPan, &VASoundSource::stop>;

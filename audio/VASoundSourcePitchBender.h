@@ -1,18 +1,8 @@
 #pragma once
 
-#include "audio/VAPropertyModifier.h"
-
-class VASoundSource;
+#include "audio/VASoundSource.h"
+#include "audio/VATargetPropertyModifier.h"
 
 // Bends a reserved source's pitch; stopping stops the source.
-class VASoundSourcePitchBender : public VAPropertyModifier {
-public:
-    VASoundSourcePitchBender(VASoundSource* target, int interpolationType, float startValue, float endValue);
-
-    void _setTargetProperty(float value) override;
-    float _getTargetProperty() override;
-    void _stopTarget() override;
-
-private:
-    VASoundSource* source() const;
-};
+using VASoundSourcePitchBender = VATargetPropertyModifier<VASoundSource, &VASoundSource::pitch,
+                                                          &VASoundSource::setPitch, &VASoundSource::stop>;

@@ -9,6 +9,10 @@ if(WAKELOOP_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# Off for players' builds, where a newer compiler's new warning must not stop the game from building.
+if(WAKELOOP_WERROR)
+  add_compile_options(-Werror)
+endif()
 # SDL's intrinsics header drags every SIMD header into each file that includes SDL.
 add_compile_definitions(SDL_DISABLE_IMMINTRIN_H GL_GLEXT_PROTOTYPES)
 

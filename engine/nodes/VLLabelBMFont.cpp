@@ -54,6 +54,8 @@ VLTexture2D* pageTexture(const VLBMFontConfiguration* configuration, const std::
 
 } // namespace
 
+VLLabelBMFont::VLLabelBMFont() : VLCascadingRGBA(labelCascade()) {}
+
 VLLabelBMFont* VLLabelBMFont::labelWithString(const std::string& string, const std::string& fntFile) {
     return make([&](VLLabelBMFont* l) { return l->initWithString(string, fntFile); });
 }
@@ -251,7 +253,10 @@ void VLLabelBMFont::updateLabel() {
     if (_width > 0) {
         std::u32string result;
         std::u32string word;
-        std::optional<float> lineStart;
+        // The left edge of the line's first drawn letter, valid while lineStarted (a plain float: GCC cannot
+        // follow an optional's flag through this loop and warns of a read before it is set).
+        float lineStart = 0;
+        bool lineStarted = false;
         std::optional<float> wordStart;
         for (std::size_t i = 0; i < _string.size(); ++i) {
             const char32_t c = _string[i];
@@ -260,15 +265,17 @@ void VLLabelBMFont::updateLabel() {
                 const float left = letter->position().x - letter->contentSize().width / 2;
                 if (!wordStart)
                     wordStart = left;
-                if (!lineStart)
-                    lineStart = wordStart;
+                if (!lineStarted) {
+                    lineStart = *wordStart;
+                    lineStarted = true;
+                }
             }
             if (isNewline(c)) {
                 result += trimmed(word);
                 result.push_back(c);
                 word.clear();
                 wordStart.reset();
-                lineStart.reset();
+                lineStarted = false;
                 continue;
             }
             if (isBlank(c)) {
@@ -279,16 +286,16 @@ void VLLabelBMFont::updateLabel() {
                 continue;
             }
             word.push_back(c);
-            if (!letter || !lineStart)
+            if (!letter || !lineStarted)
                 continue;
             const float right = letter->position().x + letter->contentSize().width / 2;
             // A word that is alone on its line stays there, however long.
             const std::u32string before = trimmed(result);
             const bool firstOnLine = before.empty() || isNewline(before.back());
-            if (right - *lineStart > _width && !firstOnLine) {
+            if (right - lineStart > _width && !firstOnLine) {
                 result = before;
                 result.push_back(U'\n');
-                lineStart.reset();
+                lineStarted = false;
             }
         }
         result += word;
@@ -323,22 +330,6 @@ void VLLabelBMFont::updateLabel() {
 }
 
 // ---- Colour and opacity
-
-void VLLabelBMFont::setColor(vlColor3B color) {
-    _rgba.setColor(*this, *this, color);
-}
-
-void VLLabelBMFont::setOpacity(std::uint8_t opacity) {
-    _rgba.setOpacity(*this, *this, opacity);
-}
-
-void VLLabelBMFont::updateDisplayedColor(vlColor3B parentColor) {
-    _rgba.updateDisplayedColor(*this, parentColor);
-}
-
-void VLLabelBMFont::updateDisplayedOpacity(std::uint8_t parentOpacity) {
-    _rgba.updateDisplayedOpacity(*this, parentOpacity);
-}
 
 void VLLabelBMFont::setOpacityModifyRGB(bool modify) {
     _opacityModifyRGB = modify;

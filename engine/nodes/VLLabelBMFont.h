@@ -1,7 +1,6 @@
 #pragma once
 
-#include "engine/core/scene/VLRGBACascade.h"
-#include "engine/core/scene/VLRGBAProtocol.h"
+#include "engine/core/scene/VLCascadingRGBA.h"
 #include "engine/core/text/VLFontDefinition.h"
 #include "engine/nodes/VLLabelProtocol.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
@@ -15,7 +14,7 @@ class VLBMFontConfiguration;
 // tag is the character's index in the text, so the whole label draws in one call. It lays lines out from
 // the font's metrics and kerning, optionally wraps at a width and aligns each line. Letters are made as the
 // text first reaches them and are only hidden, never removed, when a shorter text follows.
-class VLLabelBMFont : public VLSpriteBatchNode, public VLLabelProtocol, public VLRGBAProtocol {
+class VLLabelBMFont : public VLCascadingRGBA<VLSpriteBatchNode>, public VLLabelProtocol {
 public:
     static VLLabelBMFont* labelWithString(const std::string& string, const std::string& fntFile);
     static VLLabelBMFont* labelWithString(const std::string& string, const std::string& fntFile, float width,
@@ -25,7 +24,7 @@ public:
     // Empties the shared font configurations.
     static void purgeCachedData();
 
-    VLLabelBMFont() = default;
+    VLLabelBMFont();
     ~VLLabelBMFont() override = default;
 
     bool init() override;
@@ -60,18 +59,7 @@ public:
 
     // ---- Colour and opacity
 
-    vlColor3B color() const override { return _rgba.color(); }
-    void setColor(vlColor3B color) override;
-    vlColor3B displayedColor() const override { return _rgba.displayedColor(); }
-    bool isCascadeColorEnabled() const override { return _rgba.isCascadeColorEnabled(); }
-    void setCascadeColorEnabled(bool enabled) override { _rgba.setCascadeColorEnabled(enabled); }
-    void updateDisplayedColor(vlColor3B parentColor) override;
-    std::uint8_t opacity() const override { return _rgba.opacity(); }
-    void setOpacity(std::uint8_t opacity) override;
-    std::uint8_t displayedOpacity() const override { return _rgba.displayedOpacity(); }
-    bool isCascadeOpacityEnabled() const override { return _rgba.isCascadeOpacityEnabled(); }
-    void setCascadeOpacityEnabled(bool enabled) override { _rgba.setCascadeOpacityEnabled(enabled); }
-    void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
+    // The letters take the flag too.
     void setOpacityModifyRGB(bool modify) override;
     bool doesOpacityModifyRGB() const override { return _opacityModifyRGB; }
 
@@ -85,7 +73,6 @@ private:
     float _width = -1;
     VLTextAlignment _alignment = kVLTextAlignmentLeft;
     RefPtr<VLBMFontConfiguration> _configuration;
-    VLRGBACascade _rgba = labelCascade();
     bool _opacityModifyRGB = false;
     CGPoint _imageOffset;
 };

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "engine/nodes/VLParticleSystemQuad.h"
+#include "engine/nodes/VLParticlePresetSystem.h"
 
 // A blue ball trailing towards the top left.
 // Default pool 150.
-class VLParticleMeteor : public VLParticleSystemQuad {
+class VLParticleMeteor : public VLParticlePresetSystem<VLParticleMeteor, VLParticlePreset::Meteor> {
 public:
     static constexpr unsigned kDefaultTotalParticles = 150;
-
-    // A system of the default pool size, autoreleased; null when it cannot be made.
-    static VLParticleMeteor* node();
-
-    bool init() override;
-    bool initWithTotalParticles(unsigned count) override;
 };

@@ -4,6 +4,7 @@
 #include "audio/VASoundEngine.h"
 #include "engine/core/EngineTest.h"
 #include "engine/core/files/VLFileUtils.h"
+#include "platform/CompilerWarnings.h"
 
 #include <cmath>
 #include <cstdint>
@@ -66,7 +67,10 @@ inline std::vector<std::uint8_t> wavBytes(const WavLayout& layout) {
         for (int i = 0; i < bytes; ++i)
             out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     };
+    // GCC sees the growth of the file as a write out of its bounds.
+    WKL_GCC_BOUNDS_FALSE_ALARM_BEGIN
     auto tag = [&out](const char* text) { out.insert(out.end(), text, text + 4); };
+    WKL_GCC_BOUNDS_FALSE_ALARM_END
     const int blockAlign = layout.channels * layout.bits / 8;
     const std::uint32_t data = static_cast<std::uint32_t>(layout.frames * blockAlign + layout.oddBytes);
     tag(layout.bigEndian ? "RIFX" : "RIFF");

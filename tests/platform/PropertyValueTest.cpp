@@ -4,6 +4,7 @@
 
 #include "TempDir.h"
 #include "platform/AtomicFile.h"
+#include "platform/CompilerWarnings.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -68,7 +69,10 @@ TEST(PropertyValueTest, PropertyListsRoundTripAndHostileOnesAreRefused) {
     // Binary files built by hand: a dictionary keyed by a number, and an array that contains itself.
     const auto binary = [](std::vector<std::uint8_t> objects, std::vector<std::uint8_t> offsets) {
         std::vector<std::uint8_t> bytes = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+        // GCC sees the growth past the eight magic bytes as a write out of their bounds.
+        WKL_GCC_BOUNDS_FALSE_ALARM_BEGIN
         bytes.insert(bytes.end(), objects.begin(), objects.end());
+        WKL_GCC_BOUNDS_FALSE_ALARM_END
         const auto table = static_cast<std::uint8_t>(bytes.size());
         bytes.insert(bytes.end(), offsets.begin(), offsets.end());
         const std::uint8_t trailer[32] = {

@@ -58,8 +58,9 @@ TEST(BitmapFontsTest, EveryFontCoversPrintableAsciiInsideItsPageAtBothDensities)
             EXPECT_LE(l.x + l.width, hd.page.width()) << style.name << " '" << c << "'";
             EXPECT_LE(l.y + l.height, hd.page.height()) << style.name << " '" << c << "'";
             EXPECT_GT(l.xadvance, 0);
-            if (c != ' ')
+            if (c != ' ') {
                 EXPECT_TRUE(hasInk(hd.page, l.x, l.y, l.width, l.height)) << style.name << " '" << c << "'";
+            }
         }
         for (int y = 0; y < hd.page.height(); ++y)
             for (int x = 0; x < hd.page.width(); ++x)

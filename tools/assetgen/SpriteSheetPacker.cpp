@@ -1,5 +1,6 @@
 #include "tools/assetgen/SpriteSheetPacker.h"
 
+#include "platform/CompilerWarnings.h"
 #include "tools/assetgen/PlistValue.h"
 #include "tools/assetgen/PlistWriter.h"
 
@@ -16,7 +17,10 @@ std::string rectString(int x, int y, int w, int h) {
 }
 
 std::string sizeString(int w, int h) {
+    // GCC sees the short literal's copy into the joined string as overlapping it.
+    WKL_GCC_BOUNDS_FALSE_ALARM_BEGIN
     return "{" + std::to_string(w) + "," + std::to_string(h) + "}";
+    WKL_GCC_BOUNDS_FALSE_ALARM_END
 }
 
 std::string fileName(const std::string& path) {

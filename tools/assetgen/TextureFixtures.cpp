@@ -1,10 +1,12 @@
 #include "tools/assetgen/TextureFixtures.h"
 
+#include "platform/CompilerWarnings.h"
 #include "tools/assetgen/Palette.h"
 
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <zlib.h>
 
 namespace assetgen {
@@ -42,6 +44,15 @@ Bytes pixelData(const PixelCanvas& canvas, PvrFormat format) {
             data.insert(data.end(), pixel.begin(), pixel.end());
         }
     return data;
+}
+
+// A file of the header followed by the pixel data.
+Bytes withPixels(Bytes header, const Bytes& pixels) {
+    // GCC sees the growth past the header as a write out of its bounds.
+    WKL_GCC_BOUNDS_FALSE_ALARM_BEGIN
+    header.insert(header.end(), pixels.begin(), pixels.end());
+    WKL_GCC_BOUNDS_FALSE_ALARM_END
+    return header;
 }
 
 struct FormatFile {
@@ -143,8 +154,7 @@ Bytes TextureFixtures::pvrV2(const PixelCanvas& canvas, PvrFormat format) {
         putLE32(file, 28 + 4 * i, masks[i]);
     putLE32(file, 44, 0x21525650); // "PVR!"
     putLE32(file, 48, 1);
-    file.insert(file.end(), pixels.begin(), pixels.end());
-    return file;
+    return withPixels(std::move(file), pixels);
 }
 
 Bytes TextureFixtures::pvrV3(const PixelCanvas& canvas, PvrFormat format) {
@@ -173,8 +183,7 @@ Bytes TextureFixtures::pvrV3(const PixelCanvas& canvas, PvrFormat format) {
     putLE32(file, 40, 1); // faces
     putLE32(file, 44, 1); // mipmap levels
     putLE32(file, 48, 0); // metadata
-    file.insert(file.end(), pixels.begin(), pixels.end());
-    return file;
+    return withPixels(std::move(file), pixels);
 }
 
 Bytes TextureFixtures::gzip(std::span<const std::uint8_t> data) {

@@ -2,6 +2,7 @@
 // tilesets, object groups, properties), so that a map can be checked without running the game.
 #include "engine/nodes/VLTMXMapInfo.h"
 #include "platform/AutoreleasePool.h"
+#include "platform/CompilerWarnings.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -65,8 +66,11 @@ void dump(const VLTMXMapInfo& info) {
         printProperties("  property ", layer->properties());
         for (std::size_t y = 0; y < height && layer->tiles(); ++y) {
             std::string row = "  ";
+            // GCC sees the separator's copy into the joined string as overlapping it.
+            WKL_GCC_BOUNDS_FALSE_ALARM_BEGIN
             for (std::size_t x = 0; x < width; ++x)
                 row += (x ? " " : "") + cellText(layer->tiles()[x + y * width]);
+            WKL_GCC_BOUNDS_FALSE_ALARM_END
             std::printf("%s\n", row.c_str());
         }
     }

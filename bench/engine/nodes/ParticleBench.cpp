@@ -2,17 +2,16 @@
 // them, in one system and in a batch of ten systems of 1,000. "particles_per_ms" counts particles updated
 // and drawn per millisecond; "per_particle" is the time each particle costs (the update-only runs give the
 // update cost per particle). Particles turn (rotation on), so every quad write takes the sin/cos path.
-#include "engine/core/render/VLGLStateCache.h"
-#include "engine/core/render/VLMatrix.h"
-#include "engine/core/render/VLMatrixStack.h"
-#include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/render/VLShaderCache.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLParticleSystemQuad.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/Random.h"
 #include "platform/Window.h"
+#include "tests/support/PixelProjection.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -58,15 +57,7 @@ struct Context {
         }
         window->makeCurrent();
         vlGLInvalidateStateCache();
-        // One point is one pixel of the 64 x 64 window.
-        glViewport(0, 0, 64, 64);
-        vmGLMatrixMode(VM_GL_PROJECTION);
-        vmGLLoadIdentity();
-        vmMat4 ortho;
-        vmMat4OrthographicProjection(&ortho, 0, 64, 0, 64, -1024, 1024);
-        vmGLMultMatrix(&ortho);
-        vmGLMatrixMode(VM_GL_MODELVIEW);
-        vmGLLoadIdentity();
+        usePixelProjection(64);
         platform::Random::shared().seed(1);
         const std::uint8_t pixels[4 * 4 * 4] = {255, 255, 255, 255};
         texture = RefPtr<VLTexture2D>::make();

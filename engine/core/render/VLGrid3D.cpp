@@ -1,7 +1,5 @@
 #include "engine/core/render/VLGrid3D.h"
 
-#include "engine/core/textures/VLTexture2D.h"
-
 #include <algorithm>
 
 bool VLGrid3D::acceptsSize(CGSize size) const {
@@ -9,34 +7,7 @@ bool VLGrid3D::acceptsSize(CGSize size) const {
     return VLGridBase::acceptsSize(size) && (double(size.width) + 1) * (double(size.height) + 1) <= 65536.0;
 }
 
-long VLGrid3D::indexOf(CGPoint position) const {
-    const CGSize size = gridSize();
-    if (position.x < 0 || position.y < 0 || position.x > size.width || position.y > size.height)
-        return -1;
-    return static_cast<long>(position.x * (size.height + 1) + position.y);
-}
-
-vlVertex3F VLGrid3D::vertex(CGPoint position) const {
-    const long i = indexOf(position);
-    return i < 0 ? vlVertex3F{} : _vertices[std::size_t(i)];
-}
-
-vlVertex3F VLGrid3D::originalVertex(CGPoint position) const {
-    const long i = indexOf(position);
-    return i < 0 ? vlVertex3F{} : _originalVertices[std::size_t(i)];
-}
-
-void VLGrid3D::setVertex(CGPoint position, const vlVertex3F& vertex) {
-    const long i = indexOf(position);
-    if (i >= 0)
-        _vertices[std::size_t(i)] = vertex;
-}
-
 void VLGrid3D::calculateVertexPoints() {
-    VLTexture2D* tex = texture();
-    const float w = static_cast<float>(tex->pixelsWide());
-    const float h = static_cast<float>(tex->pixelsHigh());
-    const float imageH = tex->contentSizeInPixels().height;
     const int width = static_cast<int>(gridSize().width);
     const int height = static_cast<int>(gridSize().height);
     const std::size_t points = std::size_t(width + 1) * std::size_t(height + 1);
@@ -58,19 +29,9 @@ void VLGrid3D::calculateVertexPoints() {
             const vlVertex3F vertices[4] = {{x1, y1, 0}, {x2, y1, 0}, {x2, y2, 0}, {x1, y2, 0}};
             for (int k = 0; k < 4; ++k) {
                 _vertices[corners[k]] = vertices[k];
-                const float vy = isTextureFlipped() ? imageH - vertices[k].y : vertices[k].y;
-                _texCoordinates[corners[k]] = {vertices[k].x / w, vy / h};
+                _texCoordinates[corners[k]] = texCoordinateOf(vertices[k].x, vertices[k].y);
             }
         }
     }
     _originalVertices = _vertices;
-}
-
-void VLGrid3D::blit() {
-    drawMesh(_vertices.data(), _texCoordinates.data(), _indices);
-}
-
-void VLGrid3D::reuse() {
-    if (takeReuse())
-        _originalVertices = _vertices;
 }

@@ -8,8 +8,8 @@ class VLNode;
 class VLRGBAProtocol;
 
 // The colour and opacity state of a node that takes part in the cascade, with the cascade rules, so that
-// every kind of node keeps them the same way. The owning node forwards its VLRGBAProtocol operations here,
-// passing itself; the setters call back into the owner's (possibly overridden) update operations.
+// every kind of node keeps them the same way. VLCascadingRGBA forwards a node's VLRGBAProtocol operations
+// here, passing the node; the setters call back into the owner's (possibly overridden) update operations.
 class VLRGBACascade {
 public:
     // Which children follow the displayed values: only while the matching cascade is on, or always (a node

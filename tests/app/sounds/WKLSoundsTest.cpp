@@ -369,8 +369,9 @@ TEST_F(WKLSoundsTest, StoredValuesThatAreNoVolumeAreReplacedWithALogLine) {
         const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_FLOAT_EQ(sounds->musicVolume(), c.volume) << log;
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.logLines) << log;
-        if (c.logLines)
+        if (c.logLines) {
             EXPECT_NE(log.find("11music_volume"), std::string::npos) << log;
+        }
     }
 }
 

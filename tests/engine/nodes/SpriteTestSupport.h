@@ -2,11 +2,10 @@
 
 #include "TempDir.h"
 #include "engine/core/TextureTestSupport.h"
-#include "engine/core/render/VLMatrix.h"
-#include "engine/core/render/VLMatrixStack.h"
 #include "engine/nodes/VLAnimationCache.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/PngImage.h"
+#include "support/PixelProjection.h"
 
 #include <fstream>
 #include <string>
@@ -17,14 +16,7 @@ class SpriteTest : public TextureTest {
 protected:
     void SetUp() override {
         TextureTest::SetUp();
-        glViewport(0, 0, 64, 64);
-        vmGLMatrixMode(VM_GL_PROJECTION);
-        vmGLLoadIdentity();
-        vmMat4 ortho;
-        vmMat4OrthographicProjection(&ortho, 0, 64, 0, 64, -1024, 1024);
-        vmGLMultMatrix(&ortho);
-        vmGLMatrixMode(VM_GL_MODELVIEW);
-        vmGLLoadIdentity();
+        usePixelProjection(64);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }

@@ -4,6 +4,7 @@
 #include "engine/core/text/VLUnicode.h"
 #include "engine/nodes/VLBMFontConfiguration.h"
 #include "engine/nodes/VLSprite.h"
+#include "platform/CompilerWarnings.h"
 
 #include <algorithm>
 
@@ -40,8 +41,11 @@ protected:
     }
 
     static std::string crlf(std::string text) {
+        // GCC sees the one-character insert as a copy that overlaps the text.
+        WKL_GCC_BOUNDS_FALSE_ALARM_BEGIN
         for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
             text.insert(at, "\r");
+        WKL_GCC_BOUNDS_FALSE_ALARM_END
         return text;
     }
 

@@ -139,8 +139,9 @@ TEST_F(VLLabelTTFTest, LinesBreakAndAlignByMode) {
           Case{kVLLineBreakModeHeadTruncation, 1.0f * line}}) {
         const CGSize size = font->sizeWithFont(text, box, c.mode);
         EXPECT_EQ(size.height, c.height) << "mode " << c.mode;
-        if (c.mode >= kVLLineBreakModeHeadTruncation)
+        if (c.mode >= kVLLineBreakModeHeadTruncation) {
             EXPECT_LE(size.width, box.width) << "mode " << c.mode;
+        }
     }
     EXPECT_EQ(font->sizeWithFont("a\nb\n\nc", {FLT_MAX, FLT_MAX}, 0).height, 4.0f * line);
     EXPECT_EQ(font->sizeWithFont(text, {box.width, 1.5f * line}, 0).height, 1.0f * line)

@@ -173,8 +173,9 @@ TEST_F(VLMenuItemTest, ASpriteItemShowsTheImageOfItsState) {
         c.state(item);
         EXPECT_EQ(item->normalImage()->visible(), c.normal);
         EXPECT_EQ(item->selectedImage()->visible(), c.selected);
-        if (item->disabledImage())
+        if (item->disabledImage()) {
             EXPECT_EQ(item->disabledImage()->visible(), c.disabled);
+        }
     }
     VLMenuItemSprite* item = VLMenuItemSprite::itemWithNormalSprite(image(50), nullptr);
     item->selected();

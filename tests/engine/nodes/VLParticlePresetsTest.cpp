@@ -1,3 +1,4 @@
+#include "SceneTestSupport.h"
 #include "SpriteTestSupport.h"
 #include "engine/nodes/VLParticleExplosion.h"
 #include "engine/nodes/VLParticleFire.h"
@@ -18,6 +19,20 @@
 namespace {
 
 class VLParticlePresetsTest : public SpriteTest {};
+
+// On a 480 x 320 point window, so that the share of the window a preset is placed at shows.
+class VLParticlePresetsOnAWindowTest : public VLParticlePresetsTest {
+protected:
+    void SetUp() override {
+        VLDirector::setDefaultDirector(&SceneTestDirector::create);
+        VLParticlePresetsTest::SetUp();
+    }
+    void TearDown() override {
+        VLDirector::purgeSharedDirector();
+        VLParticlePresetsTest::TearDown();
+        VLDirector::setDefaultDirector(nullptr);
+    }
+};
 
 template <class Preset>
 VLParticleSystemQuad* make(unsigned count) {
@@ -63,8 +78,9 @@ TEST_F(VLParticlePresetsTest, EachPresetHasItsPoolRateAndBlendEndState) {
         ASSERT_NE(system->texture(), nullptr) << "fire.png from the bundle";
         ASSERT_TRUE(system->texture()->hasPremultipliedAlpha());
         EXPECT_EQ(system->blendAdditive(), c.additive);
-        if (!c.additive)
+        if (!c.additive) {
             EXPECT_EQ(system->blendFunc(), (vlBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}));
+        }
         EXPECT_EQ(system->doesOpacityModifyRGB(), c.premultiplies);
 
         VLParticleSystemQuad* small = c.make(100);
@@ -85,6 +101,88 @@ TEST_F(VLParticlePresetsTest, PresetsArePlacedByTheWindowSize) {
     EXPECT_EQ(make<VLParticleSnow>(0)->posVar(), (CGPoint{w / 2, 0}));
     EXPECT_EQ(make<VLParticleSmoke>(0)->position(), (CGPoint{w / 2, 0}));
     EXPECT_EQ(make<VLParticleRain>(0)->gravity(), (CGPoint{10, -10}));
+}
+
+TEST_F(VLParticlePresetsOnAWindowTest, EachPresetHasItsEmitterSettings) {
+    struct Settings {
+        const char* name;
+        VLParticleSystemQuad* (*make)(unsigned);
+        float duration;
+        CGPoint gravity;
+        float speed, speedVar, radialAccel, radialAccelVar, tangentialAccel, tangentialAccelVar;
+        float angle, angleVar;
+        CGPoint position, posVar;
+        float life, lifeVar, startSize, startSizeVar;
+        vlColor4F startColor, startColorVar, endColor, endColorVar;
+    };
+    const CGSize win = VLDirector::sharedDirector()->winSize();
+    ASSERT_EQ(win, (CGSize{480, 320}));
+    const float w = win.width, h = win.height;
+    const float forever = VLParticleSystem::kVLParticleDurationInfinity;
+    // One row a preset: duration, gravity, speed, radial and tangential acceleration, angle (each with its
+    // variance), position and its variance, life, start size, then the four colours.
+    // clang-format off
+    const Settings presets[] = {
+        {"Explosion", &make<VLParticleExplosion>, 0.1f, {0, 0}, 70, 40, 0, 0, 0, 0, 90, 360,
+         {w / 2, h / 2}, {0, 0}, 5, 2, 15, 10,
+         {0.7f, 0.1f, 0.2f, 1}, {0.5f, 0.5f, 0.5f, 0}, {0.5f, 0.5f, 0.5f, 0}, {0.5f, 0.5f, 0.5f, 0}},
+        {"Fire", &make<VLParticleFire>, forever, {0, 0}, 60, 20, 0, 0, 0, 0, 90, 10,
+         {w / 2, 60}, {40, 20}, 3, 0.25f, 54, 10,
+         {0.76f, 0.25f, 0.12f, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}},
+        {"Fireworks", &make<VLParticleFireworks>, forever, {0, -90}, 180, 50, 0, 0, 0, 0, 90, 20,
+         {w / 2, h / 2}, {0, 0}, 3.5f, 1, 8, 2,
+         {0.5f, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 0.5f, 0.1f}, {0.1f, 0.1f, 0.1f, 0.2f}, {0.1f, 0.1f, 0.1f, 0.2f}},
+        {"Flower", &make<VLParticleFlower>, forever, {0, 0}, 80, 10, -60, 0, 15, 0, 90, 360,
+         {w / 2, h / 2}, {0, 0}, 4, 1, 30, 10,
+         {0.5f, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 0, 1}, {0, 0, 0, 0}},
+        {"Galaxy", &make<VLParticleGalaxy>, forever, {0, 0}, 60, 10, -80, 0, 80, 0, 90, 360,
+         {w / 2, h / 2}, {0, 0}, 4, 1, 37, 10,
+         {0.12f, 0.25f, 0.76f, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}},
+        {"Meteor", &make<VLParticleMeteor>, forever, {-200, 200}, 15, 5, 0, 0, 0, 0, 90, 360,
+         {w / 2, h / 2}, {0, 0}, 2, 1, 60, 10,
+         {0.2f, 0.4f, 0.7f, 1}, {0, 0, 0.2f, 0.1f}, {0, 0, 0, 1}, {0, 0, 0, 0}},
+        {"Rain", &make<VLParticleRain>, forever, {10, -10}, 130, 30, 0, 1, 0, 1, -90, 5,
+         {w / 2, h}, {w / 2, 0}, 4.5f, 0, 4, 2,
+         {0.7f, 0.8f, 1, 1}, {0, 0, 0, 0}, {0.7f, 0.8f, 1, 0.5f}, {0, 0, 0, 0}},
+        {"Smoke", &make<VLParticleSmoke>, forever, {0, 0}, 25, 10, 0, 0, 0, 0, 90, 5,
+         {w / 2, 0}, {20, 0}, 4, 1, 60, 10,
+         {0.8f, 0.8f, 0.8f, 1}, {0.02f, 0.02f, 0.02f, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}},
+        {"Snow", &make<VLParticleSnow>, forever, {0, -1}, 5, 1, 0, 1, 0, 1, -90, 5,
+         {w / 2, h + 10}, {w / 2, 0}, 45, 15, 10, 5,
+         {1, 1, 1, 1}, {0, 0, 0, 0}, {1, 1, 1, 0}, {0, 0, 0, 0}},
+        {"Spiral", &make<VLParticleSpiral>, forever, {0, 0}, 150, 0, -380, 0, 45, 0, 90, 0,
+         {w / 2, h / 2}, {0, 0}, 12, 0, 20, 0,
+         {0.5f, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 0.5f, 0}, {0.5f, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 0.5f, 0}},
+        {"Sun", &make<VLParticleSun>, forever, {0, 0}, 20, 5, 0, 0, 0, 0, 90, 360,
+         {w / 2, h / 2}, {0, 0}, 1, 0.5f, 30, 10,
+         {0.76f, 0.25f, 0.12f, 1}, {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}},
+    };
+    // clang-format on
+    for (const Settings& c : presets) {
+        SCOPED_TRACE(c.name);
+        VLParticleSystemQuad* system = c.make(0);
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(system->duration(), c.duration);
+        EXPECT_EQ(system->gravity(), c.gravity);
+        EXPECT_EQ(system->speed(), c.speed);
+        EXPECT_EQ(system->speedVar(), c.speedVar);
+        EXPECT_EQ(system->radialAccel(), c.radialAccel);
+        EXPECT_EQ(system->radialAccelVar(), c.radialAccelVar);
+        EXPECT_EQ(system->tangentialAccel(), c.tangentialAccel);
+        EXPECT_EQ(system->tangentialAccelVar(), c.tangentialAccelVar);
+        EXPECT_EQ(system->angle(), c.angle);
+        EXPECT_EQ(system->angleVar(), c.angleVar);
+        EXPECT_EQ(system->position(), c.position);
+        EXPECT_EQ(system->posVar(), c.posVar);
+        EXPECT_EQ(system->life(), c.life);
+        EXPECT_EQ(system->lifeVar(), c.lifeVar);
+        EXPECT_EQ(system->startSize(), c.startSize);
+        EXPECT_EQ(system->startSizeVar(), c.startSizeVar);
+        EXPECT_EQ(system->startColor(), c.startColor);
+        EXPECT_EQ(system->startColorVar(), c.startColorVar);
+        EXPECT_EQ(system->endColor(), c.endColor);
+        EXPECT_EQ(system->endColorVar(), c.endColorVar);
+    }
 }
 
 TEST_F(VLParticlePresetsTest, TheExplosionIsOneBurstWhoseParticlesLiveOn) {

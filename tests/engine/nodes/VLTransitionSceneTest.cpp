@@ -76,10 +76,11 @@ TEST_F(VLTransitionSceneTest, AFadeCoversSwapsUncoversAndHandsOverOnALaterUpdate
     for (std::size_t i = 1; i < frames.size(); ++i) {
         if (frames[i].opacity < 0)
             break;
-        if (i < swap)
+        if (i < swap) {
             EXPECT_GE(frames[i].opacity, frames[i - 1].opacity);
-        else if (i > swap)
+        } else if (i > swap) {
             EXPECT_LE(frames[i].opacity, frames[i - 1].opacity);
+        }
     }
     // Uncovered at the end, and still the running scene for at least that frame: the hand-over is a
     // scheduled step on a later update.

@@ -173,8 +173,9 @@ TEST_F(VLTransitionVariantsTest, SceneOrderPerVariant) {
         {"ProgressInOut", false}, {"ProgressRadialCW", false}, {"CrossFade", true}};
     for (const Case& c : cases)
         for (const Variant& v : variants())
-            if (std::string(v.name) == c.name)
+            if (std::string(v.name) == c.name) {
                 EXPECT_EQ(v.make(1, scene("b"))->isInSceneOnTop(), c.inOnTop) << c.name;
+            }
 }
 
 TEST_F(VLTransitionVariantsTest, TileAndPageGridSizesFollowTheScreen) {

@@ -1,11 +1,10 @@
 #include "engine/core/render/VLDrawingPrimitives.h"
 
-#include "engine/core/render/VLMatrix.h"
-#include "engine/core/render/VLMatrixStack.h"
-#include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
+#include "engine/core/render/VLShaderCache.h"
 
-#include "engine/core/VLGLTestContext.h"
+#include "VLGLTestContext.h"
+#include "support/PixelProjection.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -16,15 +15,7 @@ class VLDrawingPrimitivesTest : public VLGLTestContext {
 protected:
     void SetUp() override {
         VLGLTestContext::SetUp();
-        // Points are pixels: an orthographic projection over the whole 64 x 64 window.
-        glViewport(0, 0, 64, 64);
-        vmGLMatrixMode(VM_GL_PROJECTION);
-        vmGLLoadIdentity();
-        vmMat4 ortho;
-        vmMat4OrthographicProjection(&ortho, 0, 64, 0, 64, -1024, 1024);
-        vmGLMultMatrix(&ortho);
-        vmGLMatrixMode(VM_GL_MODELVIEW);
-        vmGLLoadIdentity();
+        usePixelProjection(64);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }

@@ -22,8 +22,9 @@ TEST(VLUnicodeTest, DecodesUTF8AndReplacesWhatIsMalformedByteByByte) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vlUTF8ToUTF32(c.bytes), c.expected) << c.bytes;
-        if (c.expected.find(U'\uFFFD') == std::u32string::npos)
+        if (c.expected.find(U'\uFFFD') == std::u32string::npos) {
             EXPECT_EQ(vlUTF32ToUTF8(c.expected), c.bytes) << "round trip";
+        }
     }
     std::u32string reused = U"something long already in here";
     vlUTF8ToUTF32("ab", reused);
