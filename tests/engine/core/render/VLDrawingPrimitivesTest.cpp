@@ -3,7 +3,7 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/render/VLShaderCache.h"
 
-#include "VLGLTestContext.h"
+#include "engine/core/VLGLTestContext.h"
 #include "support/PixelProjection.h"
 
 #include <cmath>
