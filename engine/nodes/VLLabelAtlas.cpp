@@ -1,7 +1,7 @@
 #include "engine/nodes/VLLabelAtlas.h"
 
 #include "engine/core/files/VLFileUtils.h"
-#include "engine/core/scene/VLDirector.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/core/textures/VLTextureCache.h"
@@ -101,7 +101,7 @@ bool VLLabelAtlas::initWithString(const std::string& string, const std::string& 
     const std::string image = d["textureFilename"].toString();
     const std::string folder = std::filesystem::path(fntFile).parent_path().generic_string();
     const std::string texturePath = folder.empty() ? image : folder + "/" + image;
-    const float scale = VLDirector::sharedDirector()->contentScaleFactor();
+    const float scale = vlContentScaleFactor();
     const auto width = static_cast<unsigned>(static_cast<float>(smallCount(d["itemWidth"])) / scale);
     const auto height = static_cast<unsigned>(static_cast<float>(smallCount(d["itemHeight"])) / scale);
     const unsigned first = smallCount(d["firstChar"]);
@@ -131,7 +131,7 @@ void VLLabelAtlas::updateAtlasValues() {
     const VLTexture2D* texture = atlas ? atlas->texture() : nullptr;
     if (!texture || texture->pixelsWide() == 0 || texture->pixelsHigh() == 0)
         return;
-    const float scale = VLDirector::sharedDirector()->contentScaleFactor();
+    const float scale = vlContentScaleFactor();
     const float w = static_cast<float>(itemWidth()) * scale;
     const float h = static_cast<float>(itemHeight()) * scale;
     const auto textureWide = static_cast<float>(texture->pixelsWide());

@@ -1,6 +1,6 @@
 #include "engine/nodes/VLLabelBMFont.h"
 
-#include "engine/core/scene/VLDirector.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "engine/core/text/VLUnicode.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureCache.h"
@@ -179,7 +179,7 @@ void VLLabelBMFont::createFontChars() {
         setContentSize(CGSize{});
         return;
     }
-    const float scale = VLDirector::sharedDirector()->contentScaleFactor();
+    const float scale = vlContentScaleFactor();
     const int lineHeight = _configuration->commonHeight();
     int lines = 1;
     for (std::size_t i = 0; i + 1 < _string.size(); ++i)

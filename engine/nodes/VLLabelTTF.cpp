@@ -3,7 +3,7 @@
 #include "engine/core/base/VLDescription.h"
 #include "engine/core/files/VLFileUtils.h"
 #include "engine/core/render/VLShaderCache.h"
-#include "engine/core/scene/VLDirector.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "engine/core/text/VLFontManager.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "platform/DeviceProfile.h"
@@ -20,10 +20,6 @@ template <class Init>
 VLLabelTTF* make(Init init) {
     auto* label = newAutoreleased<VLLabelTTF>();
     return init(label) ? label : nullptr;
-}
-
-float contentScale() {
-    return VLDirector::sharedDirector()->contentScaleFactor();
 }
 
 bool endsWithTTF(const std::string& name) {
@@ -293,7 +289,7 @@ void VLLabelTTF::setFontDefinition(const VLFontDefinition* definition) {
 }
 
 VLFontDefinition* VLLabelTTF::prepareFontDefinitionAndAdjustForResolution(bool adjust) const {
-    const float scale = adjust ? contentScale() : 1.0f;
+    const float scale = adjust ? vlContentScaleFactor() : 1.0f;
     VLFontDefinition* definition =
         VLFontDefinition::definitionWithFontName(_fontName, static_cast<int>(_fontSize * scale));
     definition->setLineBreakMode(_lineBreakMode);
@@ -314,7 +310,7 @@ VLFontDefinition* VLLabelTTF::prepareFontDefinitionAndAdjustForResolution(bool a
 }
 
 bool VLLabelTTF::updateTexture() {
-    const float scale = contentScale();
+    const float scale = vlContentScaleFactor();
     RefPtr<VLTexture2D> texture = RefPtr<VLTexture2D>::make();
     bool made = false;
     if (_shadowEnabled || _strokeEnabled)

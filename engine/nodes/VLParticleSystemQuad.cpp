@@ -3,6 +3,7 @@
 #include "engine/core/render/VLGLProgram.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureAtlas.h"
@@ -95,7 +96,7 @@ void VLParticleSystemQuad::initVAO() {
 void VLParticleSystemQuad::initTexCoordsWithRect(CGRect rect) {
     if (!_texture || _texture->pixelsWide() == 0 || _texture->pixelsHigh() == 0)
         return;
-    const float scale = VLDirector::sharedDirector()->contentScaleFactor();
+    const float scale = vlContentScaleFactor();
     const float x = rect.origin.x * scale, y = rect.origin.y * scale;
     const float w = rect.size.width * scale, h = rect.size.height * scale;
     const float W = static_cast<float>(_texture->pixelsWide());

@@ -6,6 +6,7 @@
 #include "engine/core/render/VLGridBase.h"
 #include "engine/core/render/VLMatrix.h"
 #include "engine/core/render/VLMatrixStack.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLSprite.h"
@@ -121,7 +122,7 @@ bool VLRenderTexture::initWithWidth(int width, int height, int format, GLuint de
     }
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
 
-    const float scale = VLDirector::sharedDirector()->contentScaleFactor();
+    const float scale = vlContentScaleFactor();
     const auto pixelsWide = static_cast<unsigned>(static_cast<float>(width) * scale);
     const auto pixelsHigh = static_cast<unsigned>(static_cast<float>(height) * scale);
     unsigned storageWide = 0, storageHigh = 0;
@@ -371,7 +372,7 @@ std::optional<VLRenderTexture::Image> VLRenderTexture::getUIImage() {
     std::unique_ptr<platform::PngImage> pixels = newCGImage();
     if (!pixels)
         return std::nullopt;
-    return Image{std::move(*pixels), VLDirector::sharedDirector()->contentScaleFactor()};
+    return Image{std::move(*pixels), vlContentScaleFactor()};
 }
 
 bool VLRenderTexture::saveToFile(const std::string& name) {

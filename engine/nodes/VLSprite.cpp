@@ -4,6 +4,7 @@
 #include "engine/core/render/VLGLProgram.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureAtlas.h"
@@ -24,10 +25,6 @@
 using platform::Log;
 
 namespace {
-
-float contentScale() {
-    return VLDirector::sharedDirector()->contentScaleFactor();
-}
 
 template <class Init>
 VLSprite* make(Init init) {
@@ -189,7 +186,7 @@ void VLSprite::writeLocalPositions() {
 }
 
 void VLSprite::setTextureCoords(CGRect rect) {
-    const float s = contentScale();
+    const float s = vlContentScaleFactor();
     const float x = rect.origin.x * s, y = rect.origin.y * s;
     const float w = rect.size.width * s, h = rect.size.height * s;
     VLTexture2D* tex = _batchNode ? (_textureAtlas ? _textureAtlas->texture() : nullptr) : _texture.get();
@@ -259,11 +256,9 @@ bool VLSprite::isFrameDisplayed(const VLSpriteFrame* frame) const {
 }
 
 VLSpriteFrame* VLSprite::displayFrame() const {
-    const float s = contentScale();
-    const CGSize size = contentSize();
-    return VLSpriteFrame::frameWithTexture(
-        texture(), {{_rect.origin.x * s, _rect.origin.y * s}, {_rect.size.width * s, _rect.size.height * s}},
-        _rectRotated, _unflippedOffsetPositionFromCenter * s, {size.width * s, size.height * s});
+    return VLSpriteFrame::frameWithTexture(texture(), vlPointsToPixels(_rect), _rectRotated,
+                                           vlPointsToPixels(_unflippedOffsetPositionFromCenter),
+                                           vlPointsToPixels(contentSize()));
 }
 
 void VLSprite::setFlipX(bool flip) {

@@ -1,27 +1,11 @@
 #include "engine/nodes/VLSpriteFrame.h"
 
 #include "engine/core/base/VLDescription.h"
-#include "engine/core/scene/VLDirector.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureCache.h"
 
 #include <cstdio>
-
-namespace {
-
-float contentScale() {
-    return VLDirector::sharedDirector()->contentScaleFactor();
-}
-
-CGRect scaled(CGRect r, float s) {
-    return {{r.origin.x * s, r.origin.y * s}, {r.size.width * s, r.size.height * s}};
-}
-
-CGSize scaled(CGSize size, float s) {
-    return {size.width * s, size.height * s};
-}
-
-} // namespace
 
 VLSpriteFrame* VLSpriteFrame::frameWithTexture(VLTexture2D* texture, CGRect rect) {
     auto* frame = newAutoreleased<VLSpriteFrame>();
@@ -53,12 +37,12 @@ VLSpriteFrame::VLSpriteFrame() = default;
 VLSpriteFrame::~VLSpriteFrame() = default;
 
 bool VLSpriteFrame::initWithTexture(VLTexture2D* texture, CGRect rect) {
-    const CGRect pixels = scaled(rect, contentScale());
+    const CGRect pixels = vlPointsToPixels(rect);
     return initWithTexture(texture, pixels, false, CGPoint::zero(), pixels.size);
 }
 
 bool VLSpriteFrame::initWithTextureFilename(const std::string& filename, CGRect rect) {
-    const CGRect pixels = scaled(rect, contentScale());
+    const CGRect pixels = vlPointsToPixels(rect);
     return initWithTextureFilename(filename, pixels, false, CGPoint::zero(), pixels.size);
 }
 
@@ -68,7 +52,7 @@ bool VLSpriteFrame::initWithTexture(VLTexture2D* texture, CGRect rectInPixels, b
     setRectInPixels(rectInPixels);
     setOffsetInPixels(offset);
     _originalSizeInPixels = originalSize;
-    _originalSize = scaled(originalSize, 1.0f / contentScale());
+    _originalSize = vlPixelsToPoints(originalSize);
     _rotated = rotated;
     return true;
 }
@@ -101,22 +85,22 @@ std::string VLSpriteFrame::description() const {
 
 void VLSpriteFrame::setRect(CGRect rect) {
     _rect = rect;
-    _rectInPixels = scaled(rect, contentScale());
+    _rectInPixels = vlPointsToPixels(rect);
 }
 
 void VLSpriteFrame::setRectInPixels(CGRect rect) {
     _rectInPixels = rect;
-    _rect = scaled(rect, 1.0f / contentScale());
+    _rect = vlPixelsToPoints(rect);
 }
 
 void VLSpriteFrame::setOffset(CGPoint offset) {
     _offset = offset;
-    _offsetInPixels = offset * contentScale();
+    _offsetInPixels = vlPointsToPixels(offset);
 }
 
 void VLSpriteFrame::setOffsetInPixels(CGPoint offset) {
     _offsetInPixels = offset;
-    _offset = offset * (1.0f / contentScale());
+    _offset = vlPixelsToPoints(offset);
 }
 
 VLTexture2D* VLSpriteFrame::texture() const {

@@ -2,7 +2,7 @@
 
 #include "engine/core/render/VLGLProgram.h"
 #include "engine/core/render/VLShaderCache.h"
-#include "engine/core/scene/VLDirector.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/core/textures/VLTextureCache.h"
@@ -18,10 +18,6 @@
 using platform::Log;
 
 namespace {
-
-float contentScale() {
-    return VLDirector::sharedDirector()->contentScaleFactor();
-}
 
 // The texture of a tileset, or null with a log line; a layer without tileset gets an empty texture.
 RefPtr<VLTexture2D> tilesetTexture(VLTMXTilesetInfo* tileset, const std::string& layerName) {
@@ -104,7 +100,7 @@ void VLTMXLayer::takeLayerInfo(VLTMXTilesetInfo* tileset, VLTMXLayerInfo* layerI
     _mapTileSize = mapInfo->tileSize();
     _layerOrientation = unsigned(mapInfo->orientation());
     const CGPoint offset = calculateLayerOffset(layerInfo->offset());
-    setPosition(offset * (1.0f / contentScale()));
+    setPosition(vlPixelsToPoints(offset));
     _atlasIndexArray.clear();
     _atlasIndexArray.reserve(_tiles ? cells : 0);
     _useAutomaticVertexZ = false;
@@ -112,9 +108,8 @@ void VLTMXLayer::takeLayerInfo(VLTMXTilesetInfo* tileset, VLTMXLayerInfo* layerI
 }
 
 void VLTMXLayer::setContentSizeFromTiles() {
-    const float scale = contentScale();
-    setContentSize(
-        {_layerSize.width * _mapTileSize.width / scale, _layerSize.height * _mapTileSize.height / scale});
+    setContentSize(vlPixelsToPoints(
+        CGSize{_layerSize.width * _mapTileSize.width, _layerSize.height * _mapTileSize.height}));
 }
 
 bool VLTMXLayer::initWithTilesetImage(const std::string& image, bool optimise) {
@@ -132,7 +127,7 @@ bool VLTMXLayer::initWithTilesetImage(const std::string& image, bool optimise) {
     if (_tileset)
         _tileset->setSourceImage(image);
     if (!_QVOptim)
-        setPosition(calculateLayerOffset(_layerInfo->offset()) * (1.0f / contentScale()));
+        setPosition(vlPixelsToPoints(calculateLayerOffset(_layerInfo->offset())));
     setContentSizeFromTiles();
     setupTiles();
     return true;
@@ -191,10 +186,7 @@ bool VLTMXLayer::cellIndex(CGPoint position, std::uint32_t& z) const {
 CGRect VLTMXLayer::rectInPointsForGID(std::uint32_t gid) const {
     if (!_tileset)
         return {};
-    CGRect rect = _tileset->rectForGID(gid);
-    const float scale = contentScale();
-    return {{rect.origin.x / scale, rect.origin.y / scale},
-            {rect.size.width / scale, rect.size.height / scale}};
+    return vlPixelsToPoints(_tileset->rectForGID(gid));
 }
 
 VLSprite* VLTMXLayer::reusedTileWithRect(CGRect rect) {
@@ -411,7 +403,7 @@ CGPoint VLTMXLayer::positionAt(CGPoint position) const {
     default:
         break;
     }
-    return pixels * (1.0f / contentScale());
+    return vlPixelsToPoints(pixels);
 }
 
 CGPoint VLTMXLayer::positionForOrthoAt(CGPoint p) const {

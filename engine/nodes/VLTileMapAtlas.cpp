@@ -1,7 +1,7 @@
 #include "engine/nodes/VLTileMapAtlas.h"
 
 #include "engine/core/files/VLFileUtils.h"
-#include "engine/core/scene/VLDirector.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "platform/Log.h"
@@ -105,7 +105,7 @@ void VLTileMapAtlas::updateAtlasValueAt(CGPoint position, vlColor3B value, unsig
     const int x = int(position.x), y = int(position.y);
     const unsigned column = value.r % itemsPerRow();
     const unsigned row = value.r / itemsPerRow();
-    const float scale = VLDirector::sharedDirector()->contentScaleFactor();
+    const float scale = vlContentScaleFactor();
     const float textureWide = float(texture->pixelsWide());
     const float textureHigh = float(texture->pixelsHigh());
     const float itemWide = float(itemWidth()) * scale;

@@ -1,7 +1,7 @@
 #include "engine/core/render/VLConfiguration.h"
 
 #include "engine/core/render/VLGLShim.h"
-#include "engine/core/scene/VLDirector.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "platform/DeviceProfile.h"
 #include "platform/RefPtr.h"
 
@@ -119,7 +119,7 @@ bool VLConfiguration::supportsShareableVAO() {
 
 int VLConfiguration::runningDevice() const {
     const platform::DeviceProfile& profile = platform::DeviceProfile::current();
-    const bool retina = VLDirector::sharedDirector()->contentScaleFactor() == 2.0f;
+    const bool retina = vlContentScaleFactor() == 2.0f;
     if (profile.idiom == platform::DeviceProfile::Idiom::Pad)
         return retina ? 5 : 4;
     const bool tall = profile.kind == platform::DeviceProfile::Kind::Retina4;

@@ -3,6 +3,7 @@
 #include "engine/core/render/VLGLProgram.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "engine/core/scene/VLDirector.h"
 #include "platform/RefPtr.h"
 
@@ -105,8 +106,8 @@ void vlDrawPoints(const CGPoint* points, unsigned count) {
     if (count == 0 || !prepare(primitives().color))
         return;
     Primitives& state = primitives();
-    state.program->setUniformLocationWithF1(
-        state.pointSizeLocation, state.pointSize * VLDirector::sharedDirector()->contentScaleFactor());
+    state.program->setUniformLocationWithF1(state.pointSizeLocation,
+                                            state.pointSize * vlContentScaleFactor());
     glVertexAttribPointer(kVLVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, points);
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
     VLDirector::addDrawCalls(1);

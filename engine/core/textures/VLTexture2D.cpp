@@ -7,6 +7,7 @@
 #include "engine/core/render/VLGLShim.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/text/VLFont.h"
 #include "engine/core/text/VLFontDefinition.h"
@@ -163,8 +164,7 @@ std::string VLTexture2D::description() const {
 }
 
 CGSize VLTexture2D::contentSize() const {
-    const float scale = VLDirector::sharedDirector()->contentScaleFactor();
-    return {_size.width / scale, _size.height / scale};
+    return vlPixelsToPoints(_size);
 }
 
 void VLTexture2D::setShaderProgram(VLGLProgram* program) {
