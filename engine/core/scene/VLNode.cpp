@@ -491,7 +491,7 @@ void VLNode::unscheduleUpdate() {
     _scheduler->unscheduleUpdateForTarget(this);
 }
 
-void VLNode::schedule(VLSelector selector, float interval, std::uint32_t repeat, float delay) {
+void VLNode::schedule(VLSelector selector, float interval, VLRepeatCount repeat, VLDelay delay) {
     _scheduler->scheduleSelector(selector, this, interval, repeat, delay, !_isRunning);
 }
 

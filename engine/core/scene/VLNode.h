@@ -169,10 +169,12 @@ public:
 
     void schedule(VLSelector selector) { schedule(selector, 0.0f); }
     void schedule(VLSelector selector, float interval) {
-        schedule(selector, interval, VLTimer::RepeatForever, 0.0f);
+        schedule(selector, interval, VLTimer::RepeatForever, VLDelay(0));
     }
-    void schedule(VLSelector selector, float interval, std::uint32_t repeat, float delay);
-    void scheduleOnce(VLSelector selector, float delay) { schedule(selector, 0.0f, 0, delay); }
+    void schedule(VLSelector selector, float interval, VLRepeatCount repeat, VLDelay delay);
+    void scheduleOnce(VLSelector selector, float delay) {
+        schedule(selector, 0.0f, VLRepeatCount(0), VLDelay(delay));
+    }
     void unschedule(VLSelector selector);
     template <class T>
     void schedule(void (T::*selector)(float)) {
@@ -183,7 +185,7 @@ public:
         schedule(vlSelector(selector), interval);
     }
     template <class T>
-    void schedule(void (T::*selector)(float), float interval, std::uint32_t repeat, float delay) {
+    void schedule(void (T::*selector)(float), float interval, VLRepeatCount repeat, VLDelay delay) {
         schedule(vlSelector(selector), interval, repeat, delay);
     }
     template <class T>

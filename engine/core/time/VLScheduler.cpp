@@ -27,8 +27,8 @@ VLScheduler::TimerElement& VLScheduler::timerElementFor(Ref* target, bool paused
     return _hashForTimers.insert(target, std::move(element));
 }
 
-void VLScheduler::scheduleSelector(VLSelector selector, Ref* target, float interval, std::uint32_t repeat,
-                                   float delay, bool paused) {
+void VLScheduler::scheduleSelector(VLSelector selector, Ref* target, float interval, VLRepeatCount repeat,
+                                   VLDelay delay, bool paused) {
     if (!selector || !target)
         return;
     TimerElement& element = timerElementFor(target, paused);
@@ -45,11 +45,11 @@ void VLScheduler::scheduleSelector(VLSelector selector, Ref* target, float inter
 }
 
 void VLScheduler::scheduleSelector(VLSelector selector, Ref* target, float interval, bool paused) {
-    scheduleSelector(selector, target, interval, VLTimer::RepeatForever, 0.0f, paused);
+    scheduleSelector(selector, target, interval, VLTimer::RepeatForever, VLDelay(0), paused);
 }
 
 void VLScheduler::scheduleBlockForKey(const std::string& key, Ref* target, float interval,
-                                      std::uint32_t repeat, float delay, bool paused,
+                                      VLRepeatCount repeat, VLDelay delay, bool paused,
                                       std::function<void(float)> block) {
     if (!target || !block)
         return;

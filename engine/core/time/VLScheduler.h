@@ -33,12 +33,12 @@ public:
     void setTimeScale(float timeScale) { _timeScale = timeScale; }
 
     // Scheduling a selector that the target already has only changes its interval.
-    void scheduleSelector(VLSelector selector, Ref* target, float interval, std::uint32_t repeat, float delay,
-                          bool paused);
+    void scheduleSelector(VLSelector selector, Ref* target, float interval, VLRepeatCount repeat,
+                          VLDelay delay, bool paused);
     void scheduleSelector(VLSelector selector, Ref* target, float interval, bool paused);
     template <class T>
-    void scheduleSelector(void (T::*selector)(float), T* target, float interval, std::uint32_t repeat,
-                          float delay, bool paused) {
+    void scheduleSelector(void (T::*selector)(float), T* target, float interval, VLRepeatCount repeat,
+                          VLDelay delay, bool paused) {
         scheduleSelector(vlSelector(selector), target, interval, repeat, delay, paused);
     }
     template <class T>
@@ -46,8 +46,8 @@ public:
         scheduleSelector(vlSelector(selector), target, interval, paused);
     }
     // A block found again by its key: scheduling a key the target already has only changes its interval.
-    void scheduleBlockForKey(const std::string& key, Ref* target, float interval, std::uint32_t repeat,
-                             float delay, bool paused, std::function<void(float)> block);
+    void scheduleBlockForKey(const std::string& key, Ref* target, float interval, VLRepeatCount repeat,
+                             VLDelay delay, bool paused, std::function<void(float)> block);
 
     void unscheduleSelector(VLSelector selector, Ref* target);
     template <class T>
@@ -85,8 +85,8 @@ public:
     // ---- Older names, kept as forwarders
     // The director's scheduler.
     static VLScheduler* sharedScheduler();
-    void scheduleSelector(VLSelector selector, Ref* target, float interval, bool paused, std::uint32_t repeat,
-                          float delay) {
+    void scheduleSelector(VLSelector selector, Ref* target, float interval, bool paused, VLRepeatCount repeat,
+                          VLDelay delay) {
         scheduleSelector(selector, target, interval, repeat, delay, paused);
     }
     void unscheduleAllSelectorsForTarget(Ref* target) { unscheduleAllForTarget(target); }

@@ -2,13 +2,13 @@
 
 #include "engine/core/time/VLScheduler.h"
 
-void VLTimer::setupTimerWithInterval(float interval, std::uint32_t repeat, float delay) {
+void VLTimer::setupTimerWithInterval(float interval, VLRepeatCount repeat, VLDelay delay) {
     _elapsed = -1;
     _interval = interval;
-    _delay = delay;
-    _useDelay = delay > 0;
-    _repeat = repeat;
-    _runForever = repeat == RepeatForever;
+    _delay = delay.seconds;
+    _useDelay = delay.seconds > 0;
+    _repeat = repeat.times;
+    _runForever = repeat.times == RepeatForever.times;
 }
 
 void VLTimer::update(float dt) {

@@ -8,15 +8,28 @@
 
 class VLScheduler;
 
+// How many times a timer fires after its first firing. Repeat counts and delays are types of their own so
+// that a call cannot swap them: both used to be plain numbers that converted into each other silently.
+struct VLRepeatCount {
+    constexpr explicit VLRepeatCount(std::uint32_t times) : times(times) {}
+    std::uint32_t times;
+};
+
+// Seconds before a timer first fires.
+struct VLDelay {
+    constexpr explicit VLDelay(float seconds) : seconds(seconds) {}
+    float seconds;
+};
+
 // An interval timer ticked by the scheduler. Its first tick only arms it; after that it fires once the
 // delay (if any) has passed, then every interval, and cancels itself after firing repeat + 1 times unless
 // it repeats forever.
 class VLTimer : public Ref {
 public:
     // The repeat value that never ends.
-    static constexpr std::uint32_t RepeatForever = 4294967294u;
+    static constexpr VLRepeatCount RepeatForever{4294967294u};
 
-    void setupTimerWithInterval(float interval, std::uint32_t repeat, float delay);
+    void setupTimerWithInterval(float interval, VLRepeatCount repeat, VLDelay delay);
 
     void update(float dt);
 

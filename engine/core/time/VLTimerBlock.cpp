@@ -2,14 +2,14 @@
 
 #include "engine/core/time/VLScheduler.h"
 
-VLTimerBlock::VLTimerBlock(Ref* target, float interval, std::uint32_t repeat, float delay, std::string key,
+VLTimerBlock::VLTimerBlock(Ref* target, float interval, VLRepeatCount repeat, VLDelay delay, std::string key,
                            Block block)
     : _target(target), _key(std::move(key)), _block(std::move(block)) {
     setupTimerWithInterval(interval, repeat, delay);
 }
 
 VLTimerBlock* VLTimerBlock::timerWithTarget(Ref* target, float interval, std::string key, Block block) {
-    return newAutoreleased<VLTimerBlock>(target, interval, RepeatForever, 0.0f, std::move(key),
+    return newAutoreleased<VLTimerBlock>(target, interval, RepeatForever, VLDelay(0), std::move(key),
                                          std::move(block));
 }
 

@@ -10,7 +10,7 @@ class VLTimerBlock : public VLTimer {
 public:
     using Block = std::function<void(float elapsed)>;
 
-    VLTimerBlock(Ref* target, float interval, std::uint32_t repeat, float delay, std::string key,
+    VLTimerBlock(Ref* target, float interval, VLRepeatCount repeat, VLDelay delay, std::string key,
                  Block block);
 
     static VLTimerBlock* timerWithTarget(Ref* target, float interval, std::string key, Block block);

@@ -3,7 +3,7 @@
 #include "engine/core/time/VLScheduler.h"
 
 VLTimerTargetSelector::VLTimerTargetSelector(Ref* target, VLSelector selector, float interval,
-                                             std::uint32_t repeat, float delay)
+                                             VLRepeatCount repeat, VLDelay delay)
     : _target(target), _selector(selector) {
     setupTimerWithInterval(interval, repeat, delay);
 }

@@ -8,7 +8,7 @@
 class VLTimerTargetSelector : public VLTimer {
 public:
     VLTimerTargetSelector(Ref* target, VLSelector selector, float interval = 0,
-                          std::uint32_t repeat = RepeatForever, float delay = 0);
+                          VLRepeatCount repeat = RepeatForever, VLDelay delay = VLDelay(0));
 
     static VLTimerTargetSelector* timerWithTarget(Ref* target, VLSelector selector, float interval = 0);
 

@@ -32,8 +32,8 @@ TEST_F(VLCompatibilityNamesTest, OldSingletonsAndSchedulingForwardToTheDirectors
 
     auto ticker = RefPtr<Ticker>::make();
     // The old order: paused before repeat and delay. Repeat 0 fires once.
-    VLScheduler::sharedScheduler()->scheduleSelector(vlSelector(&Ticker::tick), ticker.get(), 0.0f, false, 0u,
-                                                     0.0f);
+    VLScheduler::sharedScheduler()->scheduleSelector(vlSelector(&Ticker::tick), ticker.get(), 0.0f, false,
+                                                     VLRepeatCount(0), VLDelay(0));
     for (int i = 0; i < 4; ++i)
         director->stepFrame(0.1f);
     EXPECT_EQ(ticker->ticks, 1);

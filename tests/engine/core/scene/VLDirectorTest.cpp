@@ -202,7 +202,7 @@ TEST_F(VLDirectorTest, ActionsAndTimersFollowTheChosenTimeSteps) {
     JournalNode* a = scene("a");
     director()->runWithScene(a);
     int fired = 0;
-    director()->scheduler()->scheduleBlockForKey("k", a, 0.5f, VLTimer::RepeatForever, 0, false,
+    director()->scheduler()->scheduleBlockForKey("k", a, 0.5f, VLTimer::RepeatForever, VLDelay(0), false,
                                                  [&](float) { ++fired; });
     for (float step : {0.0f, 0.2f, 0.2f, 0.2f, 0.3f, 0.1f})
         director()->stepFrame(step);

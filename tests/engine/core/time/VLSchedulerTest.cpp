@@ -39,6 +39,20 @@ private:
     std::string _name;
 };
 
+// A timer call compiles only with the repeat count and the delay in their own types, so arguments that trade
+// places (or plain numbers that would convert into each other) are refused by the compiler.
+template <class... Args>
+constexpr bool schedulable = requires(VLScheduler& s, Args... args) {
+    s.scheduleSelector(args...);
+};
+static_assert(schedulable<void (Target::*)(float), Target*, float, VLRepeatCount, VLDelay, bool>);
+static_assert(schedulable<VLSelector, Ref*, float, VLRepeatCount, VLDelay, bool>);
+static_assert(!schedulable<void (Target::*)(float), Target*, float, VLDelay, VLRepeatCount, bool>);
+static_assert(!schedulable<VLSelector, Ref*, float, VLDelay, VLRepeatCount, bool>);
+static_assert(!schedulable<VLSelector, Ref*, float, std::uint32_t, float, bool>);
+static_assert(!schedulable<VLSelector, Ref*, float, bool, float, std::uint32_t>);
+static_assert(!schedulable<VLSelector, Ref*, float, bool, VLDelay, VLRepeatCount>);
+
 class VLSchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,17 +112,18 @@ TEST_F(VLSchedulerTest, TimersFireByIntervalRepeatAndDelay) {
         int fired;
     };
     const Case cases[] = {
-        {"interval 0 fires from the second tick", 0, VLTimer::RepeatForever, 0, {0.1f, 0.1f, 0.1f}, 2},
+        {"interval 0 fires from the second tick", 0, VLTimer::RepeatForever.times, 0, {0.1f, 0.1f, 0.1f}, 2},
         {"once fires when the delay is reached", 0, 0, 0.25f, {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f}, 1},
         {"repeat 0 fires once", 0.1f, 0, 0, {0.1f, 0.1f, 0.1f, 0.1f}, 1},
         {"repeat 2 fires three times", 0.1f, 2, 0, std::vector<float>(10, 0.1f), 3},
         {"repeat 3 after a delay fires four times", 0.1f, 3, 0.2f, std::vector<float>(12, 0.1f), 4},
-        {"interval 0.25 forever", 0.25f, VLTimer::RepeatForever, 0, std::vector<float>(11, 0.1f), 3},
+        {"interval 0.25 forever", 0.25f, VLTimer::RepeatForever.times, 0, std::vector<float>(11, 0.1f), 3},
     };
     for (const Case& c : cases) {
         auto scheduler = RefPtr<VLScheduler>::make();
         Target* t = target(c.name);
-        scheduler->scheduleSelector(&Target::tick, t, c.interval, c.repeat, c.delay, false);
+        scheduler->scheduleSelector(&Target::tick, t, c.interval, VLRepeatCount(c.repeat), VLDelay(c.delay),
+                                    false);
         for (float step : c.steps)
             scheduler->update(step);
         EXPECT_EQ(t->ticks, c.fired) << c.name;
@@ -117,7 +132,7 @@ TEST_F(VLSchedulerTest, TimersFireByIntervalRepeatAndDelay) {
 
 TEST_F(VLSchedulerTest, OnceFiresOnTheTickThatReachesTheDelay) {
     Target* t = target("t");
-    _scheduler->scheduleSelector(&Target::tick, t, 0, 0, 0.25f, false);
+    _scheduler->scheduleSelector(&Target::tick, t, 0, VLRepeatCount(0), VLDelay(0.25f), false);
     _scheduler->update(1.0f); // arms only: the first tick's time does not count
     EXPECT_EQ(t->ticks, 0);
     _scheduler->update(0.2f);
@@ -187,7 +202,7 @@ TEST_F(VLSchedulerTest, ATimerRemovedDuringItsOwnCallLivesUntilItReturns) {
 
 TEST_F(VLSchedulerTest, ARepeatingTimerCancelsItselfAfterItsLastFiring) {
     Target* t = target("t");
-    _scheduler->scheduleSelector(&Target::tick, t, 0, 1, 0, false);
+    _scheduler->scheduleSelector(&Target::tick, t, 0, VLRepeatCount(1), VLDelay(0), false);
     const unsigned retainsWhileScheduled = t->retainCount();
     for (int i = 0; i < 5; ++i)
         _scheduler->update(0.1f);
@@ -231,8 +246,9 @@ TEST_F(VLSchedulerTest, PausedTargetsAreSkippedUntilResumed) {
 TEST_F(VLSchedulerTest, BlocksAreFoundByKeyAndTarget) {
     Target* t = target("t");
     int calls = 0;
-    _scheduler->scheduleBlockForKey("k", t, 0, VLTimer::RepeatForever, 0, false, [&](float) { ++calls; });
-    _scheduler->scheduleBlockForKey("k", t, 0, VLTimer::RepeatForever, 0, false,
+    _scheduler->scheduleBlockForKey("k", t, 0, VLTimer::RepeatForever, VLDelay(0), false,
+                                    [&](float) { ++calls; });
+    _scheduler->scheduleBlockForKey("k", t, 0, VLTimer::RepeatForever, VLDelay(0), false,
                                     [&](float) { calls += 100; });
     _scheduler->update(0.1f);
     _scheduler->update(0.1f);
