@@ -33,6 +33,6 @@ void VLAccelerometer::setUpdateInterval(double seconds) {
 }
 
 void VLAccelerometer::accelerate(const VLAcceleration& acceleration) {
-    if (auto* delegate = dynamic_cast<VLAccelerometerDelegate*>(_delegate.get()))
+    if (VLAccelerometerDelegate* delegate = _delegate.get())
         delegate->accelerometer(acceleration);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/base/VLDelegate.h"
 #include "platform/RefPtr.h"
 
 // One reading of the device's acceleration, in g along the screen's axes.
@@ -25,9 +26,9 @@ public:
     static VLAccelerometer* sharedAccelerometer();
     static void purgeSharedAccelerometer();
 
-    // Not retained; the object should implement VLAccelerometerDelegate. Null clears it.
-    void setDelegate(Ref* delegate) { _delegate = delegate; }
-    Ref* delegate() const { return _delegate.get(); }
+    // Not retained. Null clears it.
+    void setDelegate(VLDelegate<VLAccelerometerDelegate> delegate) { _delegate = delegate; }
+    VLAccelerometerDelegate* delegate() const { return _delegate.get(); }
     double updateInterval() const { return _updateInterval; }
     // Negative or non-finite intervals are refused with a log line.
     void setUpdateInterval(double seconds);
@@ -36,6 +37,6 @@ public:
     void accelerate(const VLAcceleration& acceleration);
 
 private:
-    WeakRef<Ref> _delegate;
+    VLDelegate<VLAccelerometerDelegate> _delegate;
     double _updateInterval = 0;
 };

@@ -54,7 +54,7 @@ void VLAtlasNode::calculateMaxItems() {
 }
 
 void VLAtlasNode::draw() {
-    auto* program = static_cast<VLGLProgram*>(shaderProgram());
+    VLGLProgram* program = shaderProgram();
     if (!program || !_textureAtlas)
         return;
     vlGLEnable(static_cast<unsigned>(glServerState()));

@@ -257,7 +257,7 @@ void VLDrawNode::clear() {
 }
 
 void VLDrawNode::draw() {
-    auto* program = static_cast<VLGLProgram*>(shaderProgram());
+    VLGLProgram* program = shaderProgram();
     if (!program)
         return;
     vlGLBlendFunc(_blendFunc.src, _blendFunc.dst);

@@ -99,7 +99,7 @@ void VLLayerColor::updateDisplayedOpacity(std::uint8_t parentOpacity) {
 }
 
 void VLLayerColor::draw() {
-    auto* program = static_cast<VLGLProgram*>(shaderProgram());
+    VLGLProgram* program = shaderProgram();
     if (!program)
         return;
     program->use();

@@ -77,7 +77,7 @@ void VLMenuItemFont::setItemFontName(const std::string& name) {
 }
 
 void VLMenuItemFont::recreateLabel() {
-    auto* current = dynamic_cast<VLLabelProtocol*>(label());
+    VLLabelProtocol* current = labelText();
     if (VLLabelTTF* fresh = makeLabel(current ? current->string() : std::string(), _fontName, _fontSize))
         setLabel(fresh);
 }

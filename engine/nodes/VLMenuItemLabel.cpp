@@ -1,8 +1,6 @@
 #include "engine/nodes/VLMenuItemLabel.h"
 
 #include "engine/actions/VLScaleTo.h"
-#include "engine/core/scene/VLRGBAProtocol.h"
-#include "engine/nodes/VLLabelProtocol.h"
 #include "platform/Log.h"
 
 namespace {
@@ -12,22 +10,18 @@ constexpr float kZoomFactor = 1.2f;
 
 } // namespace
 
-VLMenuItemLabel* VLMenuItemLabel::itemWithLabel(VLNode* label) {
+VLMenuItemLabel* VLMenuItemLabel::itemWithLabel(Label label) {
     return itemWithLabel(label, nullptr);
 }
 
-VLMenuItemLabel* VLMenuItemLabel::itemWithLabel(VLNode* label, Block block) {
+VLMenuItemLabel* VLMenuItemLabel::itemWithLabel(Label label, Block block) {
     auto* item = newAutoreleased<VLMenuItemLabel>();
     return item->initWithLabel(label, std::move(block)) ? item : nullptr;
 }
 
-bool VLMenuItemLabel::isLabel(VLNode* node) {
-    return dynamic_cast<VLLabelProtocol*>(node) && dynamic_cast<VLRGBAProtocol*>(node);
-}
-
-bool VLMenuItemLabel::initWithLabel(VLNode* label, Block block) {
-    if (!isLabel(label)) {
-        platform::Log::warning("VLMenuItemLabel: %s is no label", label ? "the node given" : "a null node");
+bool VLMenuItemLabel::initWithLabel(Label label, Block block) {
+    if (!label.node) {
+        platform::Log::warning("VLMenuItemLabel: no label given");
         return false;
     }
     if (!VLMenuItem::initWithBlock(std::move(block)))
@@ -41,24 +35,27 @@ bool VLMenuItemLabel::initWithLabel(VLNode* label, Block block) {
     return true;
 }
 
-void VLMenuItemLabel::setLabel(VLNode* label) {
-    if (label == _label.get())
+void VLMenuItemLabel::setLabel(Label label) {
+    if (label.node == _label.get())
         return;
-    if (!isLabel(label)) {
-        platform::Log::warning("VLMenuItemLabel: %s is no label; the label stays",
-                               label ? "the node" : "null");
+    if (!label.node) {
+        platform::Log::warning("VLMenuItemLabel: no label given; the label stays");
         return;
     }
     if (_label)
         removeChild(_label.get(), true);
-    _label = label;
-    label->setAnchorPoint({0, 0});
-    addChild(label);
-    setContentSize(label->contentSize());
+    _label = label.node;
+    _labelText = label.text;
+    _labelColour = label.colour;
+    label.node->setAnchorPoint({0, 0});
+    addChild(label.node);
+    setContentSize(label.node->contentSize());
 }
 
 void VLMenuItemLabel::setString(const std::string& text) {
-    dynamic_cast<VLLabelProtocol*>(_label.get())->setString(text);
+    if (!_labelText)
+        return;
+    _labelText->setString(text);
     setContentSize(_label->contentSize());
 }
 
@@ -94,13 +91,12 @@ void VLMenuItemLabel::activate() {
 }
 
 void VLMenuItemLabel::setIsEnabled(bool enabled) {
-    if (enabled != isEnabled()) {
-        auto* rgba = dynamic_cast<VLRGBAProtocol*>(_label.get());
+    if (enabled != isEnabled() && _labelColour) {
         if (enabled) {
-            rgba->setColor(_colorBackup);
+            _labelColour->setColor(_colorBackup);
         } else {
-            _colorBackup = rgba->color();
-            rgba->setColor(_disabledColor);
+            _colorBackup = _labelColour->color();
+            _labelColour->setColor(_disabledColor);
         }
     }
     VLMenuItem::setIsEnabled(enabled);

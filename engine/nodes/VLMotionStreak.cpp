@@ -182,7 +182,7 @@ void VLMotionStreak::update(float dt) {
 }
 
 void VLMotionStreak::draw() {
-    auto* program = static_cast<VLGLProgram*>(shaderProgram());
+    VLGLProgram* program = shaderProgram();
     if (_nuPoints <= 1 || !program)
         return;
     program->use();

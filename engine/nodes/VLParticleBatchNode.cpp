@@ -253,7 +253,7 @@ bool VLParticleBatchNode::increaseAtlasCapacityTo(unsigned quantity) {
 void VLParticleBatchNode::draw() {
     if (!_textureAtlas || _textureAtlas->totalQuads() == 0)
         return;
-    auto* program = static_cast<VLGLProgram*>(shaderProgram());
+    VLGLProgram* program = shaderProgram();
     if (!program)
         return;
     vlGLEnable(static_cast<unsigned>(glServerState()));

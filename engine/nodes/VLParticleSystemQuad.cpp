@@ -202,7 +202,7 @@ void VLParticleSystemQuad::postStep() {
 }
 
 void VLParticleSystemQuad::draw() {
-    auto* program = static_cast<VLGLProgram*>(shaderProgram());
+    VLGLProgram* program = shaderProgram();
     // In a batch the batch draws; a system whose texture could not be loaded draws nothing.
     if (_batchNode || !program || !_texture || _particleIdx == 0 || !_buffers.vertexBuffer())
         return;

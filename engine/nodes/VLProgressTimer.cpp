@@ -232,7 +232,7 @@ void VLProgressTimer::updateBar() {
 }
 
 void VLProgressTimer::draw() {
-    auto* program = static_cast<VLGLProgram*>(shaderProgram());
+    VLGLProgram* program = shaderProgram();
     if (_vertexData.empty() || !_sprite || !program)
         return;
     vlGLEnable(static_cast<unsigned>(glServerState()));

@@ -544,7 +544,7 @@ void VLSprite::sortAllChildren() {
 }
 
 void VLSprite::draw() {
-    auto* program = static_cast<VLGLProgram*>(shaderProgram());
+    VLGLProgram* program = shaderProgram();
     if (!program)
         return;
     vlGLEnable(static_cast<unsigned>(glServerState()));

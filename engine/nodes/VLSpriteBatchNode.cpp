@@ -181,7 +181,7 @@ void VLSpriteBatchNode::visit() {
 void VLSpriteBatchNode::draw() {
     if (!_textureAtlas || _textureAtlas->totalQuads() == 0)
         return;
-    auto* program = static_cast<VLGLProgram*>(shaderProgram());
+    VLGLProgram* program = shaderProgram();
     if (!program)
         return;
     vlGLEnable(static_cast<unsigned>(glServerState()));

@@ -85,14 +85,15 @@ bool MenusScene::initWithFade(unsigned fadeIndex) {
 
     addChild(VLLayerGradient::layerWithColor({24, 92, 150, 255}, {6, 22, 48, 255}), -1);
     // The title in the game's pixel font; the system font stands in should the bundle lack it.
-    VLNode* title = VLLabelBMFont::labelWithString("WAKELOOP ENGINE DEMO", kPixelFont);
-    if (!title)
-        title = VLLabelTTF::labelWithString("Wakeloop engine demo", "Marker Felt", 26);
-    if (auto* rgba = dynamic_cast<VLRGBAProtocol*>(title)) {
+    auto placeTitle = [&](auto* title) {
         title->setPosition({win.width / 2, win.height - 30});
-        rgba->setColor({255, 226, 120});
+        title->setColor({255, 226, 120});
         addChild(title);
-    }
+    };
+    if (VLLabelBMFont* title = VLLabelBMFont::labelWithString("WAKELOOP ENGINE DEMO", kPixelFont))
+        placeTitle(title);
+    else if (VLLabelTTF* fallback = VLLabelTTF::labelWithString("Wakeloop engine demo", "Marker Felt", 26))
+        placeTitle(fallback);
 
     // The text items; a target-and-selector item would hold this scene weakly, blocks capture it plainly
     // because the menu dies with the scene.

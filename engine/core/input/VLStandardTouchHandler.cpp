@@ -1,10 +1,11 @@
 #include "engine/core/input/VLStandardTouchHandler.h"
 
-VLStandardTouchHandler::VLStandardTouchHandler(Ref* delegate, int priority)
-    : VLTouchHandler(delegate, priority), _touchDelegate(dynamic_cast<VLTouchAllAtOnceDelegate*>(delegate)) {
+VLStandardTouchHandler::VLStandardTouchHandler(VLDelegate<VLTouchAllAtOnceDelegate> delegate, int priority)
+    : VLTouchHandler(delegate.object(), priority), _touchDelegate(delegate.get()) {
     setEnabledSelectors(_touchDelegate ? _touchDelegate->touchPhases() & VLTouchAllPhases : 0);
 }
 
-VLStandardTouchHandler* VLStandardTouchHandler::handlerWithDelegate(Ref* delegate, int priority) {
+VLStandardTouchHandler*
+VLStandardTouchHandler::handlerWithDelegate(VLDelegate<VLTouchAllAtOnceDelegate> delegate, int priority) {
     return newAutoreleased<VLStandardTouchHandler>(delegate, priority);
 }

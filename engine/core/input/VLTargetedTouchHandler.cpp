@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
-VLTargetedTouchHandler::VLTargetedTouchHandler(Ref* delegate, int priority, bool swallowsTouches)
-    : VLTouchHandler(delegate, priority), _touchDelegate(dynamic_cast<VLTouchOneByOneDelegate*>(delegate)),
+VLTargetedTouchHandler::VLTargetedTouchHandler(VLDelegate<VLTouchOneByOneDelegate> delegate, int priority,
+                                               bool swallowsTouches)
+    : VLTouchHandler(delegate.object(), priority), _touchDelegate(delegate.get()),
       _swallowsTouches(swallowsTouches) {
     _claimedTouches.reserve(2);
     setEnabledSelectors(_touchDelegate ? _touchDelegate->touchPhases() & VLTouchAllPhases : 0);
 }
 
-VLTargetedTouchHandler* VLTargetedTouchHandler::handlerWithDelegate(Ref* delegate, int priority,
-                                                                    bool swallowsTouches) {
+VLTargetedTouchHandler*
+VLTargetedTouchHandler::handlerWithDelegate(VLDelegate<VLTouchOneByOneDelegate> delegate, int priority,
+                                            bool swallowsTouches) {
     return newAutoreleased<VLTargetedTouchHandler>(delegate, priority, swallowsTouches);
 }
 

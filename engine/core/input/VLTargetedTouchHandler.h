@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/base/VLDelegate.h"
 #include "engine/core/input/VLTouchHandler.h"
 #include "engine/core/input/VLTouchOneByOneDelegate.h"
 
@@ -9,9 +10,9 @@
 // swallowing handler keeps its claimed touches from every handler after it.
 class VLTargetedTouchHandler : public VLTouchHandler {
 public:
-    // The delegate must implement VLTouchOneByOneDelegate.
-    VLTargetedTouchHandler(Ref* delegate, int priority, bool swallowsTouches);
-    static VLTargetedTouchHandler* handlerWithDelegate(Ref* delegate, int priority, bool swallowsTouches);
+    VLTargetedTouchHandler(VLDelegate<VLTouchOneByOneDelegate> delegate, int priority, bool swallowsTouches);
+    static VLTargetedTouchHandler* handlerWithDelegate(VLDelegate<VLTouchOneByOneDelegate> delegate,
+                                                       int priority, bool swallowsTouches);
 
     VLTouchOneByOneDelegate* touchDelegate() const { return _touchDelegate; }
     bool swallowsTouches() const { return _swallowsTouches; }
@@ -23,6 +24,7 @@ public:
     void unclaim(const VLTouch* touch);
 
 private:
+    // Alive as long as the base's retained delegate.
     VLTouchOneByOneDelegate* _touchDelegate;
     bool _swallowsTouches;
     std::vector<RefPtr<VLTouch>> _claimedTouches;

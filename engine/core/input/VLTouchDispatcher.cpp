@@ -45,17 +45,18 @@ void VLTouchDispatcher::addHandler(VLTouchHandler* handler) {
     _toAdd = true;
 }
 
-void VLTouchDispatcher::addStandardDelegate(Ref* delegate, int priority) {
-    if (!dynamic_cast<VLTouchAllAtOnceDelegate*>(delegate)) {
-        platform::Log::warning("VLTouchDispatcher: a standard delegate must take touches all at once");
+void VLTouchDispatcher::addStandardDelegate(VLDelegate<VLTouchAllAtOnceDelegate> delegate, int priority) {
+    if (!delegate) {
+        platform::Log::warning("VLTouchDispatcher: no standard delegate to add");
         return;
     }
     addHandler(RefPtr<VLStandardTouchHandler>::make(delegate, priority).get());
 }
 
-void VLTouchDispatcher::addTargetedDelegate(Ref* delegate, int priority, bool swallowsTouches) {
-    if (!dynamic_cast<VLTouchOneByOneDelegate*>(delegate)) {
-        platform::Log::warning("VLTouchDispatcher: a targeted delegate must take touches one by one");
+void VLTouchDispatcher::addTargetedDelegate(VLDelegate<VLTouchOneByOneDelegate> delegate, int priority,
+                                            bool swallowsTouches) {
+    if (!delegate) {
+        platform::Log::warning("VLTouchDispatcher: no targeted delegate to add");
         return;
     }
     addHandler(RefPtr<VLTargetedTouchHandler>::make(delegate, priority, swallowsTouches).get());

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "engine/core/base/VLDelegate.h"
+#include "engine/core/input/VLTouchAllAtOnceDelegate.h"
 #include "engine/core/input/VLTouchDelegate.h"
 #include "engine/core/input/VLTouchHandler.h"
+#include "engine/core/input/VLTouchOneByOneDelegate.h"
 #include "platform/RefPtr.h"
 
 #include <vector>
@@ -21,10 +24,11 @@ public:
 
     VLTouchDispatcher();
 
-    // The delegate must implement VLTouchAllAtOnceDelegate.
-    void addStandardDelegate(Ref* delegate, int priority);
-    // The delegate must implement VLTouchOneByOneDelegate.
-    void addTargetedDelegate(Ref* delegate, int priority, bool swallowsTouches);
+    // A registered delegate is retained until it is removed.
+    void addStandardDelegate(VLDelegate<VLTouchAllAtOnceDelegate> delegate, int priority);
+    void addTargetedDelegate(VLDelegate<VLTouchOneByOneDelegate> delegate, int priority,
+                             bool swallowsTouches);
+    // A registered delegate is found by its identity, whichever way it takes touches.
     void removeDelegate(Ref* delegate);
     void removeAllDelegates();
     void setPriority(int priority, Ref* delegate);

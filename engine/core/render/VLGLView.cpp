@@ -129,10 +129,6 @@ CGRect VLGLView::convertRectFromViewToSurface(CGRect rect) const {
             {rect.size.width * _size.width / b.size.width, rect.size.height * _size.height / b.size.height}};
 }
 
-VLTouchDelegate* VLGLView::touchDelegate() const {
-    return dynamic_cast<VLTouchDelegate*>(_touchDelegate.get());
-}
-
 void VLGLView::touchesBegan(const VLTouchSet& touches, VLEvent* event) {
     if (VLTouchDelegate* delegate = touchDelegate())
         delegate->touchesBegan(touches, event);

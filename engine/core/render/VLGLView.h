@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/base/VLDelegate.h"
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/input/VLTouch.h"
 #include "engine/core/render/VLES2Renderer.h"
@@ -64,9 +65,9 @@ public:
     // One platform event: mouse and fingers become touches, a resized window is laid out again.
     void handleEvent(const SDL_Event& event);
 
-    // Not retained; the object should implement VLTouchDelegate.
-    void setTouchDelegate(Ref* delegate) { _touchDelegate = delegate; }
-    VLTouchDelegate* touchDelegate() const;
+    // Not retained.
+    void setTouchDelegate(VLDelegate<VLTouchDelegate> delegate) { _touchDelegate = delegate; }
+    VLTouchDelegate* touchDelegate() const { return _touchDelegate.get(); }
 
     // The view accepts a content scale factor; the window keeps the screen's pixels either way.
     void setContentScaleFactor(float factor) { _contentScaleFactor = factor; }
@@ -97,7 +98,7 @@ private:
     bool _preserveBackbuffer = false;
     CGSize _size;
     bool _discardFramebufferSupported = false;
-    WeakRef<Ref> _touchDelegate;
+    VLDelegate<VLTouchDelegate> _touchDelegate;
     bool _multiSampling = false;
     unsigned _requestedSamples = 0;
     float _contentScaleFactor = 1;

@@ -3,7 +3,6 @@
 #include "engine/core/base/VLDescription.h"
 #include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/render/VLMatrixStack.h"
-#include "engine/core/scene/VLDirectorDelegate.h"
 #include "engine/core/scene/VLStatsDisplay.h"
 #include "engine/core/scene/VLTransitionSceneProtocol.h"
 #include "engine/core/time/VLActionManager.h"
@@ -306,14 +305,6 @@ void VLDirector::setActionManager(VLActionManager* actionManager) {
 void VLDirector::setTouchDispatcher(VLTouchDispatcher* dispatcher) {
     if (dispatcher)
         _touchDispatcher = dispatcher;
-}
-
-VLDirectorDelegate* VLDirector::delegate() const {
-    return dynamic_cast<VLDirectorDelegate*>(_delegate.get());
-}
-
-void VLDirector::setDelegate(Ref* delegate) {
-    _delegate = delegate;
 }
 
 // ---- Window and projection

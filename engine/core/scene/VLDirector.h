@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/base/VLDelegate.h"
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/scene/VLNode.h"
 #include "platform/RefPtr.h"
@@ -107,9 +108,9 @@ public:
     VLTouchDispatcher* touchDispatcher() const { return _touchDispatcher.get(); }
     void setTouchDispatcher(VLTouchDispatcher* dispatcher);
 
-    // Not owned; the object should implement VLDirectorDelegate.
-    VLDirectorDelegate* delegate() const;
-    void setDelegate(Ref* delegate);
+    // Not owned.
+    VLDirectorDelegate* delegate() const { return _delegate.get(); }
+    void setDelegate(VLDelegate<VLDirectorDelegate> delegate) { _delegate = delegate; }
 
     // ---- Window and projection
 
@@ -193,7 +194,7 @@ private:
     bool _nextDeltaTimeZero = false;
 
     int _projection = Projection3D;
-    WeakRef<Ref> _delegate;
+    VLDelegate<VLDirectorDelegate> _delegate;
     CGSize _winSizeInPoints;
     CGSize _winSizeInPixels;
     float _contentScaleFactor = 1.0f;

@@ -3,6 +3,7 @@
 #include "engine/core/base/VLDescription.h"
 #include "engine/core/base/VLPointMath.h"
 #include "engine/core/input/VLTouch.h"
+#include "engine/core/render/VLGLProgram.h"
 #include "engine/core/render/VLGridBase.h"
 #include "engine/core/render/VLMatrixStack.h"
 #include "engine/core/scene/VLCamera.h"
@@ -279,7 +280,7 @@ void VLNode::setGrid(VLGridBase* grid) {
     _grid = grid;
 }
 
-void VLNode::setShaderProgram(Ref* program) {
+void VLNode::setShaderProgram(VLGLProgram* program) {
     _shaderProgram = program;
 }
 

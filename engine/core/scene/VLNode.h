@@ -12,6 +12,7 @@
 class VLAction;
 class VLActionManager;
 class VLCamera;
+class VLGLProgram;
 class VLGridBase;
 class VLScheduler;
 class VLTouch;
@@ -96,9 +97,9 @@ public:
     bool hasCamera() const { return static_cast<bool>(_camera); }
     VLGridBase* grid() const { return _grid.get(); }
     void setGrid(VLGridBase* grid);
-    // The shader program of drawing nodes; an object of the renderer's program class.
-    Ref* shaderProgram() const { return _shaderProgram.get(); }
-    void setShaderProgram(Ref* program);
+    // The shader program of drawing nodes.
+    VLGLProgram* shaderProgram() const { return _shaderProgram.get(); }
+    void setShaderProgram(VLGLProgram* program);
     int glServerState() const { return _glServerState; }
     void setGlServerState(int state) { _glServerState = state; }
     void* userData() const { return _userData; }
@@ -246,7 +247,7 @@ private:
 
     RefPtr<VLGridBase> _grid;
     RefPtr<VLCamera> _camera;
-    RefPtr<Ref> _shaderProgram;
+    RefPtr<VLGLProgram> _shaderProgram;
     int _glServerState = 0;
     void* _userData = nullptr;
     RefPtr<Ref> _userObject;

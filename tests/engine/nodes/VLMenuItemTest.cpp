@@ -24,6 +24,14 @@ private:
     std::string _text;
 };
 
+// A node without the text and colour interfaces of a label is refused by the compiler.
+template <class Node>
+constexpr bool takenAsLabel = requires(Node* node) {
+    VLMenuItemLabel::itemWithLabel(node);
+};
+static_assert(takenAsLabel<FakeLabel> && takenAsLabel<VLLabelTTF> && takenAsLabel<VLLabelAtlas>);
+static_assert(!takenAsLabel<VLNode> && !takenAsLabel<VLNodeRGBA>);
+
 class Target : public Ref {
 public:
     void pressed(VLMenuItem* sender) { last = sender; }
@@ -120,7 +128,7 @@ TEST_F(VLMenuItemTest, ADisabledLabelItemIsGreyAndGetsItsColourBack) {
     item->setString("Options");
     EXPECT_EQ(item->contentSize(), (CGSize{70, 20}));
     EXPECT_EQ(item->activeArea(), (CGRect{{0, 0}, {70, 20}}));
-    EXPECT_EQ(VLMenuItemLabel::itemWithLabel(VLNode::node()), nullptr) << "a node that is no label";
+    EXPECT_EQ(VLMenuItemLabel::itemWithLabel(nullptr), nullptr) << "no label";
 }
 
 TEST_F(VLMenuItemTest, ALabelItemZoomsFromTheScaleSavedAtTheFirstSelection) {

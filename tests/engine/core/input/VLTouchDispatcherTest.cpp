@@ -50,6 +50,20 @@ private:
     bool _claims;
 };
 
+// An object is registered only for the way of taking touches that it implements; anything else is refused
+// by the compiler.
+class AllAtOnceOnly : public Ref, public VLTouchAllAtOnceDelegate {};
+template <class Object>
+constexpr bool targetable = requires(VLTouchDispatcher& d, Object* o) {
+    d.addTargetedDelegate(o, 0, false);
+};
+template <class Object>
+constexpr bool standard = requires(VLTouchDispatcher& d, Object* o) {
+    d.addStandardDelegate(o, 0);
+};
+static_assert(targetable<Delegate> && !targetable<AllAtOnceOnly> && !targetable<Ref>);
+static_assert(standard<Delegate> && standard<AllAtOnceOnly> && !standard<Ref>);
+
 class VLTouchDispatcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
