@@ -9,6 +9,9 @@ if(WAKELOOP_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# An override without `override` is where a changed or misspelt signature quietly declares a new function,
+# and the base's version (for abstract operations, a throw) runs instead.
+add_compile_options(-Wsuggest-override)
 # Off for players' builds, where a newer compiler's new warning must not stop the game from building.
 if(WAKELOOP_WERROR)
   add_compile_options(-Werror)

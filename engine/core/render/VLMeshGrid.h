@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/core/base/VLTypes.h"
 #include "engine/core/render/VLGridBase.h"
 #include "engine/core/textures/VLTexture2D.h"
-#include "engine/core/base/VLTypes.h"
 
 #include <GLES2/gl2.h>
 #include <cstddef>
@@ -23,6 +23,9 @@ public:
         if (takeReuse())
             _originalVertices = _vertices;
     }
+    // Each mesh lays its elements out itself. Pure here, so that a mesh which forgets to is an abstract class
+    // the compiler refuses to make, instead of a grid that throws once it is used.
+    void calculateVertexPoints() override = 0;
 
     const std::vector<Element>& vertices() const { return _vertices; }
     const std::vector<Element>& originalVertices() const { return _originalVertices; }
