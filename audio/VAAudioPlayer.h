@@ -29,7 +29,7 @@ public:
     static constexpr int FramesPerBlock = 11025;
 
     // Opens the file; null with a log line naming it when it cannot be read as audio.
-    static VAAudioPlayer* playerWithFile(const std::string& path);
+    [[nodiscard]] static VAAudioPlayer* playerWithFile(const std::string& path);
     ~VAAudioPlayer() override;
 
     // Makes the OpenAL source and buffers; false without a current OpenAL context.

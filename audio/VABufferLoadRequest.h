@@ -9,7 +9,7 @@ class VABufferLoadRequest : public Ref {
 public:
     VABufferLoadRequest(int soundId, std::string filePath)
         : _soundId(soundId), _filePath(std::move(filePath)) {}
-    static VABufferLoadRequest* request(int soundId, const std::string& filePath);
+    [[nodiscard]] static VABufferLoadRequest* request(int soundId, const std::string& filePath);
 
     int soundId() const { return _soundId; }
     const std::string& filePath() const { return _filePath; }

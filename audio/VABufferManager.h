@@ -13,7 +13,7 @@ class VASoundEngine;
 class VABufferManager : public Ref {
 public:
     explicit VABufferManager(VASoundEngine* engine);
-    static VABufferManager* managerWithEngine(VASoundEngine* engine);
+    [[nodiscard]] static VABufferManager* managerWithEngine(VASoundEngine* engine);
 
     // The id the file is loaded under; with `create`, loads it under a free id first. -1 when absent or
     // when loading failed.

@@ -131,7 +131,7 @@ private:
         std::vector<int> sourceStatuses;
     };
 
-    bool initOpenAL();
+    [[nodiscard]] bool initOpenAL();
     void generateSources();
     void generateBuffers(int first, int last);
     bool resizeBuffers(int increment);

@@ -11,7 +11,8 @@ class VASoundSource;
 class VAXPropertyModifierAction : public VLActionInterval {
 public:
     VAXPropertyModifierAction(float duration, VAPropertyModifier* modifier);
-    static VAXPropertyModifierAction* actionWithDuration(float duration, VAPropertyModifier* modifier);
+    [[nodiscard]] static VAXPropertyModifierAction* actionWithDuration(float duration,
+                                                                       VAPropertyModifier* modifier);
 
     // A new action of the same duration sharing the same modifier.
     RefPtr<VLAction> copy() const override;

@@ -39,7 +39,7 @@ private:
 // Creates an object whose creator's reference already sits in the current autorelease pool: the factory
 // form. The object lives until the pool drains unless somebody retains it.
 template <class T, class... Args>
-T* newAutoreleased(Args&&... args) {
+[[nodiscard]] T* newAutoreleased(Args&&... args) {
     T* object = new T(std::forward<Args>(args)...);
     object->autorelease();
     return object;

@@ -28,7 +28,7 @@ class VLAccelDeccelAmplitude : public VLAmplitudeWrapper {
 public:
     VLAccelDeccelAmplitude(VLActionInterval* action, float duration) : VLAmplitudeWrapper(action, duration) {}
     // Null (and a log line) for a null action.
-    static VLAccelDeccelAmplitude* actionWithAction(VLActionInterval* action, float duration);
+    [[nodiscard]] static VLAccelDeccelAmplitude* actionWithAction(VLActionInterval* action, float duration);
     RefPtr<VLAction> copy() const override;
     VLActionInterval* reverse() const override;
 
@@ -40,7 +40,7 @@ protected:
 class VLAccelAmplitude : public VLAmplitudeWrapper {
 public:
     VLAccelAmplitude(VLActionInterval* action, float duration) : VLAmplitudeWrapper(action, duration) {}
-    static VLAccelAmplitude* actionWithAction(VLActionInterval* action, float duration);
+    [[nodiscard]] static VLAccelAmplitude* actionWithAction(VLActionInterval* action, float duration);
     RefPtr<VLAction> copy() const override;
     VLActionInterval* reverse() const override;
 
@@ -52,7 +52,7 @@ protected:
 class VLDeccelAmplitude : public VLAmplitudeWrapper {
 public:
     VLDeccelAmplitude(VLActionInterval* action, float duration) : VLAmplitudeWrapper(action, duration) {}
-    static VLDeccelAmplitude* actionWithAction(VLActionInterval* action, float duration);
+    [[nodiscard]] static VLDeccelAmplitude* actionWithAction(VLActionInterval* action, float duration);
     RefPtr<VLAction> copy() const override;
     VLActionInterval* reverse() const override;
 

@@ -7,7 +7,7 @@
 class VLActionCamera : public VLActionInterval {
 public:
     explicit VLActionCamera(float duration) : VLActionInterval(duration) {}
-    static VLActionCamera* actionWithDuration(float duration);
+    [[nodiscard]] static VLActionCamera* actionWithDuration(float duration);
 
     RefPtr<VLAction> copy() const override;
     void startWithTarget(Ref* target) override;

@@ -10,7 +10,7 @@ public:
     // The inner action is required.
     explicit VLActionEase(VLActionInterval* inner);
     // Null (and a log line) for a null action.
-    static VLActionEase* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLActionEase* actionWithAction(VLActionInterval* inner);
 
     VLActionInterval* inner() const { return _inner.get(); }
 

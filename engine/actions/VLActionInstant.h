@@ -20,7 +20,7 @@ public:
 
 class VLShow : public VLActionInstant {
 public:
-    static VLShow* action();
+    [[nodiscard]] static VLShow* action();
     RefPtr<VLAction> copy() const override;
     void update(float t) override;
     VLFiniteTimeAction* reverse() const override;
@@ -28,7 +28,7 @@ public:
 
 class VLHide : public VLActionInstant {
 public:
-    static VLHide* action();
+    [[nodiscard]] static VLHide* action();
     RefPtr<VLAction> copy() const override;
     void update(float t) override;
     VLFiniteTimeAction* reverse() const override;
@@ -36,7 +36,7 @@ public:
 
 class VLToggleVisibility : public VLActionInstant {
 public:
-    static VLToggleVisibility* action();
+    [[nodiscard]] static VLToggleVisibility* action();
     RefPtr<VLAction> copy() const override;
     void update(float t) override;
 };
@@ -44,7 +44,7 @@ public:
 class VLPlace : public VLActionInstant {
 public:
     explicit VLPlace(CGPoint position) : _position(position) {}
-    static VLPlace* actionWithPosition(CGPoint position);
+    [[nodiscard]] static VLPlace* actionWithPosition(CGPoint position);
 
     CGPoint position() const { return _position; }
 

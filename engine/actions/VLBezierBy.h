@@ -15,7 +15,7 @@ struct vlBezierConfig {
 class VLBezierBy : public VLActionInterval {
 public:
     VLBezierBy(float duration, const vlBezierConfig& config) : VLActionInterval(duration), _config(config) {}
-    static VLBezierBy* actionWithDuration(float duration, const vlBezierConfig& config);
+    [[nodiscard]] static VLBezierBy* actionWithDuration(float duration, const vlBezierConfig& config);
 
     const vlBezierConfig& config() const { return _config; }
 
@@ -40,7 +40,7 @@ class VLBezierTo : public VLBezierBy {
 public:
     VLBezierTo(float duration, const vlBezierConfig& config)
         : VLBezierBy(duration, config), _toConfig(config) {}
-    static VLBezierTo* actionWithDuration(float duration, const vlBezierConfig& config);
+    [[nodiscard]] static VLBezierTo* actionWithDuration(float duration, const vlBezierConfig& config);
 
     const vlBezierConfig& toConfig() const { return _toConfig; }
 

@@ -9,7 +9,7 @@
 class VLBlink : public VLActionInterval {
 public:
     VLBlink(float duration, std::uint32_t blinks) : VLActionInterval(duration), _times(blinks) {}
-    static VLBlink* actionWithDuration(float duration, std::uint32_t blinks);
+    [[nodiscard]] static VLBlink* actionWithDuration(float duration, std::uint32_t blinks);
 
     std::uint32_t times() const { return _times; }
 

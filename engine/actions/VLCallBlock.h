@@ -14,7 +14,7 @@ public:
     using Block = std::function<void()>;
 
     explicit VLCallBlock(Block block) : _block(std::move(block)) {}
-    static VLCallBlock* actionWithBlock(Block block);
+    [[nodiscard]] static VLCallBlock* actionWithBlock(Block block);
 
     RefPtr<VLAction> copy() const override;
     void update(float) override { execute(); }
@@ -30,7 +30,7 @@ public:
     using Block = std::function<void(VLNode* node)>;
 
     explicit VLCallBlockN(Block block) : _block(std::move(block)) {}
-    static VLCallBlockN* actionWithBlock(Block block);
+    [[nodiscard]] static VLCallBlockN* actionWithBlock(Block block);
 
     RefPtr<VLAction> copy() const override;
     void update(float) override { execute(); }
@@ -46,7 +46,7 @@ public:
     using Block = std::function<void(Ref* object)>;
 
     VLCallBlockO(Block block, Ref* object) : _block(std::move(block)), _object(object) {}
-    static VLCallBlockO* actionWithBlock(Block block, Ref* object);
+    [[nodiscard]] static VLCallBlockO* actionWithBlock(Block block, Ref* object);
 
     Ref* object() const { return _object.get(); }
     void setObject(Ref* object) { _object = object; }

@@ -26,7 +26,7 @@ public:
     VLCallFuncOf(Ref* targetCallback, Selector selector)
         : _targetCallback(targetCallback), _selector(std::move(selector)) {}
     template <class T>
-    static VLCallFuncOf* actionWithTarget(T* target, void (T::*selector)()) {
+    [[nodiscard]] static VLCallFuncOf* actionWithTarget(T* target, void (T::*selector)()) {
         static_assert(std::is_base_of_v<Ref, T>);
         return newAutoreleased<VLCallFuncOf>(target,
                                              [selector](Ref* t) { (static_cast<T*>(t)->*selector)(); });
@@ -70,7 +70,7 @@ public:
     VLCallFuncNOf(Ref* targetCallback, Selector selector)
         : VLCallFuncOf<Handle, callTime>(targetCallback), _selectorN(std::move(selector)) {}
     template <class T>
-    static VLCallFuncNOf* actionWithTarget(T* target, void (T::*selector)(VLNode*)) {
+    [[nodiscard]] static VLCallFuncNOf* actionWithTarget(T* target, void (T::*selector)(VLNode*)) {
         static_assert(std::is_base_of_v<Ref, T>);
         return newAutoreleased<VLCallFuncNOf>(
             target, [selector](Ref* t, VLNode* node) { (static_cast<T*>(t)->*selector)(node); });
@@ -100,7 +100,8 @@ public:
     VLCallFuncNDOf(Ref* targetCallback, CallbackMethod method, void* data)
         : VLCallFuncNOf<Handle, callTime>(targetCallback), _callbackMethod(std::move(method)), _data(data) {}
     template <class T>
-    static VLCallFuncNDOf* actionWithTarget(T* target, void (T::*selector)(VLNode*, void*), void* data) {
+    [[nodiscard]] static VLCallFuncNDOf* actionWithTarget(T* target, void (T::*selector)(VLNode*, void*),
+                                                          void* data) {
         static_assert(std::is_base_of_v<Ref, T>);
         return newAutoreleased<VLCallFuncNDOf>(
             target, [selector](Ref* t, VLNode* node, void* d) { (static_cast<T*>(t)->*selector)(node, d); },
@@ -136,7 +137,7 @@ public:
     VLCallFuncO(Ref* targetCallback, Selector selector, Ref* object)
         : VLCallFunc(targetCallback), _selectorO(std::move(selector)), _object(object) {}
     template <class T, class O>
-    static VLCallFuncO* actionWithTarget(T* target, void (T::*selector)(O*), O* object) {
+    [[nodiscard]] static VLCallFuncO* actionWithTarget(T* target, void (T::*selector)(O*), O* object) {
         static_assert(std::is_base_of_v<Ref, T> && std::is_base_of_v<Ref, O>);
         return newAutoreleased<VLCallFuncO>(
             target, [selector](Ref* t, Ref* o) { (static_cast<T*>(t)->*selector)(static_cast<O*>(o)); },

@@ -7,7 +7,8 @@ class VLCardinalSplineBy : public VLCardinalSplineTo {
 public:
     using VLCardinalSplineTo::VLCardinalSplineTo;
     // Null (and a log line) for a list of fewer than two points.
-    static VLCardinalSplineBy* actionWithDuration(float duration, VLPointArray* points, float tension);
+    [[nodiscard]] static VLCardinalSplineBy* actionWithDuration(float duration, VLPointArray* points,
+                                                                float tension);
 
     CGPoint startPosition() const { return _startPosition; }
 

@@ -12,7 +12,8 @@ public:
     // The list is required.
     VLCardinalSplineTo(float duration, VLPointArray* points, float tension);
     // Null (and a log line) for a list of fewer than two points: a spline needs a segment.
-    static VLCardinalSplineTo* actionWithDuration(float duration, VLPointArray* points, float tension);
+    [[nodiscard]] static VLCardinalSplineTo* actionWithDuration(float duration, VLPointArray* points,
+                                                                float tension);
 
     VLPointArray* points() const { return _points.get(); }
     void setPoints(VLPointArray* points);

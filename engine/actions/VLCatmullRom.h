@@ -7,7 +7,7 @@ class VLCatmullRomTo : public VLCardinalSplineTo {
 public:
     VLCatmullRomTo(float duration, VLPointArray* points) : VLCardinalSplineTo(duration, points, 0.5f) {}
     // Null (and a log line) for a list of fewer than two points.
-    static VLCatmullRomTo* actionWithDuration(float duration, VLPointArray* points);
+    [[nodiscard]] static VLCatmullRomTo* actionWithDuration(float duration, VLPointArray* points);
 
 protected:
     RefPtr<VLCardinalSplineTo> withPoints(VLPointArray* points) const override;
@@ -18,7 +18,7 @@ class VLCatmullRomBy : public VLCardinalSplineBy {
 public:
     VLCatmullRomBy(float duration, VLPointArray* points) : VLCardinalSplineBy(duration, points, 0.5f) {}
     // Null (and a log line) for a list of fewer than two points.
-    static VLCatmullRomBy* actionWithDuration(float duration, VLPointArray* points);
+    [[nodiscard]] static VLCatmullRomBy* actionWithDuration(float duration, VLPointArray* points);
 
 protected:
     RefPtr<VLCardinalSplineTo> withPoints(VLPointArray* points) const override;

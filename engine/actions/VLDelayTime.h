@@ -6,7 +6,7 @@
 class VLDelayTime : public VLActionInterval {
 public:
     explicit VLDelayTime(float duration) : VLActionInterval(duration) {}
-    static VLDelayTime* actionWithDuration(float duration);
+    [[nodiscard]] static VLDelayTime* actionWithDuration(float duration);
 
     RefPtr<VLAction> copy() const override;
     void update(float) override {}

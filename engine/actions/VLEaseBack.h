@@ -8,7 +8,7 @@
 class VLEaseBackIn : public VLActionEase {
 public:
     using VLActionEase::VLActionEase;
-    static VLEaseBackIn* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEaseBackIn* actionWithAction(VLActionInterval* inner);
     void update(float t) override;
     VLActionEase* reverse() const override;
 
@@ -20,7 +20,7 @@ protected:
 class VLEaseBackOut : public VLActionEase {
 public:
     using VLActionEase::VLActionEase;
-    static VLEaseBackOut* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEaseBackOut* actionWithAction(VLActionInterval* inner);
     void update(float t) override;
     VLActionEase* reverse() const override;
 
@@ -32,7 +32,7 @@ protected:
 class VLEaseBackInOut : public VLActionEase {
 public:
     using VLActionEase::VLActionEase;
-    static VLEaseBackInOut* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEaseBackInOut* actionWithAction(VLActionInterval* inner);
     void update(float t) override;
 
 protected:

@@ -6,7 +6,7 @@
 class VLEaseBounce : public VLActionEase {
 public:
     using VLActionEase::VLActionEase;
-    static VLEaseBounce* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEaseBounce* actionWithAction(VLActionInterval* inner);
 
     // The falling ball: 0 at t = 0, 1 at t = 1, touching 1 between its bounces.
     static float bounceTime(float t);
@@ -18,7 +18,7 @@ protected:
 class VLEaseBounceIn : public VLEaseBounce {
 public:
     using VLEaseBounce::VLEaseBounce;
-    static VLEaseBounceIn* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEaseBounceIn* actionWithAction(VLActionInterval* inner);
     void update(float t) override;
     VLActionEase* reverse() const override;
 
@@ -29,7 +29,7 @@ protected:
 class VLEaseBounceOut : public VLEaseBounce {
 public:
     using VLEaseBounce::VLEaseBounce;
-    static VLEaseBounceOut* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEaseBounceOut* actionWithAction(VLActionInterval* inner);
     void update(float t) override;
     VLActionEase* reverse() const override;
 
@@ -41,7 +41,7 @@ protected:
 class VLEaseBounceInOut : public VLEaseBounce {
 public:
     using VLEaseBounce::VLEaseBounce;
-    static VLEaseBounceInOut* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEaseBounceInOut* actionWithAction(VLActionInterval* inner);
     void update(float t) override;
 
 protected:

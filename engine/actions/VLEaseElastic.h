@@ -7,7 +7,7 @@ class VLEaseElastic : public VLActionEase {
 public:
     explicit VLEaseElastic(VLActionInterval* inner, float period = 0.3f)
         : VLActionEase(inner), _period(period) {}
-    static VLEaseElastic* actionWithAction(VLActionInterval* inner, float period = 0.3f);
+    [[nodiscard]] static VLEaseElastic* actionWithAction(VLActionInterval* inner, float period = 0.3f);
 
     float period() const { return _period; }
     void setPeriod(float period) { _period = period; }
@@ -26,7 +26,7 @@ private:
 class VLEaseElasticIn : public VLEaseElastic {
 public:
     using VLEaseElastic::VLEaseElastic;
-    static VLEaseElasticIn* actionWithAction(VLActionInterval* inner, float period = 0.3f);
+    [[nodiscard]] static VLEaseElasticIn* actionWithAction(VLActionInterval* inner, float period = 0.3f);
     void update(float t) override;
     VLActionEase* reverse() const override;
 
@@ -38,7 +38,7 @@ protected:
 class VLEaseElasticOut : public VLEaseElastic {
 public:
     using VLEaseElastic::VLEaseElastic;
-    static VLEaseElasticOut* actionWithAction(VLActionInterval* inner, float period = 0.3f);
+    [[nodiscard]] static VLEaseElasticOut* actionWithAction(VLActionInterval* inner, float period = 0.3f);
     void update(float t) override;
     VLActionEase* reverse() const override;
 
@@ -50,7 +50,7 @@ protected:
 class VLEaseElasticInOut : public VLEaseElastic {
 public:
     using VLEaseElastic::VLEaseElastic;
-    static VLEaseElasticInOut* actionWithAction(VLActionInterval* inner, float period = 0.3f);
+    [[nodiscard]] static VLEaseElasticInOut* actionWithAction(VLActionInterval* inner, float period = 0.3f);
     void update(float t) override;
     VLActionEase* reverse() const override;
 

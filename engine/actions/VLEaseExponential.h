@@ -8,7 +8,7 @@
 class VLEaseExponentialIn : public VLActionEase {
 public:
     using VLActionEase::VLActionEase;
-    static VLEaseExponentialIn* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEaseExponentialIn* actionWithAction(VLActionInterval* inner);
     void update(float t) override;
     VLActionEase* reverse() const override;
 
@@ -20,7 +20,7 @@ protected:
 class VLEaseExponentialOut : public VLActionEase {
 public:
     using VLActionEase::VLActionEase;
-    static VLEaseExponentialOut* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEaseExponentialOut* actionWithAction(VLActionInterval* inner);
     void update(float t) override;
     VLActionEase* reverse() const override;
 
@@ -32,7 +32,7 @@ protected:
 class VLEaseExponentialInOut : public VLActionEase {
 public:
     using VLActionEase::VLActionEase;
-    static VLEaseExponentialInOut* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEaseExponentialInOut* actionWithAction(VLActionInterval* inner);
     void update(float t) override;
 
 protected:

@@ -8,7 +8,7 @@
 class VLEasePolynomial : public VLActionEase {
 public:
     explicit VLEasePolynomial(VLActionInterval* inner, std::uint32_t order = 6);
-    static VLEasePolynomial* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEasePolynomial* actionWithAction(VLActionInterval* inner);
 
     std::uint32_t polynomialOrder() const { return _polynomialOrder; }
     // Also sets whether the curve has an inflection (odd orders) and where the in-out halves meet.
@@ -28,7 +28,7 @@ private:
 class VLEasePolynomialIn : public VLEasePolynomial {
 public:
     using VLEasePolynomial::VLEasePolynomial;
-    static VLEasePolynomialIn* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEasePolynomialIn* actionWithAction(VLActionInterval* inner);
     void update(float t) override;
     VLActionEase* reverse() const override;
 
@@ -39,7 +39,7 @@ protected:
 class VLEasePolynomialOut : public VLEasePolynomial {
 public:
     using VLEasePolynomial::VLEasePolynomial;
-    static VLEasePolynomialOut* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEasePolynomialOut* actionWithAction(VLActionInterval* inner);
     void update(float t) override;
     VLActionEase* reverse() const override;
 
@@ -51,7 +51,7 @@ protected:
 class VLEasePolynomialInOut : public VLEasePolynomial {
 public:
     using VLEasePolynomial::VLEasePolynomial;
-    static VLEasePolynomialInOut* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEasePolynomialInOut* actionWithAction(VLActionInterval* inner);
     void update(float t) override;
 
 protected:

@@ -7,7 +7,7 @@
 class VLEaseRateAction : public VLActionEase {
 public:
     explicit VLEaseRateAction(VLActionInterval* inner, float rate = 0) : VLActionEase(inner), _rate(rate) {}
-    static VLEaseRateAction* actionWithAction(VLActionInterval* inner, float rate = 0);
+    [[nodiscard]] static VLEaseRateAction* actionWithAction(VLActionInterval* inner, float rate = 0);
 
     float rate() const { return _rate; }
     void setRate(float rate) { _rate = rate; }
@@ -26,7 +26,7 @@ private:
 class VLEaseIn : public VLEaseRateAction {
 public:
     using VLEaseRateAction::VLEaseRateAction;
-    static VLEaseIn* actionWithAction(VLActionInterval* inner, float rate = 0);
+    [[nodiscard]] static VLEaseIn* actionWithAction(VLActionInterval* inner, float rate = 0);
     void update(float t) override;
     VLEaseIn* reverse() const override;
 
@@ -38,7 +38,7 @@ protected:
 class VLEaseOut : public VLEaseRateAction {
 public:
     using VLEaseRateAction::VLEaseRateAction;
-    static VLEaseOut* actionWithAction(VLActionInterval* inner, float rate = 0);
+    [[nodiscard]] static VLEaseOut* actionWithAction(VLActionInterval* inner, float rate = 0);
     void update(float t) override;
     VLEaseOut* reverse() const override;
 
@@ -50,7 +50,7 @@ protected:
 class VLEaseInOut : public VLEaseRateAction {
 public:
     using VLEaseRateAction::VLEaseRateAction;
-    static VLEaseInOut* actionWithAction(VLActionInterval* inner, float rate = 0);
+    [[nodiscard]] static VLEaseInOut* actionWithAction(VLActionInterval* inner, float rate = 0);
     void update(float t) override;
     // The same rate: the curve is its own mirror.
     VLEaseInOut* reverse() const override;

@@ -8,7 +8,7 @@
 class VLEaseSineIn : public VLActionEase {
 public:
     using VLActionEase::VLActionEase;
-    static VLEaseSineIn* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEaseSineIn* actionWithAction(VLActionInterval* inner);
     void update(float t) override;
     VLActionEase* reverse() const override;
 
@@ -20,7 +20,7 @@ protected:
 class VLEaseSineOut : public VLActionEase {
 public:
     using VLActionEase::VLActionEase;
-    static VLEaseSineOut* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEaseSineOut* actionWithAction(VLActionInterval* inner);
     void update(float t) override;
     VLActionEase* reverse() const override;
 
@@ -32,7 +32,7 @@ protected:
 class VLEaseSineInOut : public VLActionEase {
 public:
     using VLActionEase::VLActionEase;
-    static VLEaseSineInOut* actionWithAction(VLActionInterval* inner);
+    [[nodiscard]] static VLEaseSineInOut* actionWithAction(VLActionInterval* inner);
     void update(float t) override;
 
 protected:

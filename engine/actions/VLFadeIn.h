@@ -8,7 +8,7 @@ class VLRGBAProtocol;
 class VLFadeIn : public VLActionInterval {
 public:
     explicit VLFadeIn(float duration) : VLActionInterval(duration) {}
-    static VLFadeIn* actionWithDuration(float duration);
+    [[nodiscard]] static VLFadeIn* actionWithDuration(float duration);
 
     RefPtr<VLAction> copy() const override;
     void startWithTarget(Ref* target) override;

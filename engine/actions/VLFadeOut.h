@@ -8,7 +8,7 @@ class VLRGBAProtocol;
 class VLFadeOut : public VLActionInterval {
 public:
     explicit VLFadeOut(float duration) : VLActionInterval(duration) {}
-    static VLFadeOut* actionWithDuration(float duration);
+    [[nodiscard]] static VLFadeOut* actionWithDuration(float duration);
 
     RefPtr<VLAction> copy() const override;
     void startWithTarget(Ref* target) override;

@@ -8,7 +8,7 @@
 class VLFadeOutTRTiles : public VLTiledGrid3DAction {
 public:
     using VLTiledGrid3DAction::VLTiledGrid3DAction;
-    static VLFadeOutTRTiles* actionWithDuration(float duration, CGSize gridSize);
+    [[nodiscard]] static VLFadeOutTRTiles* actionWithDuration(float duration, CGSize gridSize);
 
     RefPtr<VLAction> copy() const override;
     void update(float t) override;
@@ -23,7 +23,7 @@ public:
 class VLFadeOutBLTiles : public VLFadeOutTRTiles {
 public:
     using VLFadeOutTRTiles::VLFadeOutTRTiles;
-    static VLFadeOutBLTiles* actionWithDuration(float duration, CGSize gridSize);
+    [[nodiscard]] static VLFadeOutBLTiles* actionWithDuration(float duration, CGSize gridSize);
     RefPtr<VLAction> copy() const override;
     float testFunc(CGSize position, float time) const override;
 };
@@ -32,7 +32,7 @@ public:
 class VLFadeOutUpTiles : public VLFadeOutTRTiles {
 public:
     using VLFadeOutTRTiles::VLFadeOutTRTiles;
-    static VLFadeOutUpTiles* actionWithDuration(float duration, CGSize gridSize);
+    [[nodiscard]] static VLFadeOutUpTiles* actionWithDuration(float duration, CGSize gridSize);
     RefPtr<VLAction> copy() const override;
     float testFunc(CGSize position, float time) const override;
     void transformTile(CGPoint position, float distance) override;
@@ -42,7 +42,7 @@ public:
 class VLFadeOutDownTiles : public VLFadeOutUpTiles {
 public:
     using VLFadeOutUpTiles::VLFadeOutUpTiles;
-    static VLFadeOutDownTiles* actionWithDuration(float duration, CGSize gridSize);
+    [[nodiscard]] static VLFadeOutDownTiles* actionWithDuration(float duration, CGSize gridSize);
     RefPtr<VLAction> copy() const override;
     float testFunc(CGSize position, float time) const override;
 };

@@ -10,7 +10,7 @@ class VLRGBAProtocol;
 class VLFadeTo : public VLActionInterval {
 public:
     VLFadeTo(float duration, std::uint8_t opacity) : VLActionInterval(duration), _toOpacity(opacity) {}
-    static VLFadeTo* actionWithDuration(float duration, std::uint8_t opacity);
+    [[nodiscard]] static VLFadeTo* actionWithDuration(float duration, std::uint8_t opacity);
 
     std::uint8_t toOpacity() const { return _toOpacity; }
     std::uint8_t fromOpacity() const { return _fromOpacity; }

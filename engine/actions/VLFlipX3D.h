@@ -6,9 +6,9 @@
 class VLFlipX3D : public VLGrid3DAction {
 public:
     explicit VLFlipX3D(float duration) : VLGrid3DAction(duration, {1, 1}) {}
-    static VLFlipX3D* actionWithDuration(float duration);
+    [[nodiscard]] static VLFlipX3D* actionWithDuration(float duration);
     // Throws VLException "FlipX3D" for any size but 1 x 1.
-    static VLFlipX3D* actionWithSize(CGSize gridSize, float duration);
+    [[nodiscard]] static VLFlipX3D* actionWithSize(CGSize gridSize, float duration);
 
     RefPtr<VLAction> copy() const override;
     void update(float t) override;
@@ -21,8 +21,8 @@ protected:
 class VLFlipY3D : public VLFlipX3D {
 public:
     explicit VLFlipY3D(float duration) : VLFlipX3D(duration) {}
-    static VLFlipY3D* actionWithDuration(float duration);
-    static VLFlipY3D* actionWithSize(CGSize gridSize, float duration);
+    [[nodiscard]] static VLFlipY3D* actionWithDuration(float duration);
+    [[nodiscard]] static VLFlipY3D* actionWithSize(CGSize gridSize, float duration);
 
     RefPtr<VLAction> copy() const override;
     void update(float t) override;

@@ -10,8 +10,8 @@ public:
     VLFollow() = default;
     explicit VLFollow(VLNode* followedNode);
     VLFollow(VLNode* followedNode, CGRect worldBoundary);
-    static VLFollow* actionWithTarget(VLNode* followedNode);
-    static VLFollow* actionWithTarget(VLNode* followedNode, CGRect worldBoundary);
+    [[nodiscard]] static VLFollow* actionWithTarget(VLNode* followedNode);
+    [[nodiscard]] static VLFollow* actionWithTarget(VLNode* followedNode, CGRect worldBoundary);
 
     // Carries only the tag: no followed node, no boundary.
     RefPtr<VLAction> copy() const override;

@@ -14,9 +14,9 @@ class VLGridBase;
 class VLGridAction : public VLActionInterval {
 public:
     VLGridAction(float duration, CGSize gridSize) : VLActionInterval(duration), _gridSize(gridSize) {}
-    static VLGridAction* actionWithDuration(float duration, CGSize gridSize);
+    [[nodiscard]] static VLGridAction* actionWithDuration(float duration, CGSize gridSize);
     // Older name: size first, duration last.
-    static VLGridAction* actionWithSize(CGSize gridSize, float duration) {
+    [[nodiscard]] static VLGridAction* actionWithSize(CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize);
     }
 

@@ -11,7 +11,8 @@ class VLJumpBy : public VLActionInterval {
 public:
     VLJumpBy(float duration, CGPoint delta, float height, std::uint32_t jumps)
         : VLActionInterval(duration), _delta(delta), _height(height), _jumps(jumps) {}
-    static VLJumpBy* actionWithDuration(float duration, CGPoint delta, float height, std::uint32_t jumps);
+    [[nodiscard]] static VLJumpBy* actionWithDuration(float duration, CGPoint delta, float height,
+                                                      std::uint32_t jumps);
 
     CGPoint delta() const { return _delta; }
     float height() const { return _height; }
@@ -38,7 +39,8 @@ class VLJumpTo : public VLJumpBy {
 public:
     VLJumpTo(float duration, CGPoint position, float height, std::uint32_t jumps)
         : VLJumpBy(duration, position, height, jumps), _endPosition(position) {}
-    static VLJumpTo* actionWithDuration(float duration, CGPoint position, float height, std::uint32_t jumps);
+    [[nodiscard]] static VLJumpTo* actionWithDuration(float duration, CGPoint position, float height,
+                                                      std::uint32_t jumps);
 
     CGPoint endPosition() const { return _endPosition; }
 

@@ -6,9 +6,11 @@
 class VLLens3D : public VLGrid3DAction {
 public:
     VLLens3D(float duration, CGSize gridSize, CGPoint position, float radius);
-    static VLLens3D* actionWithDuration(float duration, CGSize gridSize, CGPoint position, float radius);
+    [[nodiscard]] static VLLens3D* actionWithDuration(float duration, CGSize gridSize, CGPoint position,
+                                                      float radius);
     // Older name: grid and duration last.
-    static VLLens3D* actionWithPosition(CGPoint position, float radius, CGSize gridSize, float duration) {
+    [[nodiscard]] static VLLens3D* actionWithPosition(CGPoint position, float radius, CGSize gridSize,
+                                                      float duration) {
         return actionWithDuration(duration, gridSize, position, radius);
     }
 

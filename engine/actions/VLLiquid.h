@@ -7,9 +7,11 @@ class VLLiquid : public VLAmplitudeAction<VLGrid3DAction> {
 public:
     VLLiquid(float duration, CGSize gridSize, unsigned waves, float amplitude)
         : VLAmplitudeAction<VLGrid3DAction>(duration, gridSize, amplitude), _waves(waves) {}
-    static VLLiquid* actionWithDuration(float duration, CGSize gridSize, unsigned waves, float amplitude);
+    [[nodiscard]] static VLLiquid* actionWithDuration(float duration, CGSize gridSize, unsigned waves,
+                                                      float amplitude);
     // Older name: grid and duration last.
-    static VLLiquid* actionWithWaves(unsigned waves, float amplitude, CGSize gridSize, float duration) {
+    [[nodiscard]] static VLLiquid* actionWithWaves(unsigned waves, float amplitude, CGSize gridSize,
+                                                   float duration) {
         return actionWithDuration(duration, gridSize, waves, amplitude);
     }
 

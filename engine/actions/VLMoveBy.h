@@ -8,7 +8,7 @@
 class VLMoveBy : public VLActionInterval {
 public:
     VLMoveBy(float duration, CGPoint delta) : VLActionInterval(duration), _positionDelta(delta) {}
-    static VLMoveBy* actionWithDuration(float duration, CGPoint delta);
+    [[nodiscard]] static VLMoveBy* actionWithDuration(float duration, CGPoint delta);
 
     CGPoint positionDelta() const { return _positionDelta; }
 
@@ -29,7 +29,7 @@ private:
 class VLMoveTo : public VLMoveBy {
 public:
     VLMoveTo(float duration, CGPoint position) : VLMoveBy(duration, {}), _endPosition(position) {}
-    static VLMoveTo* actionWithDuration(float duration, CGPoint position);
+    [[nodiscard]] static VLMoveTo* actionWithDuration(float duration, CGPoint position);
 
     CGPoint endPosition() const { return _endPosition; }
 

@@ -9,8 +9,9 @@ class VLOrbitCamera : public VLActionCamera {
 public:
     VLOrbitCamera(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
                   float angleX, float deltaAngleX);
-    static VLOrbitCamera* actionWithDuration(float duration, float radius, float deltaRadius, float angleZ,
-                                             float deltaAngleZ, float angleX, float deltaAngleX);
+    [[nodiscard]] static VLOrbitCamera* actionWithDuration(float duration, float radius, float deltaRadius,
+                                                           float angleZ, float deltaAngleZ, float angleX,
+                                                           float deltaAngleX);
 
     float radius() const { return _radius; }
     float deltaRadius() const { return _deltaRadius; }

@@ -6,7 +6,7 @@
 class VLPageTurn3D : public VLGrid3DAction {
 public:
     using VLGrid3DAction::VLGrid3DAction;
-    static VLPageTurn3D* actionWithDuration(float duration, CGSize gridSize);
+    [[nodiscard]] static VLPageTurn3D* actionWithDuration(float duration, CGSize gridSize);
 
     RefPtr<VLAction> copy() const override;
     void update(float t) override;

@@ -13,7 +13,7 @@
 class VLPointArray : public Ref {
 public:
     explicit VLPointArray(std::size_t capacity = 50) { _controlPoints.reserve(capacity); }
-    static VLPointArray* arrayWithCapacity(std::size_t capacity);
+    [[nodiscard]] static VLPointArray* arrayWithCapacity(std::size_t capacity);
 
     const std::vector<CGPoint>& controlPoints() const { return _controlPoints; }
     void setControlPoints(std::vector<CGPoint> points) { _controlPoints = std::move(points); }

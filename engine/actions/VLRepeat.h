@@ -13,7 +13,7 @@ public:
     // The action is required.
     VLRepeat(VLFiniteTimeAction* action, std::uint32_t times);
     // Null (and a log line) for a null action.
-    static VLRepeat* actionWithAction(VLFiniteTimeAction* action, std::uint32_t times);
+    [[nodiscard]] static VLRepeat* actionWithAction(VLFiniteTimeAction* action, std::uint32_t times);
 
     VLFiniteTimeAction* innerAction() const { return _innerAction.get(); }
     void setInnerAction(VLFiniteTimeAction* action) { _innerAction = action; }

@@ -7,7 +7,7 @@ class VLRepeatForever : public VLAction {
 public:
     explicit VLRepeatForever(VLActionInterval* action);
     // Null (and a log line) for a null action.
-    static VLRepeatForever* actionWithAction(VLActionInterval* action);
+    [[nodiscard]] static VLRepeatForever* actionWithAction(VLActionInterval* action);
 
     VLActionInterval* innerAction() const { return _innerAction.get(); }
     void setInnerAction(VLActionInterval* action) { _innerAction = action; }

@@ -8,7 +8,7 @@ public:
     // The action is required.
     explicit VLReverseTime(VLFiniteTimeAction* action);
     // Null (and a log line) for a null action.
-    static VLReverseTime* actionWithAction(VLFiniteTimeAction* action);
+    [[nodiscard]] static VLReverseTime* actionWithAction(VLFiniteTimeAction* action);
 
     VLFiniteTimeAction* other() const { return _other.get(); }
 

@@ -9,11 +9,11 @@ public:
                float amplitude)
         : VLAmplitudeAction<VLGrid3DAction>(duration, gridSize, amplitude), _position(position),
           _radius(radius), _waves(waves) {}
-    static VLRipple3D* actionWithDuration(float duration, CGSize gridSize, CGPoint position, float radius,
-                                          unsigned waves, float amplitude);
+    [[nodiscard]] static VLRipple3D* actionWithDuration(float duration, CGSize gridSize, CGPoint position,
+                                                        float radius, unsigned waves, float amplitude);
     // Older name: grid and duration last.
-    static VLRipple3D* actionWithPosition(CGPoint position, float radius, unsigned waves, float amplitude,
-                                          CGSize gridSize, float duration) {
+    [[nodiscard]] static VLRipple3D* actionWithPosition(CGPoint position, float radius, unsigned waves,
+                                                        float amplitude, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, position, radius, waves, amplitude);
     }
 

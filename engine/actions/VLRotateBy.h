@@ -8,8 +8,8 @@ public:
     VLRotateBy(float duration, float angle) : VLRotateBy(duration, angle, angle) {}
     VLRotateBy(float duration, float angleX, float angleY)
         : VLActionInterval(duration), _angleX(angleX), _angleY(angleY) {}
-    static VLRotateBy* actionWithDuration(float duration, float angle);
-    static VLRotateBy* actionWithDuration(float duration, float angleX, float angleY);
+    [[nodiscard]] static VLRotateBy* actionWithDuration(float duration, float angle);
+    [[nodiscard]] static VLRotateBy* actionWithDuration(float duration, float angleX, float angleY);
 
     float angleX() const { return _angleX; }
     float angleY() const { return _angleY; }

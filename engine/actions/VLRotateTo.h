@@ -8,8 +8,8 @@ public:
     VLRotateTo(float duration, float angle) : VLRotateTo(duration, angle, angle) {}
     VLRotateTo(float duration, float angleX, float angleY)
         : VLActionInterval(duration), _dstAngleX(angleX), _dstAngleY(angleY) {}
-    static VLRotateTo* actionWithDuration(float duration, float angle);
-    static VLRotateTo* actionWithDuration(float duration, float angleX, float angleY);
+    [[nodiscard]] static VLRotateTo* actionWithDuration(float duration, float angle);
+    [[nodiscard]] static VLRotateTo* actionWithDuration(float duration, float angleX, float angleY);
 
     float startAngleX() const { return _startAngleX; }
     float diffAngleX() const { return _diffAngleX; }

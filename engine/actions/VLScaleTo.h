@@ -8,8 +8,8 @@ public:
     VLScaleTo(float duration, float scale) : VLScaleTo(duration, scale, scale) {}
     VLScaleTo(float duration, float scaleX, float scaleY)
         : VLActionInterval(duration), _endScaleX(scaleX), _endScaleY(scaleY) {}
-    static VLScaleTo* actionWithDuration(float duration, float scale);
-    static VLScaleTo* actionWithDuration(float duration, float scaleX, float scaleY);
+    [[nodiscard]] static VLScaleTo* actionWithDuration(float duration, float scale);
+    [[nodiscard]] static VLScaleTo* actionWithDuration(float duration, float scaleX, float scaleY);
 
     float endScaleX() const { return _endScaleX; }
     float endScaleY() const { return _endScaleY; }
@@ -28,8 +28,8 @@ protected:
 class VLScaleBy : public VLScaleTo {
 public:
     using VLScaleTo::VLScaleTo;
-    static VLScaleBy* actionWithDuration(float duration, float scale);
-    static VLScaleBy* actionWithDuration(float duration, float scaleX, float scaleY);
+    [[nodiscard]] static VLScaleBy* actionWithDuration(float duration, float scale);
+    [[nodiscard]] static VLScaleBy* actionWithDuration(float duration, float scaleX, float scaleY);
 
     RefPtr<VLAction> copy() const override;
     void startWithTarget(Ref* target) override;

@@ -15,12 +15,12 @@ public:
     // Both actions are required.
     VLSequence(VLFiniteTimeAction* one, VLFiniteTimeAction* two);
     // Null (and a log line) when either is null.
-    static VLSequence* actionOne(VLFiniteTimeAction* one, VLFiniteTimeAction* two);
+    [[nodiscard]] static VLSequence* actionOne(VLFiniteTimeAction* one, VLFiniteTimeAction* two);
     // The actions chained in order; a single action comes back unchanged, an empty list or a null first
     // action gives null. A null further on ends the list, as the terminator of the list form did.
-    static VLFiniteTimeAction* actions(std::initializer_list<VLFiniteTimeAction*> actions);
+    [[nodiscard]] static VLFiniteTimeAction* actions(std::initializer_list<VLFiniteTimeAction*> actions);
     // The same over an array of finite-time actions; other objects end the list like a null.
-    static VLFiniteTimeAction* actionWithArray(const VLArray* actions);
+    [[nodiscard]] static VLFiniteTimeAction* actionWithArray(const VLArray* actions);
 
     VLFiniteTimeAction* first() const { return _actions[0].get(); }
     VLFiniteTimeAction* second() const { return _actions[1].get(); }
@@ -34,7 +34,9 @@ public:
     VLSequence* reverse() const override;
 
     // ---- Older names, kept as forwarders
-    static VLFiniteTimeAction* actionsWithArray(const VLArray* actions) { return actionWithArray(actions); }
+    [[nodiscard]] static VLFiniteTimeAction* actionsWithArray(const VLArray* actions) {
+        return actionWithArray(actions);
+    }
 
 private:
     RefPtr<VLFiniteTimeAction> _actions[2];

@@ -7,9 +7,10 @@ class VLShaky3D : public VLGrid3DAction {
 public:
     VLShaky3D(float duration, CGSize gridSize, int range, bool shakeZ)
         : VLGrid3DAction(duration, gridSize), _randrange(range), _shakeZ(shakeZ) {}
-    static VLShaky3D* actionWithDuration(float duration, CGSize gridSize, int range, bool shakeZ);
+    [[nodiscard]] static VLShaky3D* actionWithDuration(float duration, CGSize gridSize, int range,
+                                                       bool shakeZ);
     // Older name: grid and duration last.
-    static VLShaky3D* actionWithRange(int range, bool shakeZ, CGSize gridSize, float duration) {
+    [[nodiscard]] static VLShaky3D* actionWithRange(int range, bool shakeZ, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, range, shakeZ);
     }
 

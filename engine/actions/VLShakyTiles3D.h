@@ -7,9 +7,11 @@ class VLShakyTiles3D : public VLTiledGrid3DAction {
 public:
     VLShakyTiles3D(float duration, CGSize gridSize, int range, bool shakeZ)
         : VLTiledGrid3DAction(duration, gridSize), _randrange(range), _shakeZ(shakeZ) {}
-    static VLShakyTiles3D* actionWithDuration(float duration, CGSize gridSize, int range, bool shakeZ);
+    [[nodiscard]] static VLShakyTiles3D* actionWithDuration(float duration, CGSize gridSize, int range,
+                                                            bool shakeZ);
     // Older name: grid and duration last.
-    static VLShakyTiles3D* actionWithRange(int range, bool shakeZ, CGSize gridSize, float duration) {
+    [[nodiscard]] static VLShakyTiles3D* actionWithRange(int range, bool shakeZ, CGSize gridSize,
+                                                         float duration) {
         return actionWithDuration(duration, gridSize, range, shakeZ);
     }
 
@@ -26,9 +28,11 @@ class VLShatteredTiles3D : public VLTiledGrid3DAction {
 public:
     VLShatteredTiles3D(float duration, CGSize gridSize, int range, bool shatterZ)
         : VLTiledGrid3DAction(duration, gridSize), _randrange(range), _shatterZ(shatterZ) {}
-    static VLShatteredTiles3D* actionWithDuration(float duration, CGSize gridSize, int range, bool shatterZ);
+    [[nodiscard]] static VLShatteredTiles3D* actionWithDuration(float duration, CGSize gridSize, int range,
+                                                                bool shatterZ);
     // Older name: grid and duration last.
-    static VLShatteredTiles3D* actionWithRange(int range, bool shatterZ, CGSize gridSize, float duration) {
+    [[nodiscard]] static VLShatteredTiles3D* actionWithRange(int range, bool shatterZ, CGSize gridSize,
+                                                             float duration) {
         return actionWithDuration(duration, gridSize, range, shatterZ);
     }
 

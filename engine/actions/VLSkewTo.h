@@ -8,7 +8,7 @@ class VLSkewTo : public VLActionInterval {
 public:
     VLSkewTo(float duration, float skewX, float skewY)
         : VLActionInterval(duration), _endSkewX(skewX), _endSkewY(skewY) {}
-    static VLSkewTo* actionWithDuration(float duration, float skewX, float skewY);
+    [[nodiscard]] static VLSkewTo* actionWithDuration(float duration, float skewX, float skewY);
 
     float startSkewX() const { return _startSkewX; }
     float startSkewY() const { return _startSkewY; }
@@ -32,7 +32,7 @@ class VLSkewBy : public VLSkewTo {
 public:
     VLSkewBy(float duration, float skewX, float skewY)
         : VLSkewTo(duration, skewX, skewY), _skewX(skewX), _skewY(skewY) {}
-    static VLSkewBy* actionWithDuration(float duration, float skewX, float skewY);
+    [[nodiscard]] static VLSkewBy* actionWithDuration(float duration, float skewX, float skewY);
 
     float skewX() const { return _skewX; }
     float skewY() const { return _skewY; }

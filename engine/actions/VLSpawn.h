@@ -14,10 +14,10 @@ public:
     // Both actions are required.
     VLSpawn(VLFiniteTimeAction* one, VLFiniteTimeAction* two);
     // Null (and a log line) when either is null.
-    static VLSpawn* actionOne(VLFiniteTimeAction* one, VLFiniteTimeAction* two);
+    [[nodiscard]] static VLSpawn* actionOne(VLFiniteTimeAction* one, VLFiniteTimeAction* two);
     // As VLSequence::actions and VLSequence::actionWithArray.
-    static VLFiniteTimeAction* actions(std::initializer_list<VLFiniteTimeAction*> actions);
-    static VLFiniteTimeAction* actionWithArray(const VLArray* actions);
+    [[nodiscard]] static VLFiniteTimeAction* actions(std::initializer_list<VLFiniteTimeAction*> actions);
+    [[nodiscard]] static VLFiniteTimeAction* actionWithArray(const VLArray* actions);
 
     // After padding.
     VLFiniteTimeAction* one() const { return _one.get(); }
@@ -31,7 +31,9 @@ public:
     VLSpawn* reverse() const override;
 
     // ---- Older names, kept as forwarders
-    static VLFiniteTimeAction* actionsWithArray(const VLArray* actions) { return actionWithArray(actions); }
+    [[nodiscard]] static VLFiniteTimeAction* actionsWithArray(const VLArray* actions) {
+        return actionWithArray(actions);
+    }
 
 private:
     RefPtr<VLFiniteTimeAction> _one;

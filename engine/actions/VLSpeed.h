@@ -7,7 +7,7 @@ class VLSpeed : public VLAction {
 public:
     VLSpeed(VLActionInterval* action, float speed);
     // Null (and a log line) for a null action.
-    static VLSpeed* actionWithAction(VLActionInterval* action, float speed);
+    [[nodiscard]] static VLSpeed* actionWithAction(VLActionInterval* action, float speed);
 
     VLActionInterval* innerAction() const { return _innerAction.get(); }
     void setInnerAction(VLActionInterval* action) { _innerAction = action; }

@@ -7,9 +7,9 @@ class VLSplitRows : public VLTiledGrid3DAction {
 public:
     VLSplitRows(float duration, unsigned rows)
         : VLTiledGrid3DAction(duration, {1, float(rows)}), _rows(rows) {}
-    static VLSplitRows* actionWithDuration(float duration, unsigned rows);
+    [[nodiscard]] static VLSplitRows* actionWithDuration(float duration, unsigned rows);
     // Older name: duration last.
-    static VLSplitRows* actionWithRows(unsigned rows, float duration) {
+    [[nodiscard]] static VLSplitRows* actionWithRows(unsigned rows, float duration) {
         return actionWithDuration(duration, rows);
     }
 
@@ -27,9 +27,9 @@ class VLSplitCols : public VLTiledGrid3DAction {
 public:
     VLSplitCols(float duration, unsigned cols)
         : VLTiledGrid3DAction(duration, {float(cols), 1}), _cols(cols) {}
-    static VLSplitCols* actionWithDuration(float duration, unsigned cols);
+    [[nodiscard]] static VLSplitCols* actionWithDuration(float duration, unsigned cols);
     // Older name: duration last.
-    static VLSplitCols* actionWithCols(unsigned cols, float duration) {
+    [[nodiscard]] static VLSplitCols* actionWithCols(unsigned cols, float duration) {
         return actionWithDuration(duration, cols);
     }
 

@@ -5,7 +5,7 @@
 // Switches the node's grid off: the node is drawn plainly again.
 class VLStopGrid : public VLActionInstant {
 public:
-    static VLStopGrid* action();
+    [[nodiscard]] static VLStopGrid* action();
     RefPtr<VLAction> copy() const override;
     void startWithTarget(Ref* target) override;
 };
@@ -14,7 +14,7 @@ public:
 class VLReuseGrid : public VLActionInstant {
 public:
     explicit VLReuseGrid(int times) : _times(times) {}
-    static VLReuseGrid* actionWithTimes(int times);
+    [[nodiscard]] static VLReuseGrid* actionWithTimes(int times);
 
     int times() const { return _times; }
 

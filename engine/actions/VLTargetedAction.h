@@ -9,7 +9,7 @@ public:
     // The action is required.
     VLTargetedAction(Ref* forcedTarget, VLFiniteTimeAction* action);
     // Null (and a log line) for a null action.
-    static VLTargetedAction* actionWithTarget(Ref* forcedTarget, VLFiniteTimeAction* action);
+    [[nodiscard]] static VLTargetedAction* actionWithTarget(Ref* forcedTarget, VLFiniteTimeAction* action);
 
     Ref* forcedTarget() const { return _forcedTarget.get(); }
     void setForcedTarget(Ref* target) { _forcedTarget = target; }

@@ -13,8 +13,8 @@ class VLTintBy : public VLActionInterval {
 public:
     VLTintBy(float duration, std::int16_t deltaRed, std::int16_t deltaGreen, std::int16_t deltaBlue)
         : VLActionInterval(duration), _deltaR(deltaRed), _deltaG(deltaGreen), _deltaB(deltaBlue) {}
-    static VLTintBy* actionWithDuration(float duration, std::int16_t deltaRed, std::int16_t deltaGreen,
-                                        std::int16_t deltaBlue);
+    [[nodiscard]] static VLTintBy* actionWithDuration(float duration, std::int16_t deltaRed,
+                                                      std::int16_t deltaGreen, std::int16_t deltaBlue);
 
     std::int16_t deltaR() const { return _deltaR; }
     std::int16_t deltaG() const { return _deltaG; }

@@ -12,8 +12,8 @@ class VLTintTo : public VLActionInterval {
 public:
     VLTintTo(float duration, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
         : VLActionInterval(duration), _to{red, green, blue} {}
-    static VLTintTo* actionWithDuration(float duration, std::uint8_t red, std::uint8_t green,
-                                        std::uint8_t blue);
+    [[nodiscard]] static VLTintTo* actionWithDuration(float duration, std::uint8_t red, std::uint8_t green,
+                                                      std::uint8_t blue);
 
     vlColor3B to() const { return _to; }
     vlColor3B from() const { return _from; }

@@ -21,12 +21,13 @@ class VLTurnOffTiles : public VLTiledGrid3DAction {
 public:
     VLTurnOffTiles(float duration, CGSize gridSize, std::uint32_t seed = 0)
         : VLTiledGrid3DAction(duration, gridSize), _seed(seed) {}
-    static VLTurnOffTiles* actionWithDuration(float duration, CGSize gridSize, std::uint32_t seed);
+    [[nodiscard]] static VLTurnOffTiles* actionWithDuration(float duration, CGSize gridSize,
+                                                            std::uint32_t seed);
     // Older name: grid and duration last.
-    static VLTurnOffTiles* actionWithSeed(std::uint32_t seed, CGSize gridSize, float duration) {
+    [[nodiscard]] static VLTurnOffTiles* actionWithSeed(std::uint32_t seed, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, seed);
     }
-    static VLTurnOffTiles* actionWithDuration(float duration, CGSize gridSize);
+    [[nodiscard]] static VLTurnOffTiles* actionWithDuration(float duration, CGSize gridSize);
 
     std::uint32_t seed() const { return _seed; }
     const std::vector<std::uint32_t>& tilesOrder() const { return _tilesOrder; }
@@ -55,9 +56,10 @@ public:
 
     VLShuffleTiles(float duration, CGSize gridSize, std::uint32_t seed)
         : VLTiledGrid3DAction(duration, gridSize), _seed(seed) {}
-    static VLShuffleTiles* actionWithDuration(float duration, CGSize gridSize, std::uint32_t seed);
+    [[nodiscard]] static VLShuffleTiles* actionWithDuration(float duration, CGSize gridSize,
+                                                            std::uint32_t seed);
     // Older name: grid and duration last.
-    static VLShuffleTiles* actionWithSeed(std::uint32_t seed, CGSize gridSize, float duration) {
+    [[nodiscard]] static VLShuffleTiles* actionWithSeed(std::uint32_t seed, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, seed);
     }
 

@@ -8,11 +8,11 @@ public:
     VLTwirl(float duration, CGSize gridSize, CGPoint position, unsigned twirls, float amplitude)
         : VLAmplitudeAction<VLGrid3DAction>(duration, gridSize, amplitude), _position(position),
           _twirls(twirls) {}
-    static VLTwirl* actionWithDuration(float duration, CGSize gridSize, CGPoint position, unsigned twirls,
-                                       float amplitude);
+    [[nodiscard]] static VLTwirl* actionWithDuration(float duration, CGSize gridSize, CGPoint position,
+                                                     unsigned twirls, float amplitude);
     // Older name: grid and duration last.
-    static VLTwirl* actionWithPosition(CGPoint position, unsigned twirls, float amplitude, CGSize gridSize,
-                                       float duration) {
+    [[nodiscard]] static VLTwirl* actionWithPosition(CGPoint position, unsigned twirls, float amplitude,
+                                                     CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, position, twirls, amplitude);
     }
 

@@ -8,11 +8,11 @@ public:
     VLWaves(float duration, CGSize gridSize, unsigned waves, float amplitude, bool horizontal, bool vertical)
         : VLAmplitudeAction<VLGrid3DAction>(duration, gridSize, amplitude), _waves(waves),
           _horizontal(horizontal), _vertical(vertical) {}
-    static VLWaves* actionWithDuration(float duration, CGSize gridSize, unsigned waves, float amplitude,
-                                       bool horizontal, bool vertical);
+    [[nodiscard]] static VLWaves* actionWithDuration(float duration, CGSize gridSize, unsigned waves,
+                                                     float amplitude, bool horizontal, bool vertical);
     // Older name: grid and duration last.
-    static VLWaves* actionWithWaves(unsigned waves, float amplitude, bool horizontal, bool vertical,
-                                    CGSize gridSize, float duration) {
+    [[nodiscard]] static VLWaves* actionWithWaves(unsigned waves, float amplitude, bool horizontal,
+                                                  bool vertical, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, waves, amplitude, horizontal, vertical);
     }
 

@@ -7,9 +7,11 @@ class VLWaves3D : public VLAmplitudeAction<VLGrid3DAction> {
 public:
     VLWaves3D(float duration, CGSize gridSize, unsigned waves, float amplitude)
         : VLAmplitudeAction<VLGrid3DAction>(duration, gridSize, amplitude), _waves(waves) {}
-    static VLWaves3D* actionWithDuration(float duration, CGSize gridSize, unsigned waves, float amplitude);
+    [[nodiscard]] static VLWaves3D* actionWithDuration(float duration, CGSize gridSize, unsigned waves,
+                                                       float amplitude);
     // Older name: grid and duration last.
-    static VLWaves3D* actionWithWaves(unsigned waves, float amplitude, CGSize gridSize, float duration) {
+    [[nodiscard]] static VLWaves3D* actionWithWaves(unsigned waves, float amplitude, CGSize gridSize,
+                                                    float duration) {
         return actionWithDuration(duration, gridSize, waves, amplitude);
     }
 

@@ -7,10 +7,11 @@ class VLWavesTiles3D : public VLAmplitudeAction<VLTiledGrid3DAction> {
 public:
     VLWavesTiles3D(float duration, CGSize gridSize, unsigned waves, float amplitude)
         : VLAmplitudeAction<VLTiledGrid3DAction>(duration, gridSize, amplitude), _waves(waves) {}
-    static VLWavesTiles3D* actionWithDuration(float duration, CGSize gridSize, unsigned waves,
-                                              float amplitude);
+    [[nodiscard]] static VLWavesTiles3D* actionWithDuration(float duration, CGSize gridSize, unsigned waves,
+                                                            float amplitude);
     // Older name: grid and duration last.
-    static VLWavesTiles3D* actionWithWaves(unsigned waves, float amplitude, CGSize gridSize, float duration) {
+    [[nodiscard]] static VLWavesTiles3D* actionWithWaves(unsigned waves, float amplitude, CGSize gridSize,
+                                                         float duration) {
         return actionWithDuration(duration, gridSize, waves, amplitude);
     }
 
@@ -26,10 +27,11 @@ class VLJumpTiles3D : public VLAmplitudeAction<VLTiledGrid3DAction> {
 public:
     VLJumpTiles3D(float duration, CGSize gridSize, unsigned jumps, float amplitude)
         : VLAmplitudeAction<VLTiledGrid3DAction>(duration, gridSize, amplitude), _jumps(jumps) {}
-    static VLJumpTiles3D* actionWithDuration(float duration, CGSize gridSize, unsigned jumps,
-                                             float amplitude);
+    [[nodiscard]] static VLJumpTiles3D* actionWithDuration(float duration, CGSize gridSize, unsigned jumps,
+                                                           float amplitude);
     // Older name: grid and duration last.
-    static VLJumpTiles3D* actionWithJumps(unsigned jumps, float amplitude, CGSize gridSize, float duration) {
+    [[nodiscard]] static VLJumpTiles3D* actionWithJumps(unsigned jumps, float amplitude, CGSize gridSize,
+                                                        float duration) {
         return actionWithDuration(duration, gridSize, jumps, amplitude);
     }
 

@@ -4,8 +4,7 @@
 
 CGPointObject* CGPointObject::pointWithCGPoint(CGPoint ratio, CGPoint offset) {
     auto* point = newAutoreleased<CGPointObject>();
-    point->initWithCGPoint(ratio, offset);
-    return point;
+    return point->initWithCGPoint(ratio, offset) ? point : nullptr;
 }
 
 bool CGPointObject::initWithCGPoint(CGPoint ratio, CGPoint offset) {

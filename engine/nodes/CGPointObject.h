@@ -10,9 +10,9 @@ class VLNode;
 // where it sits when the node is at the origin (offset). The child is referred to, not owned.
 class CGPointObject : public Ref {
 public:
-    static CGPointObject* pointWithCGPoint(CGPoint ratio, CGPoint offset);
+    [[nodiscard]] static CGPointObject* pointWithCGPoint(CGPoint ratio, CGPoint offset);
     CGPointObject() = default;
-    bool initWithCGPoint(CGPoint ratio, CGPoint offset);
+    [[nodiscard]] bool initWithCGPoint(CGPoint ratio, CGPoint offset);
 
     CGPoint ratio() const { return _ratio; }
     void setRatio(CGPoint ratio) { _ratio = ratio; }

@@ -7,7 +7,7 @@
 class VLFlipX : public VLActionInstant {
 public:
     explicit VLFlipX(bool flipX) : _flipX(flipX) {}
-    static VLFlipX* actionWithFlipX(bool flipX);
+    [[nodiscard]] static VLFlipX* actionWithFlipX(bool flipX);
 
     bool flipX() const { return _flipX; }
 
@@ -22,7 +22,7 @@ private:
 class VLFlipY : public VLActionInstant {
 public:
     explicit VLFlipY(bool flipY) : _flipY(flipY) {}
-    static VLFlipY* actionWithFlipY(bool flipY);
+    [[nodiscard]] static VLFlipY* actionWithFlipY(bool flipY);
 
     bool flipY() const { return _flipY; }
 

@@ -22,7 +22,8 @@ class VLActionTween : public VLActionInterval {
 public:
     VLActionTween(float duration, std::string key, float from, float to)
         : VLActionInterval(duration), _key(std::move(key)), _from(from), _to(to) {}
-    static VLActionTween* actionWithDuration(float duration, const std::string& key, float from, float to);
+    [[nodiscard]] static VLActionTween* actionWithDuration(float duration, const std::string& key, float from,
+                                                           float to);
 
     const std::string& key() const { return _key; }
     float from() const { return _from; }

@@ -11,8 +11,7 @@
 
 VLAnimate* VLAnimate::actionWithAnimation(VLAnimation* animation) {
     auto* animate = newAutoreleased<VLAnimate>();
-    animate->initWithAnimation(animation);
-    return animate;
+    return animate->initWithAnimation(animation) ? animate : nullptr;
 }
 
 VLAnimate* VLAnimate::actionWithDuration(float duration) {
@@ -48,7 +47,8 @@ RefPtr<VLAction> VLAnimate::copy() const {
     auto animate = RefPtr<VLAnimate>::make(duration());
     if (_animation) {
         RefPtr<VLAnimation> animation = _animation->copy();
-        animate->initWithAnimation(animation.get());
+        if (!animate->initWithAnimation(animation.get()))
+            return nullptr;
     }
     animate->setTag(tag());
     return animate;

@@ -15,13 +15,13 @@ class VLAnimate : public VLActionInterval {
 public:
     static constexpr const char* kFrameDisplayedNotification = "VLAnimationFrameDisplayedNotification";
 
-    static VLAnimate* actionWithAnimation(VLAnimation* animation);
-    static VLAnimate* actionWithDuration(float duration);
+    [[nodiscard]] static VLAnimate* actionWithAnimation(VLAnimation* animation);
+    [[nodiscard]] static VLAnimate* actionWithDuration(float duration);
 
     explicit VLAnimate(float duration = 0);
     ~VLAnimate() override;
 
-    bool initWithAnimation(VLAnimation* animation);
+    [[nodiscard]] bool initWithAnimation(VLAnimation* animation);
 
     VLAnimation* animation() const { return _animation.get(); }
     void setAnimation(VLAnimation* animation) { _animation = animation; }
@@ -38,10 +38,11 @@ public:
     // ---- Older names, kept as forwarders
     // Built from a copy of the animation that carries the restore flag (and, with a duration, the delay
     // per unit that spreads the frames over it).
-    static VLAnimate* actionWithAnimation(VLAnimation* animation, bool restoreOriginalFrame);
-    static VLAnimate* actionWithDuration(float duration, VLAnimation* animation, bool restoreOriginalFrame);
-    bool initWithAnimation(VLAnimation* animation, bool restoreOriginalFrame);
-    bool initWithDuration(float duration, VLAnimation* animation, bool restoreOriginalFrame);
+    [[nodiscard]] static VLAnimate* actionWithAnimation(VLAnimation* animation, bool restoreOriginalFrame);
+    [[nodiscard]] static VLAnimate* actionWithDuration(float duration, VLAnimation* animation,
+                                                       bool restoreOriginalFrame);
+    [[nodiscard]] bool initWithAnimation(VLAnimation* animation, bool restoreOriginalFrame);
+    [[nodiscard]] bool initWithDuration(float duration, VLAnimation* animation, bool restoreOriginalFrame);
 
 private:
     void takeDuration();

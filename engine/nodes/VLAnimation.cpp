@@ -10,21 +10,18 @@
 
 VLAnimation* VLAnimation::animation() {
     auto* animation = newAutoreleased<VLAnimation>();
-    animation->init();
-    return animation;
+    return animation->init() ? animation : nullptr;
 }
 
 VLAnimation* VLAnimation::animationWithSpriteFrames(const std::vector<VLSpriteFrame*>& frames, float delay) {
     auto* animation = newAutoreleased<VLAnimation>();
-    animation->initWithSpriteFrames(frames, delay);
-    return animation;
+    return animation->initWithSpriteFrames(frames, delay) ? animation : nullptr;
 }
 
 VLAnimation* VLAnimation::animationWithAnimationFrames(const Frames& frames, float delayPerUnit,
                                                        std::uint32_t loops) {
     auto* animation = newAutoreleased<VLAnimation>();
-    animation->initWithAnimationFrames(frames, delayPerUnit, loops);
-    return animation;
+    return animation->initWithAnimationFrames(frames, delayPerUnit, loops) ? animation : nullptr;
 }
 
 VLAnimation::VLAnimation() = default;
@@ -56,7 +53,8 @@ void VLAnimation::setFrames(Frames frames) {
 
 void VLAnimation::addSpriteFrame(VLSpriteFrame* frame) {
     auto animationFrame = RefPtr<VLAnimationFrame>::make();
-    animationFrame->initWithSpriteFrame(frame, 1);
+    if (!animationFrame->initWithSpriteFrame(frame, 1))
+        return;
     _frames.push_back(animationFrame);
     _totalDelayUnits += 1;
 }
@@ -74,7 +72,8 @@ void VLAnimation::addSpriteFrameWithTexture(VLTexture2D* texture, CGRect rect) {
 
 RefPtr<VLAnimation> VLAnimation::copy() const {
     auto animation = RefPtr<VLAnimation>::make();
-    animation->initWithAnimationFrames(_frames, _delayPerUnit, _loops);
+    if (!animation->initWithAnimationFrames(_frames, _delayPerUnit, _loops))
+        return nullptr;
     animation->setRestoreOriginalFrame(_restoreOriginalFrame);
     return animation;
 }

@@ -19,18 +19,19 @@ class VLAnimation : public Ref {
 public:
     using Frames = std::vector<RefPtr<VLAnimationFrame>>;
 
-    static VLAnimation* animation();
-    static VLAnimation* animationWithSpriteFrames(const std::vector<VLSpriteFrame*>& frames, float delay = 0);
-    static VLAnimation* animationWithAnimationFrames(const Frames& frames, float delayPerUnit,
-                                                     std::uint32_t loops);
+    [[nodiscard]] static VLAnimation* animation();
+    [[nodiscard]] static VLAnimation* animationWithSpriteFrames(const std::vector<VLSpriteFrame*>& frames,
+                                                                float delay = 0);
+    [[nodiscard]] static VLAnimation* animationWithAnimationFrames(const Frames& frames, float delayPerUnit,
+                                                                   std::uint32_t loops);
 
     VLAnimation();
     ~VLAnimation() override;
 
-    bool init() { return initWithSpriteFrames({}, 0); }
+    [[nodiscard]] bool init() { return initWithSpriteFrames({}, 0); }
     // One unit per frame.
-    bool initWithSpriteFrames(const std::vector<VLSpriteFrame*>& frames, float delay = 0);
-    bool initWithAnimationFrames(const Frames& frames, float delayPerUnit, std::uint32_t loops);
+    [[nodiscard]] bool initWithSpriteFrames(const std::vector<VLSpriteFrame*>& frames, float delay = 0);
+    [[nodiscard]] bool initWithAnimationFrames(const Frames& frames, float delayPerUnit, std::uint32_t loops);
 
     void addSpriteFrame(VLSpriteFrame* frame);
     // The whole image; nothing (with the cache's log line) when it cannot be loaded.
@@ -53,10 +54,11 @@ public:
     void setLoops(std::uint32_t loops) { _loops = loops; }
 
     // ---- Older names, kept as forwarders
-    static VLAnimation* animationWithFrames(const std::vector<VLSpriteFrame*>& frames, float delay = 0) {
+    [[nodiscard]] static VLAnimation* animationWithFrames(const std::vector<VLSpriteFrame*>& frames,
+                                                          float delay = 0) {
         return animationWithSpriteFrames(frames, delay);
     }
-    bool initWithFrames(const std::vector<VLSpriteFrame*>& frames, float delay = 0) {
+    [[nodiscard]] bool initWithFrames(const std::vector<VLSpriteFrame*>& frames, float delay = 0) {
         return initWithSpriteFrames(frames, delay);
     }
     void addFrame(VLSpriteFrame* frame) { addSpriteFrame(frame); }

@@ -102,8 +102,8 @@ void VLAnimationCache::parseVersion1(const PropertyValue& animations) {
             if (!spriteFrame)
                 continue;
             auto frame = RefPtr<VLAnimationFrame>::make();
-            frame->initWithSpriteFrame(spriteFrame, 1);
-            frames.push_back(frame);
+            if (frame->initWithSpriteFrame(spriteFrame, 1))
+                frames.push_back(frame);
         }
         if (frames.empty())
             continue;
@@ -129,9 +129,9 @@ void VLAnimationCache::parseVersion2(const PropertyValue& animations) {
                 continue;
             const PropertyValue& notification = entry["notification"];
             auto frame = RefPtr<VLAnimationFrame>::make();
-            frame->initWithSpriteFrame(spriteFrame, finiteFloat(entry["delayUnits"]),
-                                       notification.dictionary() ? notification : PropertyValue());
-            frames.push_back(frame);
+            if (frame->initWithSpriteFrame(spriteFrame, finiteFloat(entry["delayUnits"]),
+                                           notification.dictionary() ? notification : PropertyValue()))
+                frames.push_back(frame);
         }
         const PropertyValue& loopsValue = animation["loops"];
         std::int64_t loops = loopsValue.isNull() ? 1 : loopsValue.toInteger();

@@ -19,8 +19,7 @@ bool VLAnimationFrame::initWithSpriteFrame(VLSpriteFrame* spriteFrame, float del
 RefPtr<VLAnimationFrame> VLAnimationFrame::copy() const {
     auto frame = RefPtr<VLAnimationFrame>::make();
     RefPtr<VLSpriteFrame> sprite = _spriteFrame ? _spriteFrame->copy() : nullptr;
-    frame->initWithSpriteFrame(sprite.get(), _delayUnits, _userInfo);
-    return frame;
+    return frame->initWithSpriteFrame(sprite.get(), _delayUnits, _userInfo) ? frame : nullptr;
 }
 
 std::string VLAnimationFrame::description() const {

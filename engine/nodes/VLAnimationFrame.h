@@ -16,8 +16,8 @@ public:
     ~VLAnimationFrame() override;
 
     // `userInfo` is null or a dictionary.
-    bool initWithSpriteFrame(VLSpriteFrame* spriteFrame, float delayUnits,
-                             platform::PropertyValue userInfo = {});
+    [[nodiscard]] bool initWithSpriteFrame(VLSpriteFrame* spriteFrame, float delayUnits,
+                                           platform::PropertyValue userInfo = {});
     // A frame with a copy of the sprite frame and of the user info.
     RefPtr<VLAnimationFrame> copy() const;
     std::string description() const;

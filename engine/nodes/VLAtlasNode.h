@@ -16,17 +16,17 @@ class VLTextureAtlas;
 // when the texture is.
 class VLAtlasNode : public VLNodeRGBA {
 public:
-    static VLAtlasNode* atlasWithTileFile(const std::string& file, unsigned tileWidth, unsigned tileHeight,
-                                          unsigned itemsToRender);
+    [[nodiscard]] static VLAtlasNode* atlasWithTileFile(const std::string& file, unsigned tileWidth,
+                                                        unsigned tileHeight, unsigned itemsToRender);
 
     VLAtlasNode() = default;
     ~VLAtlasNode() override = default;
 
     // False when the image does not load or the atlas cannot be made. Tile sizes are in points.
-    bool initWithTileFile(const std::string& file, unsigned tileWidth, unsigned tileHeight,
-                          unsigned itemsToRender);
-    bool initWithTexture(VLTexture2D* texture, unsigned tileWidth, unsigned tileHeight,
-                         unsigned itemsToRender);
+    [[nodiscard]] bool initWithTileFile(const std::string& file, unsigned tileWidth, unsigned tileHeight,
+                                        unsigned itemsToRender);
+    [[nodiscard]] bool initWithTexture(VLTexture2D* texture, unsigned tileWidth, unsigned tileHeight,
+                                       unsigned itemsToRender);
 
     // Fills the quads; the base throws std::logic_error ("VLAtlasNode:Abstract").
     virtual void updateAtlasValues();

@@ -34,15 +34,15 @@ struct BMFontPadding {
 // says how many); a character defined twice keeps its later definition.
 class VLBMFontConfiguration : public Ref {
 public:
-    static VLBMFontConfiguration* configurationWithFNTFile(const std::string& file);
+    [[nodiscard]] static VLBMFontConfiguration* configurationWithFNTFile(const std::string& file);
 
     VLBMFontConfiguration() = default;
     ~VLBMFontConfiguration() override;
 
     // False (with the log line "Velumo: Error parsing FNTfile ...") when the file cannot be read.
-    bool initWithFNTfile(const std::string& file);
+    [[nodiscard]] bool initWithFNTfile(const std::string& file);
     // The same from text in memory; `file` names it in messages and gives the folder of the image.
-    bool initWithFNTText(std::string_view text, const std::string& file);
+    [[nodiscard]] bool initWithFNTText(std::string_view text, const std::string& file);
 
     // The character of every "char" line, in file order; none when the file cannot be read.
     std::optional<std::u32string> parseConfigFile(const std::string& file);

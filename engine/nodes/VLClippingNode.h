@@ -13,11 +13,11 @@
 // content unclipped, and the first one to find that out says so in the log.
 class VLClippingNode : public VLNode {
 public:
-    static VLClippingNode* clippingNode();
-    static VLClippingNode* clippingNodeWithStencil(VLNode* stencil);
+    [[nodiscard]] static VLClippingNode* clippingNode();
+    [[nodiscard]] static VLClippingNode* clippingNodeWithStencil(VLNode* stencil);
 
-    virtual bool init();
-    virtual bool initWithStencil(VLNode* stencil);
+    [[nodiscard]] virtual bool init();
+    [[nodiscard]] virtual bool initWithStencil(VLNode* stencil);
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;

@@ -23,11 +23,11 @@ public:
     static constexpr std::size_t kMaxVertices = std::size_t(1) << 22;
 
     // Autoreleased; null when the GL objects cannot be made.
-    static VLDrawNode* node();
+    [[nodiscard]] static VLDrawNode* node();
 
     VLDrawNode();
     ~VLDrawNode() override;
-    virtual bool init();
+    [[nodiscard]] virtual bool init();
 
     // Grows the capacity so that `count` more vertices fit: by the larger of itself and `count`. False (and
     // nothing changes) when that would pass kMaxVertices.

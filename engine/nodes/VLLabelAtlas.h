@@ -9,23 +9,25 @@
 // number (b - first character) mod 256, row by row. The director's statistics use it.
 class VLLabelAtlas : public VLAtlasNode, public VLLabelProtocol {
 public:
-    static VLLabelAtlas* labelWithString(const std::string& string, const std::string& charMapFile,
-                                         unsigned itemWidth, unsigned itemHeight, unsigned startCharMap);
-    static VLLabelAtlas* labelWithString(const std::string& string, VLTexture2D* texture, unsigned itemWidth,
-                                         unsigned itemHeight, unsigned startCharMap);
+    [[nodiscard]] static VLLabelAtlas* labelWithString(const std::string& string,
+                                                       const std::string& charMapFile, unsigned itemWidth,
+                                                       unsigned itemHeight, unsigned startCharMap);
+    [[nodiscard]] static VLLabelAtlas* labelWithString(const std::string& string, VLTexture2D* texture,
+                                                       unsigned itemWidth, unsigned itemHeight,
+                                                       unsigned startCharMap);
     // From a description file: a property list with "textureFilename" (beside the file), "itemWidth" and
     // "itemHeight" (pixels) and "firstChar".
-    static VLLabelAtlas* labelWithString(const std::string& string, const std::string& fntFile);
+    [[nodiscard]] static VLLabelAtlas* labelWithString(const std::string& string, const std::string& fntFile);
 
     VLLabelAtlas() = default;
     ~VLLabelAtlas() override = default;
 
-    bool initWithString(const std::string& string, const std::string& charMapFile, unsigned itemWidth,
-                        unsigned itemHeight, unsigned startCharMap);
-    bool initWithString(const std::string& string, VLTexture2D* texture, unsigned itemWidth,
-                        unsigned itemHeight, unsigned startCharMap);
+    [[nodiscard]] bool initWithString(const std::string& string, const std::string& charMapFile,
+                                      unsigned itemWidth, unsigned itemHeight, unsigned startCharMap);
+    [[nodiscard]] bool initWithString(const std::string& string, VLTexture2D* texture, unsigned itemWidth,
+                                      unsigned itemHeight, unsigned startCharMap);
     // False (with a log line) when the description cannot be read or names no usable image.
-    bool initWithString(const std::string& string, const std::string& fntFile);
+    [[nodiscard]] bool initWithString(const std::string& string, const std::string& fntFile);
 
     // Rebuilds the quads only when the text differs from the one shown.
     void setString(const std::string& text) override;

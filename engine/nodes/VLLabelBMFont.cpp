@@ -211,7 +211,8 @@ void VLLabelBMFont::createFontChars() {
         auto* letter = dynamic_cast<VLSprite*>(getChildByTag(tag));
         if (!letter) {
             letter = newAutoreleased<VLSprite>();
-            letter->initWithTexture(batchTexture, rect);
+            if (!letter->initWithTexture(batchTexture, rect))
+                break;
             addChild(letter, tag, tag);
             // A full atlas takes no more letters; the rest of the text stays unshown.
             if (letter->parent() != this)

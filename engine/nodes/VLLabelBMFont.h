@@ -16,25 +16,27 @@ class VLBMFontConfiguration;
 // text first reaches them and are only hidden, never removed, when a shorter text follows.
 class VLLabelBMFont : public VLCascadingRGBA<VLSpriteBatchNode>, public VLLabelProtocol {
 public:
-    static VLLabelBMFont* labelWithString(const std::string& string, const std::string& fntFile);
-    static VLLabelBMFont* labelWithString(const std::string& string, const std::string& fntFile, float width,
-                                          VLTextAlignment alignment);
-    static VLLabelBMFont* labelWithString(const std::string& string, const std::string& fntFile, float width,
-                                          VLTextAlignment alignment, CGPoint imageOffset);
+    [[nodiscard]] static VLLabelBMFont* labelWithString(const std::string& string,
+                                                        const std::string& fntFile);
+    [[nodiscard]] static VLLabelBMFont* labelWithString(const std::string& string, const std::string& fntFile,
+                                                        float width, VLTextAlignment alignment);
+    [[nodiscard]] static VLLabelBMFont* labelWithString(const std::string& string, const std::string& fntFile,
+                                                        float width, VLTextAlignment alignment,
+                                                        CGPoint imageOffset);
     // Empties the shared font configurations.
     static void purgeCachedData();
 
     VLLabelBMFont();
     ~VLLabelBMFont() override = default;
 
-    bool init() override;
-    bool initWithString(const std::string& string, const std::string& fntFile);
-    bool initWithString(const std::string& string, const std::string& fntFile, float width,
-                        VLTextAlignment alignment);
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] bool initWithString(const std::string& string, const std::string& fntFile);
+    [[nodiscard]] bool initWithString(const std::string& string, const std::string& fntFile, float width,
+                                      VLTextAlignment alignment);
     // The designated initialiser: false (with a log line) when the font description cannot be read. A
     // missing image leaves the label drawing nothing, with a log line.
-    bool initWithString(const std::string& string, const std::string& fntFile, float width,
-                        VLTextAlignment alignment, CGPoint imageOffset);
+    [[nodiscard]] bool initWithString(const std::string& string, const std::string& fntFile, float width,
+                                      VLTextAlignment alignment, CGPoint imageOffset);
 
     // ---- Text
 

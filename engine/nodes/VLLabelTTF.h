@@ -12,67 +12,80 @@
 // Not for text that changes every frame: each change rasterises and uploads the whole texture.
 class VLLabelTTF : public VLSprite, public VLLabelProtocol {
 public:
-    static VLLabelTTF* labelWithString(const std::string& string, const std::string& fontName,
-                                       float fontSize);
-    static VLLabelTTF* labelWithString(const std::string& string, const std::string& fontName, float fontSize,
-                                       CGSize dimensions, VLTextAlignment hAlignment);
-    static VLLabelTTF* labelWithString(const std::string& string, const std::string& fontName, float fontSize,
-                                       CGSize dimensions, VLTextAlignment hAlignment,
-                                       VLVerticalTextAlignment vAlignment);
-    static VLLabelTTF* labelWithString(const std::string& string, const std::string& fontName, float fontSize,
-                                       CGSize dimensions, VLTextAlignment hAlignment,
-                                       VLLineBreakMode lineBreakMode);
-    static VLLabelTTF* labelWithString(const std::string& string, const std::string& fontName, float fontSize,
-                                       CGSize dimensions, VLTextAlignment hAlignment,
-                                       VLVerticalTextAlignment vAlignment, VLLineBreakMode lineBreakMode);
-    static VLLabelTTF* labelWithString(const std::string& string, const VLFontDefinition* definition);
+    [[nodiscard]] static VLLabelTTF* labelWithString(const std::string& string, const std::string& fontName,
+                                                     float fontSize);
+    [[nodiscard]] static VLLabelTTF* labelWithString(const std::string& string, const std::string& fontName,
+                                                     float fontSize, CGSize dimensions,
+                                                     VLTextAlignment hAlignment);
+    [[nodiscard]] static VLLabelTTF* labelWithString(const std::string& string, const std::string& fontName,
+                                                     float fontSize, CGSize dimensions,
+                                                     VLTextAlignment hAlignment,
+                                                     VLVerticalTextAlignment vAlignment);
+    [[nodiscard]] static VLLabelTTF* labelWithString(const std::string& string, const std::string& fontName,
+                                                     float fontSize, CGSize dimensions,
+                                                     VLTextAlignment hAlignment,
+                                                     VLLineBreakMode lineBreakMode);
+    [[nodiscard]] static VLLabelTTF* labelWithString(const std::string& string, const std::string& fontName,
+                                                     float fontSize, CGSize dimensions,
+                                                     VLTextAlignment hAlignment,
+                                                     VLVerticalTextAlignment vAlignment,
+                                                     VLLineBreakMode lineBreakMode);
+    [[nodiscard]] static VLLabelTTF* labelWithString(const std::string& string,
+                                                     const VLFontDefinition* definition);
 
     VLLabelTTF() = default;
     ~VLLabelTTF() override = default;
 
     // An empty text in "Helvetica" at 12.
-    bool init() override;
-    bool initWithString(const std::string& string, const std::string& fontName, float fontSize);
-    bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
-                        CGSize dimensions, VLTextAlignment hAlignment);
-    bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
-                        CGSize dimensions, VLTextAlignment hAlignment, VLVerticalTextAlignment vAlignment);
-    bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
-                        CGSize dimensions, VLTextAlignment hAlignment, VLLineBreakMode lineBreakMode);
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] bool initWithString(const std::string& string, const std::string& fontName, float fontSize);
+    [[nodiscard]] bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
+                                      CGSize dimensions, VLTextAlignment hAlignment);
+    [[nodiscard]] bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
+                                      CGSize dimensions, VLTextAlignment hAlignment,
+                                      VLVerticalTextAlignment vAlignment);
+    [[nodiscard]] bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
+                                      CGSize dimensions, VLTextAlignment hAlignment,
+                                      VLLineBreakMode lineBreakMode);
     // The designated initialiser.
-    bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
-                        CGSize dimensions, VLTextAlignment hAlignment, VLVerticalTextAlignment vAlignment,
-                        VLLineBreakMode lineBreakMode);
-    bool initWithString(const std::string& string, const VLFontDefinition* definition);
+    [[nodiscard]] bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
+                                      CGSize dimensions, VLTextAlignment hAlignment,
+                                      VLVerticalTextAlignment vAlignment, VLLineBreakMode lineBreakMode);
+    [[nodiscard]] bool initWithString(const std::string& string, const VLFontDefinition* definition);
 
     // ---- Older names, kept as forwarders: dimensions and alignment first, the font last
-    static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
-                                       VLTextAlignment hAlignment, const std::string& fontName,
-                                       float fontSize) {
+    [[nodiscard]] static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
+                                                     VLTextAlignment hAlignment, const std::string& fontName,
+                                                     float fontSize) {
         return labelWithString(string, fontName, fontSize, dimensions, hAlignment);
     }
-    static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
-                                       VLTextAlignment hAlignment, VLLineBreakMode lineBreakMode,
-                                       const std::string& fontName, float fontSize) {
+    [[nodiscard]] static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
+                                                     VLTextAlignment hAlignment,
+                                                     VLLineBreakMode lineBreakMode,
+                                                     const std::string& fontName, float fontSize) {
         return labelWithString(string, fontName, fontSize, dimensions, hAlignment, lineBreakMode);
     }
-    static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
-                                       VLTextAlignment hAlignment, VLVerticalTextAlignment vAlignment,
-                                       VLLineBreakMode lineBreakMode, const std::string& fontName,
-                                       float fontSize) {
+    [[nodiscard]] static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
+                                                     VLTextAlignment hAlignment,
+                                                     VLVerticalTextAlignment vAlignment,
+                                                     VLLineBreakMode lineBreakMode,
+                                                     const std::string& fontName, float fontSize) {
         return labelWithString(string, fontName, fontSize, dimensions, hAlignment, vAlignment, lineBreakMode);
     }
-    static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
-                                       VLTextAlignment hAlignment, VLVerticalTextAlignment vAlignment,
-                                       const std::string& fontName, float fontSize) {
+    [[nodiscard]] static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
+                                                     VLTextAlignment hAlignment,
+                                                     VLVerticalTextAlignment vAlignment,
+                                                     const std::string& fontName, float fontSize) {
         return labelWithString(string, fontName, fontSize, dimensions, hAlignment, vAlignment);
     }
-    bool initWithString(const std::string& string, CGSize dimensions, VLTextAlignment hAlignment,
-                        const std::string& fontName, float fontSize) {
+    [[nodiscard]] bool initWithString(const std::string& string, CGSize dimensions,
+                                      VLTextAlignment hAlignment, const std::string& fontName,
+                                      float fontSize) {
         return initWithString(string, fontName, fontSize, dimensions, hAlignment);
     }
-    bool initWithString(const std::string& string, CGSize dimensions, VLTextAlignment hAlignment,
-                        VLLineBreakMode lineBreakMode, const std::string& fontName, float fontSize) {
+    [[nodiscard]] bool initWithString(const std::string& string, CGSize dimensions,
+                                      VLTextAlignment hAlignment, VLLineBreakMode lineBreakMode,
+                                      const std::string& fontName, float fontSize) {
         return initWithString(string, fontName, fontSize, dimensions, hAlignment, lineBreakMode);
     }
 

@@ -21,10 +21,10 @@ public:
     static constexpr int kVLTouchesAllAtOnce = 0;
     static constexpr int kVLTouchesOneByOne = 1;
 
-    static VLLayer* node();
+    [[nodiscard]] static VLLayer* node();
 
     // Screen-sized, anchor (0.5, 0.5) ignored for position, touches and accelerometer off.
-    virtual bool init();
+    [[nodiscard]] virtual bool init();
 
     virtual void registerWithTouchDispatcher();
 

@@ -8,15 +8,15 @@
 class VLLayerColor : public VLLayerRGBA, public VLBlendProtocol {
 public:
     // Window-sized.
-    static VLLayerColor* layerWithColor(vlColor4B color);
-    static VLLayerColor* layerWithColor(vlColor4B color, float width, float height);
-    static VLLayerColor* node();
+    [[nodiscard]] static VLLayerColor* layerWithColor(vlColor4B color);
+    [[nodiscard]] static VLLayerColor* layerWithColor(vlColor4B color, float width, float height);
+    [[nodiscard]] static VLLayerColor* node();
 
     // Transparent black at window size.
-    bool init() override;
-    bool initWithColor(vlColor4B color);
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] bool initWithColor(vlColor4B color);
     // The designated initialiser; negative or non-finite sizes are refused with a log line.
-    virtual bool initWithColor(vlColor4B color, float width, float height);
+    [[nodiscard]] virtual bool initWithColor(vlColor4B color, float width, float height);
 
     void setContentSize(CGSize size) override;
     void changeWidth(float width, float height);

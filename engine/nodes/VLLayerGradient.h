@@ -7,15 +7,15 @@
 class VLLayerGradient : public VLLayerColor {
 public:
     // Vertical: the start colour at the top, the end colour at the bottom.
-    static VLLayerGradient* layerWithColor(vlColor4B start, vlColor4B end);
-    static VLLayerGradient* layerWithColor(vlColor4B start, vlColor4B end, CGPoint vector);
-    static VLLayerGradient* node();
+    [[nodiscard]] static VLLayerGradient* layerWithColor(vlColor4B start, vlColor4B end);
+    [[nodiscard]] static VLLayerGradient* layerWithColor(vlColor4B start, vlColor4B end, CGPoint vector);
+    [[nodiscard]] static VLLayerGradient* node();
 
     // Opaque black to opaque black.
-    bool init() override;
+    [[nodiscard]] bool init() override;
     using VLLayerColor::initWithColor;
-    bool initWithColor(vlColor4B start, vlColor4B end);
-    bool initWithColor(vlColor4B start, vlColor4B end, CGPoint vector);
+    [[nodiscard]] bool initWithColor(vlColor4B start, vlColor4B end);
+    [[nodiscard]] bool initWithColor(vlColor4B start, vlColor4B end, CGPoint vector);
 
     vlColor3B startColor() const { return color(); }
     void setStartColor(vlColor3B color) { setColor(color); }

@@ -13,12 +13,12 @@ public:
     using Layers = std::vector<RefPtr<VLLayer>>;
 
     // Objects in the array that are not layers are left out with a log line; no layers at all is refused.
-    static VLLayerMultiplex* layerWithArray(const VLArray* layers);
+    [[nodiscard]] static VLLayerMultiplex* layerWithArray(const VLArray* layers);
     // The layers up to the first null.
-    static VLLayerMultiplex* layerWithLayers(std::initializer_list<VLLayer*> layers);
+    [[nodiscard]] static VLLayerMultiplex* layerWithLayers(std::initializer_list<VLLayer*> layers);
 
-    bool initWithArray(const VLArray* layers);
-    bool initWithLayers(std::initializer_list<VLLayer*> layers);
+    [[nodiscard]] bool initWithArray(const VLArray* layers);
+    [[nodiscard]] bool initWithLayers(std::initializer_list<VLLayer*> layers);
 
     // Replaces the shown layer (removed with clean-up) by the one at the index. An index past the layers,
     // or one whose layer was released, changes nothing and is logged.
@@ -30,7 +30,7 @@ public:
     const Layers& layers() const { return _layers; }
 
 private:
-    bool initWithLayerList(Layers layers);
+    [[nodiscard]] bool initWithLayerList(Layers layers);
     bool canSwitchTo(unsigned index) const;
 
     unsigned _enabledLayer = 0;

@@ -7,8 +7,8 @@
 // Subclasses override init(), opacity(), setOpacity(), color() and setColor().
 class VLLayerRGBA : public VLCascadingRGBA<VLLayer> {
 public:
-    static VLLayerRGBA* node();
+    [[nodiscard]] static VLLayerRGBA* node();
 
     // Opaque white, both cascades off.
-    bool init() override;
+    [[nodiscard]] bool init() override;
 };

@@ -19,14 +19,14 @@ public:
     static constexpr int kVLMenuStateTrackingTouch = 1;
 
     // Objects of the array that are not menu items are left out with a log line.
-    static VLMenu* menuWithArray(const VLArray* items);
+    [[nodiscard]] static VLMenu* menuWithArray(const VLArray* items);
     // The items up to the first null.
-    static VLMenu* menuWithItems(std::initializer_list<VLMenuItem*> items);
-    static VLMenu* node();
+    [[nodiscard]] static VLMenu* menuWithItems(std::initializer_list<VLMenuItem*> items);
+    [[nodiscard]] static VLMenu* node();
 
-    bool init() override;
-    bool initWithArray(const VLArray* items);
-    virtual bool initWithItems(std::initializer_list<VLMenuItem*> items);
+    [[nodiscard]] bool init() override;
+    [[nodiscard]] bool initWithArray(const VLArray* items);
+    [[nodiscard]] virtual bool initWithItems(std::initializer_list<VLMenuItem*> items);
 
     bool enabled() const { return _enabled; }
     void setEnabled(bool enabled) { _enabled = enabled; }

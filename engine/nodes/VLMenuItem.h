@@ -15,17 +15,17 @@ class VLMenuItem : public VLNodeRGBA {
 public:
     using Block = std::function<void(VLMenuItem* sender)>;
 
-    static VLMenuItem* itemWithBlock(Block block);
+    [[nodiscard]] static VLMenuItem* itemWithBlock(Block block);
     template <class T, class S>
-    static VLMenuItem* itemWithTarget(T* target, void (T::*selector)(S*)) {
+    [[nodiscard]] static VLMenuItem* itemWithTarget(T* target, void (T::*selector)(S*)) {
         return itemWithBlock(blockFor(target, selector));
     }
 
-    bool init() { return initWithBlock(nullptr); }
+    [[nodiscard]] bool init() { return initWithBlock(nullptr); }
     // The block may be empty.
-    virtual bool initWithBlock(Block block);
+    [[nodiscard]] virtual bool initWithBlock(Block block);
     template <class T, class S>
-    bool initWithTarget(T* target, void (T::*selector)(S*)) {
+    [[nodiscard]] bool initWithTarget(T* target, void (T::*selector)(S*)) {
         return initWithBlock(blockFor(target, selector));
     }
 

@@ -18,17 +18,18 @@ public:
     static void setFontName(const std::string& name);
     static const std::string& fontName();
 
-    static VLMenuItemFont* itemWithString(const std::string& text);
-    static VLMenuItemFont* itemWithString(const std::string& text, Block block);
+    [[nodiscard]] static VLMenuItemFont* itemWithString(const std::string& text);
+    [[nodiscard]] static VLMenuItemFont* itemWithString(const std::string& text, Block block);
     template <class T, class S>
-    static VLMenuItemFont* itemWithString(const std::string& text, T* target, void (T::*selector)(S*)) {
+    [[nodiscard]] static VLMenuItemFont* itemWithString(const std::string& text, T* target,
+                                                        void (T::*selector)(S*)) {
         return itemWithString(text, blockFor(target, selector));
     }
 
     // Null (with a log line) when the text cannot be rendered in the default font.
-    virtual bool initWithString(const std::string& text, Block block);
+    [[nodiscard]] virtual bool initWithString(const std::string& text, Block block);
     template <class T, class S>
-    bool initWithString(const std::string& text, T* target, void (T::*selector)(S*)) {
+    [[nodiscard]] bool initWithString(const std::string& text, T* target, void (T::*selector)(S*)) {
         return initWithString(text, blockFor(target, selector));
     }
 
@@ -39,15 +40,18 @@ public:
     void setItemFontName(const std::string& name);
 
     // ---- Older names, kept as forwarders
-    static VLMenuItemFont* itemFromString(const std::string& text) { return itemWithString(text); }
-    static VLMenuItemFont* itemFromString(const std::string& text, Block block) {
+    [[nodiscard]] static VLMenuItemFont* itemFromString(const std::string& text) {
+        return itemWithString(text);
+    }
+    [[nodiscard]] static VLMenuItemFont* itemFromString(const std::string& text, Block block) {
         return itemWithString(text, std::move(block));
     }
     template <class T, class S>
-    static VLMenuItemFont* itemFromString(const std::string& text, T* target, void (T::*selector)(S*)) {
+    [[nodiscard]] static VLMenuItemFont* itemFromString(const std::string& text, T* target,
+                                                        void (T::*selector)(S*)) {
         return itemWithString(text, target, selector);
     }
-    bool initFromString(const std::string& text, Block block) {
+    [[nodiscard]] bool initFromString(const std::string& text, Block block) {
         return initWithString(text, std::move(block));
     }
 

@@ -10,23 +10,25 @@ class VLSpriteFrame;
 class VLMenuItemImage : public VLMenuItemSprite {
 public:
     // An empty name stands for no image (only the normal one is required).
-    static VLMenuItemImage* itemWithNormalImage(const std::string& normal, const std::string& selected);
-    static VLMenuItemImage* itemWithNormalImage(const std::string& normal, const std::string& selected,
-                                                const std::string& disabled);
-    static VLMenuItemImage* itemWithNormalImage(const std::string& normal, const std::string& selected,
-                                                Block block);
-    static VLMenuItemImage* itemWithNormalImage(const std::string& normal, const std::string& selected,
-                                                const std::string& disabled, Block block);
+    [[nodiscard]] static VLMenuItemImage* itemWithNormalImage(const std::string& normal,
+                                                              const std::string& selected);
+    [[nodiscard]] static VLMenuItemImage*
+    itemWithNormalImage(const std::string& normal, const std::string& selected, const std::string& disabled);
+    [[nodiscard]] static VLMenuItemImage* itemWithNormalImage(const std::string& normal,
+                                                              const std::string& selected, Block block);
+    [[nodiscard]] static VLMenuItemImage* itemWithNormalImage(const std::string& normal,
+                                                              const std::string& selected,
+                                                              const std::string& disabled, Block block);
     template <class T, class S>
-    static VLMenuItemImage* itemWithNormalImage(const std::string& normal, const std::string& selected,
-                                                const std::string& disabled, T* target,
-                                                void (T::*selector)(S*)) {
+    [[nodiscard]] static VLMenuItemImage*
+    itemWithNormalImage(const std::string& normal, const std::string& selected, const std::string& disabled,
+                        T* target, void (T::*selector)(S*)) {
         return itemWithNormalImage(normal, selected, disabled, blockFor(target, selector));
     }
 
     // A file that is named but cannot be loaded makes the item fail (null, and a log line naming it).
-    virtual bool initWithNormalImage(const std::string& normal, const std::string& selected,
-                                     const std::string& disabled, Block block);
+    [[nodiscard]] virtual bool initWithNormalImage(const std::string& normal, const std::string& selected,
+                                                   const std::string& disabled, Block block);
 
     // A null frame is ignored.
     void setNormalSpriteFrame(VLSpriteFrame* frame);
@@ -34,19 +36,21 @@ public:
     void setDisabledSpriteFrame(VLSpriteFrame* frame);
 
     // ---- Older names, kept as forwarders
-    static VLMenuItemImage* itemFromNormalImage(const std::string& normal, const std::string& selected) {
+    [[nodiscard]] static VLMenuItemImage* itemFromNormalImage(const std::string& normal,
+                                                              const std::string& selected) {
         return itemWithNormalImage(normal, selected);
     }
-    static VLMenuItemImage* itemFromNormalImage(const std::string& normal, const std::string& selected,
-                                                Block block) {
+    [[nodiscard]] static VLMenuItemImage* itemFromNormalImage(const std::string& normal,
+                                                              const std::string& selected, Block block) {
         return itemWithNormalImage(normal, selected, std::move(block));
     }
-    static VLMenuItemImage* itemFromNormalImage(const std::string& normal, const std::string& selected,
-                                                const std::string& disabled, Block block) {
+    [[nodiscard]] static VLMenuItemImage* itemFromNormalImage(const std::string& normal,
+                                                              const std::string& selected,
+                                                              const std::string& disabled, Block block) {
         return itemWithNormalImage(normal, selected, disabled, std::move(block));
     }
-    bool initFromNormalImage(const std::string& normal, const std::string& selected,
-                             const std::string& disabled, Block block) {
+    [[nodiscard]] bool initFromNormalImage(const std::string& normal, const std::string& selected,
+                                           const std::string& disabled, Block block) {
         return initWithNormalImage(normal, selected, disabled, std::move(block));
     }
 };

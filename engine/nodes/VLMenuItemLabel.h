@@ -33,16 +33,16 @@ public:
     };
 
     // A null label is refused (null and a log line).
-    static VLMenuItemLabel* itemWithLabel(Label label);
-    static VLMenuItemLabel* itemWithLabel(Label label, Block block);
+    [[nodiscard]] static VLMenuItemLabel* itemWithLabel(Label label);
+    [[nodiscard]] static VLMenuItemLabel* itemWithLabel(Label label, Block block);
     template <class T, class S>
-    static VLMenuItemLabel* itemWithLabel(Label label, T* target, void (T::*selector)(S*)) {
+    [[nodiscard]] static VLMenuItemLabel* itemWithLabel(Label label, T* target, void (T::*selector)(S*)) {
         return itemWithLabel(label, blockFor(target, selector));
     }
 
-    virtual bool initWithLabel(Label label, Block block);
+    [[nodiscard]] virtual bool initWithLabel(Label label, Block block);
     template <class T, class S>
-    bool initWithLabel(Label label, T* target, void (T::*selector)(S*)) {
+    [[nodiscard]] bool initWithLabel(Label label, T* target, void (T::*selector)(S*)) {
         return initWithLabel(label, blockFor(target, selector));
     }
 

@@ -6,22 +6,26 @@
 // node with a colour; exactly the image for the item's state is shown.
 class VLMenuItemSprite : public VLMenuItem {
 public:
-    static VLMenuItemSprite* itemWithNormalSprite(VLNode* normal, VLNode* selected);
-    static VLMenuItemSprite* itemWithNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled);
-    static VLMenuItemSprite* itemWithNormalSprite(VLNode* normal, VLNode* selected, Block block);
-    static VLMenuItemSprite* itemWithNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled,
-                                                  Block block);
+    [[nodiscard]] static VLMenuItemSprite* itemWithNormalSprite(VLNode* normal, VLNode* selected);
+    [[nodiscard]] static VLMenuItemSprite* itemWithNormalSprite(VLNode* normal, VLNode* selected,
+                                                                VLNode* disabled);
+    [[nodiscard]] static VLMenuItemSprite* itemWithNormalSprite(VLNode* normal, VLNode* selected,
+                                                                Block block);
+    [[nodiscard]] static VLMenuItemSprite* itemWithNormalSprite(VLNode* normal, VLNode* selected,
+                                                                VLNode* disabled, Block block);
     template <class T, class S>
-    static VLMenuItemSprite* itemWithNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled,
-                                                  T* target, void (T::*selector)(S*)) {
+    [[nodiscard]] static VLMenuItemSprite* itemWithNormalSprite(VLNode* normal, VLNode* selected,
+                                                                VLNode* disabled, T* target,
+                                                                void (T::*selector)(S*)) {
         return itemWithNormalSprite(normal, selected, disabled, blockFor(target, selector));
     }
 
     // A null normal image is refused with a log line.
-    virtual bool initWithNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled, Block block);
+    [[nodiscard]] virtual bool initWithNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled,
+                                                    Block block);
     template <class T, class S>
-    bool initWithNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled, T* target,
-                              void (T::*selector)(S*)) {
+    [[nodiscard]] bool initWithNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled, T* target,
+                                            void (T::*selector)(S*)) {
         return initWithNormalSprite(normal, selected, disabled, blockFor(target, selector));
     }
 
@@ -38,17 +42,18 @@ public:
     void setIsEnabled(bool enabled) override;
 
     // ---- Older names, kept as forwarders
-    static VLMenuItemSprite* itemFromNormalSprite(VLNode* normal, VLNode* selected) {
+    [[nodiscard]] static VLMenuItemSprite* itemFromNormalSprite(VLNode* normal, VLNode* selected) {
         return itemWithNormalSprite(normal, selected);
     }
-    static VLMenuItemSprite* itemFromNormalSprite(VLNode* normal, VLNode* selected, Block block) {
+    [[nodiscard]] static VLMenuItemSprite* itemFromNormalSprite(VLNode* normal, VLNode* selected,
+                                                                Block block) {
         return itemWithNormalSprite(normal, selected, std::move(block));
     }
-    static VLMenuItemSprite* itemFromNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled,
-                                                  Block block) {
+    [[nodiscard]] static VLMenuItemSprite* itemFromNormalSprite(VLNode* normal, VLNode* selected,
+                                                                VLNode* disabled, Block block) {
         return itemWithNormalSprite(normal, selected, disabled, std::move(block));
     }
-    bool initFromNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled, Block block) {
+    [[nodiscard]] bool initFromNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled, Block block) {
         return initWithNormalSprite(normal, selected, disabled, std::move(block));
     }
 

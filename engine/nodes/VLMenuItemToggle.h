@@ -13,21 +13,22 @@ class VLMenuItemToggle : public VLMenuItem {
 public:
     using Items = std::vector<RefPtr<VLMenuItem>>;
 
-    static VLMenuItemToggle* itemWithItems(const VLArray* items);
-    static VLMenuItemToggle* itemWithItems(const VLArray* items, Block block);
+    [[nodiscard]] static VLMenuItemToggle* itemWithItems(const VLArray* items);
+    [[nodiscard]] static VLMenuItemToggle* itemWithItems(const VLArray* items, Block block);
     // The items up to the first null.
     template <class T, class S>
-    static VLMenuItemToggle* itemWithTarget(T* target, void (T::*selector)(S*),
-                                            std::initializer_list<VLMenuItem*> items) {
+    [[nodiscard]] static VLMenuItemToggle* itemWithTarget(T* target, void (T::*selector)(S*),
+                                                          std::initializer_list<VLMenuItem*> items) {
         auto* toggle = newAutoreleased<VLMenuItemToggle>();
         return toggle->initWithItems(itemsUpToNull(items), blockFor(target, selector)) ? toggle : nullptr;
     }
-    static VLMenuItemToggle* itemWithItems(std::initializer_list<VLMenuItem*> items, Block block);
+    [[nodiscard]] static VLMenuItemToggle* itemWithItems(std::initializer_list<VLMenuItem*> items,
+                                                         Block block);
 
     // Objects of the array that are not menu items are left out with a log line. A toggle without
     // sub-items is made (and logged): it shows nothing and its activation only runs the block.
-    bool initWithItems(const VLArray* items, Block block);
-    virtual bool initWithItems(Items items, Block block);
+    [[nodiscard]] bool initWithItems(const VLArray* items, Block block);
+    [[nodiscard]] virtual bool initWithItems(Items items, Block block);
 
     unsigned selectedIndex() const { return _selectedIndex; }
     // Shows the sub-item at the index; an index past the sub-items changes nothing and is logged.

@@ -19,19 +19,21 @@ class VLMotionStreak : public VLNodeRGBA {
 public:
     // A minimum segment of exactly -1 means a fifth of the stroke. Null, with a log line, for a fade that
     // is not positive, a stroke that is negative, or a fade long enough to need more than kMaxPoints.
-    static VLMotionStreak* streakWithFade(float fade, float minSeg, float stroke, vlColor3B color,
-                                          VLTexture2D* texture);
+    [[nodiscard]] static VLMotionStreak* streakWithFade(float fade, float minSeg, float stroke,
+                                                        vlColor3B color, VLTexture2D* texture);
     // The texture comes from the shared texture cache; a file that cannot be loaded gives a streak
     // without texture.
-    static VLMotionStreak* streakWithFade(float fade, float minSeg, float stroke, vlColor3B color,
-                                          const std::string& path);
+    [[nodiscard]] static VLMotionStreak* streakWithFade(float fade, float minSeg, float stroke,
+                                                        vlColor3B color, const std::string& path);
     static constexpr unsigned kMaxPoints = 1u << 16;
 
     VLMotionStreak();
     ~VLMotionStreak() override;
 
-    bool initWithFade(float fade, float minSeg, float stroke, vlColor3B color, VLTexture2D* texture);
-    bool initWithFade(float fade, float minSeg, float stroke, vlColor3B color, const std::string& path);
+    [[nodiscard]] bool initWithFade(float fade, float minSeg, float stroke, vlColor3B color,
+                                    VLTexture2D* texture);
+    [[nodiscard]] bool initWithFade(float fade, float minSeg, float stroke, vlColor3B color,
+                                    const std::string& path);
 
     // Moves the head of the ribbon; the node itself stays where it is.
     void setPosition(CGPoint position) override;

@@ -9,7 +9,7 @@ class VLArray;
 // forms add nothing.
 class VLParallaxNode : public VLNode {
 public:
-    static VLParallaxNode* node();
+    [[nodiscard]] static VLParallaxNode* node();
     VLParallaxNode();
     ~VLParallaxNode() override;
 

@@ -23,16 +23,16 @@ class VLParticleBatchNode : public VLNode {
 public:
     static constexpr unsigned kDefaultCapacity = 500;
 
-    static VLParticleBatchNode* batchNodeWithTexture(VLTexture2D* texture,
-                                                     unsigned capacity = kDefaultCapacity);
-    static VLParticleBatchNode* batchNodeWithFile(const std::string& file,
-                                                  unsigned capacity = kDefaultCapacity);
+    [[nodiscard]] static VLParticleBatchNode* batchNodeWithTexture(VLTexture2D* texture,
+                                                                   unsigned capacity = kDefaultCapacity);
+    [[nodiscard]] static VLParticleBatchNode* batchNodeWithFile(const std::string& file,
+                                                                unsigned capacity = kDefaultCapacity);
 
     VLParticleBatchNode();
     ~VLParticleBatchNode() override;
 
-    bool initWithTexture(VLTexture2D* texture, unsigned capacity);
-    bool initWithFile(const std::string& file, unsigned capacity);
+    [[nodiscard]] bool initWithTexture(VLTexture2D* texture, unsigned capacity);
+    [[nodiscard]] bool initWithFile(const std::string& file, unsigned capacity);
 
     using VLNode::addChild;
     void addChild(VLNode* child, int z, int tag) override;

@@ -9,13 +9,13 @@ template <class Self, VLParticlePreset::Kind kind>
 class VLParticlePresetSystem : public VLParticleSystemQuad {
 public:
     // A system of the default pool size, autoreleased; null when it cannot be made.
-    static Self* node() {
+    [[nodiscard]] static Self* node() {
         auto* system = newAutoreleased<Self>();
         return system->init() ? system : nullptr;
     }
 
-    bool init() override { return initWithTotalParticles(Self::kDefaultTotalParticles); }
-    bool initWithTotalParticles(unsigned count) override {
+    [[nodiscard]] bool init() override { return initWithTotalParticles(Self::kDefaultTotalParticles); }
+    [[nodiscard]] bool initWithTotalParticles(unsigned count) override {
         if (!VLParticleSystemQuad::initWithTotalParticles(count))
             return false;
         VLParticlePreset::of(kind).applyTo(*this);

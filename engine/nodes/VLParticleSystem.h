@@ -70,21 +70,21 @@ public:
     // Quads are drawn with 16-bit indices, four vertices a particle; larger pools are refused.
     static constexpr unsigned kMaxParticles = 16384;
 
-    static VLParticleSystem* particleWithFile(const std::string& file);
-    static VLParticleSystem* particleWithTotalParticles(unsigned count);
+    [[nodiscard]] static VLParticleSystem* particleWithFile(const std::string& file);
+    [[nodiscard]] static VLParticleSystem* particleWithTotalParticles(unsigned count);
 
     VLParticleSystem();
     ~VLParticleSystem() override;
 
     // `initWithTotalParticles` with 150.
-    virtual bool init();
+    [[nodiscard]] virtual bool init();
     // False (with a log line) for more than kMaxParticles or when the pool cannot be allocated.
-    virtual bool initWithTotalParticles(unsigned count);
+    [[nodiscard]] virtual bool initWithTotalParticles(unsigned count);
     // Definition files: a property list of emitter settings and the texture. False, with one log line naming
     // the file, when it cannot be read or its pool size is missing, negative or too large.
-    bool initWithFile(const std::string& file);
-    bool initWithDictionary(const platform::PropertyValue& dictionary);
-    bool initWithDictionary(const platform::PropertyValue& dictionary, const std::string& path);
+    [[nodiscard]] bool initWithFile(const std::string& file);
+    [[nodiscard]] bool initWithDictionary(const platform::PropertyValue& dictionary);
+    [[nodiscard]] bool initWithDictionary(const platform::PropertyValue& dictionary, const std::string& path);
 
     bool addParticle();
     void initParticle(sVLParticle* particle);

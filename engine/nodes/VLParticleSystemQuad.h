@@ -17,13 +17,13 @@ class VLParticleSystemQuad : public VLParticleSystem {
 public:
     using Quad = vlV3F_C4B_T2F_Quad;
 
-    static VLParticleSystemQuad* particleWithFile(const std::string& file);
-    static VLParticleSystemQuad* particleWithTotalParticles(unsigned count);
+    [[nodiscard]] static VLParticleSystemQuad* particleWithFile(const std::string& file);
+    [[nodiscard]] static VLParticleSystemQuad* particleWithTotalParticles(unsigned count);
 
     VLParticleSystemQuad();
     ~VLParticleSystemQuad() override;
 
-    bool initWithTotalParticles(unsigned count) override;
+    [[nodiscard]] bool initWithTotalParticles(unsigned count) override;
 
     // Quads and indices for the pool; false (nothing kept) when they cannot be allocated.
     bool allocMemory();

@@ -17,7 +17,7 @@ public:
     static constexpr int kVLProgressTimerTypeBar = 1;
 
     explicit VLProgressTimer(VLSprite* sprite = nullptr);
-    static VLProgressTimer* progressWithSprite(VLSprite* sprite);
+    [[nodiscard]] static VLProgressTimer* progressWithSprite(VLSprite* sprite);
 
     int type() const { return _type; }
     void setType(int type);

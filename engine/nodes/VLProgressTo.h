@@ -6,7 +6,7 @@
 class VLProgressTo : public VLActionInterval {
 public:
     VLProgressTo(float duration, float percent) : VLActionInterval(duration), _to(percent) {}
-    static VLProgressTo* actionWithDuration(float duration, float percent);
+    [[nodiscard]] static VLProgressTo* actionWithDuration(float duration, float percent);
 
     RefPtr<VLAction> copy() const override;
     void startWithTarget(Ref* target) override;
@@ -22,7 +22,7 @@ class VLProgressFromTo : public VLActionInterval {
 public:
     VLProgressFromTo(float duration, float from, float to)
         : VLActionInterval(duration), _to(to), _from(from) {}
-    static VLProgressFromTo* actionWithDuration(float duration, float from, float to);
+    [[nodiscard]] static VLProgressFromTo* actionWithDuration(float duration, float from, float to);
 
     float from() const { return _from; }
     float to() const { return _to; }

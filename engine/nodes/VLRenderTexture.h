@@ -34,17 +34,17 @@ public:
     // stencil, with GL_DEPTH24_STENCIL8_OES), 0 for none. Null, with a log line, for a size that is not
     // positive or beyond the largest texture, a format a framebuffer cannot take, or a framebuffer the
     // driver reports incomplete.
-    static VLRenderTexture* renderTextureWithWidth(int width, int height);
-    static VLRenderTexture* renderTextureWithWidth(int width, int height, int format);
-    static VLRenderTexture* renderTextureWithWidth(int width, int height, int format,
-                                                   GLuint depthStencilFormat);
+    [[nodiscard]] static VLRenderTexture* renderTextureWithWidth(int width, int height);
+    [[nodiscard]] static VLRenderTexture* renderTextureWithWidth(int width, int height, int format);
+    [[nodiscard]] static VLRenderTexture* renderTextureWithWidth(int width, int height, int format,
+                                                                 GLuint depthStencilFormat);
 
     VLRenderTexture();
     ~VLRenderTexture() override;
 
-    bool initWithWidth(int width, int height);
-    bool initWithWidth(int width, int height, int format);
-    bool initWithWidth(int width, int height, int format, GLuint depthStencilFormat);
+    [[nodiscard]] bool initWithWidth(int width, int height);
+    [[nodiscard]] bool initWithWidth(int width, int height, int format);
+    [[nodiscard]] bool initWithWidth(int width, int height, int format, GLuint depthStencilFormat);
 
     // ---- Drawing into the texture
 

@@ -6,7 +6,7 @@
 // scenes subclass it and override init().
 class VLScene : public VLNode {
 public:
-    static VLScene* node();
+    [[nodiscard]] static VLScene* node();
 
-    virtual bool init();
+    [[nodiscard]] virtual bool init();
 };

@@ -27,31 +27,31 @@ public:
     using Quad = vlV3F_C4B_T2F_Quad;
     static constexpr std::uint32_t kInvalidIndex = 0xFFFFFFFF;
 
-    static VLSprite* spriteWithTexture(VLTexture2D* texture);
-    static VLSprite* spriteWithTexture(VLTexture2D* texture, CGRect rect);
+    [[nodiscard]] static VLSprite* spriteWithTexture(VLTexture2D* texture);
+    [[nodiscard]] static VLSprite* spriteWithTexture(VLTexture2D* texture, CGRect rect);
     // Null when the image cannot be loaded.
-    static VLSprite* spriteWithFile(const std::string& file);
-    static VLSprite* spriteWithFile(const std::string& file, CGRect rect);
-    static VLSprite* spriteWithSpriteFrame(VLSpriteFrame* frame);
+    [[nodiscard]] static VLSprite* spriteWithFile(const std::string& file);
+    [[nodiscard]] static VLSprite* spriteWithFile(const std::string& file, CGRect rect);
+    [[nodiscard]] static VLSprite* spriteWithSpriteFrame(VLSpriteFrame* frame);
     // Null when the shared sprite-frame cache has no such frame.
-    static VLSprite* spriteWithSpriteFrameName(const std::string& name);
-    static VLSprite* spriteWithCGImage(const platform::PngImage* image, const std::string& key);
+    [[nodiscard]] static VLSprite* spriteWithSpriteFrameName(const std::string& name);
+    [[nodiscard]] static VLSprite* spriteWithCGImage(const platform::PngImage* image, const std::string& key);
 
     VLSprite();
     ~VLSprite() override;
 
     // The initialisers of the factories; false when the sprite cannot be made.
-    virtual bool init();
-    bool initWithTexture(VLTexture2D* texture);
-    bool initWithTexture(VLTexture2D* texture, CGRect rect);
+    [[nodiscard]] virtual bool init();
+    [[nodiscard]] bool initWithTexture(VLTexture2D* texture);
+    [[nodiscard]] bool initWithTexture(VLTexture2D* texture, CGRect rect);
     // The designated initialiser.
-    virtual bool initWithTexture(VLTexture2D* texture, CGRect rect, bool rotated);
-    virtual bool initWithFile(const std::string& file);
-    bool initWithFile(const std::string& file, CGRect rect);
-    bool initWithSpriteFrame(VLSpriteFrame* frame);
+    [[nodiscard]] virtual bool initWithTexture(VLTexture2D* texture, CGRect rect, bool rotated);
+    [[nodiscard]] virtual bool initWithFile(const std::string& file);
+    [[nodiscard]] bool initWithFile(const std::string& file, CGRect rect);
+    [[nodiscard]] bool initWithSpriteFrame(VLSpriteFrame* frame);
     // An unknown name gives a sprite without texture (and one log line naming the frame).
-    bool initWithSpriteFrameName(const std::string& name);
-    bool initWithCGImage(const platform::PngImage* image, const std::string& key);
+    [[nodiscard]] bool initWithSpriteFrameName(const std::string& name);
+    [[nodiscard]] bool initWithCGImage(const platform::PngImage* image, const std::string& key);
 
     std::string description() const override;
 
@@ -140,8 +140,8 @@ public:
 
     // ---- Older names, kept as forwarders
     // A sprite on the batch node's texture with the rectangle, then placed in that batch node.
-    static VLSprite* spriteWithBatchNode(VLSpriteBatchNode* batchNode, CGRect rect);
-    bool initWithBatchNode(VLSpriteBatchNode* batchNode, CGRect rect);
+    [[nodiscard]] static VLSprite* spriteWithBatchNode(VLSpriteBatchNode* batchNode, CGRect rect);
+    [[nodiscard]] bool initWithBatchNode(VLSpriteBatchNode* batchNode, CGRect rect);
     VLSpriteFrame* displayedFrame() const { return displayFrame(); }
 
 private:

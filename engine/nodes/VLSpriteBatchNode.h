@@ -23,17 +23,17 @@ class VLSpriteBatchNode : public VLNode {
 public:
     static constexpr unsigned kDefaultCapacity = 29;
 
-    static VLSpriteBatchNode* batchNodeWithTexture(VLTexture2D* texture,
-                                                   unsigned capacity = kDefaultCapacity);
-    static VLSpriteBatchNode* batchNodeWithFile(const std::string& file,
-                                                unsigned capacity = kDefaultCapacity);
+    [[nodiscard]] static VLSpriteBatchNode* batchNodeWithTexture(VLTexture2D* texture,
+                                                                 unsigned capacity = kDefaultCapacity);
+    [[nodiscard]] static VLSpriteBatchNode* batchNodeWithFile(const std::string& file,
+                                                              unsigned capacity = kDefaultCapacity);
 
     VLSpriteBatchNode();
     ~VLSpriteBatchNode() override;
 
-    virtual bool init();
-    bool initWithFile(const std::string& file, unsigned capacity);
-    bool initWithTexture(VLTexture2D* texture, unsigned capacity);
+    [[nodiscard]] virtual bool init();
+    [[nodiscard]] bool initWithFile(const std::string& file, unsigned capacity);
+    [[nodiscard]] bool initWithTexture(VLTexture2D* texture, unsigned capacity);
 
     VLTextureAtlas* textureAtlas() const { return _textureAtlas.get(); }
     void setTextureAtlas(VLTextureAtlas* atlas);

@@ -9,28 +9,25 @@
 
 VLSpriteFrame* VLSpriteFrame::frameWithTexture(VLTexture2D* texture, CGRect rect) {
     auto* frame = newAutoreleased<VLSpriteFrame>();
-    frame->initWithTexture(texture, rect);
-    return frame;
+    return frame->initWithTexture(texture, rect) ? frame : nullptr;
 }
 
 VLSpriteFrame* VLSpriteFrame::frameWithTexture(VLTexture2D* texture, CGRect rectInPixels, bool rotated,
                                                CGPoint offset, CGSize originalSize) {
     auto* frame = newAutoreleased<VLSpriteFrame>();
-    frame->initWithTexture(texture, rectInPixels, rotated, offset, originalSize);
-    return frame;
+    return frame->initWithTexture(texture, rectInPixels, rotated, offset, originalSize) ? frame : nullptr;
 }
 
 VLSpriteFrame* VLSpriteFrame::frameWithTextureFilename(const std::string& filename, CGRect rect) {
     auto* frame = newAutoreleased<VLSpriteFrame>();
-    frame->initWithTextureFilename(filename, rect);
-    return frame;
+    return frame->initWithTextureFilename(filename, rect) ? frame : nullptr;
 }
 
 VLSpriteFrame* VLSpriteFrame::frameWithTextureFilename(const std::string& filename, CGRect rectInPixels,
                                                        bool rotated, CGPoint offset, CGSize originalSize) {
     auto* frame = newAutoreleased<VLSpriteFrame>();
-    frame->initWithTextureFilename(filename, rectInPixels, rotated, offset, originalSize);
-    return frame;
+    return frame->initWithTextureFilename(filename, rectInPixels, rotated, offset, originalSize) ? frame
+                                                                                                 : nullptr;
 }
 
 VLSpriteFrame::VLSpriteFrame() = default;
@@ -59,15 +56,17 @@ bool VLSpriteFrame::initWithTexture(VLTexture2D* texture, CGRect rectInPixels, b
 
 bool VLSpriteFrame::initWithTextureFilename(const std::string& filename, CGRect rectInPixels, bool rotated,
                                             CGPoint offset, CGSize originalSize) {
-    initWithTexture(nullptr, rectInPixels, rotated, offset, originalSize);
+    if (!initWithTexture(nullptr, rectInPixels, rotated, offset, originalSize))
+        return false;
     _textureFilename = filename;
     return true;
 }
 
 RefPtr<VLSpriteFrame> VLSpriteFrame::copy() const {
     auto frame = RefPtr<VLSpriteFrame>::make();
-    frame->initWithTextureFilename(_textureFilename, _rectInPixels, _rotated, _offsetInPixels,
-                                   _originalSizeInPixels);
+    if (!frame->initWithTextureFilename(_textureFilename, _rectInPixels, _rotated, _offsetInPixels,
+                                        _originalSizeInPixels))
+        return nullptr;
     frame->setTexture(_texture.get());
     return frame;
 }

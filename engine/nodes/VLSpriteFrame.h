@@ -14,24 +14,25 @@ class VLTexture2D;
 // loads its texture only when first asked for it, through the texture cache.
 class VLSpriteFrame : public Ref {
 public:
-    static VLSpriteFrame* frameWithTexture(VLTexture2D* texture, CGRect rect);
-    static VLSpriteFrame* frameWithTexture(VLTexture2D* texture, CGRect rectInPixels, bool rotated,
-                                           CGPoint offset, CGSize originalSize);
-    static VLSpriteFrame* frameWithTextureFilename(const std::string& filename, CGRect rect);
-    static VLSpriteFrame* frameWithTextureFilename(const std::string& filename, CGRect rectInPixels,
-                                                   bool rotated, CGPoint offset, CGSize originalSize);
+    [[nodiscard]] static VLSpriteFrame* frameWithTexture(VLTexture2D* texture, CGRect rect);
+    [[nodiscard]] static VLSpriteFrame* frameWithTexture(VLTexture2D* texture, CGRect rectInPixels,
+                                                         bool rotated, CGPoint offset, CGSize originalSize);
+    [[nodiscard]] static VLSpriteFrame* frameWithTextureFilename(const std::string& filename, CGRect rect);
+    [[nodiscard]] static VLSpriteFrame* frameWithTextureFilename(const std::string& filename,
+                                                                 CGRect rectInPixels, bool rotated,
+                                                                 CGPoint offset, CGSize originalSize);
 
     VLSpriteFrame();
     ~VLSpriteFrame() override;
 
     // `rect` in points; not rotated, no offset, untrimmed size = the rectangle's.
-    bool initWithTexture(VLTexture2D* texture, CGRect rect);
-    bool initWithTextureFilename(const std::string& filename, CGRect rect);
+    [[nodiscard]] bool initWithTexture(VLTexture2D* texture, CGRect rect);
+    [[nodiscard]] bool initWithTextureFilename(const std::string& filename, CGRect rect);
     // Geometry in pixels.
-    bool initWithTexture(VLTexture2D* texture, CGRect rectInPixels, bool rotated, CGPoint offset,
-                         CGSize originalSize);
-    bool initWithTextureFilename(const std::string& filename, CGRect rectInPixels, bool rotated,
-                                 CGPoint offset, CGSize originalSize);
+    [[nodiscard]] bool initWithTexture(VLTexture2D* texture, CGRect rectInPixels, bool rotated,
+                                       CGPoint offset, CGSize originalSize);
+    [[nodiscard]] bool initWithTextureFilename(const std::string& filename, CGRect rectInPixels, bool rotated,
+                                               CGPoint offset, CGSize originalSize);
 
     RefPtr<VLSpriteFrame> copy() const;
     std::string description() const;

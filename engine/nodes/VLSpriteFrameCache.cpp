@@ -293,11 +293,12 @@ bool VLSpriteFrameCache::addFrames(const PropertyValue& dictionary, const Textur
         }
         }
         auto frame = RefPtr<VLSpriteFrame>::make();
-        if (reference.filename)
-            frame->initWithTextureFilename(*reference.filename, rect, rotated, offset, original);
-        else
-            frame->initWithTexture(reference.texture, rect, rotated, offset, original);
-        _spriteFrames[name] = frame;
+        const bool made =
+            reference.filename
+                ? frame->initWithTextureFilename(*reference.filename, rect, rotated, offset, original)
+                : frame->initWithTexture(reference.texture, rect, rotated, offset, original);
+        if (made)
+            _spriteFrames[name] = frame;
     }
     return true;
 }

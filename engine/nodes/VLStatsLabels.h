@@ -16,7 +16,7 @@ public:
 
     VLStatsLabels() = default;
     ~VLStatsLabels() override;
-    bool init();
+    [[nodiscard]] bool init();
 
     void refresh(float frameRate, float secondsPerFrame, std::uint32_t drawCalls) override;
     void draw() override;

@@ -191,8 +191,10 @@ CGRect VLTMXLayer::rectInPointsForGID(std::uint32_t gid) const {
 
 VLSprite* VLTMXLayer::reusedTileWithRect(CGRect rect) {
     if (!_reusedTile) {
-        _reusedTile = RefPtr<VLSprite>::make();
-        _reusedTile->initWithTexture(texture(), rect, false);
+        auto tile = RefPtr<VLSprite>::make();
+        if (!tile->initWithTexture(texture(), rect, false))
+            return nullptr;
+        _reusedTile = tile;
         _reusedTile->setBatchNode(this);
     } else {
         // Detached while it changes, so that the rectangle is taken as a fresh sprite's would be.
@@ -239,6 +241,8 @@ VLSprite* VLTMXLayer::appendTileForGID(std::uint32_t gid, CGPoint position) {
     if (!cellIndex(position, z))
         return nullptr;
     VLSprite* tile = reusedTileWithRect(rectInPointsForGID(gid));
+    if (!tile)
+        return nullptr;
     setupTileSprite(tile, position, gid);
     const auto index = std::uint32_t(_atlasIndexArray.size());
     const unsigned before = textureAtlas()->totalQuads();
@@ -254,6 +258,8 @@ VLSprite* VLTMXLayer::insertTileForGID(std::uint32_t gid, CGPoint position) {
     if (!cellIndex(position, z) || !textureAtlas())
         return nullptr;
     VLSprite* tile = reusedTileWithRect(rectInPointsForGID(gid));
+    if (!tile)
+        return nullptr;
     setupTileSprite(tile, position, gid);
     const std::uint32_t index = atlasIndexForNewZ(z);
     const unsigned before = textureAtlas()->totalQuads();
@@ -274,6 +280,8 @@ VLSprite* VLTMXLayer::updateTileForGID(std::uint32_t gid, CGPoint position) {
     if (index == kNoAtlasIndex)
         return nullptr;
     VLSprite* tile = reusedTileWithRect(rectInPointsForGID(gid));
+    if (!tile)
+        return nullptr;
     setupTileSprite(tile, position, gid);
     tile->setAtlasIndex(index);
     tile->setDirty(true);
@@ -312,7 +320,8 @@ VLSprite* VLTMXLayer::tileAt(CGPoint position) {
     if (index == kNoAtlasIndex)
         return nullptr;
     auto tile = RefPtr<VLSprite>::make();
-    tile->initWithTexture(texture(), rectInPointsForGID(gid), false);
+    if (!tile->initWithTexture(texture(), rectInPointsForGID(gid), false))
+        return nullptr;
     tile->setBatchNode(this);
     // The sprite takes over the quad, so it shows the tile as stamped, flips included.
     setupTileSprite(tile.get(), position, gid | flags);

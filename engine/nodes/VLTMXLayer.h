@@ -20,21 +20,23 @@ class VLTMXTilesetInfo;
 // edits to them are ignored.
 class VLTMXLayer : public VLSpriteBatchNode {
 public:
-    static VLTMXLayer* layerWithTilesetInfo(VLTMXTilesetInfo* tileset, VLTMXLayerInfo* layerInfo,
-                                            VLTMXMapInfo* mapInfo);
-    static VLTMXLayer* layerWithEmptyShell(VLTMXTilesetInfo* tileset, VLTMXLayerInfo* layerInfo,
-                                           VLTMXMapInfo* mapInfo);
+    [[nodiscard]] static VLTMXLayer* layerWithTilesetInfo(VLTMXTilesetInfo* tileset,
+                                                          VLTMXLayerInfo* layerInfo, VLTMXMapInfo* mapInfo);
+    [[nodiscard]] static VLTMXLayer* layerWithEmptyShell(VLTMXTilesetInfo* tileset, VLTMXLayerInfo* layerInfo,
+                                                         VLTMXMapInfo* mapInfo);
 
     VLTMXLayer();
     ~VLTMXLayer() override;
 
     // False (with a log line naming the image) when the tileset's image cannot be loaded.
-    bool initWithTilesetInfo(VLTMXTilesetInfo* tileset, VLTMXLayerInfo* layerInfo, VLTMXMapInfo* mapInfo);
+    [[nodiscard]] bool initWithTilesetInfo(VLTMXTilesetInfo* tileset, VLTMXLayerInfo* layerInfo,
+                                           VLTMXMapInfo* mapInfo);
     // A layer that knows its cells, size and position but has no texture and no quads yet.
-    bool initWithEmptyShell(VLTMXTilesetInfo* tileset, VLTMXLayerInfo* layerInfo, VLTMXMapInfo* mapInfo);
+    [[nodiscard]] bool initWithEmptyShell(VLTMXTilesetInfo* tileset, VLTMXLayerInfo* layerInfo,
+                                          VLTMXMapInfo* mapInfo);
     // Completes a shell with its tileset image; false when the layer counts no tiles or the image cannot
     // be loaded (the shell is then left as it was).
-    bool initWithTilesetImage(const std::string& image, bool optimise);
+    [[nodiscard]] bool initWithTilesetImage(const std::string& image, bool optimise);
     void setupTiles();
     void releaseMap();
 

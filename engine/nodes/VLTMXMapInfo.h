@@ -49,13 +49,13 @@ public:
     // A tileset file may name further tileset files; a chain this deep is a loop.
     static constexpr int kMaxTilesetNesting = 4;
 
-    static VLTMXMapInfo* formatWithTMXFile(const std::string& file);
+    [[nodiscard]] static VLTMXMapInfo* formatWithTMXFile(const std::string& file);
     // `resourcePath` is the folder that relative tileset and image names are read from.
-    static VLTMXMapInfo* formatWithXML(std::string_view xml, const std::string& resourcePath);
+    [[nodiscard]] static VLTMXMapInfo* formatWithXML(std::string_view xml, const std::string& resourcePath);
 
     VLTMXMapInfo();
-    bool initWithTMXFile(const std::string& file);
-    bool initWithXML(std::string_view xml, const std::string& resourcePath);
+    [[nodiscard]] bool initWithTMXFile(const std::string& file);
+    [[nodiscard]] bool initWithXML(std::string_view xml, const std::string& resourcePath);
     void internalInit(const std::string& file, const std::string& resourcePath);
     // Each parses into this map; false (with a log line) when the input is unreadable or malformed.
     bool parseXMLFile(const std::string& file);

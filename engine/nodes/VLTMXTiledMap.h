@@ -22,12 +22,12 @@ public:
     static constexpr std::uint32_t kPreloadTileCount = 290;
 
     // Null (with a log line) when the file is unreadable or malformed, or a tileset image is missing.
-    static VLTMXTiledMap* tiledMapWithTMXFile(const std::string& file, bool emptyShell = false);
-    static VLTMXTiledMap* tiledMapWithXML(std::string_view xml, const std::string& resourcePath,
-                                          bool emptyShell = false);
+    [[nodiscard]] static VLTMXTiledMap* tiledMapWithTMXFile(const std::string& file, bool emptyShell = false);
+    [[nodiscard]] static VLTMXTiledMap* tiledMapWithXML(std::string_view xml, const std::string& resourcePath,
+                                                        bool emptyShell = false);
 
-    bool initWithTMXFile(const std::string& file, bool emptyShell);
-    bool initWithXML(std::string_view xml, const std::string& resourcePath, bool emptyShell);
+    [[nodiscard]] bool initWithTMXFile(const std::string& file, bool emptyShell);
+    [[nodiscard]] bool initWithXML(std::string_view xml, const std::string& resourcePath, bool emptyShell);
     bool buildWithMapInfo(VLTMXMapInfo* mapInfo, bool emptyShell);
     // Null when the layer's tileset image cannot be loaded.
     VLTMXLayer* parseLayer(VLTMXLayerInfo* layerInfo, VLTMXMapInfo* mapInfo, bool emptyShell);

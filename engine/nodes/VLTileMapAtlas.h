@@ -14,10 +14,11 @@ class VLTileMapAtlas : public VLAtlasNode {
 public:
     // Null (and a log line naming the file) when the tile sheet or the map cannot be used: a map that does
     // not load, is not 24-bit, or a sheet with no whole tile in a row.
-    static VLTileMapAtlas* tileMapAtlasWithTileFile(const std::string& tile, const std::string& mapFile,
-                                                    unsigned tileWidth, unsigned tileHeight);
-    bool initWithTileFile(const std::string& tile, const std::string& mapFile, unsigned tileWidth,
-                          unsigned tileHeight);
+    [[nodiscard]] static VLTileMapAtlas* tileMapAtlasWithTileFile(const std::string& tile,
+                                                                  const std::string& mapFile,
+                                                                  unsigned tileWidth, unsigned tileHeight);
+    [[nodiscard]] bool initWithTileFile(const std::string& tile, const std::string& mapFile,
+                                        unsigned tileWidth, unsigned tileHeight);
 
     // The map, or null once released.
     const sImageTGA* tgaInfo() const { return _tgaInfo.get(); }

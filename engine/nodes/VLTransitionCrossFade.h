@@ -8,7 +8,7 @@ class VLTransitionCrossFade : public VLTransitionScene {
 public:
     static constexpr int kSceneFade = static_cast<int>(0xFADEFADEu);
 
-    static VLTransitionCrossFade* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionCrossFade* transitionWithDuration(float duration, VLScene* scene);
     void draw() override {}
     void onEnter() override;
     void onExit() override;

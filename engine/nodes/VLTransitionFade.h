@@ -10,12 +10,13 @@ public:
     // The colour layer's tag: that bit pattern as a signed 32-bit integer.
     static constexpr int kSceneFade = static_cast<int>(0xFADEFADEu);
 
-    static VLTransitionFade* transitionWithDuration(float duration, VLScene* scene, vlColor3B color);
+    [[nodiscard]] static VLTransitionFade* transitionWithDuration(float duration, VLScene* scene,
+                                                                  vlColor3B color);
     // Through black.
-    static VLTransitionFade* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionFade* transitionWithDuration(float duration, VLScene* scene);
 
-    bool initWithDuration(float duration, VLScene* scene) override;
-    virtual bool initWithDuration(float duration, VLScene* scene, vlColor3B color);
+    [[nodiscard]] bool initWithDuration(float duration, VLScene* scene) override;
+    [[nodiscard]] virtual bool initWithDuration(float duration, VLScene* scene, vlColor3B color);
 
     // r, g, b as given; a is always 0.
     vlColor4B color() const { return _color; }

@@ -6,42 +6,42 @@
 // for the second. The zoom flips also shrink the outgoing scene and grow the incoming one.
 class VLTransitionFlipX : public VLTransitionSceneOriented {
 public:
-    static VLTransitionFlipX* transitionWithDuration(float duration, VLScene* scene,
-                                                     std::int32_t orientation);
+    [[nodiscard]] static VLTransitionFlipX* transitionWithDuration(float duration, VLScene* scene,
+                                                                   std::int32_t orientation);
     void onEnter() override;
 };
 
 class VLTransitionFlipY : public VLTransitionSceneOriented {
 public:
-    static VLTransitionFlipY* transitionWithDuration(float duration, VLScene* scene,
-                                                     std::int32_t orientation);
+    [[nodiscard]] static VLTransitionFlipY* transitionWithDuration(float duration, VLScene* scene,
+                                                                   std::int32_t orientation);
     void onEnter() override;
 };
 
 class VLTransitionFlipAngular : public VLTransitionSceneOriented {
 public:
-    static VLTransitionFlipAngular* transitionWithDuration(float duration, VLScene* scene,
-                                                           std::int32_t orientation);
+    [[nodiscard]] static VLTransitionFlipAngular* transitionWithDuration(float duration, VLScene* scene,
+                                                                         std::int32_t orientation);
     void onEnter() override;
 };
 
 class VLTransitionZoomFlipX : public VLTransitionSceneOriented {
 public:
-    static VLTransitionZoomFlipX* transitionWithDuration(float duration, VLScene* scene,
-                                                         std::int32_t orientation);
+    [[nodiscard]] static VLTransitionZoomFlipX* transitionWithDuration(float duration, VLScene* scene,
+                                                                       std::int32_t orientation);
     void onEnter() override;
 };
 
 class VLTransitionZoomFlipY : public VLTransitionSceneOriented {
 public:
-    static VLTransitionZoomFlipY* transitionWithDuration(float duration, VLScene* scene,
-                                                         std::int32_t orientation);
+    [[nodiscard]] static VLTransitionZoomFlipY* transitionWithDuration(float duration, VLScene* scene,
+                                                                       std::int32_t orientation);
     void onEnter() override;
 };
 
 class VLTransitionZoomFlipAngular : public VLTransitionSceneOriented {
 public:
-    static VLTransitionZoomFlipAngular* transitionWithDuration(float duration, VLScene* scene,
-                                                               std::int32_t orientation);
+    [[nodiscard]] static VLTransitionZoomFlipAngular* transitionWithDuration(float duration, VLScene* scene,
+                                                                             std::int32_t orientation);
     void onEnter() override;
 };

@@ -6,7 +6,7 @@
 // The incoming scene moves in from the left over the outgoing one, which stays.
 class VLTransitionMoveInL : public VLTransitionScene, public VLTransitionEaseScene {
 public:
-    static VLTransitionMoveInL* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionMoveInL* transitionWithDuration(float duration, VLScene* scene);
     void onEnter() override;
     VLActionInterval* easeActionWithAction(VLActionInterval* action) override;
     virtual VLActionInterval* action();
@@ -17,21 +17,21 @@ public:
 // From the right.
 class VLTransitionMoveInR : public VLTransitionMoveInL {
 public:
-    static VLTransitionMoveInR* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionMoveInR* transitionWithDuration(float duration, VLScene* scene);
     void initScenes() override;
 };
 
 // From the top.
 class VLTransitionMoveInT : public VLTransitionMoveInL {
 public:
-    static VLTransitionMoveInT* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionMoveInT* transitionWithDuration(float duration, VLScene* scene);
     void initScenes() override;
 };
 
 // From the bottom.
 class VLTransitionMoveInB : public VLTransitionMoveInL {
 public:
-    static VLTransitionMoveInB* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionMoveInB* transitionWithDuration(float duration, VLScene* scene);
     void initScenes() override;
 };
 
@@ -39,7 +39,7 @@ public:
 // point.
 class VLTransitionSlideInL : public VLTransitionScene, public VLTransitionEaseScene {
 public:
-    static VLTransitionSlideInL* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionSlideInL* transitionWithDuration(float duration, VLScene* scene);
     void onEnter() override;
     VLActionInterval* easeActionWithAction(VLActionInterval* action) override;
     virtual VLActionInterval* action();
@@ -52,7 +52,7 @@ protected:
 // From the right.
 class VLTransitionSlideInR : public VLTransitionSlideInL {
 public:
-    static VLTransitionSlideInR* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionSlideInR* transitionWithDuration(float duration, VLScene* scene);
     VLActionInterval* action() override;
     void initScenes() override;
 
@@ -63,7 +63,7 @@ protected:
 // From the top.
 class VLTransitionSlideInT : public VLTransitionSlideInL {
 public:
-    static VLTransitionSlideInT* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionSlideInT* transitionWithDuration(float duration, VLScene* scene);
     VLActionInterval* action() override;
     void initScenes() override;
 
@@ -74,7 +74,7 @@ protected:
 // From the bottom.
 class VLTransitionSlideInB : public VLTransitionSlideInL {
 public:
-    static VLTransitionSlideInB* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionSlideInB* transitionWithDuration(float duration, VLScene* scene);
     VLActionInterval* action() override;
     void initScenes() override;
 

@@ -6,11 +6,12 @@
 // page turned back.
 class VLTransitionPageTurn : public VLTransitionScene {
 public:
-    static VLTransitionPageTurn* transitionWithDuration(float duration, VLScene* scene, bool backwards);
+    [[nodiscard]] static VLTransitionPageTurn* transitionWithDuration(float duration, VLScene* scene,
+                                                                      bool backwards);
 
     using VLTransitionScene::initWithDuration;
     // Stores the direction first: the scene order reads it.
-    virtual bool initWithDuration(float duration, VLScene* scene, bool backwards);
+    [[nodiscard]] virtual bool initWithDuration(float duration, VLScene* scene, bool backwards);
 
     bool back() const { return _back; }
     // 16 x 12 cells on a landscape screen, else 12 x 16.

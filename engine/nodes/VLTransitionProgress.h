@@ -13,7 +13,7 @@ public:
     // The timer's tag among the transition's children.
     static constexpr int kSceneRadial = 0xC001;
 
-    static VLTransitionProgress* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionProgress* transitionWithDuration(float duration, VLScene* scene);
 
     void onEnter() override;
     void onExit() override;
@@ -25,7 +25,7 @@ protected:
     void sceneOrder() override;
     virtual void setupTransition();
     // A timer on the texture's flipped sprite, in the middle of the window.
-    static VLProgressTimer* makeTimer(VLRenderTexture* texture);
+    [[nodiscard]] static VLProgressTimer* makeTimer(VLRenderTexture* texture);
 
     float _to = 0;
     float _from = 0;
@@ -36,35 +36,37 @@ protected:
 // A pie of the outgoing scene sweeping away counter-clockwise.
 class VLTransitionProgressRadialCCW : public VLTransitionProgress {
 public:
-    static VLTransitionProgressRadialCCW* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionProgressRadialCCW* transitionWithDuration(float duration,
+                                                                               VLScene* scene);
     VLProgressTimer* progressTimerNodeWithRenderTexture(VLRenderTexture* texture) override;
 };
 
 // A pie sweeping away clockwise.
 class VLTransitionProgressRadialCW : public VLTransitionProgress {
 public:
-    static VLTransitionProgressRadialCW* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionProgressRadialCW* transitionWithDuration(float duration, VLScene* scene);
     VLProgressTimer* progressTimerNodeWithRenderTexture(VLRenderTexture* texture) override;
 };
 
 // A bar shrinking towards the right.
 class VLTransitionProgressHorizontal : public VLTransitionProgress {
 public:
-    static VLTransitionProgressHorizontal* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionProgressHorizontal* transitionWithDuration(float duration,
+                                                                                VLScene* scene);
     VLProgressTimer* progressTimerNodeWithRenderTexture(VLRenderTexture* texture) override;
 };
 
 // A bar shrinking downwards.
 class VLTransitionProgressVertical : public VLTransitionProgress {
 public:
-    static VLTransitionProgressVertical* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionProgressVertical* transitionWithDuration(float duration, VLScene* scene);
     VLProgressTimer* progressTimerNodeWithRenderTexture(VLRenderTexture* texture) override;
 };
 
 // The incoming scene's picture grows from the middle over the outgoing scene.
 class VLTransitionProgressInOut : public VLTransitionProgress {
 public:
-    static VLTransitionProgressInOut* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionProgressInOut* transitionWithDuration(float duration, VLScene* scene);
     VLProgressTimer* progressTimerNodeWithRenderTexture(VLRenderTexture* texture) override;
 
 protected:
@@ -75,6 +77,6 @@ protected:
 // The outgoing scene's picture shrinks into the middle.
 class VLTransitionProgressOutIn : public VLTransitionProgress {
 public:
-    static VLTransitionProgressOutIn* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionProgressOutIn* transitionWithDuration(float duration, VLScene* scene);
     VLProgressTimer* progressTimerNodeWithRenderTexture(VLRenderTexture* texture) override;
 };

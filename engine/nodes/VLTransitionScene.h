@@ -19,11 +19,11 @@ class VLActionInterval;
 // it up with itself, so that no scene is left entered (with its touch handlers registered) but never run.
 class VLTransitionScene : public VLScene, public VLTransitionSceneProtocol {
 public:
-    static VLTransitionScene* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionScene* transitionWithDuration(float duration, VLScene* scene);
 
     // The designated initialiser. A null incoming scene, or the running scene itself, is refused with a log
     // line, as is a negative or non-finite duration.
-    virtual bool initWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] virtual bool initWithDuration(float duration, VLScene* scene);
 
     VLScene* inScene() const { return _inScene.get(); }
     // Null when nothing was running.
@@ -49,7 +49,7 @@ protected:
 
     // Creates, initialises and autoreleases a transition of class T; null when the initialiser refuses.
     template <class T, class... Args>
-    static T* create(Args&&... args) {
+    [[nodiscard]] static T* create(Args&&... args) {
         auto* transition = newAutoreleased<T>();
         return transition->initWithDuration(std::forward<Args>(args)...) ? transition : nullptr;
     }

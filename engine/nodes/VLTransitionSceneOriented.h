@@ -12,12 +12,12 @@ public:
     static constexpr std::int32_t kVLTransitionOrientationUpOver = 0;
     static constexpr std::int32_t kVLTransitionOrientationDownOver = 1;
 
-    static VLTransitionSceneOriented* transitionWithDuration(float duration, VLScene* scene,
-                                                             std::int32_t orientation);
+    [[nodiscard]] static VLTransitionSceneOriented* transitionWithDuration(float duration, VLScene* scene,
+                                                                           std::int32_t orientation);
 
     using VLTransitionScene::initWithDuration;
     // The scene order is already chosen when the orientation is stored.
-    virtual bool initWithDuration(float duration, VLScene* scene, std::int32_t orientation);
+    [[nodiscard]] virtual bool initWithDuration(float duration, VLScene* scene, std::int32_t orientation);
 
     std::int32_t orientation() const { return _orientation; }
 

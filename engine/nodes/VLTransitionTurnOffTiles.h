@@ -6,7 +6,7 @@
 // The outgoing scene, on top, disappears tile by tile in random order over the incoming one.
 class VLTransitionTurnOffTiles : public VLTransitionScene, public VLTransitionEaseScene {
 public:
-    static VLTransitionTurnOffTiles* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionTurnOffTiles* transitionWithDuration(float duration, VLScene* scene);
     void onEnter() override;
     VLActionInterval* easeActionWithAction(VLActionInterval* action) override { return action; }
 
@@ -20,7 +20,7 @@ protected:
 // The outgoing scene fades out tile by tile towards the top-right corner.
 class VLTransitionFadeTR : public VLTransitionScene, public VLTransitionEaseScene {
 public:
-    static VLTransitionFadeTR* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionFadeTR* transitionWithDuration(float duration, VLScene* scene);
     void onEnter() override;
     VLActionInterval* easeActionWithAction(VLActionInterval* action) override { return action; }
     virtual VLActionInterval* actionWithSize(CGSize size);
@@ -32,21 +32,21 @@ protected:
 // Towards the bottom-left corner.
 class VLTransitionFadeBL : public VLTransitionFadeTR {
 public:
-    static VLTransitionFadeBL* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionFadeBL* transitionWithDuration(float duration, VLScene* scene);
     VLActionInterval* actionWithSize(CGSize size) override;
 };
 
 // Upwards, row by row.
 class VLTransitionFadeUp : public VLTransitionFadeTR {
 public:
-    static VLTransitionFadeUp* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionFadeUp* transitionWithDuration(float duration, VLScene* scene);
     VLActionInterval* actionWithSize(CGSize size) override;
 };
 
 // Downwards, row by row.
 class VLTransitionFadeDown : public VLTransitionFadeTR {
 public:
-    static VLTransitionFadeDown* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionFadeDown* transitionWithDuration(float duration, VLScene* scene);
     VLActionInterval* actionWithSize(CGSize size) override;
 };
 
@@ -54,7 +54,7 @@ public:
 // columns slide back together. The transition's own grid carries both scenes.
 class VLTransitionSplitCols : public VLTransitionScene, public VLTransitionEaseScene {
 public:
-    static VLTransitionSplitCols* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionSplitCols* transitionWithDuration(float duration, VLScene* scene);
     void onEnter() override;
     VLActionInterval* easeActionWithAction(VLActionInterval* action) override;
     virtual VLActionInterval* action();
@@ -63,6 +63,6 @@ public:
 // The same with three rows.
 class VLTransitionSplitRows : public VLTransitionSplitCols {
 public:
-    static VLTransitionSplitRows* transitionWithDuration(float duration, VLScene* scene);
+    [[nodiscard]] static VLTransitionSplitRows* transitionWithDuration(float duration, VLScene* scene);
     VLActionInterval* action() override;
 };

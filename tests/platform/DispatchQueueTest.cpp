@@ -143,11 +143,11 @@ private:
 TEST(DispatchQueueTest, EveryTaskHasItsOwnAutoreleasePool) {
     std::atomic<int> destroyed{0};
     auto queue = DispatchQueue::serial("pool");
-    queue->sync([&] { newAutoreleased<Probe>(&destroyed); });
+    queue->sync([&] { (void)newAutoreleased<Probe>(&destroyed); });
     EXPECT_EQ(destroyed, 1);
-    queue->async([&] { newAutoreleased<Probe>(&destroyed); });
+    queue->async([&] { (void)newAutoreleased<Probe>(&destroyed); });
     queue->sync([&] { EXPECT_EQ(destroyed, 2) << "the earlier task's objects died with it"; });
-    DispatchQueue::main().async([&] { newAutoreleased<Probe>(&destroyed); });
+    DispatchQueue::main().async([&] { (void)newAutoreleased<Probe>(&destroyed); });
     DispatchQueue::main().drain();
     EXPECT_EQ(destroyed, 3);
 }

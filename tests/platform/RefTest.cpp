@@ -15,7 +15,7 @@ public:
     ~Probe() override {
         ++*_destroyed;
         if (_autoreleaseOnDeath)
-            newAutoreleased<Probe>(_destroyed);
+            (void)newAutoreleased<Probe>(_destroyed);
     }
 
 private:
@@ -58,7 +58,7 @@ TEST_F(RefTest, AutoreleasedObjectLivesUntilThePoolDrains) {
 TEST_F(RefTest, ObjectsAutoreleasedWhileDrainingAreReleasedInTheSameDrain) {
     int destroyed = 0;
     AutoreleasePool pool;
-    newAutoreleased<Probe>(&destroyed, true);
+    (void)newAutoreleased<Probe>(&destroyed, true);
     pool.drain();
     EXPECT_EQ(destroyed, 2);
     EXPECT_EQ(pool.size(), 0u);
@@ -67,11 +67,11 @@ TEST_F(RefTest, ObjectsAutoreleasedWhileDrainingAreReleasedInTheSameDrain) {
 TEST_F(RefTest, PoolsNestAndTheInnerOneDrainsFirst) {
     int destroyed = 0;
     AutoreleasePool outer;
-    newAutoreleased<Probe>(&destroyed);
+    (void)newAutoreleased<Probe>(&destroyed);
     {
         AutoreleasePool inner;
         EXPECT_EQ(AutoreleasePool::current(), &inner);
-        newAutoreleased<Probe>(&destroyed);
+        (void)newAutoreleased<Probe>(&destroyed);
     }
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(AutoreleasePool::current(), &outer);
@@ -85,7 +85,7 @@ TEST_F(RefTest, WorkerThreadsUseTheirOwnPool) {
     std::thread worker([&] {
         EXPECT_EQ(AutoreleasePool::current(), nullptr);
         AutoreleasePool taskPool;
-        newAutoreleased<Probe>(&destroyed);
+        (void)newAutoreleased<Probe>(&destroyed);
     });
     worker.join();
     EXPECT_EQ(destroyed, 1) << "the task's objects die with the task";

@@ -116,12 +116,13 @@ bool MenusScene::initWithFade(unsigned fadeIndex) {
         if (VLMenuItemFont* item = VLMenuItemFont::itemWithString(std::string("fade: ") + fade.name))
             fades.emplace_back(item);
     auto* toggle = newAutoreleased<VLMenuItemToggle>();
-    toggle->initWithItems(std::move(fades), [this](VLMenuItem* sender) {
-        _fadeIndex = static_cast<VLMenuItemToggle*>(sender)->selectedIndex();
-        std::printf("menus: fades now go through %s\n", kFades[_fadeIndex].name);
-    });
-    toggle->setSelectedIndex(_fadeIndex);
-    text->addChild(toggle);
+    if (toggle->initWithItems(std::move(fades), [this](VLMenuItem* sender) {
+            _fadeIndex = static_cast<VLMenuItemToggle*>(sender)->selectedIndex();
+            std::printf("menus: fades now go through %s\n", kFades[_fadeIndex].name);
+        })) {
+        toggle->setSelectedIndex(_fadeIndex);
+        text->addChild(toggle);
+    }
     VLMenuItemFont::setFontSize(VLMenuItemFont::kDefaultFontSize);
     // An atlas-font item in the statistics' digits: it turns the director's statistics on and off.
     if (VLMenuItemAtlasFont* stats =

@@ -82,7 +82,10 @@ void BM_CharacterMapStatistics(benchmark::State& state) {
     withContext(state, [&](AutoreleasePool& pool) {
         auto texture = RefPtr<VLTexture2D>::make();
         const std::uint8_t pixels[4 * 16 * 4] = {};
-        texture->initWithData(pixels, kVLTexture2DZozazFormat_RGBA8888, 16, 4, {16, 4});
+        if (!texture->initWithData(pixels, kVLTexture2DZozazFormat_RGBA8888, 16, 4, {16, 4})) {
+            state.SkipWithError("the texture cannot be made");
+            return;
+        }
         RefPtr<VLLabelAtlas> label = VLLabelAtlas::labelWithString("00.0", texture.get(), 12, 32, '.');
         char text[16];
         int frame = 0;

@@ -2,9 +2,9 @@
 // them, in one system and in a batch of ten systems of 1,000. "particles_per_ms" counts particles updated
 // and drawn per millisecond; "per_particle" is the time each particle costs (the update-only runs give the
 // update cost per particle). Particles turn (rotation on), so every quad write takes the sin/cos path.
-#include "engine/core/scene/VLDirector.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLParticleSystemQuad.h"
@@ -61,7 +61,10 @@ struct Context {
         platform::Random::shared().seed(1);
         const std::uint8_t pixels[4 * 4 * 4] = {255, 255, 255, 255};
         texture = RefPtr<VLTexture2D>::make();
-        texture->initWithData(pixels, kVLTexture2DZozazFormat_RGBA8888, 4, 4, {4, 4});
+        if (!texture->initWithData(pixels, kVLTexture2DZozazFormat_RGBA8888, 4, 4, {4, 4})) {
+            state.SkipWithError("the texture cannot be made");
+            return false;
+        }
         return true;
     }
 

@@ -35,15 +35,15 @@ public:
     explicit VLArray(const Objects& objects);
 
     // Factories; the array is autoreleased.
-    static VLArray* array();
-    static VLArray* arrayWithCapacity(std::size_t capacity);
-    static VLArray* arrayWithArray(const VLArray* other);
-    static VLArray* arrayWithNSArray(const Objects& objects);
+    [[nodiscard]] static VLArray* array();
+    [[nodiscard]] static VLArray* arrayWithCapacity(std::size_t capacity);
+    [[nodiscard]] static VLArray* arrayWithArray(const VLArray* other);
+    [[nodiscard]] static VLArray* arrayWithNSArray(const Objects& objects);
 
     // Keyed coding: the objects as a list under CodingKey. Each element must itself be archivable.
     void encodeWithCoder(platform::KeyedArchiver& coder) const;
     // Autoreleased. Archives are untrusted: entries that are not objects are skipped.
-    static VLArray* initWithCoder(platform::KeyedUnarchiver& coder);
+    [[nodiscard]] static VLArray* initWithCoder(platform::KeyedUnarchiver& coder);
     // Makes arrays archivable; called once by start-up code (and by tests that archive arrays).
     static void registerForCoding();
 

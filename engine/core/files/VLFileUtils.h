@@ -13,7 +13,7 @@ class VLCacheValue : public Ref {
 public:
     VLCacheValue(std::string fullPath, int resolutionType)
         : fullpath(std::move(fullPath)), resolutionType(resolutionType) {}
-    bool initWithFullPath(const std::string& fullPath, int type) {
+    [[nodiscard]] bool initWithFullPath(const std::string& fullPath, int type) {
         fullpath = fullPath, resolutionType = type;
         return true;
     }

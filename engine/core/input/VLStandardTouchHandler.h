@@ -8,8 +8,8 @@
 class VLStandardTouchHandler : public VLTouchHandler {
 public:
     VLStandardTouchHandler(VLDelegate<VLTouchAllAtOnceDelegate> delegate, int priority);
-    static VLStandardTouchHandler* handlerWithDelegate(VLDelegate<VLTouchAllAtOnceDelegate> delegate,
-                                                       int priority);
+    [[nodiscard]] static VLStandardTouchHandler*
+    handlerWithDelegate(VLDelegate<VLTouchAllAtOnceDelegate> delegate, int priority);
 
     VLTouchAllAtOnceDelegate* touchDelegate() const { return _touchDelegate; }
 

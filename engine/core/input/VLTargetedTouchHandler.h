@@ -11,8 +11,8 @@
 class VLTargetedTouchHandler : public VLTouchHandler {
 public:
     VLTargetedTouchHandler(VLDelegate<VLTouchOneByOneDelegate> delegate, int priority, bool swallowsTouches);
-    static VLTargetedTouchHandler* handlerWithDelegate(VLDelegate<VLTouchOneByOneDelegate> delegate,
-                                                       int priority, bool swallowsTouches);
+    [[nodiscard]] static VLTargetedTouchHandler*
+    handlerWithDelegate(VLDelegate<VLTouchOneByOneDelegate> delegate, int priority, bool swallowsTouches);
 
     VLTouchOneByOneDelegate* touchDelegate() const { return _touchDelegate; }
     bool swallowsTouches() const { return _swallowsTouches; }

@@ -7,7 +7,7 @@
 class VLTouchHandler : public Ref {
 public:
     VLTouchHandler(Ref* delegate, int priority);
-    static VLTouchHandler* handlerWithDelegate(Ref* delegate, int priority);
+    [[nodiscard]] static VLTouchHandler* handlerWithDelegate(Ref* delegate, int priority);
 
     Ref* delegate() const { return _delegate.get(); }
     int priority() const { return _priority; }

@@ -20,9 +20,9 @@ public:
 
     // Opens the surface (a window of `surface`'s pixel size, or an offscreen one) with its context and makes
     // the context current. False, with `error` filled, when no GL ES 2.0 context can be had.
-    bool initWithDepthFormat(GLuint depthFormat, GLuint pixelFormat, bool multiSampling,
-                             unsigned numberOfSamples, const platform::Window::Options& surface,
-                             std::string* error = nullptr);
+    [[nodiscard]] bool initWithDepthFormat(GLuint depthFormat, GLuint pixelFormat, bool multiSampling,
+                                           unsigned numberOfSamples, const platform::Window::Options& surface,
+                                           std::string* error = nullptr);
     // Reads the surface's size back; whether its framebuffer is complete.
     bool resizeFromLayer();
 

@@ -44,19 +44,20 @@ inline constexpr const char* kVLAttributeNameTexCoord = "a_texCoord";
 class VLGLProgram : public Ref {
 public:
     // Autoreleased; null when a shader does not compile (the log says why).
-    static VLGLProgram* programWithVertexShaderByteArray(const char* vertexSource,
-                                                         const char* fragmentSource);
+    [[nodiscard]] static VLGLProgram* programWithVertexShaderByteArray(const char* vertexSource,
+                                                                       const char* fragmentSource);
     // Files named relative to the bundle (or absolute); null when neither exists or a shader does not
     // compile.
-    static VLGLProgram* programWithVertexShaderFilename(const std::string& vertexFile,
-                                                        const std::string& fragmentFile);
+    [[nodiscard]] static VLGLProgram* programWithVertexShaderFilename(const std::string& vertexFile,
+                                                                      const std::string& fragmentFile);
 
     VLGLProgram();
     ~VLGLProgram() override;
 
     // Either source may be null (that stage is left out). False when a given source does not compile.
-    bool initWithVertexShaderByteArray(const char* vertexSource, const char* fragmentSource);
-    bool initWithVertexShaderFilename(const std::string& vertexFile, const std::string& fragmentFile);
+    [[nodiscard]] bool initWithVertexShaderByteArray(const char* vertexSource, const char* fragmentSource);
+    [[nodiscard]] bool initWithVertexShaderFilename(const std::string& vertexFile,
+                                                    const std::string& fragmentFile);
 
     void addAttribute(const char* name, GLuint index);
     // Links and drops the shaders; false (with the log written) when linking fails.

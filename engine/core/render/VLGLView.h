@@ -28,20 +28,22 @@ public:
     static constexpr const char* kEAGLColorFormatRGBA8 = "EAGLColorFormatRGBA8";
 
     // Autoreleased views; null (with the reason logged) when no GL ES 2.0 context can be had.
-    static VLGLView* viewWithFrame(CGRect frame);
-    static VLGLView* viewWithFrame(CGRect frame, const std::string& pixelFormat);
-    static VLGLView* viewWithFrame(CGRect frame, const std::string& pixelFormat, GLuint depthFormat);
-    static VLGLView* viewWithFrame(CGRect frame, const std::string& pixelFormat, GLuint depthFormat,
-                                   bool preserveBackbuffer, bool multiSampling, unsigned numberOfSamples);
+    [[nodiscard]] static VLGLView* viewWithFrame(CGRect frame);
+    [[nodiscard]] static VLGLView* viewWithFrame(CGRect frame, const std::string& pixelFormat);
+    [[nodiscard]] static VLGLView* viewWithFrame(CGRect frame, const std::string& pixelFormat,
+                                                 GLuint depthFormat);
+    [[nodiscard]] static VLGLView* viewWithFrame(CGRect frame, const std::string& pixelFormat,
+                                                 GLuint depthFormat, bool preserveBackbuffer,
+                                                 bool multiSampling, unsigned numberOfSamples);
 
     VLGLView();
     ~VLGLView() override;
 
-    bool initWithFrame(CGRect frame);
-    bool initWithFrame(CGRect frame, const std::string& pixelFormat);
-    bool initWithFrame(CGRect frame, const std::string& pixelFormat, GLuint depthFormat);
-    bool initWithFrame(CGRect frame, const std::string& pixelFormat, GLuint depthFormat,
-                       bool preserveBackbuffer, bool multiSampling, unsigned numberOfSamples);
+    [[nodiscard]] bool initWithFrame(CGRect frame);
+    [[nodiscard]] bool initWithFrame(CGRect frame, const std::string& pixelFormat);
+    [[nodiscard]] bool initWithFrame(CGRect frame, const std::string& pixelFormat, GLuint depthFormat);
+    [[nodiscard]] bool initWithFrame(CGRect frame, const std::string& pixelFormat, GLuint depthFormat,
+                                     bool preserveBackbuffer, bool multiSampling, unsigned numberOfSamples);
     // Creates the renderer (and with it the window and context); false when it cannot be made.
     bool setupSurfaceWithSharegroup();
 

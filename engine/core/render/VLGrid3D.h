@@ -1,14 +1,14 @@
 #pragma once
 
-#include "engine/core/render/VLMeshGrid.h"
 #include "engine/core/base/VLTypes.h"
+#include "engine/core/render/VLMeshGrid.h"
 
 // The continuous mesh: neighbouring cells share their corners, so the picture bends. Grid point (i, j) is
 // element i x (height + 1) + j of every array.
 class VLGrid3D : public VLMeshGrid<vlVertex3F, VLMeshCorners::Shared> {
 public:
-    static VLGrid3D* gridWithSize(CGSize size) { return make<VLGrid3D>(size); }
-    static VLGrid3D* gridWithSize(CGSize size, VLTexture2D* texture, bool flipped) {
+    [[nodiscard]] static VLGrid3D* gridWithSize(CGSize size) { return make<VLGrid3D>(size); }
+    [[nodiscard]] static VLGrid3D* gridWithSize(CGSize size, VLTexture2D* texture, bool flipped) {
         return make<VLGrid3D>(size, texture, flipped);
     }
 

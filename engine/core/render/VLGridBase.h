@@ -22,10 +22,10 @@ public:
 
     // False (with a log line) for a size that is not at least 1 x 1 or that the mesh cannot index, or a
     // missing texture.
-    virtual bool initWithSize(CGSize size, VLTexture2D* texture, bool flipped);
+    [[nodiscard]] virtual bool initWithSize(CGSize size, VLTexture2D* texture, bool flipped);
     // A transparent texture of the screen's pixel size rounded up to powers of two; false when it cannot
     // be made.
-    bool initWithSize(CGSize size);
+    [[nodiscard]] bool initWithSize(CGSize size);
 
     bool isActive() const { return _active; }
     // Switching a grid off puts the director's projection back.
@@ -68,7 +68,7 @@ protected:
     bool takeReuse();
 
     template <class T>
-    static T* make(CGSize size) {
+    [[nodiscard]] static T* make(CGSize size) {
         T* grid = new T();
         if (!grid->initWithSize(size)) {
             grid->release();
@@ -78,7 +78,7 @@ protected:
         return grid;
     }
     template <class T>
-    static T* make(CGSize size, VLTexture2D* texture, bool flipped) {
+    [[nodiscard]] static T* make(CGSize size, VLTexture2D* texture, bool flipped) {
         T* grid = new T();
         if (!grid->initWithSize(size, texture, flipped)) {
             grid->release();

@@ -30,7 +30,7 @@ public:
 
     VLNode();
     ~VLNode() override;
-    static VLNode* node();
+    [[nodiscard]] static VLNode* node();
 
     virtual std::string description() const;
 

@@ -8,5 +8,5 @@
 class VLNodeRGBA : public VLCascadingRGBA<VLNode> {
 public:
     VLNodeRGBA() = default;
-    static VLNodeRGBA* node();
+    [[nodiscard]] static VLNodeRGBA* node();
 };

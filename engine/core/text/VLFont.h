@@ -30,11 +30,11 @@ public:
     };
 
     // Null when there is no such font (an empty name) or it cannot be opened at that size.
-    static VLFont* fontWithName(const std::string& name, float size);
+    [[nodiscard]] static VLFont* fontWithName(const std::string& name, float size);
 
     VLFont() = default;
     ~VLFont() override;
-    bool initWithName(const std::string& name, float size);
+    [[nodiscard]] bool initWithName(const std::string& name, float size);
 
     const std::string& fontName() const { return _name; }
     float pointSize() const { return _size; }

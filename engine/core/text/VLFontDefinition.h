@@ -48,8 +48,8 @@ public:
     VLFontDefinition() = default;
     VLFontDefinition(const std::string& name, int size) : _fontName(name), _fontSize(size) {}
 
-    static VLFontDefinition* definition() { return newAutoreleased<VLFontDefinition>(); }
-    static VLFontDefinition* definitionWithFontName(const std::string& name, int size) {
+    [[nodiscard]] static VLFontDefinition* definition() { return newAutoreleased<VLFontDefinition>(); }
+    [[nodiscard]] static VLFontDefinition* definitionWithFontName(const std::string& name, int size) {
         return newAutoreleased<VLFontDefinition>(name, size);
     }
 

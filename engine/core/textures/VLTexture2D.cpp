@@ -306,8 +306,9 @@ bool VLTexture2D::initWithCGImage(const platform::PngImage* image, int resolutio
         format == kVLTexture2DZozazFormat_RGBA8888 ? std::move(rgba) : convertRGBA8888(rgba, format);
     releaseData(rgba);
 
-    initWithData(pixels.data(), format, width, height,
-                 {static_cast<float>(image->width), static_cast<float>(image->height)});
+    if (!initWithData(pixels.data(), format, width, height,
+                      {static_cast<float>(image->width), static_cast<float>(image->height)}))
+        return false;
     releaseData(pixels);
     _hasPremultipliedAlpha = hasAlpha;
     _resolutionType = resolutionType;

@@ -61,36 +61,36 @@ public:
     // Uploads `pixelsWide` x `pixelsHigh` pixels of `format` (rows bottom to top in texture coordinates, i.e.
     // the first row is t = 0). Throws std::logic_error for a format GL cannot take (I8, the PVRTC formats,
     // anything unknown): that is a programming error, not bad data.
-    bool initWithData(const void* data, int format, unsigned pixelsWide, unsigned pixelsHigh,
-                      CGSize contentSize);
+    [[nodiscard]] bool initWithData(const void* data, int format, unsigned pixelsWide, unsigned pixelsHigh,
+                                    CGSize contentSize);
     // Converts a decoded image to the default alpha format (images with alpha) or to RGBA8888 / RGB565
     // (opaque images), premultiplying alpha; false for no image, an empty one or one larger than GL allows.
-    bool initWithCGImage(const platform::PngImage* image, int resolutionType);
+    [[nodiscard]] bool initWithCGImage(const platform::PngImage* image, int resolutionType);
     // Resolves the name for the running device and loads the PVR file; false (with a log line) when it
     // cannot be read or uploaded.
-    bool initWithPVRFile(const std::string& file);
+    [[nodiscard]] bool initWithPVRFile(const std::string& file);
 
     // Text into a texture. The box form draws into a texture of the next powers of two of `dimensions`,
     // aligned in the box; the name forms look the font up first and fail without one; the three-argument
     // form sizes the box to the text (at least one pixel each way), centred, from the top, word-wrapped. The
     // definition form adds the stroke and the shadow. False (with a log line) when the font is unknown or
     // the texture would be larger than GL allows.
-    bool initWithString(const std::string& string, const VLFontDefinition* definition);
-    bool initWithString(const std::string& string, CGSize dimensions, int hAlignment, int vAlignment,
-                        int lineBreakMode, VLFont* font);
-    bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
-                        CGSize dimensions, int hAlignment, int vAlignment, int lineBreakMode);
-    bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
-                        CGSize dimensions, int hAlignment, int vAlignment);
-    bool initWithString(const std::string& string, const std::string& fontName, float fontSize);
+    [[nodiscard]] bool initWithString(const std::string& string, const VLFontDefinition* definition);
+    [[nodiscard]] bool initWithString(const std::string& string, CGSize dimensions, int hAlignment,
+                                      int vAlignment, int lineBreakMode, VLFont* font);
+    [[nodiscard]] bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
+                                      CGSize dimensions, int hAlignment, int vAlignment, int lineBreakMode);
+    [[nodiscard]] bool initWithString(const std::string& string, const std::string& fontName, float fontSize,
+                                      CGSize dimensions, int hAlignment, int vAlignment);
+    [[nodiscard]] bool initWithString(const std::string& string, const std::string& fontName, float fontSize);
 
     // Older names: dimensions and alignment first, the font last, vertical alignment 0.
-    bool initWithString(const std::string& string, CGSize dimensions, int alignment, int lineBreakMode,
-                        const std::string& fontName, float fontSize) {
+    [[nodiscard]] bool initWithString(const std::string& string, CGSize dimensions, int alignment,
+                                      int lineBreakMode, const std::string& fontName, float fontSize) {
         return initWithString(string, fontName, fontSize, dimensions, alignment, 0, lineBreakMode);
     }
-    bool initWithString(const std::string& string, CGSize dimensions, int alignment,
-                        const std::string& fontName, float fontSize) {
+    [[nodiscard]] bool initWithString(const std::string& string, CGSize dimensions, int alignment,
+                                      const std::string& fontName, float fontSize) {
         return initWithString(string, fontName, fontSize, dimensions, alignment, 0);
     }
 

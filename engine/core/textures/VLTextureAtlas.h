@@ -27,15 +27,15 @@ public:
     using Quad = vlV3F_C4B_T2F_Quad;
     static constexpr unsigned kMaxCapacity = 16384;
 
-    static VLTextureAtlas* textureAtlasWithFile(const std::string& file, unsigned capacity);
-    static VLTextureAtlas* textureAtlasWithTexture(VLTexture2D* texture, unsigned capacity);
+    [[nodiscard]] static VLTextureAtlas* textureAtlasWithFile(const std::string& file, unsigned capacity);
+    [[nodiscard]] static VLTextureAtlas* textureAtlasWithTexture(VLTexture2D* texture, unsigned capacity);
 
     VLTextureAtlas();
     ~VLTextureAtlas() override;
 
     // The texture comes from the texture cache; false when it does not load.
-    bool initWithFile(const std::string& file, unsigned capacity);
-    bool initWithTexture(VLTexture2D* texture, unsigned capacity);
+    [[nodiscard]] bool initWithFile(const std::string& file, unsigned capacity);
+    [[nodiscard]] bool initWithTexture(VLTexture2D* texture, unsigned capacity);
 
     // Copies a quad into a slot; the quads in use then reach at least up to it.
     bool updateQuad(const Quad& quad, unsigned index);

@@ -31,15 +31,15 @@ class VLTexturePVR : public Ref {
 public:
     static constexpr std::size_t kMaxMipmaps = 16;
 
-    static VLTexturePVR* pvrTextureWithContentsOfFile(const std::string& path);
-    static VLTexturePVR* pvrTextureWithContentsOfURL(const std::string& url);
+    [[nodiscard]] static VLTexturePVR* pvrTextureWithContentsOfFile(const std::string& path);
+    [[nodiscard]] static VLTexturePVR* pvrTextureWithContentsOfURL(const std::string& url);
 
     VLTexturePVR() = default;
     ~VLTexturePVR() override;
 
-    bool initWithContentsOfFile(const std::string& path);
+    [[nodiscard]] bool initWithContentsOfFile(const std::string& path);
     // Only "file://" addresses (or plain paths) can be read.
-    bool initWithContentsOfURL(const std::string& url);
+    [[nodiscard]] bool initWithContentsOfURL(const std::string& url);
 
     // Parse the header and lay out the levels over `data`; no GL is touched.
     bool unpackPVRv2Data(const std::uint8_t* data, std::size_t length);

@@ -14,7 +14,7 @@ public:
     static constexpr int InvalidTag = -1;
 
     VLAction() = default;
-    static VLAction* action();
+    [[nodiscard]] static VLAction* action();
 
     // A new action of the same kind, owned by the caller; the base copy carries only the tag.
     virtual RefPtr<VLAction> copy() const;

@@ -12,7 +12,7 @@ public:
     static constexpr float MinimumDuration = 1.1920929e-7f;
 
     explicit VLActionInterval(float duration);
-    static VLActionInterval* actionWithDuration(float duration);
+    [[nodiscard]] static VLActionInterval* actionWithDuration(float duration);
 
     RefPtr<VLAction> copy() const override;
     void startWithTarget(Ref* target) override;

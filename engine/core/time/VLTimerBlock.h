@@ -13,7 +13,8 @@ public:
     VLTimerBlock(Ref* target, float interval, VLRepeatCount repeat, VLDelay delay, std::string key,
                  Block block);
 
-    static VLTimerBlock* timerWithTarget(Ref* target, float interval, std::string key, Block block);
+    [[nodiscard]] static VLTimerBlock* timerWithTarget(Ref* target, float interval, std::string key,
+                                                       Block block);
 
     Ref* target() const { return _target.get(); }
     const std::string& key() const { return _key; }

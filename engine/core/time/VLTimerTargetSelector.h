@@ -10,7 +10,8 @@ public:
     VLTimerTargetSelector(Ref* target, VLSelector selector, float interval = 0,
                           VLRepeatCount repeat = RepeatForever, VLDelay delay = VLDelay(0));
 
-    static VLTimerTargetSelector* timerWithTarget(Ref* target, VLSelector selector, float interval = 0);
+    [[nodiscard]] static VLTimerTargetSelector* timerWithTarget(Ref* target, VLSelector selector,
+                                                                float interval = 0);
 
     Ref* target() const { return _target.get(); }
     VLSelector selector() const { return _selector; }

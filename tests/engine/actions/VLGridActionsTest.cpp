@@ -133,7 +133,7 @@ TEST_F(VLGridActionsTest, FlipAndPageTurnAtTheirEnds) {
     flip->update(1);
     EXPECT_NEAR(grid3D()->vertex({0, 0}).x, 400, 1e-3) << "the left and right edges swapped";
     EXPECT_NEAR(grid3D()->vertex({1, 0}).x, 0, 1e-3);
-    EXPECT_THROW(VLFlipX3D::actionWithSize({2, 1}, 1), VLException);
+    EXPECT_THROW((void)VLFlipX3D::actionWithSize({2, 1}, 1), VLException);
     EXPECT_TRUE(VLFlipY3D::actionWithSize({1, 1}, 1));
 
     auto flipY = start(RefPtr<VLFlipY3D>::make(1));

@@ -79,7 +79,7 @@ protected:
 
     JournalScene* scene(const std::string& name) {
         auto* s = newAutoreleased<JournalScene>(&journal, name);
-        s->init();
+        EXPECT_TRUE(s->init());
         return s;
     }
 

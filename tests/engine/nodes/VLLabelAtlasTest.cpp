@@ -77,7 +77,7 @@ TEST_F(VLLabelAtlasTest, ColourIsPremultipliedOnlyForPremultipliedTextures) {
 
     RefPtr<VLTexture2D> plain = RefPtr<VLTexture2D>::make();
     const std::uint8_t pixels[4 * 16 * 8] = {};
-    plain->initWithData(pixels, kVLTexture2DZozazFormat_RGBA8888, 16, 8, {16, 8});
+    ASSERT_TRUE(plain->initWithData(pixels, kVLTexture2DZozazFormat_RGBA8888, 16, 8, {16, 8}));
     VLLabelAtlas* straight = VLLabelAtlas::labelWithString("1", plain.get(), 8, 8, '0');
     ASSERT_NE(straight, nullptr);
     EXPECT_EQ(straight->blendFunc(), (vlBlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}));

@@ -62,7 +62,7 @@ TEST_F(VLLayerTest, TouchRegistrationFollowsTheRunningStateAndTheSettings) {
 
 TEST_F(VLLayerTest, TheAccelerometerFeedsARunningEnabledLayerFromTheEndOfItsEntrance) {
     auto* tilt = newAutoreleased<Tilt>();
-    tilt->init();
+    ASSERT_TRUE(tilt->init());
     tilt->setAccelerometerEnabled(true);
     VLAccelerometer* accelerometer = VLAccelerometer::sharedAccelerometer();
     accelerometer->accelerate({0.1});
@@ -84,7 +84,7 @@ TEST_F(VLLayerTest, TheAccelerometerFeedsARunningEnabledLayerFromTheEndOfItsEntr
 
     // A layer leaving the stage lets go only of its own hold on the readings.
     auto* other = newAutoreleased<Tilt>();
-    other->init();
+    ASSERT_TRUE(other->init());
     other->setAccelerometerEnabled(true);
     root->addChild(tilt);
     root->addChild(other);

@@ -22,7 +22,7 @@ protected:
         SceneTest::SetUp();
         VLScene* root = scene("root");
         auto* below = newAutoreleased<Below>(&journal);
-        below->init();
+        ASSERT_TRUE(below->init());
         below->setTouchEnabled(true);
         root->addChild(below);
         a = item("A", {-100, 0});

@@ -22,7 +22,7 @@ class VLTransitionSceneTest : public SceneTest {
 protected:
     TouchLog* touchLayer(VLScene* scene, const std::string& name) {
         auto* layer = newAutoreleased<TouchLog>(&journal, name);
-        layer->init();
+        EXPECT_TRUE(layer->init());
         layer->setTouchEnabled(true);
         scene->addChild(layer);
         return layer;

@@ -30,7 +30,10 @@ void BM_TextureAtlasUploadAndDraw(benchmark::State& state) {
         AutoreleasePool pool;
         const std::uint8_t pixels[4 * 4 * 4] = {255, 255, 255, 255};
         auto texture = RefPtr<VLTexture2D>::make();
-        texture->initWithData(pixels, kVLTexture2DZozazFormat_RGBA8888, 4, 4, {4, 4});
+        if (!texture->initWithData(pixels, kVLTexture2DZozazFormat_RGBA8888, 4, 4, {4, 4})) {
+            state.SkipWithError("the texture cannot be made");
+            return;
+        }
         RefPtr<VLTextureAtlas> atlas = VLTextureAtlas::textureAtlasWithTexture(texture.get(), kQuads);
         VLGLProgram* program =
             VLShaderCache::sharedShaderCache()->programForKey(kVLShader_PositionTextureColor);

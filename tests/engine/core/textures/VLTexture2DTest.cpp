@@ -181,7 +181,7 @@ TEST_F(VLTexture2DTest, UploadOfAFormatWithoutGLMappingThrows) {
     const std::uint8_t pixel[4] = {};
     for (int format : {int(kVLTexture2DZozazFormat_I8), int(kVLTexture2DZozazFormat_PVRTC4), 42}) {
         auto texture = RefPtr<VLTexture2D>::make();
-        EXPECT_THROW(texture->initWithData(pixel, format, 1, 1, {1, 1}), std::logic_error) << format;
+        EXPECT_THROW((void)texture->initWithData(pixel, format, 1, 1, {1, 1}), std::logic_error) << format;
     }
 }
 

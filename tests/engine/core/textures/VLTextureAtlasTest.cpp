@@ -137,7 +137,7 @@ TEST_F(VLTextureAtlasTest, DrawsARangeInOneCallAndKeepsTheBufferWhole) {
     // A 1 x 1 texture of opaque orange, drawn by quads in the left and the right half of the view.
     const std::uint8_t orange[4] = {255, 128, 0, 255};
     auto texture = RefPtr<VLTexture2D>::make();
-    texture->initWithData(orange, kVLTexture2DZozazFormat_RGBA8888, 1, 1, {1, 1});
+    ASSERT_TRUE(texture->initWithData(orange, kVLTexture2DZozazFormat_RGBA8888, 1, 1, {1, 1}));
     RefPtr<VLTextureAtlas> atlas = VLTextureAtlas::textureAtlasWithTexture(texture.get(), 4);
     ASSERT_TRUE(atlas);
     EXPECT_NE(atlas->vertexBuffer(), 0u);
@@ -199,7 +199,7 @@ TEST_F(VLTextureAtlasTest, AnAtlasMadeOnAnotherThreadGetsItsGLObjectsFromTheMain
     std::thread maker([&] {
         AutoreleasePool pool;
         auto atlas = RefPtr<VLTextureAtlas>::make();
-        atlas->initWithTexture(nullptr, 8);
+        EXPECT_TRUE(atlas->initWithTexture(nullptr, 8));
         made = atlas; // handed to the main thread, which releases it
         atlas.reset();
         done = true;
