@@ -16,7 +16,8 @@ public:
     VLGridAction(float duration, CGSize gridSize) : VLActionInterval(duration), _gridSize(gridSize) {}
     [[nodiscard]] static VLGridAction* actionWithDuration(float duration, CGSize gridSize);
     // Older name: size first, duration last.
-    [[nodiscard]] static VLGridAction* actionWithSize(CGSize gridSize, float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLGridAction* actionWithSize(CGSize gridSize,
+                                                                                            float duration) {
         return actionWithDuration(duration, gridSize);
     }
 

@@ -9,8 +9,8 @@ public:
     [[nodiscard]] static VLLens3D* actionWithDuration(float duration, CGSize gridSize, CGPoint position,
                                                       float radius);
     // Older name: grid and duration last.
-    [[nodiscard]] static VLLens3D* actionWithPosition(CGPoint position, float radius, CGSize gridSize,
-                                                      float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLLens3D*
+    actionWithPosition(CGPoint position, float radius, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, position, radius);
     }
 

@@ -10,8 +10,8 @@ public:
     [[nodiscard]] static VLLiquid* actionWithDuration(float duration, CGSize gridSize, unsigned waves,
                                                       float amplitude);
     // Older name: grid and duration last.
-    [[nodiscard]] static VLLiquid* actionWithWaves(unsigned waves, float amplitude, CGSize gridSize,
-                                                   float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLLiquid*
+    actionWithWaves(unsigned waves, float amplitude, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, waves, amplitude);
     }
 

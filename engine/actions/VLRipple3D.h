@@ -12,8 +12,9 @@ public:
     [[nodiscard]] static VLRipple3D* actionWithDuration(float duration, CGSize gridSize, CGPoint position,
                                                         float radius, unsigned waves, float amplitude);
     // Older name: grid and duration last.
-    [[nodiscard]] static VLRipple3D* actionWithPosition(CGPoint position, float radius, unsigned waves,
-                                                        float amplitude, CGSize gridSize, float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLRipple3D*
+    actionWithPosition(CGPoint position, float radius, unsigned waves, float amplitude, CGSize gridSize,
+                       float duration) {
         return actionWithDuration(duration, gridSize, position, radius, waves, amplitude);
     }
 

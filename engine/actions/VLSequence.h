@@ -34,7 +34,8 @@ public:
     VLSequence* reverse() const override;
 
     // ---- Older names, kept as forwarders
-    [[nodiscard]] static VLFiniteTimeAction* actionsWithArray(const VLArray* actions) {
+    [[nodiscard, deprecated("use actionWithArray")]] static VLFiniteTimeAction*
+    actionsWithArray(const VLArray* actions) {
         return actionWithArray(actions);
     }
 

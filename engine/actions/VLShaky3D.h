@@ -10,7 +10,8 @@ public:
     [[nodiscard]] static VLShaky3D* actionWithDuration(float duration, CGSize gridSize, int range,
                                                        bool shakeZ);
     // Older name: grid and duration last.
-    [[nodiscard]] static VLShaky3D* actionWithRange(int range, bool shakeZ, CGSize gridSize, float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLShaky3D*
+    actionWithRange(int range, bool shakeZ, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, range, shakeZ);
     }
 

@@ -10,8 +10,8 @@ public:
     [[nodiscard]] static VLShakyTiles3D* actionWithDuration(float duration, CGSize gridSize, int range,
                                                             bool shakeZ);
     // Older name: grid and duration last.
-    [[nodiscard]] static VLShakyTiles3D* actionWithRange(int range, bool shakeZ, CGSize gridSize,
-                                                         float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLShakyTiles3D*
+    actionWithRange(int range, bool shakeZ, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, range, shakeZ);
     }
 
@@ -31,8 +31,8 @@ public:
     [[nodiscard]] static VLShatteredTiles3D* actionWithDuration(float duration, CGSize gridSize, int range,
                                                                 bool shatterZ);
     // Older name: grid and duration last.
-    [[nodiscard]] static VLShatteredTiles3D* actionWithRange(int range, bool shatterZ, CGSize gridSize,
-                                                             float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLShatteredTiles3D*
+    actionWithRange(int range, bool shatterZ, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, range, shatterZ);
     }
 

@@ -31,7 +31,8 @@ public:
     VLSpawn* reverse() const override;
 
     // ---- Older names, kept as forwarders
-    [[nodiscard]] static VLFiniteTimeAction* actionsWithArray(const VLArray* actions) {
+    [[nodiscard, deprecated("use actionWithArray")]] static VLFiniteTimeAction*
+    actionsWithArray(const VLArray* actions) {
         return actionWithArray(actions);
     }
 

@@ -9,7 +9,8 @@ public:
         : VLTiledGrid3DAction(duration, {1, float(rows)}), _rows(rows) {}
     [[nodiscard]] static VLSplitRows* actionWithDuration(float duration, unsigned rows);
     // Older name: duration last.
-    [[nodiscard]] static VLSplitRows* actionWithRows(unsigned rows, float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLSplitRows* actionWithRows(unsigned rows,
+                                                                                           float duration) {
         return actionWithDuration(duration, rows);
     }
 
@@ -29,7 +30,8 @@ public:
         : VLTiledGrid3DAction(duration, {float(cols), 1}), _cols(cols) {}
     [[nodiscard]] static VLSplitCols* actionWithDuration(float duration, unsigned cols);
     // Older name: duration last.
-    [[nodiscard]] static VLSplitCols* actionWithCols(unsigned cols, float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLSplitCols* actionWithCols(unsigned cols,
+                                                                                           float duration) {
         return actionWithDuration(duration, cols);
     }
 

@@ -24,7 +24,8 @@ public:
     [[nodiscard]] static VLTurnOffTiles* actionWithDuration(float duration, CGSize gridSize,
                                                             std::uint32_t seed);
     // Older name: grid and duration last.
-    [[nodiscard]] static VLTurnOffTiles* actionWithSeed(std::uint32_t seed, CGSize gridSize, float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLTurnOffTiles*
+    actionWithSeed(std::uint32_t seed, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, seed);
     }
     [[nodiscard]] static VLTurnOffTiles* actionWithDuration(float duration, CGSize gridSize);
@@ -59,7 +60,8 @@ public:
     [[nodiscard]] static VLShuffleTiles* actionWithDuration(float duration, CGSize gridSize,
                                                             std::uint32_t seed);
     // Older name: grid and duration last.
-    [[nodiscard]] static VLShuffleTiles* actionWithSeed(std::uint32_t seed, CGSize gridSize, float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLShuffleTiles*
+    actionWithSeed(std::uint32_t seed, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, seed);
     }
 

@@ -11,8 +11,8 @@ public:
     [[nodiscard]] static VLTwirl* actionWithDuration(float duration, CGSize gridSize, CGPoint position,
                                                      unsigned twirls, float amplitude);
     // Older name: grid and duration last.
-    [[nodiscard]] static VLTwirl* actionWithPosition(CGPoint position, unsigned twirls, float amplitude,
-                                                     CGSize gridSize, float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLTwirl*
+    actionWithPosition(CGPoint position, unsigned twirls, float amplitude, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, position, twirls, amplitude);
     }
 

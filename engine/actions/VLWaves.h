@@ -11,8 +11,9 @@ public:
     [[nodiscard]] static VLWaves* actionWithDuration(float duration, CGSize gridSize, unsigned waves,
                                                      float amplitude, bool horizontal, bool vertical);
     // Older name: grid and duration last.
-    [[nodiscard]] static VLWaves* actionWithWaves(unsigned waves, float amplitude, bool horizontal,
-                                                  bool vertical, CGSize gridSize, float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLWaves*
+    actionWithWaves(unsigned waves, float amplitude, bool horizontal, bool vertical, CGSize gridSize,
+                    float duration) {
         return actionWithDuration(duration, gridSize, waves, amplitude, horizontal, vertical);
     }
 

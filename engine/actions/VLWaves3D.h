@@ -10,8 +10,8 @@ public:
     [[nodiscard]] static VLWaves3D* actionWithDuration(float duration, CGSize gridSize, unsigned waves,
                                                        float amplitude);
     // Older name: grid and duration last.
-    [[nodiscard]] static VLWaves3D* actionWithWaves(unsigned waves, float amplitude, CGSize gridSize,
-                                                    float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLWaves3D*
+    actionWithWaves(unsigned waves, float amplitude, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, waves, amplitude);
     }
 

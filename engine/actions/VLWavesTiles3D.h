@@ -10,8 +10,8 @@ public:
     [[nodiscard]] static VLWavesTiles3D* actionWithDuration(float duration, CGSize gridSize, unsigned waves,
                                                             float amplitude);
     // Older name: grid and duration last.
-    [[nodiscard]] static VLWavesTiles3D* actionWithWaves(unsigned waves, float amplitude, CGSize gridSize,
-                                                         float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLWavesTiles3D*
+    actionWithWaves(unsigned waves, float amplitude, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, waves, amplitude);
     }
 
@@ -30,8 +30,8 @@ public:
     [[nodiscard]] static VLJumpTiles3D* actionWithDuration(float duration, CGSize gridSize, unsigned jumps,
                                                            float amplitude);
     // Older name: grid and duration last.
-    [[nodiscard]] static VLJumpTiles3D* actionWithJumps(unsigned jumps, float amplitude, CGSize gridSize,
-                                                        float duration) {
+    [[nodiscard, deprecated("use actionWithDuration")]] static VLJumpTiles3D*
+    actionWithJumps(unsigned jumps, float amplitude, CGSize gridSize, float duration) {
         return actionWithDuration(duration, gridSize, jumps, amplitude);
     }
 

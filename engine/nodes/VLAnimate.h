@@ -38,11 +38,19 @@ public:
     // ---- Older names, kept as forwarders
     // Built from a copy of the animation that carries the restore flag (and, with a duration, the delay
     // per unit that spreads the frames over it).
-    [[nodiscard]] static VLAnimate* actionWithAnimation(VLAnimation* animation, bool restoreOriginalFrame);
-    [[nodiscard]] static VLAnimate* actionWithDuration(float duration, VLAnimation* animation,
-                                                       bool restoreOriginalFrame);
-    [[nodiscard]] bool initWithAnimation(VLAnimation* animation, bool restoreOriginalFrame);
-    [[nodiscard]] bool initWithDuration(float duration, VLAnimation* animation, bool restoreOriginalFrame);
+    [[nodiscard,
+      deprecated(
+          "set the restore flag on the animation and use actionWithAnimation(animation)")]] static VLAnimate*
+    actionWithAnimation(VLAnimation* animation, bool restoreOriginalFrame);
+    [[nodiscard, deprecated("set the restore flag and the delay per unit on the animation and use "
+                            "actionWithAnimation(animation)")]] static VLAnimate*
+    actionWithDuration(float duration, VLAnimation* animation, bool restoreOriginalFrame);
+    [[nodiscard,
+      deprecated("set the restore flag on the animation and use initWithAnimation(animation)")]] bool
+    initWithAnimation(VLAnimation* animation, bool restoreOriginalFrame);
+    [[nodiscard, deprecated("set the restore flag and the delay per unit on the animation and use "
+                            "initWithAnimation(animation)")]] bool
+    initWithDuration(float duration, VLAnimation* animation, bool restoreOriginalFrame);
 
 private:
     void takeDuration();

@@ -54,16 +54,22 @@ public:
     void setLoops(std::uint32_t loops) { _loops = loops; }
 
     // ---- Older names, kept as forwarders
-    [[nodiscard]] static VLAnimation* animationWithFrames(const std::vector<VLSpriteFrame*>& frames,
-                                                          float delay = 0) {
+    [[nodiscard, deprecated("use animationWithSpriteFrames")]] static VLAnimation*
+    animationWithFrames(const std::vector<VLSpriteFrame*>& frames, float delay = 0) {
         return animationWithSpriteFrames(frames, delay);
     }
-    [[nodiscard]] bool initWithFrames(const std::vector<VLSpriteFrame*>& frames, float delay = 0) {
+    [[nodiscard, deprecated("use initWithSpriteFrames")]] bool
+    initWithFrames(const std::vector<VLSpriteFrame*>& frames, float delay = 0) {
         return initWithSpriteFrames(frames, delay);
     }
-    void addFrame(VLSpriteFrame* frame) { addSpriteFrame(frame); }
-    void addFrameWithFilename(const std::string& file) { addSpriteFrameWithFilename(file); }
-    void addFrameWithTexture(VLTexture2D* texture, CGRect rect) { addSpriteFrameWithTexture(texture, rect); }
+    [[deprecated("use addSpriteFrame")]] void addFrame(VLSpriteFrame* frame) { addSpriteFrame(frame); }
+    [[deprecated("use addSpriteFrameWithFilename")]] void addFrameWithFilename(const std::string& file) {
+        addSpriteFrameWithFilename(file);
+    }
+    [[deprecated("use addSpriteFrameWithTexture")]] void addFrameWithTexture(VLTexture2D* texture,
+                                                                             CGRect rect) {
+        addSpriteFrameWithTexture(texture, rect);
+    }
 
 private:
     Frames _frames;

@@ -54,38 +54,35 @@ public:
     [[nodiscard]] bool initWithString(const std::string& string, const VLFontDefinition* definition);
 
     // ---- Older names, kept as forwarders: dimensions and alignment first, the font last
-    [[nodiscard]] static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
-                                                     VLTextAlignment hAlignment, const std::string& fontName,
-                                                     float fontSize) {
+    [[nodiscard, deprecated("use the form with the font first")]] static VLLabelTTF*
+    labelWithString(const std::string& string, CGSize dimensions, VLTextAlignment hAlignment,
+                    const std::string& fontName, float fontSize) {
         return labelWithString(string, fontName, fontSize, dimensions, hAlignment);
     }
-    [[nodiscard]] static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
-                                                     VLTextAlignment hAlignment,
-                                                     VLLineBreakMode lineBreakMode,
-                                                     const std::string& fontName, float fontSize) {
+    [[nodiscard, deprecated("use the form with the font first")]] static VLLabelTTF*
+    labelWithString(const std::string& string, CGSize dimensions, VLTextAlignment hAlignment,
+                    VLLineBreakMode lineBreakMode, const std::string& fontName, float fontSize) {
         return labelWithString(string, fontName, fontSize, dimensions, hAlignment, lineBreakMode);
     }
-    [[nodiscard]] static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
-                                                     VLTextAlignment hAlignment,
-                                                     VLVerticalTextAlignment vAlignment,
-                                                     VLLineBreakMode lineBreakMode,
-                                                     const std::string& fontName, float fontSize) {
+    [[nodiscard, deprecated("use the form with the font first")]] static VLLabelTTF*
+    labelWithString(const std::string& string, CGSize dimensions, VLTextAlignment hAlignment,
+                    VLVerticalTextAlignment vAlignment, VLLineBreakMode lineBreakMode,
+                    const std::string& fontName, float fontSize) {
         return labelWithString(string, fontName, fontSize, dimensions, hAlignment, vAlignment, lineBreakMode);
     }
-    [[nodiscard]] static VLLabelTTF* labelWithString(const std::string& string, CGSize dimensions,
-                                                     VLTextAlignment hAlignment,
-                                                     VLVerticalTextAlignment vAlignment,
-                                                     const std::string& fontName, float fontSize) {
+    [[nodiscard, deprecated("use the form with the font first")]] static VLLabelTTF*
+    labelWithString(const std::string& string, CGSize dimensions, VLTextAlignment hAlignment,
+                    VLVerticalTextAlignment vAlignment, const std::string& fontName, float fontSize) {
         return labelWithString(string, fontName, fontSize, dimensions, hAlignment, vAlignment);
     }
-    [[nodiscard]] bool initWithString(const std::string& string, CGSize dimensions,
-                                      VLTextAlignment hAlignment, const std::string& fontName,
-                                      float fontSize) {
+    [[nodiscard, deprecated("use the form with the font first")]] bool
+    initWithString(const std::string& string, CGSize dimensions, VLTextAlignment hAlignment,
+                   const std::string& fontName, float fontSize) {
         return initWithString(string, fontName, fontSize, dimensions, hAlignment);
     }
-    [[nodiscard]] bool initWithString(const std::string& string, CGSize dimensions,
-                                      VLTextAlignment hAlignment, VLLineBreakMode lineBreakMode,
-                                      const std::string& fontName, float fontSize) {
+    [[nodiscard, deprecated("use the form with the font first")]] bool
+    initWithString(const std::string& string, CGSize dimensions, VLTextAlignment hAlignment,
+                   VLLineBreakMode lineBreakMode, const std::string& fontName, float fontSize) {
         return initWithString(string, fontName, fontSize, dimensions, hAlignment, lineBreakMode);
     }
 

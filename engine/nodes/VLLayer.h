@@ -53,8 +53,10 @@ public:
     void accelerometer(const VLAcceleration& acceleration) override;
 
     // ---- Older names, kept as forwarders
-    void setIsTouchEnabled(bool enabled) { setTouchEnabled(enabled); }
-    void setIsAccelerometerEnabled(bool enabled) { setAccelerometerEnabled(enabled); }
+    [[deprecated("use setTouchEnabled")]] void setIsTouchEnabled(bool enabled) { setTouchEnabled(enabled); }
+    [[deprecated("use setAccelerometerEnabled")]] void setIsAccelerometerEnabled(bool enabled) {
+        setAccelerometerEnabled(enabled);
+    }
 
 private:
     // Renews the registration after a change of how the layer is registered.

@@ -57,8 +57,10 @@ public:
 
     // ---- Older names, kept as forwarders
     // The zero rectangle; setting one does nothing.
-    CGRect rect() const { return {}; }
-    void setRect(CGRect) {}
+    [[deprecated("a menu item has no rectangle; this is always the zero one")]] CGRect rect() const {
+        return {};
+    }
+    [[deprecated("a menu item has no rectangle; this does nothing")]] void setRect(CGRect) {}
 
 protected:
     // The block of a target and selector: the selector gets the item; a dead target is skipped.

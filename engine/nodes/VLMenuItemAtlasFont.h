@@ -37,33 +37,31 @@ public:
     }
 
     // ---- Older names, kept as forwarders
-    [[nodiscard]] static VLMenuItemAtlasFont* itemFromString(const std::string& text,
-                                                             const std::string& charMapFile,
-                                                             unsigned itemWidth, unsigned itemHeight,
-                                                             unsigned startCharMap) {
+    [[nodiscard, deprecated("use itemWithString")]] static VLMenuItemAtlasFont*
+    itemFromString(const std::string& text, const std::string& charMapFile, unsigned itemWidth,
+                   unsigned itemHeight, unsigned startCharMap) {
         return itemWithString(text, charMapFile, itemWidth, itemHeight, startCharMap);
     }
-    [[nodiscard]] static VLMenuItemAtlasFont* itemFromString(const std::string& text,
-                                                             const std::string& charMapFile,
-                                                             unsigned itemWidth, unsigned itemHeight,
-                                                             unsigned startCharMap, Block block) {
+    [[nodiscard, deprecated("use itemWithString")]] static VLMenuItemAtlasFont*
+    itemFromString(const std::string& text, const std::string& charMapFile, unsigned itemWidth,
+                   unsigned itemHeight, unsigned startCharMap, Block block) {
         return itemWithString(text, charMapFile, itemWidth, itemHeight, startCharMap, std::move(block));
     }
     template <class T, class S>
-    [[nodiscard]] static VLMenuItemAtlasFont*
+    [[nodiscard, deprecated("use itemWithString")]] static VLMenuItemAtlasFont*
     itemFromString(const std::string& text, const std::string& charMapFile, unsigned itemWidth,
                    unsigned itemHeight, unsigned startCharMap, T* target, void (T::*selector)(S*)) {
         return itemWithString(text, charMapFile, itemWidth, itemHeight, startCharMap, target, selector);
     }
-    [[nodiscard]] bool initFromString(const std::string& text, const std::string& charMapFile,
-                                      unsigned itemWidth, unsigned itemHeight, unsigned startCharMap,
-                                      Block block) {
+    [[nodiscard, deprecated("use initWithString")]] bool
+    initFromString(const std::string& text, const std::string& charMapFile, unsigned itemWidth,
+                   unsigned itemHeight, unsigned startCharMap, Block block) {
         return initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap, std::move(block));
     }
     template <class T, class S>
-    [[nodiscard]] bool initFromString(const std::string& text, const std::string& charMapFile,
-                                      unsigned itemWidth, unsigned itemHeight, unsigned startCharMap,
-                                      T* target, void (T::*selector)(S*)) {
+    [[nodiscard, deprecated("use initWithString")]] bool
+    initFromString(const std::string& text, const std::string& charMapFile, unsigned itemWidth,
+                   unsigned itemHeight, unsigned startCharMap, T* target, void (T::*selector)(S*)) {
         return initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap, target, selector);
     }
 };

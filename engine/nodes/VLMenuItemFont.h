@@ -40,18 +40,21 @@ public:
     void setItemFontName(const std::string& name);
 
     // ---- Older names, kept as forwarders
-    [[nodiscard]] static VLMenuItemFont* itemFromString(const std::string& text) {
+    [[nodiscard, deprecated("use itemWithString")]] static VLMenuItemFont*
+    itemFromString(const std::string& text) {
         return itemWithString(text);
     }
-    [[nodiscard]] static VLMenuItemFont* itemFromString(const std::string& text, Block block) {
+    [[nodiscard, deprecated("use itemWithString")]] static VLMenuItemFont*
+    itemFromString(const std::string& text, Block block) {
         return itemWithString(text, std::move(block));
     }
     template <class T, class S>
-    [[nodiscard]] static VLMenuItemFont* itemFromString(const std::string& text, T* target,
-                                                        void (T::*selector)(S*)) {
+    [[nodiscard, deprecated("use itemWithString")]] static VLMenuItemFont*
+    itemFromString(const std::string& text, T* target, void (T::*selector)(S*)) {
         return itemWithString(text, target, selector);
     }
-    [[nodiscard]] bool initFromString(const std::string& text, Block block) {
+    [[nodiscard, deprecated("use initWithString")]] bool initFromString(const std::string& text,
+                                                                        Block block) {
         return initWithString(text, std::move(block));
     }
 

@@ -36,21 +36,23 @@ public:
     void setDisabledSpriteFrame(VLSpriteFrame* frame);
 
     // ---- Older names, kept as forwarders
-    [[nodiscard]] static VLMenuItemImage* itemFromNormalImage(const std::string& normal,
-                                                              const std::string& selected) {
+    [[nodiscard, deprecated("use itemWithNormalImage")]] static VLMenuItemImage*
+    itemFromNormalImage(const std::string& normal, const std::string& selected) {
         return itemWithNormalImage(normal, selected);
     }
-    [[nodiscard]] static VLMenuItemImage* itemFromNormalImage(const std::string& normal,
-                                                              const std::string& selected, Block block) {
+    [[nodiscard, deprecated("use itemWithNormalImage")]] static VLMenuItemImage*
+    itemFromNormalImage(const std::string& normal, const std::string& selected, Block block) {
         return itemWithNormalImage(normal, selected, std::move(block));
     }
-    [[nodiscard]] static VLMenuItemImage* itemFromNormalImage(const std::string& normal,
-                                                              const std::string& selected,
-                                                              const std::string& disabled, Block block) {
+    [[nodiscard, deprecated("use itemWithNormalImage")]] static VLMenuItemImage*
+    itemFromNormalImage(const std::string& normal, const std::string& selected, const std::string& disabled,
+                        Block block) {
         return itemWithNormalImage(normal, selected, disabled, std::move(block));
     }
-    [[nodiscard]] bool initFromNormalImage(const std::string& normal, const std::string& selected,
-                                           const std::string& disabled, Block block) {
+    [[nodiscard, deprecated("use initWithNormalImage")]] bool initFromNormalImage(const std::string& normal,
+                                                                                  const std::string& selected,
+                                                                                  const std::string& disabled,
+                                                                                  Block block) {
         return initWithNormalImage(normal, selected, disabled, std::move(block));
     }
 };

@@ -42,18 +42,20 @@ public:
     void setIsEnabled(bool enabled) override;
 
     // ---- Older names, kept as forwarders
-    [[nodiscard]] static VLMenuItemSprite* itemFromNormalSprite(VLNode* normal, VLNode* selected) {
+    [[nodiscard, deprecated("use itemWithNormalSprite")]] static VLMenuItemSprite*
+    itemFromNormalSprite(VLNode* normal, VLNode* selected) {
         return itemWithNormalSprite(normal, selected);
     }
-    [[nodiscard]] static VLMenuItemSprite* itemFromNormalSprite(VLNode* normal, VLNode* selected,
-                                                                Block block) {
+    [[nodiscard, deprecated("use itemWithNormalSprite")]] static VLMenuItemSprite*
+    itemFromNormalSprite(VLNode* normal, VLNode* selected, Block block) {
         return itemWithNormalSprite(normal, selected, std::move(block));
     }
-    [[nodiscard]] static VLMenuItemSprite* itemFromNormalSprite(VLNode* normal, VLNode* selected,
-                                                                VLNode* disabled, Block block) {
+    [[nodiscard, deprecated("use itemWithNormalSprite")]] static VLMenuItemSprite*
+    itemFromNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled, Block block) {
         return itemWithNormalSprite(normal, selected, disabled, std::move(block));
     }
-    [[nodiscard]] bool initFromNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled, Block block) {
+    [[nodiscard, deprecated("use initWithNormalSprite")]] bool
+    initFromNormalSprite(VLNode* normal, VLNode* selected, VLNode* disabled, Block block) {
         return initWithNormalSprite(normal, selected, disabled, std::move(block));
     }
 

@@ -7,6 +7,10 @@
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "platform/Log.h"
 
+// The older names are built on one another here; only their callers are told to move on.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
 VLSprite* VLSprite::spriteWithBatchNode(VLSpriteBatchNode* batchNode, CGRect rect) {
     auto* sprite = newAutoreleased<VLSprite>();
     return sprite->initWithBatchNode(batchNode, rect) ? sprite : nullptr;
@@ -58,3 +62,5 @@ bool VLAnimate::initWithDuration(float duration, VLAnimation* animation, bool re
         copy->setDelayPerUnit(duration / float(copy->frames().size()));
     return initWithAnimation(copy.get());
 }
+
+#pragma GCC diagnostic pop

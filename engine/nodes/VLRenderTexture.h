@@ -105,11 +105,16 @@ public:
                             unsigned* storageHeight);
 
     // ---- Older names, kept as forwarders
-    bool saveBuffer(const std::string& name) { return saveToFile(name); }
-    bool saveBuffer(const std::string& name, int format) { return saveToFile(name, format); }
+    [[deprecated("use saveToFile")]] bool saveBuffer(const std::string& name) { return saveToFile(name); }
+    [[deprecated("use saveToFile")]] bool saveBuffer(const std::string& name, int format) {
+        return saveToFile(name, format);
+    }
     // Never had data to give.
-    std::optional<std::vector<std::uint8_t>> getUIImageAsDataFromBuffer(int) { return std::nullopt; }
-    std::optional<Image> getUIImageFromBuffer() { return getUIImage(); }
+    [[deprecated("there never was data to give")]] std::optional<std::vector<std::uint8_t>>
+    getUIImageAsDataFromBuffer(int) {
+        return std::nullopt;
+    }
+    [[deprecated("use getUIImage")]] std::optional<Image> getUIImageFromBuffer() { return getUIImage(); }
 
 private:
     void deleteGLObjects();

@@ -140,9 +140,12 @@ public:
 
     // ---- Older names, kept as forwarders
     // A sprite on the batch node's texture with the rectangle, then placed in that batch node.
-    [[nodiscard]] static VLSprite* spriteWithBatchNode(VLSpriteBatchNode* batchNode, CGRect rect);
-    [[nodiscard]] bool initWithBatchNode(VLSpriteBatchNode* batchNode, CGRect rect);
-    VLSpriteFrame* displayedFrame() const { return displayFrame(); }
+    [[nodiscard,
+      deprecated("use spriteWithTexture with the batch node's texture, then setBatchNode")]] static VLSprite*
+    spriteWithBatchNode(VLSpriteBatchNode* batchNode, CGRect rect);
+    [[nodiscard, deprecated("use initWithTexture with the batch node's texture, then setBatchNode")]] bool
+    initWithBatchNode(VLSpriteBatchNode* batchNode, CGRect rect);
+    [[deprecated("use displayFrame")]] VLSpriteFrame* displayedFrame() const { return displayFrame(); }
 
 private:
     // The transform setters' common step: the quad (and those below) must be rewritten.

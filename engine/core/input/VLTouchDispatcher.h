@@ -48,7 +48,8 @@ public:
 
     // ---- Older names, kept as forwarders
     // The director's touch dispatcher.
-    static VLTouchDispatcher* sharedDispatcher();
+    [[deprecated("use VLDirector::sharedDirector()->touchDispatcher()")]] static VLTouchDispatcher*
+    sharedDispatcher();
 
 private:
     void addHandler(VLTouchHandler* handler);

@@ -65,7 +65,9 @@ public:
     void updateUniforms();
     void use();
     void setUniformsForBuiltins();
-    void setUniformForModelViewProjectionMatrix() { setUniformsForBuiltins(); }
+    [[deprecated("use setUniformsForBuiltins")]] void setUniformForModelViewProjectionMatrix() {
+        setUniformsForBuiltins();
+    }
 
     GLint uniformLocationForName(const char* name) const;
 

@@ -148,8 +148,8 @@ public:
     static std::uint32_t drawCallCount();
 
     // ---- Older names, kept as forwarders
-    bool getIsPaused() const { return isPaused(); }
-    void setDisplayFPS(bool display) { setDisplayStats(display); }
+    [[deprecated("use isPaused")]] bool getIsPaused() const { return isPaused(); }
+    [[deprecated("use setDisplayStats")]] void setDisplayFPS(bool display) { setDisplayStats(display); }
 
 protected:
     using Clock = std::chrono::steady_clock;

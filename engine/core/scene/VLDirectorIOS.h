@@ -49,8 +49,8 @@ public:
     void purgeCachedData() override;
 
     // ---- Older names, kept as forwarders
-    void setOpenGLView(VLGLView* view) { setView(view); }
-    VLGLView* openGLView() const { return view(); }
+    [[deprecated("use setView")]] void setOpenGLView(VLGLView* view) { setView(view); }
+    [[deprecated("use view")]] VLGLView* openGLView() const { return view(); }
 
 protected:
     void beginFrame() override;

@@ -208,8 +208,13 @@ public:
     void setActionManager(VLActionManager* actionManager);
 
     // ---- Older names, kept as forwarders
-    void setIsRelativeAnchorPoint(bool relative) { setIgnoreAnchorPointForPosition(!relative); }
-    bool isRelativeAnchorPoint() const { return !ignoreAnchorPointForPosition(); }
+    [[deprecated("use setIgnoreAnchorPointForPosition(!relative)")]] void
+    setIsRelativeAnchorPoint(bool relative) {
+        setIgnoreAnchorPointForPosition(!relative);
+    }
+    [[deprecated("use !ignoreAnchorPointForPosition()")]] bool isRelativeAnchorPoint() const {
+        return !ignoreAnchorPointForPosition();
+    }
 
 protected:
     // Appends the child (last among its equals until the next sort) and stores its z order.

@@ -85,12 +85,14 @@ public:
     [[nodiscard]] bool initWithString(const std::string& string, const std::string& fontName, float fontSize);
 
     // Older names: dimensions and alignment first, the font last, vertical alignment 0.
-    [[nodiscard]] bool initWithString(const std::string& string, CGSize dimensions, int alignment,
-                                      int lineBreakMode, const std::string& fontName, float fontSize) {
+    [[nodiscard, deprecated("use the form with the font first")]] bool
+    initWithString(const std::string& string, CGSize dimensions, int alignment, int lineBreakMode,
+                   const std::string& fontName, float fontSize) {
         return initWithString(string, fontName, fontSize, dimensions, alignment, 0, lineBreakMode);
     }
-    [[nodiscard]] bool initWithString(const std::string& string, CGSize dimensions, int alignment,
-                                      const std::string& fontName, float fontSize) {
+    [[nodiscard, deprecated("use the form with the font first")]] bool
+    initWithString(const std::string& string, CGSize dimensions, int alignment, const std::string& fontName,
+                   float fontSize) {
         return initWithString(string, fontName, fontSize, dimensions, alignment, 0);
     }
 

@@ -42,7 +42,8 @@ public:
 
     // ---- Older names, kept as forwarders
     // The director's action manager.
-    static VLActionManager* sharedManager();
+    [[deprecated("use VLDirector::sharedDirector()->actionManager()")]] static VLActionManager*
+    sharedManager();
 
 private:
     struct Element {

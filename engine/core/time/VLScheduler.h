@@ -84,14 +84,21 @@ public:
 
     // ---- Older names, kept as forwarders
     // The director's scheduler.
-    static VLScheduler* sharedScheduler();
-    void scheduleSelector(VLSelector selector, Ref* target, float interval, bool paused, VLRepeatCount repeat,
-                          VLDelay delay) {
+    [[deprecated("use VLDirector::sharedDirector()->scheduler()")]] static VLScheduler* sharedScheduler();
+    [[deprecated("use the form with paused last")]] void scheduleSelector(VLSelector selector, Ref* target,
+                                                                          float interval, bool paused,
+                                                                          VLRepeatCount repeat,
+                                                                          VLDelay delay) {
         scheduleSelector(selector, target, interval, repeat, delay, paused);
     }
-    void unscheduleAllSelectorsForTarget(Ref* target) { unscheduleAllForTarget(target); }
-    void unscheduleAllSelectorsWithMinPriority(int minPriority) { unscheduleAllWithMinPriority(minPriority); }
-    void unscheduleAllSelectors() { unscheduleAll(); }
+    [[deprecated("use unscheduleAllForTarget")]] void unscheduleAllSelectorsForTarget(Ref* target) {
+        unscheduleAllForTarget(target);
+    }
+    [[deprecated("use unscheduleAllWithMinPriority")]] void
+    unscheduleAllSelectorsWithMinPriority(int minPriority) {
+        unscheduleAllWithMinPriority(minPriority);
+    }
+    [[deprecated("use unscheduleAll")]] void unscheduleAllSelectors() { unscheduleAll(); }
 
 private:
     struct UpdateEntry {

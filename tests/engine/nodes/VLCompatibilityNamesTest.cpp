@@ -15,6 +15,10 @@
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 
+// The older names are deprecated for every other caller; here they are what is being tested.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
 namespace {
 
 class VLCompatibilityNamesTest : public SpriteTest {};
@@ -116,3 +120,5 @@ TEST_F(VLCompatibilityNamesTest, OldActionFactoriesTakeTheSizeFirstAndTheDuratio
 }
 
 } // namespace
+
+#pragma GCC diagnostic pop
