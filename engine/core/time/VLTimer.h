@@ -9,7 +9,7 @@
 class VLScheduler;
 
 // How many times a timer fires after its first firing. Repeat counts and delays are types of their own so
-// that a call cannot swap them: both used to be plain numbers that converted into each other silently.
+// that a call cannot swap them: as plain numbers they would convert into each other without a word.
 struct VLRepeatCount {
     constexpr explicit VLRepeatCount(std::uint32_t times) : times(times) {}
     std::uint32_t times;
