@@ -130,16 +130,31 @@ void VLTMXMapInfo::internalInit(const std::string& file, const std::string& reso
     _parentElement = kNoParent;
     _currentFirstGID = 0;
     _QVdoubleSize = false;
+    _state = {};
     _failed = false;
     _nesting = 0;
 }
 
+namespace {
+
+std::string directoryOf(const std::string& file) {
+    const auto slash = file.rfind('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+
+} // namespace
+
 bool VLTMXMapInfo::parseXMLFile(const std::string& file) {
     const std::string path = VLFileUtils::sharedFileUtils()->fullPathForFilename(file);
     std::error_code error;
-    const auto size = path.empty() ? 0 : std::filesystem::file_size(path, error);
+    const bool directory = !path.empty() && std::filesystem::is_directory(path, error);
+    const auto size = path.empty() || directory ? 0 : std::filesystem::file_size(path, error);
     if (path.empty() || error) {
         Log::error("TMX %s: file not found", file.c_str());
+        return false;
+    }
+    if (directory) {
+        Log::error("TMX %s: is a directory, not a map or tileset file", file.c_str());
         return false;
     }
     if (size > kMaxFileBytes) {
@@ -151,11 +166,18 @@ bool VLTMXMapInfo::parseXMLFile(const std::string& file) {
         Log::error("TMX %s: cannot be read", file.c_str());
         return false;
     }
-    return parseXMLData(bytes, file);
+    std::string outerDirectory = std::exchange(_state.directory, directoryOf(file));
+    const bool ok = parseXMLData(bytes, file);
+    _state.directory = std::move(outerDirectory);
+    return ok;
 }
 
 bool VLTMXMapInfo::parseXMLString(std::string_view xml) {
-    return parseXMLData({reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()}, "(inline map)");
+    std::string outerDirectory = std::exchange(_state.directory, resourceDirectory());
+    const bool ok =
+        parseXMLData({reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()}, "(inline map)");
+    _state.directory = std::move(outerDirectory);
+    return ok;
 }
 
 bool VLTMXMapInfo::parseXMLData(std::span<const std::uint8_t> bytes, const std::string& nameForLog) {
@@ -176,6 +198,9 @@ bool VLTMXMapInfo::parseXMLData(std::span<const std::uint8_t> bytes, const std::
 
     void* outerParser = std::exchange(_activeParser, parser);
     std::string outerName = std::exchange(_parsingName, nameForLog);
+    // A tileset file read from inside a map's tileset element starts at its own document level.
+    ParseState outerState = std::exchange(_state, ParseState{{}, 0, {}, _state.directory});
+    const int outerParent = _parentElement;
     const bool failedBefore = std::exchange(_failed, false);
     const XML_Status status =
         XML_Parse(parser, reinterpret_cast<const char*>(bytes.data()), int(bytes.size()), XML_TRUE);
@@ -189,6 +214,8 @@ bool VLTMXMapInfo::parseXMLData(std::span<const std::uint8_t> bytes, const std::
     _failed = failedBefore || _failed;
     _activeParser = outerParser;
     _parsingName = std::move(outerName);
+    _state = std::move(outerState);
+    _parentElement = outerParent;
     // A data element cut short by the error must not leave collection switched on for the next parse.
     if (!ok)
         _storingCharacters = false;
@@ -202,67 +229,211 @@ void VLTMXMapInfo::fail() {
 }
 
 std::string VLTMXMapInfo::resourceDirectory() const {
-    if (!_filename.empty()) {
-        const auto slash = _filename.rfind('/');
-        return slash == std::string::npos ? std::string() : _filename.substr(0, slash + 1);
-    }
+    if (!_filename.empty())
+        return directoryOf(_filename);
     if (_resources.empty() || _resources.back() == '/')
         return _resources;
     return _resources + "/";
 }
 
+std::string VLTMXMapInfo::resolvedName(const std::string& name) const {
+    return !name.empty() && name.front() == '/' ? name : _state.directory + name;
+}
+
+void VLTMXMapInfo::reportOnce(const std::string& what) {
+    if (std::find(_state.reported.begin(), _state.reported.end(), what) != _state.reported.end())
+        return;
+    _state.reported.push_back(what);
+    Log::warning("TMX %s: %s", _parsingName.c_str(), what.c_str());
+}
+
 void VLTMXMapInfo::parserDidStartElement(std::string_view name, const char** attributes) {
     if (_failed)
         return;
-    const float sizeFactor = _QVdoubleSize ? 2.0f : 1.0f;
-    if (name == "map") {
-        const std::string orientation = attributeString(attributes, "orientation");
-        _orientation = orientation == "isometric"   ? kVLTMXOrientationIso
-                       : orientation == "hexagonal" ? kVLTMXOrientationHex
-                                                    : kVLTMXOrientationOrtho;
-        _mapSize = {float(std::max(0LL, attributeInt(attributes, "width"))),
-                    float(std::max(0LL, attributeInt(attributes, "height")))};
-        _tileSize = {float(std::max(0LL, attributeInt(attributes, "tilewidth"))) * sizeFactor,
-                     float(std::max(0LL, attributeInt(attributes, "tileheight"))) * sizeFactor};
-        _parentElement = kMapParent;
-    } else if (name == "tileset") {
-        startTileset(attributes);
-    } else if (name == "tileoffset") {
-        if (!_tilesets.empty())
-            _tilesets.back()->setTileOffset(
-                {attributeFloat(attributes, "x"), attributeFloat(attributes, "y")});
-    } else if (name == "tile") {
-        if (_tilesets.empty()) {
-            _parentElement = kNoParent;
+    // Inside a skipped element everything is skipped, silently: its one log line has been written.
+    if (_state.skipDepth > 0) {
+        ++_state.skipDepth;
+        return;
+    }
+    if (!openElement(name, attributes))
+        skipElement(name);
+    updateParentElement();
+}
+
+namespace {
+
+const char* openName(int open) {
+    static const char* const names[] = {"map",         "tileset", "tile",       "layer",    "data",
+                                        "objectgroup", "object",  "properties", "property", "image",
+                                        "tileoffset",  "polygon", "polyline"};
+    return names[open];
+}
+
+} // namespace
+
+void VLTMXMapInfo::skipElement(std::string_view name) {
+    ++_state.skipDepth;
+    if (_state.open.empty()) {
+        // The root of a tileset file must be a tileset; anything else is the wrong kind of file.
+        if (_nesting > 0) {
+            Log::error("TMX %s: <%.*s> is not a tileset", _parsingName.c_str(), int(name.size()),
+                       name.data());
+            fail();
             return;
         }
-        _parentGID = _tilesets.back()->firstGid() + std::uint32_t(attributeInt(attributes, "id"));
-        _tileProperties[_parentGID] = {};
-        _parentElement = kTileParent;
-    } else if (name == "layer") {
-        startLayer(attributes);
-    } else if (name == "objectgroup") {
-        auto group = RefPtr<VLTMXObjectGroup>::make();
-        group->setGroupName(attributeString(attributes, "name"));
-        group->setPositionOffset({float(attributeInt(attributes, "x")) * _tileSize.width,
-                                  float(attributeInt(attributes, "y")) * _tileSize.height});
-        _objectGroups.push_back(group);
-        _parentElement = kObjectGroupParent;
-    } else if (name == "image") {
-        if (!_tilesets.empty())
-            _tilesets.back()->setSourceImage(resourceDirectory() + attributeString(attributes, "source"));
-    } else if (name == "data") {
-        startData(attributes);
-    } else if (name == "object") {
-        startObject(attributes);
-    } else if (name == "property") {
-        storeProperty(attributes);
-    } else if (name == "polygon" || name == "polyline") {
-        if (_objectGroups.empty() || _objectGroups.back()->objects().empty())
-            return;
-        const char* key = name == "polygon" ? "polygonPoints" : "polylinePoints";
-        _objectGroups.back()->objects().back()[key] = attributeString(attributes, "points");
+        reportOnce("<" + std::string(name) + "> is not a map; skipped");
+        return;
     }
+    const Open parent = _state.open.back();
+    // Cells written as XML elements were refused with their data element already.
+    if (parent == Open::Data && !(_layerAttribs & kBase64))
+        return;
+    reportOnce("<" + std::string(name) + "> inside <" + openName(int(parent)) +
+               "> is not read; skipped with all it holds");
+}
+
+bool VLTMXMapInfo::openElement(std::string_view name, const char** attributes) {
+    const bool top = _state.open.empty();
+    const Open parent = top ? Open::Map : _state.open.back();
+    Open opened;
+    if (top) {
+        if (name == "map" && _nesting == 0) {
+            startMap(attributes);
+            opened = Open::Map;
+        } else if (name == "tileset") {
+            startTileset(attributes);
+            opened = Open::Tileset;
+        } else {
+            return false;
+        }
+    } else if (name == "property" && parent == Open::Properties) {
+        storeProperty(attributes);
+        opened = Open::Property;
+    } else if (name == "properties" &&
+               (parent == Open::Map || parent == Open::Tile || parent == Open::Layer ||
+                parent == Open::ObjectGroup || parent == Open::Object)) {
+        opened = Open::Properties;
+    } else if (parent == Open::Map) {
+        if (name == "tileset") {
+            startTileset(attributes);
+            opened = Open::Tileset;
+        } else if (name == "layer") {
+            startLayer(attributes);
+            opened = Open::Layer;
+        } else if (name == "objectgroup") {
+            auto group = RefPtr<VLTMXObjectGroup>::make();
+            group->setGroupName(attributeString(attributes, "name"));
+            group->setPositionOffset({float(attributeInt(attributes, "x")) * _tileSize.width,
+                                      float(attributeInt(attributes, "y")) * _tileSize.height});
+            reportPixelOffset("object group", group->groupName(), attributes);
+            _objectGroups.push_back(group);
+            opened = Open::ObjectGroup;
+        } else {
+            return false;
+        }
+    } else if (parent == Open::Tileset && !_tilesets.empty()) {
+        if (name == "image") {
+            _tilesets.back()->setSourceImage(resolvedName(attributeString(attributes, "source")));
+            opened = Open::Image;
+        } else if (name == "tileoffset") {
+            _tilesets.back()->setTileOffset(
+                {attributeFloat(attributes, "x"), attributeFloat(attributes, "y")});
+            opened = Open::TileOffset;
+        } else if (name == "tile") {
+            _parentGID = _tilesets.back()->firstGid() + std::uint32_t(attributeInt(attributes, "id"));
+            _tileProperties[_parentGID] = {};
+            opened = Open::Tile;
+        } else {
+            return false;
+        }
+    } else if (parent == Open::Layer && name == "data") {
+        startData(attributes);
+        opened = Open::Data;
+    } else if (parent == Open::ObjectGroup && name == "object") {
+        startObject(attributes);
+        opened = Open::Object;
+    } else if (parent == Open::Object && (name == "polygon" || name == "polyline")) {
+        const bool polygon = name == "polygon";
+        _objectGroups.back()->objects().back()[polygon ? "polygonPoints" : "polylinePoints"] =
+            attributeString(attributes, "points");
+        opened = polygon ? Open::Polygon : Open::Polyline;
+    } else {
+        return false;
+    }
+    if (!_failed)
+        _state.open.push_back(opened);
+    else
+        ++_state.skipDepth;
+    return true;
+}
+
+void VLTMXMapInfo::updateParentElement() {
+    _parentElement = kNoParent;
+    for (auto it = _state.open.rbegin(); it != _state.open.rend(); ++it) {
+        switch (*it) {
+        case Open::Map:
+            _parentElement = kMapParent;
+            return;
+        case Open::Tileset:
+            _parentElement = kTilesetParent;
+            return;
+        case Open::Tile:
+            _parentElement = kTileParent;
+            return;
+        case Open::Layer:
+            _parentElement = kLayerParent;
+            return;
+        case Open::ObjectGroup:
+            _parentElement = kObjectGroupParent;
+            return;
+        case Open::Object:
+            _parentElement = kObjectParent;
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+void VLTMXMapInfo::startMap(const char** attributes) {
+    const float sizeFactor = _QVdoubleSize ? 2.0f : 1.0f;
+    if (attributeInt(attributes, "infinite") != 0) {
+        Log::error("TMX %s: infinite maps (layers stored in chunks) are not read; save the map with a fixed "
+                   "size",
+                   _parsingName.c_str());
+        fail();
+        return;
+    }
+    const std::string orientation = attributeString(attributes, "orientation");
+    _orientation = orientation == "isometric"   ? kVLTMXOrientationIso
+                   : orientation == "hexagonal" ? kVLTMXOrientationHex
+                                                : kVLTMXOrientationOrtho;
+    if (!orientation.empty() && orientation != "orthogonal" && orientation != "isometric" &&
+        orientation != "hexagonal")
+        reportOnce("orientation '" + orientation + "' is not drawn; the map is read as orthogonal");
+    _mapSize = {float(std::max(0LL, attributeInt(attributes, "width"))),
+                float(std::max(0LL, attributeInt(attributes, "height")))};
+    _tileSize = {float(std::max(0LL, attributeInt(attributes, "tilewidth"))) * sizeFactor,
+                 float(std::max(0LL, attributeInt(attributes, "tileheight"))) * sizeFactor};
+    if (_orientation == kVLTMXOrientationHex) {
+        // Hexagonal maps are drawn as flat-topped hexagons in columns, the odd columns half a tile lower,
+        // each column three quarters of a tile to the right of the last.
+        const char* axis = attribute(attributes, "staggeraxis");
+        const char* index = attribute(attributes, "staggerindex");
+        const char* side = attribute(attributes, "hexsidelength");
+        if ((axis && std::string_view(axis) != "x") || (index && std::string_view(index) != "odd") ||
+            (side && attributeInt(attributes, "hexsidelength") * 2 != attributeInt(attributes, "tilewidth")))
+            reportOnce(std::string("hexagonal layout (stagger axis ") + (axis ? axis : "x") + ", index " +
+                       (index ? index : "odd") + ", side " + (side ? side : "-") +
+                       ") is not drawn; tiles are placed as odd columns staggered along x, side half a "
+                       "tile wide");
+    }
+}
+
+void VLTMXMapInfo::reportPixelOffset(const char* kind, const std::string& name, const char** attributes) {
+    if (attributeFloat(attributes, "offsetx") != 0 || attributeFloat(attributes, "offsety") != 0)
+        reportOnce(std::string(kind) + " '" + name +
+                   "' has a pixel offset (offsetx/offsety), which is not read");
 }
 
 void VLTMXMapInfo::startTileset(const char** attributes) {
@@ -276,7 +447,7 @@ void VLTMXMapInfo::startTileset(const char** attributes) {
         }
         _currentFirstGID = std::uint32_t(std::max(0LL, attributeInt(attributes, "firstgid")));
         ++_nesting;
-        const bool ok = parseXMLFile(resourceDirectory() + source);
+        const bool ok = parseXMLFile(resolvedName(source));
         --_nesting;
         if (!ok)
             fail();
@@ -316,15 +487,11 @@ void VLTMXMapInfo::startLayer(const char** attributes) {
         layer->setOpacity(255);
     }
     layer->setOffset({float(attributeInt(attributes, "x")), float(attributeInt(attributes, "y"))});
+    reportPixelOffset("layer", layer->name(), attributes);
     _layers.push_back(layer);
-    _parentElement = kLayerParent;
 }
 
 void VLTMXMapInfo::startObject(const char** attributes) {
-    if (_objectGroups.empty()) {
-        _parentElement = kNoParent;
-        return;
-    }
     VLTMXObjectGroup& group = *_objectGroups.back();
     VLTMXObjectGroup::Object object;
     for (const char* key : {"name", "type", "width", "height", "gid"})
@@ -338,7 +505,6 @@ void VLTMXMapInfo::startObject(const char** attributes) {
         object["y"] = mapHeight - y1 - attributeInt(attributes, "height");
     }
     group.objects().push_back(std::move(object));
-    _parentElement = kObjectParent;
 }
 
 void VLTMXMapInfo::startData(const char** attributes) {
@@ -440,13 +606,20 @@ void VLTMXMapInfo::storeProperty(const char** attributes) {
     }
 }
 
-void VLTMXMapInfo::parserDidEndElement(std::string_view name) {
+void VLTMXMapInfo::parserDidEndElement(std::string_view) {
     if (_failed)
         return;
-    if (name == "data")
+    if (_state.skipDepth > 0) {
+        --_state.skipDepth;
+        return;
+    }
+    if (_state.open.empty())
+        return;
+    const Open closed = _state.open.back();
+    _state.open.pop_back();
+    if (closed == Open::Data)
         endData();
-    else if (name == "map" || name == "layer" || name == "objectgroup" || name == "object")
-        _parentElement = kNoParent;
+    updateParentElement();
 }
 
 // Entity declarations are how XML bombs and reads of other files get in; a map never needs one.

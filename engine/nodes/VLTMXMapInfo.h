@@ -24,9 +24,15 @@ enum VLTMXOrientation : int {
 // tile layers and the race course all build on these records.
 //
 // Bad files fail as a whole: the factories return null after one log line naming the file (unreadable or
-// malformed XML, a missing or too deeply nested external tileset, entity declarations). Damaged tile data
-// (wrong length, unknown encoding or compression, undecodable text) leaves that one layer empty, also
-// with a log line, so that the rest of a map still loads.
+// malformed XML, a missing or too deeply nested external tileset, entity declarations, an infinite map).
+// Damaged tile data (wrong length, unknown encoding or compression, undecodable text) leaves that one layer
+// empty, also with a log line, so that the rest of a map still loads.
+//
+// Every element belongs to the element it is written in: properties go to their own owner, a tileset's
+// image to that tileset. Elements the engine does not read (groups, image layers, per-tile images and
+// collision shapes, tileset properties, ...) are skipped together with everything inside them, with one
+// log line per kind and file, instead of being attached to whatever was read last. Relative names resolve
+// beside the file that writes them, so a tileset file in another folder finds its own image.
 class VLTMXMapInfo : public Ref {
 public:
     using TileProperties = std::map<std::uint32_t, platform::PropertyValue::Dictionary>;
@@ -40,7 +46,8 @@ public:
         kLayerParent,
         kObjectGroupParent,
         kObjectParent,
-        kTileParent
+        kTileParent,
+        kTilesetParent
     };
 
     // Larger files, and layers with more cells, are refused: nothing the game draws comes near them.
@@ -95,14 +102,49 @@ public:
     void setQVdoubleSize(bool doubled) { _QVdoubleSize = doubled; }
 
 private:
+    // The elements that are read, as they nest; `parentElement` follows the innermost owner of properties.
+    enum class Open : unsigned char {
+        Map,
+        Tileset,
+        Tile,
+        Layer,
+        Data,
+        ObjectGroup,
+        Object,
+        Properties,
+        Property,
+        Image,
+        TileOffset,
+        Polygon,
+        Polyline
+    };
+    // Where the parser stands within one file; a nested tileset file starts its own.
+    struct ParseState {
+        std::vector<Open> open;
+        int skipDepth = 0;
+        std::vector<std::string> reported;
+        std::string directory;
+    };
+
+    // Opens `name` under the innermost open element; false when it is not read there.
+    bool openElement(std::string_view name, const char** attributes);
+    void skipElement(std::string_view name);
+    void updateParentElement();
+    void startMap(const char** attributes);
     void startTileset(const char** attributes);
     void startLayer(const char** attributes);
     void startObject(const char** attributes);
     void startData(const char** attributes);
     void endData();
     void storeProperty(const char** attributes);
-    // The directory that relative names inside this map are read from, with a trailing '/' when not empty.
+    void reportPixelOffset(const char* kind, const std::string& name, const char** attributes);
+    // Logs `what` once per file being parsed.
+    void reportOnce(const std::string& what);
+    // The directory that relative names inside a map given as text are read from, with a trailing '/'
+    // when not empty.
     std::string resourceDirectory() const;
+    // A name written in the file being parsed, as a path from the folder names are read from.
+    std::string resolvedName(const std::string& name) const;
     void fail();
 
     int _orientation = kVLTMXOrientationOrtho;
@@ -129,6 +171,7 @@ private:
     bool _failed = false;
     // The file being parsed, for log lines.
     std::string _parsingName;
+    ParseState _state;
     // The parser of the file being read, so that an event can stop it.
     void* _activeParser = nullptr;
 };

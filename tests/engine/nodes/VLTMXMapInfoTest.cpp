@@ -4,6 +4,7 @@
 #include "engine/core/files/VLFileUtils.h"
 #include "platform/AutoreleasePool.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -182,9 +183,10 @@ TEST_F(VLTMXMapInfoTest, DeepNestingParsesWithoutRecursion) {
     EXPECT_EQ(cells(*info->layers()[0])[7], 8u);
 }
 
-TEST_F(VLTMXMapInfoTest, ExternalTilesetTakesTheMapsFirstGidAndImagesResolveBesideTheMap) {
+TEST_F(VLTMXMapInfoTest, ExternalTilesetTakesTheMapsFirstGidAndImagesResolveBesideTheTilesetFile) {
     write("maps/sets/t.tsx", "<?xml version=\"1.0\"?><tileset name=\"ext\" tilewidth=\"8\" tileheight=\"8\" "
-                             "spacing=\"1\" margin=\"2\"><image source=\"t.png\"/>"
+                             "spacing=\"1\" margin=\"2\"><properties><property name=\"set\" value=\"1\"/>"
+                             "</properties><image source=\"t.png\"/>"
                              "<tileoffset x=\"4\" y=\"2\"/><tile id=\"1\"><properties>"
                              "<property name=\"Next\" value=\"7\"/></properties></tile></tileset>");
     const std::string path =
@@ -197,17 +199,21 @@ TEST_F(VLTMXMapInfoTest, ExternalTilesetTakesTheMapsFirstGidAndImagesResolveBesi
     EXPECT_EQ(set.firstGid(), 5u);
     EXPECT_EQ(set.spacing(), 1u);
     EXPECT_EQ(set.margin(), 2u);
-    EXPECT_EQ(set.sourceImage(), _dir.path("maps/t.png"));
+    EXPECT_EQ(set.sourceImage(), _dir.path("maps/sets/t.png"));
     EXPECT_EQ(set.tileAnchorPoint(), (CGPoint{0.5f, 0.25f}));
     EXPECT_EQ(info->tileProperties().at(6).at("Next").toInteger(), 7);
+    // The tileset's own properties are not the map's.
+    EXPECT_TRUE(info->properties().empty());
 }
 
 TEST_F(VLTMXMapInfoTest, BrokenTilesetReferencesFailTheMap) {
     write("self.tsx", "<tileset firstgid=\"1\" source=\"self.tsx\"/>");
+    write("map.tsx", map(""));
+    std::filesystem::create_directories(_dir.path("folder.tsx"));
     write("a.tsx", "<tileset source=\"b.tsx\"/>");
     write("b.tsx", "<tileset source=\"a.tsx\"/>");
     write("bad.tsx", "<tileset name=\"x\"><image");
-    for (const char* source : {"self.tsx", "a.tsx", "missing.tsx", "bad.tsx"}) {
+    for (const char* source : {"self.tsx", "a.tsx", "missing.tsx", "bad.tsx", "map.tsx", "folder.tsx"}) {
         const std::string path =
             write("m.tmx", map(std::string("<tileset firstgid=\"1\" source=\"") + source + "\"/>"));
         EXPECT_EQ(VLTMXMapInfo::formatWithTMXFile(path), nullptr) << source;
@@ -216,12 +222,12 @@ TEST_F(VLTMXMapInfoTest, BrokenTilesetReferencesFailTheMap) {
 
 TEST_F(VLTMXMapInfoTest, PropertiesGoToTheElementThatOwnsThem) {
     const std::string xml =
-        map("<property name=\"lost\" value=\"1\"/>" // before the map's own: still the map's
+        map("<property name=\"bare\" value=\"1\"/>" // not inside a properties element: nobody's
             "<properties><property name=\"m\" value=\"map\"/></properties>"
             "<tileset firstgid=\"10\" name=\"s\" tilewidth=\"16\" tileheight=\"16\"><image source=\"s.png\"/>"
             "<tile id=\"3\"><properties><property name=\"a\" value=\"1\"/></properties></tile>"
-            "</tileset>"
-            "<property name=\"late\" value=\"2\"/>" +
+            "<properties><property name=\"tileset\" value=\"2\"/></properties>"
+            "</tileset>" +
             layer("l", 4, 2,
                   "<properties><property name=\"vl_vertexz\" value=\"automatic\"/></properties>" +
                       data(std::vector<std::uint32_t>(8))) +
@@ -230,11 +236,8 @@ TEST_F(VLTMXMapInfoTest, PropertiesGoToTheElementThatOwnsThem) {
             "<polyline points=\"0,0 5,5\"/></object></objectgroup>");
     VLTMXMapInfo* info = VLTMXMapInfo::formatWithXML(xml, "res");
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->properties().at("m").toString(), "map");
-    EXPECT_EQ(info->properties().at("lost").toString(), "1");
-    EXPECT_EQ(info->tileProperties().at(13).at("a").toString(), "1");
-    // After the end of a tile, before the next layer or group, properties still belong to that tile.
-    EXPECT_EQ(info->tileProperties().at(13).at("late").toString(), "2");
+    EXPECT_EQ(info->properties(), (platform::PropertyValue::Dictionary{{"m", std::string("map")}}));
+    EXPECT_EQ(info->tileProperties().at(13), (platform::PropertyValue::Dictionary{{"a", std::string("1")}}));
     EXPECT_EQ(info->tilesets()[0]->sourceImage(), "res/s.png");
     EXPECT_EQ(info->layers()[0]->properties().at("vl_vertexz").toString(), "automatic");
     const VLTMXObjectGroup& group = *info->objectGroups()[0];
@@ -244,6 +247,103 @@ TEST_F(VLTMXMapInfoTest, PropertiesGoToTheElementThatOwnsThem) {
     EXPECT_EQ(object->at("op").toString(), "4");
     EXPECT_EQ(object->at("polylinePoints").toString(), "0,0 5,5");
     EXPECT_EQ(group.objectNamed("nobody"), nullptr);
+}
+
+// Elements the engine does not read used to attach themselves to whatever was read last: a group's
+// properties to the last tile, an image layer's image to the last tileset, XML cells to the tileset's
+// tiles. Each case below puts such an element after a tile with properties and checks that nothing read
+// so far changes, and that the skip is reported once.
+TEST_F(VLTMXMapInfoTest, ElementsTheEngineDoesNotReadChangeNothingAndAreReportedOnce) {
+    const std::string tileset = "<tileset firstgid=\"1\" name=\"s\" tilewidth=\"16\" tileheight=\"16\">"
+                                "<image source=\"s.png\"/>"
+                                "<tile id=\"0\"><properties><property name=\"kind\" value=\"rock\"/>"
+                                "</properties></tile>";
+    const struct {
+        const char* what;
+        std::string inTileset, inMap;
+        const char* logged;
+    } cases[] = {
+        {"group with properties and a layer", "</tileset>",
+         "<group name=\"g\"><properties><property name=\"kind\" value=\"group\"/></properties>" +
+             layer("inner", 4, 2, data(std::vector<std::uint32_t>(8, 1))) + "</group>",
+         "<group> inside <map>"},
+        {"image layer", "</tileset>", "<imagelayer name=\"sky\"><image source=\"sky.png\"/></imagelayer>",
+         "<imagelayer> inside <map>"},
+        {"per-tile image", "<tile id=\"1\"><image source=\"one.png\"/></tile></tileset>", "",
+         "<image> inside <tile>"},
+        {"tile collision shapes",
+         "<tile id=\"2\"><objectgroup><object x=\"0\" y=\"0\"/></objectgroup></tile></tileset>", "",
+         "<objectgroup> inside <tile>"},
+        {"cells written as XML", "</tileset>",
+         layer("x", 4, 2, "<data><tile gid=\"1\"/><tile gid=\"1\"/></data>"), "encoding 'xml'"},
+        {"wang sets", "<wangsets><wangset><wangtile tileid=\"0\"/></wangset></wangsets></tileset>", "",
+         "<wangsets> inside <tileset>"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        VLTMXMapInfo* info = VLTMXMapInfo::formatWithXML(map(tileset + c.inTileset + c.inMap), "");
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(info) << c.what;
+        EXPECT_EQ(info->tilesets().size(), 1u) << c.what;
+        EXPECT_EQ(info->tilesets()[0]->sourceImage(), "s.png") << c.what;
+        EXPECT_TRUE(info->properties().empty()) << c.what;
+        EXPECT_EQ(info->tileProperties().size(), c.inTileset.starts_with("<tile ") ? 2u : 1u) << c.what;
+        EXPECT_EQ(info->tileProperties().at(1),
+                  (platform::PropertyValue::Dictionary{{"kind", std::string("rock")}}))
+            << c.what;
+        EXPECT_TRUE(info->objectGroups().empty()) << c.what;
+        for (const auto& layerInfo : info->layers())
+            EXPECT_EQ(cells(*layerInfo), std::vector<std::uint32_t>(8, 0)) << c.what;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.what << "\n" << log;
+    }
+}
+
+TEST_F(VLTMXMapInfoTest, LayoutsTheEngineDoesNotDrawAreReported) {
+    const struct {
+        const char* what;
+        std::string xml;
+        const char* logged; // null: nothing to report
+    } cases[] = {
+        {"staggered", map("", 4, 2, 16, "staggered"), "orientation 'staggered'"},
+        {"hexagonal as drawn",
+         "<map orientation=\"hexagonal\" width=\"2\" height=\"2\" tilewidth=\"32\" tileheight=\"32\" "
+         "hexsidelength=\"16\" staggeraxis=\"x\" staggerindex=\"odd\"/>",
+         nullptr},
+        {"hexagonal rows",
+         "<map orientation=\"hexagonal\" width=\"2\" height=\"2\" tilewidth=\"32\" tileheight=\"32\" "
+         "staggeraxis=\"y\"/>",
+         "hexagonal layout (stagger axis y"},
+        {"hexagonal even", "<map orientation=\"hexagonal\" tilewidth=\"32\" staggerindex=\"even\"/>",
+         "index even"},
+        {"layer pixel offset", map(layer("l", 4, 2, data(std::vector<std::uint32_t>(8)), " offsetx=\"3\"")),
+         "layer 'l' has a pixel offset"},
+        {"group pixel offset", map("<objectgroup name=\"o\" offsety=\"-2\"/>"),
+         "object group 'o' has a pixel"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        VLTMXMapInfo* info = VLTMXMapInfo::formatWithXML(c.xml, "");
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(info) << c.what;
+        if (c.logged)
+            EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
+        else
+            EXPECT_EQ(log, "") << c.what;
+    }
+}
+
+TEST_F(VLTMXMapInfoTest, InfiniteMapsAreRefusedSayingSo) {
+    ::testing::internal::CaptureStderr();
+    VLTMXMapInfo* info = VLTMXMapInfo::formatWithXML(
+        "<map orientation=\"orthogonal\" width=\"4\" height=\"2\" tilewidth=\"16\" tileheight=\"16\" "
+        "infinite=\"1\"><layer name=\"l\" width=\"4\" height=\"2\"><data encoding=\"base64\">"
+        "<chunk x=\"0\" y=\"0\" width=\"16\" height=\"16\">AAAA</chunk></data></layer></map>",
+        "");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(info, nullptr);
+    EXPECT_NE(log.find("infinite maps"), std::string::npos) << log;
+    EXPECT_EQ(log.find("bytes of tiles"), std::string::npos) << "no misleading size message\n" << log;
 }
 
 TEST_F(VLTMXMapInfoTest, ObjectsAreStoredBottomUpAndShiftedByTheirGroup) {
