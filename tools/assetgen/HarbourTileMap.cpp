@@ -192,11 +192,71 @@ std::vector<std::uint8_t> HarbourTileMap::tga() {
     return file;
 }
 
+namespace {
+
+const char* suffix(int scale) {
+    return scale == 2 ? "-hd" : "";
+}
+
+} // namespace
+
+TmxMap::Tileset HarbourTileMap::tileset(int scale) {
+    TmxMap::Tileset set;
+    set.name = "harbour";
+    set.tileWidth = set.tileHeight = kTile * scale;
+    // The sheet lies one folder up, beside the TGA map that uses it too.
+    set.image = std::string("../harbour_tiles") + suffix(scale) + ".png";
+    set.imageWidth = kTile * kTilesPerRow * scale;
+    set.imageHeight = kTile * 2 * scale;
+    set.properties = {{"palette", "harbour at night"}};
+    set.tileProperties = {{kBuoy, {{"kind", "buoy"}}}, {kLamp, {{"kind", "light"}}}};
+    return set;
+}
+
+TmxMap HarbourTileMap::map(int scale) {
+    TmxMap map;
+    map.width = kMapWidth;
+    map.height = kMapHeight;
+    map.tileWidth = map.tileHeight = kTile * scale;
+    map.properties = {{"title", "Harbour"}};
+    TmxMap::Tileset set;
+    set.firstGid = 1;
+    set.source = std::string("sets/harbour") + suffix(scale) + ".tsx";
+    map.tilesets.push_back(set);
+
+    // The TGA's rows run from the bottom, a TMX layer's from the top; tile n of the sheet is GID n + 1.
+    const std::vector<std::uint8_t> grid = cells();
+    TmxMap::Layer harbour{"harbour", std::vector<std::uint32_t>(grid.size(), 0), true, {}};
+    TmxMap::Layer stars{"stars", std::vector<std::uint32_t>(grid.size(), 0), true, {}};
+    for (int row = 0; row < kMapHeight; ++row) {
+        for (int x = 0; x < kMapWidth; ++x) {
+            const std::uint8_t tile = grid[std::size_t((kMapHeight - 1 - row) * kMapWidth + x)];
+            if (tile != kEmpty)
+                (tile == kStar ? stars : harbour).gids[std::size_t(row * kMapWidth + x)] = tile + 1u;
+        }
+    }
+    map.layers.push_back(std::move(harbour));
+    map.groups.push_back({"night sky", {{"mood", "calm"}}, {std::move(stars)}});
+    map.imageLayers.push_back({"backdrop", "../splash_retina3_5.png"});
+
+    // The lighthouse: column 24, its rock to the lamp four tiles up, from the top of the map.
+    const int tile = kTile * scale;
+    map.objectGroups.push_back(
+        {"marks", {{"lighthouse", "light", 24 * tile, (kMapHeight - 14) * tile, tile, 5 * tile}}});
+    return map;
+}
+
 void HarbourTileMap::write(BundleWriter& bundle) {
     const PixelCanvas art = sheet();
     bundle.writePng("tilemap/harbour_tiles.png", art.image());
     bundle.writePng("tilemap/harbour_tiles-hd.png", art.scaled(2).image());
     bundle.writeBytes("tilemap/harbour.tga", tga());
+    for (int scale : {1, 2}) {
+        bundle.writeText(std::string("tilemap/sets/harbour") + suffix(scale) + ".tsx",
+                         TmxWriter::writeTileset(tileset(scale)));
+        bundle.writeText(std::string("tilemap/harbour") + suffix(scale) + ".tmx",
+                         TmxWriter::write(map(scale)));
+    }
 }
 
 } // namespace assetgen

@@ -2,6 +2,7 @@
 
 #include "tools/assetgen/BundleWriter.h"
 #include "tools/assetgen/PixelCanvas.h"
+#include "tools/assetgen/TmxWriter.h"
 
 #include <cstdint>
 #include <vector>
@@ -11,6 +12,11 @@ namespace assetgen {
 // A small harbour for the tile-map atlas: a sheet of 16 x 16 tiles, eight to a row (water, sand, pier,
 // rocks, a buoy, hills, a lighthouse, clouds and stars), and a 24-bit TGA map whose red bytes pick them
 // (0 leaves the sky open).
+//
+// The same harbour is also a TMX map laid out as map editors save them: its tileset is a file of its own
+// in a sub-folder whose image is named relative to that file, the stars sit in a layer group with
+// properties, and an image layer lies behind everything. The engine reads the harbour layer, the tileset
+// and the marks; the group and the image layer are what it skips.
 class HarbourTileMap {
 public:
     static constexpr int kTile = 16;
@@ -44,7 +50,12 @@ public:
     // An uncompressed true-colour TGA of the cells, rows stored bottom-up.
     static std::vector<std::uint8_t> tga();
 
-    // "tilemap/harbour.tga", "tilemap/harbour_tiles.png" and its "-hd" double.
+    // The TMX harbour, at 16-pixel tiles (scale 1) or 32 (scale 2, the "-hd" files).
+    static TmxMap map(int scale);
+    static TmxMap::Tileset tileset(int scale);
+
+    // "tilemap/harbour.tga", "tilemap/harbour_tiles.png" and its "-hd" double, "tilemap/harbour.tmx" with
+    // "tilemap/sets/harbour.tsx", and their "-hd" doubles.
     static void write(BundleWriter& bundle);
 };
 

@@ -26,7 +26,40 @@ void writeProperties(std::string& out, const TmxMap::Properties& properties, con
     out += indent + "</properties>\n";
 }
 
+// The tileset element with everything inside it; `firstGid` is left out of a tileset file.
+void writeTilesetElement(std::string& out, const TmxMap::Tileset& set, bool withFirstGid,
+                         const std::string& indent) {
+    out += indent + "<tileset" + (withFirstGid ? attribute("firstgid", set.firstGid) : std::string()) +
+           attribute("name", set.name) + attribute("tilewidth", set.tileWidth) +
+           attribute("tileheight", set.tileHeight) + ">\n";
+    writeProperties(out, set.properties, indent + " ");
+    out += indent + " <image" + attribute("source", set.image) + attribute("width", set.imageWidth) +
+           attribute("height", set.imageHeight) + "/>\n";
+    for (const auto& [id, properties] : set.tileProperties) {
+        out += indent + " <tile" + attribute("id", id) + ">\n";
+        writeProperties(out, properties, indent + "  ");
+        out += indent + " </tile>\n";
+    }
+    out += indent + "</tileset>\n";
+}
+
+void writeLayer(std::string& out, const TmxMap& map, const TmxMap::Layer& layer, const std::string& indent) {
+    if (layer.gids.size() != std::size_t(map.width) * std::size_t(map.height))
+        throw std::invalid_argument("layer '" + layer.name + "' does not hold width x height cells");
+    out += indent + "<layer" + attribute("name", layer.name) + attribute("width", map.width) +
+           attribute("height", map.height) + (layer.visible ? "" : attribute("visible", "0")) + ">\n";
+    writeProperties(out, layer.properties, indent + " ");
+    out += indent + " <data encoding=\"base64\" compression=\"zlib\">\n" + indent + "  " +
+           TmxWriter::encodeLayer(layer.gids) + "\n" + indent + " </data>\n" + indent + "</layer>\n";
+}
+
 } // namespace
+
+std::string TmxWriter::writeTileset(const TmxMap::Tileset& tileset) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    writeTilesetElement(out, tileset, false, "");
+    return out;
+}
 
 std::string TmxWriter::encodeLayer(const std::vector<std::uint32_t>& gids) {
     std::vector<std::uint8_t> bytes;
@@ -49,26 +82,24 @@ std::string TmxWriter::write(const TmxMap& map) {
                       attribute("tileheight", map.tileHeight) + ">\n";
     writeProperties(out, map.properties, " ");
     for (const TmxMap::Tileset& set : map.tilesets) {
-        out += " <tileset" + attribute("firstgid", set.firstGid) + attribute("name", set.name) +
-               attribute("tilewidth", set.tileWidth) + attribute("tileheight", set.tileHeight) + ">\n";
-        out += "  <image" + attribute("source", set.image) + attribute("width", set.imageWidth) +
-               attribute("height", set.imageHeight) + "/>\n";
-        for (const auto& [id, properties] : set.tileProperties) {
-            out += "  <tile" + attribute("id", id) + ">\n";
-            writeProperties(out, properties, "   ");
-            out += "  </tile>\n";
-        }
-        out += " </tileset>\n";
+        if (set.source.empty())
+            writeTilesetElement(out, set, true, " ");
+        else
+            out +=
+                " <tileset" + attribute("firstgid", set.firstGid) + attribute("source", set.source) + "/>\n";
     }
-    for (const TmxMap::Layer& layer : map.layers) {
-        if (layer.gids.size() != std::size_t(map.width) * std::size_t(map.height))
-            throw std::invalid_argument("layer '" + layer.name + "' does not hold width x height cells");
-        out += " <layer" + attribute("name", layer.name) + attribute("width", map.width) +
-               attribute("height", map.height) + (layer.visible ? "" : attribute("visible", "0")) + ">\n";
-        writeProperties(out, layer.properties, "  ");
-        out += "  <data encoding=\"base64\" compression=\"zlib\">\n   " + encodeLayer(layer.gids) +
-               "\n  </data>\n </layer>\n";
+    for (const TmxMap::Layer& layer : map.layers)
+        writeLayer(out, map, layer, " ");
+    for (const TmxMap::Group& group : map.groups) {
+        out += " <group" + attribute("name", group.name) + ">\n";
+        writeProperties(out, group.properties, "  ");
+        for (const TmxMap::Layer& layer : group.layers)
+            writeLayer(out, map, layer, "  ");
+        out += " </group>\n";
     }
+    for (const TmxMap::ImageLayer& image : map.imageLayers)
+        out += " <imagelayer" + attribute("name", image.name) + ">\n  <image" +
+               attribute("source", image.image) + "/>\n </imagelayer>\n";
     for (const TmxMap::ObjectGroup& group : map.objectGroups) {
         out += " <objectgroup" + attribute("name", group.name) + ">\n";
         for (const TmxMap::Object& object : group.objects)

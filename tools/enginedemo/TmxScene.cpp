@@ -2,8 +2,10 @@
 
 #include "engine/core/render/VLDrawingPrimitives.h"
 #include "engine/core/scene/VLDirector.h"
+#include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLTMXLayer.h"
 #include "engine/nodes/VLTMXTiledMap.h"
+#include "engine/nodes/VLTMXTilesetInfo.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -14,6 +16,13 @@ namespace {
 
 constexpr const char* kMapFile = "sunset1.tmx";
 constexpr const char* kBoatFile = "cigarboat.tmx";
+// Laid out as a map editor saves it: the tileset is a file in a sub-folder, naming its image relative to
+// itself, beside a layer group and an image layer that the engine skips.
+constexpr const char* kHarbourFile = "tilemap/harbour.tmx";
+constexpr const char* kCaptionFont = "zozazFontOutline2.fnt";
+// The harbour's share of the window's width, in the top-right corner of the sky.
+constexpr float kInsetWidth = 0.3f;
+constexpr float kInsetMargin = 8;
 // The course's still water, in map points.
 constexpr float kWaterLine = 146;
 constexpr std::uint32_t kSpeed = 89;
@@ -66,7 +75,36 @@ void TmxScene::onEnter() {
         _boat->setScale(_scale);
         addChild(_boat.get(), 1);
     }
+    addHarbour();
     scheduleUpdate();
+}
+
+void TmxScene::addHarbour() {
+    const CGSize win = contentSize();
+    VLTMXTiledMap* harbour = VLTMXTiledMap::tiledMapWithTMXFile(kHarbourFile);
+    if (!harbour) {
+        platform::Log::error("tmx: %s could not be loaded", kHarbourFile);
+        return;
+    }
+    const CGSize size = harbour->contentSize();
+    const float scale = win.width * kInsetWidth / std::max(1.0f, size.width);
+    harbour->setScale(scale);
+    _inset = {
+        {win.width - size.width * scale - kInsetMargin, win.height - size.height * scale - kInsetMargin},
+        {size.width * scale, size.height * scale}};
+    harbour->setPosition(_inset.origin);
+    addChild(harbour, 2);
+    if (VLLabelBMFont* caption =
+            VLLabelBMFont::labelWithString("harbour.tmx, tileset in sets/", kCaptionFont)) {
+        caption->setScale(0.4f);
+        caption->setAnchorPoint({1, 1});
+        caption->setPosition({_inset.origin.x + _inset.size.width, _inset.origin.y - 3});
+        addChild(caption, 2);
+    }
+    const VLTMXLayer* layer = harbour->layerNamed("harbour");
+    platform::Log::info("tmx: %s, %zu layer(s), layer \"harbour\" with %zu quads from %s", kHarbourFile,
+                        harbour->children().size(), layer ? layer->atlasIndexArray().size() : 0,
+                        layer && layer->tileset() ? layer->tileset()->sourceImage().c_str() : "no tileset");
 }
 
 void TmxScene::onExit() {
@@ -106,4 +144,10 @@ void TmxScene::draw() {
         vlDrawSolidRect({0, water + (h - water) * band.from}, {w, h}, band.colour);
     vlDrawSolidRect({0, 0}, {w, water}, rgb(0x1f, 0x48, 0x78));
     vlDrawSolidRect({0, water - 2 * _scale}, {w, water}, rgb(0x79, 0xb8, 0xcf));
+    if (_inset.size.width > 0) {
+        // The harbour's own night sky (the map leaves it open), framed.
+        const CGPoint from = _inset.origin, to = from + CGPoint{_inset.size.width, _inset.size.height};
+        vlDrawSolidRect(from - CGPoint{2, 2}, to + CGPoint{2, 2}, rgb(0xf5, 0xa2, 0x5d));
+        vlDrawSolidRect(from, to, rgb(0x1c, 0x1a, 0x3e));
+    }
 }

@@ -113,4 +113,27 @@ TEST_F(VLTMXTiledMapTest, BadMapsGiveNoMap) {
     EXPECT_EQ(beyond->layerNamed("l")->tileAt({3, 1})->textureRect(), (CGRect{{16, 16}, {16, 16}}));
 }
 
+// The layout map editors save: the tileset in a file of its own in a sub-folder, naming its image relative
+// to itself, and elements the engine skips around the layer it draws.
+TEST_F(VLTMXTiledMapTest, AMapWithItsTilesetInASubFolderBuildsWithTheTilesetsImage) {
+    writeQuadrants("maps/art/a.png", 32, 32);
+    writeText("maps/sets/a.tsx", "<tileset name=\"a\" tilewidth=\"16\" tileheight=\"16\">"
+                                 "<image source=\"../art/a.png\"/></tileset>");
+    const std::string path = writeText(
+        "maps/m.tmx", map("<tileset firstgid=\"1\" source=\"sets/a.tsx\"/>" +
+                          layer("l", 4, 2, data({1, 2, 0, 0, 3, 4, 0, 0})) +
+                          "<group name=\"g\"><properties><property name=\"p\" value=\"1\"/></properties>" +
+                          layer("inside", 4, 2, data(std::vector<std::uint32_t>(8, 1))) +
+                          "</group><imagelayer name=\"i\"><image source=\"art/a.png\"/></imagelayer>"));
+    VLTMXTiledMap* tiled = VLTMXTiledMap::tiledMapWithTMXFile(path);
+    ASSERT_TRUE(tiled);
+    ASSERT_EQ(tiled->children().size(), 1u);
+    VLTMXLayer* l = tiled->layerNamed("l");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->tileset()->sourceImage(), _dir.path("maps/sets/../art/a.png"));
+    EXPECT_EQ(l->atlasIndexArray().size(), 4u);
+    EXPECT_EQ(l->tileset()->imageSize(), (CGSize{32, 32}));
+    EXPECT_TRUE(tiled->properties().empty());
+}
+
 } // namespace
