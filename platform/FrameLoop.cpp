@@ -3,19 +3,46 @@
 #include "platform/DispatchQueue.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <thread>
 
 namespace platform {
 
 FrameLoop::FrameLoop(Options options) : _options(options) {}
 
+FrameLoop::ObserverToken FrameLoop::addEventObserver(EventHandler observer) {
+    const ObserverToken token = _nextObserverToken++;
+    _eventObservers.push_back({token, std::make_shared<const EventHandler>(std::move(observer))});
+    return token;
+}
+
+void FrameLoop::removeEventObserver(ObserverToken token) {
+    for (EventObserver& entry : _eventObservers)
+        if (entry.token == token) {
+            // While an event is handed out the entry only falls silent, so that the walk stays valid; it
+            // is swept once the walk is over.
+            entry.token = 0;
+            if (_dispatchDepth == 0)
+                std::erase_if(_eventObservers, [](const EventObserver& e) { return e.token == 0; });
+            return;
+        }
+}
+
 bool FrameLoop::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)
             _quit = true;
-        if (_onEvent)
-            _onEvent(event);
+        ++_dispatchDepth;
+        // By index: an observer may add another, which first hears the next event.
+        const std::size_t count = _eventObservers.size();
+        for (std::size_t i = 0; i < count; ++i)
+            if (_eventObservers[i].token != 0) {
+                const std::shared_ptr<const EventHandler> handler = _eventObservers[i].handler;
+                (*handler)(event);
+            }
+        if (--_dispatchDepth == 0)
+            std::erase_if(_eventObservers, [](const EventObserver& e) { return e.token == 0; });
     }
     return !_quit;
 }
@@ -39,10 +66,10 @@ void FrameLoop::run() {
     while (!_quit) {
         if (isFixedStep() && _frames >= _options.maxFrames)
             break;
-        if (!pumpEvents())
-            break;
         if (_beforeFrame)
             _beforeFrame(_frames);
+        if (!pumpEvents())
+            break;
         // Work handed to the main thread by other threads (and delayed main-queue tasks now due) runs here,
         // once per frame, before the frame sees the state it may change.
         DispatchQueue::main().drain();

@@ -3,7 +3,10 @@
 #include "platform/AutoreleasePool.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 union SDL_Event;
 
@@ -11,8 +14,12 @@ namespace platform {
 
 class Window;
 
-// The main thread's loop: pump events, drain the main dispatch queue, run one frame, drain the autorelease
-// pool, keep time.
+// The main thread's loop: run the before-frame hook, pump events, drain the main dispatch queue, run one
+// frame, drain the autorelease pool, keep time.
+//
+// Every platform event goes to each event observer in the order they were added: the director takes the
+// touches, the application its lifecycle. An observer may be removed while an event is being handed out;
+// it hears nothing more from then on.
 //
 // Shown on a screen, the loop is paced to the animation interval by the clock (swap intervals are refused
 // by some drivers, so it cannot rely on them). A run with a frame limit is unpaced and steps the time by
@@ -26,12 +33,16 @@ public:
     // Gets the frame's timestamp in seconds: steady-clock time, or frame index x interval when fixed.
     using FrameHandler = std::function<void(double timestamp)>;
     using EventHandler = std::function<void(const SDL_Event& event)>;
+    using ObserverToken = std::uint64_t;
 
     explicit FrameLoop(Options options);
 
     void setFrameHandler(FrameHandler handler) { _onFrame = std::move(handler); }
-    void setEventHandler(EventHandler handler) { _onEvent = std::move(handler); }
-    // Runs before the frame of the given index (0-based); the last frame is maxFrames - 1.
+    // Returns the token that removes the observer again; tokens are never 0.
+    ObserverToken addEventObserver(EventHandler observer);
+    void removeEventObserver(ObserverToken token);
+    // Runs before the frame of the given index (0-based), ahead of that frame's events, so that events it
+    // pushes are seen by the same frame; the last frame is maxFrames - 1.
     void setBeforeFrame(std::function<void(long frame)> handler) { _beforeFrame = std::move(handler); }
 
     void run();
@@ -51,9 +62,17 @@ private:
 
     void pace(Clock::time_point& deadline);
 
+    struct EventObserver {
+        ObserverToken token;
+        // Shared so that a running handler stays alive when an observer added meanwhile moves the list.
+        std::shared_ptr<const EventHandler> handler;
+    };
+
     Options _options;
     FrameHandler _onFrame;
-    EventHandler _onEvent;
+    std::vector<EventObserver> _eventObservers;
+    ObserverToken _nextObserverToken = 1;
+    int _dispatchDepth = 0;
     std::function<void(long)> _beforeFrame;
     AutoreleasePool _pool;
     long _frames = 0;

@@ -1,7 +1,7 @@
 #include "app/shell/BootSplash.h"
-#include "app/shell/LaunchOptions.h"
 #include "platform/DeviceProfile.h"
 #include "platform/FrameLoop.h"
+#include "platform/LaunchOptions.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"
@@ -12,14 +12,16 @@
 using platform::Log;
 
 int main(int argc, char** argv) {
+    using platform::LaunchOptions;
+    const char* synopsis = "Usage: wakeloop [options]";
     LaunchOptions options;
     std::string error;
     if (!LaunchOptions::parse(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-        std::fprintf(stderr, "wakeloop: %s\n\n%s", error.c_str(), LaunchOptions::usage().c_str());
+        std::fprintf(stderr, "wakeloop: %s\n\n%s", error.c_str(), LaunchOptions::usage(synopsis).c_str());
         return 2;
     }
     if (options.showHelp) {
-        std::fputs(LaunchOptions::usage().c_str(), stdout);
+        std::fputs(LaunchOptions::usage(synopsis).c_str(), stdout);
         return 0;
     }
     if (options.showVersion) {

@@ -4,7 +4,9 @@
 #include "TempDir.h"
 
 #include <GLES2/gl2.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,6 +52,38 @@ TEST(WindowTest, FixedStepLoopRunsExactlyItsFramesAtExactTimes) {
     EXPECT_EQ(stamps, (std::vector<double>{0.0, 0.25, 0.5, 0.75}));
     EXPECT_EQ(before, (std::vector<long>{0, 1, 2, 3}));
     EXPECT_EQ(loop.frameCount(), 4);
+}
+
+TEST(WindowTest, EventsPushedBeforeAFrameReachEveryObserverInOrderWithinThatFrame) {
+    std::string error;
+    auto window = platform::Window::open({"test", 16, 16}, &error);
+    ASSERT_TRUE(window) << error;
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    platform::FrameLoop loop({1.0 / 60, 3});
+    std::vector<std::string> heard;
+    const auto user = [](long frame) {
+        SDL_Event event{};
+        event.type = SDL_USEREVENT;
+        event.user.code = static_cast<int>(frame);
+        SDL_PushEvent(&event);
+    };
+    loop.setBeforeFrame(user);
+    platform::FrameLoop::ObserverToken second = 0;
+    loop.addEventObserver([&](const SDL_Event& event) {
+        if (event.type != SDL_USEREVENT)
+            return;
+        heard.push_back("first " + std::to_string(event.user.code));
+        if (event.user.code == 1)
+            loop.removeEventObserver(second); // falls silent at once, within this very event
+    });
+    second = loop.addEventObserver([&](const SDL_Event& event) {
+        if (event.type == SDL_USEREVENT)
+            heard.push_back("second " + std::to_string(event.user.code));
+    });
+    loop.setFrameHandler([&](double) { heard.push_back("frame"); });
+    loop.run();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first 0", "second 0", "frame", "first 1", "frame", "first 2",
+                                               "frame"}));
 }
 
 } // namespace

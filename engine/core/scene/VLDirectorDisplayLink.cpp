@@ -21,7 +21,8 @@ void VLDirectorDisplayLink::setRunLoop(platform::FrameLoop* loop) {
     // the animation during a frame cannot replace the handler that is running.
     if (_runLoop) {
         _runLoop->setFrameHandler(nullptr);
-        _runLoop->setEventHandler(nullptr);
+        _runLoop->removeEventObserver(_eventObserver);
+        _eventObserver = 0;
     }
     _runLoop = loop;
     if (!loop)
@@ -31,7 +32,7 @@ void VLDirectorDisplayLink::setRunLoop(platform::FrameLoop* loop) {
         if (VLDirectorDisplayLink* director = self.get())
             director->mainLoop(timestamp);
     });
-    loop->setEventHandler([self](const SDL_Event& event) {
+    _eventObserver = loop->addEventObserver([self](const SDL_Event& event) {
         VLDirectorDisplayLink* director = self.get();
         if (!director || !director->view())
             return;

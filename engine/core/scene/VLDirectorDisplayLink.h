@@ -3,6 +3,7 @@
 #include "engine/core/scene/VLDirectorIOS.h"
 #include "engine/core/time/VLDisplayLink.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace platform {
@@ -47,6 +48,7 @@ protected:
 private:
     std::unique_ptr<VLDisplayLink> _displayLink;
     platform::FrameLoop* _runLoop = nullptr;
+    std::uint64_t _eventObserver = 0;
     // Whether a previous frame's time stamp exists: a first stamp of 0 is a real time on a fixed-step loop.
     bool _hasLastDisplayTime = false;
     double _lastDisplayTime = 0;

@@ -1,0 +1,96 @@
+#include "engine/host/VLEngineHost.h"
+
+#include "engine/core/render/VLGLView.h"
+#include "engine/core/scene/VLDirectorDisplayLink.h"
+#include "engine/nodes/VLStatsLabels.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+
+#include <GLES2/gl2ext.h>
+#include <SDL.h>
+#include <cstdlib>
+
+using platform::Log;
+
+VLEngineHost::VLEngineHost(const platform::LaunchOptions& options)
+    : _options(options), _loop({1.0 / 60.0, options.frames}) {
+    if (const char* level = std::getenv("WAKELOOP_LOG_LEVEL")) {
+        Log::Level parsed;
+        if (Log::parseLevel(level, parsed))
+            Log::setLevel(parsed);
+        else
+            Log::warning("WAKELOOP_LOG_LEVEL='%s' is not a level; keeping info", level);
+    }
+    platform::DeviceProfile::setCurrent(_options.device);
+    if (_options.seed)
+        platform::Random::srand(*_options.seed);
+
+    _loop.setBeforeFrame([this](long frame) {
+        _options.input.play(frame);
+        if (!_options.screenshot.empty() && frame == _options.frames - 1 && _director && _director->view())
+            _director->view()->context()->captureNextPresent(_options.screenshot);
+    });
+    // Added before the director's own observer, so that the picture is taken while the scene still stands.
+    _loop.addEventObserver([this](const SDL_Event& event) {
+        if (event.type != SDL_QUIT || _options.screenshot.empty() || _options.frames != 0)
+            return;
+        takeLastShot();
+    });
+}
+
+VLEngineHost::~VLEngineHost() {
+    if (_director)
+        _director->setRunLoop(nullptr);
+    VLDirector::purgeSharedDirector();
+    VLDirector::setDefaultDirector(nullptr);
+}
+
+VLGLView* VLEngineHost::createView(const std::string& pixelFormat, GLuint depthFormat,
+                                   bool preserveBackbuffer, bool multiSampling, unsigned numberOfSamples) {
+    const CGRect screen{
+        {0, 0},
+        {static_cast<float>(_options.device.widthPoints), static_cast<float>(_options.device.heightPoints)}};
+    return VLGLView::viewWithFrame(screen, pixelFormat, depthFormat, preserveBackbuffer, multiSampling,
+                                   numberOfSamples);
+}
+
+VLGLView* VLEngineHost::createView() {
+    return createView(VLGLView::kEAGLColorFormatRGB565, GL_DEPTH24_STENCIL8_OES);
+}
+
+VLDirectorDisplayLink* VLEngineHost::attachDirector(VLGLView* view, bool retina) {
+    VLDirector::setDefaultDirector(&VLDirectorDisplayLink::create);
+    VLDirector::setStatsDisplayFactory(&VLStatsLabels::create);
+    _director = static_cast<VLDirectorDisplayLink*>(VLDirector::sharedDirector());
+    _director->setAnimationInterval(1.0 / 60.0);
+    _director->setView(view);
+    _director->setProjection(VLDirector::Projection2D);
+    if (retina)
+        _director->enableRetinaDisplay(true);
+    _director->setDisplayStats(_options.stats);
+    _director->setRunLoop(&_loop);
+    return _director;
+}
+
+void VLEngineHost::takeLastShot() {
+    if (_lastShotTaken || !_director || !_director->view())
+        return;
+    platform::Window* window = _director->view()->context();
+    window->captureNextPresent(_options.screenshot);
+    _director->mainLoop(_director->displayLink() ? _director->displayLink()->timestamp() : 0);
+    _lastShotTaken = true;
+    _lastShotWritten = window->lastCaptureSucceeded();
+}
+
+bool VLEngineHost::run() {
+    if (_director)
+        _director->startAnimation();
+    _loop.run();
+    if (_options.screenshot.empty())
+        return true;
+    if (_options.frames == 0) {
+        takeLastShot();
+        return _lastShotWritten;
+    }
+    return _director && _director->view() && _director->view()->context()->lastCaptureSucceeded();
+}

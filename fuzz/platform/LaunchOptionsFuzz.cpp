@@ -1,0 +1,45 @@
+// Feeds arbitrary command lines to the shared option parser: the bytes split at NUL into arguments, with a
+// flag and a valued option of the program's own beside the shared ones. Whatever it answers, a refusal
+// comes with a message and an acceptance holds only values in range.
+#include "platform/LaunchOptions.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::string> arguments(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0)
+            arguments.emplace_back();
+        else
+            arguments.back().push_back(static_cast<char>(data[i]));
+    }
+    const std::array<platform::LaunchOptions::Extra, 2> extras{{
+        {"--list", "", "list", [](const std::string&, std::string&) { return true; }},
+        {"--sprite", "WxH", "size",
+         [](const std::string& value, std::string& error) {
+             if (value.size() > 3)
+                 return true;
+             error = "too short";
+             return false;
+         }},
+    }};
+    platform::LaunchOptions options;
+    std::string error;
+    if (!platform::LaunchOptions::parse(arguments, options, error, extras)) {
+        if (error.empty())
+            std::abort();
+        return 0;
+    }
+    if (options.frames < 0)
+        std::abort();
+    for (const auto& click : options.input.clicks())
+        if (click.x < 0 || click.y < 0 || click.frame < 0)
+            std::abort();
+    platform::LaunchOptions::usage("usage", extras);
+    return 0;
+}

@@ -1,0 +1,184 @@
+#include "platform/LaunchOptions.h"
+
+#include <charconv>
+
+namespace platform {
+
+namespace {
+
+// Digits only: from_chars alone would take a leading minus sign for the signed types.
+template <class T>
+std::optional<T> wholeNumber(std::string_view text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9')
+        return std::nullopt;
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<long> LaunchOptions::parseFrames(const std::string& text) {
+    const auto frames = wholeNumber<long>(text);
+    if (!frames || *frames <= 0)
+        return std::nullopt;
+    return frames;
+}
+
+std::optional<std::uint32_t> LaunchOptions::parseSeed(const std::string& text) {
+    return wholeNumber<std::uint32_t>(text);
+}
+
+std::optional<ScriptedInput::Click> LaunchOptions::parseClick(const std::string& text) {
+    const std::string_view all(text);
+    const auto comma = all.find(',');
+    const auto at = all.find('@');
+    if (comma == std::string_view::npos || at == std::string_view::npos || at < comma)
+        return std::nullopt;
+    const auto x = wholeNumber<int>(all.substr(0, comma));
+    const auto y = wholeNumber<int>(all.substr(comma + 1, at - comma - 1));
+    const auto frame = wholeNumber<long>(all.substr(at + 1));
+    if (!x || !y || !frame)
+        return std::nullopt;
+    return ScriptedInput::Click{*x, *y, *frame};
+}
+
+bool LaunchOptions::parse(const std::vector<std::string>& arguments, LaunchOptions& out, std::string& error,
+                          std::span<const Extra> extras) {
+    out = LaunchOptions{};
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        std::string name = arg, value;
+        bool hasValue = false;
+        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+        auto takeValue = [&]() -> bool {
+            if (hasValue)
+                return true;
+            if (i + 1 >= arguments.size()) {
+                error = name + " needs a value";
+                return false;
+            }
+            value = arguments[++i];
+            return true;
+        };
+        auto flag = [&]() -> bool {
+            if (hasValue)
+                error = name + " takes no value";
+            return !hasValue;
+        };
+
+        if (name == "--help" || name == "-h") {
+            if (!flag())
+                return false;
+            out.showHelp = true;
+        } else if (name == "--version") {
+            if (!flag())
+                return false;
+            out.showVersion = true;
+        } else if (name == "--stats") {
+            if (!flag())
+                return false;
+            out.stats = true;
+        } else if (name == "--frames") {
+            if (!takeValue())
+                return false;
+            const auto frames = parseFrames(value);
+            if (!frames) {
+                error = "--frames needs a positive whole number, not '" + value + "'";
+                return false;
+            }
+            out.frames = *frames;
+        } else if (name == "--screenshot") {
+            if (!takeValue())
+                return false;
+            if (value.empty()) {
+                error = "--screenshot needs a file name";
+                return false;
+            }
+            out.screenshot = value;
+        } else if (name == "--device") {
+            if (!takeValue())
+                return false;
+            const auto device = DeviceProfile::named(value);
+            if (!device) {
+                error = "unknown device '" + value + "' (choose " + DeviceProfile::namesForHelp() + ")";
+                return false;
+            }
+            out.device = *device;
+            out.deviceGiven = true;
+        } else if (name == "--seed") {
+            if (!takeValue())
+                return false;
+            const auto seed = parseSeed(value);
+            if (!seed) {
+                error = "--seed needs a whole number from 0 to 4294967295, not '" + value + "'";
+                return false;
+            }
+            out.seed = *seed;
+        } else if (name == "--click") {
+            if (!takeValue())
+                return false;
+            const auto click = parseClick(value);
+            if (!click) {
+                error = "--click needs X,Y@FRAME in whole pixels and frames, not '" + value + "'";
+                return false;
+            }
+            out.input.addClick(*click);
+        } else if (name.rfind("-", 0) == 0) {
+            const Extra* extra = nullptr;
+            for (const Extra& candidate : extras)
+                if (candidate.name == name)
+                    extra = &candidate;
+            if (!extra) {
+                error = "unknown option '" + arg + "'";
+                return false;
+            }
+            if (extra->valueName.empty() ? !flag() : !takeValue())
+                return false;
+            if (!extra->apply(value, error)) {
+                if (error.empty())
+                    error = name + " cannot take '" + value + "'";
+                return false;
+            }
+        } else {
+            out.arguments.push_back(arg);
+        }
+    }
+    return true;
+}
+
+std::string LaunchOptions::usage(const std::string& synopsis, std::span<const Extra> extras) {
+    std::string text = synopsis;
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    text += std::string("\n  --device ") + DeviceProfile::namesForHelp() +
+            "\n                      the screen to play on (default retina: 960x640 pixels)\n"
+            "  --frames N          quit after N frames, stepping time by exactly 1/60 s each\n"
+            "  --screenshot FILE   write the last frame to FILE as PNG\n"
+            "  --click X,Y@FRAME   press the left button at pixel X,Y of the window (as the screenshot\n"
+            "                      shows it) before frame FRAME and let go before the next; repeatable\n"
+            "  --seed N            seed the random numbers with N instead of the clock\n"
+            "  --stats             show draw calls, seconds per frame and frames per second\n"
+            "  --help              show this text\n"
+            "  --version           show the version\n";
+    for (const Extra& extra : extras) {
+        std::string head = "  " + extra.name + (extra.valueName.empty() ? "" : " " + extra.valueName);
+        if (head.size() < 22)
+            head.resize(22, ' ');
+        else
+            head += "\n" + std::string(22, ' ');
+        text += head + extra.help + "\n";
+    }
+    text +=
+        "Environment: WAKELOOP_BUNDLE (asset folder), WAKELOOP_LOG_LEVEL (debug|info|warning|error|off),\n"
+        "SDL_VIDEODRIVER=offscreen (no display needed).\n";
+    return text;
+}
+
+} // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/DeviceProfile.h"
+#include "platform/ScriptedInput.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The command line every program of the project shares (the game, the engine demo, the lab): the screen,
+// a frame limit, a screenshot, scripted input, the random seed and the statistics overlay. A program adds
+// options of its own as extras and reads the words that are not options from `arguments`.
+//
+//     LaunchOptions options;
+//     if (!LaunchOptions::parse(args, options, error, extras)) { print error and usage; exit 2; }
+class LaunchOptions {
+public:
+    // An option of one program only: its name with the dashes, the placeholder of its value (empty for a
+    // flag), a line of help, and what it does with the value (false with `error` set refuses it).
+    struct Extra {
+        std::string name;
+        std::string valueName;
+        std::string help;
+        std::function<bool(const std::string& value, std::string& error)> apply;
+    };
+
+    long frames = 0;        // 0: run until the window closes
+    std::string screenshot; // PNG of the last frame, when set
+    DeviceProfile device = DeviceProfile::forKind(DeviceProfile::Kind::Retina);
+    bool deviceGiven = false;
+    std::optional<std::uint32_t> seed; // the random generator's seed; the clock's when absent
+    bool stats = false;                // the director's statistics overlay
+    ScriptedInput input;
+    std::vector<std::string> arguments; // the words that are not options, in order
+    bool showHelp = false;
+    bool showVersion = false;
+
+    // Parses the arguments after the program name, "--name value" and "--name=value" alike. False with
+    // `error` set on anything it does not know or cannot read, so that a mistyped option is reported, never
+    // silently ignored; `out` then holds what was read before the mistake.
+    static bool parse(const std::vector<std::string>& arguments, LaunchOptions& out, std::string& error,
+                      std::span<const Extra> extras = {});
+    // `synopsis` is the usage line(s) of the program; the shared options and the extras follow it.
+    static std::string usage(const std::string& synopsis, std::span<const Extra> extras = {});
+
+    // The value readers, strict: the whole text, decimal digits only, in range.
+    static std::optional<long> parseFrames(const std::string& text);
+    static std::optional<std::uint32_t> parseSeed(const std::string& text);
+    static std::optional<ScriptedInput::Click> parseClick(const std::string& text);
+};
+
+} // namespace platform

@@ -1,0 +1,145 @@
+#include "platform/LaunchOptions.h"
+
+#include <SDL.h>
+#include <array>
+#include <gtest/gtest.h>
+
+using platform::LaunchOptions;
+using platform::ScriptedInput;
+
+namespace {
+
+TEST(LaunchOptionsTest, ReadsTheSharedOptionsInBothSpellingsAndKeepsTheOtherWords) {
+    LaunchOptions options;
+    std::string error;
+    ASSERT_TRUE(
+        LaunchOptions::parse({"title", "--frames", "120", "--screenshot=shot.png", "--device", "tablet",
+                              "--seed=42", "--click", "480,320@60", "--click=0,0@0", "--stats", "x"},
+                             options, error))
+        << error;
+    EXPECT_EQ(options.frames, 120);
+    EXPECT_EQ(options.screenshot, "shot.png");
+    EXPECT_EQ(options.device.kind, platform::DeviceProfile::Kind::Tablet);
+    EXPECT_TRUE(options.deviceGiven);
+    EXPECT_EQ(options.seed, 42u);
+    EXPECT_TRUE(options.stats);
+    ASSERT_EQ(options.input.clicks().size(), 2u);
+    EXPECT_EQ(options.input.clicks()[0].x, 480);
+    EXPECT_EQ(options.input.clicks()[0].y, 320);
+    EXPECT_EQ(options.input.clicks()[0].frame, 60);
+    EXPECT_EQ(options.input.clicks()[1].frame, 0);
+    EXPECT_EQ(options.arguments, (std::vector<std::string>{"title", "x"}));
+
+    ASSERT_TRUE(LaunchOptions::parse({"--device=retina4"}, options, error));
+    EXPECT_EQ(options.device.widthPixels(), 1136);
+    EXPECT_EQ(options.frames, 0) << "a new parse starts from the defaults";
+    EXPECT_FALSE(options.seed);
+    EXPECT_TRUE(options.input.empty());
+}
+
+TEST(LaunchOptionsTest, RefusesBadArgumentsWithAMessage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frames"},
+        {"--frames", "0"},
+        {"--frames", "-3"},
+        {"--frames", "+3"},
+        {"--frames", "12x"},
+        {"--frames="},
+        {"--frames", "99999999999999999999999"},
+        {"--device", "watch"},
+        {"--device="},
+        {"--screenshot="},
+        {"--fullscreen"},
+        {"-x"},
+        {"--stats=yes"},
+        {"--seed"},
+        {"--seed", "-1"},
+        {"--seed", "4294967296"},
+        {"--seed", "0x10"},
+        {"--seed", " 7"},
+        {"--click", "10,20"},
+        {"--click", "10@20"},
+        {"--click", "10,20@"},
+        {"--click", "@5"},
+        {"--click", "-1,2@3"},
+        {"--click", "1,2@-3"},
+        {"--click", "1,,2@3"},
+        {"--click", "1,2@3@4"},
+        {"--click", "1,2@3 "},
+        {"--click", "99999999999,2@3"},
+        {"--click", "1@2,3"},
+    };
+    for (const auto& args : cases) {
+        LaunchOptions options;
+        std::string error;
+        EXPECT_FALSE(LaunchOptions::parse(args, options, error)) << args.back();
+        EXPECT_FALSE(error.empty()) << args.back();
+    }
+}
+
+TEST(LaunchOptionsTest, ExtrasAreAProgramsOwnFlagsAndValuedOptions) {
+    bool list = false;
+    std::string size;
+    const std::array<LaunchOptions::Extra, 2> extras{{
+        {"--list", "", "name the scenes", [&](const std::string&, std::string&) { return list = true; }},
+        {"--sprite", "WxH", "sprite size",
+         [&](const std::string& value, std::string& error) {
+             if (value.find('x') == std::string::npos) {
+                 error = "--sprite wants WxH";
+                 return false;
+             }
+             size = value;
+             return true;
+         }},
+    }};
+    LaunchOptions options;
+    std::string error;
+    ASSERT_TRUE(LaunchOptions::parse({"--list", "--sprite=2x2", "--frames", "3"}, options, error, extras))
+        << error;
+    EXPECT_TRUE(list);
+    EXPECT_EQ(size, "2x2");
+    EXPECT_EQ(options.frames, 3);
+
+    EXPECT_FALSE(LaunchOptions::parse({"--sprite", "22"}, options, error, extras));
+    EXPECT_EQ(error, "--sprite wants WxH") << "the extra's own words";
+    EXPECT_FALSE(LaunchOptions::parse({"--sprite"}, options, error, extras));
+    EXPECT_FALSE(LaunchOptions::parse({"--list=all"}, options, error, extras)) << "a flag takes no value";
+    EXPECT_FALSE(LaunchOptions::parse({"--list"}, options, error)) << "extras belong to one program";
+
+    const std::string usage = LaunchOptions::usage("usage: demo", extras);
+    EXPECT_NE(usage.find("--sprite WxH"), std::string::npos);
+    EXPECT_NE(usage.find("--seed N"), std::string::npos);
+}
+
+TEST(LaunchOptionsTest, ScriptedClicksArePushedAsButtonEventsBeforeTheirFrames) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    ScriptedInput input;
+    input.addClick({12, 34, 5});
+    const auto drain = [] {
+        std::vector<SDL_Event> events;
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+                events.push_back(event);
+        return events;
+    };
+    input.play(4);
+    EXPECT_TRUE(drain().empty());
+    input.play(5);
+    auto events = drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, SDL_MOUSEBUTTONDOWN);
+    EXPECT_EQ(events[0].button.button, SDL_BUTTON_LEFT);
+    EXPECT_EQ(events[0].button.x, 12);
+    EXPECT_EQ(events[0].button.y, 34);
+    input.play(6);
+    events = drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, SDL_MOUSEBUTTONUP);
+    input.play(7);
+    EXPECT_TRUE(drain().empty());
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+} // namespace
