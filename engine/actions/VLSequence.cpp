@@ -41,8 +41,8 @@ VLFiniteTimeAction* VLSequence::actionWithArray(const VLArray* actions) {
     if (!actions)
         return nullptr;
     std::vector<VLFiniteTimeAction*> list;
-    for (const RefPtr<Ref>& object : *actions)
-        list.push_back(dynamic_cast<VLFiniteTimeAction*>(object.get()));
+    for (Ref* object : *actions)
+        list.push_back(dynamic_cast<VLFiniteTimeAction*>(object));
     return chain(list);
 }
 

@@ -50,8 +50,8 @@ VLFiniteTimeAction* VLSpawn::actionWithArray(const VLArray* actions) {
     if (!actions)
         return nullptr;
     std::vector<VLFiniteTimeAction*> list;
-    for (const RefPtr<Ref>& object : *actions)
-        list.push_back(dynamic_cast<VLFiniteTimeAction*>(object.get()));
+    for (Ref* object : *actions)
+        list.push_back(dynamic_cast<VLFiniteTimeAction*>(object));
     return pairUp(list);
 }
 

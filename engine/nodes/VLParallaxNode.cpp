@@ -63,8 +63,8 @@ CGPoint VLParallaxNode::absolutePosition_() const {
 void VLParallaxNode::visit() {
     const CGPoint p = absolutePosition_();
     if (p.x != _lastPosition.x || p.y != _lastPosition.y) {
-        for (const RefPtr<Ref>& object : *_parallaxArray) {
-            auto* record = static_cast<CGPointObject*>(object.get());
+        for (Ref* object : *_parallaxArray) {
+            auto* record = static_cast<CGPointObject*>(object);
             if (VLNode* child = record->child()) {
                 const CGPoint ratio = record->ratio(), offset = record->offset();
                 child->setPosition({p.x * ratio.x - p.x + offset.x, p.y * ratio.y - p.y + offset.y});

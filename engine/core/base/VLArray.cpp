@@ -9,14 +9,33 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <utility>
+#include <vector>
 
-VLArray::VLArray(std::size_t capacity) : _capacity(std::max<std::size_t>(capacity, 1)) {
-    _objects.reserve(_capacity);
+namespace {
+
+// Indexes beyond 32 bits are out of range of every array, and stay so.
+std::uint32_t slot(std::size_t index) {
+    return index > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(index);
 }
 
+std::uint32_t capacityFor(std::size_t capacity) {
+    if (capacity > UINT32_MAX)
+        throw std::bad_alloc();
+    return static_cast<std::uint32_t>(capacity);
+}
+
+} // namespace
+
+VLArray::VLArray(std::size_t capacity) : _data(vlArrayNew(capacityFor(capacity))) {}
+
 VLArray::VLArray(const Objects& objects) : VLArray(objects.size()) {
-    _objects = objects;
+    addObjectsFromNSArray(objects);
+}
+
+VLArray::~VLArray() {
+    vlArrayFree(std::move(_data));
 }
 
 VLArray* VLArray::array() {
@@ -39,9 +58,9 @@ VLArray* VLArray::arrayWithNSArray(const Objects& objects) {
 
 void VLArray::encodeWithCoder(platform::KeyedArchiver& coder) const {
     platform::PropertyValue::Array items;
-    items.reserve(_objects.size());
-    for (const RefPtr<Ref>& object : _objects)
-        items.emplace_back(object);
+    items.reserve(count());
+    for (Ref* object : *this)
+        items.emplace_back(RefPtr<Ref>(object));
     coder.encode(CodingKey, platform::PropertyValue(std::move(items)));
 }
 
@@ -62,35 +81,36 @@ void VLArray::registerForCoding() {
 
 RefPtr<VLArray> VLArray::copy() const {
     RefPtr<VLArray> array = RefPtr<VLArray>::make(count());
-    array->_objects = _objects;
+    array->addObjectsFromArray(this);
     return array;
 }
 
 std::size_t VLArray::indexOfObject(const Ref* object) const {
-    for (std::size_t i = 0; i < _objects.size(); ++i)
-        if (_objects[i].get() == object)
-            return i;
-    return NotFound;
+    return vlArrayGetIndexOfObject(_data.get(), object);
 }
 
 Ref* VLArray::objectAtIndex(std::size_t index) const {
-    return index < _objects.size() ? _objects[index].get() : nullptr;
+    return index < count() ? _data->items[index] : nullptr;
 }
 
 bool VLArray::containsObject(const Ref* object) const {
-    return indexOfObject(object) != NotFound;
+    return vlArrayContainsObject(_data.get(), object);
 }
 
 Ref* VLArray::lastObject() const {
-    return _objects.empty() ? nullptr : _objects.back().get();
+    return count() == 0 ? nullptr : _data->items[count() - 1];
 }
 
 Ref* VLArray::randomObject() const {
-    if (_objects.empty())
+    if (count() == 0)
         return nullptr;
     const double fraction = static_cast<double>(::random()) / 2147483648.0;
-    const auto index = static_cast<std::size_t>(static_cast<double>(_objects.size()) * fraction);
-    return _objects[std::min(index, _objects.size() - 1)].get();
+    const auto index = static_cast<std::size_t>(static_cast<double>(count()) * fraction);
+    return _data->items[std::min(index, count() - 1)];
+}
+
+VLArray::Objects VLArray::getNSArray() const {
+    return Objects(begin(), end());
 }
 
 bool VLArray::isEqualToArray(const VLArray* other, const std::function<bool(Ref*, Ref*)>& equal) const {
@@ -98,98 +118,62 @@ bool VLArray::isEqualToArray(const VLArray* other, const std::function<bool(Ref*
     // an empty array equal to any other.
     if (!other || other->count() != count())
         return false;
-    for (std::size_t i = 0; i < _objects.size(); ++i) {
-        Ref* mine = _objects[i].get();
-        Ref* theirs = other->_objects[i].get();
+    for (std::size_t i = 0; i < count(); ++i) {
+        Ref* mine = _data->items[i];
+        Ref* theirs = other->_data->items[i];
         if (equal ? !equal(mine, theirs) : mine != theirs)
             return false;
     }
     return true;
 }
 
-void VLArray::ensureExtraCapacity(std::size_t extra) {
-    const std::size_t needed = _objects.size() + extra;
-    if (needed <= _capacity)
-        return;
-    while (_capacity < needed)
-        _capacity *= 2;
-    _objects.reserve(_capacity);
-}
-
 void VLArray::addObject(Ref* object) {
-    ensureExtraCapacity(1);
-    _objects.emplace_back(object);
+    vlArrayAppendObjectWithResize(_data.get(), object);
 }
 
 void VLArray::addObjectsFromArray(const VLArray* other) {
-    if (!other)
-        return;
-    const std::size_t n = other->count();
-    ensureExtraCapacity(n);
-    // By index and up to the count taken before, so that an array can append itself.
-    for (std::size_t i = 0; i < n; ++i)
-        _objects.push_back(other->_objects[i]);
+    if (other)
+        vlArrayAppendArrayWithResize(_data.get(), other->_data.get());
 }
 
 void VLArray::addObjectsFromNSArray(const Objects& objects) {
-    ensureExtraCapacity(objects.size());
+    vlArrayEnsureExtraCapacity(_data.get(), capacityFor(objects.size()));
     for (const RefPtr<Ref>& object : objects)
-        _objects.push_back(object);
+        vlArrayAppendObject(_data.get(), object.get());
 }
 
 void VLArray::insertObject(Ref* object, std::size_t index) {
-    if (index > _objects.size())
-        return;
-    ensureExtraCapacity(1);
-    _objects.insert(_objects.begin() + static_cast<std::ptrdiff_t>(index), RefPtr<Ref>(object));
+    vlArrayInsertObjectAtIndex(_data.get(), object, slot(index));
 }
 
 void VLArray::removeObject(const Ref* object) {
-    removeObjectAtIndex(indexOfObject(object));
+    vlArrayRemoveObject(_data.get(), object);
 }
 
 void VLArray::removeObjectAtIndex(std::size_t index) {
-    if (index >= _objects.size())
-        return;
-    // Out of the array before the release, so that a dying object never sees itself still listed.
-    RefPtr<Ref> removed = std::move(_objects[index]);
-    _objects.erase(_objects.begin() + static_cast<std::ptrdiff_t>(index));
+    vlArrayRemoveObjectAtIndex(_data.get(), slot(index));
 }
 
 void VLArray::fastRemoveObject(const Ref* object) {
-    fastRemoveObjectAtIndex(indexOfObject(object));
+    vlArrayFastRemoveObject(_data.get(), object);
 }
 
 void VLArray::fastRemoveObjectAtIndex(std::size_t index) {
-    if (index >= _objects.size())
-        return;
-    RefPtr<Ref> removed = std::move(_objects[index]);
-    if (index != _objects.size() - 1)
-        _objects[index] = std::move(_objects.back());
-    _objects.pop_back();
+    vlArrayFastRemoveObjectAtIndex(_data.get(), slot(index));
 }
 
 void VLArray::removeObjectsInArray(const VLArray* other) {
-    if (!other)
-        return;
-    // A copy of the list, since the other array may be this one.
-    const Objects toRemove = other->_objects;
-    for (const RefPtr<Ref>& object : toRemove)
-        removeObject(object.get());
+    if (other)
+        vlArrayRemoveArray(_data.get(), other->_data.get());
 }
 
 void VLArray::removeLastObject() {
-    if (!_objects.empty())
-        removeObjectAtIndex(_objects.size() - 1);
+    if (count() > 0)
+        removeObjectAtIndex(count() - 1);
 }
 
 void VLArray::removeAllObjects() {
-    // From the last to the first, the order in which the objects were always released.
-    Objects removed = std::move(_objects);
-    _objects.clear();
-    _objects.reserve(_capacity);
-    while (!removed.empty())
-        removed.pop_back();
+    vlArrayRemoveAllObjects(_data.get());
 }
 
 void VLArray::exchangeObject(const Ref* object1, const Ref* object2) {
@@ -200,94 +184,90 @@ void VLArray::exchangeObject(const Ref* object1, const Ref* object2) {
 }
 
 void VLArray::exchangeObjectAtIndex(std::size_t index1, std::size_t index2) {
-    if (index1 < _objects.size() && index2 < _objects.size())
-        std::swap(_objects[index1], _objects[index2]);
+    vlArraySwapObjectsAtIndexes(_data.get(), slot(index1), slot(index2));
 }
 
 void VLArray::replaceObjectAtIndex(std::size_t index, Ref* object) {
-    if (index >= _objects.size())
+    if (index >= count() || !object)
         return;
     insertObject(object, index);
     removeObjectAtIndex(index + 1);
 }
 
 void VLArray::reverseObjects() {
-    std::reverse(_objects.begin(), _objects.end());
+    if (count() < 2)
+        return;
+    for (std::uint32_t i = 0, n = _data->itemCount; i < n / 2; ++i)
+        vlArraySwapObjectsAtIndexes(_data.get(), i, n - 1 - i);
 }
 
 void VLArray::reduceMemoryFootprint() {
-    const std::size_t target = std::max<std::size_t>(_objects.size(), 1);
-    if (_capacity <= target)
-        return;
-    _capacity = target;
-    Objects shrunk;
-    shrunk.reserve(_capacity);
-    for (RefPtr<Ref>& object : _objects)
-        shrunk.push_back(std::move(object));
-    _objects = std::move(shrunk);
+    vlArrayShrink(_data.get());
 }
 
 void VLArray::makeObjectsPerformSelector(const std::function<void(Ref*)>& selector) const {
-    for (const RefPtr<Ref>& object : _objects)
-        selector(object.get());
+    vlArrayMakeObjectsPerformSelector(_data.get(), selector);
 }
 
 void VLArray::makeObjectsPerformSelector(const std::function<void(Ref*, Ref*)>& selector, Ref* object) const {
-    for (const RefPtr<Ref>& element : _objects)
-        selector(element.get(), object);
+    vlArrayMakeObjectsPerformSelectorWithObject(_data.get(), selector, object);
 }
 
 void VLArray::makeObjectPerformSelectorWithArrayObjects(
     Ref* target, const std::function<void(Ref*, Ref*)>& selector) const {
-    for (const RefPtr<Ref>& element : _objects)
-        selector(target, element.get());
+    vlArrayMakeObjectPerformSelectorWithArrayObjects(_data.get(), selector, target);
 }
 
 void VLArray::insertionSort(const Comparator& comparator) {
-    for (std::size_t i = 1; i < _objects.size(); ++i)
-        for (std::size_t j = i; j > 0 && comparator(_objects[j - 1].get(), _objects[j].get()) == 1; --j)
-            std::swap(_objects[j - 1], _objects[j]);
+    vlArrayInsertionSort(_data.get(), comparator);
+}
+
+void VLArray::insertionSortUsingCFuncComparator(const Comparator& comparator) {
+    vlArrayInsertionSort(_data.get(), comparator);
 }
 
 void VLArray::qsortUsingCFuncComparator(const Comparator& comparator) {
-    std::sort(_objects.begin(), _objects.end(),
-              [&](const RefPtr<Ref>& a, const RefPtr<Ref>& b) { return comparator(a.get(), b.get()) < 0; });
+    std::sort(_data->items.get(), _data->items.get() + count(),
+              [&](Ref* a, Ref* b) { return comparator(a, b) < 0; });
 }
 
 void VLArray::mergesortLUsingCFuncComparator(const Comparator& comparator) {
-    std::stable_sort(_objects.begin(), _objects.end(), [&](const RefPtr<Ref>& a, const RefPtr<Ref>& b) {
-        return comparator(a.get(), b.get()) < 0;
-    });
+    vlArrayMergesortL(_data.get(), comparator);
 }
 
 void VLArray::sortUsingFunction(const Comparator& comparator) {
-    const std::size_t n = _objects.size();
-    Objects scratch;
+    // Every object stays alive for the duration, whatever the function does to the array.
+    const Objects kept = getNSArray();
+    const std::size_t n = count();
+    Ref** items = _data->items.get();
+    std::vector<Ref*> scratch;
     scratch.reserve(n / 2 + 1);
     for (std::size_t width = 1; width < n; width *= 2) {
         // Pairs of runs are taken from the end of the array towards its start.
         for (std::size_t end = n; end > width; end = end > 2 * width ? end - 2 * width : 0) {
             const std::size_t middle = end - width;
             const std::size_t start = middle > width ? middle - width : 0;
-            scratch.clear();
-            for (std::size_t i = start; i < middle; ++i)
-                scratch.push_back(std::move(_objects[i]));
+            scratch.assign(items + start, items + middle);
             std::size_t left = 0, right = middle, out = start;
             while (left < scratch.size() && right < end) {
-                if (comparator(_objects[right].get(), scratch[left].get()) == 1)
-                    _objects[out++] = std::move(scratch[left++]);
+                if (comparator(items[right], scratch[left]) == 1)
+                    items[out++] = scratch[left++];
                 else
-                    _objects[out++] = std::move(_objects[right++]);
+                    items[out++] = items[right++];
             }
             while (left < scratch.size())
-                _objects[out++] = std::move(scratch[left++]);
+                items[out++] = scratch[left++];
         }
     }
 }
 
+void VLArray::sortUsingSelector(const std::function<int(Ref* receiver, Ref* argument)>& selector) {
+    sortUsingFunction(selector);
+}
+
 std::string VLArray::description() const {
     std::string text = vlDescribe(this) + " = ( ";
-    for (const RefPtr<Ref>& object : _objects)
-        text += vlDescribe(object.get()) + ", ";
+    for (Ref* object : *this)
+        text += vlDescribe(object) + ", ";
     return text + ")";
 }

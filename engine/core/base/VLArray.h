@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/core/base/VLArrayRecord.h"
 #include "platform/RefPtr.h"
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,9 @@ class KeyedUnarchiver;
 // element is in it. Its capacity is part of what callers see: it starts at the requested value (at least
 // 1; 2 for a plain array), doubles whenever an append or insert needs room, and only shrinks on request.
 //
-// Unlike the arrays it replaces, indexes are checked: an index past the end reads as null and changes
-// nothing, so a caller's off-by-one cannot corrupt memory.
+// It is a thin object over a `vlArray` record (`data`), whose free functions do the work and may also be
+// used on it directly. Unlike the arrays it replaces, indexes are checked: an index past the end reads as
+// null and changes nothing, so a caller's off-by-one cannot corrupt memory.
 class VLArray : public Ref {
 public:
     // The index reported for an object that is not in the array.
@@ -33,6 +36,7 @@ public:
 
     explicit VLArray(std::size_t capacity = 2);
     explicit VLArray(const Objects& objects);
+    ~VLArray() override;
 
     // Factories; the array is autoreleased.
     [[nodiscard]] static VLArray* array();
@@ -50,15 +54,18 @@ public:
     // A shallow copy: the new array holds the same objects.
     RefPtr<VLArray> copy() const;
 
-    std::size_t count() const { return _objects.size(); }
-    std::size_t capacity() const { return _capacity; }
+    // The record itself, for the free functions.
+    vlArray* data() const { return _data.get(); }
+
+    std::size_t count() const { return _data->itemCount; }
+    std::size_t capacity() const { return _data->itemCapacity; }
     std::size_t indexOfObject(const Ref* object) const;
     Ref* objectAtIndex(std::size_t index) const;
     bool containsObject(const Ref* object) const;
     Ref* lastObject() const;
     // Uses the C library's 31-bit random() so that a seeded run picks the same objects.
     Ref* randomObject() const;
-    Objects getNSArray() const { return _objects; }
+    Objects getNSArray() const;
     // Equal when both have the same count and the objects at each index are equal; identity unless a test
     // of equality is given.
     bool isEqualToArray(const VLArray* other, const std::function<bool(Ref*, Ref*)>& equal = {}) const;
@@ -94,6 +101,8 @@ public:
 
     // Moves each object towards the front while comparator(previous, object) is exactly 1.
     void insertionSort(const Comparator& comparator);
+    // The same order through the record's slot sort.
+    void insertionSortUsingCFuncComparator(const Comparator& comparator);
     // Unstable, like the C library's quicksort.
     void qsortUsingCFuncComparator(const Comparator& comparator);
     // Stable.
@@ -101,15 +110,16 @@ public:
     // A bottom-up merge sort whose merge takes the left object only when comparator(right, left) is 1: the
     // order the game's lists have always been sorted in, equal objects included.
     void sortUsingFunction(const Comparator& comparator);
+    // sortUsingFunction with a function that sends the selector to the first object with the second as its
+    // argument.
+    void sortUsingSelector(const std::function<int(Ref* receiver, Ref* argument)>& selector);
 
-    Objects::const_iterator begin() const { return _objects.begin(); }
-    Objects::const_iterator end() const { return _objects.end(); }
+    // The storage itself, without copying; changes while iterating are not detected.
+    Ref* const* begin() const { return _data->items.get(); }
+    Ref* const* end() const { return _data->items.get() + _data->itemCount; }
 
     std::string description() const;
 
 private:
-    void ensureExtraCapacity(std::size_t extra);
-
-    Objects _objects;
-    std::size_t _capacity;
+    std::unique_ptr<vlArray> _data;
 };

@@ -38,8 +38,8 @@ protected:
 
     static std::string values(const VLArray& array) {
         std::string text;
-        for (const RefPtr<Ref>& object : array)
-            text += std::to_string(static_cast<Item*>(object.get())->value);
+        for (Ref* object : array)
+            text += std::to_string(static_cast<Item*>(object)->value);
         return text;
     }
 
@@ -172,8 +172,9 @@ TEST_F(VLArrayTest, SortsOrderByTheComparator) {
         return a < b ? -1 : (a > b ? 1 : 0);
     };
     using Sort = void (VLArray::*)(const VLArray::Comparator&);
-    for (Sort sort : {&VLArray::insertionSort, &VLArray::qsortUsingCFuncComparator,
-                      &VLArray::mergesortLUsingCFuncComparator, &VLArray::sortUsingFunction}) {
+    for (Sort sort : {&VLArray::insertionSort, &VLArray::insertionSortUsingCFuncComparator,
+                      &VLArray::qsortUsingCFuncComparator, &VLArray::mergesortLUsingCFuncComparator,
+                      &VLArray::sortUsingFunction, &VLArray::sortUsingSelector}) {
         auto array = RefPtr<VLArray>::make();
         for (const auto& item : made)
             array->addObject(item.get());
