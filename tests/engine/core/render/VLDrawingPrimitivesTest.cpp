@@ -1,7 +1,7 @@
 #include "engine/core/render/VLDrawingPrimitives.h"
 
-#include "engine/core/scene/VLDirector.h"
 #include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLDirector.h"
 
 #include "engine/core/VLGLTestContext.h"
 #include "support/PixelProjection.h"
