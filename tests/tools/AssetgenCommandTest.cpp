@@ -1,5 +1,6 @@
 #include "tools/assetgen/AssetgenCommand.h"
 #include "ScratchDir.h"
+#include "tools/assetgen/BundleInfo.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/PngImage.h"
@@ -68,6 +69,9 @@ TEST(AssetgenCommand, BadArgumentsExplainAndExitWithTwo) {
         {{"--frobnicate"}, "unknown argument '--frobnicate'"},
         {{"somewhere"}, "unknown argument 'somewhere'"},
         {{"--out", "a", "--out=b"}, "more than once"},
+        {{"--out", "a", "--version"}, "--version needs a version"},
+        {{"--version=", "--out", "a"}, "--version needs a version"},
+        {{"--version=1", "--out", "a", "--version", "2"}, "--version given more than once"},
     };
     for (const auto& [args, problem] : cases) {
         const Outcome o = run(args);
@@ -164,4 +168,15 @@ TEST_F(GeneratedBundle, HdSplashesArePixelDoublesOfTheirSmallOnes) {
         EXPECT_EQ(mismatches, 0) << large;
     }
     EXPECT_EQ(image("splash_ipad.png").pixels, image("splash_ipad-hd.png").pixels);
+}
+
+TEST(AssetgenCommand, TheVersionGoesIntoTheBundleInfo) {
+    ScratchDir dir;
+    assetgen::BundleWriter bundle(dir.path());
+    ASSERT_TRUE(bundle.prepare());
+    bundle.setVersion("4.2.1");
+    assetgen::BundleInfo::write(bundle);
+    std::string info;
+    ASSERT_TRUE(platform::AtomicFile::read((dir / "Info.plist").string(), info));
+    EXPECT_NE(info.find("<key>CFBundleVersion</key>\n\t<string>4.2.1</string>"), std::string::npos) << info;
 }

@@ -9,13 +9,15 @@ namespace assetgen {
 
 namespace {
 
-constexpr const char* kUsage = "usage: wkl-assetgen --out DIR\n"
+constexpr const char* kUsage = "usage: wkl-assetgen --out DIR [--version VERSION]\n"
                                "\n"
                                "Draws the Wakeloop asset bundle into DIR, creating it when needed.\n"
                                "The same generator always writes the same bytes.\n"
                                "\n"
-                               "  --out DIR    folder to write the bundle into\n"
-                               "  -h, --help   show this help\n";
+                               "  --out DIR          folder to write the bundle into\n"
+                               "  --version VERSION  the game's version, for the bundle's Info.plist\n"
+                               "                     (default 0.0.0)\n"
+                               "  -h, --help         show this help\n";
 
 int usageError(std::ostream& err, const std::string& problem) {
     err << "wkl-assetgen: " << problem << "\n" << kUsage;
@@ -26,32 +28,49 @@ int usageError(std::ostream& err, const std::string& problem) {
 
 int AssetgenCommand::run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> folder;
+    std::optional<std::string> version;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-h" || arg == "--help") {
             out << kUsage;
             return kOk;
         }
+        struct Option {
+            const char* name;
+            const char* what;
+            std::optional<std::string>* slot;
+        };
+        const Option options[] = {{"--out", "a folder", &folder}, {"--version", "a version", &version}};
+        const Option* option = nullptr;
         std::string value;
-        if (arg == "--out") {
-            if (i + 1 >= args.size())
-                return usageError(err, "--out needs a folder");
-            value = args[++i];
-        } else if (arg.starts_with("--out=")) {
-            value = arg.substr(6);
-        } else {
-            return usageError(err, "unknown argument '" + arg + "'");
+        for (const Option& candidate : options) {
+            const std::string name = candidate.name;
+            if (arg == name) {
+                if (i + 1 >= args.size())
+                    return usageError(err, name + " needs " + candidate.what);
+                value = args[++i];
+            } else if (arg.starts_with(name + "=")) {
+                value = arg.substr(name.size() + 1);
+            } else {
+                continue;
+            }
+            option = &candidate;
+            break;
         }
+        if (!option)
+            return usageError(err, "unknown argument '" + arg + "'");
         if (value.empty())
-            return usageError(err, "--out needs a folder");
-        if (folder)
-            return usageError(err, "--out given more than once");
-        folder = value;
+            return usageError(err, std::string(option->name) + " needs " + option->what);
+        if (*option->slot)
+            return usageError(err, std::string(option->name) + " given more than once");
+        *option->slot = value;
     }
     if (!folder)
         return usageError(err, "missing --out DIR");
 
     BundleWriter bundle(*folder);
+    if (version)
+        bundle.setVersion(*version);
     if (bundle.prepare())
         BundleGenerator::generate(bundle);
     if (!bundle.ok()) {

@@ -3,6 +3,7 @@
 #include "tools/assetgen/BitmapFonts.h"
 #include "tools/assetgen/BoatMaps.h"
 #include "tools/assetgen/BoatSheet.h"
+#include "tools/assetgen/BundleInfo.h"
 #include "tools/assetgen/CourseMaps.h"
 #include "tools/assetgen/GameMusic.h"
 #include "tools/assetgen/GameSounds.h"
@@ -11,6 +12,7 @@
 #include "tools/assetgen/SoundBoardSheet.h"
 #include "tools/assetgen/SplashArt.h"
 #include "tools/assetgen/StatsDigits.h"
+#include "tools/assetgen/StoreCatalogue.h"
 #include "tools/assetgen/TestSounds.h"
 #include "tools/assetgen/TextureFixtures.h"
 
@@ -36,6 +38,8 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"statistics digits", &StatsDigits::write},
     BundleGenerator::Step{"particles", &ParticleArt::write},
     BundleGenerator::Step{"harbour tile map", &HarbourTileMap::write},
+    BundleGenerator::Step{"bundle info", &BundleInfo::write},
+    BundleGenerator::Step{"store catalogue", &StoreCatalogue::write},
 };
 
 } // namespace

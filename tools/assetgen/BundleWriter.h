@@ -21,6 +21,10 @@ public:
 
     const std::filesystem::path& root() const { return root_; }
 
+    // The game's version the bundle is drawn for, as its Info.plist states it.
+    const std::string& version() const { return version_; }
+    void setVersion(std::string version) { version_ = std::move(version); }
+
     // Creates the root folder; false (and a recorded failure) when that is impossible.
     bool prepare();
     // Creates a subfolder of the bundle, and any missing parents.
@@ -45,6 +49,7 @@ private:
     bool fail(std::string_view relative, const std::string& why);
 
     std::filesystem::path root_;
+    std::string version_ = "0.0.0";
     std::vector<std::string> failures_;
     std::vector<std::string> written_;
 };
