@@ -4,6 +4,7 @@
 #include "engine/core/render/VLConfiguration.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureCache.h"
+#include "engine/core/time/VLProfiler.h"
 #include "engine/nodes/VLLabelAtlas.h"
 #include "platform/Log.h"
 #include "platform/PngImage.h"
@@ -15,7 +16,7 @@ namespace {
 // Retina phones and retina tablets get the high-resolution strip.
 const char* digitImage() {
     const int device = VLConfiguration::sharedConfiguration()->runningDevice();
-    return device == 1 || device == 3 || device == 5 ? "fps_images-hd.png" : "fps_images.png";
+    return device == 1 || device == 3 || device == 5 ? kVLFPSImageHDFile : kVLFPSImageFile;
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "engine/core/time/VLProfiler.h"
 
+#include "engine/core/files/VLFileUtils.h"
+
 #include <cstdio>
+#include <filesystem>
 
 VLProfiler* VLProfiler::sharedProfiler() {
     static RefPtr<VLProfiler> shared = RefPtr<VLProfiler>::make();
@@ -26,14 +29,28 @@ void VLProfiler::displayTimers() const {
         std::printf("%s\n", timer->description().c_str());
 }
 
+namespace {
+
+// The size of the strip the bundle ships, so that the answer can never drift from the file; 0 when the
+// bundle has none.
+unsigned shippedLength(const char* name) {
+    const std::string path = VLFileUtils::sharedFileUtils()->fullPathForFilenameIgnoringResolutions(name);
+    std::error_code error;
+    const auto size = path.empty() ? 0 : std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<unsigned>(size);
+}
+
+} // namespace
+
 unsigned vlFPSImageLength() {
-    return 6953;
+    return shippedLength(kVLFPSImageFile);
 }
 
 unsigned vlFPSImageHDLength() {
-    return 23443;
+    return shippedLength(kVLFPSImageHDFile);
 }
 
 unsigned vlFPSImageIPadHDLength() {
-    return 23443;
+    // Retina tablets draw the retina phones' strip.
+    return shippedLength(kVLFPSImageHDFile);
 }

@@ -22,7 +22,11 @@ private:
     std::map<std::string, RefPtr<VLProfilingTimer>> _activeTimers;
 };
 
-// Byte lengths of the embedded digit images the director's statistics draw with.
+// The digit strips the director's statistics draw with: the ordinary one and the one for retina screens.
+inline constexpr const char* kVLFPSImageFile = "fps_images.png";
+inline constexpr const char* kVLFPSImageHDFile = "fps_images-hd.png";
+
+// Byte lengths of those strips as the bundle ships them (0 when it has none).
 unsigned vlFPSImageLength();
 unsigned vlFPSImageHDLength();
 unsigned vlFPSImageIPadHDLength();
