@@ -10,6 +10,19 @@
 
 using platform::DeviceProfile;
 
+namespace {
+
+GlobalSettings::ProfileSlotCheck& slotCheck() {
+    static GlobalSettings::ProfileSlotCheck check;
+    return check;
+}
+
+} // namespace
+
+void GlobalSettings::setProfileSlotCheck(ProfileSlotCheck check) {
+    slotCheck() = std::move(check);
+}
+
 GlobalSettings* GlobalSettings::sharedInstance() {
     static std::once_flag once;
     static RefPtr<GlobalSettings> instance;
@@ -42,11 +55,14 @@ GlobalSettings::GlobalSettings() {
     _isInIAPTransaction = false;
     _tileSize = _isOnIpad || _isOnMac ? 64 : 32;
     _gameplayFps = 0.017f;
-    // The system classes the game probed for arrived with these versions.
-    _isOnAtLeastIOS3_2 = device.systemVersion >= 0x03020000;
-    _isOnAtLeastIOS5 = device.systemVersion >= 0x05000000;
-    _isOnAtLeastIOS6 = device.systemVersion >= 0x06000000;
-    _isOnAtLeastIOS7 = device.systemVersion >= 0x07000000;
+    // What the system classes stood for is here on every device: split screens are the window's, sharing
+    // is the sharing kit's own, and SDL's game controllers stand for the controller class; only the level
+    // the game never probed for stays off.
+    _isOnAtLeastIOS3_2 = true;
+    _isOnAtLeastIOS5 = true;
+    _isOnAtLeastIOS6 = true;
+    _isOnAtLeastIOS7 = true;
+    _isOnAtLeastIOS8 = false;
     _lowEffects = false;
     load();
     _smallCoinIAP = 3000;
@@ -63,17 +79,39 @@ void GlobalSettings::changeProfile(int profile) {
     }
     _currentProfile = profile;
     save();
+    std::string error;
+    if (!platform::Defaults::standard().synchronize(&error))
+        platform::Log::error("GlobalSettings: profile %d chosen but the defaults cannot be saved: %s",
+                             profile, error.c_str());
 }
 
 void GlobalSettings::load() {
-    const std::int64_t stored = platform::Defaults::standard().integerForKey(kCurrentProfileKey);
-    if (stored < 0 || stored >= ProfileCount) {
-        platform::Log::warning("GlobalSettings: stored profile %lld is not a profile; using profile 0",
-                               static_cast<long long>(stored));
+    const platform::PropertyValue stored = platform::Defaults::standard().object(kCurrentProfileKey);
+    if (stored.isNull()) {
         _currentProfile = 0;
         return;
     }
-    _currentProfile = static_cast<int>(stored);
+    if (stored.type() != platform::PropertyValue::Type::Integer) {
+        platform::Log::warning("GlobalSettings: the stored profile is a %s, not a number; using profile 0",
+                               platform::PropertyValue::typeName(stored.type()));
+        _currentProfile = 0;
+        return;
+    }
+    const std::int64_t profile = stored.toInteger();
+    if (profile < 0 || profile >= ProfileCount) {
+        platform::Log::warning("GlobalSettings: stored profile %lld is not a profile; using profile 0",
+                               static_cast<long long>(profile));
+        _currentProfile = 0;
+        return;
+    }
+    // Profile 0 is always there; another slot may have been emptied since it was chosen.
+    if (profile != 0 && slotCheck() && !slotCheck()(static_cast<int>(profile))) {
+        platform::Log::info("GlobalSettings: profile %lld is not in use; using profile 0",
+                            static_cast<long long>(profile));
+        _currentProfile = 0;
+        return;
+    }
+    _currentProfile = static_cast<int>(profile);
 }
 
 void GlobalSettings::save() const {

@@ -3,6 +3,7 @@
 #include "platform/Ref.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 // What every part of the game asks about the device (tablet or phone, 4-inch phone, system level), the
@@ -12,6 +13,11 @@ class GlobalSettings : public Ref {
 public:
     static constexpr int ProfileCount = 3;
     static constexpr const char* kCurrentProfileKey = "curProfile";
+
+    // Whether a profile slot holds a profile. The answer belongs to the profile screen, above this library:
+    // the game's main sets it before the settings are first made. Unset, every slot is in use.
+    using ProfileSlotCheck = std::function<bool(int profile)>;
+    static void setProfileSlotCheck(ProfileSlotCheck check);
 
     // The singleton, made on first use from the current device profile; it lives for the process.
     static GlobalSettings* sharedInstance();
@@ -23,9 +29,11 @@ public:
     GlobalSettings();
 
     std::string currentProfSaveStr() const { return profSaveStr(_currentProfile); }
-    // Switches profile and stores the choice; the caller reloads what the profile holds.
+    // Switches profile, stores the choice and writes the defaults to disk (a failed write is logged, not
+    // raised); the caller reloads what the profile holds.
     void changeProfile(int profile);
-    // Reads the stored profile; a stored value that is not a profile gives profile 0.
+    // Reads the stored profile. A stored value that is not a whole number (read as missing), not a profile,
+    // or a slot the profile screen calls unused gives profile 0.
     void load();
     void save() const;
 

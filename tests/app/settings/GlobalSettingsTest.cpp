@@ -4,19 +4,23 @@
 #include "platform/DeviceProfile.h"
 #include "platform/RefPtr.h"
 
+#include "PrivateHome.h"
+
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
 using platform::Defaults;
 using platform::DeviceProfile;
 
-// Each test process has its own in-memory defaults; none of these tests writes the file.
+// Each test process has its own defaults file in a private home.
 class GlobalSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override { Defaults::standard().remove(GlobalSettings::kCurrentProfileKey); }
     void TearDown() override {
         Defaults::standard().remove(GlobalSettings::kCurrentProfileKey);
+        GlobalSettings::setProfileSlotCheck(nullptr);
         DeviceProfile::setCurrent(DeviceProfile::forKind(DeviceProfile::Kind::Retina));
     }
 };
@@ -45,7 +49,9 @@ TEST_F(GlobalSettingsTest, StoredProfileIsReadBackAndBadValuesGiveProfileZero) {
         platform::PropertyValue stored;
         int profile;
     };
-    const Case cases[] = {{2, 2}, {1, 1}, {3, 0}, {-1, 0}, {nullptr, 0}, {"?", 0}};
+    // A value of another kind reads as missing, even one that looks like a profile.
+    const Case cases[] = {{2, 2},   {1, 1},   {3, 0},   {-1, 0},  {nullptr, 0},
+                          {"?", 0}, {"2", 0}, {2.0, 0}, {true, 0}};
     for (const Case& c : cases) {
         Defaults::standard().set("curProfile", c.stored);
         settings.load();
@@ -53,6 +59,36 @@ TEST_F(GlobalSettingsTest, StoredProfileIsReadBackAndBadValuesGiveProfileZero) {
     }
     settings.changeProfile(7);
     EXPECT_EQ(settings.currentProfile(), 0) << "a profile that does not exist is refused";
+}
+
+TEST_F(GlobalSettingsTest, AStoredProfileWhoseSlotIsUnusedLoadsProfileZero) {
+    std::vector<int> asked;
+    GlobalSettings::setProfileSlotCheck([&](int slot) {
+        asked.push_back(slot);
+        return slot == 1;
+    });
+    GlobalSettings settings;
+    asked.clear();
+    for (int stored : {2, 1, 0}) {
+        Defaults::standard().set("curProfile", stored);
+        settings.load();
+        EXPECT_EQ(settings.currentProfile(), stored == 2 ? 0 : stored) << stored;
+    }
+    EXPECT_EQ(asked, (std::vector<int>{2, 1})) << "profile 0 is always in use";
+
+    GlobalSettings::setProfileSlotCheck(nullptr);
+    Defaults::standard().set("curProfile", 2);
+    settings.load();
+    EXPECT_EQ(settings.currentProfile(), 2) << "without the profile screen every slot is in use";
+}
+
+TEST_F(GlobalSettingsTest, AChangedProfileReachesTheFile) {
+    GlobalSettings settings;
+    settings.changeProfile(2);
+    const Defaults onDisk(Defaults::standard().path());
+    EXPECT_EQ(onDisk.integerForKey("curProfile"), 2);
+    settings.changeProfile(0);
+    EXPECT_EQ(Defaults(Defaults::standard().path()).integerForKey("curProfile"), 0);
 }
 
 TEST_F(GlobalSettingsTest, DeviceFlagsComeFromTheDeviceProfile) {
@@ -84,8 +120,20 @@ TEST_F(GlobalSettingsTest, DeviceFlagsComeFromTheDeviceProfile) {
     EXPECT_EQ(settings->largeCoinIAP(), 10000);
     EXPECT_EQ(settings->smallToolIAP(), 100);
     EXPECT_EQ(settings->largeToolIAP(), 350);
-    EXPECT_TRUE(settings->isOnAtLeastIOS6());
-    EXPECT_FALSE(settings->isOnAtLeastIOS8());
+}
+
+TEST_F(GlobalSettingsTest, SystemLevelProbesAnswerAsAModernSystemOnEveryDevice) {
+    // The controller probe in particular: answering NO would turn controller support off everywhere.
+    for (auto kind : {DeviceProfile::Kind::Phone, DeviceProfile::Kind::Retina, DeviceProfile::Kind::Retina4,
+                      DeviceProfile::Kind::Tablet}) {
+        DeviceProfile::setCurrent(DeviceProfile::forKind(kind));
+        const RefPtr<GlobalSettings> settings = RefPtr<GlobalSettings>::make();
+        EXPECT_TRUE(settings->isOnAtLeastIOS3_2());
+        EXPECT_TRUE(settings->isOnAtLeastIOS5());
+        EXPECT_TRUE(settings->isOnAtLeastIOS6());
+        EXPECT_TRUE(settings->isOnAtLeastIOS7());
+        EXPECT_FALSE(settings->isOnAtLeastIOS8());
+    }
 }
 
 } // namespace
