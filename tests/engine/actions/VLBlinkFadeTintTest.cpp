@@ -141,16 +141,30 @@ TEST_F(VLBlinkFadeTintTest, TintByWrapsEachChannelToEightBits) {
 }
 
 TEST_F(VLBlinkFadeTintTest, TargetsWithoutColourAreLeftAlone) {
+    // A colourless parent over a coloured child: the actions reach neither the parent's other state nor,
+    // through it, the child.
     auto plain = RefPtr<VLNode>::make();
+    plain->setPosition({3, 4});
+    plain->addChild(node.get());
+    node->setOpacity(200);
+    node->setColor({10, 20, 30});
     for (VLActionInterval* action :
          {static_cast<VLActionInterval*>(VLFadeIn::actionWithDuration(1)),
+          static_cast<VLActionInterval*>(VLFadeOut::actionWithDuration(1)),
           static_cast<VLActionInterval*>(VLFadeTo::actionWithDuration(1, 9)),
           static_cast<VLActionInterval*>(VLTintTo::actionWithDuration(1, 1, 2, 3)),
           static_cast<VLActionInterval*>(VLTintBy::actionWithDuration(1, 1, 2, 3))}) {
         action->startWithTarget(plain.get());
-        action->update(0.5f);
+        for (float t : {0.0f, 0.5f, 1.0f})
+            action->update(t);
+        action->stop();
+        EXPECT_EQ(node->opacity(), 200);
+        EXPECT_EQ(node->color(), (vlColor3B{10, 20, 30}));
+        EXPECT_EQ(node->displayedOpacity(), 200);
+        EXPECT_EQ(plain->position(), (CGPoint{3, 4}));
+        EXPECT_TRUE(plain->visible());
     }
-    SUCCEED();
+    plain->removeAllChildrenWithCleanup(true);
 }
 
 TEST_F(VLBlinkFadeTintTest, CopiesCarryTheirValues) {

@@ -141,19 +141,30 @@ TEST_F(VLTransitionVariantsTest, WithNothingRunningEveryVariantStillEnds) {
 }
 
 TEST_F(VLTransitionVariantsTest, EndingTheDirectorMidwayLeavesNoTransitionAlive) {
-    // The leak count at tear-down shows whether the scenes' actions still held the transitions.
+    // Midway, the scenes' actions hold the transition and the transition holds both scenes; ending the
+    // director must let all three go.
     for (const char* name : {"MoveInL", "SlideInR", "FlipX", "TurnOffTiles", "ProgressRadialCW"}) {
         SCOPED_TRACE(name);
         JournalScene* a = scene("a");
+        JournalScene* b = scene("b");
+        WeakRef<VLScene> outgoing(a), incoming(b);
+        WeakRef<VLTransitionScene> transition;
         director()->runWithScene(a);
         director()->stepFrame(0.1f);
         for (const Variant& v : variants())
-            if (std::string(v.name) == name)
-                director()->replaceScene(v.make(1, scene("b")));
+            if (std::string(v.name) == name) {
+                transition = v.make(1, b);
+                director()->replaceScene(transition.get());
+            }
         director()->stepFrame(0.1f);
         director()->stepFrame(0.3f);
+        ASSERT_TRUE(transition);
+        EXPECT_EQ(director()->runningScene(), transition.get()) << "still midway";
         VLDirector::purgeSharedDirector();
         _pool.drain();
+        EXPECT_FALSE(transition);
+        EXPECT_FALSE(outgoing);
+        EXPECT_FALSE(incoming);
     }
 }
 
