@@ -98,8 +98,7 @@ void VAAudioManager::end() {
     }
     if (!manager)
         return;
-    if (VLScheduler* scheduler = manager->_pumpScheduler.get())
-        scheduler->unscheduleAllForTarget(manager.get());
+    manager->stopPumping();
 }
 
 VAAudioManager::VAAudioManager(int mode) : _mode(mode) {
@@ -116,6 +115,7 @@ VAAudioManager::VAAudioManager(int mode) : _mode(mode) {
 }
 
 VAAudioManager::~VAAudioManager() {
+    stopPumping();
     _badContext.reset();
     for (auto& subscription : _appEvents)
         subscription.reset();
@@ -342,12 +342,28 @@ void VAAudioManager::badAlContextHandler() {
 }
 
 VLScheduler* VAAudioManager::ensurePumping() {
-    VLScheduler* scheduler = VLDirector::sharedDirector()->scheduler();
-    if (!scheduler || _pumpScheduler.get() == scheduler)
-        return scheduler;
-    scheduler->scheduleUpdateForTarget(this, 0, false);
-    _pumpScheduler = scheduler;
-    return scheduler;
+    VLDirector* director = VLDirector::sharedDirector();
+    if (_pumpDirector.get() != director) {
+        // The director's frame, not its scheduler: a paused director skips the scheduler, and music left
+        // playing under it would stop once its queued second ran out.
+        WeakRef<VAAudioManager> self(this);
+        _pumpObserver = director->addFrameObserver([self](float dt) {
+            if (VAAudioManager* manager = self.get())
+                manager->update(dt);
+        });
+        _pumpDirector = director;
+    }
+    _pumpScheduler = director->scheduler();
+    return director->scheduler();
+}
+
+void VAAudioManager::stopPumping() {
+    if (VLDirector* director = _pumpDirector.get())
+        director->removeFrameObserver(_pumpObserver);
+    _pumpDirector = nullptr;
+    if (VLScheduler* scheduler = _pumpScheduler.get())
+        scheduler->unscheduleAllForTarget(this);
+    _pumpScheduler = nullptr;
 }
 
 void VAAudioManager::update(float) {

@@ -7,11 +7,13 @@
 #include "platform/RefPtr.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 class VASoundEngine;
 class VALongAudioSource;
+class VLDirector;
 class VLScheduler;
 
 // The process-wide owner of sound: the sound engine, and two long-audio channels of which channel 0 is the
@@ -98,7 +100,8 @@ public:
     bool interrupted() const { return _interrupted; }
     bool audioSessionActive() const { return _audioSessionActive; }
 
-    // Feeds the music streams; scheduled on the director's scheduler once music is loaded.
+    // Feeds the music streams; called from every frame of the director once music is loaded, whether the
+    // director is paused or not.
     void update(float dt);
 
 private:
@@ -110,7 +113,10 @@ public:
     int activationRetriesLeft() const { return _activationRetriesLeft; }
 
 private:
+    // Starts feeding the music from the shared director's frames (again, after a new director); answers
+    // the scheduler that retries run on.
     VLScheduler* ensurePumping();
+    void stopPumping();
 
     platform::AudioSession _audioSession;
     RefPtr<VASoundEngine> _soundEngine;
@@ -131,4 +137,6 @@ private:
     std::array<platform::NotificationCenter::Subscription, 3> _appEvents;
     platform::NotificationCenter::Subscription _badContext;
     WeakRef<VLScheduler> _pumpScheduler;
+    WeakRef<VLDirector> _pumpDirector;
+    std::uint64_t _pumpObserver = 0;
 };

@@ -21,12 +21,19 @@ protected:
         writeWav(dir.path("tune.wav"), {.frames = 22050});
         writeWav(dir.path("other.wav"), {.frames = 22050});
     }
-    // Renders and runs the frames, as the director would.
-    void runFrames(VAAudioManager* manager, int count) {
+    // Renders a frame's worth of sound and runs the director's frame, as the frame loop would; the energy
+    // of the last `measured` frames is returned.
+    Energy runFrames(VAAudioManager* manager, int count, int measured = 0) {
+        Energy last;
         for (int i = 0; i < count; ++i) {
-            render(manager->soundEngine(), 735);
-            director()->scheduler()->update(1.0f / 60);
+            const Energy energy = render(manager->soundEngine(), 735);
+            if (i >= count - measured) {
+                last.left += energy.left;
+                last.right += energy.right;
+            }
+            director()->stepFrame(1.0f / 60);
         }
+        return last;
     }
     TempDir dir;
 };
@@ -140,6 +147,25 @@ TEST_F(VAAudioManagerTest, MusicIsPumpedByTheFrameLoopAndItsEndIsReported) {
     runFrames(manager, 60);
     EXPECT_FALSE(manager->isBackgroundMusicPlaying()) << "half a second of music is over after a second";
     EXPECT_EQ(listener->calls, 1);
+}
+
+TEST_F(VAAudioManagerTest, MusicGoesOnUnderAPausedDirector) {
+    // Three seconds of music, far more than the second the player queues ahead.
+    writeWav(dir.path("long.wav"), {.frames = 3 * 44100});
+    VAAudioManager* manager = VAAudioManager::sharedManager();
+    manager->playBackgroundMusic(dir.path("long.wav"), false);
+    director()->pause();
+    EXPECT_GT(runFrames(manager, 150, 30).total(), 0) << "still sounding after two and a half seconds";
+    EXPECT_TRUE(manager->isBackgroundMusicPlaying());
+    director()->resume();
+    runFrames(manager, 60);
+    EXPECT_FALSE(manager->isBackgroundMusicPlaying()) << "and over once the three seconds have passed";
+
+    // A director made afresh feeds the music too.
+    VLDirector::purgeSharedDirector();
+    manager->playBackgroundMusic(dir.path("long.wav"), false);
+    director()->pause();
+    EXPECT_GT(runFrames(manager, 150, 30).total(), 0);
 }
 
 TEST_F(VAAudioManagerTest, InterruptionsReleaseAndRestoreTheContextOnce) {

@@ -140,8 +140,39 @@ void VLDirector::calculateDeltaTime() {
     _lastUpdate = now;
 }
 
+std::uint64_t VLDirector::addFrameObserver(FrameObserver observer) {
+    const std::uint64_t id = _nextFrameObserverId++;
+    _frameObservers.push_back({id, std::move(observer), false});
+    return id;
+}
+
+void VLDirector::removeFrameObserver(std::uint64_t id) {
+    for (auto it = _frameObservers.begin(); it != _frameObservers.end(); ++it) {
+        if (it->id != id)
+            continue;
+        // One that is running (or may be, further up the stack) is only marked, and goes after the round.
+        if (_notifyingFrameObservers)
+            it->removed = true;
+        else
+            _frameObservers.erase(it);
+        return;
+    }
+}
+
+void VLDirector::notifyFrameObservers() {
+    if (_frameObservers.empty() || _notifyingFrameObservers)
+        return;
+    _notifyingFrameObservers = true;
+    for (FrameObserverEntry& entry : _frameObservers)
+        if (!entry.removed)
+            entry.observer(_dt);
+    _notifyingFrameObservers = false;
+    _frameObservers.remove_if([](const FrameObserverEntry& entry) { return entry.removed; });
+}
+
 void VLDirector::drawFrame() {
     beginFrame();
+    notifyFrameObservers();
     if (!_isPaused)
         _scheduler->update(_dt);
     clearFrame();

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,7 +72,14 @@ public:
     bool isAnimating() const { return _isAnimating; }
     bool nextDeltaTimeZero() const { return _nextDeltaTimeZero; }
     void setNextDeltaTimeZero(bool zero) { _nextDeltaTimeZero = zero; }
-    // Only the scheduler stops (and so every timer and action); frames and scene changes go on.
+    // Called at the start of every frame with its time step, paused or not: for work that must go on
+    // whatever the scene does, such as feeding the music. An observer may add or remove observers, itself
+    // included, while it runs. The number returned removes it again.
+    using FrameObserver = std::function<void(float dt)>;
+    std::uint64_t addFrameObserver(FrameObserver observer);
+    void removeFrameObserver(std::uint64_t id);
+    // Only the scheduler stops (and so every timer and action); frames, frame observers and scene changes
+    // go on.
     void pause();
     void resume();
     bool isPaused() const { return _isPaused; }
@@ -198,6 +207,17 @@ private:
     CGSize _winSizeInPoints;
     CGSize _winSizeInPixels;
     float _contentScaleFactor = 1.0f;
+
+    struct FrameObserverEntry {
+        std::uint64_t id;
+        FrameObserver observer;
+        bool removed;
+    };
+    void notifyFrameObservers();
+    // A list, so that an observer added while others run moves none of them.
+    std::list<FrameObserverEntry> _frameObservers;
+    std::uint64_t _nextFrameObserverId = 1;
+    bool _notifyingFrameObservers = false;
 
     std::thread::id _runningThread;
     RefPtr<VLScheduler> _scheduler;

@@ -146,6 +146,30 @@ TEST_F(VLDirectorTest, PausingStopsOnlyTheScheduler) {
     EXPECT_EQ(a->lastDt, 0.25f);
 }
 
+TEST_F(VLDirectorTest, FrameObserversRunEveryFramePausedOrNotAndMayChangeTheList) {
+    std::vector<std::string> calls;
+    std::uint64_t once = 0, late = 0;
+    const std::uint64_t steady = director()->addFrameObserver([&](float dt) {
+        calls.push_back("steady " + std::to_string(int(dt * 10)));
+        // The second frame adds another observer, which runs in that same round.
+        if (int(dt * 10) == 2)
+            late = director()->addFrameObserver([&](float) { calls.push_back("late"); });
+    });
+    once = director()->addFrameObserver([&](float) {
+        calls.push_back("once");
+        director()->removeFrameObserver(once);
+    });
+    director()->stepFrame(0.1f);
+    director()->pause();
+    director()->stepFrame(0.2f);
+    director()->removeFrameObserver(late);
+    director()->removeFrameObserver(12345);
+    director()->stepFrame(0.3f);
+    director()->removeFrameObserver(steady);
+    director()->stepFrame(0.4f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"steady 1", "once", "steady 2", "late", "steady 3"}));
+}
+
 TEST_F(VLDirectorTest, TheNotificationNodeIsVisitedAfterTheScene) {
     director()->runWithScene(scene("scene"));
     auto* overlay = newAutoreleased<JournalNode>(&journal, "overlay");
