@@ -25,7 +25,8 @@ std::optional<PropertyValue::Dictionary> PlistFile::parse(std::span<const std::u
     return std::nullopt;
 }
 
-PlistFile::Result PlistFile::load(const std::string& path, PropertyValue::Dictionary& out, const char* what) {
+PlistFile::Result PlistFile::load(const std::string& path, PropertyValue::Dictionary& out, const char* what,
+                                  const Validator& validate) {
     Result result;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
@@ -35,6 +36,8 @@ PlistFile::Result PlistFile::load(const std::string& path, PropertyValue::Dictio
     if (AtomicFile::read(path, bytes, &result.error))
         content = parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
                         &result.error);
+    if (content && validate && !validate(*content, &result.error))
+        content.reset();
     if (content) {
         out = std::move(*content);
         result.load = Load::Loaded;

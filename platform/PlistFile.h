@@ -3,6 +3,7 @@
 #include "platform/PropertyValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,7 +29,12 @@ public:
         std::string error;
     };
 
-    static Result load(const std::string& path, PropertyValue::Dictionary& out, const char* what);
+    // Checks what a readable file holds beyond being a dictionary; false (with `error` filled) makes the
+    // file damaged like an unreadable one.
+    using Validator = std::function<bool(const PropertyValue::Dictionary& content, std::string* error)>;
+
+    static Result load(const std::string& path, PropertyValue::Dictionary& out, const char* what,
+                       const Validator& validate = {});
     static std::optional<PropertyValue::Dictionary> parse(std::span<const std::uint8_t> bytes,
                                                           std::string* error);
     static bool write(const std::string& path, const PropertyValue::Dictionary& content, std::string* error);

@@ -1,0 +1,150 @@
+#include "app/shell/IAPHelper.h"
+#include "TempDir.h"
+
+#include "app/shell/WKL_IAP.h"
+#include "platform/AutoreleasePool.h"
+#include "platform/DispatchQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProductCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using platform::NotificationCenter;
+using platform::PaymentQueue;
+
+// The game's store helper on a store of its own (a fresh state file, the bundle's catalogue), with the
+// three notifications written down as "name object".
+class IAPHelperTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name :
+             {IAPHelper::kProductsLoaded, IAPHelper::kProductPurchased, IAPHelper::kProductPurchaseFailed})
+            observations.push_back(NotificationCenter::defaultCenter().observe(name, [this](const auto& n) {
+                const platform::PropertyValue& object = n.userInfo.at(IAPHelper::kObjectKey);
+                std::string text = object.string()  ? *object.string()
+                                   : object.array() ? std::to_string(object.array()->size())
+                                   : object.objectAs<platform::PaymentTransaction>()
+                                       ? object.objectAs<platform::PaymentTransaction>()->productIdentifier()
+                                       : "?";
+                heard.push_back(n.name + " " + text);
+            }));
+        restart();
+    }
+    void TearDown() override {
+        unsetenv("WAKELOOP_STORE");
+        helper.reset();
+        drain();
+    }
+
+    // A new start of the game on the same store.
+    void restart() {
+        helper.reset();
+        queue.reset();
+        queue = std::make_unique<PaymentQueue>(dir.path("store.plist"),
+                                               platform::ProductCatalogue::defaultPath());
+        helper = RefPtr<WKL_IAP>::make();
+        ASSERT_TRUE(helper->init(*queue));
+    }
+    static void drain() {
+        for (int i = 0; i < 3; ++i)
+            platform::DispatchQueue::main().drain();
+    }
+    // Requests the products and buys the one named, capturing the log; what the log said.
+    std::string buy(const std::string& identifier) {
+        helper->requestProducts();
+        drain();
+        heard.clear();
+        testing::internal::CaptureStderr();
+        for (const auto& product : helper->products().value_or(IAPHelper::Products{}))
+            if (product->productIdentifier() == identifier)
+                helper->buyProduct(product.get());
+        drain();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    TempDir dir;
+    std::unique_ptr<PaymentQueue> queue;
+    RefPtr<WKL_IAP> helper;
+    std::vector<NotificationCenter::Subscription> observations;
+    std::vector<std::string> heard;
+};
+
+TEST_F(IAPHelperTest, ProductsArriveWithTheirTitlesLogged) {
+    EXPECT_FALSE(helper->products()) << "nothing before the first answer";
+    testing::internal::CaptureStderr();
+    helper->requestProducts();
+    EXPECT_TRUE(helper->request());
+    drain();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(helper->request()) << "the request is let go once answered";
+    ASSERT_TRUE(helper->products());
+    EXPECT_EQ(helper->products()->size(), 4u);
+    EXPECT_EQ(heard, std::vector<std::string>{"ProductsLoaded 4"});
+    EXPECT_NE(log.find("Received products results..."), std::string::npos);
+    for (const char* title : {"Large Toolbox", "Large Treasure", "Small ToolBox", "Small Treasure"})
+        EXPECT_NE(log.find(title), std::string::npos) << title;
+}
+
+TEST_F(IAPHelperTest, AFailedProductsRequestPostsNothingAndKeepsTheProducts) {
+    setenv("WAKELOOP_STORE", "offline", 1);
+    helper->requestProducts();
+    drain();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(helper->products());
+}
+
+TEST_F(IAPHelperTest, PurchaseOutcomesAreNotifiedAndFinished) {
+    struct Case {
+        const char* mode;
+        const char* notification;
+        bool logsError;
+    };
+    const Case cases[] = {
+        {"", "ProductPurchased SmallTreasure", false},
+        {"cancel", "ProductPurchaseFailed SmallTreasure", false},
+        {"fail", "ProductPurchaseFailed SmallTreasure", true},
+    };
+    for (const Case& c : cases) {
+        setenv("WAKELOOP_STORE", c.mode, 1);
+        const std::string log = buy("SmallTreasure");
+        EXPECT_EQ(heard, std::vector<std::string>{c.notification}) << c.mode;
+        EXPECT_NE(log.find("Buying SmallTreasure..."), std::string::npos) << log;
+        EXPECT_EQ(log.find("Transaction error: ") != std::string::npos, c.logsError) << log;
+        EXPECT_TRUE(queue->transactions().empty()) << c.mode << ": every outcome is finished";
+    }
+}
+
+// A consumable was used up when it was bought: a restore must not grant it again.
+TEST_F(IAPHelperTest, ARestoredConsumableIsFinishedWithoutBeingGranted) {
+    buy("LargeToolbox");
+    ASSERT_EQ(heard, std::vector<std::string>{"ProductPurchased LargeToolbox"});
+    heard.clear();
+    helper->restoreIAP();
+    drain();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(queue->transactions().empty());
+}
+
+TEST_F(IAPHelperTest, APurchaseLeftUnfinishedIsGrantedAfterARestart) {
+    helper.reset(); // the game stops before the store answers
+    queue->addPayment(
+        *platform::ProductCatalogue::load(platform::ProductCatalogue::defaultPath(), nullptr)->at(3));
+    drain();
+    ASSERT_EQ(queue->transactions().size(), 1u);
+    EXPECT_TRUE(heard.empty());
+
+    restart();
+    drain();
+    EXPECT_EQ(heard, std::vector<std::string>{"ProductPurchased SmallTreasure"});
+    EXPECT_TRUE(queue->transactions().empty());
+    heard.clear();
+    restart();
+    drain();
+    EXPECT_TRUE(heard.empty()) << "granted once";
+}
+
+} // namespace
