@@ -116,6 +116,11 @@ std::optional<VAPcmData> VAAudioDecoder::readWav(std::span<const std::uint8_t> f
             length -= length % blockAlign;
             if (length == 0)
                 return reject(name, "no audio data");
+            if (declared > available && length <= MaxDecodedBytes)
+                Log::warning("audio: '%s' is cut short: %llu of its %llu bytes of audio are there; loading "
+                             "what there is",
+                             name.c_str(), static_cast<unsigned long long>(length),
+                             static_cast<unsigned long long>(declared));
             if (length > MaxDecodedBytes)
                 return reject(name, "the sound is too long");
             VAPcmData pcm;

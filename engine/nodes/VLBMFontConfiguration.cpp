@@ -122,12 +122,41 @@ std::optional<std::u32string> VLBMFontConfiguration::parseConfigFile(const std::
     return parseConfigText(text, file);
 }
 
+namespace {
+
+// The other forms a ".fnt" file comes in: without this check they would read as a font with no characters.
+const char* unreadKind(std::string_view text) {
+    if (startsWith(text, "\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return nullptr;
+    text.remove_prefix(first);
+    if (startsWith(text, "BMF"))
+        return "binary";
+    if (startsWith(text, "<"))
+        return "XML";
+    return nullptr;
+}
+
+} // namespace
+
 std::optional<std::u32string> VLBMFontConfiguration::parseConfigText(std::string_view text,
                                                                      const std::string& file) {
+    if (const char* kind = unreadKind(text)) {
+        Log::warning("VLBMFontConfiguration: %s is a %s font description; only the text form is read",
+                     file.c_str(), kind);
+        return std::nullopt;
+    }
     std::u32string characters;
     std::size_t malformed = 0;
     std::size_t firstMalformed = 0;
     std::size_t number = 0;
+    // The font is drawn from one image: the first page's. Characters on further pages are left out rather
+    // than cut from the wrong image.
+    std::optional<long> page;
+    std::size_t furtherPages = 0;
+    std::size_t leftOut = 0;
     for (std::string_view line : split(text, '\n')) {
         ++number;
         bool ok = true;
@@ -136,13 +165,24 @@ std::optional<std::u32string> VLBMFontConfiguration::parseConfigText(std::string
         } else if (startsWith(line, "common lineHeight")) {
             ok = parseCommonArguments(line);
         } else if (startsWith(line, "page id")) {
+            if (page) {
+                ++furtherPages;
+                continue;
+            }
             ok = parseImageFileName(line, file);
+            if (ok)
+                page = leadingInteger(split(line, '=')[1], kIntMin, kIntMax).value_or(0);
         } else if (startsWith(line, "chars c")) {
             continue;
         } else if (startsWith(line, "char")) {
             BMFontDef definition;
             ok = parseCharacterDefinition(line, &definition);
-            if (ok) {
+            const auto pieces = split(line, '=');
+            const long onPage =
+                pieces.size() >= 10 ? leadingInteger(pieces[9], kIntMin, kIntMax).value_or(0) : 0;
+            if (ok && page && onPage != *page) {
+                ++leftOut;
+            } else if (ok) {
                 _fontDefDictionary[definition.charID] = definition;
                 characters.push_back(definition.charID);
             }
@@ -155,6 +195,11 @@ std::optional<std::u32string> VLBMFontConfiguration::parseConfigText(std::string
     if (malformed)
         Log::warning("VLBMFontConfiguration: %zu malformed line(s) skipped in %s (the first is line %zu)",
                      malformed, file.c_str(), firstMalformed);
+    if (furtherPages)
+        Log::warning(
+            "VLBMFontConfiguration: %s has %zu page(s) after its first; only the first (%s) is read, "
+            "%zu character(s) on the others are left out",
+            file.c_str(), furtherPages, _atlasName.c_str(), leftOut);
     return characters;
 }
 

@@ -31,7 +31,9 @@ struct BMFontPadding {
 //
 // Lines are read by position: a line is split at each "=" and numbers are the leading integers of the
 // pieces. Lines too short for their kind, or whose numbers do not parse, are skipped (one log line per file
-// says how many); a character defined twice keeps its later definition.
+// says how many); a character defined twice keeps its later definition. A font is drawn from one image, its
+// first page: further pages and the characters on them are left out, with one log line. The XML and binary
+// forms of a description are refused with one log line naming the file and its form.
 class VLBMFontConfiguration : public Ref {
 public:
     [[nodiscard]] static VLBMFontConfiguration* configurationWithFNTFile(const std::string& file);
@@ -39,7 +41,8 @@ public:
     VLBMFontConfiguration() = default;
     ~VLBMFontConfiguration() override;
 
-    // False (with the log line "Velumo: Error parsing FNTfile ...") when the file cannot be read.
+    // False (with the log line "Velumo: Error parsing FNTfile ...") when the file cannot be read, or (with
+    // a line naming its form) when it is not a text description.
     [[nodiscard]] bool initWithFNTfile(const std::string& file);
     // The same from text in memory; `file` names it in messages and gives the folder of the image.
     [[nodiscard]] bool initWithFNTText(std::string_view text, const std::string& file);

@@ -4,6 +4,7 @@
 #include "audio/VAAudioDecoder.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -49,11 +50,21 @@ TEST(VAAudioDecoderTest, TheWavReaderTakesExactlyTheGamesFormats) {
 }
 
 TEST(VAAudioDecoderTest, LyingHeadersAreBelievedOnlyAsFarAsTheFileGoes) {
-    // A data chunk that claims four gigabytes gets the bytes that are there, and no huge allocation.
+    // A data chunk that claims four gigabytes gets the bytes that are there, and no huge allocation; the
+    // cut is said once.
+    ::testing::internal::CaptureStderr();
     const auto huge =
         VAAudioDecoder::readWav(wavBytes({.frames = 100, .statedDataBytes = 0xfffffff0}), "huge");
+    std::string log = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(huge);
     EXPECT_EQ(huge->bytes.size(), 200u);
+    EXPECT_NE(log.find("'huge' is cut short: 200 of its 4294967280 bytes"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    // A file that holds what it says loads without a word.
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(VAAudioDecoder::readWav(wavBytes({.frames = 100}), "whole"));
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "");
     // An odd length ends at the last whole frame.
     const auto odd = VAAudioDecoder::readWav(wavBytes({.channels = 2, .frames = 10, .oddBytes = 3}), "odd");
     ASSERT_TRUE(odd);

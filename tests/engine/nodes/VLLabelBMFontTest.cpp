@@ -118,6 +118,44 @@ TEST_F(VLLabelBMFontTest, MalformedLinesAreSkippedAndMissingFilesRefused) {
     EXPECT_EQ(VLLabelBMFont::labelWithString("A", "nowhere.fnt"), nullptr);
 }
 
+TEST_F(VLLabelBMFontTest, OtherFormsOfDescriptionAreRefusedNamingFileAndForm) {
+    const struct {
+        std::string text;
+        const char* form;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?>\n<font><info face=\"Test\"/><chars count=\"0\"/></font>\n", "XML"},
+        {"\xEF\xBB\xBF\r\n  <font><common lineHeight=\"12\"/></font>", "XML"},
+        {std::string("BMF\x03\x01\x14\x00\x00\x00", 10), "binary"},
+    };
+    for (const auto& c : cases) {
+        RefPtr<VLBMFontConfiguration> configuration = RefPtr<VLBMFontConfiguration>::make();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(configuration->initWithFNTText(c.text, "other.fnt")) << c.form;
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find(std::string("other.fnt is a ") + c.form + " font description"), std::string::npos)
+            << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    }
+}
+
+TEST_F(VLLabelBMFontTest, AFontOfSeveralPagesKeepsTheFirstPageAndItsCharactersOnly) {
+    std::string text = kFont;
+    text.insert(text.find("chars count"), "page id=1 file=\"second.png\"\npage id=2 file=\"third.png\"\n");
+    text += "char id=68 x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=9 page=1 chnl=15\n"
+            "char id=69 x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=9 page=0 chnl=15\n";
+    RefPtr<VLBMFontConfiguration> configuration = RefPtr<VLBMFontConfiguration>::make();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(configuration->initWithFNTText(text, "fonts/paged.fnt"));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(configuration->atlasName(), "fonts/test.png");
+    EXPECT_EQ(configuration->fontDef(U'D'), nullptr) << "drawn from another image";
+    EXPECT_NE(configuration->fontDef(U'E'), nullptr);
+    EXPECT_EQ(configuration->fontDefCount(), 5u);
+    EXPECT_NE(log.find("fonts/paged.fnt has 2 page(s) after its first"), std::string::npos) << log;
+    EXPECT_NE(log.find("1 character(s) on the others are left out"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
 TEST_F(VLLabelBMFontTest, LettersArePlacedFromTheMetricsWithKerning) {
     VLLabelBMFont* label = VLLabelBMFont::labelWithString("AB", _fnt);
     ASSERT_NE(label, nullptr);
