@@ -1,0 +1,285 @@
+#include "race/course/Terrain.h"
+
+#include "app/settings/GlobalSettings.h"
+#include "engine/core/render/VLGLProgram.h"
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/nodes/VLRenderTexture.h"
+#include "engine/nodes/VLSprite.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "race/course/Box2DHelper.h"
+#include "race/course/Track.h"
+
+#include <algorithm>
+#include <box2d/box2d.h>
+#include <cmath>
+#include <vector>
+
+using platform::Log;
+using Point = CourseSurface::Point;
+
+namespace {
+
+// More bands than that would be thinner than a pixel of the texture.
+constexpr int kMaxBands = 1024;
+
+} // namespace
+
+Terrain::Terrain() = default;
+Terrain::~Terrain() = default;
+
+Terrain* Terrain::terrainWithWorld(b2World* world, Track* track, TerrainHost* host) {
+    auto* terrain = newAutoreleased<Terrain>();
+    return terrain->initWithWorld(world, track, host) ? terrain : nullptr;
+}
+
+Terrain* Terrain::createSimpleTerrainFor(Track* track, b2World* world) {
+    auto* terrain = newAutoreleased<Terrain>();
+    if (!terrain->initSurface(world, track, nullptr, kSimpleTextureSize))
+        return nullptr;
+    terrain->mCameraShiftX = 0;
+    return terrain;
+}
+
+bool Terrain::initWithWorld(b2World* world, Track* track, TerrainHost* host) {
+    if (!initSurface(world, track, host, kTextureSize))
+        return false;
+    mCameraShiftX = static_cast<float>(mScreenW / 4);
+    return true;
+}
+
+bool Terrain::initSurface(b2World* world, Track* track, TerrainHost* host, int textureSize) {
+    if (!track) {
+        Log::error("Terrain: no track to build the water of");
+        return false;
+    }
+    mGameLayerRef = host;
+    mTrack = track;
+    mWorld = world;
+    const CGSize screen = VLDirector::sharedDirector()->winSize();
+    mScreenW = static_cast<int>(screen.width);
+    mScreenH = static_cast<int>(screen.height);
+    mTablet = GlobalSettings::sharedInstance()->isOnIpad();
+    mSurface = CourseSurface(mTablet);
+    mEffectiveSegmentWidth = mSurface.subSegmentWidth();
+    mTextureSize = textureSize;
+    mStripes = generateStripesSprite(kStripes);
+    if (!mStripes) {
+        Log::error("Terrain: the stripe texture of track %d cannot be made", track->getName());
+        return false;
+    }
+    generateHillKeyPoints();
+    generateBorderVertices();
+    createBox2DBody();
+    return true;
+}
+
+// ---- Stripes
+
+void Terrain::setupShader() {
+    setShaderProgram(VLShaderCache::sharedShaderCache()->programForKey(kVLShader_PositionColor));
+}
+
+void Terrain::setupShaderTexture() {
+    setShaderProgram(VLShaderCache::sharedShaderCache()->programForKey(kVLShader_PositionTexture));
+}
+
+VLSprite* Terrain::generateStripesSprite(int stripes) {
+    setupShader();
+    VLTexture2D* texture = generateStripesTexture(stripes);
+    if (!texture)
+        return nullptr;
+    VLSprite* sprite = VLSprite::spriteWithTexture(texture);
+    if (!sprite)
+        return nullptr;
+    // Repeated along the course, clamped down into the deep.
+    texture->setTexParameters(GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_CLAMP_TO_EDGE);
+    setupShaderTexture();
+    return sprite;
+}
+
+VLTexture2D* Terrain::generateStripesTexture(int stripes) {
+    VLRenderTexture* target = VLRenderTexture::renderTextureWithWidth(mTextureSize, mTextureSize);
+    if (!target)
+        return nullptr;
+    target->begin();
+    renderStripes(stripes);
+    target->end();
+    return target->texture();
+}
+
+void Terrain::renderStripes(int stripes) {
+    VLGLProgram* program = shaderProgram();
+    if (!program || !mTrack)
+        return;
+    const float doubling = mTablet ? 2.0f : 1.0f;
+    const auto size = static_cast<float>(mTextureSize);
+    std::vector<vlVertex2F> vertices;
+    std::vector<vlColor4F> colors;
+    float y = 0;
+    // One band: the full texture width, `height` points up from the last one, in one colour. Bands past the
+    // top of the texture would not show.
+    auto band = [&](float height, vlColor4F color) {
+        if (y >= size || vertices.size() >= std::size_t(kMaxBands) * 4)
+            return false;
+        vertices.insert(vertices.end(), {{0, y}, {size, y}, {0, y + height}, {size, y + height}});
+        colors.insert(colors.end(), 4, color);
+        y += height;
+        return true;
+    };
+    const Track& track = *mTrack;
+    if (track.getTotalWaveLines() >= 1) {
+        bool room = true;
+        for (int order = 0; order < track.getWaveOrdersNumber() && room; ++order)
+            for (int line = 0; line < track.getWaveOrderLines(order) && room; ++line) {
+                const auto width = static_cast<float>(track.getWaveOrderWidth(order) +
+                                                      track.getWaveOrderIncrease(order) * line);
+                room = band(width * doubling / 3, track.getWaveOrderColor(order, line));
+            }
+    } else {
+        for (int i = 0; i < stripes; ++i) {
+            const float height = i == 0 ? 3.0f / 6 : 6.0f * static_cast<float>(i) / 6;
+            if (!band(height * doubling, track.getWaveColor(i)))
+                break;
+        }
+    }
+    if (vertices.empty())
+        return;
+
+    program->use();
+    program->setUniformsForBuiltins();
+    vlGLEnableVertexAttribs(kVLVertexAttribFlag_Position | kVLVertexAttribFlag_Color);
+    vlGLBlendFunc(GL_ONE, GL_ZERO);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(kVLVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices.data());
+    glVertexAttribPointer(kVLVertexAttrib_Color, 4, GL_FLOAT, GL_FALSE, 0, colors.data());
+    for (std::size_t first = 0; first < vertices.size(); first += 4)
+        glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(first), 4);
+    VLDirector::addDrawCalls(static_cast<unsigned>(vertices.size() / 4));
+    vlGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// ---- Surface and outline
+
+void Terrain::generateHillKeyPoints() {
+    mSurface.generateHillKeyPoints(mTrack->data(), mScreenW);
+    mStrip.attach(&mSurface, mTextureSize);
+}
+
+void Terrain::generateBorderVertices() {
+    mNbBorderVertices = mSurface.generateBorderVertices(mBorderVertices);
+}
+
+void Terrain::createBox2DBody() {
+    if (!mWorld) {
+        Log::warning("Terrain: no physics world; the water of track %d has no body", mTrack->getName());
+        return;
+    }
+    if (mNbBorderVertices < 2)
+        return;
+    const float scale = Box2DHelper::metersPerZozaz();
+    std::vector<b2Vec2> loop;
+    loop.reserve(std::size_t(mNbBorderVertices) + 2);
+    // Every key point stands twice in the outline (the end of one segment starts the next), and the chain
+    // refuses neighbours closer than the linear slop: such a neighbour adds no edge and is left out.
+    auto add = [&](Point p) {
+        const b2Vec2 v(p.x * scale, p.y * scale);
+        if (loop.empty() || b2DistanceSquared(loop.back(), v) > b2_linearSlop * b2_linearSlop)
+            loop.push_back(v);
+    };
+    for (int i = 0; i < mNbBorderVertices; ++i)
+        add(mBorderVertices[std::size_t(i)]);
+    add({mBorderVertices[std::size_t(mNbBorderVertices - 1)].x, 0});
+    add({mBorderVertices[0].x, 0});
+    while (loop.size() > 1 && b2DistanceSquared(loop.back(), loop.front()) <= b2_linearSlop * b2_linearSlop)
+        loop.pop_back();
+    if (loop.size() < 3) {
+        Log::warning("Terrain: the outline of track %d has fewer than 3 points; no body", mTrack->getName());
+        return;
+    }
+    const b2BodyDef definition;
+    mBody = mWorld->CreateBody(&definition);
+    b2ChainShape chain;
+    chain.CreateLoop(loop.data(), static_cast<int32>(loop.size()));
+    b2FixtureDef fixture;
+    fixture.shape = &chain;
+    fixture.density = 0;
+    mBody->CreateFixture(&fixture);
+}
+
+// ---- Camera and strip
+
+void Terrain::placeNode() {
+    setPosition({mCameraShiftX - mOffsetX * scale(), 0});
+}
+
+void Terrain::setOffsetX(float x) {
+    if (!std::isfinite(x)) {
+        Log::warning("Terrain: camera x %f ignored", static_cast<double>(x));
+        return;
+    }
+    if (x == mOffsetX && mHasSetOffsetX) {
+        placeNode();
+    } else {
+        mHasSetOffsetX = true;
+        mOffsetX = x;
+        placeNode();
+        resetHillVertices();
+    }
+    updateForces();
+}
+
+void Terrain::resetHillVertices() {
+    const float scale = this->scale();
+    const float left = mOffsetX - mCameraShiftX / scale - kWindowMargin;
+    const float right = mOffsetX + (static_cast<float>(mScreenW) - mCameraShiftX) / scale + kWindowMargin;
+    mStrip.resetHillVertices(left, right);
+}
+
+void Terrain::bounceAtX(float x, float strength) {
+    if (!std::isfinite(x) || !std::isfinite(strength)) {
+        Log::warning("Terrain: bounce at %f of strength %f ignored", static_cast<double>(x),
+                     static_cast<double>(strength));
+        return;
+    }
+    mStrip.bounceAtX(x, strength);
+}
+
+void Terrain::reset() {
+    mStrip.reset();
+}
+
+vlColor4F Terrain::randomColor() {
+    for (;;) {
+        const int r = platform::Random::rand() % 256;
+        const int g = platform::Random::rand() % 256;
+        const int b = platform::Random::rand() % 256;
+        const int spread = std::max({r, g, b}) - std::min({r, g, b});
+        if (spread >= 150 && r + g + b >= 450)
+            return {static_cast<float>(r) / 255, static_cast<float>(g) / 255, static_cast<float>(b) / 255, 1};
+    }
+}
+
+// ---- Drawing
+
+void Terrain::draw() {
+    VLGLProgram* program = shaderProgram();
+    const int count = mStrip.nbHillVertices();
+    if (count < 3 || !mStripes || !program)
+        return;
+    // The water is opaque: nothing behind it needs blending in.
+    vlGLBlendFunc(GL_ONE, GL_ZERO);
+    vlGLBindTexture2D(mStripes->texture()->name());
+    vlGLEnableVertexAttribs(kVLVertexAttribFlag_Position | kVLVertexAttribFlag_TexCoords);
+    program->use();
+    program->setUniformsForBuiltins();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(kVLVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, mStrip.hillVertices().data());
+    glVertexAttribPointer(kVLVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, mStrip.hillTexCoords().data());
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
+    VLDirector::addDrawCalls(1);
+    vlGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}

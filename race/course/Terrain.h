@@ -1,0 +1,130 @@
+#pragma once
+
+#include "engine/core/base/VLTypes.h"
+#include "engine/core/scene/VLNode.h"
+#include "platform/RefPtr.h"
+#include "race/course/TerrainStrip.h"
+#include "race/course/surface/CourseSurface.h"
+
+#include <array>
+#include <span>
+
+class b2Body;
+class b2World;
+class TerrainHost;
+class Track;
+class VLSprite;
+class VLTexture2D;
+
+// The water of the race, seen from the side: a height field along x that repeats every lap. It answers the
+// static water height for the boats, keeps the lap's outline as one static chain loop in the race's physics
+// world, paints a texture of horizontal colour stripes from the course's wave orders (or wave colours), and
+// draws the visible stretch as one textured triangle strip that wraps from the end of the course to its
+// start as the camera moves on. Where boats hit the water the drawn strip dips and springs back (bounces);
+// the height the boats use never changes.
+//
+// The arrays are fixed and the strip is rebuilt only when a key point enters or leaves the window: nothing
+// is allocated per frame. Main thread only.
+class Terrain : public VLNode {
+public:
+    static constexpr int kMaxHillKeyPoints = CourseSurface::kMaxKeyPoints;
+    static constexpr int kMaxBorderVertices = 5000;
+    static constexpr int kMaxHillVertices = TerrainStrip::kMaxHillVertices;
+    static constexpr int kStripes = 16;
+    static constexpr int kTextureSize = 256;
+    static constexpr int kSimpleTextureSize = 128;
+    // The visible window reaches this far beyond the screen's edges.
+    static constexpr float kWindowMargin = 20;
+
+    // Autoreleased; null when the stripe texture cannot be made. The world and the host are not owned.
+    [[nodiscard]] static Terrain* terrainWithWorld(b2World* world, Track* track, TerrainHost* host);
+    // The lighter course of a preview: a 128-point stripe texture, no game layer and no camera shift.
+    [[nodiscard]] static Terrain* createSimpleTerrainFor(Track* track, b2World* world);
+
+    Terrain();
+    ~Terrain() override;
+    // Builds the stripes, the key points, the outline and the physics body; the race then adds the
+    // terrain to its layer and builds the sky and the boats. False when the stripe texture cannot be made.
+    [[nodiscard]] bool initWithWorld(b2World* world, Track* track, TerrainHost* host);
+
+    // ---- The surface
+
+    float getHeightAtX(float x) const { return mSurface.getHeightAtX(x); }
+    float lenght() const { return mSurface.lenght(); }
+    float getLenght() const { return lenght(); }
+
+    // ---- The camera and the drawn strip
+
+    float offsetX() const { return mOffsetX; }
+    // Follows the course x: places the node, rebuilds the strip when the window has moved, and advances
+    // the bounces one frame. A non-finite x is ignored with a log line.
+    void setOffsetX(float x);
+    // Starts a dip of the drawn surface around x; the strength is held to 20..70.
+    void bounceAtX(float x, float strength);
+    // Ends every bounce and starts the stretch and lap counters afresh.
+    void reset();
+    void draw() override;
+
+    // ---- Construction steps
+
+    VLSprite* generateStripesSprite(int stripes);
+    VLTexture2D* generateStripesTexture(int stripes);
+    // Paints the bands into the render target that is current, from y = 0 upwards.
+    void renderStripes(int stripes);
+    void setupShader();
+    void setupShaderTexture();
+    void generateHillKeyPoints();
+    void generateBorderVertices();
+    void createBox2DBody();
+    // Moves the strip's window to what the camera shows, with a margin.
+    virtual void resetHillVertices();
+    void offsetForces(int shift) { mStrip.offsetForces(shift); }
+    virtual void updateForces() { mStrip.updateForces(); }
+
+    // Three random bytes with a spread of at least 150 and a sum of at least 450, over 255, alpha 1.
+    static vlColor4F randomColor();
+
+    // ---- What the race, the viewer and the tests read
+
+    Track* track() const { return mTrack.get(); }
+    TerrainHost* gameLayer() const { return mGameLayerRef; }
+    b2Body* body() const { return mBody; }
+    VLSprite* stripes() const { return mStripes.get(); }
+    const CourseSurface& surface() const { return mSurface; }
+    const TerrainStrip& strip() const { return mStrip; }
+    std::span<const CourseSurface::Point> hillKeyPoints() const { return mSurface.keyPoints(); }
+    std::span<const CourseSurface::Point> borderVertices() const {
+        return {mBorderVertices.data(), std::size_t(mNbBorderVertices)};
+    }
+    float cameraShiftX() const { return mCameraShiftX; }
+    int textureSize() const { return mTextureSize; }
+    int effectiveSegmentWidth() const { return mEffectiveSegmentWidth; }
+    int screenW() const { return mScreenW; }
+    int screenH() const { return mScreenH; }
+    bool isOnTablet() const { return mTablet; }
+
+private:
+    bool initSurface(b2World* world, Track* track, TerrainHost* host, int textureSize);
+    void placeNode();
+
+    RefPtr<Track> mTrack;
+    RefPtr<VLSprite> mStripes;
+    // The key points and the height field.
+    CourseSurface mSurface;
+    // The drawn stretch: its key-point indices and laps, its vertices and texture coordinates, the bounces.
+    TerrainStrip mStrip;
+    std::array<CourseSurface::Point, kMaxBorderVertices> mBorderVertices{};
+    int mNbBorderVertices = 0;
+    float mOffsetX = 0;
+    b2World* mWorld = nullptr;
+    // Belongs to the world and goes with it.
+    b2Body* mBody = nullptr;
+    int mScreenW = 0;
+    int mScreenH = 0;
+    int mTextureSize = kTextureSize;
+    float mCameraShiftX = 0;
+    int mEffectiveSegmentWidth = 12;
+    bool mHasSetOffsetX = false;
+    bool mTablet = false;
+    TerrainHost* mGameLayerRef = nullptr;
+};
