@@ -1,0 +1,32 @@
+#pragma once
+
+#include "career/Event.h"
+#include "career/License.h"
+#include "career/RozaStats.h"
+#include "platform/RefPtr.h"
+
+#include <string>
+
+// The settings of the next race, a value: copies share the hero boat, which stays alive as long as any
+// copy holds it. The licence and the event belong to the career data and are only referred to.
+struct GameSettings {
+    // The game modes.
+    static constexpr int kNoRace = 0; // only `event` is set, so that the title menu reopens its bundle
+    static constexpr int kLicenseTest = 1;
+    static constexpr int kCareerEvent = 2;
+    static constexpr int kArcade = 3;
+    static constexpr int kArcadeAlone = 4;
+    static constexpr int kTraining = 5;
+    static constexpr int kIntroRace = 6;
+    static constexpr int kCreditsRace = 7;
+
+    int gamemode = kNoRace;
+    int nbLap = 0;
+    int nbOpponent = 0;
+    int trackName = -1; // a track type, -1 for none
+    RefPtr<RozaStats> heroRoza;
+    WeakRef<License> license;
+    std::string music; // the music file, "" for none
+    WeakRef<Event> event;
+    bool areGunsEnabled = true;
+};
