@@ -135,8 +135,9 @@ void Terrain::renderStripes(int stripes) {
         bool room = true;
         for (int order = 0; order < track.getWaveOrdersNumber() && room; ++order)
             for (int line = 0; line < track.getWaveOrderLines(order) && room; ++line) {
-                const auto width = static_cast<float>(track.getWaveOrderWidth(order) +
-                                                      track.getWaveOrderIncrease(order) * line);
+                const auto width =
+                    static_cast<float>(track.getWaveOrderWidth(order)) +
+                    static_cast<float>(track.getWaveOrderIncrease(order)) * static_cast<float>(line);
                 room = band(width * doubling / 3, track.getWaveOrderColor(order, line));
             }
     } else {

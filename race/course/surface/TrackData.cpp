@@ -1,5 +1,7 @@
 #include "race/course/surface/TrackData.h"
 
+#include <algorithm>
+#include <limits>
 #include <span>
 
 namespace {
@@ -607,10 +609,11 @@ CourseColor TrackData::getSkyOrderColor(int order, int line) const {
 }
 
 int TrackData::totalLines(const Orders& orders, int count) {
-    int total = 0;
+    long long total = 0;
     for (int i = 0; i < count && i < kMaxOrders; ++i)
         total += orders.Lines[std::size_t(i)];
-    return total;
+    return static_cast<int>(
+        std::clamp<long long>(total, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int TrackData::getTotalWaveLines() const {
