@@ -66,8 +66,9 @@ TEST(HardwareTest, ThisMachineAnswers) {
             platform::DeviceProfile::forKind(platform::DeviceProfile::Kind::Retina));
         EXPECT_EQ(hardware.platformType(), 2);
     }
-    if (const auto address = hardware.macaddress())
+    if (const auto address = hardware.macaddress()) {
         EXPECT_EQ(address->size(), 17u);
+    }
 }
 
 } // namespace
