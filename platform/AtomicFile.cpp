@@ -81,6 +81,13 @@ bool AtomicFile::write(const std::string& path, const std::string& text, std::st
 }
 
 bool AtomicFile::read(const std::string& path, std::string& out, std::string* error) {
+    // A folder opens as a stream that reads as empty; say what it is instead.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        errno = EISDIR;
+        setError(error, "cannot read", path);
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         setError(error, "cannot open", path);

@@ -16,7 +16,7 @@ public:
                       std::string* error = nullptr);
     static bool write(const std::string& path, const std::string& text, std::string* error = nullptr);
 
-    // Reads a whole file; false when it cannot be opened or read.
+    // Reads a whole file; false when it cannot be opened or read, or is a directory.
     static bool read(const std::string& path, std::string& out, std::string* error = nullptr);
 };
 

@@ -6,6 +6,7 @@
 #include "platform/PlistCodec.h"
 #include "platform/PlistFile.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -56,31 +57,54 @@ CloudStore::CloudStore(std::string path, NotificationCenter& center)
     {
         FileLock lock(_path);
         std::lock_guard guard(_mutex);
-        std::string bytes;
-        const bool exists = AtomicFile::read(_path, bytes);
-        absorb(bytes, exists);
+        readAndAbsorb();
     }
     _activeObserver = _center.observe(NotificationCenter::kDidBecomeActive,
                                       [this](const Notification&) { checkForExternalChanges(); });
 }
 
-std::optional<CloudStore::External> CloudStore::absorb(const std::string& bytes, bool fileExists) {
-    if (fileExists == _diskExisted && bytes == _diskBytes)
+std::optional<CloudStore::External> CloudStore::readAndAbsorb() {
+    std::string bytes;
+    if (AtomicFile::read(_path, bytes))
+        return absorb(bytes, true, false);
+    struct stat st {};
+    if (::stat(_path.c_str(), &st) != 0 && errno == ENOENT)
+        return absorb({}, false, false);
+    // There but unreadable (no permission, an I/O error, a directory): taken for absent, it would be
+    // written over at the next synchronise, and a file that kept its mode would fail the same way at the
+    // next launch. It is kept aside like a damaged file instead.
+    PropertyValue::Dictionary content;
+    const PlistFile::Result result = PlistFile::load(_path, content, "cloud store file");
+    if (result.load == PlistFile::Load::Loaded && AtomicFile::read(_path, bytes))
+        return absorb(bytes, true, false);
+    _writeBlocked = result.load == PlistFile::Load::Stuck;
+    return absorb({}, false, true);
+}
+
+std::optional<CloudStore::External> CloudStore::absorb(const std::string& bytes, bool fileExists,
+                                                       bool damaged) {
+    if (!damaged && fileExists == _diskExisted && bytes == _diskBytes)
         return std::nullopt;
     PropertyValue::Dictionary fresh;
-    if (fileExists) {
+    if (damaged) {
+        fresh = _disk;
+    } else if (fileExists) {
         std::string error;
         auto parsed = PlistFile::parse(
             std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &error);
         if (parsed) {
             fresh = std::move(*parsed);
+            _writeBlocked = false;
         } else {
             // Damaged: keep it for inspection and carry on with what we knew.
             PropertyValue::Dictionary ignored;
-            PlistFile::load(_path, ignored, "cloud store file");
+            _writeBlocked =
+                PlistFile::load(_path, ignored, "cloud store file").load == PlistFile::Load::Stuck;
             fileExists = false;
             fresh = _disk;
         }
+    } else {
+        _writeBlocked = false;
     }
     External change;
     change.reason = (_diskExisted && !_disk.empty()) ? ServerChange : InitialSyncChange;
@@ -115,9 +139,7 @@ bool CloudStore::checkForExternalChanges() {
     {
         FileLock lock(_path);
         std::lock_guard guard(_mutex);
-        std::string bytes;
-        const bool exists = AtomicFile::read(_path, bytes);
-        change = absorb(bytes, exists);
+        change = readAndAbsorb();
     }
     if (change)
         announce(*change);
@@ -130,14 +152,20 @@ bool CloudStore::synchronize(std::string* error) {
     {
         FileLock lock(_path);
         std::lock_guard guard(_mutex);
-        std::string bytes;
-        const bool exists = AtomicFile::read(_path, bytes);
-        change = absorb(bytes, exists);
-        if (!_pending.empty()) {
+        change = readAndAbsorb();
+        if (!_pending.empty() && _writeBlocked) {
+            Log::error("cloud store: not overwriting the damaged file %s", _path.c_str());
+            if (error)
+                *error = "the cloud store file is damaged and could not be moved aside";
+            ok = false;
+        } else if (!_pending.empty()) {
             PropertyValue::Dictionary next = _disk;
             applyEdits(next, _pending);
             std::string why;
             std::optional<PropertyValue::Data> encoded = PropertyValue(next).toBinaryPlist(&why);
+            // The replacement would take the mode of the file it replaces; the store's file always gets
+            // the store's own, so that a file made unreadable once does not stay so.
+            ::chmod(_path.c_str(), kFileMode);
             if (encoded && AtomicFile::write(_path, *encoded, &why)) {
                 _disk = std::move(next);
                 _diskBytes.assign(encoded->begin(), encoded->end());

@@ -18,6 +18,10 @@ namespace platform {
 // store takes the new values and posts `kDidChangeExternally` on its notification centre, on the calling
 // thread, with the reason and the changed keys in the user info. The shared store checks for such changes
 // each time the game becomes active.
+//
+// A file that is there but cannot be read, or does not hold a property list, is moved aside as
+// "NAME.corrupt-DATE" with a log line and the store carries on with what it knew; a file that cannot even be
+// moved aside is never written over.
 class CloudStore {
 public:
     static constexpr const char* kDidChangeExternally =
@@ -59,8 +63,15 @@ private:
         PropertyValue::Array keys;
         ChangeReason reason = ServerChange;
     };
+    // The mode the store's file is written with.
+    static constexpr unsigned kFileMode = 0644;
+
+    // Reads the file (moving an unreadable one aside) and absorbs it; the caller holds the file lock and
+    // _mutex.
+    std::optional<External> readAndAbsorb();
     // Takes the file's current content into memory (caller holds _mutex); local unsynchronised changes win.
-    std::optional<External> absorb(const std::string& bytes, bool fileExists);
+    // `damaged`: the file could not be read; what was known stays.
+    std::optional<External> absorb(const std::string& bytes, bool fileExists, bool damaged);
     void announce(const External& change);
 
     const std::string _path;
@@ -73,6 +84,8 @@ private:
         _pending; // local edits; nullopt = removed
     std::string _diskBytes;
     bool _diskExisted = false;
+    // The damaged file could not be moved aside: writing would destroy it.
+    bool _writeBlocked = false;
 };
 
 } // namespace platform

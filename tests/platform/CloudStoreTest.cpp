@@ -1,8 +1,12 @@
 #include "platform/CloudStore.h"
 
 #include "TempDir.h"
+#include "platform/PlistFile.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +65,71 @@ TEST(CloudStoreTest, SynchronizeMergesInsteadOfOverwritingTheOtherCopy) {
     EXPECT_EQ(copies.a.stringForKey("11iCloudgold"), "GEZDG");
     EXPECT_EQ(copies.a.stringForKey("?22!iCloudgold"), "local wins");
     EXPECT_FALSE(copies.a.set("bad", PropertyValue::Array{PropertyValue()}));
+}
+
+// A store file that is there but cannot be read used to be taken for absent and written over, keeping its
+// mode. Each case makes the file unreadable in its own way; the store must keep it aside, start afresh, and
+// write a new file of its own mode.
+TEST(CloudStoreTest, AnUnreadableFileIsKeptAsideAndANewOneWritten) {
+    const struct {
+        const char* what;
+        void (*spoil)(const std::string& path);
+        const char* logged;
+    } cases[] = {
+        {"a directory",
+         [](const std::string& path) {
+             std::filesystem::remove(path);
+             std::filesystem::create_directories(path + "/inside");
+         },
+         "Is a directory"},
+        {"a link to itself",
+         [](const std::string& path) {
+             std::filesystem::remove(path);
+             std::filesystem::create_symlink(path, path);
+         },
+         "Too many levels of symbolic links"},
+        {"no permission", [](const std::string& path) { ::chmod(path.c_str(), 0); },
+         // The superuser reads it all the same; what matters then is the mode of the file written.
+         ::geteuid() == 0 ? nullptr : "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.path("cloud.plist");
+        NotificationCenter center;
+        {
+            CloudStore first(path, center);
+            first.set("kept", "old");
+            ASSERT_TRUE(first.synchronize());
+        }
+        c.spoil(path);
+        ::testing::internal::CaptureStderr();
+        CloudStore store(path, center);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        store.set("new", "value");
+        ASSERT_TRUE(store.synchronize());
+
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
+        PropertyValue::Dictionary written;
+        ASSERT_EQ(platform::PlistFile::load(path, written, "test").load, platform::PlistFile::Load::Loaded);
+        EXPECT_EQ(written.count("new"), 1u);
+        if (!c.logged) {
+            EXPECT_EQ(store.stringForKey("kept"), "old") << "readable after all";
+            continue;
+        }
+        EXPECT_EQ(store.stringForKey("kept"), "") << "the store starts afresh";
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(log.find("empty property list"), std::string::npos) << log;
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.root()))
+            if (entry.path().filename().string().starts_with("cloud.plist.corrupt-"))
+                aside.push_back(entry.path().string());
+        ASSERT_EQ(aside.size(), 1u) << "kept aside, not written over";
+        EXPECT_NE(log.find(aside[0]), std::string::npos) << log;
+    }
 }
 
 } // namespace
