@@ -323,8 +323,16 @@ bool VLTexture2D::initWithPVRFile(const std::string& file) {
         return false;
     }
     RefPtr<VLTexturePVR> pvr = RefPtr<VLTexturePVR>::make();
-    if (!pvr->initWithContentsOfFile(fullPath) || pvr->name() == 0) {
+    if (!pvr->readContentsOfFile(fullPath)) {
         Log::error("VLTexture2D: '%s' is not a PVR texture this GL can load", fullPath.c_str());
+        return false;
+    }
+    return initWithPVRContents(pvr.get(), resolution, fullPath);
+}
+
+bool VLTexture2D::initWithPVRContents(VLTexturePVR* pvr, int resolution, const std::string& nameForLog) {
+    if (!pvr || !pvr->uploadContents() || pvr->name() == 0) {
+        Log::error("VLTexture2D: '%s' is not a PVR texture this GL can load", nameForLog.c_str());
         return false;
     }
     pvr->setRetainName(true);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class VLTexturePVR;
+
 class VLFont;
 class VLFontDefinition;
 class VLGLProgram;
@@ -69,6 +71,10 @@ public:
     // Resolves the name for the running device and loads the PVR file; false (with a log line) when it
     // cannot be read or uploaded.
     [[nodiscard]] bool initWithPVRFile(const std::string& file);
+    // The upload half: a PVR file already read (VLTexturePVR::readContentsOfFile, on any thread) becomes
+    // this texture on the GL thread.
+    [[nodiscard]] bool initWithPVRContents(VLTexturePVR* pvr, int resolutionType,
+                                           const std::string& nameForLog);
 
     // Text into a texture. The box form draws into a texture of the next powers of two of `dimensions`,
     // aligned in the box; the name forms look the font up first and fail without one; the three-argument

@@ -1,5 +1,7 @@
 #include "engine/core/textures/VLTextureCache.h"
 
+#include "engine/core/textures/VLTexturePVR.h"
+
 #include "engine/core/base/VLThreadBlocks.h"
 #include "engine/core/files/VLFileUtils.h"
 #include "platform/DispatchQueue.h"
@@ -167,12 +169,16 @@ void VLTextureCache::addImageAsync(const std::string& path, Callback block) {
         int resolution = kVLResolutionUnknown;
         const std::string fullPath = VLFileUtils::sharedFileUtils()->fullPathForFilename(path, &resolution);
         std::shared_ptr<platform::PngImage> image;
-        bool isPVR = false;
+        RefPtr<VLTexturePVR> pvr;
         if (fullPath.empty()) {
             Log::error("VLTextureCache: no image '%s' in the bundle", path.c_str());
         } else if (isPVRPath(fullPath)) {
-            // PVR data goes to GL as it is; reading and uploading it both happen on the main thread.
-            isPVR = true;
+            // Reading and inflating are the slow part and happen here; the upload waits for the main thread.
+            pvr = RefPtr<VLTexturePVR>::make();
+            if (!pvr->readContentsOfFile(fullPath)) {
+                Log::error("VLTextureCache: cannot read PVR file '%s'", fullPath.c_str());
+                pvr = nullptr;
+            }
         } else {
             std::string error;
             if (auto decoded = platform::PngImage::read(fullPath, &error))
@@ -180,9 +186,9 @@ void VLTextureCache::addImageAsync(const std::string& path, Callback block) {
             else
                 Log::error("VLTextureCache: cannot read image '%s': %s", fullPath.c_str(), error.c_str());
         }
-        vlPerformBlock(platform::DispatchQueue::main(), [self, key, image, resolution, isPVR, block] {
+        vlPerformBlock(platform::DispatchQueue::main(), [self, key, image, resolution, pvr, block] {
             if (VLTextureCache* cache = self.get())
-                cache->finishAsync(key, image, resolution, isPVR, block);
+                cache->finishAsync(key, image, resolution, pvr.get(), block);
             else if (block)
                 block(nullptr);
         });
@@ -190,11 +196,15 @@ void VLTextureCache::addImageAsync(const std::string& path, Callback block) {
 }
 
 void VLTextureCache::finishAsync(const std::string& key, std::shared_ptr<platform::PngImage> image,
-                                 int resolution, bool isPVR, const Callback& block) {
+                                 int resolution, VLTexturePVR* pvr, const Callback& block) {
     // An earlier load of the same name may have finished meanwhile; its texture wins.
     VLTexture2D* texture = cached(key);
-    if (!texture && isPVR) {
-        texture = addPVRImage(key);
+    if (!texture && pvr) {
+        auto* made = newAutoreleased<VLTexture2D>();
+        if (made->initWithPVRContents(pvr, resolution, key)) {
+            store(key, made);
+            texture = made;
+        }
     } else if (!texture && image) {
         auto* made = newAutoreleased<VLTexture2D>();
         if (made->initWithCGImage(image.get(), resolution)) {

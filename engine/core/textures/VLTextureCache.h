@@ -16,15 +16,17 @@ class DispatchQueue;
 class PngImage;
 } // namespace platform
 
+class VLTexturePVR;
+
 // The process-wide store of loaded textures: every image file is loaded once and shared. Files are keyed by
 // their standardised name, with the device suffix removed, so "buoy.png" and the "buoy-hd.png" a retina
 // phone loads for it are one entry.
 //
 // Loading is synchronous on the main thread (`addImage`) or in the background (`addImageAsync`): the file is
-// read and decoded on the cache's serial loading queue, and the texture is uploaded and cached on the main
-// thread, where the callback then runs. GL textures are made only where the main context is current, so no
-// second context is needed. The dictionary is guarded by a lock and can be asked from any thread; textures
-// themselves belong to the main thread.
+// read and decoded (PNG) or read and inflated (PVR) on the cache's serial loading queue, and the texture is
+// uploaded and cached on the main thread, where the callback then runs. GL textures are made only where the
+// main context is current, so no second context is needed. The dictionary is guarded by a lock and can be
+// asked from any thread; textures themselves belong to the main thread.
 //
 // Returned textures are autoreleased: a caller retains what it keeps.
 class VLTextureCache : public Ref {
@@ -80,7 +82,7 @@ private:
     void store(const std::string& key, VLTexture2D* texture);
     // Main thread: makes the texture of a finished background load and calls back.
     void finishAsync(const std::string& key, std::shared_ptr<platform::PngImage> image, int resolution,
-                     bool isPVR, const Callback& block);
+                     VLTexturePVR* pvr, const Callback& block);
 
     mutable std::mutex _dictMutex;
     std::map<std::string, RefPtr<VLTexture2D>> _textures;

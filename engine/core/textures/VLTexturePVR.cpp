@@ -151,6 +151,10 @@ bool VLTexturePVR::initWithContentsOfURL(const std::string& url) {
 }
 
 bool VLTexturePVR::initWithContentsOfFile(const std::string& path) {
+    return readContentsOfFile(path) && uploadContents();
+}
+
+bool VLTexturePVR::readContentsOfFile(const std::string& path) {
     std::string lower = path;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return std::tolower(c); });
@@ -161,8 +165,13 @@ bool VLTexturePVR::initWithContentsOfFile(const std::string& path) {
         length = vlInflateGZipFile(path, _data);
     else
         length = vlLoadFileIntoMemory(path, _data);
-    bool ok = length >= 0 &&
-              (unpackPVRv2Data(_data.data(), _data.size()) || unpackPVRv3Data(_data.data(), _data.size()));
+    if (length < 0)
+        _data = {};
+    return length >= 0;
+}
+
+bool VLTexturePVR::uploadContents() {
+    bool ok = unpackPVRv2Data(_data.data(), _data.size()) || unpackPVRv3Data(_data.data(), _data.size());
     if (ok)
         ok = createGLTexture();
     _data = {};

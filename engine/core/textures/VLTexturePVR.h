@@ -37,7 +37,13 @@ public:
     VLTexturePVR() = default;
     ~VLTexturePVR() override;
 
+    // readContentsOfFile, then uploadContents.
     [[nodiscard]] bool initWithContentsOfFile(const std::string& path);
+    // The two halves, for loading off the GL thread. Reading (and inflating a ".gz" or ".vlz" file) touches
+    // neither GL nor the configuration and may run on any thread; uploading lays out the levels and makes
+    // the GL texture on the GL thread, and lets go of the file's bytes either way.
+    [[nodiscard]] bool readContentsOfFile(const std::string& path);
+    [[nodiscard]] bool uploadContents();
     // Only "file://" addresses (or plain paths) can be read.
     [[nodiscard]] bool initWithContentsOfURL(const std::string& url);
 

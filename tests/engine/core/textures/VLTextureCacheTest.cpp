@@ -5,9 +5,15 @@
 #include "platform/DispatchQueue.h"
 #include "platform/PngImage.h"
 
+#include "platform/Paths.h"
+
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -163,6 +169,43 @@ TEST_F(VLTextureCacheTest, AsyncLoadsCallBackOnTheMainThread) {
     EXPECT_EQ(crate.texture->pixelsWide(), 32u);
     EXPECT_FALSE(missing.texture);
     EXPECT_TRUE(missing.onMain);
+}
+
+// The file is a pipe that the test fills only once somebody is reading it: that can only be the loading
+// queue, since the test holds the main thread and runs none of its tasks until then.
+TEST_F(VLTextureCacheTest, AsyncPVRFilesAreReadAndInflatedOffTheMainThread) {
+    TempDir dir;
+    const std::string pipe = dir.path("crate.pvr.gz");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::ifstream source(platform::Paths::bundlePath("fixtures/crate_v2_rgba8888.pvr.gz"), std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+
+    bool done = false;
+    RefPtr<VLTexture2D> texture;
+    cache()->addImageAsync(pipe, [&](VLTexture2D* t) {
+        done = true;
+        texture = t;
+    });
+    int writer = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (writer < 0) {
+        // A plain file in the pipe's place, so that a read still to come cannot block for ever.
+        ::unlink(pipe.c_str());
+        std::ofstream(pipe, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        FAIL() << "nobody read the file while the main thread was busy";
+    }
+    ::fcntl(writer, F_SETFL, 0);
+    EXPECT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(writer);
+    EXPECT_FALSE(done) << "the upload waits for the main thread";
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->pixelsWide(), 32u);
+    EXPECT_EQ(cache()->textureForKey(pipe), texture.get());
 }
 
 // The target-and-selector form keeps its target alive until the call.

@@ -78,6 +78,13 @@ TEST_F(VLTexturePVRTest, LevelTablesFollowTheBlockRules) {
     ASSERT_TRUE(shortLast->unpackPVRv3Data(file.data(), file.size()));
     EXPECT_EQ(levelSizes(*shortLast), (std::vector<std::uint32_t>{64, 10}));
     EXPECT_EQ(shortLast->mipmaps()[0].offset, 60u) << "data starts after the metadata";
+
+    // Only compressed levels are held to at least 2x2 blocks: uncompressed RGBA8888 4x2 has levels of
+    // 4x2, 2x1 and 1x1 pixels, not three levels padded out to 2x2.
+    auto small = RefPtr<VLTexturePVR>::make();
+    file = v3File(kRGBA8888, 0, 4, 2, 3, 0, 32 + 8 + 4);
+    ASSERT_TRUE(small->unpackPVRv3Data(file.data(), file.size()));
+    EXPECT_EQ(levelSizes(*small), (std::vector<std::uint32_t>{32, 8, 4}));
 }
 
 TEST_F(VLTexturePVRTest, VersionThreeFlagsForcePremultipliedAlpha) {
