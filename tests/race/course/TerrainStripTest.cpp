@@ -65,8 +65,9 @@ TEST_F(TerrainStripTest, TheStripCoversTheWindowWithTheSurfaceAndAnEdgeBelow) {
         EXPECT_EQ(coords[i + 2].v, 1);
         EXPECT_EQ(coords[i + 1].u, vertices[i + 1].x / 1536);
         // Each quad starts where the last one ended.
-        if (i >= 4)
+        if (i >= 4) {
             EXPECT_EQ(vertices[i].x, vertices[i - 3].x);
+        }
     }
     EXPECT_EQ(_strip.fromKeyPointI(), 0);
     // Nothing moved: no rebuild.
