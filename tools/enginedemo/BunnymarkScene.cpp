@@ -11,20 +11,40 @@
 #include "platform/FrameLoop.h"
 #include "platform/Log.h"
 
-#include <GLES2/gl2.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
 constexpr const char* kSheet = "sheets/boats.plist";
 constexpr float kGravity = -600; // points per second squared
 
-// The command line's sprite size; the buoy (26 x 37) unless set.
-CGSize& spriteSizeOption() {
-    static CGSize size{26, 37};
-    return size;
+// The command line's sprite size, in points or in pixels; the buoy (26 x 37 points) unless set.
+struct SpriteSizeOption {
+    CGSize size{26, 37};
+    bool pixels = false;
+};
+
+SpriteSizeOption& spriteSizeOption() {
+    static SpriteSizeOption option;
+    return option;
+}
+
+// "WxH" with whole numbers from 1 to 512; nullopt for anything else.
+std::optional<CGSize> parseSize(const std::string& text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size())
+        return std::nullopt;
+    char* end = nullptr;
+    const long w = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + x)
+        return std::nullopt;
+    const long h = std::strtol(text.c_str() + x + 1, &end, 10);
+    if (*end != '\0' || w < 1 || h < 1 || w > 512 || h > 512)
+        return std::nullopt;
+    return CGSize{float(w), float(h)};
 }
 
 } // namespace
@@ -34,27 +54,32 @@ VLNode* BunnymarkScene::scene() {
 }
 
 bool BunnymarkScene::setSpriteSize(const std::string& text) {
-    const std::size_t x = text.find('x');
-    if (x == std::string::npos || x == 0 || x + 1 >= text.size())
-        return false;
-    char* end = nullptr;
-    const long w = std::strtol(text.c_str(), &end, 10);
-    if (end != text.c_str() + x)
-        return false;
-    const long h = std::strtol(text.c_str() + x + 1, &end, 10);
-    if (*end != '\0' || w < 1 || h < 1 || w > 512 || h > 512)
-        return false;
-    spriteSizeOption() = {float(w), float(h)};
-    return true;
+    const std::optional<CGSize> size = parseSize(text);
+    if (size)
+        spriteSizeOption() = {*size, false};
+    return size.has_value();
+}
+
+bool BunnymarkScene::setSpriteSizeInPixels(const std::string& text) {
+    const std::optional<CGSize> size = parseSize(text);
+    if (size)
+        spriteSizeOption() = {*size, true};
+    return size.has_value();
 }
 
 void BunnymarkScene::onEnter() {
     VLNode::onEnter();
     setContentSize(VLDirector::sharedDirector()->winSize());
     VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
-    const CGSize size = spriteSizeOption();
-    // The frame of the requested size when the sheet has one; otherwise the buoy, scaled to it.
-    const char* name = size == CGSize{2, 2} ? "spark.png" : "buoy.png";
+    VLDirector* director = VLDirector::sharedDirector();
+    const SpriteSizeOption option = spriteSizeOption();
+    const float pixelsPerPoint = director->winSizeInPixels().width / director->winSize().width;
+    const CGSize size = option.pixels
+                            ? CGSize{option.size.width / pixelsPerPoint, option.size.height / pixelsPerPoint}
+                            : option.size;
+    // The spark for sprites of a few pixels, the buoy for the rest, scaled to the size asked for.
+    const char* name =
+        size.width * pixelsPerPoint <= 4 && size.height * pixelsPerPoint <= 4 ? "spark.png" : "buoy.png";
     _frame = frames->addSpriteFramesWithFile(kSheet) ? frames->spriteFrameByName(name) : nullptr;
     if (!_frame || !_frame->texture()) {
         platform::Log::error("bunnymark: the sheet %s did not load", kSheet);
@@ -62,9 +87,9 @@ void BunnymarkScene::onEnter() {
     }
     _frame->texture()->setAliasTexParameters();
     _scale = {size.width / _frame->rect().size.width, size.height / _frame->rect().size.height};
-    std::printf("bunnymark: %gx%g-point sprites on %gx%g pixels\n", size.width, size.height,
-                VLDirector::sharedDirector()->winSizeInPixels().width,
-                VLDirector::sharedDirector()->winSizeInPixels().height);
+    std::printf("bunnymark: %gx%g-point (%gx%g-pixel) sprites on %gx%g pixels\n", size.width, size.height,
+                size.width * pixelsPerPoint, size.height * pixelsPerPoint, director->winSizeInPixels().width,
+                director->winSizeInPixels().height);
     addBunnies(1000);
     scheduleUpdate();
 }
@@ -98,8 +123,6 @@ void BunnymarkScene::addBunnies(int count) {
 void BunnymarkScene::update(float dt) {
     if (_done || !_frame)
         return;
-    // The previous frame is complete only once GL has finished it, after its swap.
-    glFinish();
     Clock::time_point start = Clock::now();
     if (_timing) {
         _frameMs[_timed++] = std::chrono::duration<double, std::milli>(start - _last).count();
@@ -120,7 +143,7 @@ void BunnymarkScene::update(float dt) {
             start = Clock::now();
         }
     }
-    // Each timed frame runs from here (the moves) through the draw and the swap to the next glFinish.
+    // Each timed frame runs from here (the moves) through the draw and the swap to the next update.
     _last = start;
     _timing = true;
 

@@ -14,9 +14,10 @@ class VLSpriteBatchNode;
 class VLSpriteFrame;
 
 // The sprite benchmark: sprites of the boat sheet bounce under gravity in batch nodes, and more are added
-// in steps until the median of 30 frames takes longer than a 60 Hz frame. Every frame is drawn, swapped and
-// finished (glFinish) before the next one is timed, so queued GL work counts; the sprites added between
-// steps are not part of any frame's time. The last line is "bunnymark: N sprites at 60 fps", N being the
+// in steps until the median of 30 frames takes longer than a 60 Hz frame. Frames are paced by the swap
+// alone, as any game loop runs them: the CPU prepares the next frame while the renderer may still work on
+// the last, and queued GL work slows the frames it holds up. The sprites added between steps are not part
+// of any frame's time. The last line is "bunnymark: N sprites at 60 fps", N being the
 // largest count that still held 60 fps. Sprites spread over as many batches as the 16-bit indices need.
 class BunnymarkScene : public VLNode {
 public:
@@ -28,6 +29,8 @@ public:
     static VLNode* scene();
     // "WxH" in points, e.g. "26x37" (the default) or "2x2"; false for anything else.
     static bool setSpriteSize(const std::string& text);
+    // The same in pixels of the device, for comparing with programs that count pixels.
+    static bool setSpriteSizeInPixels(const std::string& text);
 
     void onEnter() override;
     void onExit() override;

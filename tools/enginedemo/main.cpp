@@ -20,7 +20,7 @@
 namespace {
 
 const char* const kSynopsis = "usage: engine-demo [NAME] [options]\n"
-                              "       engine-demo bunnymark [--sprite WxH]\n"
+                              "       engine-demo bunnymark [--sprite WxH | --sprite-px WxH]\n"
                               "       engine-demo audio [--wav FILE.wav]\n"
                               "       engine-demo --list\n"
                               "without NAME the gallery \"menus\" opens";
@@ -30,7 +30,7 @@ const char* const kSynopsis = "usage: engine-demo [NAME] [options]\n"
 int main(int argc, char** argv) {
     // The options of single scenes, beside the shared ones.
     bool listScenes = false;
-    const std::array<platform::LaunchOptions::Extra, 3> kExtras{{
+    const std::array<platform::LaunchOptions::Extra, 4> kExtras{{
         {"--list", "", "name every scene with a line about it",
          [&](const std::string&, std::string&) { return listScenes = true; }},
         {"--sprite", "WxH", "bunnymark's sprite size in points (default 26x37)",
@@ -38,6 +38,13 @@ int main(int argc, char** argv) {
              if (BunnymarkScene::setSpriteSize(size.c_str()))
                  return true;
              error = "--sprite wants WxH in points, such as 26x37, not '" + size + "'";
+             return false;
+         }},
+        {"--sprite-px", "WxH", "bunnymark's sprite size in pixels of the device",
+         [](const std::string& size, std::string& error) {
+             if (BunnymarkScene::setSpriteSizeInPixels(size.c_str()))
+                 return true;
+             error = "--sprite-px wants WxH in pixels, such as 26x37, not '" + size + "'";
              return false;
          }},
         {"--wav", "FILE", "audio's mix goes to FILE, rendered without a sound card",
