@@ -198,7 +198,7 @@ void VLParticleSystemQuad::postStep() {
     if (!_buffers.vertexBuffer() || _quads.empty())
         return;
     const std::size_t live = std::min<std::size_t>(_particleCount, _quads.size());
-    _buffers.upload(_quads.data(), _quads.size(), live, GL_STREAM_DRAW);
+    _buffers.upload(_quads.data(), _quads.size(), 0, live, GL_STREAM_DRAW);
 }
 
 void VLParticleSystemQuad::draw() {

@@ -6,7 +6,7 @@
 #include "platform/DispatchQueue.h"
 
 #include <GLES2/gl2ext.h>
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +36,7 @@ void VLQuadBuffers::deleteGLObjects() {
     if (_buffersVBO[0] || _buffersVBO[1])
         glDeleteBuffers(2, _buffersVBO);
     _buffersVBO[0] = _buffersVBO[1] = 0;
+    _storeQuads = 0;
     if (_VAOname) {
         // GL unbinds a deleted array by itself; the state cache must hear of it, or a later array that gets
         // the same name would never be bound.
@@ -68,6 +69,7 @@ void VLQuadBuffers::setup(const Quad* quads, std::size_t quadCount, const GLusho
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount * kQuadBytes), quads,
                      GL_DYNAMIC_DRAW);
+        _storeQuads = quadCount;
         if (_useVAO) {
             bindVertexLayout();
             glEnableVertexAttribArray(kVLVertexAttrib_Position);
@@ -94,6 +96,7 @@ void VLQuadBuffers::refill(const Quad* quads, std::size_t quadCount, const GLush
     vlGLBindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount * kQuadBytes), quads, GL_DYNAMIC_DRAW);
+    _storeQuads = quadCount;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(GLushort)), indices,
@@ -101,18 +104,16 @@ void VLQuadBuffers::refill(const Quad* quads, std::size_t quadCount, const GLush
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void VLQuadBuffers::upload(const Quad* quads, std::size_t capacity, std::size_t count, GLenum usage) {
+void VLQuadBuffers::upload(const Quad* quads, std::size_t capacity, std::size_t first, std::size_t count,
+                           GLenum usage) {
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * kQuadBytes), nullptr, usage);
-    if (count) {
-        void* mapped =
-            VLGLShim::hasMapBuffer() ? VLGLShim::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
-        if (mapped) {
-            std::memcpy(mapped, quads, count * kQuadBytes);
-            VLGLShim::unmapBuffer(GL_ARRAY_BUFFER);
-        } else {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * kQuadBytes), quads);
-        }
+    if (capacity != _storeQuads) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * kQuadBytes), quads, usage);
+        _storeQuads = capacity;
+    } else if (count && first < capacity) {
+        count = std::min(count, capacity - first);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kQuadBytes),
+                        static_cast<GLsizeiptr>(count * kQuadBytes), quads + first);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

@@ -29,9 +29,11 @@ public:
                const char* operation);
     // Refills both buffers (of a new size) in the objects there are.
     void refill(const Quad* quads, std::size_t quadCount, const GLushort* indices, std::size_t indexCount);
-    // A fresh vertex store for `capacity` quads, so that GL need not wait for draws still reading the old
-    // one, with the first `count` quads written into it (through a mapping where GL has one).
-    void upload(const Quad* quads, std::size_t capacity, std::size_t count, GLenum usage);
+    // Brings `count` quads from `first` of the owner's `capacity` quads up to the vertex buffer. The store
+    // keeps its size from frame to frame and only the range is written into it: a store made afresh each
+    // frame costs the driver an allocation (and, on Mesa, a zero fill) as large as the whole capacity. A
+    // store of another size is made anew with all `capacity` quads.
+    void upload(const Quad* quads, std::size_t capacity, std::size_t first, std::size_t count, GLenum usage);
     // Draws `count` quads from `start` with the texture, program and blend function already set.
     void drawQuads(std::size_t count, std::size_t start) const;
     void deleteGLObjects();
@@ -46,5 +48,7 @@ private:
     GLint _positionSize;
     GLuint _buffersVBO[2] = {0, 0};
     GLuint _VAOname = 0;
+    // Quads the vertex store holds.
+    std::size_t _storeQuads = 0;
     bool _useVAO = false;
 };

@@ -57,6 +57,8 @@ bool VLTextureAtlas::initWithTexture(VLTexture2D* texture, unsigned capacity) {
     _texture = texture;
     setupIndices();
     setupVBOandVAO();
+    // The buffers were made holding every quad.
+    forgetChanges();
     _dirty = true;
     return true;
 }
@@ -79,6 +81,7 @@ bool VLTextureAtlas::updateQuad(const Quad& quad, unsigned index) {
         return false;
     _totalQuads = std::max(_totalQuads, index + 1);
     _quads[index] = quad;
+    markChanged(index, index + 1);
     _dirty = true;
     return true;
 }
@@ -94,6 +97,7 @@ bool VLTextureAtlas::insertQuads(const Quad* quads, unsigned index, unsigned amo
     std::memmove(at + amount, at, (_totalQuads - index) * kQuadBytes);
     std::memcpy(at, quads, amount * kQuadBytes);
     _totalQuads += amount;
+    markChanged(index, _totalQuads);
     _dirty = true;
     return true;
 }
@@ -108,6 +112,7 @@ bool VLTextureAtlas::insertQuadFromIndex(unsigned oldIndex, unsigned newIndex) {
         std::rotate(begin + newIndex, begin + oldIndex, begin + oldIndex + 1);
     else
         std::rotate(begin + oldIndex, begin + oldIndex + 1, begin + newIndex + 1);
+    markChanged(std::min(oldIndex, newIndex), std::max(oldIndex, newIndex) + 1);
     _dirty = true;
     return true;
 }
@@ -123,6 +128,7 @@ bool VLTextureAtlas::moveQuadsFromIndex(unsigned oldIndex, unsigned amount, unsi
         std::rotate(begin + oldIndex, begin + oldIndex + amount, begin + newIndex + amount);
     else
         std::rotate(begin + newIndex, begin + oldIndex, begin + oldIndex + amount);
+    markChanged(std::min(oldIndex, newIndex), std::max(oldIndex, newIndex) + amount);
     _dirty = true;
     return true;
 }
@@ -134,6 +140,7 @@ bool VLTextureAtlas::moveQuadsFromIndex(unsigned index, unsigned newIndex) {
     if (newIndex > _capacity || amount > _capacity - newIndex)
         return false;
     std::memmove(_quads.data() + newIndex, _quads.data() + index, amount * kQuadBytes);
+    markChanged(newIndex, newIndex + amount);
     return true;
 }
 
@@ -147,6 +154,7 @@ bool VLTextureAtlas::removeQuadsAtIndex(unsigned index, unsigned amount) {
     const unsigned after = _totalQuads - index - amount;
     std::memmove(_quads.data() + index, _quads.data() + index + amount, after * kQuadBytes);
     _totalQuads -= amount;
+    markChanged(index, _totalQuads);
     _dirty = true;
     return true;
 }
@@ -173,6 +181,7 @@ bool VLTextureAtlas::resizeCapacity(unsigned newCapacity) {
     _capacity = newCapacity;
     setupIndices();
     mapBuffers();
+    forgetChanges();
     _dirty = true;
     return true;
 }
@@ -181,6 +190,7 @@ bool VLTextureAtlas::fillWithEmptyQuadsFromIndex(unsigned index, unsigned amount
     if (index > _capacity || amount > _capacity - index)
         return false;
     std::fill_n(_quads.begin() + index, amount, Quad{});
+    markChanged(index, index + amount);
     return true;
 }
 
@@ -195,6 +205,7 @@ void VLTextureAtlas::setQuads(const Quad* quads, unsigned count) {
     const unsigned n = std::min(count, _capacity);
     if (n && quads)
         std::memcpy(_quads.data(), quads, n * kQuadBytes);
+    markChanged(0, n);
     _dirty = true;
 }
 
@@ -203,13 +214,19 @@ void VLTextureAtlas::drawNumberOfQuads(unsigned n, unsigned start) {
     n = std::min(n, _capacity - start);
     vlGLBindTexture2D(_texture ? _texture->name() : 0);
 
-    if (_dirty && _capacity) {
-        // Everything in use goes up, not only the quads drawn now: a later draw of more quads without a
-        // change in between must find them in the buffer.
-        const std::size_t count = std::max<std::size_t>(_totalQuads, std::size_t(start) + n);
-        _buffers.upload(_quads.data(), _capacity, count, GL_DYNAMIC_DRAW);
-        _dirty = false;
+    // Every changed quad in use goes up, not only those drawn now: a later draw of more quads without a
+    // change in between must find them in the buffer. Changes beyond the quads in use wait for a draw that
+    // reaches them.
+    const unsigned used = std::max(_totalQuads, start + n);
+    const unsigned end = std::min(_changedEnd, used);
+    if (_changedBegin < end) {
+        _buffers.upload(_quads.data(), _capacity, _changedBegin, end - _changedBegin, GL_DYNAMIC_DRAW);
+        if (_changedEnd > used)
+            _changedBegin = used;
+        else
+            forgetChanges();
     }
+    _dirty = false;
 
     _buffers.drawQuads(n, start);
     VLDirector::addDrawCalls(1);

@@ -12,8 +12,10 @@
 
 // Textured, coloured quads that share one texture, drawn a run at a time with one indexed draw call. Sprite
 // batches, tile layers, character-map labels and particle systems keep their quads here. The quads live in
-// client memory; a vertex buffer mirrors them and is refreshed on the next draw after a change (the dirty
-// flag), while the index buffer only changes with the capacity.
+// client memory; a vertex buffer of the capacity's size mirrors them and is refreshed on the next draw after
+// a change, while the index buffer only changes with the capacity. The atlas remembers the span of quads
+// changed since the last upload, so a frame that rewrites a few quads sends only those; the dirty flag tells
+// whether anything changed since the last draw.
 //
 // Indices are 16-bit, so an atlas holds at most kMaxCapacity quads; a larger capacity is refused. Indices
 // given to the operations are checked: an operation that would reach past the capacity (or, where quads
@@ -39,6 +41,17 @@ public:
 
     // Copies a quad into a slot; the quads in use then reach at least up to it.
     bool updateQuad(const Quad& quad, unsigned index);
+    // The slot for rewriting in place, as updateQuad would fill it (the quads in use then reach at least up
+    // to it, and the atlas is dirty); null beyond the capacity.
+    Quad* quadForUpdate(unsigned index) {
+        if (index >= _capacity)
+            return nullptr;
+        if (index >= _totalQuads)
+            _totalQuads = index + 1;
+        markChanged(index, index + 1);
+        _dirty = true;
+        return _quads.data() + index;
+    }
     // Moves the quads from `index` on up by one to make room.
     bool insertQuad(const Quad& quad, unsigned index);
     bool insertQuads(const Quad* quads, unsigned index, unsigned amount);
@@ -59,6 +72,7 @@ public:
 
     // The quads for writing in place; marks the atlas dirty.
     Quad* quads() {
+        markChanged(0, _capacity);
         _dirty = true;
         return _quads.data();
     }
@@ -78,7 +92,12 @@ public:
     VLTexture2D* texture() const { return _texture.get(); }
     void setTexture(VLTexture2D* texture) { _texture = texture; }
     bool isDirty() const { return _dirty; }
-    void setDirty(bool dirty) { _dirty = dirty; }
+    // Marking dirty sends every quad at the next draw.
+    void setDirty(bool dirty) {
+        if (dirty)
+            markChanged(0, _capacity);
+        _dirty = dirty;
+    }
     GLuint vertexBuffer() const { return _buffers.vertexBuffer(); }
     GLuint indexBuffer() const { return _buffers.indexBuffer(); }
     GLuint vertexArray() const { return _buffers.vertexArray(); }
@@ -88,6 +107,20 @@ private:
     // Makes the buffers (and the vertex array where GL has them) on the main thread.
     void setupVBOandVAO();
     void mapBuffers();
+    static constexpr unsigned kNoChange = 0xFFFFFFFF;
+
+    // Widens the span of quads the vertex buffer has not seen.
+    void markChanged(unsigned begin, unsigned end) {
+        if (begin < _changedBegin)
+            _changedBegin = begin;
+        if (end > _changedEnd)
+            _changedEnd = end;
+    }
+    // After the vertex buffer received every quad.
+    void forgetChanges() {
+        _changedBegin = kNoChange;
+        _changedEnd = 0;
+    }
 
     unsigned _totalQuads = 0;
     unsigned _capacity = 0;
@@ -96,4 +129,7 @@ private:
     RefPtr<VLTexture2D> _texture;
     VLQuadBuffers _buffers{3};
     bool _dirty = false;
+    // Quads [_changedBegin, _changedEnd) may differ from the vertex buffer; none while begin >= end.
+    unsigned _changedBegin = kNoChange;
+    unsigned _changedEnd = 0;
 };

@@ -6,7 +6,10 @@
 #include "engine/core/render/VLShaderCache.h"
 #include "platform/DispatchQueue.h"
 
+#include <GLES3/gl3.h>
 #include <atomic>
+#include <cstring>
+#include <random>
 #include <thread>
 
 namespace {
@@ -191,6 +194,85 @@ TEST_F(VLTextureAtlasTest, DrawsARangeInOneCallAndKeepsTheBufferWhole) {
     ASSERT_TRUE(empty);
     std::tie(left, right) = frame([&] { empty->drawQuads(); });
     EXPECT_TRUE(near(right, black, 4));
+}
+
+TEST_F(VLTextureAtlasTest, AfterEachDrawTheVertexBufferHoldsEveryQuadInUse) {
+    // Only the quads changed since the last upload travel to the buffer; edits of every kind, in any mix,
+    // between draws of any range must still leave the buffer equal to the quads in use.
+    RefPtr<VLTextureAtlas> atlas = VLTextureAtlas::textureAtlasWithTexture(nullptr, 6);
+    ASSERT_TRUE(atlas);
+    VLGLProgram* program = VLShaderCache::sharedShaderCache()->programForKey(kVLShader_PositionTextureColor);
+    ASSERT_NE(program, nullptr);
+    auto drawAndCompare = [&](unsigned n, unsigned start) {
+        VLTextureAtlas& a = *atlas;
+        program->use();
+        a.drawNumberOfQuads(n, start);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        const unsigned used = a.totalQuads();
+        if (used == 0)
+            return true;
+        glBindBuffer(GL_ARRAY_BUFFER, a.vertexBuffer());
+        const void* mirrored =
+            glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(used * sizeof(Quad)), GL_MAP_READ_BIT);
+        const bool same = mirrored && std::memcmp(mirrored, a.quads(), used * sizeof(Quad)) == 0;
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return same;
+    };
+
+    // A quad written past those in use goes up once a draw reaches it, with nothing changed in between.
+    atlas->quads()[3] = tagged(9);
+    ASSERT_TRUE(drawAndCompare(1, 0));
+    ASSERT_TRUE(atlas->increaseTotalQuadsWith(4));
+    EXPECT_TRUE(drawAndCompare(4, 0));
+    atlas->removeAllQuads();
+
+    std::mt19937 random(20);
+    auto pick = [&](unsigned n) {
+        return n ? std::uniform_int_distribution<unsigned>(0, n - 1)(random) : 0u;
+    };
+    float tag = 1;
+    for (int step = 0; step < 400; ++step) {
+        VLTextureAtlas& a = *atlas;
+        switch (pick(9)) {
+        case 0:
+            a.updateQuad(tagged(tag++), pick(a.capacity()));
+            break;
+        case 1:
+            if (Quad* q = a.quadForUpdate(pick(a.capacity())))
+                *q = tagged(tag++);
+            break;
+        case 2:
+            a.insertQuad(tagged(tag++), pick(a.totalQuads() + 1));
+            break;
+        case 3:
+            a.removeQuadsAtIndex(pick(a.totalQuads() + 1), pick(3));
+            break;
+        case 4:
+            a.moveQuadsFromIndex(pick(a.capacity()), pick(3), pick(a.capacity()));
+            break;
+        case 5:
+            a.insertQuadFromIndex(pick(a.capacity()), pick(a.capacity()));
+            break;
+        case 6:
+            a.quads()[pick(a.capacity())] = tagged(tag++);
+            break;
+        case 7:
+            // The particle batch's way: room made by hand, the count raised without marking the atlas dirty.
+            if (a.totalQuads() < a.capacity()) {
+                a.moveQuadsFromIndex(0, 1);
+                a.fillWithEmptyQuadsFromIndex(0, 1);
+                a.increaseTotalQuadsWith(1);
+            }
+            break;
+        default:
+            a.resizeCapacity(2 + pick(10));
+            break;
+        }
+        if (pick(3) == 0)
+            ASSERT_TRUE(drawAndCompare(pick(a.capacity() + 1), pick(a.capacity() + 1)))
+                << "after step " << step << ", " << a.totalQuads() << " quads in use";
+    }
 }
 
 TEST_F(VLTextureAtlasTest, AnAtlasMadeOnAnotherThreadGetsItsGLObjectsFromTheMainThread) {
