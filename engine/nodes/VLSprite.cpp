@@ -338,8 +338,8 @@ void VLSprite::updateColor() {
     if (_batchNode) {
         if (_atlasIndex == kInvalidIndex)
             _dirty = true;
-        else if (_textureAtlas)
-            _textureAtlas->updateQuad(_quad, _atlasIndex);
+        else if (Quad* slot = _textureAtlas ? _textureAtlas->quadForUpdate(_atlasIndex) : nullptr)
+            slot->bl.colors = slot->br.colors = slot->tl.colors = slot->tr.colors = c;
     }
 }
 
@@ -358,30 +358,50 @@ void VLSprite::setBatchNode(VLSpriteBatchNode* batchNode) {
     }
 }
 
+// Inlined into the batch's per-frame pass.
+[[gnu::always_inline]] inline void VLSprite::writeBatchQuad(Quad& quad) const {
+    if (_shouldBeHidden) {
+        quad.bl.vertices = quad.br.vertices = quad.tr.vertices = quad.tl.vertices = vlVertex3F{0, 0, 0};
+    } else {
+        const CGAffineTransform& t = _transformToBatch;
+        const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
+        const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
+        const float z = vertexZ();
+        quad.bl.vertices = {x1 * t.a + y1 * t.c + t.tx, x1 * t.b + y1 * t.d + t.ty, z};
+        quad.br.vertices = {x2 * t.a + y1 * t.c + t.tx, x2 * t.b + y1 * t.d + t.ty, z};
+        quad.tr.vertices = {x2 * t.a + y2 * t.c + t.tx, x2 * t.b + y2 * t.d + t.ty, z};
+        quad.tl.vertices = {x1 * t.a + y2 * t.c + t.tx, x1 * t.b + y2 * t.d + t.ty, z};
+    }
+    quad.bl.colors = _quad.bl.colors;
+    quad.br.colors = _quad.br.colors;
+    quad.tl.colors = _quad.tl.colors;
+    quad.tr.colors = _quad.tr.colors;
+    quad.bl.texCoords = _quad.bl.texCoords;
+    quad.br.texCoords = _quad.br.texCoords;
+    quad.tl.texCoords = _quad.tl.texCoords;
+    quad.tr.texCoords = _quad.tr.texCoords;
+}
+
+const VLSprite::Quad& VLSprite::quad() const {
+    if (_batchNode)
+        writeBatchQuad(_quad);
+    return _quad;
+}
+
 void VLSprite::updateTransform() {
     if (dirty()) {
         VLNode* p = parent();
         const auto* parentSprite = p && p != _batchNode ? dynamic_cast<const VLSprite*>(p) : nullptr;
-        if (!visible() || (parentSprite && parentSprite->_shouldBeHidden)) {
-            _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices =
-                vlVertex3F{0, 0, 0};
-            _shouldBeHidden = true;
-        } else {
-            _shouldBeHidden = false;
+        _shouldBeHidden = !visible() || (parentSprite && parentSprite->_shouldBeHidden);
+        if (!_shouldBeHidden) {
             _transformToBatch = nodeToParentTransform();
             if (parentSprite)
                 _transformToBatch = _transformToBatch.concat(parentSprite->_transformToBatch);
-            const CGAffineTransform& t = _transformToBatch;
-            const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
-            const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
-            const float z = vertexZ();
-            _quad.bl.vertices = {x1 * t.a + y1 * t.c + t.tx, x1 * t.b + y1 * t.d + t.ty, z};
-            _quad.br.vertices = {x2 * t.a + y1 * t.c + t.tx, x2 * t.b + y1 * t.d + t.ty, z};
-            _quad.tr.vertices = {x2 * t.a + y2 * t.c + t.tx, x2 * t.b + y2 * t.d + t.ty, z};
-            _quad.tl.vertices = {x1 * t.a + y2 * t.c + t.tx, x1 * t.b + y2 * t.d + t.ty, z};
         }
+        // Written once, straight into the atlas.
         if (_textureAtlas && _atlasIndex != kInvalidIndex)
-            _textureAtlas->updateQuad(_quad, _atlasIndex);
+            if (Quad* slot = _textureAtlas->quadForUpdate(_atlasIndex))
+                writeBatchQuad(*slot);
         _recursiveDirty = _dirty = false;
     }
     if (_hasChildren)

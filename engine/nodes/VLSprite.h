@@ -76,7 +76,9 @@ public:
     CGRect textureRect() const { return _rect; }
     bool textureRectRotated() const { return _rectRotated; }
     CGPoint offsetPosition() const { return _offsetPosition; }
-    const Quad& quad() const { return _quad; }
+    // The quad as drawn: in a batch, the corners in the batch's space as the last transform update wrote
+    // them into the atlas.
+    const Quad& quad() const;
 
     // ---- Texture and blending
 
@@ -152,22 +154,27 @@ private:
     void markTransformDirty();
     // The quad's corners in the sprite's own space.
     void writeLocalPositions();
+    // The batched quad: corners in the batch's space (none while hidden), colours and texture coordinates.
+    void writeBatchQuad(Quad& quad) const;
 
-    VLTextureAtlas* _textureAtlas = nullptr;
-    std::uint32_t _atlasIndex = kInvalidIndex;
-    VLSpriteBatchNode* _batchNode = nullptr;
-    CGAffineTransform _transformToBatch;
+    // A batched sprite's per-frame fields first, together (see VLNode's fields).
     bool _dirty = false;
     bool _recursiveDirty = false;
     bool _hasChildren = false;
     bool _shouldBeHidden = false;
+    std::uint32_t _atlasIndex = kInvalidIndex;
+    VLTextureAtlas* _textureAtlas = nullptr;
+    VLSpriteBatchNode* _batchNode = nullptr;
+    CGAffineTransform _transformToBatch;
+    CGPoint _offsetPosition;
+    CGRect _rect;
+    // Standalone, the quad drawn; batched, the colours and texture coordinates of the one in the atlas.
+    mutable Quad _quad;
+
     vlBlendFunc _blendFunc{1, 771};
     RefPtr<VLTexture2D> _texture;
-    CGRect _rect;
     bool _rectRotated = false;
-    CGPoint _offsetPosition;
     CGPoint _unflippedOffsetPositionFromCenter;
-    Quad _quad;
     bool _opacityModifyRGB = true;
     bool _flipX = false;
     bool _flipY = false;

@@ -187,9 +187,10 @@ void VLSpriteBatchNode::draw() {
     vlGLEnable(static_cast<unsigned>(glServerState()));
     program->use();
     program->setUniformsForBuiltins();
+    // addChild admits only sprites (and addSpriteWithoutQuad takes nothing else), so no child needs a type
+    // test here.
     for (const RefPtr<VLNode>& child : children())
-        if (VLSprite* sprite = spriteChild(child))
-            sprite->updateTransform();
+        static_cast<VLSprite*>(child.get())->updateTransform();
     vlGLBlendFunc(_blendFunc.src, _blendFunc.dst);
     _textureAtlas->drawQuads();
 }

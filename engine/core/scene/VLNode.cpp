@@ -361,6 +361,28 @@ void VLNode::setSkewY(float degrees) {
 CGAffineTransform VLNode::nodeToParentTransform() const {
     if (!_isTransformDirty)
         return _transform;
+    if (_rotationX == 0 && _rotationY == 0 && _skewX == 0 && _skewY == 0) {
+        // Most nodes neither turn nor lean: the general formula with its cosines at 1 and its sines at 0, to
+        // the same bits, without its calls and branches.
+        float x = _position.x, y = _position.y;
+        if (_ignoreAnchorPointForPosition) {
+            x += _anchorPointInPoints.x;
+            y += _anchorPointInPoints.y;
+        }
+        const CGPoint anchor = _anchorPointInPoints;
+        if (anchor.x != 0 || anchor.y != 0) {
+            x += -anchor.x * _scaleX + anchor.y * 0.0f * _scaleY;
+            y += -anchor.x * 0.0f * _scaleX - anchor.y * _scaleY;
+        }
+        _transform = {_scaleX, 0.0f * _scaleX, -0.0f * _scaleY, _scaleY, x, y};
+    } else {
+        _transform = turnedTransform();
+    }
+    _isTransformDirty = false;
+    return _transform;
+}
+
+CGAffineTransform VLNode::turnedTransform() const {
     float x = _position.x, y = _position.y;
     if (_ignoreAnchorPointForPosition) {
         x += _anchorPointInPoints.x;
@@ -384,16 +406,15 @@ CGAffineTransform VLNode::nodeToParentTransform() const {
         x += -anchor.x * cy * _scaleX + anchor.y * sx * _scaleY;
         y += -anchor.x * sy * _scaleX - anchor.y * cx * _scaleY;
     }
-    _transform = {cy * _scaleX, sy * _scaleX, -sx * _scaleY, cx * _scaleY, x, y};
+    CGAffineTransform t{cy * _scaleX, sy * _scaleX, -sx * _scaleY, cx * _scaleY, x, y};
     if (needsSkew) {
         const CGAffineTransform skew{
             1, std::tan(_skewY * degreesToRadians), std::tan(_skewX * degreesToRadians), 1, 0, 0};
-        _transform = skew.concat(_transform);
+        t = skew.concat(t);
         if (hasAnchor)
-            _transform = _transform.translated(-anchor.x, -anchor.y);
+            t = t.translated(-anchor.x, -anchor.y);
     }
-    _isTransformDirty = false;
-    return _transform;
+    return t;
 }
 
 CGAffineTransform VLNode::parentToNodeTransform() const {

@@ -222,32 +222,36 @@ protected:
     void detachChild(VLNode* child, bool cleanup);
 
 private:
+    // nodeToParentTransform's general case: with rotation or skew.
+    [[gnu::noinline]] CGAffineTransform turnedTransform() const;
+
     // Shared by all nodes: stamps children in the order they arrive.
     static std::uint32_t globalOrderOfArrival;
 
+    // What a frame reads and writes of thousands of moving nodes comes first, in as few cache lines as it
+    // fits: a moved node touches the first, its transform update the second.
     CGPoint _position;
-    CGPoint _anchorPoint;
-    CGPoint _anchorPointInPoints;
-    CGSize _contentSize;
+    mutable bool _isTransformDirty = true;
+    mutable bool _isInverseDirty = true;
+    bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
+    float _vertexZ = 0;
+    // Not owned: a parent outlives its children's membership and clears this pointer when it lets go.
+    VLNode* _parent = nullptr;
     float _rotationX = 0, _rotationY = 0;
     float _scaleX = 1, _scaleY = 1;
     float _skewX = 0, _skewY = 0;
-    float _vertexZ = 0;
+    CGPoint _anchorPointInPoints;
     mutable CGAffineTransform _transform;
-    mutable CGAffineTransform _inverse;
-    mutable bool _isTransformDirty = true;
-    mutable bool _isInverseDirty = true;
 
+    CGPoint _anchorPoint;
+    CGSize _contentSize;
+    mutable CGAffineTransform _inverse;
     int _zOrder = 0;
     std::uint32_t _orderOfArrival = 0;
     int _tag = InvalidTag;
-    bool _visible = true;
     bool _isRunning = false;
     bool _isReorderChildDirty = false;
-
-    // Not owned: a parent outlives its children's membership and clears this pointer when it lets go.
-    VLNode* _parent = nullptr;
     Children _children;
 
     RefPtr<VLGridBase> _grid;
