@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <malloc.h>
 #include <thread>
 
 namespace platform {
@@ -60,7 +61,15 @@ void FrameLoop::pace(Clock::time_point& deadline) {
     }
 }
 
+void FrameLoop::keepFreedMemory() {
+    // Blocks up to 32 MiB (the most glibc allows here) come from the heap rather than from a mapping of
+    // their own, and up to 512 MiB of free heap top stays mapped.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+}
+
 void FrameLoop::run() {
+    keepFreedMemory();
     const Clock::time_point start = Clock::now();
     Clock::time_point deadline = start;
     while (!_quit) {

@@ -45,8 +45,13 @@ public:
     // pushes are seen by the same frame; the last frame is maxFrames - 1.
     void setBeforeFrame(std::function<void(long frame)> handler) { _beforeFrame = std::move(handler); }
 
+    // Runs frames until quit, after keepFreedMemory().
     void run();
     void requestQuit() { _quit = true; }
+    // Makes the C heap keep what is freed instead of giving it back to the system. A software GL driver
+    // allocates and frees buffers of megabytes on every draw; handed back and fetched anew each time, every
+    // frame pays page faults and the kernel's zero fill for them. Affects the whole process; idempotent.
+    static void keepFreedMemory();
 
     double interval() const { return _options.interval; }
     void setInterval(double seconds) { _options.interval = seconds; }
