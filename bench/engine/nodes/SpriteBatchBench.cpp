@@ -9,10 +9,15 @@
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "platform/AutoreleasePool.h"
+#include "platform/FrameLoop.h"
 #include "platform/Window.h"
 
+#include <GLES2/gl2.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -62,5 +67,99 @@ void BM_BatchedSpriteMoveAndQuadWrite(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BatchedSpriteMoveAndQuadWrite)->Arg(1000)->Arg(16384)->Unit(benchmark::kMicrosecond);
+
+// Everything the bunnymark's frame does for its sprites short of GL drawing them: the moves (velocity,
+// gravity and bounces, as the scene steps them), the batch's pass over its children (transforms and quad
+// writes into the atlas) and the upload of the changed quads into the vertex buffer, which the atlas makes
+// on its way to a draw; the draw asks for no quads, so GL only receives the data. One batch of sprites
+// scaled as the bunnymark scales them. "per_sprite" is the frame's time over the sprites; the *_us counters
+// split a frame into its three parts. At 1,000 sprites everything stays in the caches; at 16,384 (a full
+// batch) the sprites' memory no longer does.
+void BM_BatchedSpriteFrame(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    using Micros = std::chrono::duration<double, std::micro>;
+    std::string error;
+    auto window = platform::Window::open({"bench", 64, 64}, &error);
+    if (!window) {
+        state.SkipWithError(("no GL context: " + error).c_str());
+        return;
+    }
+    window->makeCurrent();
+    vlGLInvalidateStateCache();
+    platform::FrameLoop::keepFreedMemory();
+    const auto count = static_cast<int>(state.range(0));
+    {
+        AutoreleasePool pool;
+        const std::uint8_t pixels[4 * 4 * 4] = {255, 255, 255, 255};
+        auto texture = RefPtr<VLTexture2D>::make();
+        if (!texture->initWithData(pixels, kVLTexture2DZozazFormat_RGBA8888, 4, 4, {4, 4})) {
+            state.SkipWithError("the texture cannot be made");
+            return;
+        }
+        struct Bunny {
+            VLSprite* sprite;
+            CGPoint velocity;
+        };
+        constexpr float kWidth = 568, kHeight = 320, kGravity = -600, dt = 1.0f / 60;
+        std::mt19937 random(1136);
+        std::uniform_real_distribution<float> unit(0, 1);
+        RefPtr<VLSpriteBatchNode> batch = VLSpriteBatchNode::batchNodeWithTexture(texture.get(), count);
+        std::vector<Bunny> bunnies;
+        for (int i = 0; i < count; ++i) {
+            VLSprite* sprite = VLSprite::spriteWithTexture(texture.get(), CGRect{{0, 0}, {4, 4}});
+            sprite->setScaleX(13.0f / 4);
+            sprite->setScaleY(18.5f / 4);
+            sprite->setPosition({unit(random) * kWidth, kHeight * (0.5f + 0.5f * unit(random))});
+            batch->addChild(sprite);
+            bunnies.push_back({sprite, {(unit(random) - 0.5f) * 400, (unit(random) - 0.5f) * 200}});
+        }
+        batch->sortAllChildren();
+        VLTextureAtlas* atlas = batch->textureAtlas();
+        // Each part's share, in microseconds a frame.
+        double moves = 0, visits = 0, uploads = 0;
+        for (auto _ : state) {
+            const auto t0 = Clock::now();
+            for (Bunny& b : bunnies) {
+                b.velocity.y += kGravity * dt;
+                CGPoint p = b.sprite->position() + b.velocity * dt;
+                if (p.x < 0 || p.x > kWidth) {
+                    b.velocity.x = -b.velocity.x;
+                    p.x = std::clamp(p.x, 0.0f, kWidth);
+                }
+                if (p.y < 0) {
+                    b.velocity.y = -b.velocity.y * 0.85f;
+                    if ((random() & 1) == 0)
+                        b.velocity.y += 200;
+                    p.y = 0;
+                }
+                b.sprite->setPosition(p);
+            }
+            const auto t1 = Clock::now();
+            batch->sortAllChildren();
+            for (const RefPtr<VLNode>& child : batch->children())
+                static_cast<VLSprite*>(child.get())->updateTransform();
+            const auto t2 = Clock::now();
+            atlas->drawNumberOfQuads(0);
+            const auto t3 = Clock::now();
+            moves += Micros(t1 - t0).count();
+            visits += Micros(t2 - t1).count();
+            uploads += Micros(t3 - t2).count();
+        }
+        state.counters["move_us"] = moves / double(state.iterations());
+        state.counters["visit_us"] = visits / double(state.iterations());
+        state.counters["upload_us"] = uploads / double(state.iterations());
+        glFinish();
+        state.SetItemsProcessed(state.iterations() * count);
+        state.counters["per_sprite"] = benchmark::Counter(
+            count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        batch.reset();
+        pool.drain();
+        VLShaderCache::purgeSharedShaderCache();
+        VLDirector::purgeSharedDirector();
+        pool.drain();
+    }
+}
+
+BENCHMARK(BM_BatchedSpriteFrame)->Arg(1000)->Arg(16384)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
