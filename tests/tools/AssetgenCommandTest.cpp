@@ -137,7 +137,8 @@ TEST_F(GeneratedBundle, IsTheSameBytesOnEveryRun) {
     }
 }
 
-TEST_F(GeneratedBundle, HasEverySplashAtItsExactSize) {
+// Full-screen pictures at each device's points (base) and pixels ("-hd"); tablets draw one pixel a point.
+TEST_F(GeneratedBundle, HasEverySplashAndTitleBackdropAtItsExactSize) {
     const struct {
         const char* name;
         int width, height;
@@ -145,6 +146,9 @@ TEST_F(GeneratedBundle, HasEverySplashAtItsExactSize) {
         {"splash_retina3_5.png", 480, 320}, {"splash_retina3_5-hd.png", 960, 640},
         {"splash_Retina4.png", 568, 320},   {"splash_Retina4-hd.png", 1136, 640},
         {"splash_ipad.png", 1024, 768},     {"splash_ipad-hd.png", 1024, 768},
+        {"mainBG.png", 480, 320},           {"mainBG-hd.png", 960, 640},
+        {"mainBGRetina4.png", 568, 320},    {"mainBGRetina4-hd.png", 1136, 640},
+        {"mainBG_ipad.png", 1024, 768},     {"mainBG_ipad-hd.png", 1024, 768},
     };
     for (const auto& s : splashes) {
         const platform::PngImage png = image(s.name);

@@ -15,6 +15,7 @@
 #include "tools/assetgen/StoreCatalogue.h"
 #include "tools/assetgen/TestSounds.h"
 #include "tools/assetgen/TextureFixtures.h"
+#include "tools/assetgen/TitleBackdropArt.h"
 
 #include <array>
 #include <exception>
@@ -26,6 +27,7 @@ namespace {
 
 constexpr std::array kSteps{
     BundleGenerator::Step{"splash", &SplashArt::write},
+    BundleGenerator::Step{"title backdrop", &TitleBackdropArt::write},
     BundleGenerator::Step{"fixtures", &TextureFixtures::write},
     BundleGenerator::Step{"boat sheet", &BoatSheet::write},
     BundleGenerator::Step{"test sounds", &TestSounds::write},

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "engine/core/scene/VLDirectorDelegate.h"
+#include "platform/FrameLoop.h"
+#include "platform/Ref.h"
+#include "platform/RefPtr.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+class RootViewController;
+class VLDirector;
+class VLDirectorDisplayLink;
+class VLEngineHost;
+class VLGLView;
+class VLScene;
+union SDL_Event;
+
+namespace platform {
+class LaunchOptions;
+}
+
+// The application: it launches the engine and the loading screen, loads the game's data once, saves it,
+// and answers the platform's lifecycle, which SDL's window and quit events stand for here:
+//
+//     focus lost / gained        resign active / become active
+//     minimised / restored       enter background / enter foreground
+//     quit                       terminate
+//     low memory                 memory warning
+//     a wall-clock jump over 1 s against the steady clock between frames: significant time change
+//
+// Each event is posted on the default notification centre after its handler has run.
+//
+// Three answers belong to screens above the shell and come in through hooks that the game's main sets
+// before launching: the scene after loading (the main menu), whether a running race paused for a resign
+// (the pause menu), and, in the settings, whether a profile slot is in use. Unset, there is no scene to go
+// to and the pause answers NO.
+class AppDelegate : public Ref, public VLDirectorDelegate {
+public:
+    // The analytics application key.
+    static constexpr const char* kTelemetryKey = "QH3RPLW8VN2KD5TYJ9MB";
+    // Plain defaults keys of the start-up.
+    static constexpr const char* kVersionKey = "ver";
+    static constexpr const char* kWasLaunchedKey = "wasLaunched";
+    static constexpr int kSaveVersion = 3;
+    // The key of the per-frame clock check on the director's scheduler.
+    static constexpr const char* kClockWatchKey = "watchClock";
+
+    using SceneFactory = std::function<VLScene*()>;
+    // Asked with "resume if the pause menu is visible"; YES when it paused a running race.
+    using PauseQuestion = std::function<bool(bool resumeIfVisible)>;
+
+    static void setMainMenuScene(SceneFactory factory);
+    // A new main-menu scene from the hook; null (logged) when there is none.
+    static VLScene* mainMenuScene();
+    static void setPauseQuestion(PauseQuestion question);
+    static bool pauseIfYouCan(bool resumeIfVisible);
+
+    // The platform's application main: the engine host, this delegate, the launch, the frame loop under
+    // the uncaught-exception guard, and the end. Returns the process's exit code.
+    static int main(const platform::LaunchOptions& options);
+
+    // The delegate of the running application; null before a launch and after it is gone.
+    static AppDelegate* sharedDelegate();
+    // The running application's root view controller, through which screens reach the input devices and
+    // the overlay; null without a running application.
+    static RootViewController* getViewController();
+
+    // The one-time data start-up: migrates old saves, makes the settings and sound singletons, writes
+    // "ver" = 3, starts analytics and configures sharing. Called once per process, by the loading screen.
+    static void loadStuff();
+    // Saves everything and writes the defaults to disk. A failed write is logged and goes no further.
+    static void saveStuff();
+    // On a launch whose "wasLaunched" is not set: wipes the cloud store when "ver" is 2 or it holds keys of
+    // an older format; then sets "wasLaunched". Values of the wrong kind read as missing.
+    static void saveFileTransmogrification();
+    // Removes every key of the defaults and writes them.
+    static void resetDefaults();
+    static void setUpTelemetry();
+    static void setUpSharing();
+    static void acquireiCloudTokenAndStore() {}
+    static void printSave() {}
+
+    // The engine as the game runs it, on the host: the GL view (RGB565, 24-bit depth with 8-bit stencil,
+    // no preserved back buffer, no multisampling) on the screen's bounds; the director with 1/60 s frames,
+    // 2-D projection and retina except on tablets; RGBA8888 textures, premultiplied PVR images and the
+    // file suffixes ("-hd" for retina phones and tablets, "-ipadhd" for retina tablets, no fallbacks).
+    // Null when no GL context can be had. The lab shows its scenes on this too.
+    static VLDirectorDisplayLink* setUpEngine(VLEngineHost& host);
+
+    // Installed at launch: synchronises the defaults, logs the error to analytics as "Uncaught" /
+    // "Crash!", and ends the process.
+    static void installUncaughtExceptionHandler();
+    [[noreturn]] static void uncaughtException(const std::string& what);
+    // Runs `body`; an exception leaving it is handled as uncaught. The frame loop runs under this.
+    static void runGuarded(const std::function<void()>& body);
+
+    explicit AppDelegate(VLEngineHost& host);
+    ~AppDelegate() override;
+
+    // The launch: seeds chance, sets up the engine, shows the loading screen, makes the root view
+    // controller, sets the audio's resign behaviour and installs the exception handler. False when the
+    // engine cannot be set up.
+    bool application();
+
+    void applicationWillResignActive();
+    void applicationDidBecomeActive();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    // Saves (nothing is lost when the window is closed without losing focus first), then tears the screen
+    // and the director down. Once; later calls do nothing.
+    void applicationWillTerminate();
+    void applicationDidReceiveMemoryWarning();
+    void applicationSignificantTimeChange();
+
+    bool shouldAutorotateToInterfaceOrientation(int orientation) override;
+    int supportedInterfaceOrientations() const { return kLandscapeMask; }
+    void removeStartupFlicker() {}
+
+    RootViewController* viewController() const { return navController_.get(); }
+    bool wasAlreadyPaused() const { return _wasAlreadyPaused; }
+    bool hasTerminated() const { return _terminated; }
+
+    // Compares the wall clock with the steady clock since the last look; a jump of more than a second is a
+    // significant time change. Called every frame with the real clocks.
+    void watchClock(std::chrono::system_clock::time_point wall, std::chrono::steady_clock::time_point steady);
+
+private:
+    static constexpr int kLandscapeMask = 24; // landscape left and right
+    static constexpr double kClockJumpSeconds = 1.0;
+
+    // The lifecycle handlers act only while no modal screen covers the director.
+    bool directorIsVisible() const;
+    void handleEvent(const SDL_Event& event);
+    void post(const char* name);
+
+    VLEngineHost& _host;
+    // The view owns the game's only window.
+    RefPtr<VLGLView> window_;
+    RefPtr<RootViewController> navController_;
+    WeakRef<VLDirector> director_;
+    bool _wasAlreadyPaused = false;
+    bool _terminated = false;
+    platform::FrameLoop::ObserverToken _eventObserver = 0;
+    std::optional<std::chrono::system_clock::time_point> _lastWall;
+    std::chrono::steady_clock::time_point _lastSteady;
+};

@@ -1,0 +1,139 @@
+#include "app/shell/LoadingScreenLayer.h"
+
+#include "app/settings/GlobalSettings.h"
+#include "app/shell/AppDelegate.h"
+#include "engine/actions/VLCallBlock.h"
+#include "engine/actions/VLCallFuncQV.h"
+#include "engine/actions/VLDelayTime.h"
+#include "engine/actions/VLFadeOut.h"
+#include "engine/actions/VLRepeatForever.h"
+#include "engine/actions/VLSequence.h"
+#include "engine/actions/VLTintBy.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/text/VLFontDefinition.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLSprite.h"
+#include "engine/nodes/VLTransitionFade.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/ProcessClock.h"
+
+using platform::Log;
+
+LoadingScreenLayer::LabelLayout LoadingScreenLayer::labelLayout() {
+    const GlobalSettings* settings = GlobalSettings::sharedInstance();
+    if (settings->isOnIpad())
+        return {938.652f, {511.992f, 60}};
+    if (settings->isOnRetina4())
+        return {520.652f, {283.992f, 25}};
+    return {440, {240, 25}};
+}
+
+LoadingScreenLayer* LoadingScreenLayer::layerWithBackgroundImage(const std::string& image) {
+    auto* layer = newAutoreleased<LoadingScreenLayer>();
+    return layer->initWithBackgroundImage(image) ? layer : nullptr;
+}
+
+bool LoadingScreenLayer::initWithBackgroundImage(const std::string& image) {
+    if (!VLLayer::init())
+        return false;
+    _backgroundImage = image;
+    // Looked at one touch at a time, in front of nothing, and never claimed.
+    setTouchMode(kVLTouchesOneByOne);
+    setTouchPriority(0);
+    setTouchSwallow(false);
+    setTouchEnabled(true);
+
+    const CGSize win = VLDirector::sharedDirector()->winSize();
+    _back = VLSprite::spriteWithFile(image);
+    if (_back) {
+        Log::info("loading screen on %s", image.c_str());
+        _back->texture()->setAliasTexParameters();
+        const CGSize size = _back->contentSize();
+        _back->setScaleX(size.width > 0 ? win.width / size.width : 1);
+        _back->setScaleY(size.height > 0 ? win.height / size.height : 1);
+        _back->setAnchorPoint({0, 0});
+        addChild(_back.get(), 0);
+    } else {
+        Log::error("loading screen: no splash picture %s", image.c_str());
+    }
+
+    const LabelLayout layout = labelLayout();
+    _loadingTxt = VLLabelBMFont::labelWithString(platform::Localization::localized("Loading..."), kFont,
+                                                 layout.lineWidth, kVLTextAlignmentCenter);
+    _startTxt = VLLabelBMFont::labelWithString(platform::Localization::localized("Touch to Start"), kFont);
+    for (const auto& [label, z] : {std::pair{_loadingTxt.get(), 1}, std::pair{_startTxt.get(), 2}}) {
+        if (!label) {
+            Log::error("loading screen: the font %s cannot be read", kFont);
+            continue;
+        }
+        label->setScale(kLabelScale);
+        label->setPosition(layout.position);
+        addChild(label, z);
+    }
+    if (_startTxt)
+        _startTxt->setVisible(false);
+    return true;
+}
+
+void LoadingScreenLayer::launchPreload(float delay) {
+    if (_preloadLaunched)
+        return;
+    _preloadLaunched = true;
+    // On the picture, or on the layer itself when the picture is missing: loading must happen either way.
+    VLNode* runner = _back ? static_cast<VLNode*>(_back.get()) : this;
+    runner->runAction(
+        VLSequence::actionOne(VLDelayTime::actionWithDuration(delay),
+                              VLCallFuncQV::actionWithTarget(this, &LoadingScreenLayer::preload)));
+}
+
+void LoadingScreenLayer::preload() {
+    AppDelegate::loadStuff();
+    showStart();
+}
+
+void LoadingScreenLayer::showStart() {
+    if (_startTxt) {
+        _startTxt->runAction(VLRepeatForever::actionWithAction(VLSequence::actionOne(
+            VLTintBy::actionWithDuration(0.4f, 180, 120, 100), VLTintBy::actionWithDuration(0.4f, 0, 0, 0))));
+        _startTxt->setVisible(true);
+    }
+    if (_loadingTxt)
+        _loadingTxt->setVisible(false);
+    _isLoaded = true;
+    Log::info("\"Touch to Start\" %.3f s after the process started",
+              platform::ProcessClock::secondsSinceStart());
+}
+
+void LoadingScreenLayer::handleTouchEvent() {
+    if (!_isLoaded)
+        return;
+    VLScene* menu = AppDelegate::mainMenuScene();
+    if (!menu)
+        return;
+    Log::info("loading screen: fading to the main menu");
+    VLDirector::sharedDirector()->replaceScene(VLTransitionFade::transitionWithDuration(kFadeSeconds, menu));
+}
+
+void LoadingScreenLayer::setLoadingText(const std::string& text) {
+    if (_loadingTxt)
+        _loadingTxt->setString(text);
+}
+
+void LoadingScreenLayer::launchFadeOut(float delay, float duration, std::function<void()> then) {
+    if (_back)
+        _back->runAction(VLSequence::actions({VLDelayTime::actionWithDuration(delay),
+                                              VLFadeOut::actionWithDuration(duration),
+                                              VLCallBlock::actionWithBlock(std::move(then))}));
+    else // nothing to fade; the call still comes when the fade would have ended
+        runAction(VLSequence::actionOne(VLDelayTime::actionWithDuration(delay + duration),
+                                        VLCallBlock::actionWithBlock(std::move(then))));
+    if (_loadingTxt)
+        _loadingTxt->runAction(VLFadeOut::actionWithDuration(duration));
+}
+
+bool LoadingScreenLayer::vlTouchBegan(VLTouch*, VLEvent*) {
+    handleTouchEvent();
+    return false;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/nodes/VLLayer.h"
+#include "platform/RefPtr.h"
+
+#include <functional>
+#include <string>
+
+class VLLabelBMFont;
+class VLSprite;
+
+// The loading screen: the splash picture over the whole window, "Loading..." while the game's data loads
+// once, then a blinking "Touch to Start"; the first touch after that fades to the main menu.
+class LoadingScreenLayer : public VLLayer {
+public:
+    static constexpr const char* kFont = "zozazFontLargeOutline2.fnt";
+    static constexpr float kLabelScale = 0.9f;
+    static constexpr float kFadeSeconds = 0.4f;
+
+    // Where the device puts the labels, in points, and how wide their lines may run.
+    struct LabelLayout {
+        float lineWidth;
+        CGPoint position;
+    };
+    static LabelLayout labelLayout();
+
+    // An autoreleased layer on the image; null when the layer cannot be made. A missing image leaves the
+    // screen without a picture but working.
+    [[nodiscard]] static LoadingScreenLayer* layerWithBackgroundImage(const std::string& image);
+    [[nodiscard]] bool initWithBackgroundImage(const std::string& image);
+
+    // Runs `preload` after `delay` seconds, the first time only: the data start-up must not run twice.
+    void launchPreload(float delay);
+    // Loads the game's data, then shows "Touch to Start".
+    void preload();
+    void showStart();
+    // Ignored until loaded; then fades to the main menu.
+    void handleTouchEvent();
+    void setLoadingText(const std::string& text);
+    // After `delay`, fades the picture out over `duration` and calls `then`; the "Loading..." label fades
+    // with it.
+    void launchFadeOut(float delay, float duration, std::function<void()> then);
+
+    // Touches are looked at, never claimed, so that a layer below still sees them.
+    bool vlTouchBegan(VLTouch* touch, VLEvent* event) override;
+
+    VLSprite* back() const { return _back.get(); }
+    VLLabelBMFont* loadingTxt() const { return _loadingTxt.get(); }
+    VLLabelBMFont* startTxt() const { return _startTxt.get(); }
+    const std::string& backgroundImage() const { return _backgroundImage; }
+    bool isLoaded() const { return _isLoaded; }
+    bool preloadLaunched() const { return _preloadLaunched; }
+
+private:
+    RefPtr<VLSprite> _back;
+    RefPtr<VLLabelBMFont> _loadingTxt;
+    RefPtr<VLLabelBMFont> _startTxt;
+    std::string _backgroundImage;
+    bool _isLoaded = false;
+    bool _preloadLaunched = false;
+};

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "analytics/Telemetry.h"
+#include "app/settings/GlobalSettings.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/LoadingScreenLayer.h"
+#include "app/shell/SceneLoadingScreen.h"
+#include "engine/core/scene/VLDirectorDisplayLink.h"
+#include "engine/host/VLEngineHost.h"
+#include "engine/nodes/VLScene.h"
+#include "platform/Defaults.h"
+#include "platform/LaunchOptions.h"
+#include "sharing/SHRConfiguration.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The game launched headless on a phone screen (480 x 320 pixels) as main launches it, with the main-menu
+// hook pointing at a plain scene. Tests step the director frame by frame and push SDL events, which reach
+// the game through the frame loop's observers as the player's would.
+class LaunchedGame : public ::testing::Test {
+protected:
+    static constexpr double kFrame = 1.0 / 60.0;
+
+    void SetUp() override {
+        AppDelegate::setMainMenuScene([this] {
+            VLScene* scene = VLScene::node();
+            _menu = scene;
+            return scene;
+        });
+        platform::LaunchOptions options;
+        options.device = platform::DeviceProfile::forKind(platform::DeviceProfile::Kind::Phone);
+        options.seed = 1;
+        _host = std::make_unique<VLEngineHost>(options);
+        GlobalSettings::sharedInstance()->setIsOnIpad(false);
+        GlobalSettings::sharedInstance()->setIsOnRetina4(false);
+        _delegate = RefPtr<AppDelegate>::make(*_host);
+        ASSERT_TRUE(_delegate->application());
+        _director = _host->director();
+        _director->startAnimation();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+
+    void TearDown() override {
+        _delegate->applicationWillTerminate();
+        _delegate = nullptr;
+        _menu = nullptr;
+        _host.reset();
+        AppDelegate::setMainMenuScene(nullptr);
+        AppDelegate::setPauseQuestion(nullptr);
+        SHRConfiguration::purgeSharedInstance();
+        Telemetry::reset();
+    }
+
+    // One frame of the loop: events first, then the director.
+    void frame() {
+        _host->loop().pumpEvents();
+        _time += kFrame;
+        _director->mainLoop(_time);
+        _host->loop().pool().drain();
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i)
+            frame();
+    }
+
+    static void pushWindowEvent(SDL_WindowEventID id) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = id;
+        SDL_PushEvent(&event);
+    }
+    static void pushType(SDL_EventType type) {
+        SDL_Event event{};
+        event.type = type;
+        SDL_PushEvent(&event);
+    }
+    static void pushClick(int x, int y) {
+        platform::ScriptedInput click;
+        click.addClick({x, y, 0});
+        click.play(0);
+        click.play(1);
+    }
+    // Pushed events are handed out by the next pump.
+    void pump() { _host->loop().pumpEvents(); }
+
+    LoadingScreenLayer* loadingLayer() const {
+        auto* scene = dynamic_cast<SceneLoadingScreen*>(_director->runningScene());
+        return scene ? scene->loadingLayer() : nullptr;
+    }
+
+    static int storedOnDisk(const char* key) {
+        return static_cast<int>(platform::Defaults(platform::Defaults::standard().path()).integerForKey(key));
+    }
+
+    std::unique_ptr<VLEngineHost> _host;
+    RefPtr<AppDelegate> _delegate;
+    VLDirectorDisplayLink* _director = nullptr;
+    WeakRef<VLScene> _menu;
+    double _time = 0;
+};

@@ -1,0 +1,116 @@
+#include "LaunchedGame.h"
+
+#include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLSprite.h"
+#include "engine/nodes/VLTransitionFade.h"
+
+#include "PrivateHome.h"
+
+#include <cmath>
+
+namespace {
+
+using Kind = platform::DeviceProfile::Kind;
+
+class LoadingScreenTest : public LaunchedGame {};
+
+TEST_F(LoadingScreenTest, ATouchBeforeThePreloadDoesNothingAndTheFirstAfterItFadesToTheMainMenu) {
+    LoadingScreenLayer* layer = loadingLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(layer->isLoaded());
+    EXPECT_TRUE(layer->loadingTxt()->visible());
+    EXPECT_FALSE(layer->startTxt()->visible());
+
+    // The first frame after the start is a still one; the preload runs in the next. Each click is handed
+    // out before its frame's actions.
+    pushClick(240, 160);
+    frame();
+    EXPECT_FALSE(layer->isLoaded());
+    pushClick(240, 160);
+    frame();
+    ASSERT_TRUE(layer->isLoaded()) << "the preload runs a moment after the screen appears";
+    EXPECT_TRUE(layer->startTxt()->visible());
+    EXPECT_FALSE(layer->loadingTxt()->visible());
+    frames(2);
+    EXPECT_EQ(_director->runningScene(), static_cast<VLNode*>(layer->parent()))
+        << "the early touch is ignored";
+    EXPECT_EQ(_menu.get(), nullptr);
+
+    pushClick(240, 160);
+    frames(2);
+    auto* fade = dynamic_cast<VLTransitionFade*>(_director->runningScene());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FLOAT_EQ(fade->duration(), 0.4f);
+    EXPECT_EQ(fade->color().r, 0);
+    ASSERT_NE(_menu.get(), nullptr);
+    // The fade lasts 0.4 s; a frame later the menu runs by itself.
+    frames(static_cast<int>(std::ceil(0.4 / kFrame)));
+    frames(1);
+    EXPECT_EQ(_director->runningScene(), static_cast<VLNode*>(_menu.get()));
+}
+
+// Every enter asks for the preload, but the data start-up runs once: a second run would configure the
+// sharing kit again, which throws.
+TEST_F(LoadingScreenTest, ASecondEnterDoesNotPreloadAgain) {
+    frames(2);
+    LoadingScreenLayer* layer = loadingLayer();
+    ASSERT_TRUE(layer && layer->isLoaded());
+    ASSERT_NE(SHRConfiguration::sharedInstance(), nullptr);
+    Telemetry::reset();
+
+    _director->pushScene(VLScene::node());
+    frames(2);
+    _director->popScene();
+    frames(2);
+    ASSERT_EQ(loadingLayer(), layer) << "back on the loading screen";
+    EXPECT_TRUE(layer->preloadLaunched());
+    frames(3);
+    EXPECT_EQ(Telemetry::sessionKey(), "") << "no second data start-up";
+}
+
+TEST(LoadingScreenLayout, SplashAndLabelsFollowTheDevice) {
+    struct Case {
+        Kind kind;
+        const char* splash;
+        float lineWidth;
+        CGPoint position;
+    };
+    const Case cases[] = {
+        {Kind::Phone, "splash_retina3_5.png", 440, {240, 25}},
+        {Kind::Retina, "splash_retina3_5.png", 440, {240, 25}},
+        {Kind::Retina4, "splash_Retina4.png", 520.652f, {283.992f, 25}},
+        {Kind::Tablet, "splash_ipad.png", 938.652f, {511.992f, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.splash);
+        platform::LaunchOptions options;
+        options.device = platform::DeviceProfile::forKind(c.kind);
+        VLEngineHost host(options);
+        GlobalSettings::sharedInstance()->setIsOnIpad(c.kind == Kind::Tablet);
+        GlobalSettings::sharedInstance()->setIsOnRetina4(c.kind == Kind::Retina4);
+        VLDirectorDisplayLink* director = AppDelegate::setUpEngine(host);
+        ASSERT_NE(director, nullptr);
+        EXPECT_EQ(director->contentScaleFactor(), c.kind == Kind::Retina || c.kind == Kind::Retina4 ? 2 : 1)
+            << "retina on phones that have it, never on tablets";
+        SceneLoadingScreen* scene = SceneLoadingScreen::scene();
+        director->runWithScene(scene);
+        LoadingScreenLayer* layer = scene->loadingLayer();
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->backgroundImage(), c.splash);
+        ASSERT_NE(layer->back(), nullptr);
+        const CGSize win = director->winSize();
+        EXPECT_FLOAT_EQ(layer->back()->contentSize().width * layer->back()->scaleX(), win.width);
+        EXPECT_FLOAT_EQ(layer->back()->contentSize().height * layer->back()->scaleY(), win.height);
+        EXPECT_EQ(layer->back()->anchorPoint(), (CGPoint{0, 0}));
+        EXPECT_FLOAT_EQ(layer->loadingTxt()->width(), c.lineWidth);
+        for (VLLabelBMFont* label : {layer->loadingTxt(), layer->startTxt()}) {
+            EXPECT_EQ(label->position(), c.position);
+            EXPECT_FLOAT_EQ(label->scale(), 0.9f);
+        }
+        EXPECT_EQ(layer->loadingTxt()->zOrder(), 1);
+        EXPECT_EQ(layer->startTxt()->zOrder(), 2);
+        EXPECT_FALSE(layer->startTxt()->visible());
+    }
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include "analytics/Telemetry.h"
+#include "app/shell/AppDelegate.h"
+#include "engine/core/base/VLException.h"
+#include "engine/core/scene/VLNode.h"
+#include "engine/core/time/VLScheduler.h"
+#include "platform/CloudStore.h"
+#include "platform/Defaults.h"
+#include "sharing/SHRConfiguration.h"
+
+#include "PrivateHome.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using platform::CloudStore;
+using platform::Defaults;
+using platform::PropertyValue;
+
+void emptyStores() {
+    for (const auto& [key, value] : Defaults::standard().snapshot())
+        Defaults::standard().remove(key);
+    CloudStore& cloud = CloudStore::defaultStore();
+    for (const auto& [key, value] : cloud.snapshot())
+        cloud.remove(key);
+}
+
+TEST(StartupTest, OldCloudSavesAreFlushedOnceOnTheFirstLaunchOnly) {
+    struct Case {
+        const char* what;
+        PropertyValue wasLaunched;
+        PropertyValue version;
+        const char* cloudKey; // besides a key of the current format
+        bool flushed;
+    };
+    const Case cases[] = {
+        {"a first launch", nullptr, nullptr, nullptr, false},
+        {"a first launch of version 2", false, 2, nullptr, true},
+        {"old-format keys in the cloud", false, 0, "?2!iCloudgold", true},
+        {"old-format keys, profile 0", nullptr, nullptr, "iCloudname", true},
+        {"already launched", true, 2, "iCloudgold", false},
+        {"version 3", false, 3, nullptr, false},
+        {"a version that is text", nullptr, "2", nullptr, false},
+        {"a version that is a real number", nullptr, 2.0, nullptr, false},
+        {"a launch flag that is text", "YES", 2, nullptr, true},
+        {"a launch flag that is a number", 1, 2, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emptyStores();
+        Defaults::standard().set(AppDelegate::kWasLaunchedKey, c.wasLaunched);
+        Defaults::standard().set(AppDelegate::kVersionKey, c.version);
+        CloudStore& cloud = CloudStore::defaultStore();
+        cloud.set("?22!iCloudgold", "MZXW6");
+        if (c.cloudKey)
+            cloud.set(c.cloudKey, 1);
+        AppDelegate::saveFileTransmogrification();
+        EXPECT_EQ(cloud.snapshot().empty(), c.flushed);
+        EXPECT_EQ(Defaults::standard().object(AppDelegate::kWasLaunchedKey), PropertyValue(true));
+
+        // The next launch leaves the cloud alone.
+        cloud.set("iCloudgold", 1);
+        AppDelegate::saveFileTransmogrification();
+        EXPECT_FALSE(cloud.snapshot().empty());
+    }
+    emptyStores();
+}
+
+TEST(StartupTest, LoadingWritesTheVersionStartsAnalyticsAndConfiguresSharingOnce) {
+    emptyStores();
+    Defaults::standard().set(AppDelegate::kVersionKey, 2);
+    Telemetry::reset();
+    SHRConfiguration::purgeSharedInstance();
+    AppDelegate::loadStuff();
+    EXPECT_EQ(Defaults::standard().object(AppDelegate::kVersionKey), PropertyValue(3));
+    EXPECT_EQ(Telemetry::sessionKey(), "QH3RPLW8VN2KD5TYJ9MB");
+    ASSERT_NE(SHRConfiguration::sharedInstance(), nullptr);
+    EXPECT_NE(SHRConfiguration::sharedInstance()->configurator(), nullptr);
+    // Why the loading screen must load once: the sharing kit takes one configuration per process.
+    EXPECT_THROW(AppDelegate::setUpSharing(), VLException);
+    SHRConfiguration::purgeSharedInstance();
+    Telemetry::reset();
+    emptyStores();
+}
+
+// An exception that escapes a frame is reported: the defaults reach the disk, analytics hears of it, and
+// the process ends.
+TEST(StartupDeathTest, AnExceptionFromAScheduledUpdateIsSavedReportedAndEnds) {
+    const std::string file = Defaults::standard().path();
+    EXPECT_DEATH(
+        {
+            Defaults::standard().set("11iCloudgold", 4242);
+            const RefPtr<VLScheduler> scheduler = RefPtr<VLScheduler>::make();
+            const RefPtr<VLNode> target = RefPtr<VLNode>::make();
+            scheduler->scheduleBlockForKey("boom", target.get(), 0, VLTimer::RepeatForever, VLDelay(0), false,
+                                           [](float) { throw std::out_of_range("boom"); });
+            AppDelegate::runGuarded([&] {
+                for (int i = 0; i < 3; ++i)
+                    scheduler->update(1.0f / 60);
+            });
+        },
+        "Uncaught: Crash! \\(boom\\)");
+    EXPECT_EQ(Defaults(file).integerForKey("11iCloudgold"), 4242);
+}
+
+TEST(StartupDeathTest, AnExceptionNobodyCatchesGoesThroughTheSameHandler) {
+    const std::string file = Defaults::standard().path();
+    EXPECT_DEATH(
+        {
+            AppDelegate::installUncaughtExceptionHandler();
+            Defaults::standard().set("11iCloudtool", 77);
+            std::thread([] { throw std::runtime_error("lost on a worker"); }).join();
+        },
+        "Uncaught: Crash! \\(lost on a worker\\)");
+    EXPECT_EQ(Defaults(file).integerForKey("11iCloudtool"), 77);
+}
+
+} // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+// One report of the lab: the state of a part of the game, printed as text.
+struct LabDump {
+    const char* name;
+    const char* summary;
+    void (*print)(std::FILE* out);
+};
+
+const std::vector<LabDump>& labDumps();
+const LabDump* findLabDump(const char* name);

@@ -1,0 +1,20 @@
+#include "tools/lab/LabScene.h"
+
+#include "menus/front/SceneMainMenu.h"
+
+#include <cstring>
+
+const std::vector<LabScene>& labScenes() {
+    static const std::vector<LabScene> scenes = {
+        {"title", "the title screen's backdrop, as the loading screen's touch fades to it",
+         &SceneMainMenu::scene},
+    };
+    return scenes;
+}
+
+const LabScene* findLabScene(const char* name) {
+    for (const LabScene& scene : labScenes())
+        if (std::strcmp(scene.name, name) == 0)
+            return &scene;
+    return nullptr;
+}

@@ -1,0 +1,106 @@
+// wakeloop-lab: the game's screens one at a time and reports of its state, on or off screen.
+//
+//     wakeloop-lab [SCENE] [--device D] [--frames N] [--screenshot FILE] [--click X,Y@FRAME ...] [--seed N]
+//     wakeloop-lab --list
+//     wakeloop-lab dump WHAT
+//
+// A scene is shown on the engine set up as the game sets it up; without a name the title screen opens.
+#include "app/settings/GlobalSettings.h"
+#include "app/shell/AppDelegate.h"
+#include "engine/core/scene/VLDirectorDisplayLink.h"
+#include "engine/host/VLEngineHost.h"
+#include "menus/front/ProfileBox.h"
+#include "menus/front/SceneMainMenu.h"
+#include "platform/LaunchOptions.h"
+#include "tools/lab/LabDump.h"
+#include "tools/lab/LabScene.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using platform::LaunchOptions;
+
+namespace {
+
+const char* const kSynopsis = "usage: wakeloop-lab [SCENE] [options]\n"
+                              "       wakeloop-lab --list\n"
+                              "       wakeloop-lab dump WHAT\n"
+                              "without SCENE the title screen opens";
+
+int usageError(const std::string& message, const LaunchOptions::Extra* extras, std::size_t count) {
+    std::fprintf(stderr, "wakeloop-lab: %s\n\n%s", message.c_str(),
+                 LaunchOptions::usage(kSynopsis, std::span(extras, count)).c_str());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool list = false;
+    const std::array<LaunchOptions::Extra, 1> extras{{
+        {"--list", "", "name every scene and every report",
+         [&](const std::string&, std::string&) { return list = true; }},
+    }};
+    LaunchOptions options;
+    std::string error;
+    if (!LaunchOptions::parse(std::vector<std::string>(argv + 1, argv + argc), options, error, extras))
+        return usageError(error, extras.data(), extras.size());
+    if (options.showHelp) {
+        std::fputs(LaunchOptions::usage(kSynopsis, extras).c_str(), stdout);
+        return 0;
+    }
+    if (options.showVersion) {
+        std::printf("wakeloop-lab %s\n", WAKELOOP_VERSION);
+        return 0;
+    }
+    if (list) {
+        std::printf("scenes:\n");
+        for (const LabScene& scene : labScenes())
+            std::printf("  %-12s %s\n", scene.name, scene.summary);
+        std::printf("reports (dump WHAT):\n");
+        for (const LabDump& dump : labDumps())
+            std::printf("  %-12s %s\n", dump.name, dump.summary);
+        return 0;
+    }
+
+    // The screens above the shell answer its questions, as in the game.
+    AppDelegate::setMainMenuScene(&SceneMainMenu::scene);
+    GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
+    platform::DeviceProfile::setCurrent(options.device);
+
+    const std::vector<std::string>& words = options.arguments;
+    if (!words.empty() && words.front() == "dump") {
+        if (words.size() != 2)
+            return usageError("dump wants one report, such as 'dump settings'", extras.data(), extras.size());
+        const LabDump* dump = findLabDump(words[1].c_str());
+        if (!dump)
+            return usageError("no report '" + words[1] + "' (wakeloop-lab --list names them)", extras.data(),
+                              extras.size());
+        dump->print(stdout);
+        return 0;
+    }
+    if (words.size() > 1)
+        return usageError("one scene at a time, not also '" + words[1] + "'", extras.data(), extras.size());
+    const std::string name = words.empty() ? "title" : words.front();
+    const LabScene* entry = findLabScene(name.c_str());
+    if (!entry)
+        return usageError("no scene '" + name + "' (wakeloop-lab --list names them)", extras.data(),
+                          extras.size());
+
+    VLEngineHost host(options);
+    VLDirectorDisplayLink* director = AppDelegate::setUpEngine(host);
+    if (!director) {
+        std::fprintf(stderr, "wakeloop-lab: no OpenGL ES 2.0 context can be had on this display; see the log "
+                             "line above for the driver's reason\n");
+        return 1;
+    }
+    VLScene* scene = entry->make();
+    if (!scene) {
+        std::fprintf(stderr, "wakeloop-lab: the scene '%s' cannot be built; see the log\n", name.c_str());
+        return 1;
+    }
+    director->runWithScene(scene);
+    return host.run() ? 0 : 1;
+}
