@@ -68,6 +68,22 @@ TEST_F(LoadingScreenTest, ASecondEnterDoesNotPreloadAgain) {
     EXPECT_EQ(Telemetry::sessionKey(), "") << "no second data start-up";
 }
 
+// The preload waits on the picture's actions; without a picture it must still come, or the game would never
+// leave its loading screen.
+TEST_F(LoadingScreenTest, AMissingSplashPictureStillLoadsAndStarts) {
+    VLScene* scene = VLScene::node();
+    LoadingScreenLayer* layer = LoadingScreenLayer::layerWithBackgroundImage("no-such-splash.png");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->back(), nullptr);
+    scene->addChild(layer);
+    _director->replaceScene(scene); // before the loading scene's own preload could run
+    frame();
+    layer->launchPreload(0.001f);
+    frames(2);
+    EXPECT_TRUE(layer->isLoaded());
+    EXPECT_TRUE(layer->startTxt()->visible());
+}
+
 TEST(LoadingScreenLayout, SplashAndLabelsFollowTheDevice) {
     struct Case {
         Kind kind;
