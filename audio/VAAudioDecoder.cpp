@@ -1,8 +1,7 @@
 #include "audio/VAAudioDecoder.h"
 
+#include "audio/VASoundFile.h"
 #include "platform/Log.h"
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cctype>
@@ -141,31 +140,31 @@ std::optional<VAPcmData> VAAudioDecoder::readWav(std::span<const std::uint8_t> f
 }
 
 std::optional<VAPcmData> VAAudioDecoder::readConverted(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file)
-        return reject(path, sf_strerror(nullptr));
-    struct Closer {
-        SNDFILE* file;
-        ~Closer() { sf_close(file); }
-    } closer{file};
-    if (info.channels < 1 || info.channels > 2)
-        return reject(path, "only mono and stereo are supported");
-    if (info.samplerate <= 0 || info.samplerate > 384000)
-        return reject(path, "the sample rate is out of range");
-    if (info.frames <= 0)
-        return reject(path, "no audio data");
+    auto file = RefPtr<VASoundFile>::make();
+    return file->initWithPath(path) ? decodeWhole(*file) : std::nullopt;
+}
+
+std::optional<VAPcmData> VAAudioDecoder::readConverted(std::span<const std::uint8_t> bytes,
+                                                       const std::string& name) {
+    auto file = RefPtr<VASoundFile>::make();
+    return file->initWithData(bytes, name) ? decodeWhole(*file) : std::nullopt;
+}
+
+std::optional<VAPcmData> VAAudioDecoder::decodeWhole(VASoundFile& file) {
+    if (const char* why = file.unplayableReason())
+        return reject(file.name(), why);
     const std::uint64_t bytes =
-        static_cast<std::uint64_t>(info.frames) * static_cast<unsigned>(info.channels) * 2;
-    if (info.frames > static_cast<sf_count_t>(MaxDecodedBytes) || bytes > MaxDecodedBytes)
-        return reject(path, "the sound is too long");
+        static_cast<std::uint64_t>(file.frames()) * static_cast<unsigned>(file.channels()) * 2;
+    if (file.frames() > static_cast<std::int64_t>(MaxDecodedBytes) || bytes > MaxDecodedBytes)
+        return reject(file.name(), "the sound is too long");
     VAPcmData pcm;
     pcm.bytes.assign(static_cast<std::size_t>(bytes), 0);
-    const sf_count_t read = sf_readf_short(file, reinterpret_cast<short*>(pcm.bytes.data()), info.frames);
+    const std::int64_t read =
+        file.readFrames(reinterpret_cast<std::int16_t*>(pcm.bytes.data()), file.frames());
     if (read <= 0)
-        return reject(path, "the audio data cannot be decoded");
-    pcm.bytes.resize(static_cast<std::size_t>(read) * static_cast<unsigned>(info.channels) * 2);
-    pcm.format = info.channels < 2 ? VAPcmData::FormatMono16 : VAPcmData::FormatStereo16;
-    pcm.frequency = info.samplerate;
+        return reject(file.name(), "the audio data cannot be decoded");
+    pcm.bytes.resize(static_cast<std::size_t>(read) * static_cast<unsigned>(file.channels()) * 2);
+    pcm.format = file.channels() < 2 ? VAPcmData::FormatMono16 : VAPcmData::FormatStereo16;
+    pcm.frequency = file.sampleRate();
     return pcm;
 }

@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+class VASoundFile;
+
 // Turns sound files into PCM for OpenAL buffers. A ".wav" name (any case) or a name without extension goes
 // through the strict WAV reader, which takes only what the game's effects are made of: linear PCM,
 // little-endian, one or two channels of 8 or 16 bits. Every other extension goes through libsndfile and
@@ -23,5 +25,11 @@ public:
 
     // The WAV reader on bytes in memory. `name` is for the log line only.
     static std::optional<VAPcmData> readWav(std::span<const std::uint8_t> file, const std::string& name);
+    // libsndfile's reading of a file, or of bytes in memory (`name` for the log line).
     static std::optional<VAPcmData> readConverted(const std::string& path);
+    static std::optional<VAPcmData> readConverted(std::span<const std::uint8_t> bytes,
+                                                  const std::string& name);
+
+private:
+    static std::optional<VAPcmData> decodeWhole(VASoundFile& file);
 };

@@ -1,36 +1,34 @@
 #include "audio/VAAudioPlayer.h"
 
+#include "audio/VASoundFile.h"
 #include "platform/Log.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <sndfile.h>
 
 #include <algorithm>
 
 using platform::Log;
 
 VAAudioPlayer* VAAudioPlayer::playerWithFile(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) {
-        Log::warning("audio: cannot open music '%s': %s", path.c_str(), sf_strerror(nullptr));
-        return nullptr;
-    }
-    if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.samplerate > 384000 ||
-        info.frames <= 0) {
-        Log::warning("audio: cannot play music '%s': %d channels at %d Hz are not supported", path.c_str(),
-                     info.channels, info.samplerate);
-        sf_close(file);
-        return nullptr;
-    }
-    auto* player = new VAAudioPlayer(path, file, info.channels, info.samplerate, info.frames);
-    player->autorelease();
-    return player;
+    auto file = RefPtr<VASoundFile>::make();
+    return file->initWithPath(path) ? playerWithSoundFile(file.get()) : nullptr;
 }
 
-VAAudioPlayer::VAAudioPlayer(std::string path, SNDFILE* file, int channels, int rate, std::int64_t frames)
-    : _path(std::move(path)), _file(file), _channels(channels), _rate(rate), _frames(frames) {}
+VAAudioPlayer* VAAudioPlayer::playerWithSoundFile(VASoundFile* file) {
+    if (!file)
+        return nullptr;
+    if (const char* why = file->unplayableReason()) {
+        Log::warning("audio: cannot play music '%s': %s (%d channels at %d Hz)", file->name().c_str(), why,
+                     file->channels(), file->sampleRate());
+        return nullptr;
+    }
+    return newAutoreleased<VAAudioPlayer>(file);
+}
+
+VAAudioPlayer::VAAudioPlayer(VASoundFile* file)
+    : _path(file->name()), _file(file), _channels(file->channels()), _rate(file->sampleRate()),
+      _frames(file->frames()) {}
 
 VAAudioPlayer::~VAAudioPlayer() {
     // OpenAL names belong to the context they were made in: with another context current they could name
@@ -41,7 +39,6 @@ VAAudioPlayer::~VAAudioPlayer() {
         alDeleteBuffers(QueueLength, _buffers.data());
         alGetError();
     }
-    sf_close(_file);
 }
 
 bool VAAudioPlayer::prepareToPlay() {
@@ -72,7 +69,7 @@ bool VAAudioPlayer::prepareToPlay() {
 }
 
 bool VAAudioPlayer::queueNextBlock(std::uint32_t buffer) {
-    sf_count_t read = 0;
+    std::int64_t read = 0;
     for (int attempt = 0; attempt < 2 && read == 0; ++attempt) {
         if (_nextFrame >= _frames || attempt > 0) {
             if (_numberOfLoops >= 0 && _loopsPlayed >= _numberOfLoops)
@@ -80,14 +77,14 @@ bool VAAudioPlayer::queueNextBlock(std::uint32_t buffer) {
             ++_loopsPlayed;
             seekToFrame(0);
         }
-        read = sf_readf_short(_file, _scratch.data(), FramesPerBlock);
+        read = _file->readFrames(_scratch.data(), FramesPerBlock);
     }
     if (read <= 0)
         return false; // a file that yields nothing even from its start
     const std::int64_t start = _nextFrame;
     _nextFrame += read;
     alBufferData(buffer, _channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, _scratch.data(),
-                 static_cast<ALsizei>(read * _channels * static_cast<sf_count_t>(sizeof(std::int16_t))),
+                 static_cast<ALsizei>(read * _channels * static_cast<std::int64_t>(sizeof(std::int16_t))),
                  _rate);
     alSourceQueueBuffers(_source, 1, &buffer);
     if (alGetError() != AL_NO_ERROR)
@@ -109,7 +106,7 @@ void VAAudioPlayer::dropQueue() {
 
 void VAAudioPlayer::seekToFrame(std::int64_t frame) {
     frame = std::clamp<std::int64_t>(frame, 0, _frames);
-    if (sf_seek(_file, frame, SEEK_SET) < 0)
+    if (!_file->seek(frame))
         frame = _frames; // an unseekable stream ends here
     _nextFrame = frame;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-typedef struct sf_private_tag SNDFILE;
+class VASoundFile;
 
 // Plays one long file (the music) by streaming it into an OpenAL source of its own, outside the sound
 // engine's source table: the file is decoded with libsndfile a quarter second at a time into a short queue
@@ -30,6 +30,10 @@ public:
 
     // Opens the file; null with a log line naming it when it cannot be read as audio.
     [[nodiscard]] static VAAudioPlayer* playerWithFile(const std::string& path);
+    // A sound file already open (from a path or from memory); null with a log line when the engine cannot
+    // play its layout.
+    [[nodiscard]] static VAAudioPlayer* playerWithSoundFile(VASoundFile* file);
+    explicit VAAudioPlayer(VASoundFile* file);
     ~VAAudioPlayer() override;
 
     // Makes the OpenAL source and buffers; false without a current OpenAL context.
@@ -60,7 +64,6 @@ public:
     std::uint32_t sourceName() const { return _source; }
 
 private:
-    VAAudioPlayer(std::string path, SNDFILE* file, int channels, int rate, std::int64_t frames);
     // Decodes the next block into the buffer and queues it; false at the end of the last loop.
     bool queueNextBlock(std::uint32_t buffer);
     void dropQueue();
@@ -72,7 +75,7 @@ private:
     };
 
     std::string _path;
-    SNDFILE* _file;
+    RefPtr<VASoundFile> _file;
     int _channels;
     int _rate;
     std::int64_t _frames;

@@ -25,7 +25,7 @@ VLLabelAtlas* make(Init init) {
     return init(label) ? label : nullptr;
 }
 
-std::optional<PropertyValue> readDescription(const std::string& path) {
+std::optional<std::vector<std::uint8_t>> readDescription(const std::string& path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error || size > PropertyValue::kMaxPlistBytes)
@@ -34,10 +34,7 @@ std::optional<PropertyValue> readDescription(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         return std::nullopt;
-    std::optional<PropertyValue> root = PropertyValue::fromPlist(bytes);
-    if (!root || !root->dictionary())
-        return std::nullopt;
-    return root;
+    return bytes;
 }
 
 // A count from the description: absent or unreadable values are 0, and nothing is taken beyond 16 bits.
@@ -92,12 +89,25 @@ bool VLLabelAtlas::initWithString(const std::string& string, VLTexture2D* textur
 
 bool VLLabelAtlas::initWithString(const std::string& string, const std::string& fntFile) {
     const std::string path = VLFileUtils::sharedFileUtils()->fullPathForFilename(fntFile);
-    const std::optional<PropertyValue> description = path.empty() ? std::nullopt : readDescription(path);
-    if (!description) {
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        path.empty() ? std::nullopt : readDescription(path);
+    if (!bytes) {
         Log::warning("VLLabelAtlas: cannot read the character map description '%s'", fntFile.c_str());
         return false;
     }
-    const PropertyValue& d = *description;
+    return initWithString(string, *bytes, fntFile);
+}
+
+bool VLLabelAtlas::initWithString(const std::string& string, std::span<const std::uint8_t> description,
+                                  const std::string& fntFile) {
+    const std::optional<PropertyValue> root = description.size() > PropertyValue::kMaxPlistBytes
+                                                  ? std::nullopt
+                                                  : PropertyValue::fromPlist(description);
+    if (!root || !root->dictionary()) {
+        Log::warning("VLLabelAtlas: cannot read the character map description '%s'", fntFile.c_str());
+        return false;
+    }
+    const PropertyValue& d = *root;
     const std::string image = d["textureFilename"].toString();
     const std::string folder = std::filesystem::path(fntFile).parent_path().generic_string();
     const std::string texturePath = folder.empty() ? image : folder + "/" + image;

@@ -3,6 +3,8 @@
 #include "engine/nodes/VLAtlasNode.h"
 #include "engine/nodes/VLLabelProtocol.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 // A string drawn from a character-map image: one tile per byte of the text, the tile of byte b being
@@ -28,6 +30,9 @@ public:
                                       unsigned itemHeight, unsigned startCharMap);
     // False (with a log line) when the description cannot be read or names no usable image.
     [[nodiscard]] bool initWithString(const std::string& string, const std::string& fntFile);
+    // The same from the description's bytes; `fntFile` names it in log lines and gives the image's folder.
+    [[nodiscard]] bool initWithString(const std::string& string, std::span<const std::uint8_t> description,
+                                      const std::string& fntFile);
 
     // Rebuilds the quads only when the text differs from the one shown.
     void setString(const std::string& text) override;

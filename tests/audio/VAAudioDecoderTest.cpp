@@ -5,6 +5,8 @@
 #include "platform/Paths.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -93,6 +95,15 @@ TEST(VAAudioDecoderTest, OtherExtensionsAreConvertedTo16Bit) {
     EXPECT_EQ(deep->format, VAPcmData::FormatMono16);
     EXPECT_EQ(deep->bytes.size(), 4410u * 2);
     EXPECT_FALSE(VAAudioDecoder::decodeFile(dir.path("missing.ogg")));
+
+    // The same reader over bytes in memory gives the same sound; damaged bytes give none.
+    std::ifstream in(platform::Paths::bundleDir() + "/test_tune.ogg", std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    const std::optional<VAPcmData> fromMemory = VAAudioDecoder::readConverted(bytes, "test_tune.ogg");
+    ASSERT_TRUE(fromMemory);
+    EXPECT_EQ(fromMemory->bytes, tune->bytes);
+    EXPECT_FALSE(VAAudioDecoder::readConverted(std::vector<std::uint8_t>(500, 0x41), "garbage.ogg"));
 }
 
 } // namespace
