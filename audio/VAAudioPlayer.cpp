@@ -104,6 +104,17 @@ void VAAudioPlayer::dropQueue() {
     _queueCount = 0;
 }
 
+std::int64_t VAAudioPlayer::frameAt(double seconds) const {
+    // In the file's frames; a time past the end (or not a number) is the end, before the start the start.
+    // A file of unknown length reports the largest count there is, whose time does not convert back.
+    const double frame = seconds * _rate;
+    if (!(frame > 0))
+        return 0;
+    if (frame >= static_cast<double>(_frames))
+        return _frames;
+    return static_cast<std::int64_t>(frame);
+}
+
 void VAAudioPlayer::seekToFrame(std::int64_t frame) {
     frame = std::clamp<std::int64_t>(frame, 0, _frames);
     if (!_file->seek(frame))
@@ -144,7 +155,7 @@ void VAAudioPlayer::pause() {
 void VAAudioPlayer::stop() {
     if (!_prepared)
         return;
-    const auto frame = static_cast<std::int64_t>(currentTime() * _rate);
+    const std::int64_t frame = frameAt(currentTime());
     dropQueue();
     seekToFrame(frame);
     _playing = false;
@@ -166,7 +177,7 @@ void VAAudioPlayer::setCurrentTime(double seconds) {
     dropQueue();
     _playing = false;
     _loopsPlayed = 0;
-    seekToFrame(static_cast<std::int64_t>(std::max(0.0, seconds) * _rate));
+    seekToFrame(frameAt(seconds));
     if (wasPlaying)
         play();
 }

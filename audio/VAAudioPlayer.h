@@ -68,6 +68,7 @@ private:
     bool queueNextBlock(std::uint32_t buffer);
     void dropQueue();
     void seekToFrame(std::int64_t frame);
+    std::int64_t frameAt(double seconds) const;
 
     struct Block {
         std::uint32_t buffer = 0;
