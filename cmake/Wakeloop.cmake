@@ -32,6 +32,19 @@ function(wkl_sanitizer_options target)
   endif()
 endfunction()
 
+# wkl_program(TARGET): a program that opens the game's window and reads the bundle: the sanitizer build's
+# runtime settings, the GL driver kept loaded to the end (so that leak reports inside it can be attributed
+# and suppressed), the project's version, and the bundle drawn before it runs.
+function(wkl_program target)
+  wkl_sanitizer_options(${target})
+  if(WAKELOOP_SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/ResidentGLDriver.cpp)
+    target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+  endif()
+  target_compile_definitions(${target} PRIVATE WAKELOOP_VERSION="${PROJECT_VERSION}")
+  add_dependencies(${target} bundle)
+endfunction()
+
 set(WAKELOOP_HAVE_LIBFUZZER OFF)
 if(WAKELOOP_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   include(CheckCXXSourceCompiles)

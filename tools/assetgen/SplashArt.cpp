@@ -1,5 +1,6 @@
 #include "tools/assetgen/SplashArt.h"
 
+#include "tools/assetgen/DuskScenery.h"
 #include "tools/assetgen/Palette.h"
 #include "tools/assetgen/PixelFont.h"
 #include "tools/assetgen/Prng.h"
@@ -60,20 +61,7 @@ struct Layout {
     }
 };
 
-// Sets `c` on the pixels of `mask` that the Bayer pattern picks at `level`: a dithered, see-through paint
-// that stays on the palette.
-void stipple(PixelCanvas& scene, const PixelCanvas& mask, Color c, double level) {
-    for (int y = 0; y < mask.height(); ++y)
-        for (int x = 0; x < mask.width(); ++x)
-            if (!mask.at(x, y).transparent() && PixelCanvas::ditherPicks(x, y, level))
-                scene.set(x, y, c);
-}
-
-void paintSky(PixelCanvas& scene, const Layout& l) {
-    const std::array stops{P::kSkyNight, P::kSkyIndigo, P::kSkyViolet, P::kSkyPlum,
-                           P::kSkyRose,  P::kSkyCoral,  P::kSkyAmber,  P::kSkyGold};
-    scene.verticalGradient(0, 0, l.w, l.horizon, stops, 4);
-
+void paintStars(PixelCanvas& scene, const Layout& l) {
     Prng rng(0x5747);
     const int starRows = l.horizon * 2 / 5;
     const int count = l.w * starRows / 70;
@@ -92,27 +80,6 @@ void paintSky(PixelCanvas& scene, const Layout& l) {
             scene.set(x, y, kind < 4 ? P::kHullShade : P::kSkyPlum);
         }
     }
-}
-
-void paintSun(PixelCanvas& scene, const Layout& l) {
-    const int cy = l.horizon - 1;
-    PixelCanvas halo(l.w, l.horizon);
-    halo.fillCircle(l.sunX, cy, l.sunR + 9, P::kSunCore);
-    stipple(scene, halo, P::kSkyGold, 0.25);
-    halo.clear();
-    halo.fillCircle(l.sunX, cy, l.sunR + 4, P::kSunCore);
-    stipple(scene, halo, P::kSkyGold, 0.5);
-
-    PixelCanvas sun(l.w, l.horizon);
-    sun.fillCircle(l.sunX, cy, l.sunR, P::kSunGlow);
-    sun.fillCircle(l.sunX - l.sunR / 5, cy - l.sunR / 5, l.sunR * 3 / 4, P::kSunCore);
-    // The low sun is cut by thin bands of haze, thicker towards the horizon.
-    for (int band = 0, y = cy - l.sunR / 3; y < l.horizon; ++band) {
-        const int thickness = 1 + band / 2;
-        sun.fillRect(0, y, l.w, thickness, P::kClear);
-        y += thickness + std::max(2, 5 - band);
-    }
-    scene.blit(sun, 0, 0);
 }
 
 void paintCloud(PixelCanvas& scene, const Layout& l, int cx, int cy, int length, Prng& rng) {
@@ -266,59 +233,6 @@ void paintLighthouse(PixelCanvas& scene, PixelCanvas& layer, const Layout& l) {
     tower.outline(P::kOutline);
     tower.fillRect(cx - 4, base - 2, 9, 2, P::kOutline);
     layer.blit(tower, 0, 0);
-}
-
-void paintWater(PixelCanvas& scene, const Layout& l) {
-    const std::array stops{P::kLightWater, P::kMidWater, P::kDeepWater};
-    scene.verticalGradient(0, l.horizon, l.w, l.h - l.horizon, stops, 4);
-    // A thin bright line where the far water catches the sky.
-    scene.hline(0, l.w - 1, l.horizon, P::kGlint);
-
-    Prng rng(0x3a7e);
-    const int depth = l.h - l.horizon;
-    for (int y = l.horizon + 2; y < l.h; y += 2) {
-        const int d = y - l.horizon;
-        // Nearer water has longer, sparser ripples: the eye reads that as perspective.
-        const int len = 2 + d * 8 / depth;
-        const int count = l.w / (10 + d / 2);
-        for (int i = 0; i < count; ++i) {
-            const int x = rng.range(-len, l.w);
-            const int row = y + rng.range(0, 1);
-            if (d < 8) {
-                // The far water still mirrors the warm sky.
-                scene.hline(x, x + len, row, rng.chance(0.5) ? P::kHaze : P::kGlint);
-            } else if (d < depth / 2) {
-                scene.hline(x, x + len, row, P::kGlint);
-            } else {
-                // A crest with its darker trough below.
-                scene.hline(x, x + len, row, P::kLightWater);
-                scene.hline(x + 1, x + len - 1, row + 1, P::kDeepWater);
-            }
-        }
-    }
-}
-
-void paintSunPath(PixelCanvas& scene, const Layout& l) {
-    Prng rng(0x5e7);
-    const int depth = l.h - l.horizon;
-    for (int y = l.horizon + 1; y < l.h; ++y) {
-        const int d = y - l.horizon;
-        if (d % 2 == 0 && d > 3)
-            continue;
-        const double spread = l.sunR * (1.0 - 0.5 * d / depth);
-        const int half = std::max(2, static_cast<int>(spread));
-        int x = l.sunX - half + rng.range(0, 2);
-        while (x < l.sunX + half) {
-            const int len = rng.range(2, 4 + half / 3);
-            const int off = std::abs(x + len / 2 - l.sunX);
-            Color c = off < half / 3 ? P::kSunCore : (off < half * 2 / 3 ? P::kSkyGold : P::kSkyAmber);
-            if (d > depth * 2 / 3 && c == P::kSunCore)
-                c = P::kSkyGold;
-            if (rng.chance(1.0 - 0.6 * d / depth))
-                scene.hline(x, x + len - 1, y, c);
-            x += len + rng.range(1, 3);
-        }
-    }
 }
 
 // The harbour mirrored in the water: flipped, drawn in a dark water ink and broken into ripples.
@@ -539,8 +453,9 @@ PixelCanvas SplashArt::paint(int width, int height) {
                                     std::to_string(kMinHeight) + " logical pixels");
     const Layout l(width, height);
     PixelCanvas scene(width, height, P::kSkyNight);
-    paintSky(scene, l);
-    paintSun(scene, l);
+    DuskScenery::paintSky(scene, l.horizon);
+    paintStars(scene, l);
+    DuskScenery::paintSun(scene, l.horizon, l.sunX, l.sunR);
     paintClouds(scene, l);
     paintHills(scene, l);
 
@@ -550,8 +465,8 @@ PixelCanvas SplashArt::paint(int width, int height) {
     paintLighthouse(scene, harbour, l);
     scene.blit(harbour, 0, 0);
 
-    paintWater(scene, l);
-    paintSunPath(scene, l);
+    DuskScenery::paintWater(scene, l.horizon, 0x3a7e);
+    DuskScenery::paintSunPath(scene, l.horizon, l.sunX, l.sunR, 0x5e7);
     paintReflection(scene, harbour, l);
     // The breakwater and lighthouse foot sit in the water, in front of their own reflection.
     scene.blit(harbour.crop(0, l.horizon, width, height - l.horizon), 0, l.horizon);

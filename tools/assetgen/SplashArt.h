@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/assetgen/BundleWriter.h"
+#include "tools/assetgen/DuskScenery.h"
 #include "tools/assetgen/PixelCanvas.h"
 
 #include <span>
@@ -13,12 +14,7 @@ namespace assetgen {
 // logical width, so every screen shape gets the full scene instead of a stretched one.
 class SplashArt {
 public:
-    struct Variant {
-        std::string_view file;
-        int width; // logical size the scene is painted at
-        int height;
-        int scale; // nearest-neighbour factor to the file's size
-    };
+    using Variant = DuskScenery::Variant;
 
     static std::span<const Variant> variants();
 

@@ -1,5 +1,6 @@
 #include "tools/assetgen/TitleBackdropArt.h"
 
+#include "tools/assetgen/DuskScenery.h"
 #include "tools/assetgen/Palette.h"
 #include "tools/assetgen/Prng.h"
 
@@ -63,17 +64,7 @@ struct Layout {
     }
 };
 
-void stipple(PixelCanvas& scene, const PixelCanvas& mask, Color c, double level) {
-    for (int y = 0; y < mask.height(); ++y)
-        for (int x = 0; x < mask.width(); ++x)
-            if (!mask.at(x, y).transparent() && PixelCanvas::ditherPicks(x, y, level))
-                scene.set(x, y, c);
-}
-
-void paintSky(PixelCanvas& scene, const Layout& l) {
-    const std::array stops{P::kSkyNight, P::kSkyIndigo, P::kSkyViolet, P::kSkyPlum,
-                           P::kSkyRose,  P::kSkyCoral,  P::kSkyAmber,  P::kSkyGold};
-    scene.verticalGradient(0, 0, l.w, l.horizon, stops, 4);
+void paintStars(PixelCanvas& scene, const Layout& l) {
     Prng rng(0x7171);
     const int starRows = l.horizon / 3;
     for (int i = 0; i < l.w * starRows / 60; ++i) {
@@ -117,25 +108,6 @@ void paintClouds(PixelCanvas& scene, const Layout& l) {
                 scene.set(px, y, c);
             }
     }
-}
-
-void paintSun(PixelCanvas& scene, const Layout& l) {
-    const int cy = l.horizon - 2;
-    PixelCanvas halo(l.w, l.horizon);
-    halo.fillCircle(l.sunX, cy, l.sunR + 8, P::kSunCore);
-    stipple(scene, halo, P::kSkyGold, 0.25);
-    halo.clear();
-    halo.fillCircle(l.sunX, cy, l.sunR + 3, P::kSunCore);
-    stipple(scene, halo, P::kSkyGold, 0.5);
-    PixelCanvas sun(l.w, l.horizon);
-    sun.fillCircle(l.sunX, cy, l.sunR, P::kSunGlow);
-    sun.fillCircle(l.sunX - l.sunR / 5, cy - l.sunR / 5, l.sunR * 3 / 4, P::kSunCore);
-    for (int band = 0, y = cy - l.sunR / 4; y < l.horizon; ++band) {
-        const int thickness = 1 + band / 2;
-        sun.fillRect(0, y, l.w, thickness, P::kClear);
-        y += thickness + std::max(2, 4 - band);
-    }
-    scene.blit(sun, 0, 0);
 }
 
 // Far islands low on the horizon; the right one stays low so the menu's side keeps an open sky.
@@ -187,47 +159,6 @@ void paintHeadland(PixelCanvas& scene, const Layout& l) {
     cliff.fillRect(cx + 2, cy - 4, 2, 2, P::kWindowLight);
     cliff.fillRect(cx + 6, cy - 4, 1, 2, P::kWindowLight);
     scene.blit(cliff, 0, 0);
-}
-
-void paintSea(PixelCanvas& scene, const Layout& l) {
-    const std::array stops{P::kLightWater, P::kMidWater, P::kDeepWater};
-    scene.verticalGradient(0, l.horizon, l.w, l.h - l.horizon, stops, 4);
-    scene.hline(0, l.w - 1, l.horizon, P::kGlint);
-    Prng rng(0x5eab);
-    const int depth = l.h - l.horizon;
-    for (int y = l.horizon + 2; y < l.h; y += 2) {
-        const int d = y - l.horizon;
-        const int len = 2 + d * 7 / depth;
-        const int count = l.w / (9 + d / 2);
-        for (int i = 0; i < count; ++i) {
-            const int x = rng.range(-len, l.w);
-            const int row = y + rng.range(0, 1);
-            if (d < 6) {
-                scene.hline(x, x + len, row, rng.chance(0.5) ? P::kHaze : P::kGlint);
-            } else if (d < depth / 2) {
-                scene.hline(x, x + len, row, P::kGlint);
-            } else {
-                scene.hline(x, x + len, row, P::kLightWater);
-                scene.hline(x + 1, x + len - 1, row + 1, P::kDeepWater);
-            }
-        }
-    }
-    // The sun's path on the water.
-    for (int y = l.horizon + 1; y < l.h; ++y) {
-        const int d = y - l.horizon;
-        if (d % 2 == 0 && d > 3)
-            continue;
-        const int half = std::max(2, static_cast<int>(l.sunR * (1.0 - 0.5 * d / depth)));
-        int x = l.sunX - half + rng.range(0, 2);
-        while (x < l.sunX + half) {
-            const int len = rng.range(2, 4 + half / 3);
-            const int off = std::abs(x + len / 2 - l.sunX);
-            const Color c = off < half / 3 ? P::kSunCore : (off < half * 2 / 3 ? P::kSkyGold : P::kSkyAmber);
-            if (rng.chance(1.0 - 0.7 * d / depth))
-                scene.hline(x, x + len - 1, y, c);
-            x += len + rng.range(1, 3);
-        }
-    }
 }
 
 // A few rocks out at sea, each with a ring of foam.
@@ -404,12 +335,14 @@ PixelCanvas TitleBackdropArt::paint(int width, int height) {
                                     std::to_string(kMinHeight) + " logical pixels");
     const Layout l(width, height);
     PixelCanvas scene(width, height, P::kSkyNight);
-    paintSky(scene, l);
-    paintSun(scene, l);
+    DuskScenery::paintSky(scene, l.horizon);
+    paintStars(scene, l);
+    DuskScenery::paintSun(scene, l.horizon, l.sunX, l.sunR);
     paintClouds(scene, l);
     paintGulls(scene, l);
     paintIslands(scene, l);
-    paintSea(scene, l);
+    DuskScenery::paintWater(scene, l.horizon, 0x5eab);
+    DuskScenery::paintSunPath(scene, l.horizon, l.sunX, l.sunR, 0x5e70);
     paintHeadland(scene, l);
     paintRocks(scene, l);
     paintJetty(scene, l);
