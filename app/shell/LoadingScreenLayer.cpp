@@ -2,6 +2,7 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/WKL_IAP.h"
 #include "engine/actions/VLCallBlock.h"
 #include "engine/actions/VLCallFuncQV.h"
 #include "engine/actions/VLDelayTime.h"
@@ -89,6 +90,9 @@ void LoadingScreenLayer::launchPreload(float delay) {
 }
 
 void LoadingScreenLayer::preload() {
+    // The store is asked first so that its products can arrive while the rest loads.
+    if (WKL_IAP* store = WKL_IAP::sharedHelper())
+        store->requestProducts();
     AppDelegate::loadStuff();
     showStart();
 }

@@ -1,13 +1,20 @@
 #include "tools/lab/LabDump.h"
 
 #include "app/settings/GlobalSettings.h"
+#include "app/shell/Hardware.h"
+#include "app/shell/Tools.h"
+#include "app/shell/WKL_IAP.h"
 #include "platform/Defaults.h"
 #include "platform/DeviceProfile.h"
+#include "platform/PaymentQueue.h"
+#include "platform/ProductCatalogue.h"
 
 #include <cinttypes>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
+#include <type_traits>
 
 using platform::PropertyValue;
 
@@ -108,12 +115,69 @@ void printDefaults(std::FILE* out) {
 
 } // namespace
 
+// The catalogue the simulated store sells, with each product's index and price as the store screen shows
+// them, the store's mode, and the transactions it still holds for the game.
+void printStore(std::FILE* out) {
+    const std::string path = platform::ProductCatalogue::defaultPath();
+    std::string error;
+    const auto products = platform::ProductCatalogue::load(path, &error);
+    if (!products) {
+        std::fprintf(out, "catalogue %s cannot be read: %s\n", path.c_str(), error.c_str());
+    } else {
+        std::fprintf(out, "catalogue %s: %zu products\n", path.c_str(), products->size());
+        for (const auto& product : *products)
+            std::fprintf(out, "  %-14s index %2d  %-16s %s (%s)\n", product->productIdentifier().c_str(),
+                         WKL_IAP::getINappIdFromProdIdentifier(product->productIdentifier()),
+                         product->localizedTitle().c_str(),
+                         Tools::getStringPrice(product->priceLocale(), product->price()).c_str(),
+                         product->priceLocale().c_str());
+    }
+    const char* modes[] = {"purchases succeed", "purchases fail", "purchases are cancelled", "offline"};
+    std::fprintf(out, "mode: %s\n", modes[static_cast<int>(platform::PaymentQueue::modeFromEnvironment())]);
+    platform::PaymentQueue& queue = platform::PaymentQueue::defaultQueue();
+    const auto pending = queue.transactions();
+    const char* states[] = {"purchasing", "purchased", "failed", "restored"};
+    std::fprintf(out, "unfinished transactions in %s: %zu\n", queue.statePath().c_str(), pending.size());
+    for (const auto& transaction : pending)
+        std::fprintf(out, "  %s %s %s\n", transaction->transactionIdentifier().c_str(),
+                     transaction->productIdentifier().c_str(), states[transaction->state()]);
+}
+
+template <class T>
+std::string orNil(const std::optional<T>& value) {
+    if (!value)
+        return "nil";
+    if constexpr (std::is_same_v<T, std::string>)
+        return *value;
+    else
+        return std::to_string(*value);
+}
+
+void printHardware(std::FILE* out) {
+    const Hardware hardware;
+    std::fprintf(out, "platform %s\nhwmodel %s\n", orNil(hardware.platform()).c_str(),
+                 orNil(hardware.hwmodel()).c_str());
+    std::fprintf(out, "cpuFrequency %s\nbusFrequency %s\n", orNil(hardware.cpuFrequency()).c_str(),
+                 orNil(hardware.busFrequency()).c_str());
+    std::fprintf(out, "totalMemory %s\nuserMemory %s\nmaxSocketBufferSize %s\n",
+                 orNil(hardware.totalMemory()).c_str(), orNil(hardware.userMemory()).c_str(),
+                 orNil(hardware.maxSocketBufferSize()).c_str());
+    std::fprintf(out, "totalDiskSpace %s\nfreeDiskSpace %s\n", orNil(hardware.totalDiskSpace()).c_str(),
+                 orNil(hardware.freeDiskSpace()).c_str());
+    std::fprintf(out, "platformType %d\nplatformString %s\n", hardware.platformType(),
+                 hardware.platformString().c_str());
+    std::fprintf(out, "macaddress %s\n", orNil(hardware.macaddress()).c_str());
+    std::fprintf(out, "version %s\n", Tools::getVersionNumber().c_str());
+}
+
 const std::vector<LabDump>& labDumps() {
     static const std::vector<LabDump> dumps = {
         {"settings", "the device flags, the current profile and the key prefixes of each profile",
          &printSettings},
         {"defaults", "every key of the saved defaults: plain, per profile, and mirrored to the cloud",
          &printDefaults},
+        {"store", "the store's catalogue with prices, its mode and its unfinished transactions", &printStore},
+        {"hardware", "what the machine tells about itself, and the game's version", &printHardware},
     };
     return dumps;
 }
