@@ -21,6 +21,8 @@
 #include "engine/core/render/VLGridBase.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTexture2D.h"
+#include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLLayerColor.h"
 #include "engine/nodes/VLSprite.h"
 #include "platform/Log.h"
 
@@ -29,6 +31,8 @@
 namespace {
 
 constexpr const char* kPicture = "splash_retina3_5.png";
+constexpr const char* kCaptionFont = "zozazFontOutline2.fnt";
+constexpr float kCaptionBand = 22;
 
 struct Effect {
     const char* name;
@@ -161,6 +165,16 @@ bool GridsScene::init() {
         platform::Log::error("grids: %s did not load", kPicture);
     }
     addChild(_stage.get());
+    // The effect's name on a band along the bottom, outside the stage so that no effect bends it.
+    if (VLLayerColor* band = VLLayerColor::layerWithColor({20, 18, 48, 200}, win.width, kCaptionBand))
+        addChild(band, 1);
+    _caption = VLLabelBMFont::labelWithString("", kCaptionFont);
+    if (_caption) {
+        _caption->setScale(0.5f);
+        _caption->setAnchorPoint({0, 0.5f});
+        _caption->setPosition({8, kCaptionBand / 2});
+        addChild(_caption.get(), 2);
+    }
     setTouchEnabled(true);
     return true;
 }
@@ -188,6 +202,9 @@ void GridsScene::show(std::size_t index) {
     VLStopGrid::action()->startWithTarget(_stage.get());
     const Effect& effect = kEffects[_index];
     platform::Log::info("grids: %zu/%zu %s", _index + 1, kEffects.size(), effect.name);
+    if (_caption)
+        _caption->setString(std::to_string(_index + 1) + "/" + std::to_string(kEffects.size()) + "  " +
+                            effect.name);
     _stage->runAction(effect.make(VLDirector::sharedDirector()->winSize()));
 }
 

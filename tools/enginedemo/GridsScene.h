@@ -8,7 +8,9 @@
 
 // The splash picture bent, broken and wiped by one grid effect after another: every continuous and tiled
 // effect, the amplitude wrappers and a reused grid. A click or a key moves on at once; otherwise the next
-// effect starts every few seconds. Each effect's name goes to the log.
+// effect starts every few seconds. Each effect's name is shown along the bottom and goes to the log.
+class VLLabelBMFont;
+
 class GridsScene : public VLLayer {
 public:
     static VLNode* scene();
@@ -25,6 +27,7 @@ private:
     void show(std::size_t index);
 
     RefPtr<VLNode> _stage;
+    RefPtr<VLLabelBMFont> _caption;
     std::size_t _index = 0;
     float _shown = 0;
     int _projection = 0;

@@ -4,6 +4,7 @@
 #include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/render/VLDrawingPrimitives.h"
 #include "engine/core/scene/VLDirector.h"
+#include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLParticleExplosion.h"
 #include "engine/nodes/VLParticleFire.h"
@@ -28,6 +29,11 @@ constexpr int kRows = 3;
 constexpr const char* kFountainFile = "fixtures/particles/fountain.plist";
 constexpr const char* kVortexFile = "fixtures/particles/vortex.plist";
 constexpr const char* kSparkFile = "fixtures/particles/spark.png";
+constexpr const char* kCaptionFont = "zozazFontOutline2.fnt";
+// What each cell shows, in cell order.
+constexpr const char* kCellNames[] = {"Fireworks", "Fire",   "Sun",    "Galaxy",
+                                      "Flower",    "Meteor", "Spiral", "Explosion",
+                                      "Smoke",     "Snow",   "Rain",   "3 fountains, 1 batch"};
 // Seconds of simulation run before the first frame, so that slow presets (snow) show their picture at once.
 constexpr float kWarmUp = 4.0f;
 constexpr float kWarmUpStep = 1.0f / 30;
@@ -58,6 +64,14 @@ void ParticlesScene::addCell(VLNode* content, int index) {
                        cellH * static_cast<float>(row) + (cellH - win.height / kColumns) / 2});
     cell->addChild(content);
     addChild(cell);
+    // The name in the cell's top-left corner, over whatever the preset draws there.
+    if (VLLabelBMFont* caption = VLLabelBMFont::labelWithString(kCellNames[index], kCaptionFont)) {
+        caption->setScale(0.45f);
+        caption->setAnchorPoint({0, 1});
+        caption->setPosition(
+            {cellW * static_cast<float>(column) + 4, cellH * static_cast<float>(row + 1) - 3});
+        addChild(caption, 20);
+    }
 }
 
 void ParticlesScene::onEnter() {

@@ -9,6 +9,7 @@ class VLParticleSystem;
 // The eleven particle presets side by side, each drawn into a quarter-scale cell of the screen (fireworks,
 // fire, sun, galaxy / flower, meteor, spiral, explosion / smoke, snow, rain, and a batch), the twelfth cell
 // holding three fountains loaded from a definition file and drawn by one particle batch node in one call.
+// Each cell is captioned with what it shows.
 // A vortex loaded from a definition file with an embedded texture follows the mouse (or a finger); without
 // a pointer, as in headless runs, it travels a figure of eight.
 class ParticlesScene : public VLNode, public VLTouchOneByOneDelegate {

@@ -2,7 +2,9 @@
 
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTexture2D.h"
+#include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLayer.h"
+#include "engine/nodes/VLLayerColor.h"
 #include "engine/nodes/VLLayerGradient.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLTileMapAtlas.h"
@@ -24,6 +26,8 @@ namespace {
 constexpr const char* kPicture = "splash_retina3_5.png";
 constexpr const char* kTiles = "tilemap/harbour_tiles.png";
 constexpr const char* kMap = "tilemap/harbour.tga";
+constexpr const char* kCaptionFont = "zozazFontOutline2.fnt";
+constexpr float kCaptionBand = 22;
 
 struct Variant {
     const char* name;
@@ -131,12 +135,28 @@ bool TransitionsScene::init() {
         addSplash(this, win);
     else
         addHarbour(this, win);
+    // The name of the transition under way, on both pages, so that any moment of it says which it is.
+    if (VLLayerColor* band = VLLayerColor::layerWithColor({20, 18, 48, 200}, win.width, kCaptionBand))
+        addChild(band, 5);
+    _caption =
+        VLLabelBMFont::labelWithString(_index == 0 ? "Transitions: click for the next" : "", kCaptionFont);
+    if (_caption) {
+        _caption->setScale(0.5f);
+        _caption->setAnchorPoint({0, 0.5f});
+        _caption->setPosition({8, kCaptionBand / 2});
+        addChild(_caption.get(), 6);
+    }
     auto* clicks = newAutoreleased<ClickLayer>(this);
     if (clicks->init()) {
         clicks->setTouchEnabled(true);
         addChild(clicks, 10);
     }
     return true;
+}
+
+void TransitionsScene::setCaption(const std::string& text) {
+    if (_caption)
+        _caption->setString(text);
 }
 
 void TransitionsScene::onEnterTransitionDidFinish() {
@@ -167,6 +187,10 @@ void TransitionsScene::next() {
         return;
     platform::Log::info("transitions: %zu/%zu %s", _index % kVariants.size() + 1, kVariants.size(),
                         variant.name);
+    const std::string caption = std::to_string(_index % kVariants.size() + 1) + "/" +
+                                std::to_string(kVariants.size()) + "  " + variant.name;
+    setCaption(caption);
+    following->setCaption(caption);
     if (VLTransitionScene* transition = variant.make(kTransitionSeconds, following))
         VLDirector::sharedDirector()->replaceScene(transition);
 }
