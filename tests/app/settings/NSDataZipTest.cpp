@@ -56,7 +56,7 @@ TEST(NSDataZipTest, Base32DecodingIsStrict) {
         "M",         // 1 modulo 8
         "MZX",       // 3 modulo 8
         "MZXW6Y",    // 6 modulo 8
-        "MY======",  // padding is not part of this alphabet
+        "MY======",  // padding is not in this alphabet
         "M1",        // '1' is not a base32 digit
         "M8",        // neither is '8'
         "M Y",       // nor a space
