@@ -161,6 +161,9 @@ constexpr std::array<CourseShape, TrackData::kTrackTypeCount> kShapes{{
     {101, kBumps20}, {101, kBumps21}, {101, kBumps22}, {70, kBumps23},  {70, kBumps24},
 }};
 
+// The wave orders: colour from, colour to, band width, band count and width increase per band, in the
+// order the stripes are painted from the top of the water down. Tracks without them paint their wave
+// colours instead.
 constexpr Order kWaveOrders0[] = {{{0, 0.3, 0.3}, {0, 0.1, 0.4}, 3, 1, 15},
                                   {{0, 1, 0.3}, {0, 1, 0.9}, 4, 3, 2},
                                   {{0, 1, 1}, {0, 0.1, 0.3}, 10, 10, 4}};
@@ -242,6 +245,7 @@ constexpr std::array<std::span<const Order>, TrackData::kTrackTypeCount> kWaveOr
     {},
 }};
 
+// The sky orders, read by the sky's gradient.
 constexpr Order kSkyOrders0[] = {
     {{0.3, 0.8, 0.9}, {0, 0.2, 0}, 125, 1, 0}, {{0.4, 0.9, 1}, {0, 0.3, 0}, 20, 1, 0},
     {{0.4, 1, 1}, {0, 0.4, 0}, 4, 1, 0},       {{0, 0, 0}, {0, 0, 0}, 2, 1, 0},
@@ -378,6 +382,8 @@ constexpr std::array<std::span<const Order>, TrackData::kTrackTypeCount> kSkyOrd
     kSkyOrders21, kSkyOrders22, kSkyOrders23, {},
 }};
 
+// The wave colours of the tracks without wave orders, the stripes' sixteen bands from the top down;
+// track 16 sets none.
 constexpr Rgb kWaveColors5[] = {
     {0, 0, 0.2}, {0.6, 0, 0},  {0, 0, 0.5}, {0, 0.4, 0}, {0, 0, 0.3}, {0.25, 0, 0}, {0, 0, 0.2}, {0, 0.15, 0},
     {0, 0, 0.1}, {0.05, 0, 0}, {0, 0, 0},   {0, 0, 0},   {0, 0, 0},   {0, 0, 0},    {0, 0, 0},   {0, 0, 0}};
