@@ -28,6 +28,9 @@ struct Shared {
 };
 
 Shared& shared() {
+    // The manager observes the notification centre until it dies at exit: the centre, made first, goes last.
+    static const bool centreFirst = (NotificationCenter::defaultCenter(), true);
+    (void)centreFirst;
     static Shared instance;
     return instance;
 }

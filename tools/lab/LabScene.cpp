@@ -1,6 +1,7 @@
 #include "tools/lab/LabScene.h"
 
 #include "menus/front/SceneMainMenu.h"
+#include "tools/lab/CourseViewerLayer.h"
 
 #include <cstring>
 
@@ -8,6 +9,10 @@ const std::vector<LabScene>& labScenes() {
     static const std::vector<LabScene> scenes = {
         {"title", "the title screen's backdrop, as the loading screen's touch fades to it",
          &SceneMainMenu::scene},
+        {"course",
+         "TRACK [--zoom Z] [--speed S]: a track's water scrolling lap after lap, with bounces and the "
+         "physics outline",
+         &CourseViewerLayer::scene, &CourseViewerLayer::takeArguments, &CourseViewerLayer::options},
     };
     return scenes;
 }

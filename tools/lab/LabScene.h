@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/LaunchOptions.h"
+
+#include <span>
+#include <string>
 #include <vector>
 
 class VLScene;
@@ -11,6 +15,10 @@ struct LabScene {
     const char* summary;
     // Autoreleased, as the game's factories are; null when it cannot be built.
     VLScene* (*make)();
+    // The words after the scene's name, for a scene that takes any: false with `error` set refuses them.
+    bool (*takeArguments)(const std::vector<std::string>& words, std::string& error) = nullptr;
+    // The scene's own options, which every command line of the lab accepts.
+    std::span<const platform::LaunchOptions::Extra> (*options)() = nullptr;
 };
 
 const std::vector<LabScene>& labScenes();

@@ -1,6 +1,7 @@
 // wakeloop-lab: the game's screens one at a time and reports of its state, on or off screen.
 //
-//     wakeloop-lab [SCENE] [--device D] [--frames N] [--screenshot FILE] [--click X,Y@FRAME ...] [--seed N]
+//     wakeloop-lab [SCENE [WORDS]] [--device D] [--frames N] [--screenshot FILE] [--click X,Y@FRAME ...]
+//                  [--seed N] [the scene's own options]
 //     wakeloop-lab --list
 //     wakeloop-lab dump WHAT
 //
@@ -15,7 +16,6 @@
 #include "tools/lab/LabDump.h"
 #include "tools/lab/LabScene.h"
 
-#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,14 +24,14 @@ using platform::LaunchOptions;
 
 namespace {
 
-const char* const kSynopsis = "usage: wakeloop-lab [SCENE] [options]\n"
+const char* const kSynopsis = "usage: wakeloop-lab [SCENE [WORDS]] [options]\n"
                               "       wakeloop-lab --list\n"
                               "       wakeloop-lab dump WHAT\n"
                               "without SCENE the title screen opens";
 
-int usageError(const std::string& message, const LaunchOptions::Extra* extras, std::size_t count) {
+int usageError(const std::string& message, std::span<const LaunchOptions::Extra> extras) {
     std::fprintf(stderr, "wakeloop-lab: %s\n\n%s", message.c_str(),
-                 LaunchOptions::usage(kSynopsis, std::span(extras, count)).c_str());
+                 LaunchOptions::usage(kSynopsis, extras).c_str());
     return 2;
 }
 
@@ -39,14 +39,19 @@ int usageError(const std::string& message, const LaunchOptions::Extra* extras, s
 
 int main(int argc, char** argv) {
     bool list = false;
-    const std::array<LaunchOptions::Extra, 1> extras{{
+    // The lab's own option, then every scene's.
+    std::vector<LaunchOptions::Extra> extras{
         {"--list", "", "name every scene and every report",
          [&](const std::string&, std::string&) { return list = true; }},
-    }};
+    };
+    for (const LabScene& scene : labScenes())
+        if (scene.options)
+            for (const LaunchOptions::Extra& extra : scene.options())
+                extras.push_back(extra);
     LaunchOptions options;
     std::string error;
     if (!LaunchOptions::parse(std::vector<std::string>(argv + 1, argv + argc), options, error, extras))
-        return usageError(error, extras.data(), extras.size());
+        return usageError(error, extras);
     if (options.showHelp) {
         std::fputs(LaunchOptions::usage(kSynopsis, extras).c_str(), stdout);
         return 0;
@@ -73,21 +78,24 @@ int main(int argc, char** argv) {
     const std::vector<std::string>& words = options.arguments;
     if (!words.empty() && words.front() == "dump") {
         if (words.size() != 2)
-            return usageError("dump wants one report, such as 'dump settings'", extras.data(), extras.size());
+            return usageError("dump wants one report, such as 'dump settings'", extras);
         const LabDump* dump = findLabDump(words[1].c_str());
         if (!dump)
-            return usageError("no report '" + words[1] + "' (wakeloop-lab --list names them)", extras.data(),
-                              extras.size());
+            return usageError("no report '" + words[1] + "' (wakeloop-lab --list names them)", extras);
         dump->print(stdout);
         return 0;
     }
-    if (words.size() > 1)
-        return usageError("one scene at a time, not also '" + words[1] + "'", extras.data(), extras.size());
     const std::string name = words.empty() ? "title" : words.front();
     const LabScene* entry = findLabScene(name.c_str());
     if (!entry)
-        return usageError("no scene '" + name + "' (wakeloop-lab --list names them)", extras.data(),
-                          extras.size());
+        return usageError("no scene '" + name + "' (wakeloop-lab --list names them)", extras);
+    const std::vector<std::string> sceneWords(words.begin() + (words.empty() ? 0 : 1), words.end());
+    if (entry->takeArguments) {
+        if (!entry->takeArguments(sceneWords, error))
+            return usageError(error, extras);
+    } else if (!sceneWords.empty()) {
+        return usageError("one scene at a time, not also '" + sceneWords.front() + "'", extras);
+    }
 
     VLEngineHost host(options);
     VLDirectorDisplayLink* director = AppDelegate::setUpEngine(host);

@@ -1,0 +1,346 @@
+#include "tools/lab/CourseViewerLayer.h"
+
+#include "app/settings/GlobalSettings.h"
+#include "app/sounds/WKLSounds.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/nodes/VLDrawNode.h"
+#include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLLayerColor.h"
+#include "engine/nodes/VLLayerGradient.h"
+#include "engine/nodes/VLMenu.h"
+#include "engine/nodes/VLMenuItemLabel.h"
+#include "engine/nodes/VLScene.h"
+#include "platform/Log.h"
+#include "race/course/Box2DHelper.h"
+#include "race/course/Terrain.h"
+#include "race/course/Track.h"
+
+#include <array>
+#include <box2d/box2d.h>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+using platform::LaunchOptions;
+using platform::Log;
+
+namespace {
+
+constexpr const char* kFont = "zozazFontOutline2.fnt";
+// The pixel font at half its size: one texel of the "-hd" art a pixel on retina screens and tablets.
+constexpr float kTextScale = 0.5f;
+// Phone points; the font's art, and so the panel, is twice as large on a tablet.
+constexpr float kLine = 12;
+constexpr float kMargin = 6;
+constexpr float kPanelHeight = 3 * kLine + 4;
+
+float tabletDoubled(float points) {
+    return GlobalSettings::sharedInstance()->isOnIpad() ? 2 * points : points;
+}
+// Camera speeds the buttons step through, in points per second.
+constexpr std::array<float, 9> kSpeeds{0, 60, 120, 240, 480, 720, 960, 1920, 3840};
+// The sampled heights stand this far apart on screen.
+constexpr float kHeightSpacing = 10;
+// The random-track choice of the command line, drawn once the seed is set.
+constexpr int kRandomTrack = -1000;
+
+bool readNumber(const std::string& text, float low, float high, float& out) {
+    float value = 0;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (problem != std::errc() || end != text.data() + text.size() || !(value >= low && value <= high))
+        return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+CourseViewerLayer::Settings& CourseViewerLayer::settings() {
+    static Settings chosen;
+    return chosen;
+}
+
+bool CourseViewerLayer::takeArguments(const std::vector<std::string>& words, std::string& error) {
+    if (words.empty())
+        return true;
+    if (words.size() > 1) {
+        error = "course wants one track, not also '" + words[1] + "'";
+        return false;
+    }
+    if (words[0] == "random") {
+        settings().track = kRandomTrack;
+        return true;
+    }
+    int track = 0;
+    const std::string& text = words[0];
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), track);
+    if (problem != std::errc() || end != text.data() + text.size()) {
+        error = "course wants a track type (a whole number, such as 3) or 'random', not '" + text + "'";
+        return false;
+    }
+    settings().track = track;
+    return true;
+}
+
+std::span<const LaunchOptions::Extra> CourseViewerLayer::options() {
+    static const std::array<LaunchOptions::Extra, 2> extras{{
+        {"--zoom", "Z", "course: the camera's zoom, 0.42 (the race's widest) to 2 (default 1)",
+         [](const std::string& value, std::string& error) {
+             if (readNumber(value, kMinZoom, kMaxZoom, settings().zoom))
+                 return true;
+             error = "--zoom wants a number from 0.42 to 2, not '" + value + "'";
+             return false;
+         }},
+        {"--speed", "S", "course: the camera's speed in points per second, 0 to 20000 (default 480)",
+         [](const std::string& value, std::string& error) {
+             if (readNumber(value, 0, 20000, settings().speed))
+                 return true;
+             error = "--speed wants points per second from 0 to 20000, not '" + value + "'";
+             return false;
+         }},
+    }};
+    return extras;
+}
+
+VLScene* CourseViewerLayer::scene() {
+    auto* layer = newAutoreleased<CourseViewerLayer>();
+    if (!layer->init())
+        return nullptr;
+    VLScene* scene = VLScene::node();
+    if (scene)
+        scene->addChild(layer);
+    return scene;
+}
+
+CourseViewerLayer::CourseViewerLayer() = default;
+
+CourseViewerLayer::~CourseViewerLayer() {
+    // The terrain's body lives in the world: the terrain goes first.
+    if (_terrain)
+        _terrain->removeFromParent();
+    _terrain = nullptr;
+    _world.reset();
+}
+
+bool CourseViewerLayer::init() {
+    if (!VLLayer::init())
+        return false;
+    const Settings& chosen = settings();
+    _zoom = chosen.zoom;
+    _speed = chosen.speed;
+    const CGSize screen = VLDirector::sharedDirector()->winSize();
+
+    // A dusk sky behind the water, and a shade under the labels and buttons.
+    addChild(VLLayerGradient::layerWithColor({70, 40, 96, 255}, {236, 150, 96, 255}), -10);
+    const float line = tabletDoubled(kLine), margin = tabletDoubled(kMargin),
+                panelHeight = tabletDoubled(kPanelHeight);
+    if (VLLayerColor* panel = VLLayerColor::layerWithColor({0, 0, 0, 160}, screen.width, panelHeight)) {
+        panel->setPosition({0, screen.height - panelHeight});
+        addChild(panel, 10);
+    }
+    _title = label({255, 226, 120}, {0, 0.5f}, {margin, screen.height - line});
+    _cameraLabel = label({255, 255, 255}, {1, 0.5f}, {screen.width - margin, screen.height - line});
+    _details = label({200, 225, 255}, {0, 0.5f}, {margin, screen.height - 2 * line});
+    if (!_title || !_cameraLabel || !_details)
+        return false;
+    buildButtons();
+
+    const int track = chosen.track == kRandomTrack ? Track::getRandomTrack() : chosen.track;
+    if (!buildCourse(track))
+        return false;
+    setTouchMode(kVLTouchesOneByOne);
+    setTouchEnabled(true);
+    scheduleUpdate();
+    return true;
+}
+
+bool CourseViewerLayer::buildCourse(int track) {
+    if (_terrain)
+        _terrain->removeFromParent();
+    _terrain = nullptr;
+    _overlay = nullptr;
+    // As the race makes its world: no gravity, never stepped.
+    _world = std::make_unique<b2World>(b2Vec2(0, 0));
+    Terrain* terrain = Terrain::terrainWithWorld(_world.get(), Track::trackWithName(track), this);
+    if (!terrain) {
+        Log::error("course: the water of track %d cannot be built", track);
+        return false;
+    }
+    _terrain = terrain;
+    _track = track;
+    _cameraX = 0;
+    addChild(terrain, 0);
+    _overlay = VLDrawNode::node();
+    if (_overlay) {
+        _overlay->setVisible(_showOverlay);
+        terrain->addChild(_overlay.get(), 1);
+    }
+    const std::string tune = Track::getMusicForTrack(track);
+    Log::info("course: track %d \"%s\", %.0f points a lap, tune %s", track,
+              Track::getTrackNameForType(track).c_str(), static_cast<double>(terrain->lenght()),
+              tune.c_str());
+    if (isRunning())
+        WKLSounds::startBackGroundMusic(tune, true);
+    showLabels();
+    return true;
+}
+
+void CourseViewerLayer::buildButtons() {
+    const CGSize screen = VLDirector::sharedDirector()->winSize();
+    VLMenu* menu = VLMenu::node();
+    if (!menu)
+        return;
+    auto button = [&](const char* text, VLMenuItem::Block block) {
+        VLLabelBMFont* label = VLLabelBMFont::labelWithString(text, kFont);
+        if (!label)
+            return;
+        label->setColor({140, 230, 255});
+        if (VLMenuItemLabel* item = VLMenuItemLabel::itemWithLabel(label, std::move(block))) {
+            item->setScale(kTextScale);
+            menu->addChild(item);
+        }
+    };
+    button("PAUSE", [this](VLMenuItem*) {
+        _paused = !_paused;
+        Log::info("course: %s", _paused ? "paused" : "running");
+    });
+    button("ZOOM-", [this](VLMenuItem*) { changeZoom(-1); });
+    button("ZOOM+", [this](VLMenuItem*) { changeZoom(1); });
+    button("SLOWER", [this](VLMenuItem*) { changeSpeed(-1); });
+    button("FASTER", [this](VLMenuItem*) { changeSpeed(1); });
+    button("<TRACK", [this](VLMenuItem*) { changeTrack(-1); });
+    button("TRACK>", [this](VLMenuItem*) { changeTrack(1); });
+    button("OVERLAY", [this](VLMenuItem*) {
+        _showOverlay = !_showOverlay;
+        if (_overlay)
+            _overlay->setVisible(_showOverlay);
+        Log::info("course: overlay %s", _showOverlay ? "on" : "off");
+    });
+    menu->alignItemsHorizontallyWithPadding(tabletDoubled(14));
+    menu->setPosition({screen.width / 2, screen.height - tabletDoubled(3 * kLine - 1)});
+    addChild(menu, 12);
+}
+
+void CourseViewerLayer::changeTrack(int step) {
+    const int count = TrackData::kTrackTypeCount;
+    const int track = ((_track + step) % count + count) % count;
+    buildCourse(track);
+}
+
+void CourseViewerLayer::changeZoom(int step) {
+    _zoom = std::clamp(_zoom * (step > 0 ? 1.25f : 0.8f), kMinZoom, kMaxZoom);
+    Log::info("course: zoom %.2f", static_cast<double>(_zoom));
+}
+
+void CourseViewerLayer::changeSpeed(int step) {
+    if (step > 0) {
+        const auto faster = std::upper_bound(kSpeeds.begin(), kSpeeds.end(), _speed);
+        _speed = faster == kSpeeds.end() ? kSpeeds.back() : *faster;
+    } else {
+        const auto slower = std::lower_bound(kSpeeds.begin(), kSpeeds.end(), _speed);
+        _speed = slower == kSpeeds.begin() ? 0 : *(slower - 1);
+    }
+    Log::info("course: speed %.0f", static_cast<double>(_speed));
+}
+
+void CourseViewerLayer::onEnter() {
+    VLLayer::onEnter();
+    WKLSounds::startBackGroundMusic(Track::getMusicForTrack(_track), true);
+}
+
+void CourseViewerLayer::onExit() {
+    WKLSounds::stopBackGroundMusic();
+    VLLayer::onExit();
+}
+
+void CourseViewerLayer::update(float dt) {
+    if (!_terrain)
+        return;
+    if (!_paused)
+        _cameraX += _speed * dt;
+    // The race's calls of every frame: the camera's zoom on the course's node, then the course's offset.
+    _terrain->setScale(_zoom);
+    _terrain->setOffsetX(_cameraX);
+    if (_showOverlay)
+        drawOverlay();
+    showLabels();
+}
+
+bool CourseViewerLayer::vlTouchBegan(VLTouch* touch, VLEvent*) {
+    if (!_terrain)
+        return false;
+    const CGPoint world = VLDirector::sharedDirector()->convertToGL(touch->locationInView());
+    const CGPoint course = _terrain->convertToNodeSpace(world);
+    // A click in the sky is no landing.
+    if (course.y > _terrain->getHeightAtX(course.x) + 8)
+        return false;
+    _terrain->bounceAtX(course.x, kBounceStrength);
+    Log::info("course: bounce at x %.0f", static_cast<double>(course.x));
+    return true;
+}
+
+void CourseViewerLayer::drawOverlay() {
+    if (!_overlay)
+        return;
+    _overlay->clear();
+    const Terrain& terrain = *_terrain;
+    const float lenght = terrain.lenght();
+    const float shift = terrain.cameraShiftX();
+    const float left = _cameraX - shift / _zoom - 20;
+    const float right = _cameraX + (static_cast<float>(terrain.screenW()) - shift) / _zoom + 20;
+    // Sizes and spacing stay the same on screen whatever the zoom.
+    const float line = 0.8f / _zoom;
+    const float dot = 1.8f / _zoom;
+    const float step = kHeightSpacing / _zoom;
+
+    // The heights the boats use, sampled along the window, under the outline that must run through them.
+    for (float x = std::floor(left / step) * step; x <= right; x += step)
+        _overlay->drawDot({x, terrain.getHeightAtX(x)}, dot, {1, 0.9f, 0.2f, 1});
+    // The physics outline, in points, once for every lap in view (a lap's run-up reaches into the last).
+    const b2Body* body = terrain.body();
+    if (!body || !body->GetFixtureList())
+        return;
+    const auto* chain = static_cast<const b2ChainShape*>(body->GetFixtureList()->GetShape());
+    const float toPoints = Box2DHelper::pixelsPerMeter();
+    const auto firstLap = static_cast<int>(std::floor(left / lenght));
+    const auto lastLap = static_cast<int>(std::floor(right / lenght)) + 1;
+    for (int lap = firstLap; lap <= lastLap; ++lap) {
+        const float offset = static_cast<float>(lap) * lenght;
+        for (int i = 1; i < chain->m_count; ++i) {
+            const b2Vec2 from = chain->m_vertices[i - 1], to = chain->m_vertices[i];
+            const CGPoint a{from.x * toPoints + offset, from.y * toPoints};
+            const CGPoint b{to.x * toPoints + offset, to.y * toPoints};
+            if (std::max(a.x, b.x) < left || std::min(a.x, b.x) > right)
+                continue;
+            _overlay->drawSegmentFrom(a, b, line, {0.9f, 0.1f, 0.9f, 1});
+        }
+    }
+}
+
+VLLabelBMFont* CourseViewerLayer::label(vlColor3B color, CGPoint anchor, CGPoint position) {
+    VLLabelBMFont* label = VLLabelBMFont::labelWithString(" ", kFont);
+    if (!label)
+        return nullptr;
+    label->setScale(kTextScale);
+    label->setColor(color);
+    label->setAnchorPoint(anchor);
+    label->setPosition(position);
+    addChild(label, 11);
+    return label;
+}
+
+void CourseViewerLayer::showLabels() {
+    if (!_terrain || !_title)
+        return;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s   TRACK %d", Track::getTrackNameForType(_track).c_str(), _track);
+    _title->setString(text);
+    std::snprintf(text, sizeof text, "ZOOM %.2f   SPEED %.0f%s", static_cast<double>(_zoom),
+                  static_cast<double>(_speed), _paused ? "   PAUSED" : "");
+    _cameraLabel->setString(text);
+    const float lenght = _terrain->lenght();
+    std::snprintf(text, sizeof text, "LAP %d   X %.0f   COURSE LENGTH %.0f",
+                  static_cast<int>(std::floor(_cameraX / lenght)), static_cast<double>(_cameraX),
+                  static_cast<double>(lenght));
+    _details->setString(text);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/core/base/VLTypes.h"
+#include "engine/nodes/VLLayer.h"
+#include "platform/LaunchOptions.h"
+#include "platform/RefPtr.h"
+#include "race/course/TerrainHost.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+class b2World;
+class Terrain;
+class VLDrawNode;
+class VLLabelBMFont;
+class VLScene;
+
+// The lab's course viewer: one track's water scrolling lap after lap under a camera that advances at a
+// chosen speed and zoom, making the calls the race makes every frame (the node's scale, then
+// Terrain::setOffsetX). A click on the water starts a bounce; buttons pause, zoom, change the speed and
+// the track, and show an overlay of the physics outline and of the sampled water heights, which must lie
+// on each other. Labels give the track's name, the lap, the camera's x and the course length, and the
+// track's tune plays. It stands in for the race as the course's host.
+class CourseViewerLayer : public VLLayer, public TerrainHost {
+public:
+    static constexpr float kBounceStrength = 40;
+    static constexpr float kMinZoom = 0.42f;
+    static constexpr float kMaxZoom = 2;
+
+    // What the command line chose; the words after the scene's name and its own options set them.
+    struct Settings {
+        int track = 3;
+        float zoom = 1;
+        float speed = 480; // points per second
+    };
+    static Settings& settings();
+    // "TRACK": a whole number, or "random" for a track drawn as the race draws one. False with `error` set
+    // for anything else.
+    static bool takeArguments(const std::vector<std::string>& words, std::string& error);
+    // --zoom and --speed.
+    static std::span<const platform::LaunchOptions::Extra> options();
+
+    // Autoreleased, with the layer in it; null when the course cannot be built.
+    [[nodiscard]] static VLScene* scene();
+
+    CourseViewerLayer();
+    ~CourseViewerLayer() override;
+    [[nodiscard]] bool init() override;
+
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+    bool vlTouchBegan(VLTouch* touch, VLEvent* event) override;
+    unsigned touchPhases() const override { return 0; }
+
+    // ---- The course's host
+    float heroX() const override { return _cameraX; }
+    void addCoin(int n) override { _coins += n; }
+    License* currentLicense() const override { return nullptr; }
+
+private:
+    bool buildCourse(int track);
+    void buildButtons();
+    void changeTrack(int step);
+    void changeZoom(int step);
+    void changeSpeed(int step);
+    void drawOverlay();
+    // A label of the panel, added to this layer.
+    VLLabelBMFont* label(vlColor3B color, CGPoint anchor, CGPoint position);
+    void showLabels();
+
+    std::unique_ptr<b2World> _world;
+    RefPtr<Terrain> _terrain;
+    RefPtr<VLDrawNode> _overlay;
+    VLLabelBMFont* _title = nullptr; // children of this layer
+    VLLabelBMFont* _cameraLabel = nullptr;
+    VLLabelBMFont* _details = nullptr;
+    int _track = 0;
+    float _cameraX = 0;
+    float _zoom = 1;
+    float _speed = 0;
+    bool _paused = false;
+    bool _showOverlay = false;
+    int _coins = 0;
+};
