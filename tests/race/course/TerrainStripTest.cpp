@@ -90,6 +90,20 @@ TEST_F(TerrainStripTest, LapAfterLapTheStripStandsOnTheWaterHeights) {
     EXPECT_EQ(_strip.lapsFrom(), 2);
 }
 
+// A window a whole lap further on has the same key points at its ends: the strip must still move there.
+TEST_F(TerrainStripTest, AWindowWholeLapsOnIsRebuiltThere) {
+    build(0);
+    const float lenght = _surface.lenght();
+    ASSERT_TRUE(_strip.resetHillVertices(1000, 1600));
+    const int from = _strip.fromKeyPointI(), to = _strip.toKeyPointI();
+    const float first = _strip.hillVertices().front().x;
+    ASSERT_TRUE(_strip.resetHillVertices(1000 + lenght, 1600 + lenght));
+    EXPECT_EQ(_strip.fromKeyPointI(), from);
+    EXPECT_EQ(_strip.toKeyPointI(), to);
+    EXPECT_EQ(_strip.lapsFrom(), 1);
+    EXPECT_FLOAT_EQ(_strip.hillVertices().front().x, first + lenght);
+}
+
 TEST_F(TerrainStripTest, TheStripStopsAtItsCap) {
     build(3);
     // Three thousand points of window: more sub-segments than the strip holds.
