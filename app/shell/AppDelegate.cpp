@@ -170,7 +170,7 @@ VLDirectorDisplayLink* AppDelegate::setUpEngine(VLEngineHost& host) {
     if (!view)
         return nullptr;
     VLDirectorDisplayLink* director = host.attachDirector(view, !tablet);
-    VLTexture2D::setDefaultAlphaZozazFormat(0); // RGBA8888
+    VLTexture2D::setDefaultAlphaZozazFormat(kVLTexture2DZozazFormat_RGBA8888);
     VLFileUtils* files = VLFileUtils::sharedFileUtils();
     files->setEnableFallbackSuffixes(false);
     files->setiPhoneRetinaDisplaySuffix("-hd");

@@ -7,7 +7,7 @@
 
 namespace assetgen {
 
-// The pieces the full-screen pictures share, so that the splash and the title screen show one evening: the
+// What the full-screen pictures share, so that the splash and the title screen show one evening: the
 // dusk sky, the low sun cut by haze, the sea with its ripples and the sun's path on the water.
 class DuskScenery {
 public:

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-// One report of the lab: the state of a part of the game, printed as text.
+// One report of the lab: some of the game's state, printed as text.
 struct LabDump {
     const char* name;
     const char* summary;
