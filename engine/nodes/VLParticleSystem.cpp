@@ -373,21 +373,34 @@ void VLParticleSystem::update(float dt) {
         reference = position();
 
     if (visible()) {
+        // The settings in locals: the particle writes below could otherwise alias them and force reloads.
         const CGPoint g = gravity();
-        const CGPoint batchOffset = _batchNode ? position() : CGPoint{};
-        while (_particleIdx < _particleCount) {
-            sVLParticle& p = _particles[_particleIdx];
+        const bool gravityMode = _emitterMode == kVLParticleModeGravity;
+        sVLParticle* particles = _particles.data();
+        unsigned count = _particleCount;
+        unsigned i = 0;
+        // First every particle moves, ages or dies; then, in a pass of their own, the live ones are drawn.
+        while (i < count) {
+            sVLParticle& p = particles[i];
             p.timeToLive -= dt;
             if (p.timeToLive > 0) {
-                if (_emitterMode == kVLParticleModeGravity) {
-                    CGPoint radial;
-                    if (p.pos.x != 0 || p.pos.y != 0)
-                        radial = vlPointNormalize(p.pos);
-                    const CGPoint tangential{-radial.y, radial.x};
-                    const CGPoint accel =
-                        radial * p.mode.gravity.radialAccel + tangential * p.mode.gravity.tangentialAccel + g;
-                    p.mode.gravity.dir = p.mode.gravity.dir + accel * dt;
-                    p.pos = p.pos + p.mode.gravity.dir * dt;
+                if (gravityMode) {
+                    sVLParticleGravity& m = p.mode.gravity;
+                    CGPoint accel = g;
+                    // Without radial or tangential acceleration both terms are zero and the direction to
+                    // the emitter (a square root and a division) is not needed.
+                    if (m.radialAccel != 0 || m.tangentialAccel != 0) {
+                        CGPoint radial;
+                        if (p.pos.x != 0 || p.pos.y != 0) {
+                            const float inverseLength =
+                                1.0f / std::sqrt(p.pos.x * p.pos.x + p.pos.y * p.pos.y);
+                            radial = {p.pos.x * inverseLength, p.pos.y * inverseLength};
+                        }
+                        const CGPoint tangential{-radial.y, radial.x};
+                        accel = radial * m.radialAccel + tangential * m.tangentialAccel + g;
+                    }
+                    m.dir = m.dir + accel * dt;
+                    p.pos = p.pos + m.dir * dt;
                 } else {
                     sVLParticleRadius& r = p.mode.radius;
                     r.angle += r.degreesPerSecond * dt;
@@ -400,25 +413,19 @@ void VLParticleSystem::update(float dt) {
                 p.color.a += p.deltaColor.a * dt;
                 p.size = nonNegative(p.size + p.deltaSize * dt);
                 p.rotation += p.deltaRotation * dt;
-
-                CGPoint drawAt = p.pos;
-                if (_positionType != kVLPositionTypeGrouped)
-                    drawAt = p.pos - (reference - p.startPos);
-                drawAt = drawAt + batchOffset;
-                updateQuadWithParticle(&p, drawAt);
-                ++_particleIdx;
+                ++i;
             } else {
                 const unsigned freedSlot = p.atlasIndex;
-                const unsigned last = _particleCount - 1;
-                if (_particleIdx != last)
-                    p = _particles[last];
+                const unsigned last = count - 1;
+                if (i != last)
+                    p = particles[last];
                 if (_batchNode) {
                     _batchNode->disableParticle(_atlasIndex + freedSlot);
                     // The freed quad slot stays with the free record.
-                    _particles[last].atlasIndex = freedSlot;
+                    particles[last].atlasIndex = freedSlot;
                 }
-                --_particleCount;
-                if (_particleCount == 0 && _autoRemoveOnFinish) {
+                _particleCount = --count;
+                if (count == 0 && _autoRemoveOnFinish) {
                     unscheduleUpdate();
                     if (VLNode* owner = parent())
                         owner->removeChild(this, true);
@@ -426,11 +433,20 @@ void VLParticleSystem::update(float dt) {
                 }
             }
         }
+        updateQuadsWithParticles(reference);
         _transformSystemDirty = false;
     }
 
     if (!_batchNode)
         postStep();
+}
+
+void VLParticleSystem::updateQuadsWithParticles(CGPoint reference) {
+    const CGPoint batchOffset = _batchNode ? position() : CGPoint{};
+    for (_particleIdx = 0; _particleIdx < _particleCount; ++_particleIdx) {
+        sVLParticle& p = _particles[_particleIdx];
+        updateQuadWithParticle(&p, drawPosition(p, reference) + batchOffset);
+    }
 }
 
 void VLParticleSystem::updateQuadWithParticle(sVLParticle*, CGPoint) {}

@@ -99,6 +99,10 @@ public:
 
     // Renderers write the particle's picture here; `position` is where to draw it in the node's space.
     virtual void updateQuadWithParticle(sVLParticle* particle, CGPoint position);
+    // After the particles of an update moved, the live ones' pictures, in order (particleIdx counts them):
+    // each goes to updateQuadWithParticle. `reference` is the emitter's reference point of this update.
+    // Renderers that draw many particles override this to write them in one pass.
+    virtual void updateQuadsWithParticles(CGPoint reference);
     // After each update of a system that is not in a batch.
     virtual void postStep() {}
 
@@ -215,6 +219,12 @@ public:
     void setRotatePerSecondVar(float v) { _mode[kTangentialAccelVar] = v; }
 
 protected:
+    // Where a particle is drawn in the node's space (a batch adds the system's position): where it moved
+    // since its birth, carried along with the emitter unless the particles are free or relative.
+    CGPoint drawPosition(const sVLParticle& p, CGPoint reference) const {
+        return _positionType != kVLPositionTypeGrouped ? p.pos - (reference - p.startPos) : p.pos;
+    }
+
     // Slots of the shared mode storage, gravity names first, radius partners in the comments.
     enum ModeSlot : int {
         kGravityX = 0,           // startRadius

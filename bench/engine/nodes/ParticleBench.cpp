@@ -2,6 +2,10 @@
 // them, in one system and in a batch of ten systems of 1,000. "particles_per_ms" counts particles updated
 // and drawn per millisecond; "per_particle" is the time each particle costs (the update-only runs give the
 // update cost per particle). Particles turn (rotation on), so every quad write takes the sin/cos path.
+// "heap_allocations_per_frame" counts the C++ heap allocations (operator new, replaced in this program)
+// during the timed frames; the update must make none. The drawing runs count the GL driver's allocations
+// through operator new as well (its malloc calls are not counted); the sanitizer build, whose runtime owns
+// operator new, has no count.
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
@@ -9,14 +13,63 @@
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLParticleSystemQuad.h"
 #include "platform/AutoreleasePool.h"
+#include "platform/FrameLoop.h"
 #include "platform/Random.h"
 #include "platform/Window.h"
 #include "tests/support/PixelProjection.h"
 
 #include <GLES2/gl2.h>
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WAKELOOP_SANITIZED_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define WAKELOOP_SANITIZED_HEAP 1
+#endif
+
+namespace {
+
+std::atomic<long> heapAllocations{0};
+
+} // namespace
+
+#if !defined(WAKELOOP_SANITIZED_HEAP)
+// Every allocation of the program through operator new is counted. The blocks come from malloc, so free
+// is their match, whatever GCC infers from the operators' names.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+    heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
+#endif
 
 namespace {
 
@@ -57,6 +110,7 @@ struct Context {
         }
         window->makeCurrent();
         vlGLInvalidateStateCache();
+        platform::FrameLoop::keepFreedMemory();
         usePixelProjection(64);
         platform::Random::shared().seed(1);
         const std::uint8_t pixels[4 * 4 * 4] = {255, 255, 255, 255};
@@ -76,6 +130,17 @@ struct Context {
         pool.drain();
     }
 };
+
+// The heap allocations of the timed loop, per frame.
+void reportAllocations(benchmark::State& state, long before) {
+#if !defined(WAKELOOP_SANITIZED_HEAP)
+    state.counters["heap_allocations_per_frame"] =
+        double(heapAllocations.load() - before) /
+        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+#else
+    (void)state, (void)before;
+#endif
+}
 
 void report(benchmark::State& state, double particles) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * particles));
@@ -98,13 +163,15 @@ void BM_OneSystem(benchmark::State& state) {
         state.SkipWithError("the pool did not fill");
         return;
     }
+    const long before = heapAllocations.load();
     for (auto _ : state) {
-        system->update(kFrame); // moves, writes the quads and uploads them
+        system->update(kFrame); // moves and writes the quads
         if (draw) {
-            system->visit();
+            system->visit(); // uploads and draws them
             glFinish();
         }
     }
+    reportAllocations(state, before);
     report(state, kCount);
 }
 
@@ -123,6 +190,7 @@ void BM_BatchOfTen(benchmark::State& state) {
         systems.push_back(system);
         system->update(kFrame);
     }
+    const long before = heapAllocations.load();
     for (auto _ : state) {
         for (VLParticleSystemQuad* system : systems)
             system->update(kFrame);
@@ -131,6 +199,7 @@ void BM_BatchOfTen(benchmark::State& state) {
             glFinish();
         }
     }
+    reportAllocations(state, before);
     report(state, kSystems * kEach);
     batch->removeAllChildrenWithCleanup(true);
 }

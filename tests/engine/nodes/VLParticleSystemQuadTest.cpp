@@ -5,6 +5,7 @@
 #include "platform/Random.h"
 
 #include <GLES2/gl2.h>
+#include <cmath>
 
 namespace {
 
@@ -61,6 +62,28 @@ TEST_F(VLParticleSystemQuadTest, QuadCornersFollowSizeAndRotation) {
             EXPECT_NEAR(got.x, want.x, 1e-4f);
             EXPECT_NEAR(got.y, want.y, 1e-4f);
             EXPECT_EQ(got.z, 0.0f);
+        }
+    }
+}
+
+TEST_F(VLParticleSystemQuadTest, TurnedCornersAreRightInEveryQuarterTurnAndAtLargeAngles) {
+    // The quad's corner (-h, -h) turned clockwise by the rotation, against a rotation in double precision:
+    // every quarter turn and its edges, negative angles and many turns. Past a million degrees a float angle
+    // itself is coarser than the test; there the corner must still lie on its circle.
+    VLParticleSystemQuad* system = still(1, 0);
+    for (float rotation :
+         {1.0f,   30.0f,  44.9f,  45.0f,   45.1f,   90.0f,  134.5f,    180.0f,    225.0f, 269.99f,
+          315.0f, 359.5f, -10.0f, -135.0f, -270.5f, 750.0f, -1000.25f, 123456.7f, 2.5e9f, -3e12f}) {
+        SCOPED_TRACE(rotation);
+        sVLParticle p = particle(10, rotation, {1, 1, 1, 1});
+        system->updateQuadWithParticle(&p, {100, 100});
+        const double r = -double(rotation) * 3.14159265358979323846 / 180;
+        const double c = std::cos(r), s = std::sin(r);
+        const vlVertex3F bl = system->quads()[0].bl.vertices;
+        EXPECT_NEAR(std::hypot(bl.x - 100.0, bl.y - 100.0), 5 * std::sqrt(2.0), 1e-4);
+        if (std::fabs(rotation) < 1e6f) {
+            EXPECT_NEAR(bl.x, -5 * c + 5 * s + 100, 2e-3);
+            EXPECT_NEAR(bl.y, -5 * s - 5 * c + 100, 2e-3);
         }
     }
 }

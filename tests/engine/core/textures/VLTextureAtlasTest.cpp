@@ -269,9 +269,10 @@ TEST_F(VLTextureAtlasTest, AfterEachDrawTheVertexBufferHoldsEveryQuadInUse) {
             a.resizeCapacity(2 + pick(10));
             break;
         }
-        if (pick(3) == 0)
+        if (pick(3) == 0) {
             ASSERT_TRUE(drawAndCompare(pick(a.capacity() + 1), pick(a.capacity() + 1)))
                 << "after step " << step << ", " << a.totalQuads() << " quads in use";
+        }
     }
 }
 
