@@ -368,31 +368,14 @@ bool VLTMXMapInfo::openElement(std::string_view name, const char** attributes) {
 }
 
 void VLTMXMapInfo::updateParentElement() {
+    // The owner of properties each kind of element is; 0 for those that own none.
+    static constexpr int kOwner[] = {kMapParent,         kTilesetParent, kTileParent, kLayerParent, kNoParent,
+                                     kObjectGroupParent, kObjectParent,  kNoParent,   kNoParent,    kNoParent,
+                                     kNoParent,          kNoParent,      kNoParent};
+    static_assert(std::size(kOwner) == std::size_t(Open::Polyline) + 1);
     _parentElement = kNoParent;
-    for (auto it = _state.open.rbegin(); it != _state.open.rend(); ++it) {
-        switch (*it) {
-        case Open::Map:
-            _parentElement = kMapParent;
-            return;
-        case Open::Tileset:
-            _parentElement = kTilesetParent;
-            return;
-        case Open::Tile:
-            _parentElement = kTileParent;
-            return;
-        case Open::Layer:
-            _parentElement = kLayerParent;
-            return;
-        case Open::ObjectGroup:
-            _parentElement = kObjectGroupParent;
-            return;
-        case Open::Object:
-            _parentElement = kObjectParent;
-            return;
-        default:
-            break;
-        }
-    }
+    for (auto it = _state.open.rbegin(); it != _state.open.rend() && _parentElement == kNoParent; ++it)
+        _parentElement = kOwner[std::size_t(*it)];
 }
 
 void VLTMXMapInfo::startMap(const char** attributes) {

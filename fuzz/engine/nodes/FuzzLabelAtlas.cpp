@@ -1,16 +1,11 @@
 // Character-map labels can be described by a property list naming the image, the cell size and the first
 // character: any bytes must end in a label whose quads match its text, or in a refusal.
-#include "engine/core/scene/VLDirector.h"
+#include "FuzzTextureSupport.h"
 #include "engine/core/textures/VLTextureAtlas.h"
-#include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLLabelAtlas.h"
 #include "platform/AutoreleasePool.h"
-#include "platform/Log.h"
-#include "platform/PngImage.h"
-#include "platform/Window.h"
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -33,14 +28,7 @@ void check(VLLabelAtlas& label, const std::string& text) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    static std::unique_ptr<platform::Window> window = platform::Window::open({"fuzz", 16, 16});
-    platform::Log::setLevel(platform::Log::Level::Off);
-    AutoreleasePool pool;
-    platform::PngImage digits(120, 32);
-    for (std::size_t i = 0; i < digits.pixels.size(); ++i)
-        digits.pixels[i] = std::uint8_t(i * 29);
-    VLTextureCache::sharedTextureCache()->addCGImage(&digits, kImage);
+    fuzzOpenWindowWithTexture(kImage, 120, 32);
     return 0;
 }
 

@@ -1,19 +1,13 @@
 // Every map file the game reads goes through this parser, so any input must end in a map or a refusal; a
 // map that parses is then built into layers the two ways the game builds them (complete, and as shells
 // completed later), and a few cells are edited, so that the builders meet whatever the parser lets through.
-#include "engine/core/scene/VLDirector.h"
+#include "FuzzTextureSupport.h"
 #include "engine/core/textures/VLTextureAtlas.h"
-#include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLTMXLayer.h"
 #include "engine/nodes/VLTMXMapInfo.h"
 #include "engine/nodes/VLTMXTiledMap.h"
 #include "platform/AutoreleasePool.h"
-#include "platform/Log.h"
-#include "platform/PngImage.h"
-#include "platform/Window.h"
 
-#include <cstdlib>
-#include <memory>
 #include <string_view>
 
 namespace {
@@ -46,14 +40,7 @@ void checkLayer(VLTMXLayer& layer, bool complete) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    static std::unique_ptr<platform::Window> window = platform::Window::open({"fuzz", 16, 16});
-    platform::Log::setLevel(platform::Log::Level::Off);
-    AutoreleasePool pool;
-    platform::PngImage tiles(40, 24);
-    for (std::size_t i = 0; i < tiles.pixels.size(); ++i)
-        tiles.pixels[i] = std::uint8_t(i * 37);
-    VLTextureCache::sharedTextureCache()->addCGImage(&tiles, kTilesImage);
+    fuzzOpenWindowWithTexture(kTilesImage, 40, 24);
     return 0;
 }
 
