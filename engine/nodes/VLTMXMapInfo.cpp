@@ -281,15 +281,18 @@ void VLTMXMapInfo::skipElement(std::string_view name) {
             fail();
             return;
         }
-        reportOnce("<" + std::string(name) + "> is not a map; skipped");
+        reportOnce(std::string("<").append(name).append("> is not a map; skipped"));
         return;
     }
     const Open parent = _state.open.back();
     // Cells written as XML elements were refused with their data element already.
     if (parent == Open::Data && !(_layerAttribs & kBase64))
         return;
-    reportOnce("<" + std::string(name) + "> inside <" + openName(int(parent)) +
-               "> is not read; skipped with all it holds");
+    reportOnce(std::string("<")
+                   .append(name)
+                   .append("> inside <")
+                   .append(openName(int(parent)))
+                   .append("> is not read; skipped with all it holds"));
 }
 
 bool VLTMXMapInfo::openElement(std::string_view name, const char** attributes) {

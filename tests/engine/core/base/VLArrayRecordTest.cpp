@@ -212,7 +212,7 @@ TEST_F(VLArrayRecordTest, SlotSortsOrderLikeAStableSort) {
     // Letters with a rank; equal ranks must keep their order.
     auto rank = [](Ref* o) { return (static_cast<Named*>(o)->name - 'a') / 2; };
     auto ascending = [&](Ref* x, Ref* y) { return rank(x) < rank(y) ? -1 : (rank(x) > rank(y) ? 1 : 0); };
-    for (const std::string& start : {"", "a", "ba", "edcba", "eadbcabe", "ecaebdbdc"}) {
+    for (const std::string start : {"", "a", "ba", "edcba", "eadbcabe", "ecaebdbdc"}) {
         std::string expected = start;
         std::stable_sort(expected.begin(), expected.end(),
                          [](char x, char y) { return (x - 'a') / 2 < (y - 'a') / 2; });
