@@ -16,6 +16,8 @@
 #include "tools/assetgen/TestSounds.h"
 #include "tools/assetgen/TextureFixtures.h"
 #include "tools/assetgen/TitleBackdropArt.h"
+#include "tools/assetgen/WidgetImages.h"
+#include "tools/assetgen/WindowSheet.h"
 
 #include <array>
 #include <exception>
@@ -30,6 +32,8 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"title backdrop", &TitleBackdropArt::write},
     BundleGenerator::Step{"fixtures", &TextureFixtures::write},
     BundleGenerator::Step{"boat sheet", &BoatSheet::write},
+    BundleGenerator::Step{"window sheet", &WindowSheet::write},
+    BundleGenerator::Step{"widget images", &WidgetImages::write},
     BundleGenerator::Step{"test sounds", &TestSounds::write},
     BundleGenerator::Step{"game sounds", &GameSounds::write},
     BundleGenerator::Step{"game music", &GameMusic::write},
