@@ -15,6 +15,7 @@
 #include "tools/assetgen/StoreCatalogue.h"
 #include "tools/assetgen/TestSounds.h"
 #include "tools/assetgen/TextureFixtures.h"
+#include "tools/assetgen/TileRendererFixtures.h"
 #include "tools/assetgen/TitleBackdropArt.h"
 #include "tools/assetgen/WidgetImages.h"
 #include "tools/assetgen/WindowSheet.h"
@@ -31,6 +32,7 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"splash", &SplashArt::write},
     BundleGenerator::Step{"title backdrop", &TitleBackdropArt::write},
     BundleGenerator::Step{"fixtures", &TextureFixtures::write},
+    BundleGenerator::Step{"tile renderer fixtures", &TileRendererFixtures::write},
     BundleGenerator::Step{"boat sheet", &BoatSheet::write},
     BundleGenerator::Step{"window sheet", &WindowSheet::write},
     BundleGenerator::Step{"widget images", &WidgetImages::write},
