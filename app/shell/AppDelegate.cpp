@@ -6,6 +6,7 @@
 #include "app/shell/SceneLoadingScreen.h"
 #include "app/sounds/WKLSounds.h"
 #include "audio/VAAudioManager.h"
+#include "career/CareerCoders.h"
 #include "career/CloudUserDefaults.h"
 #include "engine/core/files/VLFileUtils.h"
 #include "engine/core/render/VLGLView.h"
@@ -117,6 +118,7 @@ RootViewController* AppDelegate::getViewController() {
 // ---- Data
 
 void AppDelegate::loadStuff() {
+    registerCareerCoders();
     acquireiCloudTokenAndStore();
     saveFileTransmogrification();
     GlobalSettings::sharedInstance();

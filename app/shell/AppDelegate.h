@@ -68,8 +68,9 @@ public:
     // the overlay; null without a running application.
     static RootViewController* getViewController();
 
-    // The one-time data start-up: migrates old saves, makes the settings and sound singletons, writes
-    // "ver" = 3, starts analytics and configures sharing. Called once per process, by the loading screen.
+    // The one-time data start-up: registers the career's archive classes, migrates old saves, makes the
+    // settings and sound singletons, writes "ver" = 3, starts analytics and configures sharing. Called once
+    // per process, by the loading screen.
     static void loadStuff();
     // Saves everything and writes the defaults to disk. A failed write is logged and goes no further.
     static void saveStuff();

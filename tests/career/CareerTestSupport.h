@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/settings/GlobalSettings.h"
+#include "career/CareerCoders.h"
+#include "engine/nodes/SpriteTestSupport.h"
+#include "platform/CoderRegistry.h"
+#include "platform/Defaults.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+// A test of the career's boats and equipment: the offscreen GL context with fresh texture and sprite-frame
+// caches (equipment definitions resolve their icons there), profile 0, the career's archive classes, and
+// empty defaults at the end, before the leak count.
+class CareerTest : public SpriteTest {
+protected:
+    void SetUp() override {
+        // The singletons that outlive a test exist before the leak count starts.
+        GlobalSettings::sharedInstance()->changeProfile(0);
+        registerCareerCoders();
+        SpriteTest::SetUp();
+    }
+
+    void TearDown() override {
+        _pool.drain();
+        for (const auto& [key, value] : platform::Defaults::standard().snapshot())
+            platform::Defaults::standard().remove(key);
+        SpriteTest::TearDown();
+    }
+};
+
+// An archived object of a career class holding exactly the given keys, as a damaged or foreign save would
+// hold it. `Tag` tells apart the stand-ins of different classes within one archive.
+template <int Tag>
+class RawRecord : public Ref {
+public:
+    explicit RawRecord(platform::PropertyValue::Dictionary keys) : _keys(std::move(keys)) {}
+
+    // Registers the stand-in under the class name; registerCareerCoders() puts the real class back.
+    static void standIn(const std::string& className) {
+        platform::CoderRegistry::add(className, typeid(RawRecord),
+                                     [](const Ref& object, platform::KeyedArchiver& coder) {
+                                         for (const auto& [key, value] :
+                                              static_cast<const RawRecord&>(object)._keys)
+                                             coder.encode(key, value);
+                                     },
+                                     {});
+    }
+
+private:
+    platform::PropertyValue::Dictionary _keys;
+};
+
+// The archive of a root value made of stand-ins: items (tag 1) stand in for "EquipmentItem", boats (tag 2)
+// for "RozaStats". The real classes are registered again before it returns.
+inline platform::PropertyValue::Data rawArchive(const platform::PropertyValue& root) {
+    RawRecord<1>::standIn("EquipmentItem");
+    RawRecord<2>::standIn("RozaStats");
+    std::optional<platform::PropertyValue::Data> bytes = platform::KeyedArchiver::archive(root);
+    registerCareerCoders();
+    return bytes.value_or(platform::PropertyValue::Data());
+}
+
+inline RawRecord<1>* rawItem(platform::PropertyValue::Dictionary keys) {
+    return newAutoreleased<RawRecord<1>>(std::move(keys));
+}
+
+inline RawRecord<2>* rawBoat(platform::PropertyValue::Dictionary keys) {
+    return newAutoreleased<RawRecord<2>>(std::move(keys));
+}
