@@ -1,5 +1,6 @@
 #include "platform/LaunchOptions.h"
 
+#include <SDL.h>
 #include <charconv>
 
 namespace platform {
@@ -43,6 +44,20 @@ std::optional<ScriptedInput::Click> LaunchOptions::parseClick(const std::string&
     if (!x || !y || !frame)
         return std::nullopt;
     return ScriptedInput::Click{*x, *y, *frame};
+}
+
+std::optional<ScriptedInput::Key> LaunchOptions::parseKey(const std::string& text, bool down) {
+    const auto at = text.rfind('@');
+    if (at == std::string::npos || at == 0)
+        return std::nullopt;
+    const std::string name = text.substr(0, at);
+    const auto frame = wholeNumber<long>(std::string_view(text).substr(at + 1));
+    // SDL reads a single character as its own key, in any case; the names it gives back are the ones
+    // it reads.
+    const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+    if (!frame || key == SDLK_UNKNOWN)
+        return std::nullopt;
+    return ScriptedInput::Key{key, down, *frame};
 }
 
 bool LaunchOptions::parse(const std::vector<std::string>& arguments, LaunchOptions& out, std::string& error,
@@ -130,6 +145,16 @@ bool LaunchOptions::parse(const std::vector<std::string>& arguments, LaunchOptio
                 return false;
             }
             out.input.addClick(*click);
+        } else if (name == "--press" || name == "--release") {
+            if (!takeValue())
+                return false;
+            const auto key = parseKey(value, name == "--press");
+            if (!key) {
+                error = name + " needs KEY@FRAME with an SDL key name (Return, Up, Space, a, ...), not '" +
+                        value + "'";
+                return false;
+            }
+            out.input.addKey(*key);
         } else if (name.rfind("-", 0) == 0) {
             const Extra* extra = nullptr;
             for (const Extra& candidate : extras)
@@ -163,6 +188,9 @@ std::string LaunchOptions::usage(const std::string& synopsis, std::span<const Ex
             "  --screenshot FILE   write the last frame to FILE as PNG\n"
             "  --click X,Y@FRAME   press the left button at pixel X,Y of the window (as the screenshot\n"
             "                      shows it) before frame FRAME and let go before the next; repeatable\n"
+            "  --press KEY@FRAME   press the key named KEY (SDL's names: Return, Up, Space, Escape, a,\n"
+            "                      Left Shift, ...) before frame FRAME; repeatable\n"
+            "  --release KEY@FRAME let go of the key before frame FRAME; repeatable\n"
             "  --seed N            seed the random numbers with N instead of the clock\n"
             "  --stats             show draw calls, seconds per frame and frames per second\n"
             "  --help              show this text\n"

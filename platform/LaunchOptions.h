@@ -13,8 +13,8 @@
 namespace platform {
 
 // The command line every program of the project shares (the game, the engine demo, the lab): the screen,
-// a frame limit, a screenshot, scripted input, the random seed and the statistics overlay. A program adds
-// options of its own as extras and reads the words that are not options from `arguments`.
+// a frame limit, a screenshot, scripted input (clicks and keys), the random seed and the statistics overlay.
+// A program adds options of its own as extras and reads the words that are not options from `arguments`.
 //
 //     LaunchOptions options;
 //     if (!LaunchOptions::parse(args, options, error, extras)) { print error and usage; exit 2; }
@@ -52,6 +52,8 @@ public:
     static std::optional<long> parseFrames(const std::string& text);
     static std::optional<std::uint32_t> parseSeed(const std::string& text);
     static std::optional<ScriptedInput::Click> parseClick(const std::string& text);
+    // KEY@FRAME with one of SDL's key names ("Return", "Up", "Left Shift", "a"), going down or coming up.
+    static std::optional<ScriptedInput::Key> parseKey(const std::string& text, bool down);
 };
 
 } // namespace platform

@@ -9,7 +9,7 @@ namespace platform {
 class Paths {
 public:
     static std::string dataDir();   // saves: defaults, keychain, cloud store
-    static std::string configDir(); // nothing yet: there is no configuration file
+    static std::string configDir(); // the game controller mappings (gamecontrollerdb.txt), if any
     static std::string cacheDir();  // anything that can be rebuilt
     static std::string stateDir();  // logs
     static std::string documentsDir();

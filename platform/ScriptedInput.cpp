@@ -22,6 +22,28 @@ void pushButton(const ScriptedInput::Click& click, bool down) {
         Log::warning("scripted click at %d,%d: %s", click.x, click.y, SDL_GetError());
 }
 
+void pushKey(const ScriptedInput::Key& key) {
+    SDL_Event event{};
+    event.type = key.down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.type = event.type;
+    event.key.state = key.down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = 0;
+    event.key.keysym.sym = key.keycode;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key.keycode);
+    event.key.keysym.mod = KMOD_NONE;
+    if (SDL_PushEvent(&event) < 0)
+        Log::warning("scripted key %s: %s", SDL_GetKeyName(key.keycode), SDL_GetError());
+    // A printable key types its character, unshifted, when text is being taken.
+    if (!key.down || key.keycode < ' ' || key.keycode > '~' || !SDL_IsTextInputActive())
+        return;
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.type = SDL_TEXTINPUT;
+    text.text.text[0] = static_cast<char>(key.keycode);
+    if (SDL_PushEvent(&text) < 0)
+        Log::warning("scripted text %c: %s", text.text.text[0], SDL_GetError());
+}
+
 } // namespace
 
 void ScriptedInput::play(long frame) const {
@@ -31,6 +53,9 @@ void ScriptedInput::play(long frame) const {
         else if (frame == click.frame + 1)
             pushButton(click, false);
     }
+    for (const Key& key : _keys)
+        if (frame == key.frame)
+            pushKey(key);
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,19 +18,25 @@ using platform::Log;
 
 int main(int argc, char** argv) {
     const char* synopsis = "Usage: wakeloop [options]";
+    bool cabinet = false;
+    const std::array<LaunchOptions::Extra, 1> extras{{
+        {"--cabinet", "", "the keyboard is an arcade cabinet: typed letters are its inputs",
+         [&](const std::string&, std::string&) { return cabinet = true; }},
+    }};
     LaunchOptions options;
     std::string error;
-    if (!LaunchOptions::parse(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-        std::fprintf(stderr, "wakeloop: %s\n\n%s", error.c_str(), LaunchOptions::usage(synopsis).c_str());
+    if (!LaunchOptions::parse(std::vector<std::string>(argv + 1, argv + argc), options, error, extras)) {
+        std::fprintf(stderr, "wakeloop: %s\n\n%s", error.c_str(),
+                     LaunchOptions::usage(synopsis, extras).c_str());
         return 2;
     }
     if (!options.arguments.empty()) {
         std::fprintf(stderr, "wakeloop: unexpected argument '%s'\n\n%s", options.arguments.front().c_str(),
-                     LaunchOptions::usage(synopsis).c_str());
+                     LaunchOptions::usage(synopsis, extras).c_str());
         return 2;
     }
     if (options.showHelp) {
-        std::fputs(LaunchOptions::usage(synopsis).c_str(), stdout);
+        std::fputs(LaunchOptions::usage(synopsis, extras).c_str(), stdout);
         return 0;
     }
     if (options.showVersion) {
@@ -44,5 +51,6 @@ int main(int argc, char** argv) {
 
     AppDelegate::setMainMenuScene(&SceneMainMenu::scene);
     GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
+    AppDelegate::setKeyboardIsCabinet(cabinet);
     return AppDelegate::main(options);
 }

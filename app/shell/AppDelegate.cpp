@@ -2,6 +2,7 @@
 
 #include "analytics/Telemetry.h"
 #include "app/settings/GlobalSettings.h"
+#include "app/shell/GameKitManager.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/SceneLoadingScreen.h"
 #include "app/sounds/WKLSounds.h"
@@ -43,6 +44,7 @@ struct Hooks {
     AppDelegate::SceneFactory mainMenu;
     AppDelegate::PauseQuestion pause;
     WeakRef<AppDelegate> running;
+    bool keyboardIsCabinet = false;
 };
 
 Hooks& hooks() {
@@ -87,6 +89,17 @@ void AppDelegate::setPauseQuestion(PauseQuestion question) {
     hooks().pause = std::move(question);
 }
 
+void AppDelegate::setKeyboardIsCabinet(bool cabinet) {
+    hooks().keyboardIsCabinet = cabinet;
+}
+
+bool AppDelegate::keyboardIsCabinet() {
+    if (hooks().keyboardIsCabinet)
+        return true;
+    const PropertyValue stored = Defaults::standard().object(kCabinetKeyboardKey);
+    return stored.type() == PropertyValue::Type::Bool && stored.toBool();
+}
+
 bool AppDelegate::pauseIfYouCan(bool resumeIfVisible) {
     return hooks().pause ? hooks().pause(resumeIfVisible) : false;
 }
@@ -123,6 +136,7 @@ void AppDelegate::loadStuff() {
     saveFileTransmogrification();
     GlobalSettings::sharedInstance();
     WKLSounds::sharedInstance();
+    GameKitManager::sharedInstance();
     Defaults::standard().set(kVersionKey, kSaveVersion);
     setUpTelemetry();
     setUpSharing();
@@ -239,6 +253,7 @@ bool AppDelegate::application() {
 
     navController_ = RootViewController::controllerWithRootViewController(director);
     navController_->setNavigationBarHidden(true);
+    navController_->setKeyboardIsCabinet(keyboardIsCabinet());
 
     VAAudioManager::sharedManager()->setResignBehavior(1, true);
     installUncaughtExceptionHandler();
@@ -280,6 +295,8 @@ void AppDelegate::applicationDidBecomeActive() {
     if (!_wasAlreadyPaused && !pauseIfYouCan(false))
         director->resume();
     _wasAlreadyPaused = false;
+    GameKitManager::sharedInstance();
+    GameKitManager::launchDiscovery();
 }
 
 void AppDelegate::applicationDidEnterBackground() {
@@ -344,6 +361,9 @@ void AppDelegate::post(const char* name) {
 }
 
 void AppDelegate::handleEvent(const SDL_Event& event) {
+    // Controllers, keys and text belong to the root view controller, kept for the call.
+    if (const RefPtr<RootViewController> root = navController_)
+        root->handleEvent(event);
     if (event.type == SDL_QUIT) {
         // Posts its own notification once the director is down.
         applicationWillTerminate();

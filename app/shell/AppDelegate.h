@@ -45,6 +45,7 @@ public:
     static constexpr const char* kVersionKey = "ver";
     static constexpr const char* kWasLaunchedKey = "wasLaunched";
     static constexpr int kSaveVersion = 3;
+    static constexpr const char* kCabinetKeyboardKey = "cabinetKeyboard";
     // The key of the per-frame clock check on the director's scheduler.
     static constexpr const char* kClockWatchKey = "watchClock";
 
@@ -57,6 +58,10 @@ public:
     static VLScene* mainMenuScene();
     static void setPauseQuestion(PauseQuestion question);
     static bool pauseIfYouCan(bool resumeIfVisible);
+    // Whether the keyboard's typed letters count as an arcade cabinet's: set from `--cabinet`, or by the
+    // plain defaults key "cabinetKeyboard" holding YES. The launch hands it to the root view controller.
+    static void setKeyboardIsCabinet(bool cabinet);
+    static bool keyboardIsCabinet();
 
     // The platform's application main: the engine host, this delegate, the launch, the frame loop under
     // the uncaught-exception guard, and the end. Returns the process's exit code.

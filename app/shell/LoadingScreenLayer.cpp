@@ -2,6 +2,8 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/ControlProfile.h"
+#include "app/shell/RootViewController.h"
 #include "app/shell/WKL_IAP.h"
 #include "engine/actions/VLCallBlock.h"
 #include "engine/actions/VLCallFuncQV.h"
@@ -93,6 +95,8 @@ void LoadingScreenLayer::preload() {
     // The store is asked first so that its products can arrive while the rest loads.
     if (WKL_IAP* store = WKL_IAP::sharedHelper())
         store->requestProducts();
+    if (RootViewController* root = AppDelegate::getViewController())
+        root->turniCadeOn();
     AppDelegate::loadStuff();
     showStart();
 }
@@ -108,6 +112,32 @@ void LoadingScreenLayer::showStart() {
     _isLoaded = true;
     Log::info("\"Touch to Start\" %.3f s after the process started",
               platform::ProcessClock::secondsSinceStart());
+    setupControllerForLayer();
+}
+
+void LoadingScreenLayer::setupControllerForLayer() {
+    RootViewController* root = AppDelegate::getViewController();
+    if (!root)
+        return;
+    root->setupMFIController();
+    if (!_controlProfile) {
+        // The profile outlives no screen: it reaches the layer weakly.
+        WeakRef<LoadingScreenLayer> self(this);
+        _controlProfile = ControlProfile::profileWithBlock([self](bool pressed, int button) {
+            if (!pressed || (button != ControlEvent::kA && button != ControlEvent::kB))
+                return;
+            if (LoadingScreenLayer* layer = self.get())
+                layer->handleTouchEvent();
+        });
+    }
+    root->setControlProfile(_controlProfile.get());
+}
+
+void LoadingScreenLayer::onExitTransitionDidStart() {
+    if (RootViewController* root = AppDelegate::getViewController())
+        root->removeControlProfile(_controlProfile.get());
+    _controlProfile = nullptr;
+    VLLayer::onExitTransitionDidStart();
 }
 
 void LoadingScreenLayer::handleTouchEvent() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+class ControlProfile;
 class VLLabelBMFont;
 class VLSprite;
 
@@ -43,6 +44,12 @@ public:
 
     // Touches are looked at, never claimed, so that a layer below still sees them.
     bool vlTouchBegan(VLTouch* touch, VLEvent* event) override;
+    // A controller's A or B press acts as a touch (its release does nothing): the layer's control
+    // profile, made once, becomes the current one.
+    void setupControllerForLayer();
+    // Takes the layer's control profile away as the screen starts to leave.
+    void onExitTransitionDidStart() override;
+    ControlProfile* controlProfile() const { return _controlProfile.get(); }
 
     VLSprite* back() const { return _back.get(); }
     VLLabelBMFont* loadingTxt() const { return _loadingTxt.get(); }
@@ -55,6 +62,7 @@ private:
     RefPtr<VLSprite> _back;
     RefPtr<VLLabelBMFont> _loadingTxt;
     RefPtr<VLLabelBMFont> _startTxt;
+    RefPtr<ControlProfile> _controlProfile;
     std::string _backgroundImage;
     bool _isLoaded = false;
     bool _preloadLaunched = false;

@@ -1,13 +1,35 @@
 #include "app/shell/RootViewController.h"
 
+#include "app/settings/GlobalSettings.h"
+#include "app/shell/ControlProfile.h"
+#include "app/shell/GameKitManager.h"
+#include "app/shell/MotionManager.h"
+#include "app/shell/iCadeReaderView.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/scene/VLNode.h"
+#include "engine/nodes/VLAccelerometer.h"
+
+#include <SDL.h>
+#include <cmath>
+
+using platform::GameController;
 
 namespace {
 
 // The progress overlay stays above whatever screen is presented.
 constexpr int kPresentedZ = 0;
 constexpr int kHudZ = 100;
+
+// The directions of the pads, in the order a return to the centre releases them.
+struct Direction {
+    int code;
+    const char* key;
+};
+constexpr Direction kRight{ControlEvent::kRight, "right"};
+constexpr Direction kLeft{ControlEvent::kLeft, "left"};
+constexpr Direction kUp{ControlEvent::kUp, "up"};
+constexpr Direction kDown{ControlEvent::kDown, "down"};
+constexpr Direction kReleaseOrder[] = {kRight, kLeft, kUp, kDown};
 
 } // namespace
 
@@ -21,14 +43,29 @@ RootViewController::RootViewController(VLDirector* director)
     _view->onEnterTransitionDidFinish();
     if (director)
         director->setNotificationNode(_view.get());
+    viewDidLoad();
 }
 
 RootViewController::~RootViewController() {
+    viewDidUnload();
+    turniCadeOff();
     if (VLDirector* director = _director.get(); director && director->notificationNode() == _view.get())
         director->setNotificationNode(nullptr);
     _view->onExitTransitionDidStart();
     _view->onExit();
     _view->cleanup();
+}
+
+void RootViewController::viewDidLoad() {
+    startAccelerometerData();
+    mButtonPressedDic.clear();
+}
+
+void RootViewController::viewDidUnload() {
+    if (mMotionManager)
+        mMotionManager->stopAccelerometerUpdates();
+    mMotionManager = nullptr;
+    setHud(nullptr);
 }
 
 void RootViewController::setHud(VLNode* hud) {
@@ -56,4 +93,251 @@ void RootViewController::dismissViewController() {
         return;
     _view->removeChild(_presented.get(), true);
     _presented = nullptr;
+}
+
+// ---- Control profiles
+
+void RootViewController::addControlProfile(ControlProfile* profile) {
+    mLastControlProfile = mCurrentControlProfile;
+    mCurrentControlProfile = profile;
+}
+
+void RootViewController::setControlProfile(ControlProfile* profile) {
+    mCurrentControlProfile = profile;
+    mLastControlProfile = nullptr;
+}
+
+void RootViewController::removeControlProfile(ControlProfile* profile) {
+    if (!profile || mCurrentControlProfile.get() != profile)
+        return;
+    mCurrentControlProfile = nullptr;
+    if (ControlProfile* last = mLastControlProfile.get()) {
+        mCurrentControlProfile = last;
+        mLastControlProfile = nullptr;
+    }
+}
+
+void RootViewController::triggerEvent(const ControlEvent& event) {
+    // Kept alive through the call: the block may remove its own profile and let it go.
+    if (const RefPtr<ControlProfile> profile = mCurrentControlProfile.get())
+        profile->triggerEvent(event);
+}
+
+// ---- The game controller
+
+void RootViewController::setupMFIController() {
+    GlobalSettings* settings = GlobalSettings::sharedInstance();
+    GameKitManager* manager = GameKitManager::sharedInstance();
+    if (!mIsMFISetupped && settings->isOnAtLeastIOS7() && manager->controllerConnected()) {
+        GameController* controller = manager->gameController();
+        if (!controller)
+            return;
+        settings->setIsControllerActivated(true);
+        WeakRef<RootViewController> self(this);
+        controller->setControllerPausedHandler([self] {
+            if (RootViewController* root = self.get())
+                root->triggerEvent({true, ControlEvent::kPause});
+        });
+        if (controller->isExtended())
+            setupExtendedProfile(controller);
+        else
+            setupBasicProfile(controller);
+        _mfiController = controller;
+        return;
+    }
+    if (mIsMFISetupped && !manager->controllerConnected()) {
+        settings->setIsControllerActivated(false);
+        mIsMFISetupped = false;
+    }
+}
+
+void RootViewController::turnOffMFI() {
+    GlobalSettings::sharedInstance()->setIsControllerActivated(false);
+    mIsMFISetupped = false;
+    _mfiController = nullptr;
+    // A controller pulled out while a button was held never reports its release; left as held, the next
+    // controller's first press of that button would be taken for a repeat and lost.
+    mButtonPressedDic.clear();
+}
+
+bool RootViewController::isButtonPressed(const std::string& key) const {
+    const auto found = mButtonPressedDic.find(key);
+    return found != mButtonPressedDic.end() && found->second;
+}
+
+void RootViewController::installButton(GameController* controller, GameController::Button button, int code,
+                                       const char* key) {
+    WeakRef<RootViewController> self(this);
+    controller->setValueChangedHandler(button, [self, code, key = std::string(key)](float, bool pressed) {
+        if (RootViewController* root = self.get())
+            root->buttonChanged(pressed, code, key);
+    });
+}
+
+void RootViewController::setupBasicProfile(GameController* controller) {
+    if (!controller)
+        return;
+    mIsMFISetupped = true;
+    installButton(controller, GameController::Button::A, ControlEvent::kA, "butA");
+    installButton(controller, GameController::Button::B, ControlEvent::kB, "butB");
+    installButton(controller, GameController::Button::X, ControlEvent::kX, "butX");
+    installButton(controller, GameController::Button::Y, ControlEvent::kY, "butY");
+    WeakRef<RootViewController> self(this);
+    controller->setValueChangedHandler(GameController::Pad::DirectionPad, [self](float x, float y) {
+        if (RootViewController* root = self.get())
+            root->directionChanged(x, y, kDirectionPadThreshold);
+    });
+    installButton(controller, GameController::Button::LeftShoulder, ControlEvent::kLeftShoulder, "lShoulder");
+    installButton(controller, GameController::Button::RightShoulder, ControlEvent::kRightShoulder,
+                  "rShoulder");
+}
+
+void RootViewController::setupExtendedProfile(GameController* controller) {
+    if (!controller)
+        return;
+    setupBasicProfile(controller);
+    installButton(controller, GameController::Button::LeftTrigger, ControlEvent::kLeftTrigger, "lTrigger");
+    installButton(controller, GameController::Button::RightTrigger, ControlEvent::kRightTrigger, "rTrigger");
+    WeakRef<RootViewController> self(this);
+    controller->setValueChangedHandler(GameController::Pad::LeftThumbstick, [self](float x, float y) {
+        if (RootViewController* root = self.get())
+            root->directionChanged(x, y, kThumbstickThreshold);
+    });
+    controller->setValueChangedHandler(GameController::Pad::RightThumbstick, [self](float, float) {
+        if (RootViewController* root = self.get())
+            root->triggerEvent({false, 0});
+    });
+}
+
+void RootViewController::buttonChanged(bool pressed, int code, const std::string& key) {
+    if (!pressed) {
+        // Every unpressed value is reported, also when the button was not held.
+        triggerEvent({false, code});
+        mButtonPressedDic[key] = false;
+        return;
+    }
+    bool& held = mButtonPressedDic[key];
+    if (held)
+        return;
+    held = true;
+    triggerEvent({true, code});
+}
+
+void RootViewController::directionChanged(float x, float y, float threshold) {
+    if (std::fabs(x) > threshold || std::fabs(y) > threshold) {
+        const Direction direction =
+            std::fabs(x) > std::fabs(y) ? (x > 0 ? kRight : kLeft) : (y > 0 ? kUp : kDown);
+        // A direction already held stays held: rolling from right to up presses up and keeps right.
+        bool& held = mButtonPressedDic[direction.key];
+        if (!held) {
+            held = true;
+            triggerEvent({true, direction.code});
+        }
+        return;
+    }
+    for (const Direction& direction : kReleaseOrder) {
+        bool& held = mButtonPressedDic[direction.key];
+        if (held) {
+            held = false;
+            triggerEvent({false, direction.code});
+        }
+    }
+}
+
+// ---- Tilt
+
+void RootViewController::startAccelerometerData() {
+    if (mMotionManager)
+        return;
+    mMotionManager = RefPtr<MotionManager>::make(_director.get());
+    mMotionManager->setAccelerometerUpdateInterval(kAccelerometerInterval);
+    WeakRef<RootViewController> self(this);
+    mMotionManager->setSource([self]() -> std::optional<VLAcceleration> {
+        RootViewController* root = self.get();
+        GameController* controller = root ? root->_mfiController.get() : nullptr;
+        const auto reading = controller ? controller->acceleration() : std::nullopt;
+        if (!reading)
+            return std::nullopt;
+        return VLAcceleration{reading->x, reading->y, reading->z, 0};
+    });
+    mMotionManager->startAccelerometerUpdates([self](const std::optional<VLAcceleration>& sample) {
+        if (RootViewController* root = self.get())
+            root->accelerometerSample(sample ? &*sample : nullptr);
+    });
+}
+
+void RootViewController::accelerometerSample(const VLAcceleration* sample) {
+    const double x = sample ? sample->x : 0;
+    const double y = sample ? sample->y : 0;
+    _accelerationX = kTiltFilter * x + (1 - kTiltFilter) * _accelerationX;
+    _accelerationY = kTiltFilter * y + (1 - kTiltFilter) * _accelerationY;
+    // Layers that read the accelerometer themselves get the raw reading.
+    if (sample)
+        VLAccelerometer::sharedAccelerometer()->accelerate(*sample);
+}
+
+// ---- The arcade cabinet
+
+void RootViewController::turniCadeOn() {
+    if (miCadeControl)
+        return;
+    miCadeControl = iCadeReaderView::viewWithFrame(CGRect{});
+    if (!miCadeControl)
+        return;
+    miCadeControl->setKeyboardIsCabinet(_keyboardIsCabinet);
+    _view->addChild(miCadeControl.get());
+    miCadeControl->setActive(true);
+    miCadeControl->setDelegate(this);
+}
+
+void RootViewController::turniCadeOff() {
+    if (!miCadeControl)
+        return;
+    miCadeControl->setActive(false);
+    miCadeControl->removeFromParent();
+    miCadeControl = nullptr;
+}
+
+void RootViewController::setKeyboardIsCabinet(bool cabinet) {
+    _keyboardIsCabinet = cabinet;
+    if (miCadeControl)
+        miCadeControl->setKeyboardIsCabinet(cabinet);
+}
+
+void RootViewController::stateChanged(int) {}
+
+void RootViewController::buttonDown(int button) {
+    GlobalSettings::sharedInstance()->setIsControllerActivated(true);
+    triggerEvent({true, button});
+}
+
+void RootViewController::buttonUp(int button) {
+    GlobalSettings::sharedInstance()->setIsControllerActivated(true);
+    triggerEvent({false, button});
+}
+
+// ---- Events
+
+void RootViewController::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        GameController::postConnectionChange(event);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        if (GameController* controller = _mfiController.get())
+            controller->handleEvent(event);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+        // Kept alive through the call: a report may turn the reader off.
+        if (const RefPtr<iCadeReaderView> reader = miCadeControl)
+            reader->handleEvent(event);
+        break;
+    default:
+        break;
+    }
 }

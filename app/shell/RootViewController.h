@@ -1,22 +1,43 @@
 #pragma once
 
+#include "app/shell/ControlEvent.h"
+#include "app/shell/iCadeEventDelegate.h"
+#include "platform/GameController.h"
 #include "platform/Ref.h"
 #include "platform/RefPtr.h"
 
+#include <map>
+#include <string>
+
+class ControlProfile;
+class MotionManager;
 class VLDirector;
 class VLNode;
+class iCadeReaderView;
+struct VLAcceleration;
+union SDL_Event;
 
 // The root of what is on screen around the director: its view is drawn over every scene (the director's
 // notification node), it keeps the progress overlay (`hud`), and a modal screen can be presented on it.
 // The director is the visible view controller exactly while no modal screen is presented. Owned by the
 // application delegate; screens reach it through AppDelegate::getViewController.
-class RootViewController : public Ref {
+//
+// It also owns every input besides touches and turns it into control events for the current control
+// profile: the connected game controller, the arcade-cabinet reader (and the keyboard standing in for a
+// cabinet), and the tilt, which it filters from the accelerometer's samples every 0.05 s.
+class RootViewController : public Ref, public iCadeEventDelegate {
 public:
+    static constexpr double kAccelerometerInterval = 0.05;
+    // The share of a new sample in the filtered tilt; the rest is the previous value.
+    static constexpr double kTiltFilter = 0.7;
+    static constexpr float kDirectionPadThreshold = 0.1f;
+    static constexpr float kThumbstickThreshold = 0.85f;
+
     // A new controller around the director, whose notification node its view becomes; autoreleased.
     [[nodiscard]] static RootViewController* controllerWithRootViewController(VLDirector* director);
 
     explicit RootViewController(VLDirector* director);
-    // Hands the notification node back, so that the view is no longer drawn.
+    // Stops the tilt and hands the notification node back, so that the view is no longer drawn.
     ~RootViewController() override;
 
     VLDirector* rootViewController() const { return _director.get(); }
@@ -39,10 +60,90 @@ public:
     void setNavigationBarHidden(bool hidden) { _navigationBarHidden = hidden; }
     bool isNavigationBarHidden() const { return _navigationBarHidden; }
 
+    int supportedInterfaceOrientations() const { return kLandscapeMask; }
+    // Starts the tilt and makes the empty pressed-state record.
+    void viewDidLoad();
+    // Stops the tilt and takes the overlay away.
+    void viewDidUnload();
+    void viewDidAppear() {}
+    void didReceiveMemoryWarning() {}
+
+    // ---- Control profiles: the current one gets every event; without one, events are dropped.
+
+    // For an overlay: the current profile is remembered and comes back when the overlay's is removed.
+    void addControlProfile(ControlProfile* profile);
+    // For a screen: it becomes current and nothing is remembered.
+    void setControlProfile(ControlProfile* profile);
+    // Only the current profile can be removed; the remembered one, if any, then becomes current again.
+    void removeControlProfile(ControlProfile* profile);
+    // Neither is owned: a screen that goes without removing its profile leaves null here, never a dangling
+    // profile.
+    ControlProfile* currentControlProfile() const { return mCurrentControlProfile.get(); }
+    ControlProfile* lastControlProfile() const { return mLastControlProfile.get(); }
+    // Hands the event to the current profile.
+    void triggerEvent(const ControlEvent& event);
+
+    // ---- The game controller
+
+    // Installs the connected controller's handlers once (extended or standard) and marks the controller in
+    // use; turns them off when the controller has gone.
+    void setupMFIController();
+    void turnOffMFI();
+    bool isMFISetupped() const { return mIsMFISetupped; }
+    // Whether the controller input of the key ("butA", "up", "lTrigger", ...) is held, as last reported.
+    bool isButtonPressed(const std::string& key) const;
+
+    // ---- Tilt
+
+    void startAccelerometerData();
+    double accelerationX() const { return _accelerationX; }
+    double accelerationY() const { return _accelerationY; }
+    MotionManager* motionManager() const { return mMotionManager.get(); }
+    // One sample into the filter: 0.7 of it and 0.3 of the previous value; no reading counts as 0.
+    void accelerometerSample(const VLAcceleration* sample);
+
+    // ---- The arcade cabinet
+
+    void turniCadeOn();
+    void turniCadeOff();
+    iCadeReaderView* iCadeControl() const { return miCadeControl.get(); }
+    // Whether typed letters count as a cabinet's; handed to the reader when it is turned on.
+    void setKeyboardIsCabinet(bool cabinet);
+    bool keyboardIsCabinet() const { return _keyboardIsCabinet; }
+
+    void stateChanged(int state) override;
+    void buttonDown(int button) override;
+    void buttonUp(int button) override;
+
+    // Every input event besides touches comes through here: controllers arriving and going, their buttons
+    // and axes, and the keyboard's keys and text.
+    void handleEvent(const SDL_Event& event);
+
 private:
+    static constexpr int kLandscapeMask = 24; // landscape left and right
+
+    void setupBasicProfile(platform::GameController* controller);
+    void setupExtendedProfile(platform::GameController* controller);
+    void installButton(platform::GameController* controller, platform::GameController::Button button,
+                       int code, const char* key);
+    void buttonChanged(bool pressed, int code, const std::string& key);
+    void directionChanged(float x, float y, float threshold);
+
     WeakRef<VLDirector> _director;
     RefPtr<VLNode> _view;
     RefPtr<VLNode> _hud;
     RefPtr<VLNode> _presented;
     bool _navigationBarHidden = false;
+
+    double _accelerationX = 0;
+    double _accelerationY = 0;
+    RefPtr<MotionManager> mMotionManager;
+    RefPtr<iCadeReaderView> miCadeControl;
+    WeakRef<ControlProfile> mLastControlProfile;
+    WeakRef<ControlProfile> mCurrentControlProfile;
+    bool mIsMFISetupped = false;
+    std::map<std::string, bool> mButtonPressedDic;
+    // The controller whose handlers are installed: its events come here, and its accelerometer is the tilt.
+    WeakRef<platform::GameController> _mfiController;
+    bool _keyboardIsCabinet = false;
 };

@@ -40,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& click : options.input.clicks())
         if (click.x < 0 || click.y < 0 || click.frame < 0)
             std::abort();
+    for (const auto& key : options.input.keys())
+        if (key.frame < 0 || key.keycode == 0)
+            std::abort();
     platform::LaunchOptions::usage("usage", extras);
     return 0;
 }

@@ -68,6 +68,13 @@ TEST(LaunchOptionsTest, RefusesBadArgumentsWithAMessage) {
         {"--click", "1,2@3 "},
         {"--click", "99999999999,2@3"},
         {"--click", "1@2,3"},
+        {"--press"},
+        {"--press", "Return"},
+        {"--press", "@5"},
+        {"--press", "Return@"},
+        {"--press", "Return@-1"},
+        {"--press", "Nokey@5"},
+        {"--release", "Up@five"},
     };
     for (const auto& args : cases) {
         LaunchOptions options;
@@ -109,6 +116,40 @@ TEST(LaunchOptionsTest, ExtrasAreAProgramsOwnFlagsAndValuedOptions) {
     const std::string usage = LaunchOptions::usage("usage: demo", extras);
     EXPECT_NE(usage.find("--sprite WxH"), std::string::npos);
     EXPECT_NE(usage.find("--seed N"), std::string::npos);
+}
+
+TEST(LaunchOptionsTest, KeysAreReadBySDLsNamesAndPushedBeforeTheirFrames) {
+    LaunchOptions options;
+    std::string error;
+    ASSERT_TRUE(LaunchOptions::parse(
+        {"--press", "Return@60", "--release=Return@61", "--press", "Left Shift@2", "--press", "A@3"}, options,
+        error))
+        << error;
+    const auto& keys = options.input.keys();
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[0].keycode, SDLK_RETURN);
+    EXPECT_TRUE(keys[0].down);
+    EXPECT_EQ(keys[0].frame, 60);
+    EXPECT_EQ(keys[1].keycode, SDLK_RETURN);
+    EXPECT_FALSE(keys[1].down);
+    EXPECT_EQ(keys[2].keycode, SDLK_LSHIFT);
+    EXPECT_EQ(keys[3].keycode, SDLK_a) << "a letter is its own key, in either case";
+
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    options.input.play(59);
+    SDL_Event event;
+    EXPECT_EQ(SDL_PollEvent(&event), 0);
+    options.input.play(60);
+    ASSERT_EQ(SDL_PollEvent(&event), 1);
+    EXPECT_EQ(event.type, SDL_KEYDOWN);
+    EXPECT_EQ(event.key.keysym.sym, SDLK_RETURN);
+    EXPECT_EQ(event.key.repeat, 0);
+    EXPECT_EQ(SDL_PollEvent(&event), 0) << "Return types no text";
+    options.input.play(61);
+    ASSERT_EQ(SDL_PollEvent(&event), 1);
+    EXPECT_EQ(event.type, SDL_KEYUP);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST(LaunchOptionsTest, ScriptedClicksArePushedAsButtonEventsBeforeTheirFrames) {

@@ -2,6 +2,7 @@
 
 #include "menus/front/SceneMainMenu.h"
 #include "tools/lab/CourseViewerLayer.h"
+#include "tools/lab/LabInputLayer.h"
 
 #include <cstring>
 
@@ -13,6 +14,10 @@ const std::vector<LabScene>& labScenes() {
          "TRACK [--zoom Z] [--speed S]: a track's water scrolling lap after lap, with bounces and the "
          "physics outline",
          &CourseViewerLayer::scene, &CourseViewerLayer::takeArguments, &CourseViewerLayer::options},
+        {"input",
+         "[--cabinet] [--press KEY@FRAME]: the game controllers, every control event and the filtered tilt, "
+         "printed",
+         &LabInputLayer::scene, nullptr, &LabInputLayer::options, true},
     };
     return scenes;
 }

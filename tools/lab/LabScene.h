@@ -19,6 +19,9 @@ struct LabScene {
     bool (*takeArguments)(const std::vector<std::string>& words, std::string& error) = nullptr;
     // The scene's own options, which every command line of the lab accepts.
     std::span<const platform::LaunchOptions::Extra> (*options)() = nullptr;
+    // Shown inside the launched game (its application delegate, root view controller and input devices),
+    // in place of the loading screen.
+    bool inApplication = false;
 };
 
 const std::vector<LabScene>& labScenes();

@@ -98,7 +98,15 @@ int main(int argc, char** argv) {
     }
 
     VLEngineHost host(options);
-    VLDirectorDisplayLink* director = AppDelegate::setUpEngine(host);
+    RefPtr<AppDelegate> application;
+    VLDirectorDisplayLink* director = nullptr;
+    if (entry->inApplication) {
+        application = RefPtr<AppDelegate>::make(host);
+        if (application->application())
+            director = host.director();
+    } else {
+        director = AppDelegate::setUpEngine(host);
+    }
     if (!director) {
         std::fprintf(stderr, "wakeloop-lab: no OpenGL ES 2.0 context can be had on this display; see the log "
                              "line above for the driver's reason\n");
@@ -109,6 +117,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wakeloop-lab: the scene '%s' cannot be built; see the log\n", name.c_str());
         return 1;
     }
-    director->runWithScene(scene);
-    return host.run() ? 0 : 1;
+    // The application's loading screen is replaced before its first frame.
+    if (application)
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+    const bool shotWritten = host.run();
+    if (application)
+        application->applicationWillTerminate();
+    return shotWritten ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "LaunchedGame.h"
 
+#include "app/shell/ControlEvent.h"
+#include "app/shell/RootViewController.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLTransitionFade.h"
@@ -82,6 +84,55 @@ TEST_F(LoadingScreenTest, AMissingSplashPictureStillLoadsAndStarts) {
     frames(2);
     EXPECT_TRUE(layer->isLoaded());
     EXPECT_TRUE(layer->startTxt()->visible());
+}
+
+// Once loaded, the screen's control profile is current: a controller's A or B press acts as a touch, a
+// release or another button does nothing. Leaving takes the profile away.
+struct ControllerCase {
+    ControlEvent event;
+    bool fades;
+};
+
+class LoadingScreenControllerTest : public LaunchedGame,
+                                    public ::testing::WithParamInterface<ControllerCase> {};
+
+TEST_P(LoadingScreenControllerTest, OnlyAnAOrBPressStartsTheFade) {
+    const ControllerCase& c = GetParam();
+    RootViewController* root = AppDelegate::getViewController();
+    ASSERT_NE(root, nullptr);
+    root->triggerEvent(c.event); // before loading: no profile yet
+    frames(2);
+    const RefPtr<LoadingScreenLayer> layer = loadingLayer(); // kept past the screen's end
+    ASSERT_TRUE(layer && layer->isLoaded());
+    ASSERT_NE(layer->controlProfile(), nullptr);
+    EXPECT_EQ(root->currentControlProfile(), layer->controlProfile());
+    ASSERT_NE(root->iCadeControl(), nullptr) << "the preload turned the cabinet's reader on";
+    root->triggerEvent(c.event);
+    frame();
+    EXPECT_EQ(dynamic_cast<VLTransitionFade*>(_director->runningScene()) != nullptr, c.fades);
+    if (c.fades) {
+        frames(30);
+        EXPECT_EQ(root->currentControlProfile(), nullptr) << "gone with the screen";
+        EXPECT_EQ(layer->controlProfile(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, LoadingScreenControllerTest,
+    ::testing::Values(ControllerCase{{false, 16}, false}, ControllerCase{{false, 32}, false},
+                      ControllerCase{{true, 64}, false}, ControllerCase{{true, 1024}, false},
+                      ControllerCase{{true, 16}, true}, ControllerCase{{true, 32}, true}));
+
+// The whole way from a key to the menu: Return is the cabinet's A.
+TEST_F(LoadingScreenTest, ReturnOnTheKeyboardStartsTheFade) {
+    frames(2);
+    platform::ScriptedInput keys;
+    keys.addKey({SDLK_RETURN, true, 0});
+    keys.addKey({SDLK_RETURN, false, 1});
+    keys.play(0);
+    keys.play(1);
+    frames(2);
+    EXPECT_NE(dynamic_cast<VLTransitionFade*>(_director->runningScene()), nullptr);
 }
 
 TEST(LoadingScreenLayout, SplashAndLabelsFollowTheDevice) {
