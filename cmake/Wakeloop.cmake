@@ -98,6 +98,17 @@ set(WAKELOOP_TEST_ENV
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
+# A program that runs its arguments in that environment, for runners that cannot take an environment list.
+set(WAKELOOP_TEST_RUNNER ${CMAKE_BINARY_DIR}/test-env)
+set(runner_script "#!/bin/sh\nexec env")
+foreach(assignment IN LISTS WAKELOOP_TEST_ENV)
+  string(APPEND runner_script " '${assignment}'")
+endforeach()
+string(APPEND runner_script " \"$@\"\n")
+file(CONFIGURE OUTPUT ${WAKELOOP_TEST_RUNNER} CONTENT "${runner_script}" @ONLY)
+file(CHMOD ${WAKELOOP_TEST_RUNNER} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+     WORLD_READ WORLD_EXECUTE)
+
 # wkl_tests(LABEL [RECURSE] DEPS ...): one GoogleTest executable of every .cpp in the current folder (with
 # RECURSE also in its sub-folders, as the module's rooms), each test registered with ctest under the
 # module's label. One executable per module keeps the link time down.
@@ -121,8 +132,10 @@ function(wkl_tests label)
   if(TARGET bundle)
     add_dependencies(${target} bundle)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES LABELS ${label} ENVIRONMENT "${WAKELOOP_TEST_ENV}")
+  # GoogleTest's discovery splits a list-valued property into words, so the test environment would reach
+  # its tests as HOME alone; each test starts through the environment runner instead.
+  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${WAKELOOP_TEST_RUNNER})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label})
 endfunction()
 
 # wkl_bench(NAME SOURCES ... DEPS ...): a Google Benchmark executable.
