@@ -98,7 +98,7 @@ GameController::GameController(_SDL_GameController* controller, std::int32_t ins
                 hasAxis(SDL_CONTROLLER_AXIS_RIGHTX) && hasAxis(SDL_CONTROLLER_AXIS_RIGHTY);
     if (SDL_GameControllerHasSensor(controller, SDL_SENSOR_ACCEL))
         _hasAccelerometer = SDL_GameControllerSetSensorEnabled(controller, SDL_SENSOR_ACCEL, SDL_TRUE) == 0;
-    Log::info("game controller \"%s\": %s, %s", _name.c_str(), _extended ? "extended" : "standard",
+    Log::info("game controller \"%s\": %s, %s", _name.c_str(), _extended ? "extended" : "basic",
               _hasAccelerometer ? "with an accelerometer" : "no accelerometer");
 }
 

@@ -161,7 +161,7 @@ void LabInputLayer::listControllers() {
         if (!controller)
             continue;
         print("controller " + std::to_string(device) + ": " + controller->name() + ", " +
-              (controller->isExtended() ? "extended" : "standard") + ", " +
+              (controller->isExtended() ? "extended" : "basic") + ", " +
               (controller->hasAccelerometer() ? "accelerometer" : "no accelerometer"));
     }
 }

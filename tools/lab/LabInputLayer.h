@@ -13,7 +13,7 @@ class VLLabelBMFont;
 class VLScene;
 
 // The lab's input monitor, shown inside the launched game: it lists the game controllers SDL offers (name,
-// standard or extended, with an accelerometer or not), again at every arrival or departure, and prints
+// basic or extended, with an accelerometer or not), again at every arrival or departure, and prints
 // every control event that reaches its control profile ("press 16 A", "release 1 up") and the filtered
 // tilt whenever it changes, on standard output and on screen. The arcade cabinet's reader is on, and with
 // --cabinet typed letters are a cabinet's too.
