@@ -1,7 +1,9 @@
 #include "race/course/ZozazTmxObject.h"
 #include "TileMapTestSupport.h"
+#include "career/RozaStats.h"
 #include "engine/core/time/VLActionManager.h"
 #include "engine/nodes/VLSprite.h"
+#include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/Random.h"
 
 using namespace tmxtest;
@@ -250,6 +252,50 @@ TEST_F(ZozazTmxObjectTest, UnbuildableMapsGiveNoObject) {
     blind->visit();
     EXPECT_EQ(VLDirector::drawCallCount(), calls);
     EXPECT_EQ(blind->destroyZozazAt({3, 1}, 3, 3), 3);
+}
+
+// Every boat of the career and the licence target build from the bundle, on the base art and on the "-hd"
+// art alike: about 60 points long, their keel on the bottom row as far below the centre as the race stands
+// the boat type above the water, and a menu picture under the boat's sprite name.
+TEST_F(ZozazTmxObjectTest, EveryBoatBuildsWithItsHullDepth) {
+    // Points of hull below the boat's centre, by boat type.
+    const struct {
+        int depth;
+        std::vector<int> types;
+    } depths[] = {{10, {3, 5, 24}},
+                  {12, {7, 11, 36, 37}},
+                  {13, {27, 29, 46}},
+                  {15, {0, 2, 4, 6, 9, 13, 17, 21, 26, 39, 40, 47}}};
+    std::vector<int> depthOf(RozaStats::kRozaTypeCount, 17);
+    for (const auto& group : depths)
+        for (int type : group.types)
+            depthOf[std::size_t(type)] = group.depth;
+    VLSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("boats.plist");
+    for (auto device : {platform::DeviceProfile::Kind::Phone, platform::DeviceProfile::Kind::Retina}) {
+        useCourseDevice(device);
+        useDevice(device, device == platform::DeviceProfile::Kind::Phone ? 1 : 2);
+        for (int type = 0; type <= RozaStats::kRozaTypeCount; ++type) {
+            const bool target = type == RozaStats::kRozaTypeCount;
+            const std::string file =
+                target ? "target1.tmx" : RozaStats::tmxNameForRozaType(type).value_or("");
+            SCOPED_TRACE(file);
+            auto object = start(RefPtr<ZozazTmxObject>(ZozazTmxObject::objectWithTMXFile(file)));
+            ASSERT_TRUE(object);
+            EXPECT_EQ(object->zozazSize(), (CGPoint{2, 2}));
+            EXPECT_GE(object->zozazOriginalCount(), 60);
+            EXPECT_LE(object->zozazOriginalCount(), int(ZozazTmxObject::kCapacity) * 2);
+            int keel = 0;
+            for (int x = 0; x < int(object->mapSize().width); ++x)
+                keel += object->pixelAt(x, 0) != nullptr;
+            EXPECT_GE(keel, 4) << "the keel is on the bottom row";
+            if (target)
+                continue;
+            EXPECT_EQ(object->contentSize().width, 60);
+            EXPECT_EQ(-object->homePosition(0, 0).y, float(depthOf[std::size_t(type)]));
+            EXPECT_TRUE(VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(
+                RozaStats::spriteNameForRozaType(type)));
+        }
+    }
 }
 
 } // namespace
