@@ -7,6 +7,7 @@
 #include "engine/nodes/VLTransitionFade.h"
 
 #include "PrivateHome.h"
+#include "VirtualPad.h"
 
 #include <cmath>
 
@@ -93,6 +94,11 @@ struct ControllerCase {
     bool fades;
 };
 
+// Test names carry the case, which must read the same each time the tests are listed.
+void PrintTo(const ControllerCase& c, std::ostream* out) {
+    *out << (c.event.pressed ? "press " : "release ") << c.event.button;
+}
+
 class LoadingScreenControllerTest : public LaunchedGame,
                                     public ::testing::WithParamInterface<ControllerCase> {};
 
@@ -121,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
     Buttons, LoadingScreenControllerTest,
     ::testing::Values(ControllerCase{{false, 16}, false}, ControllerCase{{false, 32}, false},
                       ControllerCase{{true, 64}, false}, ControllerCase{{true, 1024}, false},
-                      ControllerCase{{true, 16}, true}, ControllerCase{{true, 32}, true}));
+                      ControllerCase{{true, 16}, true}, ControllerCase{{true, 32}, true}),
+    [](const ::testing::TestParamInfo<ControllerCase>& info) {
+        return std::string(info.param.event.pressed ? "Press" : "Release") +
+               std::to_string(info.param.event.button);
+    });
 
 // The whole way from a key to the menu: Return is the cabinet's A.
 TEST_F(LoadingScreenTest, ReturnOnTheKeyboardStartsTheFade) {
@@ -131,6 +141,16 @@ TEST_F(LoadingScreenTest, ReturnOnTheKeyboardStartsTheFade) {
     keys.addKey({SDLK_RETURN, false, 1});
     keys.play(0);
     keys.play(1);
+    frames(2);
+    EXPECT_NE(dynamic_cast<VLTransitionFade*>(_director->runningScene()), nullptr);
+}
+
+TEST_F(LoadingScreenTest, AControllersAStartsTheFade) {
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    frames(2);
+    VirtualPad pad;
+    frame();
+    pad.set(SDL_CONTROLLER_BUTTON_A, true);
     frames(2);
     EXPECT_NE(dynamic_cast<VLTransitionFade*>(_director->runningScene()), nullptr);
 }
