@@ -8,12 +8,13 @@
 #include "engine/nodes/VLLayerColor.h"
 #include "engine/nodes/VLLayerGradient.h"
 #include "engine/nodes/VLMenu.h"
-#include "engine/nodes/VLMenuItemLabel.h"
 #include "engine/nodes/VLScene.h"
 #include "platform/Log.h"
 #include "race/course/Box2DHelper.h"
 #include "race/course/Terrain.h"
 #include "race/course/Track.h"
+#include "race/course/ZozazTmxObject.h"
+#include "tools/lab/LabWidgets.h"
 
 #include <array>
 #include <box2d/box2d.h>
@@ -26,17 +27,11 @@ using platform::Log;
 
 namespace {
 
-constexpr const char* kFont = "zozazFontOutline2.fnt";
-// The pixel font at half its size: one texel of the "-hd" art a pixel on retina screens and tablets.
-constexpr float kTextScale = 0.5f;
 // Phone points; the font's art, and so the panel, is twice as large on a tablet.
 constexpr float kLine = 12;
 constexpr float kMargin = 6;
 constexpr float kPanelHeight = 3 * kLine + 4;
 
-float tabletDoubled(float points) {
-    return GlobalSettings::sharedInstance()->isOnIpad() ? 2 * points : points;
-}
 // Camera speeds the buttons step through, in points per second.
 constexpr std::array<float, 9> kSpeeds{0, 60, 120, 240, 480, 720, 960, 1920, 3840};
 // The sampled heights stand this far apart on screen.
@@ -83,8 +78,8 @@ bool CourseViewerLayer::takeArguments(const std::vector<std::string>& words, std
 }
 
 std::span<const LaunchOptions::Extra> CourseViewerLayer::options() {
-    static const std::array<LaunchOptions::Extra, 2> extras{{
-        {"--zoom", "Z", "course: the camera's zoom, 0.42 (the race's widest) to 2 (default 1)",
+    static const std::array<LaunchOptions::Extra, 3> extras{{
+        {"--zoom", "Z", "course, map: the camera's zoom, 0.42 (the race's widest) to 2 (default 1)",
          [](const std::string& value, std::string& error) {
              if (readNumber(value, kMinZoom, kMaxZoom, settings().zoom))
                  return true;
@@ -97,6 +92,16 @@ std::span<const LaunchOptions::Extra> CourseViewerLayer::options() {
                  return true;
              error = "--speed wants points per second from 0 to 20000, not '" + value + "'";
              return false;
+         }},
+        {"--boat", "NAME",
+         "course: a pixel boat (e.g. cigarboat) floating on the water where the camera looks",
+         [](const std::string& value, std::string& error) {
+             if (value.empty()) {
+                 error = "--boat wants the name of a boat map, such as cigarboat";
+                 return false;
+             }
+             settings().boat = value;
+             return true;
          }},
     }};
     return extras;
@@ -132,15 +137,16 @@ bool CourseViewerLayer::init() {
 
     // A dusk sky behind the water, and a shade under the labels and buttons.
     addChild(VLLayerGradient::layerWithColor({70, 40, 96, 255}, {236, 150, 96, 255}), -10);
-    const float line = tabletDoubled(kLine), margin = tabletDoubled(kMargin),
-                panelHeight = tabletDoubled(kPanelHeight);
+    const float line = lab::points(kLine), margin = lab::points(kMargin),
+                panelHeight = lab::points(kPanelHeight);
     if (VLLayerColor* panel = VLLayerColor::layerWithColor({0, 0, 0, 160}, screen.width, panelHeight)) {
         panel->setPosition({0, screen.height - panelHeight});
         addChild(panel, 10);
     }
-    _title = label({255, 226, 120}, {0, 0.5f}, {margin, screen.height - line});
-    _cameraLabel = label({255, 255, 255}, {1, 0.5f}, {screen.width - margin, screen.height - line});
-    _details = label({200, 225, 255}, {0, 0.5f}, {margin, screen.height - 2 * line});
+    _title = lab::label(this, {255, 226, 120}, {0, 0.5f}, {margin, screen.height - line}, 11);
+    _cameraLabel =
+        lab::label(this, {255, 255, 255}, {1, 0.5f}, {screen.width - margin, screen.height - line}, 11);
+    _details = lab::label(this, {200, 225, 255}, {0, 0.5f}, {margin, screen.height - 2 * line}, 11);
     if (!_title || !_cameraLabel || !_details)
         return false;
     buildButtons();
@@ -175,6 +181,18 @@ bool CourseViewerLayer::buildCourse(int track) {
         _overlay->setVisible(_showOverlay);
         terrain->addChild(_overlay.get(), 1);
     }
+    _boat = nullptr;
+    if (const std::string& boat = settings().boat; !boat.empty()) {
+        const std::string file = boat.ends_with(".tmx") ? boat : boat + ".tmx";
+        _boat = ZozazTmxObject::objectWithTMXFile(file);
+        if (!_boat) {
+            Log::error("course: the boat %s cannot be built", file.c_str());
+            return false;
+        }
+        terrain->addChild(_boat.get(), 2);
+        Log::info("course: boat %s, %d pixels", file.c_str(), _boat->zozazOriginalCount());
+        floatBoat();
+    }
     const std::string tune = Track::getMusicForTrack(track);
     Log::info("course: track %d \"%s\", %.0f points a lap, tune %s", track,
               Track::getTrackNameForType(track).c_str(), static_cast<double>(terrain->lenght()),
@@ -190,34 +208,24 @@ void CourseViewerLayer::buildButtons() {
     VLMenu* menu = VLMenu::node();
     if (!menu)
         return;
-    auto button = [&](const char* text, VLMenuItem::Block block) {
-        VLLabelBMFont* label = VLLabelBMFont::labelWithString(text, kFont);
-        if (!label)
-            return;
-        label->setColor({140, 230, 255});
-        if (VLMenuItemLabel* item = VLMenuItemLabel::itemWithLabel(label, std::move(block))) {
-            item->setScale(kTextScale);
-            menu->addChild(item);
-        }
-    };
-    button("PAUSE", [this](VLMenuItem*) {
+    lab::button(menu, "PAUSE", [this](VLMenuItem*) {
         _paused = !_paused;
         Log::info("course: %s", _paused ? "paused" : "running");
     });
-    button("ZOOM-", [this](VLMenuItem*) { changeZoom(-1); });
-    button("ZOOM+", [this](VLMenuItem*) { changeZoom(1); });
-    button("SLOWER", [this](VLMenuItem*) { changeSpeed(-1); });
-    button("FASTER", [this](VLMenuItem*) { changeSpeed(1); });
-    button("<TRACK", [this](VLMenuItem*) { changeTrack(-1); });
-    button("TRACK>", [this](VLMenuItem*) { changeTrack(1); });
-    button("OVERLAY", [this](VLMenuItem*) {
+    lab::button(menu, "ZOOM-", [this](VLMenuItem*) { changeZoom(-1); });
+    lab::button(menu, "ZOOM+", [this](VLMenuItem*) { changeZoom(1); });
+    lab::button(menu, "SLOWER", [this](VLMenuItem*) { changeSpeed(-1); });
+    lab::button(menu, "FASTER", [this](VLMenuItem*) { changeSpeed(1); });
+    lab::button(menu, "<TRACK", [this](VLMenuItem*) { changeTrack(-1); });
+    lab::button(menu, "TRACK>", [this](VLMenuItem*) { changeTrack(1); });
+    lab::button(menu, "OVERLAY", [this](VLMenuItem*) {
         _showOverlay = !_showOverlay;
         if (_overlay)
             _overlay->setVisible(_showOverlay);
         Log::info("course: overlay %s", _showOverlay ? "on" : "off");
     });
-    menu->alignItemsHorizontallyWithPadding(tabletDoubled(14));
-    menu->setPosition({screen.width / 2, screen.height - tabletDoubled(3 * kLine - 1)});
+    menu->alignItemsHorizontallyWithPadding(lab::points(14));
+    menu->setPosition({screen.width / 2, screen.height - lab::points(3 * kLine - 1)});
     addChild(menu, 12);
 }
 
@@ -261,9 +269,24 @@ void CourseViewerLayer::update(float dt) {
     // The race's calls of every frame: the camera's zoom on the course's node, then the course's offset.
     _terrain->setScale(_zoom);
     _terrain->setOffsetX(_cameraX);
+    floatBoat();
     if (_showOverlay)
         drawOverlay();
     showLabels();
+}
+
+void CourseViewerLayer::floatBoat() {
+    if (!_boat || !_terrain)
+        return;
+    // The keel stands this far below the boat's centre; it sits a little into the water.
+    const float depth = -_boat->homePosition(0, 0).y;
+    const float sink = lab::points(3);
+    // The hull's ends: the slope between them leans the boat.
+    const float reach = _boat->contentSize().width / 2;
+    const float back = _terrain->getHeightAtX(_cameraX - reach),
+                front = _terrain->getHeightAtX(_cameraX + reach);
+    _boat->setPosition({_cameraX, _terrain->getHeightAtX(_cameraX) + depth - sink});
+    _boat->setRotation(-std::atan2(front - back, 2 * reach) * 180 / float(M_PI));
 }
 
 bool CourseViewerLayer::vlTouchBegan(VLTouch* touch, VLEvent*) {
@@ -315,18 +338,6 @@ void CourseViewerLayer::drawOverlay() {
             _overlay->drawSegmentFrom(a, b, line, {0.9f, 0.1f, 0.9f, 1});
         }
     }
-}
-
-VLLabelBMFont* CourseViewerLayer::label(vlColor3B color, CGPoint anchor, CGPoint position) {
-    VLLabelBMFont* label = VLLabelBMFont::labelWithString(" ", kFont);
-    if (!label)
-        return nullptr;
-    label->setScale(kTextScale);
-    label->setColor(color);
-    label->setAnchorPoint(anchor);
-    label->setPosition(position);
-    addChild(label, 11);
-    return label;
 }
 
 void CourseViewerLayer::showLabels() {

@@ -16,13 +16,15 @@ class Terrain;
 class VLDrawNode;
 class VLLabelBMFont;
 class VLScene;
+class ZozazTmxObject;
 
 // The lab's course viewer: one track's water scrolling lap after lap under a camera that advances at a
 // chosen speed and zoom, making the calls the race makes every frame (the node's scale, then
 // Terrain::setOffsetX). A click on the water starts a bounce; buttons pause, zoom, change the speed and
 // the track, and show an overlay of the physics outline and of the sampled water heights, which must lie
 // on each other. Labels give the track's name, the lap, the camera's x and the course length, and the
-// track's tune plays. It stands in for the race as the course's host.
+// track's tune plays. With --boat a pixel boat floats where the camera looks, on the water's height and
+// leaning with its slope, without boat physics. It stands in for the race as the course's host.
 class CourseViewerLayer : public VLLayer, public TerrainHost {
 public:
     static constexpr float kBounceStrength = 40;
@@ -34,12 +36,13 @@ public:
         int track = 3;
         float zoom = 1;
         float speed = 480; // points per second
+        std::string boat;  // a boat map's name, floated on the water when set
     };
     static Settings& settings();
     // "TRACK": a whole number, or "random" for a track drawn as the race draws one. False with `error` set
     // for anything else.
     static bool takeArguments(const std::vector<std::string>& words, std::string& error);
-    // --zoom and --speed.
+    // --zoom, --speed and --boat.
     static std::span<const platform::LaunchOptions::Extra> options();
 
     // Autoreleased, with the layer in it; null when the course cannot be built.
@@ -67,13 +70,14 @@ private:
     void changeZoom(int step);
     void changeSpeed(int step);
     void drawOverlay();
-    // A label of the panel, added to this layer.
-    VLLabelBMFont* label(vlColor3B color, CGPoint anchor, CGPoint position);
+    // The chosen boat at the camera's x, standing on the water and leaning with its slope.
+    void floatBoat();
     void showLabels();
 
     std::unique_ptr<b2World> _world;
     RefPtr<Terrain> _terrain;
     RefPtr<VLDrawNode> _overlay;
+    RefPtr<ZozazTmxObject> _boat;
     VLLabelBMFont* _title = nullptr; // children of this layer
     VLLabelBMFont* _cameraLabel = nullptr;
     VLLabelBMFont* _details = nullptr;

@@ -1,8 +1,10 @@
 #include "tools/lab/LabScene.h"
 
 #include "menus/front/SceneMainMenu.h"
+#include "tools/lab/BoatViewerLayer.h"
 #include "tools/lab/CourseViewerLayer.h"
 #include "tools/lab/LabInputLayer.h"
+#include "tools/lab/MapViewerLayer.h"
 
 #include <cstring>
 
@@ -11,9 +13,13 @@ const std::vector<LabScene>& labScenes() {
         {"title", "the title screen's backdrop, as the loading screen's touch fades to it",
          &SceneMainMenu::scene},
         {"course",
-         "TRACK [--zoom Z] [--speed S]: a track's water scrolling lap after lap, with bounces and the "
-         "physics outline",
+         "TRACK [--zoom Z] [--speed S] [--boat NAME]: a track's water scrolling lap after lap, with bounces, "
+         "the physics outline and a pixel boat floating on it",
          &CourseViewerLayer::scene, &CourseViewerLayer::takeArguments, &CourseViewerLayer::options},
+        {"map", "FILE.tmx [--zoom Z]: a map of the bundle scrolling through the course's tile renderer",
+         &MapViewerLayer::scene, &MapViewerLayer::takeArguments},
+        {"boat", "NAME: a pixel boat shown large; clicks knock pixels off, buttons mend and explode it",
+         &BoatViewerLayer::scene, &BoatViewerLayer::takeArguments},
         {"input",
          "[--cabinet] [--press KEY@FRAME]: the game controllers, every control event and the filtered tilt, "
          "printed",

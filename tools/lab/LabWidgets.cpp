@@ -1,0 +1,37 @@
+#include "tools/lab/LabWidgets.h"
+
+#include "app/settings/GlobalSettings.h"
+#include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLMenu.h"
+#include "engine/nodes/VLMenuItemLabel.h"
+
+namespace lab {
+
+float points(float phonePoints) {
+    return GlobalSettings::sharedInstance()->isOnIpad() ? 2 * phonePoints : phonePoints;
+}
+
+VLLabelBMFont* label(VLNode* parent, vlColor3B color, CGPoint anchor, CGPoint position, int z) {
+    VLLabelBMFont* text = VLLabelBMFont::labelWithString(" ", kFont);
+    if (!text)
+        return nullptr;
+    text->setScale(kTextScale);
+    text->setColor(color);
+    text->setAnchorPoint(anchor);
+    text->setPosition(position);
+    parent->addChild(text, z);
+    return text;
+}
+
+void button(VLMenu* menu, const char* text, VLMenuItem::Block block) {
+    VLLabelBMFont* caption = VLLabelBMFont::labelWithString(text, kFont);
+    if (!caption)
+        return;
+    caption->setColor({140, 230, 255});
+    if (VLMenuItemLabel* item = VLMenuItemLabel::itemWithLabel(caption, std::move(block))) {
+        item->setScale(kTextScale);
+        menu->addChild(item);
+    }
+}
+
+} // namespace lab

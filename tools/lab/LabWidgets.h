@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/core/base/VLTypes.h"
+#include "engine/nodes/VLMenuItem.h"
+
+class VLLabelBMFont;
+class VLMenu;
+class VLNode;
+
+// The pieces the lab's viewers share: small labels and text buttons in the pixel font, sized for the
+// screen (twice as large on a tablet, whose art is twice as large).
+namespace lab {
+
+inline constexpr const char* kFont = "zozazFontOutline2.fnt";
+// The pixel font at half its size: one texel of the "-hd" art a pixel on retina screens and tablets.
+inline constexpr float kTextScale = 0.5f;
+
+// Phone points, doubled on a tablet.
+float points(float phonePoints);
+// A label of one line added to `parent`; null when the font cannot be loaded.
+VLLabelBMFont* label(VLNode* parent, vlColor3B color, CGPoint anchor, CGPoint position, int z);
+// A text button added to `menu`.
+void button(VLMenu* menu, const char* text, VLMenuItem::Block block);
+
+} // namespace lab
