@@ -272,6 +272,16 @@ std::vector<int> RozaStats::RozaOrderForMenu(int classMask) {
     return types;
 }
 
+bool RozaStats::lockedAtFirstCreation(int rozaType) {
+    const RozaRow* row = rowFor(rozaType);
+    return row && row->lockedAtFirstCreation;
+}
+
+std::vector<int> RozaStats::defaultEquipmentForRozaType(int rozaType) {
+    const RozaRow* row = rowFor(rozaType);
+    return row ? std::vector<int>(row->equipment) : std::vector<int>();
+}
+
 int RozaStats::weaponIdForGunType(int gunType) {
     return gunType >= 0 && gunType < int(std::size(kWeaponOfGunType)) ? kWeaponOfGunType[gunType] : kPistolId;
 }

@@ -64,6 +64,10 @@ public:
     static std::string spriteNameForRozaType(int rozaType);
     // The boat types of the classes in the mask, in menu order, class C first.
     static std::vector<int> RozaOrderForMenu(int classMask = kAllClasses);
+    // What the boat table says of a type, for reports: whether it starts locked, and its default equipment
+    // in installation order (nothing outside 0-51).
+    static bool lockedAtFirstCreation(int rozaType);
+    static std::vector<int> defaultEquipmentForRozaType(int rozaType);
     // The weapon id that fires a gun type; the pistol (12000) for anything else.
     static int weaponIdForGunType(int gunType);
     // The stored lock of the type; NO when nothing (or a value that is not a flag) is stored.

@@ -72,17 +72,27 @@ GlobalSettings::GlobalSettings() {
 }
 
 void GlobalSettings::changeProfile(int profile) {
-    if (profile < 0 || profile >= ProfileCount) {
-        platform::Log::error("GlobalSettings: no save profile %d; staying on profile %d", profile,
-                             _currentProfile.load());
+    if (!isProfile(profile))
         return;
-    }
     _currentProfile = profile;
     save();
     std::string error;
     if (!platform::Defaults::standard().synchronize(&error))
         platform::Log::error("GlobalSettings: profile %d chosen but the defaults cannot be saved: %s",
                              profile, error.c_str());
+}
+
+void GlobalSettings::setCurrentProfile(int profile) {
+    if (isProfile(profile))
+        _currentProfile = profile;
+}
+
+bool GlobalSettings::isProfile(int profile) const {
+    if (profile >= 0 && profile < ProfileCount)
+        return true;
+    platform::Log::error("GlobalSettings: no save profile %d; staying on profile %d", profile,
+                         _currentProfile.load());
+    return false;
 }
 
 void GlobalSettings::load() {

@@ -32,6 +32,8 @@ public:
     // Switches profile, stores the choice and writes the defaults to disk (a failed write is logged, not
     // raised); the caller reloads what the profile holds.
     void changeProfile(int profile);
+    // Switches profile for this process only, storing nothing: a report of another profile's save data.
+    void setCurrentProfile(int profile);
     // Reads the stored profile. A stored value that is not a whole number (read as missing), not a profile,
     // or a slot the profile screen calls unused gives profile 0.
     void load();
@@ -70,6 +72,9 @@ public:
     int largeToolIAP() const { return _largeToolIAP; }
 
 private:
+    // Whether the number is a profile; logs it when not.
+    bool isProfile(int profile) const;
+
     int _tileSize = 32;
     bool _isOnIpad = false;
     float _gameplayFps = 0.017f;

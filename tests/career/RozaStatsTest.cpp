@@ -190,17 +190,24 @@ TEST_F(RozaStatsTest, DefaultEquipmentExistsAndFillsItsBandsList) {
         RozaStats* boat = RozaStats::createRozaStatsFromType(type);
         RozaStats* bare = RozaStats::createRozaStatsFromType(type, false, false);
         EXPECT_EQ(idsOf(*bare), std::vector<int>()) << type;
-        EXPECT_EQ(bare->getTotalStats(), boat->getTotalStats()) << "no upgrades yet: " << type;
         EXPECT_FALSE(boat->rozaInfos().rozaName.empty()) << type;
         EXPECT_TRUE(RozaStats::tmxNameForRozaType(type)) << type;
-        int items = 0;
-        for (int category = 0; category < Equipment::kCategoryCount; ++category)
+        const std::vector<int> defaults = RozaStats::defaultEquipmentForRozaType(type);
+        EXPECT_GE(defaults.size(), 4u) << type;
+        for (int category = 0; category < Equipment::kCategoryCount; ++category) {
+            std::vector<int> expected;
+            for (int id : defaults)
+                if (id / EquipmentManager::kBandSize == category)
+                    expected.push_back(id);
+            std::vector<int> installed;
             for (const RefPtr<EquipmentItem>& item : boat->getEquipmentSlots(category)->equipmentArray()) {
-                ++items;
+                installed.push_back(item->equipId());
                 EXPECT_TRUE(item->fetchEquipment()) << type << ": " << item->equipId();
                 EXPECT_EQ(item->category(), category) << type << ": " << item->equipId();
             }
-        EXPECT_GE(items, 4) << type;
+            EXPECT_EQ(installed, expected) << type << ", category " << category;
+        }
+        EXPECT_EQ(boat->getTotalStats(), boat->baseAttributes()) << "no upgrades yet: " << type;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tools/assetgen/WindowSheet.h"
 
+#include "tools/assetgen/EquipmentIcons.h"
+
 #include <algorithm>
 #include <array>
 
@@ -89,6 +91,7 @@ void WindowSheet::addFrames(SpriteSheetPacker& sheet) {
 void WindowSheet::write(BundleWriter& bundle) {
     SpriteSheetPacker sheet("window");
     addFrames(sheet);
+    EquipmentIcons::addFrames(sheet);
     sheet.write(bundle);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/DeviceProfile.h"
 #include "platform/PaymentQueue.h"
 #include "platform/ProductCatalogue.h"
+#include "tools/lab/LabCareerDump.h"
 
 #include <cinttypes>
 #include <cstring>
@@ -178,6 +179,10 @@ const std::vector<LabDump>& labDumps() {
          &printDefaults},
         {"store", "the store's catalogue with prices, its mode and its unfinished transactions", &printStore},
         {"hardware", "what the machine tells about itself, and the game's version", &printHardware},
+        {"boats", "the 52 boat types with their equipment and totals (--profile N: another profile's locks)",
+         &printBoats, true},
+        {"equipment", "the 84 equipment definitions with their icons, values and the shop's texts",
+         &printEquipment, true},
     };
     return dumps;
 }

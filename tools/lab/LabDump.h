@@ -8,6 +8,8 @@ struct LabDump {
     const char* name;
     const char* summary;
     void (*print)(std::FILE* out);
+    // Whether the report reads the art, so the engine is set up first as the game sets it up.
+    bool needsEngine = false;
 };
 
 const std::vector<LabDump>& labDumps();

@@ -3,20 +3,23 @@
 //     wakeloop-lab [SCENE [WORDS]] [--device D] [--frames N] [--screenshot FILE] [--click X,Y@FRAME ...]
 //                  [--seed N] [the scene's own options]
 //     wakeloop-lab --list
-//     wakeloop-lab dump WHAT
+//     wakeloop-lab dump WHAT [--profile N] [--device D]
 //
 // A scene is shown on the engine set up as the game sets it up; without a name the title screen opens.
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
+#include "career/CareerCoders.h"
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/host/VLEngineHost.h"
 #include "menus/front/ProfileBox.h"
 #include "menus/front/SceneMainMenu.h"
+#include "platform/AutoreleasePool.h"
 #include "platform/LaunchOptions.h"
 #include "tools/lab/LabDump.h"
 #include "tools/lab/LabScene.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,7 @@ namespace {
 
 const char* const kSynopsis = "usage: wakeloop-lab [SCENE [WORDS]] [options]\n"
                               "       wakeloop-lab --list\n"
-                              "       wakeloop-lab dump WHAT\n"
+                              "       wakeloop-lab dump WHAT [--profile N]\n"
                               "without SCENE the title screen opens";
 
 int usageError(const std::string& message, std::span<const LaunchOptions::Extra> extras) {
@@ -39,10 +42,20 @@ int usageError(const std::string& message, std::span<const LaunchOptions::Extra>
 
 int main(int argc, char** argv) {
     bool list = false;
-    // The lab's own option, then every scene's.
+    std::optional<int> profile;
+    // The lab's own options, then every scene's.
     std::vector<LaunchOptions::Extra> extras{
         {"--list", "", "name every scene and every report",
          [&](const std::string&, std::string&) { return list = true; }},
+        {"--profile", "N", "the save profile (0 to 2) to show, in memory only: nothing is stored",
+         [&](const std::string& value, std::string& error) {
+             if (value == "0" || value == "1" || value == "2") {
+                 profile = value[0] - '0';
+                 return true;
+             }
+             error = "--profile wants 0, 1 or 2, not '" + value + "'";
+             return false;
+         }},
     };
     for (const LabScene& scene : labScenes())
         if (scene.options)
@@ -74,6 +87,8 @@ int main(int argc, char** argv) {
     AppDelegate::setMainMenuScene(&SceneMainMenu::scene);
     GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
     platform::DeviceProfile::setCurrent(options.device);
+    if (profile)
+        GlobalSettings::sharedInstance()->setCurrentProfile(*profile);
 
     const std::vector<std::string>& words = options.arguments;
     if (!words.empty() && words.front() == "dump") {
@@ -82,6 +97,17 @@ int main(int argc, char** argv) {
         const LabDump* dump = findLabDump(words[1].c_str());
         if (!dump)
             return usageError("no report '" + words[1] + "' (wakeloop-lab --list names them)", extras);
+        if (!dump->needsEngine) {
+            dump->print(stdout);
+            return 0;
+        }
+        VLEngineHost host(options);
+        if (!AppDelegate::setUpEngine(host)) {
+            std::fprintf(stderr, "wakeloop-lab: no OpenGL ES 2.0 context for the report; see the log\n");
+            return 1;
+        }
+        registerCareerCoders();
+        AutoreleasePool pool;
         dump->print(stdout);
         return 0;
     }

@@ -91,6 +91,19 @@ TEST_F(GlobalSettingsTest, AChangedProfileReachesTheFile) {
     EXPECT_EQ(Defaults(Defaults::standard().path()).integerForKey("curProfile"), 0);
 }
 
+// A report of another profile switches in memory only: the stored choice stays as it was.
+TEST_F(GlobalSettingsTest, AProfileSetInMemoryIsNotStored) {
+    GlobalSettings settings;
+    settings.changeProfile(1);
+    settings.setCurrentProfile(2);
+    EXPECT_EQ(settings.currentProfile(), 2);
+    EXPECT_EQ(settings.currentProfSaveStr(), "?33!");
+    EXPECT_EQ(Defaults::standard().integerForKey("curProfile"), 1);
+    settings.setCurrentProfile(3);
+    EXPECT_EQ(settings.currentProfile(), 2) << "a profile that does not exist is refused";
+    settings.changeProfile(0);
+}
+
 TEST_F(GlobalSettingsTest, DeviceFlagsComeFromTheDeviceProfile) {
     struct Case {
         DeviceProfile::Kind kind;

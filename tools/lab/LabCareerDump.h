@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdio>
+
+// The lab's reports of the career's content, read through the game's own classes on the engine as the game
+// sets it up (equipment icons resolve against the loaded art). Building boats may store locks in memory; a
+// report never writes the defaults to disk.
+
+// The 52 boat types: name, class, price, base attributes, locks, unlocking rule, linked guns, map and
+// picture, default equipment in table order and as installed, and the totals.
+void printBoats(std::FILE* out);
+// The 84 equipment definitions in id order: category, name, rarity, icon as resolved, upgrade step, cost
+// and maximum, gun values and step, system type and value, and the shop's two texts.
+void printEquipment(std::FILE* out);
