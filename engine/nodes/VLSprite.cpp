@@ -222,6 +222,7 @@ void VLSprite::setTextureCoords(CGRect rect) {
         _quad.tl.texCoords = {left, top};
         _quad.tr.texCoords = {right, top};
     }
+    _slotStale = true;
 }
 
 void VLSprite::setDisplayFrame(VLSpriteFrame* frame) {
@@ -347,6 +348,7 @@ void VLSprite::updateColor() {
 
 void VLSprite::setBatchNode(VLSpriteBatchNode* batchNode) {
     _batchNode = batchNode;
+    _slotStale = true;
     if (!batchNode) {
         _atlasIndex = kInvalidIndex;
         _textureAtlas = nullptr;
@@ -359,7 +361,7 @@ void VLSprite::setBatchNode(VLSpriteBatchNode* batchNode) {
 }
 
 // Inlined into the batch's per-frame pass.
-[[gnu::always_inline]] inline void VLSprite::writeBatchQuad(Quad& quad) const {
+[[gnu::always_inline]] inline void VLSprite::writeBatchQuad(Quad& quad, bool whole) const {
     if (_shouldBeHidden) {
         quad.bl.vertices = quad.br.vertices = quad.tr.vertices = quad.tl.vertices = vlVertex3F{0, 0, 0};
     } else {
@@ -372,6 +374,8 @@ void VLSprite::setBatchNode(VLSpriteBatchNode* batchNode) {
         quad.tr.vertices = {x2 * t.a + y2 * t.c + t.tx, x2 * t.b + y2 * t.d + t.ty, z};
         quad.tl.vertices = {x1 * t.a + y2 * t.c + t.tx, x1 * t.b + y2 * t.d + t.ty, z};
     }
+    if (!whole)
+        return;
     quad.bl.colors = _quad.bl.colors;
     quad.br.colors = _quad.br.colors;
     quad.tl.colors = _quad.tl.colors;
@@ -384,7 +388,7 @@ void VLSprite::setBatchNode(VLSpriteBatchNode* batchNode) {
 
 const VLSprite::Quad& VLSprite::quad() const {
     if (_batchNode)
-        writeBatchQuad(_quad);
+        writeBatchQuad(_quad, true);
     return _quad;
 }
 
@@ -398,10 +402,13 @@ void VLSprite::updateTransform() {
             if (parentSprite)
                 _transformToBatch = _transformToBatch.concat(parentSprite->_transformToBatch);
         }
-        // Written once, straight into the atlas.
+        // Written once, straight into the atlas; colours and texture coordinates only when the slot lacks
+        // them (updateColor writes a new colour into the slot itself).
         if (_textureAtlas && _atlasIndex != kInvalidIndex)
-            if (Quad* slot = _textureAtlas->quadForUpdate(_atlasIndex))
-                writeBatchQuad(*slot);
+            if (Quad* slot = _textureAtlas->quadForUpdate(_atlasIndex)) {
+                writeBatchQuad(*slot, _slotStale);
+                _slotStale = false;
+            }
         _recursiveDirty = _dirty = false;
     }
     if (_hasChildren)

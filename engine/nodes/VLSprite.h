@@ -106,7 +106,11 @@ public:
     VLTextureAtlas* textureAtlas() const { return _textureAtlas; }
     void setTextureAtlas(VLTextureAtlas* atlas) { _textureAtlas = atlas; }
     std::uint32_t atlasIndex() const { return _atlasIndex; }
-    void setAtlasIndex(std::uint32_t index) { _atlasIndex = index; }
+    void setAtlasIndex(std::uint32_t index) {
+        if (index != _atlasIndex)
+            _slotStale = true;
+        _atlasIndex = index;
+    }
     virtual bool dirty() const { return _dirty; }
     void setDirty(bool dirty) { _dirty = dirty; }
     bool shouldBeHidden() const { return _shouldBeHidden; }
@@ -154,14 +158,18 @@ private:
     void markTransformDirty();
     // The quad's corners in the sprite's own space.
     void writeLocalPositions();
-    // The batched quad: corners in the batch's space (none while hidden), colours and texture coordinates.
-    void writeBatchQuad(Quad& quad) const;
+    // The batched quad's corners in the batch's space (none while hidden), and with `whole` its colours and
+    // texture coordinates too.
+    void writeBatchQuad(Quad& quad, bool whole) const;
 
     // A batched sprite's per-frame fields first, together (see VLNode's fields).
     bool _dirty = false;
     bool _recursiveDirty = false;
     bool _hasChildren = false;
     bool _shouldBeHidden = false;
+    // The atlas slot may hold other colours or texture coordinates than the sprite's (a new slot, a new
+    // rectangle): the next transform update writes the whole quad, not only its corners.
+    bool _slotStale = true;
     std::uint32_t _atlasIndex = kInvalidIndex;
     VLTextureAtlas* _textureAtlas = nullptr;
     VLSpriteBatchNode* _batchNode = nullptr;

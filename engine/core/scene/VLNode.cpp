@@ -290,11 +290,6 @@ void VLNode::setUserObject(Ref* object) {
 
 // ---- Geometry
 
-void VLNode::setPosition(CGPoint position) {
-    _position = position;
-    _isTransformDirty = _isInverseDirty = true;
-}
-
 void VLNode::setAnchorPoint(CGPoint anchorPoint) {
     if (anchorPoint == _anchorPoint)
         return;

@@ -110,7 +110,11 @@ public:
     // ---- Geometry
 
     CGPoint position() const { return _position; }
-    virtual void setPosition(CGPoint position);
+    // Inline: subclasses chain to it for every move, thousands of times a frame.
+    virtual void setPosition(CGPoint position) {
+        _position = position;
+        _isTransformDirty = _isInverseDirty = true;
+    }
     CGPoint anchorPoint() const { return _anchorPoint; }
     virtual void setAnchorPoint(CGPoint anchorPoint);
     CGPoint anchorPointInPoints() const { return _anchorPointInPoints; }
