@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <optional>
 
 namespace {
@@ -128,11 +129,14 @@ void BunnymarkScene::update(float dt) {
         _frameMs[_timed++] = std::chrono::duration<double, std::milli>(start - _last).count();
         if (_timed == kTimedFrames) {
             std::array<double, kTimedFrames> sorted = _frameMs;
-            std::nth_element(sorted.begin(), sorted.begin() + kTimedFrames / 2, sorted.end());
+            std::sort(sorted.begin(), sorted.end());
             const double median = sorted[kTimedFrames / 2];
             const int count = int(_bunnies.size());
-            std::printf("bunnymark: %d sprites in %zu batches, median frame %.2f ms\n", count,
-                        _batches.size(), median);
+            std::printf(
+                "bunnymark: %d sprites in %zu batches, median frame %.2f ms (fastest %.2f, slowest %.2f, "
+                "mean %.2f)\n",
+                count, _batches.size(), median, sorted.front(), sorted.back(),
+                std::accumulate(sorted.begin(), sorted.end(), 0.0) / kTimedFrames);
             if (median > kFrameBudgetMs)
                 return finish();
             _held = count;

@@ -95,7 +95,10 @@ int main(int argc, char** argv) {
     }
 
     VLEngineHost host(options);
-    VLGLView* view = host.createView();
+    // Flat sprites need no depth buffer: without one, the bunnymark's pixels cost what the other programs'
+    // do (no depth test and write per pixel).
+    VLGLView* view =
+        name == "bunnymark" ? host.createView(VLGLView::kEAGLColorFormatRGB565, 0) : host.createView();
     if (!view) {
         std::fprintf(stderr, "engine-demo: no OpenGL ES 2.0 context can be had on this display; see the log "
                              "line above for the driver's reason\n");
