@@ -2,17 +2,19 @@
 
 #include "engine/core/files/VLBase64.h"
 #include "engine/core/files/VLFileUtils.h"
-#include "engine/core/files/VLZipUtils.h"
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <expat.h>
 #include <filesystem>
+#include <memory>
 #include <zlib.h>
 
 using platform::Log;
@@ -50,26 +52,45 @@ float attributeFloat(const char** attributes, std::string_view name) {
     return std::isfinite(f) ? f : 0;
 }
 
-// Inflates a zlib or gzip stream that must come out at most `limit` bytes long, so that a small
-// compressed bomb cannot claim more memory than the layer's cells need.
-bool inflateAtMost(const std::vector<std::uint8_t>& in, std::size_t limit, std::vector<std::uint8_t>& out) {
-    out.assign(limit, 0);
+// Inflates a zlib or gzip stream straight into the `size` bytes at `out`; false unless it comes out exactly
+// that long. At most one byte is inflated past the end (into a byte of its own), so that a small compressed
+// bomb costs no more than the layer's cells.
+bool inflateExactly(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std::size_t size) {
     z_stream stream{};
     if (inflateInit2(&stream, 15 + 32) != Z_OK)
         return false;
-    stream.next_in = const_cast<Bytef*>(in.data());
-    stream.avail_in = static_cast<uInt>(in.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(limit);
-    const int result = inflate(&stream, Z_FINISH);
-    const std::size_t produced = stream.total_out;
-    inflateEnd(&stream);
-    if (result != Z_STREAM_END) {
-        out.clear();
-        return false;
+    stream.next_in = const_cast<Bytef*>(in);
+    stream.avail_in = static_cast<uInt>(inSize);
+    stream.next_out = out;
+    stream.avail_out = static_cast<uInt>(size);
+    int result = inflate(&stream, Z_FINISH);
+    if (result != Z_STREAM_END && stream.avail_out == 0) {
+        // Full, but the stream has not ended: only its trailer may be left.
+        std::uint8_t beyond = 0;
+        stream.next_out = &beyond;
+        stream.avail_out = 1;
+        result = inflate(&stream, Z_FINISH);
     }
-    out.resize(produced);
-    return true;
+    const bool exact = result == Z_STREAM_END && stream.total_out == size;
+    inflateEnd(&stream);
+    return exact;
+}
+
+// Reads a whole file into memory that is not cleared first: every byte is about to be overwritten.
+// Null (and 0) when it cannot be read.
+std::unique_ptr<std::uint8_t[]> readWholeFile(const std::string& path, std::size_t& size) {
+    size = 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
+        return nullptr;
+    const long length = std::ftell(file.get());
+    if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return nullptr;
+    auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(length) + 1);
+    if (std::fread(bytes.get(), 1, std::size_t(length), file.get()) != std::size_t(length))
+        return nullptr;
+    size = std::size_t(length);
+    return bytes;
 }
 
 void XMLCALL onStart(void* user, const XML_Char* name, const XML_Char** attributes) {
@@ -161,13 +182,14 @@ bool VLTMXMapInfo::parseXMLFile(const std::string& file) {
         Log::error("TMX %s: %ju bytes is too large for a map", file.c_str(), std::uintmax_t(size));
         return false;
     }
-    VLByteBuffer bytes;
-    if (vlLoadFileIntoMemory(path, bytes) < 0) {
+    std::size_t length = 0;
+    const std::unique_ptr<std::uint8_t[]> bytes = readWholeFile(path, length);
+    if (!bytes) {
         Log::error("TMX %s: cannot be read", file.c_str());
         return false;
     }
     std::string outerDirectory = std::exchange(_state.directory, directoryOf(file));
-    const bool ok = parseXMLData(bytes, file);
+    const bool ok = parseXMLData({bytes.get(), length}, file);
     _state.directory = std::move(outerDirectory);
     return ok;
 }
@@ -539,28 +561,32 @@ void VLTMXMapInfo::endData() {
         return;
     const std::size_t expected = cells.size() * 4;
 
-    std::vector<std::uint8_t> bytes;
-    vlBase64Decode(text.data(), text.size(), bytes);
+    // The decoded and inflated bytes go into memory nobody clears first, and inflation straight into the
+    // cells: each byte is written once.
+    std::size_t decodedSize = 0;
+    auto decoded = std::make_unique_for_overwrite<std::uint8_t[]>(text.size() * 3 / 4 + 1);
+    if (vlBase64DecodeInto(text.data(), text.size(), decoded.get(), decodedSize) != 0)
+        decodedSize = 0;
+    auto* cellBytes = reinterpret_cast<std::uint8_t*>(cells.data());
     if (_layerAttribs & (kGzip | kZlib)) {
-        std::vector<std::uint8_t> inflated;
-        if (!inflateAtMost(bytes, expected + 1, inflated)) {
+        if (!inflateExactly(decoded.get(), decodedSize, cellBytes, expected)) {
+            std::fill(cells.begin(), cells.end(), 0u);
             Log::error("TMX %s: layer '%s' has tile data that does not inflate to its %zu cells; the layer "
                        "stays empty",
                        _parsingName.c_str(), layer.name().c_str(), cells.size());
             return;
         }
-        bytes = std::move(inflated);
-    }
-    if (bytes.size() != expected) {
+    } else if (decodedSize != expected) {
         Log::error("TMX %s: layer '%s' holds %zu bytes of tiles, %zu expected; the layer stays empty",
-                   _parsingName.c_str(), layer.name().c_str(), bytes.size(), expected);
+                   _parsingName.c_str(), layer.name().c_str(), decodedSize, expected);
         return;
+    } else {
+        std::memcpy(cellBytes, decoded.get(), expected);
     }
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const std::uint8_t* b = &bytes[i * 4];
-        cells[i] = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-                   std::uint32_t(b[3]) << 24;
-    }
+    // Cells are stored little-endian.
+    if constexpr (std::endian::native == std::endian::big)
+        for (std::uint32_t& cell : cells)
+            cell = (cell >> 24) | (cell >> 8 & 0xFF00u) | (cell << 8 & 0xFF0000u) | (cell << 24);
 }
 
 void VLTMXMapInfo::storeProperty(const char** attributes) {
