@@ -459,19 +459,17 @@ bool FastTMXLayer::isGhostAt(CGPoint cell) const {
 }
 
 void FastTMXLayer::setTileGID(std::uint32_t gid, CGPoint cell) {
-    std::size_t i = 0;
-    if (!cellIndex(cell, i))
-        return;
-    (*tiles_)[i] = ((*tiles_)[i] & kFlipMask) | gid;
-    dirtyAt_ = -kForever;
-    startAnimation(gid);
+    if (std::size_t i = 0; cellIndex(cell, i))
+        placeTile(i, ((*tiles_)[i] & kFlipMask) | gid, gid);
 }
 
 void FastTMXLayer::setTileGIDWithFlip(std::uint32_t gid, CGPoint cell, std::uint32_t flags) {
-    std::size_t i = 0;
-    if (!cellIndex(cell, i))
-        return;
-    (*tiles_)[i] = flags | gid;
+    if (std::size_t i = 0; cellIndex(cell, i))
+        placeTile(i, flags | gid, gid);
+}
+
+void FastTMXLayer::placeTile(std::size_t index, std::uint32_t value, std::uint32_t gid) {
+    (*tiles_)[index] = value;
     dirtyAt_ = -kForever;
     startAnimation(gid);
 }

@@ -180,6 +180,8 @@ private:
     // The cell's index in the tile array; false outside the layer.
     bool cellIndex(CGPoint cell, std::size_t& index) const;
     void startAnimation(std::uint32_t gid);
+    // Stores a cell's new value; placing an animated gid starts its chain.
+    void placeTile(std::size_t index, std::uint32_t value, std::uint32_t gid);
     // Moves the gid's cache entry along its chain to time `t` within the chain.
     void walkChain(std::uint32_t gid, double t, FastTMXAnimCacheEntry& entry) const;
     // The tile's rectangle in points of the texture.

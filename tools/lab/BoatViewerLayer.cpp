@@ -27,23 +27,11 @@ std::string& chosenName() {
 } // namespace
 
 bool BoatViewerLayer::takeArguments(const std::vector<std::string>& words, std::string& error) {
-    if (words.size() != 1) {
-        error = words.empty() ? "boat wants the name of a boat map, such as cigarboat"
-                              : "boat wants one boat, not also '" + words[1] + "'";
-        return false;
-    }
-    chosenName() = words[0];
-    return true;
+    return lab::oneWord(words, "boat", "the name of a boat map, such as cigarboat", chosenName(), error);
 }
 
 VLScene* BoatViewerLayer::scene() {
-    auto* layer = newAutoreleased<BoatViewerLayer>();
-    if (!layer->init())
-        return nullptr;
-    VLScene* scene = VLScene::node();
-    if (scene)
-        scene->addChild(layer);
-    return scene;
+    return lab::sceneWith<BoatViewerLayer>();
 }
 
 BoatViewerLayer::BoatViewerLayer() = default;

@@ -108,13 +108,7 @@ std::span<const LaunchOptions::Extra> CourseViewerLayer::options() {
 }
 
 VLScene* CourseViewerLayer::scene() {
-    auto* layer = newAutoreleased<CourseViewerLayer>();
-    if (!layer->init())
-        return nullptr;
-    VLScene* scene = VLScene::node();
-    if (scene)
-        scene->addChild(layer);
-    return scene;
+    return lab::sceneWith<CourseViewerLayer>();
 }
 
 CourseViewerLayer::CourseViewerLayer() = default;

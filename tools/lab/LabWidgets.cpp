@@ -34,4 +34,15 @@ void button(VLMenu* menu, const char* text, VLMenuItem::Block block) {
     }
 }
 
+bool oneWord(const std::vector<std::string>& words, const char* scene, const char* wanted, std::string& out,
+             std::string& error) {
+    if (words.size() == 1) {
+        out = words[0];
+        return true;
+    }
+    error = words.empty() ? std::string(scene) + " wants " + wanted
+                          : std::string(scene) + " wants one word, not also '" + words[1] + "'";
+    return false;
+}
+
 } // namespace lab

@@ -2,6 +2,10 @@
 
 #include "engine/core/base/VLTypes.h"
 #include "engine/nodes/VLMenuItem.h"
+#include "engine/nodes/VLScene.h"
+
+#include <string>
+#include <vector>
 
 class VLLabelBMFont;
 class VLMenu;
@@ -21,5 +25,22 @@ float points(float phonePoints);
 VLLabelBMFont* label(VLNode* parent, vlColor3B color, CGPoint anchor, CGPoint position, int z);
 // A text button added to `menu`.
 void button(VLMenu* menu, const char* text, VLMenuItem::Block block);
+
+// The one word a viewer takes (a map file, a boat's name) into `out`; false with `error` set for none or
+// more, naming `scene` and showing `example`.
+bool oneWord(const std::vector<std::string>& words, const char* scene, const char* wanted, std::string& out,
+             std::string& error);
+
+// A scene holding a new `Layer`, autoreleased; null when the layer cannot be initialised.
+template <class Layer>
+VLScene* sceneWith() {
+    auto* layer = newAutoreleased<Layer>();
+    if (!layer->init())
+        return nullptr;
+    VLScene* scene = VLScene::node();
+    if (scene)
+        scene->addChild(layer);
+    return scene;
+}
 
 } // namespace lab

@@ -26,13 +26,7 @@ std::string& chosenFile() {
 } // namespace
 
 bool MapViewerLayer::takeArguments(const std::vector<std::string>& words, std::string& error) {
-    if (words.size() != 1) {
-        error = words.empty() ? "map wants a map file of the bundle, such as sunset1.tmx"
-                              : "map wants one map file, not also '" + words[1] + "'";
-        return false;
-    }
-    chosenFile() = words[0];
-    return true;
+    return lab::oneWord(words, "map", "a map file of the bundle, such as sunset1.tmx", chosenFile(), error);
 }
 
 VLScene* MapViewerLayer::scene() {

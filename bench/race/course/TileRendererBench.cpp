@@ -15,6 +15,7 @@
 #include "race/course/FastTMXLayer.h"
 #include "race/course/FastTMXTiledMap.h"
 #include "race/course/ZozazTmxObject.h"
+#include "tests/engine/nodes/VLTMXTestSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -27,28 +28,9 @@ namespace {
 constexpr int kWidth = 1000, kHeight = 40;
 constexpr const char* kSheet = "bench-sheet.png";
 
-std::string base64(const std::vector<std::uint8_t>& bytes) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::uint32_t n = std::uint32_t(bytes[i]) << 16 |
-                                (i + 1 < bytes.size() ? std::uint32_t(bytes[i + 1]) << 8 : 0) |
-                                (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-        out += alphabet[n >> 18 & 63];
-        out += alphabet[n >> 12 & 63];
-        out += i + 1 < bytes.size() ? alphabet[n >> 6 & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[n & 63] : '=';
-    }
-    return out;
-}
-
 // A map of `cells` over a 16 x 16 sheet of `tile`-pixel tiles, with a spinning coin (gids 32 -> 39 -> 40 ->
 // 32, a tenth of a second each).
 std::string mapXML(int width, int height, int tile, const std::vector<std::uint32_t>& cells) {
-    std::vector<std::uint8_t> bytes;
-    for (std::uint32_t gid : cells)
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.push_back(std::uint8_t(gid >> shift));
     const std::string t = std::to_string(tile);
     auto frame = [](int id, int next) {
         return "<tile id=\"" + std::to_string(id) + "\"><properties><property name=\"Next\" value=\"" +
@@ -59,7 +41,8 @@ std::string mapXML(int width, int height, int tile, const std::vector<std::uint3
            "\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"" + t + "\" tileheight=\"" + t +
            "\"><image source=\"" + kSheet + "\"/>" + frame(31, 39) + frame(38, 40) + frame(39, 32) +
            "</tileset><layer name=\"layer\" width=\"" + std::to_string(width) + "\" height=\"" +
-           std::to_string(height) + "\"><data encoding=\"base64\">" + base64(bytes) + "</data></layer></map>";
+           std::to_string(height) + "\"><data encoding=\"base64\">" +
+           tmxtest::base64(tmxtest::littleEndian(cells)) + "</data></layer></map>";
 }
 
 // A course layer: every third cell a tile, some of them coins, some flipped.

@@ -29,7 +29,7 @@ protected:
 };
 
 // The window covers the screen at the scale limit, counted in screen pixels over tile points; zooming in
-// shrinks the part drawn, zooming out past the limit does not grow it.
+// shrinks the window drawn, zooming out past the limit does not grow it.
 TEST_F(FastTMXLayerTest, WindowCoversTheScreenAtTheScaleLimit) {
     useCourseDevice(platform::DeviceProfile::Kind::Retina); // 960 x 640 pixels, 32-point tiles of 64 pixels
     RefPtr<FastTMXTiledMap> tiled = plainMap(4, 2, 64, std::vector<std::uint32_t>(8, 1), 0.42f);
