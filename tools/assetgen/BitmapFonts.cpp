@@ -63,9 +63,9 @@ constexpr std::array kGlyphs{
 
 constexpr std::array<BitmapFonts::Style, 4> kStyles{{
     {"zozazFont2", 2, false},
-    {"zozazFontLarge2", 4, false},
+    {"zozazFontLarge2", 2, false},
     {"zozazFontOutline2", 2, true},
-    {"zozazFontLargeOutline2", 4, true},
+    {"zozazFontLargeOutline2", 2, true},
 }};
 
 constexpr std::array<std::string_view, 9> kKerning{"AV", "VA", "AT", "TA", "AY", "YA", "LT", "LV", "LY"};

@@ -4,6 +4,7 @@
 #include "tools/lab/BoatViewerLayer.h"
 #include "tools/lab/CourseViewerLayer.h"
 #include "tools/lab/LabInputLayer.h"
+#include "tools/lab/LabWidgetsLayer.h"
 #include "tools/lab/MapViewerLayer.h"
 
 #include <cstring>
@@ -24,6 +25,9 @@ const std::vector<LabScene>& labScenes() {
          "[--cabinet] [--press KEY@FRAME]: the game controllers, every control event and the filtered tilt, "
          "printed",
          &LabInputLayer::scene, nullptr, &LabInputLayer::options, true},
+        {"widgets",
+         "[windows|controls]: the framed windows and confirm windows, or the touch buttons and the slider",
+         &LabWidgetsLayer::scene, &LabWidgetsLayer::takeArguments, nullptr, true},
     };
     return scenes;
 }
