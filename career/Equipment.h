@@ -58,7 +58,7 @@ public:
 protected:
     // Sets the subclass's category, and its category icon when the given icon was refused.
     void takeCategory(int category);
-    // The six-part initialiser, then the category.
+    // The initialiser with attributes, then the category.
     [[nodiscard]] bool initInCategory(int category, std::string name, int rarity, std::string icon,
                                       RozaAttributes attributes, RozaAttributes upgradeStep,
                                       int upgradeStepCost);

@@ -185,17 +185,25 @@ std::string localizedName(const char* english) {
     return platform::Localization::localized(english);
 }
 
-// A brake, engine or body from its row.
-template <class T>
-RefPtr<T> createFromRow(const AttributeRow* row) {
+// A new definition of class T from the row of the id, put together by `init`; null without a row.
+template <class T, class Row, class Init>
+RefPtr<T> createFromRow(const Row* row, Init init) {
     if (!row)
         return nullptr;
     RefPtr<T> equipment = RefPtr<T>::make();
-    if (!equipment->initWithName(localizedName(row->name), row->rarity, row->icon, RozaAttributes(),
-                                 row->upgradeStep, row->upgradeCost))
+    if (!init(*equipment, *row))
         return nullptr;
     equipment->setId(row->id);
     return equipment;
+}
+
+// A brake, engine or body.
+template <class T>
+RefPtr<T> createWithAttributes(std::span<const AttributeRow> table, int equipmentId) {
+    return createFromRow<T>(rowFor(table, equipmentId), [](T& equipment, const AttributeRow& row) {
+        return equipment.initWithName(localizedName(row.name), row.rarity, row.icon, RozaAttributes(),
+                                      row.upgradeStep, row.upgradeCost);
+    });
 }
 
 } // namespace
@@ -220,50 +228,39 @@ RefPtr<Equipment> EquipmentManager::CreateEquipmentFor(int equipmentId) {
 }
 
 RefPtr<Brake> EquipmentManager::CreateBrakeFor(int equipmentId) {
-    return createFromRow<Brake>(rowFor<AttributeRow>(kBrakes, equipmentId));
+    return createWithAttributes<Brake>(kBrakes, equipmentId);
 }
 
 RefPtr<Engine> EquipmentManager::CreateEngineFor(int equipmentId) {
-    return createFromRow<Engine>(rowFor<AttributeRow>(kEngines, equipmentId));
+    return createWithAttributes<Engine>(kEngines, equipmentId);
 }
 
 RefPtr<Body> EquipmentManager::CreateBodyFor(int equipmentId) {
-    return createFromRow<Body>(rowFor<AttributeRow>(kBodies, equipmentId));
+    return createWithAttributes<Body>(kBodies, equipmentId);
 }
 
 RefPtr<Weapon> EquipmentManager::CreateWeaponFor(int equipmentId) {
-    const WeaponRow* row = rowFor<WeaponRow>(kWeapons, equipmentId);
-    if (!row)
-        return nullptr;
-    RefPtr<Weapon> weapon = RefPtr<Weapon>::make();
-    if (!weapon->initWithName(localizedName(row->name), 0, row->icon, row->gunType, row->gun,
-                              row->upgradeStep, row->upgradeCost))
-        return nullptr;
-    weapon->setId(equipmentId);
-    return weapon;
+    return createFromRow<Weapon>(
+        rowFor<WeaponRow>(kWeapons, equipmentId), [](Weapon& weapon, const WeaponRow& row) {
+            return weapon.initWithName(localizedName(row.name), 0, row.icon, row.gunType, row.gun,
+                                       row.upgradeStep, row.upgradeCost);
+        });
 }
 
 RefPtr<ActiveSystem> EquipmentManager::CreateActiveSystemFor(int equipmentId) {
-    const ActiveRow* row = rowFor<ActiveRow>(kActiveSystems, equipmentId);
-    if (!row)
-        return nullptr;
-    RefPtr<ActiveSystem> system = RefPtr<ActiveSystem>::make();
-    if (!system->initWith(localizedName(row->name), 1, row->icon, row->type, row->upgradeCost,
-                          row->primaryValue))
-        return nullptr;
-    system->setId(equipmentId);
-    return system;
+    return createFromRow<ActiveSystem>(
+        rowFor<ActiveRow>(kActiveSystems, equipmentId), [](ActiveSystem& system, const ActiveRow& row) {
+            return system.initWith(localizedName(row.name), 1, row.icon, row.type, row.upgradeCost,
+                                   row.primaryValue);
+        });
 }
 
 RefPtr<PassiveSystem> EquipmentManager::CreatePassiveSystemFor(int equipmentId) {
-    const PassiveRow* row = rowFor<PassiveRow>(kPassiveSystems, equipmentId);
-    if (!row)
-        return nullptr;
-    RefPtr<PassiveSystem> system = RefPtr<PassiveSystem>::make();
-    if (!system->initWith(localizedName(row->name), 1, row->icon, row->type, row->value, row->upgradeCost))
-        return nullptr;
-    system->setId(equipmentId);
-    return system;
+    return createFromRow<PassiveSystem>(rowFor<PassiveRow>(kPassiveSystems, equipmentId),
+                                        [](PassiveSystem& system, const PassiveRow& row) {
+                                            return system.initWith(localizedName(row.name), 1, row.icon,
+                                                                   row.type, row.value, row.upgradeCost);
+                                        });
 }
 
 int EquipmentManager::categoryFor(int equipmentId) {

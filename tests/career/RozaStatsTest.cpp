@@ -162,6 +162,26 @@ TEST_F(RozaStatsTest, DamagedItemListsAreReadSafely) {
     EXPECT_EQ(crowded->getEquipmentSlots(Equipment::kBrake)->nbOfSlot(), int(RozaStats::kMaxArchivedItems));
 }
 
+// An archive may name one item object at two positions (or in two boats); each position still owns an item
+// of its own, so that upgrading one leaves the other as it was.
+TEST_F(RozaStatsTest, AnItemStoredTwiceComesBackAsTwoItems) {
+    RawRecord<1>* engine = rawItem({{"equipId", 4001}, {"upgradeNb", 2}});
+    const PropertyValue::Array list{PropertyValue(rawItem({{"equipId", 1}})),
+                                    PropertyValue(engine),
+                                    PropertyValue(engine),
+                                    PropertyValue(rawItem({{"equipId", 8001}})),
+                                    PropertyValue(rawItem({{"equipId", 12002}})),
+                                    PropertyValue(rawItem({{"equipId", 12000}}))};
+    const RefPtr<RozaStats> boat =
+        roundTrip(PropertyValue(rawBoat({{"boty", 19}, {"bo19ty", PropertyValue(list)}})));
+    ASSERT_TRUE(boat);
+    EquipmentSlots* engines = boat->getEquipmentSlots(Equipment::kEngine);
+    ASSERT_EQ(engines->nbOfSlot(), 2);
+    ASSERT_NE(engines->getEquipmentAt(0), engines->getEquipmentAt(1));
+    engines->getEquipmentAt(0)->upgrade();
+    EXPECT_EQ(slotsOf(*boat)[Equipment::kEngine], (std::vector<std::pair<int, int>>{{4001, 3}, {4001, 2}}));
+}
+
 // Every boat type with its default equipment and random upgrades archives and comes back equal.
 TEST_F(RozaStatsTest, EveryTypeArchivesAndComesBackEqual) {
     std::mt19937 random(28);
