@@ -107,17 +107,18 @@ constexpr WeaponRow kWeapons[] = {
     {12033, "Burst Gun", 20, "burstGunIcon.png", {15, 0.1f, 1.4f, 60}, {0, 0, 0, 4}, 3},
 };
 
-// Active systems (all of rarity 1): the type and the energy the system uses.
-struct ActiveRow {
+// Systems (all of rarity 1): the type and its value, the energy an active system uses or the size of a
+// passive system's effect.
+struct SystemRow {
     int id;
     const char* name;
     const char* icon;
     int type;
-    float primaryValue;
+    float value;
     int upgradeCost;
 };
 
-constexpr ActiveRow kActiveSystems[] = {
+constexpr SystemRow kActiveSystems[] = {
     {16000, "Active Shield I", "system21.png", 1, 3, 10},
     {16001, "Active Shield II", "system22.png", 1, 2, 10},
     {16002, "Active Boost I", "system23.png", 2, 4, 10},
@@ -130,17 +131,7 @@ constexpr ActiveRow kActiveSystems[] = {
     {16009, "Active Jump II", "system26.png", 5, 8, 10},
 };
 
-// Passive systems (all of rarity 1): the type and the size of its effect.
-struct PassiveRow {
-    int id;
-    const char* name;
-    const char* icon;
-    int type;
-    float value;
-    int upgradeCost;
-};
-
-constexpr PassiveRow kPassiveSystems[] = {
+constexpr SystemRow kPassiveSystems[] = {
     {20000, "Rotation Control", "system.png", 0, 0, 0},
     {20001, "Sponsor I", "system7.png", 2, 15, 5},
     {20002, "Sponsor II", "system8.png", 2, 20, 10},
@@ -248,16 +239,16 @@ RefPtr<Weapon> EquipmentManager::CreateWeaponFor(int equipmentId) {
 }
 
 RefPtr<ActiveSystem> EquipmentManager::CreateActiveSystemFor(int equipmentId) {
-    return createFromRow<ActiveSystem>(
-        rowFor<ActiveRow>(kActiveSystems, equipmentId), [](ActiveSystem& system, const ActiveRow& row) {
-            return system.initWith(localizedName(row.name), 1, row.icon, row.type, row.upgradeCost,
-                                   row.primaryValue);
-        });
+    return createFromRow<ActiveSystem>(rowFor<SystemRow>(kActiveSystems, equipmentId),
+                                       [](ActiveSystem& system, const SystemRow& row) {
+                                           return system.initWith(localizedName(row.name), 1, row.icon,
+                                                                  row.type, row.upgradeCost, row.value);
+                                       });
 }
 
 RefPtr<PassiveSystem> EquipmentManager::CreatePassiveSystemFor(int equipmentId) {
-    return createFromRow<PassiveSystem>(rowFor<PassiveRow>(kPassiveSystems, equipmentId),
-                                        [](PassiveSystem& system, const PassiveRow& row) {
+    return createFromRow<PassiveSystem>(rowFor<SystemRow>(kPassiveSystems, equipmentId),
+                                        [](PassiveSystem& system, const SystemRow& row) {
                                             return system.initWith(localizedName(row.name), 1, row.icon,
                                                                    row.type, row.value, row.upgradeCost);
                                         });
