@@ -16,8 +16,8 @@ class VLSpriteFrame;
 // The sprite benchmark: sprites of the boat sheet bounce under gravity in batch nodes, and more are added
 // in steps until the median of 30 frames takes longer than a 60 Hz frame. Frames are paced by the swap
 // alone, as any game loop runs them: the CPU prepares the next frame while the renderer may still work on
-// the last, and queued GL work slows the frames it holds up. The sprites added between steps are not part
-// of any frame's time. The last line is "bunnymark: N sprites at 60 fps", N being the
+// the last, and queued GL work slows the frames it holds up. The time spent adding sprites between steps
+// counts in no frame. The last line is "bunnymark: N sprites at 60 fps", N being the
 // largest count that still held 60 fps. Sprites spread over as many batches as the 16-bit indices need.
 class BunnymarkScene : public VLNode {
 public:

@@ -17,53 +17,69 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
 namespace {
 
-void BM_BatchedSpriteMoveAndQuadWrite(benchmark::State& state) {
-    std::string error;
-    auto window = platform::Window::open({"bench", 64, 64}, &error);
-    if (!window) {
-        state.SkipWithError(("no GL context: " + error).c_str());
-        return;
-    }
-    window->makeCurrent();
-    vlGLInvalidateStateCache();
-    const auto count = static_cast<int>(state.range(0));
-    {
-        AutoreleasePool pool;
+// A GL context (needed to build a batch) and a 4 x 4 white texture; the shared caches are emptied when it
+// goes, after whatever was declared after it.
+struct Context {
+    std::unique_ptr<platform::Window> window;
+    AutoreleasePool pool;
+    RefPtr<VLTexture2D> texture;
+
+    bool open(benchmark::State& state) {
+        std::string error;
+        window = platform::Window::open({"bench", 64, 64}, &error);
+        if (!window) {
+            state.SkipWithError(("no GL context: " + error).c_str());
+            return false;
+        }
+        window->makeCurrent();
+        vlGLInvalidateStateCache();
         const std::uint8_t pixels[4 * 4 * 4] = {255, 255, 255, 255};
-        auto texture = RefPtr<VLTexture2D>::make();
+        texture = RefPtr<VLTexture2D>::make();
         if (!texture->initWithData(pixels, kVLTexture2DZozazFormat_RGBA8888, 4, 4, {4, 4})) {
             state.SkipWithError("the texture cannot be made");
-            return;
+            return false;
         }
-        RefPtr<VLSpriteBatchNode> batch = VLSpriteBatchNode::batchNodeWithTexture(texture.get(), count);
-        std::vector<VLSprite*> sprites;
-        for (int i = 0; i < count; ++i) {
-            VLSprite* sprite = VLSprite::spriteWithTexture(texture.get(), CGRect{{0, 0}, {4, 4}});
-            batch->addChild(sprite);
-            sprites.push_back(sprite);
-        }
-        batch->sortAllChildren();
-        float t = 0;
-        for (auto _ : state) {
-            t += 1.0f / 60;
-            for (std::size_t i = 0; i < sprites.size(); ++i)
-                sprites[i]->setPosition({float(i % 1136) + std::sin(t), float(i % 640) + t});
-            for (const RefPtr<VLNode>& child : batch->children())
-                static_cast<VLSprite*>(child.get())->updateTransform();
-            benchmark::DoNotOptimize(batch->textureAtlas()->quads());
-        }
-        state.SetItemsProcessed(state.iterations() * count);
-        batch.reset();
+        return true;
+    }
+
+    ~Context() {
+        texture.reset();
         pool.drain();
         VLShaderCache::purgeSharedShaderCache();
         VLDirector::purgeSharedDirector();
         pool.drain();
     }
+};
+
+void BM_BatchedSpriteMoveAndQuadWrite(benchmark::State& state) {
+    Context context;
+    if (!context.open(state))
+        return;
+    const auto count = static_cast<int>(state.range(0));
+    RefPtr<VLSpriteBatchNode> batch = VLSpriteBatchNode::batchNodeWithTexture(context.texture.get(), count);
+    std::vector<VLSprite*> sprites;
+    for (int i = 0; i < count; ++i) {
+        VLSprite* sprite = VLSprite::spriteWithTexture(context.texture.get(), CGRect{{0, 0}, {4, 4}});
+        batch->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    batch->sortAllChildren();
+    float t = 0;
+    for (auto _ : state) {
+        t += 1.0f / 60;
+        for (std::size_t i = 0; i < sprites.size(); ++i)
+            sprites[i]->setPosition({float(i % 1136) + std::sin(t), float(i % 640) + t});
+        for (const RefPtr<VLNode>& child : batch->children())
+            static_cast<VLSprite*>(child.get())->updateTransform();
+        benchmark::DoNotOptimize(batch->textureAtlas()->quads());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 BENCHMARK(BM_BatchedSpriteMoveAndQuadWrite)->Arg(1000)->Arg(16384)->Unit(benchmark::kMicrosecond);
@@ -73,91 +89,72 @@ BENCHMARK(BM_BatchedSpriteMoveAndQuadWrite)->Arg(1000)->Arg(16384)->Unit(benchma
 // writes into the atlas) and the upload of the changed quads into the vertex buffer, which the atlas makes
 // on its way to a draw; the draw asks for no quads, so GL only receives the data. One batch of sprites
 // scaled as the bunnymark scales them. "per_sprite" is the frame's time over the sprites; the *_us counters
-// split a frame into its three parts. At 1,000 sprites everything stays in the caches; at 16,384 (a full
+// split a frame into its three stages. At 1,000 sprites everything stays in the caches; at 16,384 (a full
 // batch) the sprites' memory no longer does.
 void BM_BatchedSpriteFrame(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     using Micros = std::chrono::duration<double, std::micro>;
-    std::string error;
-    auto window = platform::Window::open({"bench", 64, 64}, &error);
-    if (!window) {
-        state.SkipWithError(("no GL context: " + error).c_str());
+    Context context;
+    if (!context.open(state))
         return;
-    }
-    window->makeCurrent();
-    vlGLInvalidateStateCache();
     platform::FrameLoop::keepFreedMemory();
     const auto count = static_cast<int>(state.range(0));
-    {
-        AutoreleasePool pool;
-        const std::uint8_t pixels[4 * 4 * 4] = {255, 255, 255, 255};
-        auto texture = RefPtr<VLTexture2D>::make();
-        if (!texture->initWithData(pixels, kVLTexture2DZozazFormat_RGBA8888, 4, 4, {4, 4})) {
-            state.SkipWithError("the texture cannot be made");
-            return;
-        }
-        struct Bunny {
-            VLSprite* sprite;
-            CGPoint velocity;
-        };
-        constexpr float kWidth = 568, kHeight = 320, kGravity = -600, dt = 1.0f / 60;
-        std::mt19937 random(1136);
-        std::uniform_real_distribution<float> unit(0, 1);
-        RefPtr<VLSpriteBatchNode> batch = VLSpriteBatchNode::batchNodeWithTexture(texture.get(), count);
-        std::vector<Bunny> bunnies;
-        for (int i = 0; i < count; ++i) {
-            VLSprite* sprite = VLSprite::spriteWithTexture(texture.get(), CGRect{{0, 0}, {4, 4}});
-            sprite->setScaleX(13.0f / 4);
-            sprite->setScaleY(18.5f / 4);
-            sprite->setPosition({unit(random) * kWidth, kHeight * (0.5f + 0.5f * unit(random))});
-            batch->addChild(sprite);
-            bunnies.push_back({sprite, {(unit(random) - 0.5f) * 400, (unit(random) - 0.5f) * 200}});
-        }
-        batch->sortAllChildren();
-        VLTextureAtlas* atlas = batch->textureAtlas();
-        // Each part's share, in microseconds a frame.
-        double moves = 0, visits = 0, uploads = 0;
-        for (auto _ : state) {
-            const auto t0 = Clock::now();
-            for (Bunny& b : bunnies) {
-                b.velocity.y += kGravity * dt;
-                CGPoint p = b.sprite->position() + b.velocity * dt;
-                if (p.x < 0 || p.x > kWidth) {
-                    b.velocity.x = -b.velocity.x;
-                    p.x = std::clamp(p.x, 0.0f, kWidth);
-                }
-                if (p.y < 0) {
-                    b.velocity.y = -b.velocity.y * 0.85f;
-                    if ((random() & 1) == 0)
-                        b.velocity.y += 200;
-                    p.y = 0;
-                }
-                b.sprite->setPosition(p);
-            }
-            const auto t1 = Clock::now();
-            batch->sortAllChildren();
-            for (const RefPtr<VLNode>& child : batch->children())
-                static_cast<VLSprite*>(child.get())->updateTransform();
-            const auto t2 = Clock::now();
-            atlas->drawNumberOfQuads(0);
-            const auto t3 = Clock::now();
-            moves += Micros(t1 - t0).count();
-            visits += Micros(t2 - t1).count();
-            uploads += Micros(t3 - t2).count();
-        }
-        state.counters["move_us"] = moves / double(state.iterations());
-        state.counters["visit_us"] = visits / double(state.iterations());
-        state.counters["upload_us"] = uploads / double(state.iterations());
-        glFinish();
-        state.SetItemsProcessed(state.iterations() * count);
-        state.counters["per_sprite"] = benchmark::Counter(
-            count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-        batch.reset();
-        pool.drain();
-        VLShaderCache::purgeSharedShaderCache();
-        VLDirector::purgeSharedDirector();
-        pool.drain();
+    struct Bunny {
+        VLSprite* sprite;
+        CGPoint velocity;
+    };
+    constexpr float kWidth = 568, kHeight = 320, kGravity = -600, dt = 1.0f / 60;
+    std::mt19937 random(1136);
+    std::uniform_real_distribution<float> unit(0, 1);
+    RefPtr<VLSpriteBatchNode> batch = VLSpriteBatchNode::batchNodeWithTexture(context.texture.get(), count);
+    std::vector<Bunny> bunnies;
+    for (int i = 0; i < count; ++i) {
+        VLSprite* sprite = VLSprite::spriteWithTexture(context.texture.get(), CGRect{{0, 0}, {4, 4}});
+        sprite->setScaleX(13.0f / 4);
+        sprite->setScaleY(18.5f / 4);
+        sprite->setPosition({unit(random) * kWidth, kHeight * (0.5f + 0.5f * unit(random))});
+        batch->addChild(sprite);
+        bunnies.push_back({sprite, {(unit(random) - 0.5f) * 400, (unit(random) - 0.5f) * 200}});
     }
+    batch->sortAllChildren();
+    VLTextureAtlas* atlas = batch->textureAtlas();
+    // Each stage's share, in microseconds a frame.
+    double moves = 0, visits = 0, uploads = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (Bunny& b : bunnies) {
+            b.velocity.y += kGravity * dt;
+            CGPoint p = b.sprite->position() + b.velocity * dt;
+            if (p.x < 0 || p.x > kWidth) {
+                b.velocity.x = -b.velocity.x;
+                p.x = std::clamp(p.x, 0.0f, kWidth);
+            }
+            if (p.y < 0) {
+                b.velocity.y = -b.velocity.y * 0.85f;
+                if ((random() & 1) == 0)
+                    b.velocity.y += 200;
+                p.y = 0;
+            }
+            b.sprite->setPosition(p);
+        }
+        const auto t1 = Clock::now();
+        batch->sortAllChildren();
+        for (const RefPtr<VLNode>& child : batch->children())
+            static_cast<VLSprite*>(child.get())->updateTransform();
+        const auto t2 = Clock::now();
+        atlas->drawNumberOfQuads(0);
+        const auto t3 = Clock::now();
+        moves += Micros(t1 - t0).count();
+        visits += Micros(t2 - t1).count();
+        uploads += Micros(t3 - t2).count();
+    }
+    glFinish();
+    state.counters["move_us"] = moves / double(state.iterations());
+    state.counters["visit_us"] = visits / double(state.iterations());
+    state.counters["upload_us"] = uploads / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["per_sprite"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_BatchedSpriteFrame)->Arg(1000)->Arg(16384)->UseRealTime()->Unit(benchmark::kMicrosecond);
