@@ -1,7 +1,9 @@
 #include "ui/DrawCustom.h"
 
+#include "app/settings/GlobalSettings.h"
 #include "engine/core/render/VLDrawingPrimitives.h"
 #include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/scene/VLContentScale.h"
 
 #include <GLES2/gl2.h>
 
@@ -9,7 +11,9 @@ void DrawCustom::drawRectangle(CGRect rect, vlColor4B) {
     vlGLBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     GLfloat oldWidth = 1;
     glGetFloatv(GL_LINE_WIDTH, &oldWidth);
-    glLineWidth(2);
+    // GL counts pixels; the outline is two points wide, and twice that on a tablet's doubled layout.
+    const float points = GlobalSettings::sharedInstance()->isOnIpad() ? 4.0f : 2.0f;
+    glLineWidth(points * vlContentScaleFactor());
     const float x = rect.origin.x, y = rect.origin.y;
     const float right = x + rect.size.width, top = y + rect.size.height;
     const CGPoint corners[4] = {{x, y}, {right, y}, {right, top}, {x, top}};

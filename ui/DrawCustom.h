@@ -6,7 +6,8 @@
 // Drawing that the widgets share.
 class DrawCustom {
 public:
-    // The closed outline of the rectangle, two points wide, with alpha blending, in the current draw colour
+    // The closed outline of the rectangle, two points wide (four on a tablet), with alpha blending, in the
+    // current draw colour
     // (`color` is not applied). The blend function is (one, one minus source alpha) afterwards, the line
     // width as before. GL ES 2 has no line smoothing, so the outline is drawn without it.
     static void drawRectangle(CGRect rect, vlColor4B color);

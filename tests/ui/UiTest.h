@@ -1,11 +1,10 @@
 #pragma once
 
 #include "app/settings/GlobalSettings.h"
-#include "engine/core/TextureTestSupport.h"
-#include "engine/core/input/VLTouch.h"
-#include "engine/core/input/VLTouchDispatcher.h"
+#include "engine/core/files/VLFileUtils.h"
 #include "engine/core/scene/VLDirectorIOS.h"
 #include "engine/core/textures/VLTextureCache.h"
+#include "engine/nodes/SceneTestSupport.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItemSprite.h"
@@ -39,10 +38,11 @@ inline std::string describe(const std::array<int, 4>& p) {
 
 // A running scene on that director, on a phone unless a test moves to a tablet, with the bundle's window
 // sheet and fonts. No controller is in use at the start.
-class UiTest : public TextureTest {
+class UiTest : public SceneTest {
 protected:
+    UiTest() { _makeDirector = &UiDirector::create; }
+
     void SetUp() override {
-        VLDirector::setDefaultDirector(&UiDirector::create);
         // A singleton of the process, there before the count of live objects starts.
         GlobalSettings::sharedInstance();
         // The art's suffixes as the game sets them.
@@ -51,7 +51,7 @@ protected:
         files->setiPhoneRetinaDisplaySuffix("-hd");
         files->setiPadSuffix("-hd");
         files->setiPadRetinaDisplaySuffix("-ipadhd");
-        TextureTest::SetUp();
+        SceneTest::SetUp();
         director()->reshapeProjection({480, 320});
         director()->setProjection(VLDirector::Projection2D);
         settings()->setIsOnIpad(false);
@@ -64,15 +64,9 @@ protected:
     void TearDown() override {
         settings()->setIsOnIpad(false);
         settings()->setIsControllerActivated(false);
-        // The scenes go first, while the caches their nodes used are still there.
-        VLDirector::purgeSharedDirector();
-        _touches.clear();
-        _pool.drain();
-        TextureTest::TearDown();
-        VLDirector::setDefaultDirector(nullptr);
+        SceneTest::TearDown();
     }
 
-    static VLDirector* director() { return VLDirector::sharedDirector(); }
     static GlobalSettings* settings() { return GlobalSettings::sharedInstance(); }
 
     // The tablet's "-hd" art at one pixel a point, and its doubled sizes; the art of the phone is forgotten.
@@ -105,37 +99,5 @@ protected:
         return image ? image->text() : "";
     }
 
-    // One finger at a point of the screen in GL points (origin bottom left), as the view hands it over.
-    void touch(VLTouchType phase, CGPoint glPoint, long id = 0) {
-        const CGPoint view{glPoint.x, 320 - glPoint.y};
-        RefPtr<VLTouch>* found = nullptr;
-        for (auto& t : _touches)
-            if (t->identifier() == id)
-                found = &t;
-        if (!found) {
-            _touches.push_back(RefPtr<VLTouch>::make(id, view));
-            found = &_touches.back();
-        } else {
-            (*found)->moveTo(view, 0);
-        }
-        const VLTouchSet set{found->get()};
-        VLTouchDispatcher* dispatcher = director()->touchDispatcher();
-        switch (phase) {
-        case VLTouchType::Began:
-            dispatcher->touchesBegan(set, nullptr);
-            break;
-        case VLTouchType::Moved:
-            dispatcher->touchesMoved(set, nullptr);
-            break;
-        case VLTouchType::Ended:
-            dispatcher->touchesEnded(set, nullptr);
-            break;
-        case VLTouchType::Cancelled:
-            dispatcher->touchesCancelled(set, nullptr);
-            break;
-        }
-    }
-
     VLScene* root = nullptr;
-    std::vector<RefPtr<VLTouch>> _touches;
 };

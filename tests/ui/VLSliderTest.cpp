@@ -152,31 +152,35 @@ TEST_F(VLSliderTest, ItSwallowsItsTouchesAtPriorityMinus130AndNeedsItsImages) {
 // ---- The rectangle outline
 
 TEST_F(VLSliderTest, ARectangleOutlineIsTwoPointsWideInTheDrawColour) {
-    VLRenderTexture* canvas = VLRenderTexture::renderTextureWithWidth(32, 32);
-    ASSERT_NE(canvas, nullptr);
-    glLineWidth(1);
-    canvas->begin();
-    vlDrawColor4B(255, 0, 0, 255);
-    DrawCustom::drawRectangle({{8, 8}, {16, 16}}, {0, 255, 0, 255});
-    canvas->end();
-    GLint blend[2] = {0, 0};
-    glGetIntegerv(GL_BLEND_SRC_RGB, &blend[0]);
-    glGetIntegerv(GL_BLEND_DST_RGB, &blend[1]);
-    EXPECT_EQ(blend[0], GL_ONE);
-    EXPECT_EQ(blend[1], GL_ONE_MINUS_SRC_ALPHA);
-    GLfloat width = 0;
-    glGetFloatv(GL_LINE_WIDTH, &width);
-    EXPECT_FLOAT_EQ(width, 1) << "the line width is left as it was";
+    for (const auto& [tablet, sideWidth] : {std::pair{false, 2}, std::pair{true, 4}}) {
+        if (tablet)
+            useTablet();
+        VLRenderTexture* canvas = VLRenderTexture::renderTextureWithWidth(32, 32);
+        ASSERT_NE(canvas, nullptr);
+        glLineWidth(1);
+        canvas->begin();
+        vlDrawColor4B(255, 0, 0, 255);
+        DrawCustom::drawRectangle({{8, 8}, {16, 16}}, {0, 255, 0, 255});
+        canvas->end();
+        GLint blend[2] = {0, 0};
+        glGetIntegerv(GL_BLEND_SRC_RGB, &blend[0]);
+        glGetIntegerv(GL_BLEND_DST_RGB, &blend[1]);
+        EXPECT_EQ(blend[0], GL_ONE);
+        EXPECT_EQ(blend[1], GL_ONE_MINUS_SRC_ALPHA);
+        GLfloat width = 0;
+        glGetFloatv(GL_LINE_WIDTH, &width);
+        EXPECT_FLOAT_EQ(width, 1) << "the line width is left as it was";
 
-    const std::vector<std::uint8_t> pixels = readTexture(canvas->texture()->name(), 32, 32);
-    ASSERT_FALSE(pixels.empty());
-    EXPECT_TRUE(near(at(pixels, 32, 8, 16), {255, 0, 0, 255}, 2)) << describe(at(pixels, 32, 8, 16));
-    EXPECT_TRUE(near(at(pixels, 32, 16, 24), {255, 0, 0, 255}, 2)) << describe(at(pixels, 32, 16, 24));
-    EXPECT_TRUE(near(at(pixels, 32, 16, 16), {0, 0, 0, 0}, 0)) << "no fill";
-    int coloured = 0;
-    for (int x = 0; x < 32; ++x)
-        coloured += at(pixels, 32, x, 16)[0] > 128 ? 1 : 0;
-    EXPECT_EQ(coloured, 4) << "two sides, two points each";
+        const std::vector<std::uint8_t> pixels = readTexture(canvas->texture()->name(), 32, 32);
+        ASSERT_FALSE(pixels.empty());
+        EXPECT_TRUE(near(at(pixels, 32, 8, 16), {255, 0, 0, 255}, 2)) << describe(at(pixels, 32, 8, 16));
+        EXPECT_TRUE(near(at(pixels, 32, 16, 24), {255, 0, 0, 255}, 2)) << describe(at(pixels, 32, 16, 24));
+        EXPECT_TRUE(near(at(pixels, 32, 16, 16), {0, 0, 0, 0}, 0)) << "no fill";
+        int coloured = 0;
+        for (int x = 0; x < 32; ++x)
+            coloured += at(pixels, 32, x, 16)[0] > 128 ? 1 : 0;
+        EXPECT_EQ(coloured, 2 * sideWidth) << "two sides; tablet " << tablet;
+    }
 }
 
 } // namespace

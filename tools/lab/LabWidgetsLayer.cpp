@@ -1,6 +1,5 @@
 #include "tools/lab/LabWidgetsLayer.h"
 
-#include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/GameKitManager.h"
 #include "app/shell/RootViewController.h"
@@ -10,6 +9,7 @@
 #include "engine/nodes/VLLayerGradient.h"
 #include "engine/nodes/VLScene.h"
 #include "engine/nodes/VLSprite.h"
+#include "tools/lab/LabWidgets.h"
 #include "ui/VLSlider.h"
 #include "ui/VLSliderControlDelegate.h"
 #include "ui/WKLWindow.h"
@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr const char* kFont = "zozazFontOutline2.fnt";
-// The small font at half its size: one texel of the "-hd" art a pixel on retina screens.
-constexpr float kCaptionScale = 0.5f;
 constexpr const char* kButtonImage = "mainmenu_gamecenterbtn.png";
 constexpr int kSliderTag = 100;
 // The live window's colours, one a second.
@@ -94,29 +91,16 @@ bool LabWidgetsLayer::takeArguments(const std::vector<std::string>& words, std::
 }
 
 VLScene* LabWidgetsLayer::scene() {
-    auto* layer = newAutoreleased<LabWidgetsLayer>();
-    if (!layer->init())
-        return nullptr;
-    VLScene* scene = VLScene::node();
-    if (scene)
-        scene->addChild(layer);
-    return scene;
-}
-
-float LabWidgetsLayer::pt(float phonePoints) {
-    return GlobalSettings::sharedInstance()->isOnIpad() ? 2 * phonePoints : phonePoints;
+    return lab::sceneWith<LabWidgetsLayer>();
 }
 
 VLLabelBMFont* LabWidgetsLayer::caption(const std::string& text, CGPoint anchor, CGPoint position,
                                         float scale) {
-    VLLabelBMFont* label = VLLabelBMFont::labelWithString(text, kFont);
-    if (!label)
-        return nullptr;
-    label->setScale(kCaptionScale * scale);
-    label->setAnchorPoint(anchor);
-    label->setPosition(position);
-    label->setColor({255, 236, 170});
-    addChild(label, 20);
+    VLLabelBMFont* label = lab::label(this, {255, 236, 170}, anchor, position, 20);
+    if (label) {
+        label->setString(text);
+        label->setScale(lab::kTextScale * scale);
+    }
     return label;
 }
 
@@ -149,46 +133,46 @@ void LabWidgetsLayer::onEnter() {
 bool LabWidgetsLayer::buildWindows() {
     const CGSize screen = VLDirector::sharedDirector()->winSize();
     caption("WINDOWS   ARROWS OR A PAD MOVE, RETURN OR A PRESSES", {0.5f, 1},
-            {screen.width / 2, screen.height - pt(3)});
+            {screen.width / 2, screen.height - lab::points(3)});
 
     auto add = [&](WKLWindow* window, CGPoint anchor, CGPoint position) {
         window->setAnchorPoint(anchor);
         window->setPosition(position);
         addChild(window);
     };
-    const float top = screen.height - pt(16);
+    const float top = screen.height - lab::points(16);
     // The page is laid out for the phone's 480 points (doubled on a tablet), centred on wider screens.
-    const float left = (screen.width - pt(480)) / 2;
+    const float left = (screen.width - lab::points(480)) / 2;
 
     // The nine text anchors, each window showing its number where its anchor puts it.
-    const CGSize cell{pt(54), pt(42)};
+    const CGSize cell{lab::points(54), lab::points(42)};
     for (int anchor = 0; anchor < 9; ++anchor) {
         auto* window = newAutoreleased<WKLWindow>();
         if (!window->initWithSize(cell, 200, std::to_string(anchor), 1000, {0, 0}, false, anchor))
             return false;
         const int column = anchor % 3, row = anchor / 3;
         add(window, {0, 1},
-            {left + pt(6) + static_cast<float>(column) * (cell.width + pt(4)),
-             top - static_cast<float>(row) * (cell.height + pt(4))});
+            {left + lab::points(6) + static_cast<float>(column) * (cell.width + lab::points(4)),
+             top - static_cast<float>(row) * (cell.height + lab::points(4))});
     }
 
     // Header and footer bands.
-    const float bandX = left + pt(184);
+    const float bandX = left + lab::points(184);
     auto* header = newAutoreleased<WKLWindow>();
-    if (!header->initWithSize({pt(140), pt(64)}, 180, "HEADER", 1000, {0, 0}, false, 1,
+    if (!header->initWithSize({lab::points(140), lab::points(64)}, 180, "HEADER", 1000, {0, 0}, false, 1,
                               WKLWindow::kStyleHeader, {255, 160, 40}, {30, 110, 200}))
         return false;
     add(header, {0, 1}, {bandX, top});
     auto* footer = newAutoreleased<WKLWindow>();
-    if (!footer->initWithSize({pt(140), pt(64)}, 180, "FOOTER", 1000, {0, 0}, false, 7,
+    if (!footer->initWithSize({lab::points(140), lab::points(64)}, 180, "FOOTER", 1000, {0, 0}, false, 7,
                               WKLWindow::kStyleFooter, {255, 160, 40}, {30, 110, 200}))
         return false;
-    add(footer, {0, 1}, {bandX, top - pt(70)});
+    add(footer, {0, 1}, {bandX, top - lab::points(70)});
 
     // No border, fitted to its text, and live.
-    const float sideX = left + pt(332);
+    const float sideX = left + lab::points(332);
     auto* plain = newAutoreleased<WKLWindow>();
-    if (!plain->initWithSize({pt(140), pt(30)}, 160, "NO BORDER", 1000, {0, 0}, false, 4,
+    if (!plain->initWithSize({lab::points(140), lab::points(30)}, 160, "NO BORDER", 1000, {0, 0}, false, 4,
                              WKLWindow::kStyleNoBorder))
         return false;
     add(plain, {0, 1}, {sideX, top});
@@ -196,13 +180,14 @@ bool LabWidgetsLayer::buildWindows() {
     if (!fitted->initWithSize({0, 0}, 220, "FITTED", 1000, {0, 0}, true, 4, 0, {255, 255, 255},
                               {200, 60, 60}))
         return false;
-    add(fitted, {0, 1}, {sideX, top - pt(36)});
+    add(fitted, {0, 1}, {sideX, top - lab::points(36)});
     auto* live = newAutoreleased<WKLWindow>();
-    if (!live->initWithSize({pt(140), pt(44)}, 230, "LIVE", 1000, {0, 0}, false, 4, WKLWindow::kStyleLive))
+    if (!live->initWithSize({lab::points(140), lab::points(44)}, 230, "LIVE", 1000, {0, 0}, false, 4,
+                            WKLWindow::kStyleLive))
         return false;
     // A live window is laid out from its own origin.
     live->setAnchorPoint({0, 0});
-    live->setPosition({sideX, top - pt(134)});
+    live->setPosition({sideX, top - lab::points(134)});
     addChild(live);
     _liveWindow = live;
 
@@ -216,14 +201,14 @@ bool LabWidgetsLayer::buildWindows() {
                     layer->showAnswer(std::string("Ok answered ") + (yes ? "YES" : "NO"));
             }))
         return false;
-    add(notice, {0, 0}, {left + pt(290), pt(66)});
+    add(notice, {0, 0}, {left + lab::points(290), lab::points(66)});
     _okWindow = notice;
     auto* question = newAutoreleased<WKLWindow>();
     if (!question->initConfirmWindowWithTxt("Race again?", 4, WKLWindow::kStyleYesNo, {255, 255, 0},
                                             {0, 0, 255}, this, &LabWidgetsLayer::answered))
         return false;
-    add(question, {0, 0}, {left + pt(30), pt(66)});
-    _answer = caption("LAST ANSWER: NONE", {0.5f, 0}, {screen.width / 2, pt(4)}, 1.4f);
+    add(question, {0, 0}, {left + lab::points(30), lab::points(66)});
+    _answer = caption("LAST ANSWER: NONE", {0.5f, 0}, {screen.width / 2, lab::points(4)}, 1.4f);
     return true;
 }
 
@@ -250,7 +235,7 @@ void LabWidgetsLayer::setupControllerForLayer() {
 
 bool LabWidgetsLayer::buildControls() {
     const CGSize screen = VLDirector::sharedDirector()->winSize();
-    caption("CONTROLS   CLICK, HOLD OR DRAG", {0.5f, 1}, {screen.width / 2, screen.height - pt(3)});
+    caption("CONTROLS   CLICK, HOLD OR DRAG", {0.5f, 1}, {screen.width / 2, screen.height - lab::points(3)});
 
     struct Kind {
         const char* name;
@@ -297,7 +282,7 @@ bool LabWidgetsLayer::buildControls() {
         base->setAnchorPoint({0, 0});
         base->setPosition({x, screen.height * 0.62f});
         addChild(base);
-        caption(kind.name, {0.5f, 1}, {x, screen.height * 0.62f - size.height / 2 - pt(4)}, 1.4f);
+        caption(kind.name, {0.5f, 1}, {x, screen.height * 0.62f - size.height / 2 - lab::points(4)}, 1.4f);
         _buttons.emplace_back(button);
     }
     _buttonValues = caption(" ", {0.5f, 0.5f}, {screen.width / 2, screen.height * 0.4f}, 1.4f);
@@ -309,7 +294,7 @@ bool LabWidgetsLayer::buildControls() {
     slider->setScale(0.8f);
     slider->setPosition({screen.width / 2, screen.height * 0.2f});
     VLLabelBMFont* sliderLabel =
-        caption(" ", {0.5f, 0}, {screen.width / 2, screen.height * 0.2f + pt(30)}, 1.4f);
+        caption(" ", {0.5f, 0}, {screen.width / 2, screen.height * 0.2f + lab::points(30)}, 1.4f);
     slider->setDelegate(newAutoreleased<SliderReport>(sliderLabel));
     slider->setValue(0.5f);
     addChild(slider);

@@ -52,8 +52,6 @@ private:
     bool buildControls();
     // A caption in the lab's small font, added to the layer.
     VLLabelBMFont* caption(const std::string& text, CGPoint anchor, CGPoint position, float scale = 1);
-    // Points on a phone, doubled on a tablet.
-    static float pt(float phonePoints);
 
     RefPtr<WKLWindow> _liveWindow;
     float _clock = 0;

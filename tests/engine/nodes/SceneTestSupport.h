@@ -64,7 +64,7 @@ private:
 class SceneTest : public TextureTest {
 protected:
     void SetUp() override {
-        VLDirector::setDefaultDirector(&SceneTestDirector::create);
+        VLDirector::setDefaultDirector(_makeDirector);
         TextureTest::SetUp();
     }
     void TearDown() override {
@@ -120,4 +120,8 @@ protected:
 
     std::vector<std::string> journal;
     std::vector<RefPtr<VLTouch>> _touches;
+    // The director the test runs on; a fixture that needs another (one with GL projections, say) sets it
+    // before SetUp. Its window must be 480 x 320 points with view points from the top left, as touch()
+    // assumes.
+    VLDirector::Factory _makeDirector = &SceneTestDirector::create;
 };
