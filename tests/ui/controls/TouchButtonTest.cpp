@@ -43,7 +43,7 @@ TEST_F(TouchButtonTest, EachKindFollowsItsStateTable) {
         bool value, active;
         int touches, releases;
     };
-    enum class Step { Press, DragOut, Lift, Tick };
+    enum class Step { Press, DragOut, Lift, Tick, Disable };
     struct Case {
         const char* name;
         Kind kind;
@@ -92,6 +92,12 @@ TEST_F(TouchButtonTest, EachKindFollowsItsStateTable) {
          {{Step::Press, {true, true, 1, 0}},
           {Step::Lift, {false, false, 1, 0}},
           {Step::Press, {true, true, 2, 0}}}},
+        {"holdable disabled while held: the lift ends the hold without the release action",
+         Kind::Holdable,
+         false,
+         {{Step::Press, {true, true, 1, 0}},
+          {Step::Disable, {true, true, 1, 0}},
+          {Step::Lift, {false, false, 1, 0}}}},
         {"toggleable without release action",
          Kind::Toggleable,
          true,
@@ -114,6 +120,9 @@ TEST_F(TouchButtonTest, EachKindFollowsItsStateTable) {
                 break;
             case Step::Lift:
                 touch(VLTouchType::Ended, kOutside);
+                break;
+            case Step::Disable:
+                button->setEnabled(false);
                 break;
             case Step::Tick: // a frame to start the limiter's clock, and one that ends it
                 director()->stepFrame(1.0f / 60);
