@@ -883,7 +883,7 @@ PixelCanvas steam(int d) {
     s.c.fillRect(16, d - 14, 3, 6, kRedDark);
     s.c.hline(16, 18, d - 14, kInk);
     s.c.fillCircle(14, d - 16, 1, kShade);
-    s.c.fillCircle(11, d - 16, 1, kSilver);
+    s.c.fillCircle(9, d - 15, 1, kSilver);
     s.c.fillCircle(4, d - 5, 4, kWood);
     s.c.line({0, d - 5}, {8, d - 5}, kWoodDark);
     s.c.line({4, d - 9}, {4, d - 1}, kWoodDark);

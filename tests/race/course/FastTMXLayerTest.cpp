@@ -391,8 +391,9 @@ TEST_F(FastTMXLayerTest, TilesetsWithoutWholeTilesDrawNothing) {
         EXPECT_EQ(l->maxGID(), c.maxGID) << c.what;
         const std::uint32_t calls = VLDirector::drawCallCount();
         drawOnce(*tiled);
-        if (c.minGID > c.maxGID)
+        if (c.minGID > c.maxGID) {
             EXPECT_EQ(VLDirector::drawCallCount(), calls) << c.what;
+        }
         EXPECT_EQ(l->tileGIDAt({0, 0}), c.cell) << c.what;
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
