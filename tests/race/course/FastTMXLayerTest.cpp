@@ -353,6 +353,18 @@ TEST_F(FastTMXLayerTest, TileSpritesCarryTheCellsTileAndFlips) {
     EXPECT_EQ(l->tileAt({3, 0}, true)->textureRect(), (CGRect{{96, 0}, {16, 16}}));
     EXPECT_EQ(l->getSpriteForGid(0), nullptr);
     EXPECT_EQ(l->getSpriteForGid(3)->textureRect(), (CGRect{{32, 0}, {16, 16}}));
+
+    // A sprite put in place of a cell (counted from the bottom) stands at its centre, in points, and
+    // empties the cell.
+    VLSprite* placed = l->getSpriteForGid(8);
+    l->setTile(placed, {1, 0});
+    EXPECT_EQ(placed->position(), (CGPoint{24, 8}));
+    EXPECT_EQ(l->tileGIDAt({1, 1}), 0u);
+    EXPECT_EQ(placed->parent(), l);
+    // Colours handed down keep to the layer, whatever its cascade says.
+    l->setCascadeColorEnabled(true);
+    l->updateDisplayedColor({10, 20, 30});
+    EXPECT_EQ(l->color(), (vlColor3B{10, 20, 30}));
 }
 
 // Every way a tileset can hold no whole tile, or start beyond any cell, leaves the layer drawing nothing:
