@@ -379,8 +379,15 @@ void VLParticleSystem::update(float dt) {
         sVLParticle* particles = _particles.data();
         unsigned count = _particleCount;
         unsigned i = 0;
-        // First every particle moves, ages or dies; then, in a pass of their own, the live ones are drawn.
+        // A run of particles at a time moves, ages or dies; then, in a pass of its own while the run is still
+        // in the cache, its live ones are drawn. A particle that dies takes the last one in its place, which
+        // has not moved yet, so every run ends final.
+        unsigned runStart = 0;
         while (i < count) {
+            if (i - runStart == kParticleRun) {
+                updateQuadsWithParticles(reference, runStart, i);
+                runStart = i;
+            }
             sVLParticle& p = particles[i];
             p.timeToLive -= dt;
             if (p.timeToLive > 0) {
@@ -433,7 +440,9 @@ void VLParticleSystem::update(float dt) {
                 }
             }
         }
-        updateQuadsWithParticles(reference);
+        if (runStart < count)
+            updateQuadsWithParticles(reference, runStart, count);
+        _particleIdx = count;
         _transformSystemDirty = false;
     }
 
@@ -441,9 +450,9 @@ void VLParticleSystem::update(float dt) {
         postStep();
 }
 
-void VLParticleSystem::updateQuadsWithParticles(CGPoint reference) {
+void VLParticleSystem::updateQuadsWithParticles(CGPoint reference, unsigned begin, unsigned end) {
     const CGPoint batchOffset = _batchNode ? position() : CGPoint{};
-    for (_particleIdx = 0; _particleIdx < _particleCount; ++_particleIdx) {
+    for (_particleIdx = begin; _particleIdx < end; ++_particleIdx) {
         sVLParticle& p = _particles[_particleIdx];
         updateQuadWithParticle(&p, drawPosition(p, reference) + batchOffset);
     }

@@ -69,6 +69,8 @@ public:
     static constexpr float kVLParticleStartRadiusEqualToEndRadius = -1;
     // Quads are drawn with 16-bit indices, four vertices a particle; larger pools are refused.
     static constexpr unsigned kMaxParticles = 16384;
+    // Particles an update moves before it draws them.
+    static constexpr unsigned kParticleRun = 64;
 
     [[nodiscard]] static VLParticleSystem* particleWithFile(const std::string& file);
     [[nodiscard]] static VLParticleSystem* particleWithTotalParticles(unsigned count);
@@ -99,10 +101,11 @@ public:
 
     // Renderers write the particle's picture here; `position` is where to draw it in the node's space.
     virtual void updateQuadWithParticle(sVLParticle* particle, CGPoint position);
-    // After the particles of an update moved, the live ones' pictures, in order (particleIdx counts them):
-    // each goes to updateQuadWithParticle. `reference` is the emitter's reference point of this update.
-    // Renderers that draw many particles override this to write them in one pass.
-    virtual void updateQuadsWithParticles(CGPoint reference);
+    // The pictures of live particles [begin, end), in order, once they moved in this update (a run at a time,
+    // at most kParticleRun): each goes to updateQuadWithParticle, particleIdx naming it. `reference` is the
+    // emitter's reference point of this update. Renderers that draw many particles override this to write a
+    // run in one pass.
+    virtual void updateQuadsWithParticles(CGPoint reference, unsigned begin, unsigned end);
     // After each update of a system that is not in a batch.
     virtual void postStep() {}
 

@@ -267,11 +267,11 @@ void VLParticleSystemQuad::updateQuadWithParticle(sVLParticle* p, CGPoint positi
     writeParticleQuad(*quad, *p, position, _opacityModifyRGB, sr, cr);
 }
 
-void VLParticleSystemQuad::updateQuadsWithParticles(CGPoint reference) {
-    const unsigned count = _particleCount;
-    const sVLParticle* particles = _particles.data();
+void VLParticleSystemQuad::updateQuadsWithParticles(CGPoint reference, unsigned begin, unsigned end) {
+    const sVLParticle* run = _particles.data() + begin;
+    const unsigned n = std::min(end - begin, kParticleRun);
     const bool premultiply = _opacityModifyRGB;
-    _particleIdx = count;
+    _particleIdx = end;
     // In a batch, each particle record owns a slot of the system's block of the batch's atlas, and the
     // system's position is added; alone, live particle k draws quad k.
     Quad* quads = nullptr;
@@ -292,23 +292,18 @@ void VLParticleSystemQuad::updateQuadsWithParticles(CGPoint reference) {
     // Everything the loop reads of the system in locals: the colour bytes it writes may alias any member.
     const bool batched = _batchNode != nullptr;
     const bool grouped = positionType() == kVLPositionTypeGrouped;
-    // A run of particles at a time: the run's turns in one loop of their own, then its quads.
-    constexpr unsigned kRun = 64;
-    float angles[kRun], sines[kRun], cosines[kRun];
-    for (unsigned begin = 0; begin < count; begin += kRun) {
-        const unsigned n = std::min(kRun, count - begin);
-        const sVLParticle* run = particles + begin;
-        for (unsigned i = 0; i < n; ++i)
-            angles[i] = -run[i].rotation;
-        sinCosDegrees(angles, sines, cosines, n);
-        for (unsigned i = 0; i < n; ++i) {
-            const sVLParticle& p = run[i];
-            const unsigned index = batched ? first + p.atlasIndex : begin + i;
-            // As drawPosition places it.
-            const CGPoint at = grouped ? p.pos : p.pos - (reference - p.startPos);
-            if (index < slots)
-                writeParticleQuad(quads[index], p, at + offset, premultiply, sines[i], cosines[i]);
-        }
+    // The run's turns in one loop of their own, then its quads.
+    float angles[kParticleRun], sines[kParticleRun], cosines[kParticleRun];
+    for (unsigned i = 0; i < n; ++i)
+        angles[i] = -run[i].rotation;
+    sinCosDegrees(angles, sines, cosines, n);
+    for (unsigned i = 0; i < n; ++i) {
+        const sVLParticle& p = run[i];
+        const unsigned index = batched ? first + p.atlasIndex : begin + i;
+        // As drawPosition places it.
+        const CGPoint at = grouped ? p.pos : p.pos - (reference - p.startPos);
+        if (index < slots)
+            writeParticleQuad(quads[index], p, at + offset, premultiply, sines[i], cosines[i]);
     }
 }
 

@@ -10,9 +10,10 @@
 class VLSpriteFrame;
 
 // Draws every live particle as a textured, coloured, turned square. It keeps one quad per pool record,
-// writes the quads of the live particles in one pass after each update (live particle k always writes quad
-// k), uploads the live quads when next drawn and draws them with one indexed call. In a VLParticleBatchNode
-// it writes its quads straight into the batch's atlas instead and owns no quads and no GL buffers.
+// writes the quads of the live particles a run at a time as an update moves them (live particle k always
+// writes quad k), uploads the live quads when next drawn and draws them with one indexed call. In a
+// VLParticleBatchNode it writes its quads straight into the batch's atlas instead and owns no quads and no GL
+// buffers.
 class VLParticleSystemQuad : public VLParticleSystem {
 public:
     using Quad = vlV3F_C4B_T2F_Quad;
@@ -41,8 +42,9 @@ public:
     void setDisplayFrame(VLSpriteFrame* frame);
 
     void updateQuadWithParticle(sVLParticle* particle, CGPoint position) override;
-    // Writes the quads without a call per particle; a subclass drawing particles its own way overrides both.
-    void updateQuadsWithParticles(CGPoint reference) override;
+    // Writes a run's quads without a call per particle; a subclass drawing particles its own way overrides
+    // both.
+    void updateQuadsWithParticles(CGPoint reference, unsigned begin, unsigned end) override;
     void postStep() override;
     void draw() override;
 

@@ -88,6 +88,39 @@ TEST_F(VLParticleSystemQuadTest, TurnedCornersAreRightInEveryQuarterTurnAndAtLar
     }
 }
 
+TEST_F(VLParticleSystemQuadTest, EachLiveParticleDrawsItsOwnQuadWhenParticlesDieAcrossRuns) {
+    // More particles than an update moves before drawing them, some dying at the edges of those runs and at
+    // the end: the last particle takes each dead one's place, and quad k must show live particle k.
+    constexpr unsigned kRun = VLParticleSystem::kParticleRun;
+    constexpr unsigned kCount = 3 * kRun + 5;
+    VLParticleSystemQuad* system = still(kCount, 1e6f);
+    system->setPosVar({50, 50});
+    system->setStartSpinVar(180);
+    system->update(0.01f);
+    ASSERT_EQ(system->particleCount(), kCount);
+    sVLParticle* particles = system->particles();
+    for (unsigned i = 0; i < kCount; ++i)
+        particles[i].size = float(i + 1); // tells the quads apart
+    for (unsigned dying : {0u, kRun - 1, kRun, 2 * kRun + 1, kCount - 2, kCount - 1})
+        particles[dying].timeToLive = 0.001f;
+    system->setEmissionRate(0);
+    system->update(0.01f);
+    ASSERT_EQ(system->particleCount(), kCount - 6);
+    ASSERT_EQ(system->particleIdx(), kCount - 6);
+    for (unsigned k = 0; k < system->particleCount(); ++k) {
+        const sVLParticle& p = system->particles()[k];
+        const vlV3F_C4B_T2F_Quad& q = system->quads()[k];
+        // The square's diagonal is its size times the square root of two, whatever its turn.
+        const float diagonal =
+            std::hypot(q.tr.vertices.x - q.bl.vertices.x, q.tr.vertices.y - q.bl.vertices.y);
+        EXPECT_NEAR(diagonal, p.size * std::sqrt(2.0f), 1e-3f) << "quad " << k;
+        const CGPoint centre{(q.tr.vertices.x + q.bl.vertices.x) / 2,
+                             (q.tr.vertices.y + q.bl.vertices.y) / 2};
+        EXPECT_NEAR(centre.x, p.pos.x, 1e-3f) << "quad " << k;
+        EXPECT_NEAR(centre.y, p.pos.y, 1e-3f) << "quad " << k;
+    }
+}
+
 TEST_F(VLParticleSystemQuadTest, ColoursArePremultipliedOnlyWhenOpacityModifiesRGB) {
     VLParticleSystemQuad* system = still(1, 0);
     sVLParticle p = particle(4, 0, {1, 0.5f, 0.2f, 0.5f});
