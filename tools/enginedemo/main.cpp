@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
     }
 
     VLEngineHost host(options);
-    // Flat sprites need no depth buffer: without one, the bunnymark's pixels cost what the other programs'
-    // do (no depth test and write per pixel).
+    // Flat sprites need no depth test: with a view without a depth format, the bunnymark's pixels cost what
+    // the other programs' do (no depth test and write per pixel).
     VLGLView* view =
         name == "bunnymark" ? host.createView(VLGLView::kEAGLColorFormatRGB565, 0) : host.createView();
     if (!view) {
