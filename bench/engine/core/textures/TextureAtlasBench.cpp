@@ -8,6 +8,7 @@
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "platform/AutoreleasePool.h"
+#include "platform/FrameLoop.h"
 #include "platform/Window.h"
 
 #include <benchmark/benchmark.h>
@@ -26,6 +27,8 @@ void BM_TextureAtlasUploadAndDraw(benchmark::State& state) {
     }
     window->makeCurrent();
     vlGLInvalidateStateCache();
+    // As in the game's frame loop: the driver's per-draw buffers come back from the heap, not the system.
+    platform::FrameLoop::keepFreedMemory();
     {
         AutoreleasePool pool;
         const std::uint8_t pixels[4 * 4 * 4] = {255, 255, 255, 255};
