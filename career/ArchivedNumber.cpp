@@ -7,8 +7,11 @@
 
 std::optional<std::int32_t> ArchivedNumber::wholeNumber(platform::KeyedUnarchiver& coder,
                                                         std::string_view key) {
+    return wholeNumber(coder.decode(key));
+}
+
+std::optional<std::int32_t> ArchivedNumber::wholeNumber(const platform::PropertyValue& value) {
     using Type = platform::PropertyValue::Type;
-    const platform::PropertyValue value = coder.decode(key);
     double number = 0;
     if (value.type() == Type::Integer)
         number = double(value.toInteger());

@@ -6,6 +6,7 @@
 
 namespace platform {
 class KeyedUnarchiver;
+class PropertyValue;
 } // namespace platform
 
 // Reading the career's numbers out of archives that come from save files and the cloud: a key that is
@@ -17,4 +18,5 @@ public:
 
     // An integer, or a real without a fraction, within the 32-bit range.
     static std::optional<std::int32_t> wholeNumber(platform::KeyedUnarchiver& coder, std::string_view key);
+    static std::optional<std::int32_t> wholeNumber(const platform::PropertyValue& value);
 };

@@ -9,6 +9,8 @@
 #include "audio/VAAudioManager.h"
 #include "career/CareerCoders.h"
 #include "career/CloudUserDefaults.h"
+#include "career/GlobalDataManager.h"
+#include "career/StatsManager.h"
 #include "engine/core/files/VLFileUtils.h"
 #include "engine/core/render/VLGLView.h"
 #include "engine/core/scene/VLDirectorDisplayLink.h"
@@ -134,12 +136,19 @@ void AppDelegate::loadStuff() {
     registerCareerCoders();
     acquireiCloudTokenAndStore();
     saveFileTransmogrification();
+    StatsManager::sharedInstance();
     GlobalSettings::sharedInstance();
+    GlobalDataManager::sharedInstance();
     WKLSounds::sharedInstance();
     GameKitManager::sharedInstance();
     Defaults::standard().set(kVersionKey, kSaveVersion);
     setUpTelemetry();
     setUpSharing();
+}
+
+void AppDelegate::reconstructDatas() {
+    GlobalDataManager::destroy();
+    GlobalDataManager::sharedInstance();
 }
 
 void AppDelegate::saveStuff() {

@@ -3,14 +3,19 @@
 #include "app/settings/GlobalSettings.h"
 #include "career/CareerCoders.h"
 #include "engine/nodes/SpriteTestSupport.h"
+#include "platform/AtomicFile.h"
+#include "platform/AutoreleasePool.h"
 #include "platform/CoderRegistry.h"
 #include "platform/Defaults.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 
+#include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A test of the career's boats and equipment: the offscreen GL context with fresh texture and sprite-frame
 // caches (equipment definitions resolve their icons there), profile 0, the career's archive classes, and
@@ -30,6 +35,63 @@ protected:
             platform::Defaults::standard().remove(key);
         SpriteTest::TearDown();
     }
+};
+
+// A test of the save data without GL: profile 0, the career's archive classes, every object gone again at
+// the end, and no defaults and no copies of damaged values left behind.
+class SaveDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GlobalSettings::sharedInstance()->changeProfile(0);
+        registerCareerCoders();
+        removeCopies();
+        _liveAtStart = Ref::liveObjectCount();
+    }
+
+    void TearDown() override {
+        _pool.drain();
+        for (const auto& [key, value] : platform::Defaults::standard().snapshot())
+            platform::Defaults::standard().remove(key);
+        GlobalSettings::sharedInstance()->setCurrentProfile(0);
+        removeCopies();
+        EXPECT_EQ(Ref::liveObjectCount(), _liveAtStart) << "objects leaked or freed twice";
+    }
+
+    // The copies of damaged values beside the defaults file, by name.
+    static std::vector<std::string> copies() {
+        std::vector<std::string> found;
+        const std::filesystem::path file(platform::Defaults::standard().path());
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec))
+            if (entry.path().filename().string().find(".corrupt-") != std::string::npos &&
+                entry.path().filename().string().starts_with(file.filename().string() + "."))
+                found.push_back(entry.path().string());
+        return found;
+    }
+
+    // The single copy kept since the last removeCopies, with its file name checked against the key.
+    static std::string onlyCopyOf(const std::string& defaultsKey) {
+        const std::vector<std::string> kept = copies();
+        EXPECT_EQ(kept.size(), 1u);
+        if (kept.size() != 1)
+            return "";
+        std::string safeKey = defaultsKey;
+        for (char& c : safeKey)
+            if (c == '?' || c == '!')
+                c = '_';
+        EXPECT_NE(kept[0].find("defaults.plist." + safeKey + ".corrupt-"), std::string::npos) << kept[0];
+        std::string bytes;
+        EXPECT_TRUE(platform::AtomicFile::read(kept[0], bytes));
+        return bytes;
+    }
+
+    static void removeCopies() {
+        for (const std::string& copy : copies())
+            std::filesystem::remove(copy);
+    }
+
+    AutoreleasePool _pool;
+    long _liveAtStart = 0;
 };
 
 // An archived object of a career class holding exactly the given keys, as a damaged or foreign save would

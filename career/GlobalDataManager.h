@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/Ref.h"
+#include "platform/RefPtr.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+class BestTimesDictionary;
+class League;
+class Pilot;
+class PilotPlayer;
+
+// The save-data manager: the one owner of the current profile's career data, loaded in a fixed order when
+// it is made, and kept until the shell rebuilds it (destroy, then sharedInstance) after a profile switch or
+// a cloud download. It holds the player, the league of the computer-driven pilots and the best times.
+//
+// Threads: the main thread uses the career data, and so do the race's end-of-race queue and the completion
+// of a ghost's archiving. All of them serialise on one recursive lock of the career data (careerLock),
+// which lives for the whole process: every operation that changes career data takes it, and so do
+// sharedInstance (which publishes the manager and loads it under the lock, so no thread sees it half
+// loaded) and destroy. A thread other than the main thread holds the lock for as long as it uses what it
+// reached through the manager, since the main thread may destroy the manager at any time.
+class GlobalDataManager : public Ref {
+public:
+    // The league of the computer-driven pilots: category 0, every class.
+    static constexpr int kLeagueCategory = 0;
+    static constexpr int kLeagueClassMask = 15;
+    static constexpr const char* kBestTimesKey = "besttimes";
+
+    // The lock of the career data; recursive, so that an operation may call another.
+    static std::recursive_mutex& careerLock();
+
+    // The manager, made and loaded on first use: published before loading, so that what loads can reach it.
+    static GlobalDataManager* sharedInstance();
+    // Lets the profile settings and the manager go; the next sharedInstance loads everything anew.
+    static void destroy();
+
+    GlobalDataManager();
+    ~GlobalDataManager() override;
+
+    // The steps, in order: the profile settings and the sound volumes, the league, its pilots, the player,
+    // the best times.
+    void loadData();
+    // League 0, mask 15, under its key.
+    void createLeagues();
+    // The computer-driven pilots 0 to 84 into league 0.
+    void loadPilotNpcData();
+    // The player, loaded; given league-0 information (boat -1 under class key 0) when it has none, and
+    // league 0 current.
+    void loadPlayerData();
+    // "besttimes", or an empty record (the unreadable kept aside, see StoredValue).
+    void loadBestTimes();
+
+    PilotPlayer* pilotPlayer() const;
+    BestTimesDictionary* bestTimesDic() const;
+    // The league under the category's key; null when there is none (only league 0 exists).
+    League* getLeague(int category) const;
+    // Appends the pilot to the league of the category, when there is one.
+    void addPilot(Pilot* pilot, int leagueCategory);
+
+private:
+    RefPtr<PilotPlayer> mPilotPlayer;
+    std::map<std::string, RefPtr<League>, std::less<>> mLeagues;
+    RefPtr<BestTimesDictionary> mBestTimes;
+};

@@ -1,0 +1,8 @@
+#include "career/StatsManager.h"
+
+#include "platform/RefPtr.h"
+
+StatsManager* StatsManager::sharedInstance() {
+    static const RefPtr<StatsManager> instance = RefPtr<StatsManager>::make();
+    return instance.get();
+}

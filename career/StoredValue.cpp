@@ -1,0 +1,125 @@
+#include "career/StoredValue.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Defaults.h"
+#include "platform/Log.h"
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+using platform::Log;
+using platform::PropertyValue;
+
+namespace {
+
+thread_local StoredValue::Watch* tInnermost = nullptr;
+std::atomic<bool> gKeepsCopies{true};
+
+std::string fileSafe(std::string_view key) {
+    std::string safe(key);
+    for (char& c : safe) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '-' || c == '_';
+        if (!plain)
+            c = '_';
+    }
+    return safe;
+}
+
+// The bytes of a value as a reader would want them back.
+PropertyValue::Data bytesOf(const PropertyValue& value) {
+    if (const PropertyValue::Data* data = value.data())
+        return *data;
+    if (const std::string* text = value.string())
+        return PropertyValue::Data(text->begin(), text->end());
+    return value.toBinaryPlist().value_or(PropertyValue::Data());
+}
+
+} // namespace
+
+StoredValue::Watch::Watch() : _outer(tInnermost) {
+    tInnermost = this;
+}
+
+StoredValue::Watch::~Watch() {
+    tInnermost = _outer;
+}
+
+void StoredValue::note(const std::string& what) {
+    Log::warning("save data: %s", what.c_str());
+    for (Watch* watch = tInnermost; watch; watch = watch->_outer)
+        if (watch->_first.empty())
+            watch->_first = what;
+}
+
+std::string StoredValue::copyPathFor(std::string_view defaultsKey) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return platform::Defaults::standard().path() + "." + fileSafe(defaultsKey) + ".corrupt-" + stamp;
+}
+
+void StoredValue::keepAside(std::string_view defaultsKey, const PropertyValue& value, std::string_view why) {
+    const std::string key(defaultsKey);
+    if (!gKeepsCopies.load()) {
+        Log::warning("save data: \"%s\" cannot be read (%.*s); starting afresh", key.c_str(), int(why.size()),
+                     why.data());
+        return;
+    }
+    const std::string base = copyPathFor(defaultsKey);
+    std::error_code ec;
+    std::string path = base;
+    for (int attempt = 1; std::filesystem::exists(path, ec) && attempt < 1000; ++attempt)
+        path = base + "-" + std::to_string(attempt);
+    std::string error;
+    if (std::filesystem::exists(path, ec) || !platform::AtomicFile::write(path, bytesOf(value), &error)) {
+        Log::error(
+            "save data: \"%s\" cannot be read (%.*s), and its copy %s cannot be written (%s); starting "
+            "afresh",
+            key.c_str(), int(why.size()), why.data(), path.c_str(),
+            error.empty() ? "too many copies" : error.c_str());
+        return;
+    }
+    Log::warning("save data: \"%s\" cannot be read (%.*s); kept as %s, starting afresh", key.c_str(),
+                 int(why.size()), why.data(), path.c_str());
+}
+
+PropertyValue StoredValue::unarchive(const PropertyValue& stored, std::string_view defaultsKey) {
+    if (stored.isNull())
+        return nullptr;
+    const PropertyValue::Data* bytes = stored.data();
+    if (!bytes) {
+        keepAside(defaultsKey, stored, "it holds " + describe(stored) + ", not an archive");
+        return nullptr;
+    }
+    std::string error;
+    PropertyValue root = platform::KeyedUnarchiver::unarchive(*bytes, &error);
+    if (root.isNull())
+        keepAside(defaultsKey, stored, "not an archive: " + (error.empty() ? std::string("no root") : error));
+    return root;
+}
+
+std::string StoredValue::describe(const PropertyValue& value) {
+    switch (value.type()) {
+    case PropertyValue::Type::Null:
+        return "nothing";
+    case PropertyValue::Type::Integer:
+        return "an integer";
+    case PropertyValue::Type::Array:
+        return "an array";
+    case PropertyValue::Type::Data:
+        return "data";
+    case PropertyValue::Type::Object:
+        return "an object of another class";
+    default:
+        return std::string("a ") + PropertyValue::typeName(value.type());
+    }
+}
+
+void StoredValue::setKeepsCopies(bool keep) {
+    gKeepsCopies.store(keep);
+}
