@@ -1,13 +1,20 @@
 // What loading a profile and ending a race cost in boats and equipment: building every boat type (the race's
 // accounting checks them all for unlocks), reading back a profile's owned boats (each brought back to its
 // default set, which builds one more boat), and making every equipment definition (each makes sure the
-// interface art is loaded; the sheet must be read once, not once per definition).
+// interface art is loaded; the sheet must be read once, not once per definition). Then the save-data
+// manager's load of a full profile (at start and at every profile switch) and the lap record the player's
+// boat keeps on the end-of-race queue.
 #include "app/settings/GlobalSettings.h"
+#include "app/sounds/WKLSounds.h"
+#include "career/BestTimesDictionary.h"
 #include "career/CareerCoders.h"
+#include "career/CloudUserDefaults.h"
 #include "career/Equipment.h"
 #include "career/EquipmentItem.h"
 #include "career/EquipmentManager.h"
 #include "career/EquipmentSlots.h"
+#include "career/GlobalDataManager.h"
+#include "career/PilotPlayer.h"
 #include "career/RozaStats.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/KeyedArchiver.h"
@@ -82,5 +89,54 @@ void BM_CreateEveryDefinition(benchmark::State& state) {
     state.SetItemsProcessed(made);
 }
 BENCHMARK(BM_CreateEveryDefinition);
+
+// A best-times record of every class's boats on every track.
+RefPtr<BestTimesDictionary> fullRecord() {
+    const RefPtr<BestTimesDictionary> best = RefPtr<BestTimesDictionary>::make();
+    for (int track = 0; track < 25; ++track)
+        for (int type = 0; type < RozaStats::kRozaTypeCount; ++type)
+            for (int mode : {2, 4, 5})
+                best->addBestTime(mode, 1 << (type % 4), type, track, 40.0f + float(type));
+    return best;
+}
+
+// A profile owning every boat, with every class chosen and a best time for every boat on every track.
+void BM_LoadCareer(benchmark::State& state) {
+    quiet();
+    WKLSounds::sharedInstance();
+    {
+        AutoreleasePool pool;
+        GlobalDataManager::destroy();
+        PilotPlayer* player = GlobalDataManager::sharedInstance()->pilotPlayer();
+        for (int type = 0; type < RozaStats::kRozaTypeCount; ++type)
+            player->addRoza(RozaStats::createRozaStatsFromType(type));
+        for (int type : {0, 6, 18, 30})
+            player->setCurrentRoza(type);
+        player->save();
+        const RefPtr<BestTimesDictionary> best = fullRecord();
+        CloudUserDefaults::setObject(*platform::KeyedArchiver::archive(platform::PropertyValue(best.get())),
+                                     GlobalDataManager::kBestTimesKey);
+    }
+    for (auto _ : state) {
+        AutoreleasePool pool;
+        GlobalDataManager::destroy();
+        benchmark::DoNotOptimize(GlobalDataManager::sharedInstance());
+    }
+    GlobalDataManager::destroy();
+}
+BENCHMARK(BM_LoadCareer)->Unit(benchmark::kMillisecond);
+
+// One lap kept in a full record: the lookup of its three levels and the comparison.
+void BM_AddBestTime(benchmark::State& state) {
+    quiet();
+    AutoreleasePool pool;
+    const RefPtr<BestTimesDictionary> best = fullRecord();
+    float lap = 50.0f;
+    for (auto _ : state) {
+        best->addBestTime(5, 4, 18, 12, lap);
+        lap -= 0.0001f;
+    }
+}
+BENCHMARK(BM_AddBestTime);
 
 } // namespace

@@ -2,17 +2,26 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "career/ActiveSystem.h"
+#include "career/BestStat.h"
+#include "career/BestTimesDictionary.h"
 #include "career/CloudUserDefaults.h"
 #include "career/Equipment.h"
 #include "career/EquipmentItem.h"
 #include "career/EquipmentManager.h"
 #include "career/EquipmentSlots.h"
+#include "career/GlobalDataManager.h"
+#include "career/League.h"
 #include "career/PassiveSystem.h"
+#include "career/PilotLeagueInfo.h"
+#include "career/PilotNpc.h"
+#include "career/PilotPlayer.h"
 #include "career/RozaStats.h"
+#include "career/StoredValue.h"
 #include "career/Weapon.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/AutoreleasePool.h"
 
+#include <mutex>
 #include <string>
 
 namespace {
@@ -57,6 +66,32 @@ std::string oneLine(const std::string& text) {
     for (char c : text)
         line += c == '\n' ? std::string("\\n") : std::string(1, c);
     return line + "\"";
+}
+
+// A boat type with its name, or "none".
+std::string boatName(int rozaType) {
+    if (rozaType < 0 || rozaType >= RozaStats::kRozaTypeCount)
+        return std::to_string(rozaType) + " (none)";
+    AutoreleasePool pool;
+    return std::to_string(rozaType) + " \"" +
+           RozaStats::createRozaStatsFromType(rozaType, false, false)->rozaInfos().rozaName + "\"";
+}
+
+// A best time, or "-" for none.
+std::string lap(float seconds) {
+    if (!(seconds > 0) || seconds >= BestTimesDictionary::kNoTime)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", double(seconds));
+    return text;
+}
+
+std::string counts(const BestStat& stat) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "races %d, victories %d, podiums %d, kills %d, crashes %d, played %.1f s", stat.nbRace(),
+                  stat.nbVictory(), stat.nbPodium(), stat.kill(), stat.crash(), double(stat.timePlayed()));
+    return text;
 }
 
 std::string idList(const std::vector<int>& ids) {
@@ -141,4 +176,76 @@ void printEquipment(std::FILE* out) {
                      oneLine(item->formattedUpgradeString()).c_str());
     }
     std::fprintf(out, "%d definitions\n", count);
+}
+
+void printPilots(std::FILE* out) {
+    std::fprintf(out, "pilots of league A (boosts: top speed, acceleration, braking, downforce, armor; guns: "
+                      "damage boost, primary, secondary, active system)\n");
+    for (int id = 0; id < Pilot::kPilotCount; ++id) {
+        AutoreleasePool pool;
+        const RefPtr<PilotNpc> pilot = RefPtr<PilotNpc>::make();
+        if (!pilot->initWithPilotID(id))
+            continue;
+        const vlColor3B colour = pilot->rozaColor();
+        std::fprintf(
+            out, "%2d %-20s colour (%d, %d, %d), mistakes %3d%%, boost %-19s guns %g, %d, %d, %d; boat %s\n",
+            id, ("\"" + pilot->name() + "\"").c_str(), colour.r, colour.g, colour.b, pilot->mistakeProb(),
+            (attributes(pilot->rozaAttributesBoost()) + ",").c_str(),
+            double(pilot->gunAttributesBoost().damage), pilot->primaryGunType(), pilot->secondaryGunType(),
+            pilot->activeSystemType(), boatName(pilot->currentRozaType()).c_str());
+    }
+}
+
+void printProfile(std::FILE* out) {
+    StoredValue::setKeepsCopies(false);
+    const GlobalSettings* settings = GlobalSettings::sharedInstance();
+    std::lock_guard lock(GlobalDataManager::careerLock());
+    GlobalDataManager* manager = GlobalDataManager::sharedInstance();
+    const PilotPlayer* player = manager->pilotPlayer();
+    std::fprintf(out, "profile %d (prefix \"%s\")\n", settings->currentProfile(),
+                 settings->currentProfSaveStr().c_str());
+    std::fprintf(out, "player \"%s\": gold %d (all time %d), tools %d (all time %d), league %d\n",
+                 player->name().c_str(), player->currentGold(), player->allTimeGold(), player->currentTool(),
+                 player->allTimeTool(), player->currentLeague());
+    std::fprintf(out, "boats owned %s\n", player->rozaOwnedformatted().c_str());
+    for (const RefPtr<RozaStats>& boat : player->boatsOwnedList())
+        std::fprintf(out, "  %s class %s\n", boatName(boat->rozaInfos().rozaType).c_str(),
+                     className(boat->rozaInfos().rozaClass));
+    std::string current;
+    for (int rozaClass : {RozaStats::kClassC, RozaStats::kClassB, RozaStats::kClassA, RozaStats::kClassS})
+        current += std::string(current.empty() ? "" : ", ") + className(rozaClass) + " " +
+                   std::to_string(player->currentRozaTypeFor(rozaClass));
+    std::fprintf(out, "current boat per class: %s\n", current.c_str());
+    std::fprintf(out, "league information (class key -> boat):\n");
+    for (const auto& [league, info] : player->leagueInfoDic()) {
+        std::string entries;
+        for (const auto& [classKey, rozaType] : info->currentRozaDic())
+            entries +=
+                std::string(entries.empty() ? "" : ", ") + classKey + " -> " + std::to_string(rozaType);
+        std::fprintf(out, "  \"%s\": %s\n", league.c_str(), entries.empty() ? "nothing" : entries.c_str());
+    }
+
+    const BestTimesDictionary* best = manager->bestTimesDic();
+    std::fprintf(out, "best times (training, arcade, event):\n");
+    int records = 0;
+    for (const auto& [trackKey, classes] : best->dic())
+        for (const auto& [classKey, boats] : *classes.dictionary())
+            for (const auto& [boatKey, record] : *boats.dictionary()) {
+                const BestStat* stat = record.objectAs<BestStat>();
+                ++records;
+                std::fprintf(out, "  %s %s %s: %s, %s, %s; %s\n", trackKey.c_str(), classKey.c_str(),
+                             boatKey.c_str(), lap(stat->bestTimeTraining()).c_str(),
+                             lap(stat->bestTimeArcade()).c_str(), lap(stat->bestTimeEvent()).c_str(),
+                             counts(*stat).c_str());
+            }
+    std::fprintf(out, "%d records\n", records);
+    for (int track = 0; track < 25; ++track)
+        if (best->getBestTrainingTime(track) < BestTimesDictionary::kNoTime ||
+            best->getBestArcadeTime(track) < BestTimesDictionary::kNoTime ||
+            best->getBestEventTime(track) < BestTimesDictionary::kNoTime)
+            std::fprintf(
+                out, "  track %d best: %s, %s, %s\n", track, lap(best->getBestTrainingTime(track)).c_str(),
+                lap(best->getBestArcadeTime(track)).c_str(), lap(best->getBestEventTime(track)).c_str());
+    AutoreleasePool pool;
+    std::fprintf(out, "all boats: %s\n", counts(*best->getBestStatAllBoats()).c_str());
 }

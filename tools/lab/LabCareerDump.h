@@ -12,3 +12,9 @@ void printBoats(std::FILE* out);
 // The 84 equipment definitions in id order: category, name, rarity, icon as resolved, upgrade step, cost
 // and maximum, gun values and step, system type and value, and the shop's two texts.
 void printEquipment(std::FILE* out);
+// The 85 computer-driven pilots of league A: name, colour, mistakes, boosts, guns and boat.
+void printPilots(std::FILE* out);
+// A profile's career as the save-data manager loads it: the player with currencies, boats and current boat
+// per class, its league information, and the best times with their totals. Values that cannot be read are
+// reported in the log and not copied aside: the report writes nothing.
+void printProfile(std::FILE* out);

@@ -183,6 +183,11 @@ const std::vector<LabDump>& labDumps() {
          &printBoats, true},
         {"equipment", "the 84 equipment definitions with their icons, values and the shop's texts",
          &printEquipment, true},
+        {"pilots", "the 85 computer-driven pilots with their colours, mistakes, boosts, guns and boats",
+         &printPilots},
+        {"profile",
+         "a profile's player, league information and best times as the game loads them (--profile N)",
+         &printProfile, true},
     };
     return dumps;
 }

@@ -1,5 +1,10 @@
 #include "analytics/Telemetry.h"
+#include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
+#include "career/CloudUserDefaults.h"
+#include "career/GlobalDataManager.h"
+#include "career/League.h"
+#include "career/PilotPlayer.h"
 #include "engine/core/base/VLException.h"
 #include "engine/core/scene/VLNode.h"
 #include "engine/core/time/VLScheduler.h"
@@ -80,6 +85,25 @@ TEST(StartupTest, LoadingWritesTheVersionStartsAnalyticsAndConfiguresSharingOnce
     EXPECT_NE(SHRConfiguration::sharedInstance()->configurator(), nullptr);
     // Why the loading screen must load once: the sharing kit takes one configuration per process.
     EXPECT_THROW(AppDelegate::setUpSharing(), VLException);
+    SHRConfiguration::purgeSharedInstance();
+    Telemetry::reset();
+    emptyStores();
+}
+
+// The career is loaded at start-up, and a rebuild reads the profile that is current then.
+TEST(StartupTest, TheCareerLoadsAtStartAndARebuildReadsTheCurrentProfile) {
+    emptyStores();
+    Telemetry::reset();
+    SHRConfiguration::purgeSharedInstance();
+    AppDelegate::loadStuff();
+    EXPECT_EQ(CloudUserDefaults::objectForKey("name"), PropertyValue("player1"));
+    ASSERT_TRUE(GlobalDataManager::sharedInstance()->getLeague(0));
+    GlobalSettings::sharedInstance()->setCurrentProfile(1);
+    CloudUserDefaults::setString("Skipper", "name");
+    AppDelegate::reconstructDatas();
+    EXPECT_EQ(GlobalDataManager::sharedInstance()->pilotPlayer()->name(), "Skipper");
+    GlobalSettings::sharedInstance()->setCurrentProfile(0);
+    GlobalDataManager::destroy();
     SHRConfiguration::purgeSharedInstance();
     Telemetry::reset();
     emptyStores();
