@@ -170,6 +170,7 @@ void VLSprite::setTextureRect(CGRect rect, bool rotated, CGSize untrimmedSize) {
     const CGSize content = contentSize();
     _offsetPosition = {relative.x + (content.width - _rect.size.width) / 2,
                        relative.y + (content.height - _rect.size.height) / 2};
+    _shapeKnown = false;
     if (_batchNode)
         _dirty = true;
     else
@@ -349,6 +350,7 @@ void VLSprite::updateColor() {
 void VLSprite::setBatchNode(VLSpriteBatchNode* batchNode) {
     _batchNode = batchNode;
     _slotStale = true;
+    _shapeKnown = false;
     if (!batchNode) {
         _atlasIndex = kInvalidIndex;
         _textureAtlas = nullptr;
@@ -374,8 +376,11 @@ void VLSprite::setBatchNode(VLSpriteBatchNode* batchNode) {
         quad.tr.vertices = {x2 * t.a + y2 * t.c + t.tx, x2 * t.b + y2 * t.d + t.ty, z};
         quad.tl.vertices = {x1 * t.a + y2 * t.c + t.tx, x1 * t.b + y2 * t.d + t.ty, z};
     }
-    if (!whole)
-        return;
+    if (whole)
+        writeBatchColors(quad);
+}
+
+void VLSprite::writeBatchColors(Quad& quad) const {
     quad.bl.colors = _quad.bl.colors;
     quad.br.colors = _quad.br.colors;
     quad.tl.colors = _quad.tl.colors;
@@ -392,23 +397,69 @@ const VLSprite::Quad& VLSprite::quad() const {
     return _quad;
 }
 
+void VLSprite::learnShape() {
+    _shapeKnown = false;
+    if (_shouldBeHidden || parent() != _batchNode || ignoreAnchorPointForPosition() || rotationX() != 0 ||
+        rotationY() != 0 || skewX() != 0 || skewY() != 0)
+        return;
+    // The translation of a plain node's transform, as the node builds it: the position plus this share.
+    const CGPoint anchor = anchorPointInPoints();
+    const float sx = scaleX(), sy = scaleY();
+    CGPoint shift{0, 0};
+    if (anchor.x != 0 || anchor.y != 0)
+        shift = {-anchor.x * sx + anchor.y * 0.0f * sy, -anchor.x * 0.0f * sx - anchor.y * sy};
+    // A transform built otherwise (a subclass's own) is never rebuilt from the parts.
+    const CGAffineTransform& t = _transformToBatch;
+    const CGPoint p = position();
+    if (t.tx != p.x + shift.x || t.ty != p.y + shift.y)
+        return;
+    const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
+    const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
+    // Summed in the order the full update sums them, so that adding the translation gives the same bits.
+    _corners[0] = {x1 * t.a + y1 * t.c, x1 * t.b + y1 * t.d};
+    _corners[1] = {x2 * t.a + y1 * t.c, x2 * t.b + y1 * t.d};
+    _corners[2] = {x2 * t.a + y2 * t.c, x2 * t.b + y2 * t.d};
+    _corners[3] = {x1 * t.a + y2 * t.c, x1 * t.b + y2 * t.d};
+    _shift = shift;
+    _shapeKnown = true;
+}
+
 void VLSprite::updateTransform() {
     if (dirty()) {
-        VLNode* p = parent();
-        const auto* parentSprite = p && p != _batchNode ? dynamic_cast<const VLSprite*>(p) : nullptr;
-        _shouldBeHidden = !visible() || (parentSprite && parentSprite->_shouldBeHidden);
-        if (!_shouldBeHidden) {
-            _transformToBatch = nodeToParentTransform();
-            if (parentSprite)
-                _transformToBatch = _transformToBatch.concat(parentSprite->_transformToBatch);
-        }
-        // Written once, straight into the atlas; colours and texture coordinates only when the slot lacks
-        // them (updateColor writes a new colour into the slot itself).
-        if (_textureAtlas && _atlasIndex != kInvalidIndex)
-            if (Quad* slot = _textureAtlas->quadForUpdate(_atlasIndex)) {
-                writeBatchQuad(*slot, _slotStale);
-                _slotStale = false;
+        Quad* slot = _textureAtlas && _atlasIndex != kInvalidIndex ? _textureAtlas->quadForUpdate(_atlasIndex)
+                                                                   : nullptr;
+        if (_shapeKnown) {
+            // Only moved: no other transform input, no parent and no rectangle is read.
+            const CGPoint p = position();
+            const float tx = p.x + _shift.x, ty = p.y + _shift.y;
+            _transformToBatch.tx = tx;
+            _transformToBatch.ty = ty;
+            if (slot) {
+                const float z = vertexZ();
+                slot->bl.vertices = {_corners[0].x + tx, _corners[0].y + ty, z};
+                slot->br.vertices = {_corners[1].x + tx, _corners[1].y + ty, z};
+                slot->tr.vertices = {_corners[2].x + tx, _corners[2].y + ty, z};
+                slot->tl.vertices = {_corners[3].x + tx, _corners[3].y + ty, z};
+                if (_slotStale)
+                    writeBatchColors(*slot);
             }
+        } else {
+            VLNode* p = parent();
+            const auto* parentSprite = p && p != _batchNode ? dynamic_cast<const VLSprite*>(p) : nullptr;
+            _shouldBeHidden = !visible() || (parentSprite && parentSprite->_shouldBeHidden);
+            if (!_shouldBeHidden) {
+                _transformToBatch = nodeToParentTransform();
+                if (parentSprite)
+                    _transformToBatch = _transformToBatch.concat(parentSprite->_transformToBatch);
+            }
+            // Written once, straight into the atlas; colours and texture coordinates only when the slot
+            // lacks them (updateColor writes a new colour into the slot itself).
+            if (slot)
+                writeBatchQuad(*slot, _slotStale);
+            learnShape();
+        }
+        if (slot)
+            _slotStale = false;
         _recursiveDirty = _dirty = false;
     }
     if (_hasChildren)
@@ -436,7 +487,7 @@ void VLSprite::setReorderChildDirtyRecursively() {
 
 // ---- Node operations
 
-void VLSprite::markTransformDirty() {
+void VLSprite::markMoved() {
     if (_batchNode && !_recursiveDirty) {
         _recursiveDirty = _dirty = true;
         if (_hasChildren)
@@ -444,9 +495,14 @@ void VLSprite::markTransformDirty() {
     }
 }
 
+void VLSprite::markTransformDirty() {
+    _shapeKnown = false;
+    markMoved();
+}
+
 void VLSprite::setPosition(CGPoint position) {
     VLNodeRGBA::setPosition(position);
-    markTransformDirty();
+    markMoved();
 }
 
 void VLSprite::setRotation(float degrees) {
@@ -497,6 +553,16 @@ void VLSprite::setVertexZ(float z) {
 void VLSprite::setAnchorPoint(CGPoint anchorPoint) {
     VLNodeRGBA::setAnchorPoint(anchorPoint);
     markTransformDirty();
+}
+
+void VLSprite::setContentSize(CGSize size) {
+    VLNodeRGBA::setContentSize(size);
+    _shapeKnown = false;
+}
+
+void VLSprite::setIgnoreAnchorPointForPosition(bool ignore) {
+    VLNodeRGBA::setIgnoreAnchorPointForPosition(ignore);
+    _shapeKnown = false;
 }
 
 void VLSprite::setVisible(bool visible) {

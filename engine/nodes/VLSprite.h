@@ -59,7 +59,10 @@ public:
 
     void setTextureRect(CGRect rect);
     void setTextureRect(CGRect rect, bool rotated, CGSize untrimmedSize);
-    void setVertexRect(CGRect rect) { _rect = rect; }
+    void setVertexRect(CGRect rect) {
+        _rect = rect;
+        _shapeKnown = false;
+    }
     void setTextureCoords(CGRect rect);
     void setDisplayFrame(VLSpriteFrame* frame);
     // Frame `index` of the named animation of the shared animation cache; an unknown name or an index
@@ -133,6 +136,8 @@ public:
     void setScale(float scale) override;
     void setVertexZ(float z) override;
     void setAnchorPoint(CGPoint anchorPoint) override;
+    void setContentSize(CGSize size) override;
+    void setIgnoreAnchorPointForPosition(bool ignore) override;
     void setVisible(bool visible) override;
 
     using VLNode::addChild;
@@ -154,13 +159,20 @@ public:
     [[deprecated("use displayFrame")]] VLSpriteFrame* displayedFrame() const { return displayFrame(); }
 
 private:
-    // The transform setters' common step: the quad (and those below) must be rewritten.
+    // The position setter's step: the quad (and those below) must be rewritten, the sprite's shape stays.
+    void markMoved();
+    // The other transform setters' common step: the quad (and those below) must be rewritten from scratch.
     void markTransformDirty();
     // The quad's corners in the sprite's own space.
     void writeLocalPositions();
     // The batched quad's corners in the batch's space (none while hidden), and with `whole` its colours and
     // texture coordinates too.
     void writeBatchQuad(Quad& quad, bool whole) const;
+    // After a full transform update: keeps the corners and the translation's share besides the position
+    // when the next position-only update can rebuild the quad from them alone.
+    void learnShape();
+    // The slot's colours and texture coordinates, from the sprite's own quad.
+    void writeBatchColors(Quad& quad) const;
 
     // A batched sprite's per-frame fields first, together (see VLNode's fields).
     bool _dirty = false;
@@ -170,10 +182,17 @@ private:
     // The atlas slot may hold other colours or texture coordinates than the sprite's (a new slot, a new
     // rectangle): the next transform update writes the whole quad, not only its corners.
     bool _slotStale = true;
+    // Nothing but the position changed since the last full transform update, and that update found the
+    // transform plain (a child of the batch, shown, neither turned nor leaning, its anchor not ignored):
+    // the quad is `_corners` moved by the position plus `_shift`, with no other field of the sprite read.
+    bool _shapeKnown = false;
     std::uint32_t _atlasIndex = kInvalidIndex;
     VLTextureAtlas* _textureAtlas = nullptr;
     VLSpriteBatchNode* _batchNode = nullptr;
     CGAffineTransform _transformToBatch;
+    CGPoint _shift;
+    // The corners (bottom left, bottom right, top right, top left) less the translation.
+    CGPoint _corners[4];
     CGPoint _offsetPosition;
     CGRect _rect;
     // Standalone, the quad drawn; batched, the colours and texture coordinates of the one in the atlas.

@@ -187,12 +187,20 @@ void VLSpriteBatchNode::draw() {
     vlGLEnable(static_cast<unsigned>(glServerState()));
     program->use();
     program->setUniformsForBuiltins();
-    // addChild admits only sprites (and addSpriteWithoutQuad takes nothing else), so no child needs a type
-    // test here.
-    for (const RefPtr<VLNode>& child : children())
-        static_cast<VLSprite*>(child.get())->updateTransform();
+    updateQuads();
     vlGLBlendFunc(_blendFunc.src, _blendFunc.dst);
     _textureAtlas->drawQuads();
+}
+
+void VLSpriteBatchNode::updateQuads() {
+    // Backwards: a frame's moves usually walk the children forwards just before, so the sprites they touched
+    // last are still in the cache; and the upload that follows reads the atlas forwards, from the quads
+    // written last. Siblings' updates are independent, and each sprite still goes before its own children.
+    // addChild admits only sprites (and addSpriteWithoutQuad takes nothing else), so no child needs a type
+    // test here.
+    const Children& kids = children();
+    for (auto child = kids.rbegin(); child != kids.rend(); ++child)
+        static_cast<VLSprite*>(child->get())->updateTransform();
 }
 
 // ---- Atlas bookkeeping

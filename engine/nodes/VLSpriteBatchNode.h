@@ -58,6 +58,8 @@ public:
     void sortAllChildren() override;
     void visit() override;
     void draw() override;
+    // The per-frame work of draw() short of drawing: the quads of dirty sprites rewritten in the atlas.
+    void updateQuads();
 
     // ---- Atlas bookkeeping (for sprites and for subclasses that manage quads themselves)
 

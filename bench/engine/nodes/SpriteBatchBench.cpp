@@ -75,8 +75,7 @@ void BM_BatchedSpriteMoveAndQuadWrite(benchmark::State& state) {
         t += 1.0f / 60;
         for (std::size_t i = 0; i < sprites.size(); ++i)
             sprites[i]->setPosition({float(i % 1136) + std::sin(t), float(i % 640) + t});
-        for (const RefPtr<VLNode>& child : batch->children())
-            static_cast<VLSprite*>(child.get())->updateTransform();
+        batch->updateQuads();
         benchmark::DoNotOptimize(batch->textureAtlas()->quads());
     }
     state.SetItemsProcessed(state.iterations() * count);
@@ -139,8 +138,7 @@ void BM_BatchedSpriteFrame(benchmark::State& state) {
         }
         const auto t1 = Clock::now();
         batch->sortAllChildren();
-        for (const RefPtr<VLNode>& child : batch->children())
-            static_cast<VLSprite*>(child.get())->updateTransform();
+        batch->updateQuads();
         const auto t2 = Clock::now();
         atlas->drawNumberOfQuads(0);
         const auto t3 = Clock::now();

@@ -193,6 +193,85 @@ TEST_F(VLSpriteBatchNodeTest, ASpriteOutlivingItsBatchForgetsIt) {
     EXPECT_EQ(survivor->textureAtlas(), nullptr);
 }
 
+// A sprite that only moves has its quad rebuilt from what its last full update kept; every other change to
+// its transform, size, anchor or rectangle must still reach the quad once it moves again, and so must the
+// moves of its parent reach a child. After every change and move the atlas holds the corners that the
+// sprites' own transforms give.
+TEST_F(VLSpriteBatchNodeTest, MovedSpritesKeepEveryOtherChangeToTheirShape) {
+    VLSpriteBatchNode* batch = VLSpriteBatchNode::batchNodeWithTexture(_texture);
+    VLSprite* plain = sprite();
+    plain->setScaleX(3.25f);
+    plain->setScaleY(4.625f);
+    VLSprite* child = sprite();
+    child->setPosition({3, -2});
+    plain->addChild(child, 1);
+    batch->addChild(plain);
+    auto expectQuads = [&](const char* change) {
+        const CGAffineTransform own = plain->nodeToParentTransform();
+        const std::pair<const VLSprite*, CGAffineTransform> cases[] = {
+            {plain, own}, {child, child->nodeToParentTransform().concat(own)}};
+        for (const auto& [s, t] : cases) {
+            const VLSprite::Quad& q = batch->textureAtlas()->quads()[s->atlasIndex()];
+            const CGRect r{s->offsetPosition(), s->textureRect().size};
+            const std::pair<const vlV3F_C4B_T2F*, CGPoint> corners[] = {{&q.bl, {r.minX(), r.minY()}},
+                                                                        {&q.br, {r.maxX(), r.minY()}},
+                                                                        {&q.tr, {r.maxX(), r.maxY()}},
+                                                                        {&q.tl, {r.minX(), r.maxY()}}};
+            for (const auto& [corner, local] : corners) {
+                const CGPoint expected = t.apply(local);
+                EXPECT_EQ(corner->vertices.x, expected.x) << change << (s == child ? ", the child" : "");
+                EXPECT_EQ(corner->vertices.y, expected.y) << change << (s == child ? ", the child" : "");
+                EXPECT_EQ(corner->vertices.z, s->vertexZ()) << change;
+            }
+        }
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nothing", [] {}},
+        {"content size",
+         [&] {
+             plain->setContentSize({10, 6});
+         }},
+        {"ignored anchor", [&] { plain->setIgnoreAnchorPointForPosition(true); }},
+        {"anchor back", [&] { plain->setIgnoreAnchorPointForPosition(false); }},
+        {"anchor point",
+         [&] {
+             plain->setAnchorPoint({0, 1});
+         }},
+        {"texture rect",
+         [&] {
+             plain->setTextureRect(CGRect{{4, 4}, {8, 4}});
+         }},
+        {"vertex rect",
+         [&] {
+             plain->setVertexRect(CGRect{{0, 0}, {2, 2}});
+         }},
+        {"flip", [&] { plain->setFlipX(true); }},
+        {"scale", [&] { plain->setScale(0.5f); }},
+        {"rotation", [&] { plain->setRotation(30); }},
+        {"no rotation", [&] { plain->setRotation(0); }},
+        {"skew", [&] { plain->setSkewX(10); }},
+        {"no skew", [&] { plain->setSkewX(0); }},
+        {"vertex z", [&] { plain->setVertexZ(2); }},
+        {"shown again",
+         [&] {
+             plain->setVisible(false);
+             batch->visit();
+             plain->setVisible(true);
+         }},
+    };
+    float x = 10;
+    for (const auto& [name, change] : changes) {
+        change();
+        plain->setPosition({x += 7.5f, x / 3});
+        batch->visit();
+        expectQuads(name);
+        // The next move finds the shape that this update kept.
+        plain->setPosition({x += 1.25f, -x});
+        batch->visit();
+        expectQuads(name);
+    }
+}
+
 // Random additions, removals and reorders at every depth, with a fixed seed: after each step the atlas
 // index of every sprite is its position, and after each visit the atlas order is the drawing order and
 // every quad in the atlas is its sprite's.
