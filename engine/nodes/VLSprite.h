@@ -174,8 +174,10 @@ private:
     // The slot's colours and texture coordinates, from the sprite's own quad.
     void writeBatchColors(Quad& quad) const;
 
-    // A batched sprite's per-frame fields first, together (see VLNode's fields).
-    bool _dirty = false;
+    // A batched sprite's per-frame fields first, together (see VLNode's fields): with the sprite aligned to a
+    // cache line, what a move touches besides the node's position and what a moved sprite's update reads
+    // share one line.
+    alignas(64) bool _dirty = false;
     bool _recursiveDirty = false;
     bool _hasChildren = false;
     bool _shouldBeHidden = false;
@@ -187,12 +189,12 @@ private:
     // the quad is `_corners` moved by the position plus `_shift`, with no other field of the sprite read.
     bool _shapeKnown = false;
     std::uint32_t _atlasIndex = kInvalidIndex;
-    VLTextureAtlas* _textureAtlas = nullptr;
     VLSpriteBatchNode* _batchNode = nullptr;
-    CGAffineTransform _transformToBatch;
     CGPoint _shift;
     // The corners (bottom left, bottom right, top right, top left) less the translation.
     CGPoint _corners[4];
+    CGAffineTransform _transformToBatch;
+    VLTextureAtlas* _textureAtlas = nullptr;
     CGPoint _offsetPosition;
     CGRect _rect;
     // Standalone, the quad drawn; batched, the colours and texture coordinates of the one in the atlas.
