@@ -357,7 +357,7 @@ void VLSprite::setBatchNode(VLSpriteBatchNode* batchNode) {
         _dirty = _recursiveDirty = false;
         writeLocalPositions();
     } else {
-        _transformToBatch = CGAffineTransform::identity();
+        setTransformToBatch(CGAffineTransform::identity());
         _textureAtlas = batchNode->textureAtlas();
     }
 }
@@ -367,7 +367,7 @@ void VLSprite::setBatchNode(VLSpriteBatchNode* batchNode) {
     if (_shouldBeHidden) {
         quad.bl.vertices = quad.br.vertices = quad.tr.vertices = quad.tl.vertices = vlVertex3F{0, 0, 0};
     } else {
-        const CGAffineTransform& t = _transformToBatch;
+        const CGAffineTransform t = transformToBatch();
         const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
         const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
         const float z = vertexZ();
@@ -408,20 +408,28 @@ void VLSprite::learnShape() {
     CGPoint shift{0, 0};
     if (anchor.x != 0 || anchor.y != 0)
         shift = {-anchor.x * sx + anchor.y * 0.0f * sy, -anchor.x * 0.0f * sx - anchor.y * sy};
-    // A transform built otherwise (a subclass's own) is never rebuilt from the parts.
-    const CGAffineTransform& t = _transformToBatch;
+    // A transform built otherwise (a subclass's own) is never rebuilt from the parts. Unturned, b and c are
+    // zeros and add nothing to a corner but, at most, the sign of a zero (unless a NaN or infinity got in).
+    const CGAffineTransform t = transformToBatch();
     const CGPoint p = position();
-    if (t.tx != p.x + shift.x || t.ty != p.y + shift.y)
+    if (t.tx != p.x + shift.x || t.ty != p.y + shift.y || t.b != 0 || t.c != 0)
         return;
     const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
     const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
-    // Summed in the order the full update sums them, so that adding the translation gives the same bits.
-    _corners[0] = {x1 * t.a + y1 * t.c, x1 * t.b + y1 * t.d};
-    _corners[1] = {x2 * t.a + y1 * t.c, x2 * t.b + y1 * t.d};
-    _corners[2] = {x2 * t.a + y2 * t.c, x2 * t.b + y2 * t.d};
-    _corners[3] = {x1 * t.a + y2 * t.c, x1 * t.b + y2 * t.d};
+    _edgeX[0] = x1 * t.a;
+    _edgeX[1] = x2 * t.a;
+    _edgeY[0] = y1 * t.d;
+    _edgeY[1] = y2 * t.d;
     _shift = shift;
     _shapeKnown = true;
+}
+
+void VLSprite::setTransformToBatch(const CGAffineTransform& t) {
+    _batchLinear[0] = t.a;
+    _batchLinear[1] = t.b;
+    _batchLinear[2] = t.c;
+    _batchLinear[3] = t.d;
+    _batchTranslation = {t.tx, t.ty};
 }
 
 void VLSprite::updateTransform() {
@@ -432,14 +440,15 @@ void VLSprite::updateTransform() {
             // Only moved: no other transform input, no parent and no rectangle is read.
             const CGPoint p = position();
             const float tx = p.x + _shift.x, ty = p.y + _shift.y;
-            _transformToBatch.tx = tx;
-            _transformToBatch.ty = ty;
+            _batchTranslation = {tx, ty};
             if (slot) {
                 const float z = vertexZ();
-                slot->bl.vertices = {_corners[0].x + tx, _corners[0].y + ty, z};
-                slot->br.vertices = {_corners[1].x + tx, _corners[1].y + ty, z};
-                slot->tr.vertices = {_corners[2].x + tx, _corners[2].y + ty, z};
-                slot->tl.vertices = {_corners[3].x + tx, _corners[3].y + ty, z};
+                const float left = _edgeX[0] + tx, right = _edgeX[1] + tx;
+                const float bottom = _edgeY[0] + ty, top = _edgeY[1] + ty;
+                slot->bl.vertices = {left, bottom, z};
+                slot->br.vertices = {right, bottom, z};
+                slot->tr.vertices = {right, top, z};
+                slot->tl.vertices = {left, top, z};
                 if (_slotStale)
                     writeBatchColors(*slot);
             }
@@ -447,11 +456,10 @@ void VLSprite::updateTransform() {
             VLNode* p = parent();
             const auto* parentSprite = p && p != _batchNode ? dynamic_cast<const VLSprite*>(p) : nullptr;
             _shouldBeHidden = !visible() || (parentSprite && parentSprite->_shouldBeHidden);
-            if (!_shouldBeHidden) {
-                _transformToBatch = nodeToParentTransform();
-                if (parentSprite)
-                    _transformToBatch = _transformToBatch.concat(parentSprite->_transformToBatch);
-            }
+            if (!_shouldBeHidden)
+                setTransformToBatch(parentSprite
+                                        ? nodeToParentTransform().concat(parentSprite->transformToBatch())
+                                        : nodeToParentTransform());
             // Written once, straight into the atlas; colours and texture coordinates only when the slot
             // lacks them (updateColor writes a new colour into the slot itself).
             if (slot)

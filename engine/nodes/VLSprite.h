@@ -117,7 +117,10 @@ public:
     virtual bool dirty() const { return _dirty; }
     void setDirty(bool dirty) { _dirty = dirty; }
     bool shouldBeHidden() const { return _shouldBeHidden; }
-    const CGAffineTransform& transformToBatch() const { return _transformToBatch; }
+    CGAffineTransform transformToBatch() const {
+        return {_batchLinear[0], _batchLinear[1],     _batchLinear[2],
+                _batchLinear[3], _batchTranslation.x, _batchTranslation.y};
+    }
     // Rewrites the quad in the atlas when dirty, then asks the children.
     virtual void updateTransform();
     void setDirtyRecursively(bool dirty);
@@ -173,6 +176,7 @@ private:
     void learnShape();
     // The slot's colours and texture coordinates, from the sprite's own quad.
     void writeBatchColors(Quad& quad) const;
+    void setTransformToBatch(const CGAffineTransform& t);
 
     // A batched sprite's per-frame fields first, together (see VLNode's fields): with the sprite aligned to a
     // cache line, what a move touches besides the node's position and what a moved sprite's update reads
@@ -186,15 +190,18 @@ private:
     bool _slotStale = true;
     // Nothing but the position changed since the last full transform update, and that update found the
     // transform plain (a child of the batch, shown, neither turned nor leaning, its anchor not ignored):
-    // the quad is `_corners` moved by the position plus `_shift`, with no other field of the sprite read.
+    // the quad's edges are `_edgeX` and `_edgeY` moved by the translation, the position plus `_shift`, with
+    // no other field of the sprite read.
     bool _shapeKnown = false;
     std::uint32_t _atlasIndex = kInvalidIndex;
-    VLSpriteBatchNode* _batchNode = nullptr;
     CGPoint _shift;
-    // The corners (bottom left, bottom right, top right, top left) less the translation.
-    CGPoint _corners[4];
-    CGAffineTransform _transformToBatch;
+    // Left and right, bottom and top, less the translation.
+    float _edgeX[2] = {}, _edgeY[2] = {};
+    // The transform into the batch's space, split so that the part a move changes stays in this line.
+    CGPoint _batchTranslation;
     VLTextureAtlas* _textureAtlas = nullptr;
+    VLSpriteBatchNode* _batchNode = nullptr;
+    float _batchLinear[4] = {1, 0, 0, 1};
     CGPoint _offsetPosition;
     CGRect _rect;
     // Standalone, the quad drawn; batched, the colours and texture coordinates of the one in the atlas.
