@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PropertyValue.h"
 #include "platform/Ref.h"
 #include "platform/RefPtr.h"
 
@@ -8,13 +9,16 @@
 #include <string>
 
 class BestTimesDictionary;
+class EventBundle;
 class League;
+class LicenseBundle;
 class Pilot;
 class PilotPlayer;
 
 // The save-data manager: the one owner of the current profile's career data, loaded in a fixed order when
 // it is made, and kept until the shell rebuilds it (destroy, then sharedInstance) after a profile switch or
-// a cloud download. It holds the player, the league of the computer-driven pilots and the best times.
+// a cloud download. It holds the player, the league of the computer-driven pilots, the licence and event
+// bundles with the event-info dictionary in which the events keep their progress, and the best times.
 //
 // Threads: the main thread uses the career data, and so do the race's end-of-race queue and the completion
 // of a ghost's archiving. All of them serialise on one recursive lock of the career data (careerLock),
@@ -28,6 +32,7 @@ public:
     static constexpr int kLeagueCategory = 0;
     static constexpr int kLeagueClassMask = 15;
     static constexpr const char* kBestTimesKey = "besttimes";
+    static constexpr const char* kEventInfosKey = "newyearseve";
 
     // The lock of the career data; recursive, so that an operation may call another.
     static std::recursive_mutex& careerLock();
@@ -41,7 +46,7 @@ public:
     ~GlobalDataManager() override;
 
     // The steps, in order: the profile settings and the sound volumes, the league, its pilots, the player,
-    // the best times.
+    // the licence bundles, the event-info dictionary and the event bundles, the best times.
     void loadData();
     // League 0, mask 15, under its key.
     void createLeagues();
@@ -50,6 +55,14 @@ public:
     // The player, loaded; given league-0 information (boat -1 under class key 0) when it has none, and
     // league 0 current.
     void loadPlayerData();
+    // The licence bundles of the categories 0-3, under "0".."3".
+    void loadLicense();
+    // The event-info dictionary, then the event bundles of the categories 0-3 under "0".."3": each event
+    // reads its progress and finds its opponents in league 0 while it is built.
+    void loadEvent();
+    // "newyearseve", or an empty dictionary. An archive that cannot be read, or entries of the events that
+    // are no finite numbers in range, are kept aside (see StoredValue); such entries are left out.
+    void loadEventInfos();
     // "besttimes", or an empty record (the unreadable kept aside, see StoredValue).
     void loadBestTimes();
 
@@ -59,9 +72,17 @@ public:
     League* getLeague(int category) const;
     // Appends the pilot to the league of the category, when there is one.
     void addPilot(Pilot* pilot, int leagueCategory);
+    // The bundles of a category 0-3; null for any other.
+    LicenseBundle* getLicenseForCategory(int category) const;
+    EventBundle* getEventForCategory(int category) const;
+    // The events' progress entries; the caller holds the career lock while it uses them.
+    platform::PropertyValue::Dictionary& eventInfoDic();
 
 private:
     RefPtr<PilotPlayer> mPilotPlayer;
+    platform::PropertyValue::Dictionary mEventInfos;
+    std::map<std::string, RefPtr<LicenseBundle>, std::less<>> mLicenseBundle;
+    std::map<std::string, RefPtr<EventBundle>, std::less<>> mEventBundle;
     std::map<std::string, RefPtr<League>, std::less<>> mLeagues;
     RefPtr<BestTimesDictionary> mBestTimes;
 };

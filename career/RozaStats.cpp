@@ -6,6 +6,9 @@
 #include "career/EquipmentItem.h"
 #include "career/EquipmentManager.h"
 #include "career/EquipmentSlots.h"
+#include "career/EventManager.h"
+#include "career/GlobalDataManager.h"
+#include "career/LicenseBundle.h"
 #include "career/PassiveSystem.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
@@ -348,6 +351,27 @@ bool RozaStats::initWithInfos(const RozaInfos& infos, const RozaAttributes& base
 void RozaStats::unlock() {
     mIsLocked = false;
     unlock(mRozaInfos.rozaType);
+}
+
+void RozaStats::unlockIfNeeded() {
+    if (mUnlockCriteria.nbOfTrophyToUnlock < 1)
+        return;
+    const int category = LicenseBundle::licenseEquivalentTo(mRozaInfos.rozaClass);
+    if (EventManager::completedWithAtLeast(mUnlockCriteria.trophyType, category) >=
+        mUnlockCriteria.nbOfTrophyToUnlock)
+        unlock();
+}
+
+bool RozaStats::hasLicense() const {
+    const LicenseBundle* bundle = GlobalDataManager::sharedInstance()->getLicenseForCategory(
+        LicenseBundle::licenseEquivalentTo(mRozaInfos.rozaClass));
+    return bundle && !bundle->isLocked();
+}
+
+bool RozaStats::isLicenseCompleted() const {
+    const LicenseBundle* bundle = GlobalDataManager::sharedInstance()->getLicenseForCategory(
+        LicenseBundle::licenseEquivalentTo(mRozaInfos.rozaClass));
+    return bundle && bundle->isCompleted();
 }
 
 void RozaStats::releaseEquipments() {

@@ -99,6 +99,13 @@ public:
     void applyUnlockCriteria(const UnlockingCriteria& criteria) { mUnlockCriteria = criteria; }
     // Unlocks this boat and stores its type as unlocked.
     void unlock();
+    // Unlocks the boat when its class's event bundle holds enough results of its trophy type (a rule of 0
+    // never does), whatever its lock was.
+    void unlockIfNeeded();
+    // Whether the licence category of the boat's class is open; NO for a class without one.
+    bool hasLicense() const;
+    // Whether every test of that licence category has a medal; NO for a class without one.
+    bool isLicenseCompleted() const;
 
     // The slot list of a category 0-5; null (logged) for any other number or before an initialiser.
     EquipmentSlots* getEquipmentSlots(int category) const;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 
@@ -101,6 +102,27 @@ PropertyValue StoredValue::unarchive(const PropertyValue& stored, std::string_vi
     if (root.isNull())
         keepAside(defaultsKey, stored, "not an archive: " + (error.empty() ? std::string("no root") : error));
     return root;
+}
+
+std::int64_t StoredValue::integerInRange(const PropertyValue& stored, std::string_view defaultsKey,
+                                         std::int64_t low, std::int64_t high) {
+    if (stored.isNull())
+        return low;
+    const std::string key(defaultsKey);
+    if (!stored.isNumber() ||
+        (stored.type() == PropertyValue::Type::Real && !std::isfinite(stored.toDouble()))) {
+        Log::warning("save data: \"%s\" holds %s, not a number; read as %lld", key.c_str(),
+                     describe(stored).c_str(), static_cast<long long>(low));
+        return low;
+    }
+    const std::int64_t value = stored.toInteger();
+    if (value >= low && value <= high)
+        return value;
+    const std::int64_t clamped = value < low ? low : high;
+    Log::warning("save data: \"%s\" holds %lld, outside %lld-%lld; read as %lld", key.c_str(),
+                 static_cast<long long>(value), static_cast<long long>(low), static_cast<long long>(high),
+                 static_cast<long long>(clamped));
+    return clamped;
 }
 
 std::string StoredValue::describe(const PropertyValue& value) {

@@ -4,6 +4,7 @@
 #include "platform/PropertyValue.h"
 #include "platform/RefPtr.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,12 @@ public:
             keepAside(defaultsKey, stored, "parts of it cannot be read: " + watch.firstNote());
         return object;
     }
+
+    // A whole number stored under `defaultsKey` that has to lie in low...high, such as a trophy: nothing
+    // reads as `low`; a value that is no finite number reads as `low` and one outside the range as the
+    // nearest end, each with a log line. The stored value itself is left as it is.
+    static std::int64_t integerInRange(const platform::PropertyValue& stored, std::string_view defaultsKey,
+                                       std::int64_t low, std::int64_t high);
 
     // "a dictionary", "an integer", "an object of class X"...: for log lines.
     static std::string describe(const platform::PropertyValue& value);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/settings/GlobalSettings.h"
+#include "app/sounds/WKLSounds.h"
 #include "career/CareerCoders.h"
+#include "career/GlobalDataManager.h"
 #include "engine/nodes/SpriteTestSupport.h"
 #include "platform/AtomicFile.h"
 #include "platform/AutoreleasePool.h"
@@ -133,3 +135,22 @@ inline RawRecord<1>* rawItem(platform::PropertyValue::Dictionary keys) {
 inline RawRecord<2>* rawBoat(platform::PropertyValue::Dictionary keys) {
     return newAutoreleased<RawRecord<2>>(std::move(keys));
 }
+
+// A test of the career loaded by the save-data manager: the save-data fixture, with the sound catalogue that
+// the load asks for the volumes made before the leak count, and the manager let go at the end.
+class CareerDataTest : public SaveDataTest {
+protected:
+    void SetUp() override {
+        WKLSounds::sharedInstance();
+        SaveDataTest::SetUp();
+    }
+    void TearDown() override {
+        GlobalDataManager::destroy();
+        SaveDataTest::TearDown();
+    }
+    // The manager rebuilt from the store, as after a restart of the game.
+    static GlobalDataManager* reloaded() {
+        GlobalDataManager::destroy();
+        return GlobalDataManager::sharedInstance();
+    }
+};
