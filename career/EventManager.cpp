@@ -7,6 +7,7 @@
 #include "career/LicenseBundle.h"
 #include "career/PilotPlayer.h"
 #include "career/RozaStats.h"
+#include "platform/AutoreleasePool.h"
 #include "platform/CloudStore.h"
 #include "platform/Random.h"
 
@@ -52,6 +53,8 @@ std::vector<RefPtr<RozaStats>> EventManager::newlyUnlockedRozaFor(int licenseCat
                            completedWithAtLeast(3, licenseCategory)};
     const PilotPlayer* player = GlobalDataManager::sharedInstance()->pilotPlayer();
     std::vector<RefPtr<RozaStats>> unlocked;
+    // The end-of-race queue has no pool of its own; the boats kept are held by the result.
+    AutoreleasePool pool;
     for (int type = 0; type < RozaStats::kRozaTypeCount; ++type) {
         if (player && player->rozaWithType(type))
             continue;

@@ -5,6 +5,7 @@
 #include "career/LicenseBundle.h"
 #include "career/RozaStats.h"
 #include "career/TargetStats.h"
+#include "platform/AutoreleasePool.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
@@ -195,6 +196,9 @@ bool License::initWithName(int licenseId) {
         mMinimalDistance = row.minimalDistance * scale;
     mIsLocked = !(licenseId == 0 || licenseId == 7 || licenseId == 14 || licenseId == 18);
 
+    // The boats are held here; a pool of its own lets the builder's autoreleased references go at once, on
+    // whatever thread the career loads.
+    AutoreleasePool pool;
     for (int type : row.boats) {
         if (type < 0)
             break;

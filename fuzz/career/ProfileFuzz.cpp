@@ -1,18 +1,24 @@
-// Loads a profile's player, league information and best times from any set of stored values, as a damaged
-// or edited save file or cloud copy brings them, then saves what came out and loads it again. The input is a
-// property list whose dictionary maps the stored keys ("gold", "tool", "toolall", "goldall", "name",
-// "pouetpouet", "bouettebouette", "linguini", "besttimes" and the plain "rozaDic") to any value; other
-// bytes are stored whole as each archive and as the currencies' text.
+// Loads a profile's player, league information, licences, events and best times from any set of stored
+// values, as a damaged or edited save file or cloud copy brings them, then saves what came out and loads it
+// again. The input is a property list whose dictionary maps the stored keys ("gold", "tool", "toolall",
+// "goldall", "name", "pouetpouet", "bouettebouette", "linguini", "besttimes", "newyearseve", the bundles'
+// "cat%dboy", "dog%dboy" and "chatons%d", the licence tests' names and the plain "rozaDic") to any value;
+// other bytes are stored whole as each archive and as the currencies' text.
 //
 // Whatever was stored, the manager must come out whole (the player with league-0 information and league 0
-// current, no boat type twice, a best-times record), the currencies must stand any change at the limits,
-// and what it saves must load back the same.
+// current, no boat type twice, a best-times record, trophies on the scale, best places and times that mean
+// something), the currencies must stand any change at the limits, and what it saves must load back the same.
 #include "app/settings/GlobalSettings.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/BestTimesDictionary.h"
 #include "career/CareerCoders.h"
 #include "career/CloudUserDefaults.h"
+#include "career/Event.h"
+#include "career/EventBundle.h"
+#include "career/EventManager.h"
 #include "career/GlobalDataManager.h"
+#include "career/License.h"
+#include "career/LicenseBundle.h"
 #include "career/PilotLeagueInfo.h"
 #include "career/PilotPlayer.h"
 #include "career/RozaStats.h"
@@ -22,25 +28,49 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/Log.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 using platform::PropertyValue;
 
 namespace {
 
-constexpr const char* kMirroredKeys[] = {"gold",       "tool",           "toolall",  "goldall",  "name",
-                                         "pouetpouet", "bouettebouette", "linguini", "besttimes"};
+constexpr const char* kMirroredKeys[] = {"gold",      "tool",       "toolall",        "goldall",
+                                         "name",      "pouetpouet", "bouettebouette", "linguini",
+                                         "besttimes", "newyearseve"};
+
+// The keys of the licences and the bundles.
+std::vector<std::string> careerKeys() {
+    std::vector<std::string> keys;
+    for (int category = 0; category < LicenseBundle::kCategoryCount; ++category) {
+        keys.push_back(EventBundle::trophyKey(category));
+        keys.push_back(LicenseBundle::trophyKey(category));
+        keys.push_back(LicenseBundle::unlockKey(category));
+    }
+    for (int id = 0; id < License::kLicenseCount; ++id) {
+        const RefPtr<License> test = RefPtr<License>::make();
+        if (!test->initWithName(id))
+            std::abort();
+        keys.push_back(test->nonLocalizedName());
+    }
+    return keys;
+}
 
 void store(const PropertyValue::Dictionary& values) {
+    static const std::vector<std::string> career = careerKeys();
     platform::Defaults& defaults = platform::Defaults::standard();
     for (const auto& [key, value] : defaults.snapshot())
         defaults.remove(key);
     for (const char* key : kMirroredKeys)
+        if (const auto it = values.find(key); it != values.end())
+            CloudUserDefaults::setObject(it->second, key);
+    for (const std::string& key : career)
         if (const auto it = values.find(key); it != values.end())
             CloudUserDefaults::setObject(it->second, key);
     if (const auto it = values.find(PilotLeagueInfo::kRozaDicKey); it != values.end())
@@ -56,10 +86,22 @@ PropertyValue::Data snapshot(GlobalDataManager& manager) {
     PropertyValue::Dictionary choices;
     for (const auto& [classKey, rozaType] : player.getLeagueInfo(0)->currentRozaDic())
         choices[classKey] = rozaType;
+    PropertyValue::Array career;
+    for (int category = 0; category < LicenseBundle::kCategoryCount; ++category) {
+        const LicenseBundle& licenses = *manager.getLicenseForCategory(category);
+        career.emplace_back(PropertyValue::Array{licenses.currentTrophy(), licenses.isLocked()});
+        for (const RefPtr<License>& test : licenses.licenses())
+            career.emplace_back(test->timeBest());
+        const EventBundle& events = *manager.getEventForCategory(category);
+        career.emplace_back(PropertyValue::Array{events.currentTrophy(), events.isLocked()});
+        for (const RefPtr<Event>& event : events.events())
+            career.emplace_back(PropertyValue::Array{event->posBest(), event->isLocked(), event->bestTime()});
+    }
     const PropertyValue all = PropertyValue::Array{
         player.name(),        player.currentGold(), player.currentTool(),
         player.allTimeGold(), player.allTimeTool(), player.currentLeague(),
-        std::move(boats),     std::move(choices),   PropertyValue(manager.bestTimesDic())};
+        std::move(boats),     std::move(choices),   PropertyValue(manager.bestTimesDic()),
+        std::move(career)};
     const auto bytes = platform::KeyedArchiver::archive(all);
     if (!bytes)
         std::abort();
@@ -90,6 +132,27 @@ void check(GlobalDataManager& manager) {
     }
     (void)best.getBestStatAllBoats();
     (void)best.getBestStatForAllTrack(1, 0);
+
+    // Trophies stay on the scale, best times earn a medal or are none, best places are places or none.
+    for (int category = 0; category < LicenseBundle::kCategoryCount; ++category) {
+        LicenseBundle* licenses = manager.getLicenseForCategory(category);
+        EventBundle* events = manager.getEventForCategory(category);
+        if (!licenses || !events || licenses->licenses().size() != 5 || licenses->currentTrophy() < 0 ||
+            licenses->currentTrophy() > 3 || events->currentTrophy() < 0 || events->currentTrophy() > 3)
+            std::abort();
+        for (const RefPtr<License>& test : licenses->licenses())
+            if (test->timeBest() != -1 && (test->getTrophy() == 0 || !std::isfinite(test->timeBest())))
+                std::abort();
+        for (const RefPtr<Event>& event : events->events())
+            if ((event->posBest() != -1 && event->posBest() < 1) || !std::isfinite(event->bestTime()))
+                std::abort();
+        // No step pays more than the whole prize.
+        if (licenses->updateTrophy() > 3 || events->updateTrophy() > 3)
+            std::abort();
+    }
+    const float progress = EventManager::progressPercent();
+    if (!(progress >= 0 && progress <= 100))
+        std::abort();
 }
 
 GlobalDataManager* reloaded() {
@@ -97,9 +160,21 @@ GlobalDataManager* reloaded() {
     return GlobalDataManager::sharedInstance();
 }
 
-// Saves the player and the best times (under "besttimes"), then loads the manager again.
+// Saves the player, the licences, the events (under "newyearseve") and the best times (under "besttimes"),
+// then loads the manager again.
 GlobalDataManager* savedAndReloaded(GlobalDataManager& manager) {
     manager.pilotPlayer()->save();
+    for (int category = 0; category < LicenseBundle::kCategoryCount; ++category) {
+        manager.getLicenseForCategory(category)->save();
+        EventBundle* events = manager.getEventForCategory(category);
+        events->save();
+        for (const RefPtr<Event>& event : events->events())
+            event->save();
+    }
+    const auto infos = platform::KeyedArchiver::archive(PropertyValue(manager.eventInfoDic()));
+    if (!infos)
+        std::abort();
+    CloudUserDefaults::setObject(*infos, GlobalDataManager::kEventInfosKey);
     const auto best = platform::KeyedArchiver::archive(PropertyValue(manager.bestTimesDic()));
     if (!best)
         std::abort();
@@ -128,7 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         values = *parsed->dictionary();
     } else {
         const PropertyValue whole(PropertyValue::Data(bytes.begin(), bytes.end()));
-        for (const char* key : {"pouetpouet", "bouettebouette", "besttimes", PilotLeagueInfo::kRozaDicKey})
+        for (const char* key :
+             {"pouetpouet", "bouettebouette", "besttimes", "newyearseve", PilotLeagueInfo::kRozaDicKey})
             values[key] = whole;
         values["gold"] = std::string(bytes.begin(), bytes.end());
     }
