@@ -60,6 +60,42 @@ std::optional<ScriptedInput::Key> LaunchOptions::parseKey(const std::string& tex
     return ScriptedInput::Key{key, down, *frame};
 }
 
+std::optional<ScriptedInput::Drag> LaunchOptions::parseDrag(const std::string& text) {
+    const std::string_view all(text);
+    const auto colon = all.find(':');
+    const auto at = all.find('@');
+    if (colon == std::string_view::npos || at == std::string_view::npos || at < colon)
+        return std::nullopt;
+    const std::string_view frames = all.substr(at + 1);
+    const auto dash = frames.find('-');
+    if (dash == std::string_view::npos)
+        return std::nullopt;
+    // Each end is a click's X,Y with a frame of its own.
+    const auto from =
+        parseClick(std::string(all.substr(0, colon)) + "@" + std::string(frames.substr(0, dash)));
+    const auto to = parseClick(std::string(all.substr(colon + 1, at - colon - 1)) + "@" +
+                               std::string(frames.substr(dash + 1)));
+    if (!from || !to || to->frame <= from->frame)
+        return std::nullopt;
+    return ScriptedInput::Drag{from->x, from->y, to->x, to->y, from->frame, to->frame};
+}
+
+LaunchOptions::Extra LaunchOptions::dragOption(LaunchOptions& options) {
+    return {"--drag", "X1,Y1:X2,Y2@F1-F2",
+            "press the left button at pixel X1,Y1 before frame F1, move it evenly and let go at X2,Y2 before "
+            "frame F2 (after F1); repeatable",
+            [&options](const std::string& value, std::string& error) {
+                const auto drag = parseDrag(value);
+                if (!drag) {
+                    error = "--drag needs X1,Y1:X2,Y2@F1-F2 in whole pixels and frames, F2 after F1, not '" +
+                            value + "'";
+                    return false;
+                }
+                options.input.addDrag(*drag);
+                return true;
+            }};
+}
+
 bool LaunchOptions::parse(const std::vector<std::string>& arguments, LaunchOptions& out, std::string& error,
                           std::span<const Extra> extras) {
     out = LaunchOptions{};

@@ -54,6 +54,11 @@ public:
     static std::optional<ScriptedInput::Click> parseClick(const std::string& text);
     // KEY@FRAME with one of SDL's key names ("Return", "Up", "Left Shift", "a"), going down or coming up.
     static std::optional<ScriptedInput::Key> parseKey(const std::string& text, bool down);
+    // X1,Y1:X2,Y2@F1-F2 in whole pixels and frames, the release after the press.
+    static std::optional<ScriptedInput::Drag> parseDrag(const std::string& text);
+    // "--drag X1,Y1:X2,Y2@F1-F2", a scripted swipe into `options`, for the programs whose screens are
+    // swiped (the lab and the engine demo) to add to their extras.
+    static Extra dragOption(LaunchOptions& options);
 };
 
 } // namespace platform

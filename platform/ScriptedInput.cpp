@@ -3,12 +3,13 @@
 #include "platform/Log.h"
 
 #include <SDL.h>
+#include <cmath>
 
 namespace platform {
 
 namespace {
 
-void pushButton(const ScriptedInput::Click& click, bool down) {
+void pushButton(int x, int y, bool down) {
     SDL_Event event{};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     event.button.type = event.type;
@@ -16,10 +17,29 @@ void pushButton(const ScriptedInput::Click& click, bool down) {
     event.button.button = SDL_BUTTON_LEFT;
     event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.button.clicks = 1;
-    event.button.x = click.x;
-    event.button.y = click.y;
+    event.button.x = x;
+    event.button.y = y;
     if (SDL_PushEvent(&event) < 0)
-        Log::warning("scripted click at %d,%d: %s", click.x, click.y, SDL_GetError());
+        Log::warning("scripted button at %d,%d: %s", x, y, SDL_GetError());
+}
+
+void pushMotion(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.type = event.type;
+    event.motion.which = 0;
+    event.motion.state = SDL_BUTTON_LMASK;
+    event.motion.x = x;
+    event.motion.y = y;
+    if (SDL_PushEvent(&event) < 0)
+        Log::warning("scripted move to %d,%d: %s", x, y, SDL_GetError());
+}
+
+// Where a drag's pointer is before `frame`, between its start and its end.
+int between(int from, int to, long frame, const ScriptedInput::Drag& drag) {
+    const double share =
+        static_cast<double>(frame - drag.fromFrame) / static_cast<double>(drag.toFrame - drag.fromFrame);
+    return static_cast<int>(std::lround(from + (to - from) * share));
 }
 
 void pushKey(const ScriptedInput::Key& key) {
@@ -49,9 +69,20 @@ void pushKey(const ScriptedInput::Key& key) {
 void ScriptedInput::play(long frame) const {
     for (const Click& click : _clicks) {
         if (frame == click.frame)
-            pushButton(click, true);
+            pushButton(click.x, click.y, true);
         else if (frame == click.frame + 1)
-            pushButton(click, false);
+            pushButton(click.x, click.y, false);
+    }
+    for (const Drag& drag : _drags) {
+        if (frame < drag.fromFrame || frame > drag.toFrame || drag.toFrame <= drag.fromFrame)
+            continue;
+        if (frame == drag.fromFrame) {
+            pushButton(drag.fromX, drag.fromY, true);
+            continue;
+        }
+        pushMotion(between(drag.fromX, drag.toX, frame, drag), between(drag.fromY, drag.toY, frame, drag));
+        if (frame == drag.toFrame)
+            pushButton(drag.toX, drag.toY, false);
     }
     for (const Key& key : _keys)
         if (frame == key.frame)

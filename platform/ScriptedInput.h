@@ -24,11 +24,24 @@ public:
         long frame = 0;
     };
 
+    // A swipe with the left button: down at the start before frame `fromFrame`, moved in even steps before
+    // each frame after it, up at the end before frame `toFrame` (which comes after `fromFrame`).
+    struct Drag {
+        int fromX = 0; // window pixels from the top-left corner
+        int fromY = 0;
+        int toX = 0;
+        int toY = 0;
+        long fromFrame = 0;
+        long toFrame = 0;
+    };
+
     void addClick(const Click& click) { _clicks.push_back(click); }
     const std::vector<Click>& clicks() const { return _clicks; }
     void addKey(const Key& key) { _keys.push_back(key); }
     const std::vector<Key>& keys() const { return _keys; }
-    bool empty() const { return _clicks.empty() && _keys.empty(); }
+    void addDrag(const Drag& drag) { _drags.push_back(drag); }
+    const std::vector<Drag>& drags() const { return _drags; }
+    bool empty() const { return _clicks.empty() && _keys.empty() && _drags.empty(); }
 
     // Pushes the events due before frame `frame`, in the order they were added; needs SDL's video (and
     // with it its events) started.
@@ -37,6 +50,7 @@ public:
 private:
     std::vector<Click> _clicks;
     std::vector<Key> _keys;
+    std::vector<Drag> _drags;
 };
 
 } // namespace platform

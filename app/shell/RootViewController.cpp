@@ -41,8 +41,11 @@ RootViewController::RootViewController(VLDirector* director)
     : _director(director), _view(RefPtr<VLNode>::make()) {
     _view->onEnter();
     _view->onEnterTransitionDidFinish();
-    if (director)
+    if (director) {
+        // The view covers the screen: an overlay on it takes its bounds.
+        _view->setContentSize(director->winSize());
         director->setNotificationNode(_view.get());
+    }
     viewDidLoad();
 }
 

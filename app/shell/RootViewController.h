@@ -41,7 +41,8 @@ public:
     ~RootViewController() override;
 
     VLDirector* rootViewController() const { return _director.get(); }
-    // Running for as long as the controller lives, so that what it shows is animated and scheduled.
+    // Running for as long as the controller lives, so that what it shows is animated and scheduled; as
+    // large as the screen.
     VLNode* view() const { return _view.get(); }
 
     // The progress overlay, shown on the view above a modal screen; null takes it away.

@@ -1,6 +1,6 @@
 // Feeds arbitrary command lines to the shared option parser: the bytes split at NUL into arguments, with a
-// flag and a valued option of the program's own beside the shared ones. Whatever it answers, a refusal
-// comes with a message and an acceptance holds only values in range.
+// flag, a valued option and the scripted drag of the program's own beside the shared ones. Whatever it
+// answers, a refusal comes with a message and an acceptance holds only values in range.
 #include "platform/LaunchOptions.h"
 
 #include <array>
@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             arguments.back().push_back(static_cast<char>(data[i]));
     }
-    const std::array<platform::LaunchOptions::Extra, 2> extras{{
+    platform::LaunchOptions options;
+    const std::array<platform::LaunchOptions::Extra, 3> extras{{
+        platform::LaunchOptions::dragOption(options),
         {"--list", "", "list", [](const std::string&, std::string&) { return true; }},
         {"--sprite", "WxH", "size",
          [](const std::string& value, std::string& error) {
@@ -28,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              return false;
          }},
     }};
-    platform::LaunchOptions options;
     std::string error;
     if (!platform::LaunchOptions::parse(arguments, options, error, extras)) {
         if (error.empty())
@@ -39,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     for (const auto& click : options.input.clicks())
         if (click.x < 0 || click.y < 0 || click.frame < 0)
+            std::abort();
+    for (const auto& drag : options.input.drags())
+        if (drag.fromX < 0 || drag.fromY < 0 || drag.toX < 0 || drag.toY < 0 || drag.fromFrame < 0 ||
+            drag.toFrame <= drag.fromFrame)
             std::abort();
     for (const auto& key : options.input.keys())
         if (key.frame < 0 || key.keycode == 0)

@@ -183,4 +183,52 @@ TEST(LaunchOptionsTest, ScriptedClicksArePushedAsButtonEventsBeforeTheirFrames) 
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+// A drag is a program's own option (the game takes none): pressed at F1, moved evenly before every frame
+// up to F2, released at F2.
+TEST(LaunchOptionsTest, DragsAreSwipesInEvenStepsForTheProgramsThatTakeThem) {
+    LaunchOptions options;
+    std::string error;
+    const std::array<LaunchOptions::Extra, 1> extras{{LaunchOptions::dragOption(options)}};
+    ASSERT_TRUE(
+        LaunchOptions::parse({"--drag", "600,320:280,300@10-14", "--frames=60"}, options, error, extras))
+        << error;
+    ASSERT_EQ(options.input.drags().size(), 1u);
+    EXPECT_FALSE(options.input.empty());
+    const ScriptedInput::Drag drag = options.input.drags()[0];
+    EXPECT_EQ(drag.fromX, 600);
+    EXPECT_EQ(drag.toY, 300);
+    EXPECT_EQ(drag.fromFrame, 10);
+    EXPECT_EQ(drag.toFrame, 14);
+    EXPECT_FALSE(LaunchOptions::parse({"--drag", "600,320:280,300@10-14"}, options, error))
+        << "not the game's";
+
+    for (const char* bad :
+         {"600,320:280,320@20-10", "600,320:280,320@10-10", "600,320:280,320@10", "600,320@10-20",
+          "600,320:280@10-20", "-1,0:0,0@1-2", "1,2:3,4@1-2-3", "1,2:3,4@a-2", ":@-", ""}) {
+        EXPECT_FALSE(LaunchOptions::parse({"--drag", bad}, options, error, extras)) << bad;
+        EXPECT_NE(error.find("--drag needs"), std::string::npos) << bad;
+    }
+
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    ScriptedInput input;
+    input.addDrag(drag);
+    std::vector<std::string> seen;
+    for (long frame = 9; frame <= 15; ++frame) {
+        input.play(frame);
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+                seen.push_back((event.type == SDL_MOUSEBUTTONDOWN ? "down " : "up ") +
+                               std::to_string(event.button.x) + "," + std::to_string(event.button.y));
+            else if (event.type == SDL_MOUSEMOTION)
+                seen.push_back("move " + std::to_string(event.motion.x) + "," +
+                               std::to_string(event.motion.y));
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 600,320", "move 520,315", "move 440,310", "move 360,305",
+                                              "move 280,300", "up 280,300"}));
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 } // namespace

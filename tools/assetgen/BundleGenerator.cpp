@@ -8,6 +8,7 @@
 #include "tools/assetgen/GameMusic.h"
 #include "tools/assetgen/GameSounds.h"
 #include "tools/assetgen/HarbourTileMap.h"
+#include "tools/assetgen/IconArt.h"
 #include "tools/assetgen/ParticleArt.h"
 #include "tools/assetgen/SoundBoardSheet.h"
 #include "tools/assetgen/SplashArt.h"
@@ -36,6 +37,7 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"boat sheet", &BoatSheet::write},
     BundleGenerator::Step{"window sheet", &WindowSheet::write},
     BundleGenerator::Step{"widget images", &WidgetImages::write},
+    BundleGenerator::Step{"small icon", &IconArt::write},
     BundleGenerator::Step{"test sounds", &TestSounds::write},
     BundleGenerator::Step{"game sounds", &GameSounds::write},
     BundleGenerator::Step{"game music", &GameMusic::write},

@@ -1,7 +1,7 @@
 // engine-demo: shows one engine feature per scene, on screen or headless.
 //
 //     engine-demo [NAME] [--device D] [--frames N] [--screenshot FILE] [--stats] [--click X,Y@FRAME ...]
-//                        [--seed N]
+//                        [--drag X1,Y1:X2,Y2@F1-F2 ...] [--seed N]
 //     engine-demo --list
 //
 // Without a name the gallery ("menus") opens, from which every scene can be reached with the mouse.
@@ -30,7 +30,9 @@ const char* const kSynopsis = "usage: engine-demo [NAME] [options]\n"
 int main(int argc, char** argv) {
     // The options of single scenes, beside the shared ones.
     bool listScenes = false;
-    const std::array<platform::LaunchOptions::Extra, 4> kExtras{{
+    platform::LaunchOptions options;
+    const std::array<platform::LaunchOptions::Extra, 5> kExtras{{
+        platform::LaunchOptions::dragOption(options),
         {"--list", "", "name every scene with a line about it",
          [&](const std::string&, std::string&) { return listScenes = true; }},
         {"--sprite", "WxH", "bunnymark's sprite size in points (default 26x37)",
@@ -53,7 +55,6 @@ int main(int argc, char** argv) {
              return true;
          }},
     }};
-    platform::LaunchOptions options;
     std::string error;
     if (!platform::LaunchOptions::parse(std::vector<std::string>(argv + 1, argv + argc), options, error,
                                         kExtras)) {

@@ -26,7 +26,8 @@ const std::vector<LabScene>& labScenes() {
          "printed",
          &LabInputLayer::scene, nullptr, &LabInputLayer::options, true},
         {"widgets",
-         "[windows|controls]: the framed windows and confirm windows, or the touch buttons and the slider",
+         "[windows|controls|menus|progress]: the framed windows and confirm windows, the touch buttons and "
+         "the slider, the swiped menus, or the progress overlay",
          &LabWidgetsLayer::scene, &LabWidgetsLayer::takeArguments, nullptr, true},
     };
     return scenes;

@@ -9,6 +9,8 @@
 #include "engine/nodes/VLLayerGradient.h"
 #include "engine/nodes/VLScene.h"
 #include "engine/nodes/VLSprite.h"
+#include "tools/lab/LabMenusLayer.h"
+#include "tools/lab/LabProgressLayer.h"
 #include "tools/lab/LabWidgets.h"
 #include "ui/VLSlider.h"
 #include "ui/VLSliderControlDelegate.h"
@@ -70,7 +72,7 @@ LabWidgetsLayer::Settings& LabWidgetsLayer::settings() {
 }
 
 const std::vector<std::string>& LabWidgetsLayer::pages() {
-    static const std::vector<std::string> names{"windows", "controls"};
+    static const std::vector<std::string> names{"windows", "controls", "menus", "progress"};
     return names;
 }
 
@@ -86,11 +88,15 @@ bool LabWidgetsLayer::takeArguments(const std::vector<std::string>& words, std::
             settings().page = page;
             return true;
         }
-    error = "widgets has the pages 'windows' and 'controls', not '" + words[0] + "'";
+    error = "widgets has the pages 'windows', 'controls', 'menus' and 'progress', not '" + words[0] + "'";
     return false;
 }
 
 VLScene* LabWidgetsLayer::scene() {
+    if (settings().page == "menus")
+        return LabMenusLayer::scene();
+    if (settings().page == "progress")
+        return LabProgressLayer::scene();
     return lab::sceneWith<LabWidgetsLayer>();
 }
 

@@ -20,6 +20,8 @@ class WKLWindow;
 //               or a pad, drive: the highlighted button has white corners and pulses
 //     controls  a plain, a holdable and a toggle skinned button with their values, and a slider reporting
 //               its value
+//     menus     the sliding, scrolling and paged menus of window buttons (LabMenusLayer)
+//     progress  the progress overlay in its three modes (LabProgressLayer)
 //
 // Every answer, press and value is printed on standard output as well ("widgets: ...").
 class LabWidgetsLayer : public VLLayer, public ControlProtocol {

@@ -1,7 +1,7 @@
 // wakeloop-lab: the game's screens one at a time and reports of its state, on or off screen.
 //
 //     wakeloop-lab [SCENE [WORDS]] [--device D] [--frames N] [--screenshot FILE] [--click X,Y@FRAME ...]
-//                  [--seed N] [the scene's own options]
+//                  [--drag X1,Y1:X2,Y2@F1-F2 ...] [--seed N] [the scene's own options]
 //     wakeloop-lab --list
 //     wakeloop-lab dump WHAT [--profile N] [--device D]
 //
@@ -43,8 +43,10 @@ int usageError(const std::string& message, std::span<const LaunchOptions::Extra>
 int main(int argc, char** argv) {
     bool list = false;
     std::optional<int> profile;
+    LaunchOptions options;
     // The lab's own options, then every scene's.
     std::vector<LaunchOptions::Extra> extras{
+        LaunchOptions::dragOption(options),
         {"--list", "", "name every scene and every report",
          [&](const std::string&, std::string&) { return list = true; }},
         {"--profile", "N", "the save profile (0 to 2) to show, in memory only: nothing is stored",
@@ -61,7 +63,6 @@ int main(int argc, char** argv) {
         if (scene.options)
             for (const LaunchOptions::Extra& extra : scene.options())
                 extras.push_back(extra);
-    LaunchOptions options;
     std::string error;
     if (!LaunchOptions::parse(std::vector<std::string>(argv + 1, argv + argc), options, error, extras))
         return usageError(error, extras);

@@ -298,6 +298,21 @@ void VLNode::setAnchorPoint(CGPoint anchorPoint) {
     _isTransformDirty = _isInverseDirty = true;
 }
 
+void VLNode::setAnchorWithPosition(CGPoint point) {
+    if (point == _anchorPointInPoints)
+        return;
+    if (!(_contentSize.width != 0) || !(_contentSize.height != 0)) {
+        platform::Log::warning(
+            "VLNode::setAnchorWithPosition: a node of size %g x %g has no anchor at (%g, %g)",
+            static_cast<double>(_contentSize.width), static_cast<double>(_contentSize.height),
+            static_cast<double>(point.x), static_cast<double>(point.y));
+        return;
+    }
+    _anchorPointInPoints = point;
+    _anchorPoint = {point.x / _contentSize.width, point.y / _contentSize.height};
+    _isTransformDirty = _isInverseDirty = true;
+}
+
 void VLNode::setContentSize(CGSize size) {
     if (size == _contentSize)
         return;

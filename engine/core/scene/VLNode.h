@@ -118,6 +118,10 @@ public:
     CGPoint anchorPoint() const { return _anchorPoint; }
     virtual void setAnchorPoint(CGPoint anchorPoint);
     CGPoint anchorPointInPoints() const { return _anchorPointInPoints; }
+    // Pivots the node about `point` of its own space, in points (a gun about its mount): the anchor becomes
+    // point / content size, and the position is left as it is. A node without width or height has no such
+    // anchor and keeps its own, with a log line.
+    void setAnchorWithPosition(CGPoint point);
     CGSize contentSize() const { return _contentSize; }
     virtual void setContentSize(CGSize size);
     bool ignoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }

@@ -68,8 +68,18 @@ std::optional<VLFontManager::FontFile> VLFontManager::fileForName(const std::str
         _systemCache[name] = found;
         return found;
     }
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    // A name with a colon is a fontconfig pattern, which can ask for a style as well ("sans-serif:bold",
+    // the system's bold font); any other name is a family.
+    FcPattern* pattern = name.find(':') != std::string::npos
+                             ? FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()))
+                             : FcPatternCreate();
+    if (!pattern) {
+        Log::warning("VLFontManager: '%s' is not a font pattern", name.c_str());
+        _systemCache[name] = found;
+        return found;
+    }
+    if (name.find(':') == std::string::npos)
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     FcConfigSubstitute(_config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;

@@ -29,8 +29,9 @@ public:
     bool registerFontFile(const std::string& path);
     bool isRegistered(const std::string& name) const;
 
-    // The file for a name: a registered font first, then the system family fontconfig matches. None for an
-    // empty name or when fontconfig has no font at all.
+    // The file for a name: a registered font first, then the system family fontconfig matches; a name with
+    // a colon is a fontconfig pattern with a style ("sans-serif:bold"). None for an empty name or when
+    // fontconfig has no font at all.
     std::optional<FontFile> fileForName(const std::string& name);
 
     // A new face of the file at a pixel size, owned by the caller (FT_Done_Face); null when it cannot be

@@ -172,6 +172,32 @@ TEST_F(VLNodeTest, TransformValuesForAnchorRotationScaleAndSkew) {
     }
 }
 
+// Pivoting about a point of the node: the anchor follows the point, the position stays; the same point again
+// touches nothing, and a node without width or height keeps its anchor rather than dividing by zero.
+TEST_F(VLNodeTest, SetAnchorWithPositionPivotsAboutAPointOfTheNode) {
+    auto node = RefPtr<VLNode>::make();
+    node->setContentSize({100, 100});
+    node->setPosition({30, 40});
+    node->setAnchorWithPosition({50, 25});
+    EXPECT_EQ(node->anchorPoint(), (CGPoint{0.5f, 0.25f}));
+    EXPECT_EQ(node->anchorPointInPoints(), (CGPoint{50, 25}));
+    EXPECT_EQ(node->position(), (CGPoint{30, 40}));
+    EXPECT_EQ(node->nodeToParentTransform().tx, -20) << "the transform was rebuilt around the new anchor";
+    node->parentToNodeTransform();
+    node->setAnchorWithPosition({50, 25});
+    EXPECT_FALSE(node->isTransformDirty()) << "the same point again";
+    EXPECT_FALSE(node->isInverseDirty());
+
+    for (const CGSize size : {CGSize{0, 100}, CGSize{100, 0}, CGSize{0, 0}}) {
+        auto flat = RefPtr<VLNode>::make();
+        flat->setContentSize(size);
+        flat->setAnchorPoint({0.5f, 0.5f});
+        flat->setAnchorWithPosition({10, 10});
+        EXPECT_EQ(flat->anchorPoint(), (CGPoint{0.5f, 0.5f})) << size.width << " x " << size.height;
+        EXPECT_TRUE(std::isfinite(flat->nodeToParentTransform().tx));
+    }
+}
+
 TEST_F(VLNodeTest, TheCachedTransformIsRebuiltOnlyAfterAChange) {
     auto node = RefPtr<VLNode>::make();
     node->setContentSize({100, 50});
