@@ -82,8 +82,8 @@ std::optional<ScriptedInput::Drag> LaunchOptions::parseDrag(const std::string& t
 
 LaunchOptions::Extra LaunchOptions::dragOption(LaunchOptions& options) {
     return {"--drag", "X1,Y1:X2,Y2@F1-F2",
-            "press the left button at pixel X1,Y1 before frame F1, move it evenly and let go at X2,Y2 before "
-            "frame F2 (after F1); repeatable",
+            "a swipe: the left button down at X1,Y1 before frame F1, moved\n"
+            "                      evenly, up at X2,Y2 before frame F2; repeatable",
             [&options](const std::string& value, std::string& error) {
                 const auto drag = parseDrag(value);
                 if (!drag) {
