@@ -9,17 +9,25 @@
 #include "career/EquipmentItem.h"
 #include "career/EquipmentManager.h"
 #include "career/EquipmentSlots.h"
+#include "career/Event.h"
+#include "career/EventBundle.h"
+#include "career/EventManager.h"
 #include "career/GlobalDataManager.h"
 #include "career/League.h"
+#include "career/License.h"
+#include "career/LicenseBundle.h"
 #include "career/PassiveSystem.h"
 #include "career/PilotLeagueInfo.h"
 #include "career/PilotNpc.h"
 #include "career/PilotPlayer.h"
 #include "career/RozaStats.h"
 #include "career/StoredValue.h"
+#include "career/TargetStats.h"
 #include "career/Weapon.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/AutoreleasePool.h"
+#include "platform/DeviceProfile.h"
+#include "race/course/Track.h"
 
 #include <mutex>
 #include <string>
@@ -99,6 +107,80 @@ std::string idList(const std::vector<int>& ids) {
     for (int id : ids)
         list += (list.empty() ? "" : ", ") + std::to_string(id);
     return list;
+}
+
+// A track type with its name.
+std::string trackName(int type) {
+    return std::to_string(type) + " \"" + Track::getTrackNameForType(type) + "\"";
+}
+
+// A trophy with its name: none, bronze, silver or gold.
+std::string trophy(int value) {
+    const char* const names[] = {"none", "bronze", "silver", "gold"};
+    return std::to_string(value) + (value >= 0 && value <= 3 ? std::string(" (") + names[value] + ")" : "");
+}
+
+// The names the event menus show for the event types.
+std::string eventTypeName(int type) {
+    const char* const names[] = {"Cup",       "Eliminations", "Last Man Standing", "Demolition",
+                                 "Ceasefire", "Championship", "Endurance",         "Carnage"};
+    return type >= 0 && type < 8 ? names[type] : "no type (" + std::to_string(type) + ")";
+}
+
+std::string licenceTypeName(int type) {
+    const char* const names[] = {"braking", "figure",   "sticky", "best lap",
+                                 "target",  "obstacle", "?",      "duel"};
+    return type >= 0 && type < 8 ? names[type] : "no type (" + std::to_string(type) + ")";
+}
+
+void printEvent(std::FILE* out, const Event& event) {
+    std::string opponents;
+    for (const RefPtr<Pilot>& pilot : event.getPilotsArray())
+        opponents += std::string(opponents.empty() ? "" : ", ") + std::to_string(pilot->getPilotID()) +
+                     " \"" + pilot->name() + "\"";
+    std::fprintf(out, "  %2d \"%s\" %s, %d laps, prize %d, track %s\n", event.eventId(), event.name().c_str(),
+                 eventTypeName(event.eventType()).c_str(), event.lapNumber(), event.prizeForGold(),
+                 trackName(event.trackName()).c_str());
+    std::fprintf(out, "     %d opponents: %s\n", event.opponentNumber(),
+                 opponents.empty() ? "none named" : opponents.c_str());
+    std::fprintf(out, "     %s; locked %s, best position %d, trophy %s, best time %s\n",
+                 oneLine(event.description()).c_str(), yesNo(event.isLocked()), event.posBest(),
+                 trophy(event.getTrophy()).c_str(), lap(event.bestTime()).c_str());
+}
+
+void printLicence(std::FILE* out, const License& test) {
+    std::string boats;
+    for (const RefPtr<RozaStats>& boat : test.rozaList()) {
+        std::vector<int> weapons;
+        for (const RefPtr<EquipmentItem>& item : boat->getEquipmentSlots(3)->equipmentArray())
+            weapons.push_back(item->equipId());
+        boats += std::string(boats.empty() ? "" : ", ") + boatName(boat->rozaInfos().rozaType) +
+                 " (weapons " + (weapons.empty() ? std::string("none") : idList(weapons)) + ")";
+    }
+    std::fprintf(out, "  %2d \"%s\" %s, track %s\n", test.licenseId(), test.nonLocalizedName().c_str(),
+                 licenceTypeName(test.licenseType()).c_str(), trackName(test.trackName()).c_str());
+    std::fprintf(out, "     boats %s\n", boats.empty() ? "none" : boats.c_str());
+    std::fprintf(out, "     medal times %g / %g / %g, final distance %g", double(test.timeBronze()),
+                 double(test.timeSilver()), double(test.timeGold()), double(test.finalDistance()));
+    if (test.minimalDistance() >= 0)
+        std::fprintf(out, ", stop zone %g-%g", double(test.minimalDistance()), double(test.finalDistance()));
+    if (test.opponentRoza() > 0)
+        std::fprintf(out, ", opponent %s", boatName(test.opponentRoza()).c_str());
+    std::fprintf(out, "\n");
+    if (!test.targetList().empty()) {
+        std::string targets;
+        for (const RefPtr<TargetStats>& target : test.targetList()) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%s(%g, %g)", targets.empty() ? "" : ", ",
+                          double(target->startPosition().x), double(target->startPosition().y));
+            targets += text;
+        }
+        std::fprintf(out, "     targets %s, map %s, hit points %g\n", targets.c_str(),
+                     test.targetList().front()->tmxName().c_str(), double(test.targetList().front()->hp()));
+    }
+    std::fprintf(out, "     %s; tip %s\n", oneLine(test.description()).c_str(), oneLine(test.tip()).c_str());
+    std::fprintf(out, "     locked %s, best time %s, medal %s\n", yesNo(test.isLocked()),
+                 lap(test.timeBest()).c_str(), trophy(test.getTrophy()).c_str());
 }
 
 } // namespace
@@ -248,4 +330,54 @@ void printProfile(std::FILE* out) {
                 lap(best->getBestArcadeTime(track)).c_str(), lap(best->getBestEventTime(track)).c_str());
     AutoreleasePool pool;
     std::fprintf(out, "all boats: %s\n", counts(*best->getBestStatAllBoats()).c_str());
+}
+
+void printEvents(std::FILE* out) {
+    StoredValue::setKeepsCopies(false);
+    std::lock_guard lock(GlobalDataManager::careerLock());
+    GlobalDataManager* manager = GlobalDataManager::sharedInstance();
+    std::fprintf(out, "events, profile %d\n", GlobalSettings::sharedInstance()->currentProfile());
+    for (int category = 0; category < LicenseBundle::kCategoryCount; ++category) {
+        const EventBundle* bundle = manager->getEventForCategory(category);
+        std::fprintf(out, "bundle %d: %zu events, card %s, gold prize %d, locked %s, trophy %s\n", category,
+                     bundle->events().size(), bundle->cardImage().c_str(), bundle->goldPrize(),
+                     yesNo(bundle->isLocked()), trophy(bundle->currentTrophy()).c_str());
+        for (const RefPtr<Event>& event : bundle->events())
+            printEvent(out, *event);
+    }
+    const RefPtr<Event> zero = RefPtr<Event>::make();
+    if (zero->initWithName(0)) {
+        std::fprintf(out, "in no bundle:\n");
+        printEvent(out, *zero);
+    }
+    std::fprintf(out,
+                 "events with a trophy: %d bronze or better, %d silver or better, %d gold; progress %.0f%%\n",
+                 EventManager::completedWithAtLeast(1), EventManager::completedWithAtLeast(2),
+                 EventManager::completedWithAtLeast(3), double(EventManager::progressPercent()));
+}
+
+void printLicences(std::FILE* out) {
+    StoredValue::setKeepsCopies(false);
+    std::lock_guard lock(GlobalDataManager::careerLock());
+    GlobalDataManager* manager = GlobalDataManager::sharedInstance();
+    std::fprintf(
+        out, "licence tests, profile %d, %s distances\n", GlobalSettings::sharedInstance()->currentProfile(),
+        platform::DeviceProfile::current().idiom == platform::DeviceProfile::Idiom::Pad ? "tablet" : "phone");
+    for (int category = 0; category < LicenseBundle::kCategoryCount; ++category) {
+        const LicenseBundle* bundle = manager->getLicenseForCategory(category);
+        std::fprintf(out, "category %d \"%s\": card %s, gold prize %d, locked %s, trophy %s\n", category,
+                     LicenseBundle::nameForCategory(category).c_str(), bundle->cardImage().c_str(),
+                     bundle->goldPrize(), yesNo(bundle->isLocked()), trophy(bundle->currentTrophy()).c_str());
+        int place = 0;
+        for (const RefPtr<License>& test : bundle->licenses()) {
+            std::fprintf(out, "  place %d:\n", ++place);
+            printLicence(out, *test);
+        }
+    }
+    std::fprintf(out, "in no category:\n");
+    for (int id : {1, 8}) {
+        const RefPtr<License> figure = RefPtr<License>::make();
+        if (figure->initWithName(id))
+            printLicence(out, *figure);
+    }
 }

@@ -18,3 +18,11 @@ void printPilots(std::FILE* out);
 // per class, its league information, and the best times with their totals. Values that cannot be read are
 // reported in the log and not copied aside: the report writes nothing.
 void printProfile(std::FILE* out);
+// The 100 events, by bundle (event 0 apart): type, laps, prize, track, opponents, description, lock, best
+// place and time, with each bundle's card, prize, lock and trophy and the progress in percent, of a profile
+// as the save-data manager loads it. The report writes nothing.
+void printEvents(std::FILE* out);
+// The 22 licence tests, by category (the figure tests apart), on the chosen device: type, track, boats,
+// medal times, distances, targets, duel opponent, texts, best time and medal, with each category's card,
+// prize, lock and trophy. The report writes nothing.
+void printLicences(std::FILE* out);

@@ -188,6 +188,11 @@ const std::vector<LabDump>& labDumps() {
         {"profile",
          "a profile's player, league information and best times as the game loads them (--profile N)",
          &printProfile, true},
+        {"events", "the 100 events with their bundles, opponents and a profile's results (--profile N)",
+         &printEvents, true},
+        {"licences",
+         "the 22 licence tests with their boats, medal times and a profile's best times (--device D)",
+         &printLicences, true},
     };
     return dumps;
 }
