@@ -21,22 +21,7 @@ using platform::Defaults;
 using platform::KeyedArchiver;
 using platform::PropertyValue;
 
-class GlobalDataManagerTest : public SaveDataTest {
-protected:
-    void SetUp() override {
-        // The sound catalogue, which the load asks for the volumes, lives for the process.
-        WKLSounds::sharedInstance();
-        SaveDataTest::SetUp();
-    }
-    void TearDown() override {
-        GlobalDataManager::destroy();
-        SaveDataTest::TearDown();
-    }
-    static GlobalDataManager* reloaded() {
-        GlobalDataManager::destroy();
-        return GlobalDataManager::sharedInstance();
-    }
-};
+using GlobalDataManagerTest = CareerDataTest;
 
 TEST_F(GlobalDataManagerTest, AFirstStartHasThePilotsAFreshPlayerAndNoTimes) {
     GlobalDataManager* manager = GlobalDataManager::sharedInstance();

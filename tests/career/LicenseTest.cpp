@@ -155,9 +155,10 @@ TEST_F(LicenseTest, EveryBoatBuildsAndTheArmedTestsCarryWeapons) {
         EXPECT_LE(test->trackName(), 24);
         for (const RefPtr<RozaStats>& boat : test->rozaList())
             EXPECT_FALSE(boat->rozaInfos().rozaName.empty()) << id;
-        if (test->licenseType() == License::Duel || test->licenseType() == License::Target)
+        if (test->licenseType() == License::Duel || test->licenseType() == License::Target) {
             EXPECT_FALSE(test->getCurrentRoza()->getEquipmentSlots(3)->equipmentArray().empty())
                 << test->nonLocalizedName();
+        }
     }
     const struct {
         int id;
