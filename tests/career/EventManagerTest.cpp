@@ -7,11 +7,13 @@
 #include "career/PilotPlayer.h"
 #include "career/RozaStats.h"
 #include "platform/CloudStore.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Random.h"
 
 #include "CareerTestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 namespace {
@@ -170,6 +172,43 @@ TEST_F(EventManagerTest, ABoatAsksItsClassForLicenceAndTrophies) {
     EXPECT_FALSE(RozaStats::isLocked(4));
     nothing->unlockIfNeeded(); // no rule: nothing happens
     EXPECT_FALSE(CloudUserDefaults::valueForKey("cro60ute"));
+}
+
+// The race's accounting runs on its own serial queue while the menus read on the main thread: every career
+// operation it calls takes the career lock, and what it leaves is the sum of its results.
+TEST_F(EventManagerTest, TheEndOfRaceAccountingRunsOnItsQueueBesideTheMainThread) {
+    const std::shared_ptr<platform::DispatchQueue> syncSave = platform::DispatchQueue::serial("syncSave");
+    std::atomic<int> coins{0};
+    std::atomic<int> unlocked{0};
+    std::atomic<int> paid{0};
+    for (int i = 0; i < 9; ++i)
+        syncSave->async([&, i] {
+            EventBundle* events = bundle(0);
+            Event* event = events->events()[std::size_t(i)].get();
+            const int place = i == 6 ? 3 : 1;
+            event->checkToUnlockLicenseBundle(place);
+            coins += EventManager::calculateCoinGainFor(event, place);
+            EventManager::calculateToolGainFor(event, place);
+            event->setBestPos(place);
+            event->save();
+            paid += events->updateTrophy();
+            unlocked += int(EventManager::newlyUnlockedRozaFor(0).size());
+        });
+    for (int read = 0; read < 200; ++read) {
+        const float progress = EventManager::progressPercent();
+        EXPECT_GE(progress, 0.0f);
+        EXPECT_LE(progress, 100.0f * 9 / 99 + 0.001f);
+        std::lock_guard lock(GlobalDataManager::careerLock());
+        EXPECT_LE(GlobalDataManager::sharedInstance()->eventInfoDic().size(), 27u);
+    }
+    syncSave->sync([] {});
+    EXPECT_EQ(EventManager::completedWithAtLeast(1, 0), 9);
+    EXPECT_EQ(paid.load(), 1) << "the weakest event is bronze";
+    EXPECT_FALSE(GlobalDataManager::sharedInstance()->getLicenseForCategory(1)->isLocked())
+        << "championship 7";
+    EXPECT_EQ(unlocked.load(), 3) << "boats 3, 4 and 5";
+    EXPECT_GT(coins.load(), 0);
+    EXPECT_EQ(GlobalDataManager::sharedInstance()->eventInfoDic().size(), 27u);
 }
 
 TEST_F(EventManagerTest, TheCloudProgressOfASlotIsReadAsStoredOrZero) {
