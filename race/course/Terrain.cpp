@@ -1,16 +1,23 @@
 #include "race/course/Terrain.h"
 
 #include "app/settings/GlobalSettings.h"
+#include "career/ProfileSettings.h"
 #include "engine/core/render/VLGLProgram.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTexture2D.h"
+#include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLRenderTexture.h"
 #include "engine/nodes/VLSprite.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "race/course/Box2DHelper.h"
+#include "race/course/FastTMXLayer.h"
+#include "race/course/QVParticleCoin.h"
+#include "race/course/TerrainHost.h"
+#include "race/course/TileCollisionInfos.h"
+#include "race/course/TileWorld.h"
 #include "race/course/Track.h"
 
 #include <algorithm>
@@ -26,10 +33,22 @@ namespace {
 // More bands than that would be thinner than a pixel of the texture.
 constexpr int kMaxBands = 1024;
 
+RefPtr<VLParticleBatchNode>& coinBatch() {
+    static RefPtr<VLParticleBatchNode> batch;
+    return batch;
+}
+
 } // namespace
 
 Terrain::Terrain() = default;
-Terrain::~Terrain() = default;
+
+Terrain::~Terrain() {
+    // The shared batch outlives this terrain; its bursts leave with it.
+    if (VLParticleBatchNode* batch = coinBatch().get())
+        for (const RefPtr<QVParticleCoin>& burst : mPartSysList)
+            if (burst->parent() == batch)
+                batch->removeChild(burst.get(), true);
+}
 
 Terrain* Terrain::terrainWithWorld(b2World* world, Track* track, TerrainHost* host) {
     auto* terrain = newAutoreleased<Terrain>();
@@ -41,6 +60,7 @@ Terrain* Terrain::createSimpleTerrainFor(Track* track, b2World* world) {
     if (!terrain->initSurface(world, track, nullptr, kSimpleTextureSize))
         return nullptr;
     terrain->mCameraShiftX = 0;
+    terrain->createTMXWorld(track->name());
     return terrain;
 }
 
@@ -48,7 +68,12 @@ bool Terrain::initWithWorld(b2World* world, Track* track, TerrainHost* host) {
     if (!initSurface(world, track, host, kTextureSize))
         return false;
     mCameraShiftX = static_cast<float>(mScreenW / 4);
+    setupParticleSystem();
     return true;
+}
+
+void Terrain::finalizeCreation() {
+    createTMXWorld(mTrack->name());
 }
 
 bool Terrain::initSurface(b2World* world, Track* track, TerrainHost* host, int textureSize) {
@@ -283,4 +308,158 @@ void Terrain::draw() {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
     VLDirector::addDrawCalls(1);
     vlGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// ---- Tile worlds
+
+void Terrain::createTMXWorld(int type) {
+    const int mode = ProfileSettings::sharedInstance()->currentGameSettings().gamemode;
+    for (const RefPtr<TileWorld>& old : {mTileWorld, mTileWorld2})
+        if (old)
+            old->removeFromParent();
+    const TrackTileMaps maps = TrackData::tileMapsForTrack(type);
+    mTileWorld = TileWorld::worldWithTMXFile(maps.first, kWorldScaleLimit);
+    mTileWorld2 = TileWorld::worldWithTMXFile(maps.second, kWorldScaleLimit);
+    // The worlds of the cavern track lie behind the water.
+    const int z = type == 9 ? -10 : 0;
+    mTileWorld->setPosition({0, 0});
+    addChild(mTileWorld.get(), z);
+    mTileWorld2->setPosition({mTileWorld->contentSize().width, 0});
+    addChild(mTileWorld2.get(), z);
+    for (TileWorld* world : {mTileWorld.get(), mTileWorld2.get()}) {
+        switch (mode) {
+        case GameSettings::kArcadeAlone:
+        case GameSettings::kTraining:
+        case GameSettings::kLicenseTest:
+            world->removeRewards();
+            break;
+        case GameSettings::kCreditsRace:
+            world->removeRewards();
+            world->removeCoins();
+            break;
+        default:
+            world->assignRewards();
+            break;
+        }
+    }
+}
+
+TileWorld* Terrain::getWorldAtX(int x) const {
+    const auto at = static_cast<float>(x);
+    for (TileWorld* world : {mTileWorld.get(), mTileWorld2.get()}) {
+        if (!world)
+            continue;
+        const float start = world->position().x;
+        if (at >= start && at <= start + world->contentSize().width)
+            return world;
+    }
+    return nullptr;
+}
+
+TileInfos Terrain::getTileInfoAtPoint(CGPoint point) const {
+    return getTileInfoAtPoint(point, getWorldAtX(static_cast<int>(point.x)));
+}
+
+TileInfos Terrain::getTileInfoAtPoint(CGPoint point, TileWorld* forWorld) const {
+    if (!forWorld)
+        return {};
+    const CGPoint at = forWorld->position();
+    return forWorld->getStructTileInfosAt({point.x - at.x, point.y - at.y});
+}
+
+void Terrain::eatCoinsAt(const TileInfos& info, bool show, vlColor4F colour, TileWorld* world) {
+    // Clearing "no tile" would empty the world's top-left cell and count a coin that was never there.
+    if (!world || info.flag == TileCollisionInfos::kNothing)
+        return;
+    if (TileCollisionInfos::isReward(info.flag))
+        world->addEmptyReward(info.pt);
+    if (show && !mPartSysList.empty()) {
+        mCurrentPartSysIdx = (mCurrentPartSysIdx + 1) % static_cast<int>(mPartSysList.size());
+        QVParticleCoin* burst = mPartSysList[std::size_t(mCurrentPartSysIdx)].get();
+        burst->unschedule(&QVParticleCoin::stopBurst);
+        burst->setStartColor(colour);
+        burst->setEndColor(colour);
+        burst->stopSystem();
+        burst->setPosition(info.rect.origin);
+        burst->resetSystem();
+        burst->scheduleOnce(&QVParticleCoin::stopBurst, burst->duration());
+    }
+    if (FastTMXLayer* layer = world->tileLayer())
+        layer->setTileGID(0, info.pt);
+    if (mGameLayerRef)
+        mGameLayerRef->addCoin(1);
+}
+
+void Terrain::changeRewardsTo(bool denied) {
+    for (TileWorld* world : {mTileWorld.get(), mTileWorld2.get()})
+        if (world)
+            world->changeRewardsTo(denied);
+}
+
+void Terrain::updateWorld(float dt, float) {
+    manageEmptyRewards(dt);
+    if (!mGameLayerRef || !mTileWorld || !mTileWorld2)
+        return;
+    const float hero = mGameLayerRef->heroX();
+    const float margin = mTablet ? 2 * kLeapfrogMargin : kLeapfrogMargin;
+    const CGPoint first = mTileWorld->position();
+    const float firstWidth = mTileWorld->contentSize().width;
+    if (first.x < hero - firstWidth - margin)
+        mTileWorld->setPosition({first.x + lenght(), first.y});
+    const CGPoint second = mTileWorld2->position();
+    if (second.x < hero - mTileWorld2->contentSize().width - margin)
+        mTileWorld2->setPosition({mTileWorld->position().x + firstWidth, second.y});
+}
+
+void Terrain::manageEmptyRewards(float dt) {
+    const int c1 = mTileWorld ? mTileWorld->getEmptyRewardCount() : 0;
+    const int c2 = mTileWorld2 ? mTileWorld2->getEmptyRewardCount() : 0;
+    if (c1 + c2 < 1)
+        return;
+    if (static_cast<float>(platform::Random::rand() % 10000) >= dt * 10000 / 11)
+        return;
+    const int k = platform::Random::rand() % (c1 + c2);
+    TileWorld* world = k < c1 ? mTileWorld.get() : mTileWorld2.get();
+    world->setRewardAt(k < c1 ? k : k - c1, TileWorld::getRandomReward());
+}
+
+void Terrain::setupParticleSystem() {
+    const bool low = GlobalSettings::sharedInstance()->lowEffects();
+    const unsigned particles = low ? 20 : 30;
+    mPartSysList.clear();
+    RefPtr<VLParticleBatchNode>& batch = coinBatch();
+    for (int i = 0; i < kCoinBursts; ++i) {
+        QVParticleCoin* burst = QVParticleCoin::particleWithTotalParticles(particles);
+        if (!burst)
+            continue;
+        if (batch && burst->texture() && batch->texture() &&
+            batch->texture()->name() != burst->texture()->name()) {
+            // The bursts' square now comes from another picture (the HUD sheet was loaded since): a batch of
+            // their own, the former one staying with its terrain.
+            Log::info("Terrain: the coin bursts' picture changed; a new batch for them");
+            batch = nullptr;
+        }
+        if (!batch) {
+            batch = VLParticleBatchNode::batchNodeWithTexture(burst->texture(), low ? 80 : 120);
+            if (!batch)
+                return;
+            // The batch goes with the director, as the caches do, if no race lets it go first.
+            VLDirector::addCachePurger(&Terrain::ClearBatchNode, false);
+        }
+        batch->addChild(burst, -1);
+        burst->stopSystem();
+        mPartSysList.emplace_back(burst);
+    }
+    if (!batch)
+        return;
+    batch->removeFromParent();
+    addChild(batch.get(), 0);
+}
+
+void Terrain::ClearBatchNode() {
+    coinBatch() = nullptr;
+}
+
+VLParticleBatchNode* Terrain::coinBatchNode() {
+    return coinBatch().get();
 }

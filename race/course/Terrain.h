@@ -4,15 +4,20 @@
 #include "engine/core/scene/VLNode.h"
 #include "platform/RefPtr.h"
 #include "race/course/TerrainStrip.h"
+#include "race/course/TileInfos.h"
 #include "race/course/surface/CourseSurface.h"
 
 #include <array>
 #include <span>
+#include <vector>
 
 class b2Body;
 class b2World;
+class QVParticleCoin;
 class TerrainHost;
+class TileWorld;
 class Track;
+class VLParticleBatchNode;
 class VLSprite;
 class VLTexture2D;
 
@@ -22,6 +27,11 @@ class VLTexture2D;
 // draws the visible stretch as one textured triangle strip that wraps from the end of the course to its
 // start as the camera moves on. Where boats hit the water the drawn strip dips and springs back (bounces);
 // the height the boats use never changes.
+//
+// The course itself is two tile worlds of obstacles, coins and reward slots, laid end to end from the start
+// line; each jumps ahead by whole laps once it lies behind the player's boat, so that two maps repeat lap
+// after lap. Eaten pick-ups burst in coin particles (a pool of four in one batch shared by every terrain
+// until ClearBatchNode), and emptied reward slots are refilled at random as the race goes on.
 //
 // The arrays are fixed and the strip is rebuilt only when a key point enters or leaves the window: nothing
 // is allocated per frame. Main thread only.
@@ -35,17 +45,26 @@ public:
     static constexpr int kSimpleTextureSize = 128;
     // The visible window reaches this far beyond the screen's edges.
     static constexpr float kWindowMargin = 20;
+    // The tile worlds are drawn for zooms down to this.
+    static constexpr float kWorldScaleLimit = 0.42f;
+    // A world jumps ahead once it lies this far behind the player's boat (phone points).
+    static constexpr float kLeapfrogMargin = 400;
+    static constexpr int kCoinBursts = 4;
 
     // Autoreleased; null when the stripe texture cannot be made. The world and the host are not owned.
     [[nodiscard]] static Terrain* terrainWithWorld(b2World* world, Track* track, TerrainHost* host);
-    // The lighter course of a preview: a 128-point stripe texture, no game layer and no camera shift.
+    // The lighter course of a preview: a 128-point stripe texture, no game layer, no camera shift and no
+    // coin bursts, with the track's tile worlds.
     [[nodiscard]] static Terrain* createSimpleTerrainFor(Track* track, b2World* world);
 
     Terrain();
     ~Terrain() override;
-    // Builds the stripes, the key points, the outline and the physics body; the race then adds the
-    // terrain to its layer and builds the sky and the boats. False when the stripe texture cannot be made.
+    // Builds the stripes, the key points, the outline, the physics body and the coin bursts; the race then
+    // adds the terrain to its layer and builds the sky and the boats. False when the stripe texture cannot
+    // be made.
     [[nodiscard]] bool initWithWorld(b2World* world, Track* track, TerrainHost* host);
+    // What needs the race's boats: the tile worlds.
+    void finalizeCreation();
 
     // ---- The surface
 
@@ -84,6 +103,34 @@ public:
     // Three random bytes with a spread of at least 150 and a sum of at least 450, over 255, alpha 1.
     static vlColor4F randomColor();
 
+    // ---- The tile worlds
+
+    // Loads the type's two maps (the sunset pair for a type without its own), lays them end to end from the
+    // start line and sets them up for the race's game mode: no rewards in licence tests, training and
+    // lone arcade races, neither rewards nor coins in the credits, random rewards otherwise.
+    void createTMXWorld(int type);
+    // The world whose span (both ends included) holds x, the first world first; null for none.
+    TileWorld* getWorldAtX(int x) const;
+    // The tile under a course point; all zeros where no world lies.
+    TileInfos getTileInfoAtPoint(CGPoint point) const;
+    TileInfos getTileInfoAtPoint(CGPoint point, TileWorld* forWorld) const;
+    // Takes the pick-up of `info` off `world`: a reward's slot is listed for refilling, the next coin burst
+    // shows it in `colour` when `show` is set, the cell is cleared and the race counts a coin. A record
+    // without a tile (flag 0) is nothing to eat.
+    void eatCoinsAt(const TileInfos& info, bool show, vlColor4F colour, TileWorld* world);
+    // Rewards are denied to the player (markers shown) or not, on both worlds.
+    void changeRewardsTo(bool denied);
+    // Once a frame: the reward refill, then the leapfrog of the worlds past the player's boat. The second
+    // argument plays no part.
+    void updateWorld(float dt, float second);
+    // With a chance of dt / 11, refills one emptied reward slot of either world with a random reward.
+    void manageEmptyRewards(float dt);
+    // Four stopped coin bursts in the shared batch, which this terrain then shows.
+    void setupParticleSystem();
+    // Lets the shared coin batch go; the next terrain makes a new one.
+    static void ClearBatchNode();
+    static VLParticleBatchNode* coinBatchNode();
+
     // ---- What the race, the viewer and the tests read
 
     Track* track() const { return mTrack.get(); }
@@ -102,6 +149,10 @@ public:
     int screenW() const { return mScreenW; }
     int screenH() const { return mScreenH; }
     bool isOnTablet() const { return mTablet; }
+    TileWorld* tileWorld() const { return mTileWorld.get(); }
+    TileWorld* tileWorld2() const { return mTileWorld2.get(); }
+    const std::vector<RefPtr<QVParticleCoin>>& partSysList() const { return mPartSysList; }
+    int currentPartSysIdx() const { return mCurrentPartSysIdx; }
 
 private:
     bool initSurface(b2World* world, Track* track, TerrainHost* host, int textureSize);
@@ -127,4 +178,9 @@ private:
     bool mHasSetOffsetX = false;
     bool mTablet = false;
     TerrainHost* mGameLayerRef = nullptr;
+    // Children of this node, kept here as well.
+    RefPtr<TileWorld> mTileWorld;
+    RefPtr<TileWorld> mTileWorld2;
+    std::vector<RefPtr<QVParticleCoin>> mPartSysList;
+    int mCurrentPartSysIdx = 0;
 };

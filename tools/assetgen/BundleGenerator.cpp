@@ -5,9 +5,11 @@
 #include "tools/assetgen/BoatSheet.h"
 #include "tools/assetgen/BundleInfo.h"
 #include "tools/assetgen/CourseMaps.h"
+#include "tools/assetgen/DecoSheet.h"
 #include "tools/assetgen/GameMusic.h"
 #include "tools/assetgen/GameSounds.h"
 #include "tools/assetgen/HarbourTileMap.h"
+#include "tools/assetgen/HudSheet.h"
 #include "tools/assetgen/IconArt.h"
 #include "tools/assetgen/ParticleArt.h"
 #include "tools/assetgen/SoundBoardSheet.h"
@@ -43,6 +45,8 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"game music", &GameMusic::write},
     BundleGenerator::Step{"sound board", &SoundBoardSheet::write},
     BundleGenerator::Step{"course maps", &CourseMaps::write},
+    BundleGenerator::Step{"decoration sheet", &DecoSheet::write},
+    BundleGenerator::Step{"hud sheet", &HudSheet::write},
     BundleGenerator::Step{"boat maps", &BoatMaps::write},
     BundleGenerator::Step{"bitmap fonts", &BitmapFonts::write},
     BundleGenerator::Step{"statistics digits", &StatsDigits::write},

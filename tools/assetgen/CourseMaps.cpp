@@ -1,264 +1,452 @@
 #include "tools/assetgen/CourseMaps.h"
 
-#include "tools/assetgen/Palette.h"
+#include "race/course/surface/CourseSurface.h"
+#include "race/course/surface/TrackData.h"
 #include "tools/assetgen/Prng.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
-#include <string>
+#include <limits>
+#include <map>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace assetgen {
 
 namespace {
 
-using Point = PixelCanvas::Point;
-constexpr int T = CourseMaps::kTile;
+using Obstacle = CourseTileset::Obstacle;
+using Content = CourseMaps::Content;
+constexpr int kRows = CourseMaps::kMapHeight;
+constexpr float kTile = CourseMaps::kTilePoints;
+// The first map keeps the start line clear; every map keeps its last columns clear for the seam.
+constexpr int kStartClear = 14;
+constexpr int kEndClear = 6;
+// Reward slots come in pairs about this many tiles apart.
+constexpr int kRewardInterval = 44;
 
-PixelCanvas::Point origin(std::uint32_t gid) {
-    const int t = int(gid) - 1;
-    return {t % CourseMaps::kColumns * T, t / CourseMaps::kColumns * T};
+// What stands on the maps of one family ("sunset" names sunset1.tmx and sunset1_mini.tmx alike).
+struct Style {
+    std::string_view stem;
+    const char* look;
+    Content content;
+    std::vector<Obstacle> obstacles;
+    // Tiles between one obstacle and the next, at least and at most.
+    int gapMin, gapMax;
+};
+
+const std::array<Style, 18> kStyles{{
+    {"mightyBeach",
+     "beach",
+     Content::Race,
+     {Obstacle::CoralReef, Obstacle::SmallStone, Obstacle::MarkerBuoy},
+     26,
+     44},
+    {"longRiver",
+     "river",
+     Content::Race,
+     {Obstacle::LogPile, Obstacle::SmallStone, Obstacle::Barrel, Obstacle::Boulder},
+     24,
+     40},
+    {"sunset",
+     "sunset",
+     Content::Race,
+     {Obstacle::Stone1, Obstacle::Stone2, Obstacle::Stone3, Obstacle::Boulder, Obstacle::RockReef},
+     22,
+     38},
+    {"bigwave",
+     "bigwave",
+     Content::Race,
+     {Obstacle::MarkerBuoy, Obstacle::Boulder, Obstacle::SmallStone},
+     26,
+     44},
+    {"lostVegas",
+     "vegas",
+     Content::Race,
+     {Obstacle::Barrel, Obstacle::Crate, Obstacle::ChannelMarker, Obstacle::Wreck},
+     22,
+     36},
+    {"fuzzyDusk",
+     "dusk",
+     Content::Race,
+     {Obstacle::Stone1, Obstacle::Stone3, Obstacle::SmallStone, Obstacle::Boulder},
+     24,
+     40},
+    {"badrocks",
+     "badrocks",
+     Content::Race,
+     {Obstacle::GreatRock, Obstacle::Boulder, Obstacle::Spire, Obstacle::Stone2, Obstacle::RockReef},
+     14,
+     26},
+    {"luminous",
+     "luminous",
+     Content::Race,
+     {Obstacle::SeaMine, Obstacle::MooredMine, Obstacle::Spire},
+     20,
+     34},
+    {"razor",
+     "razor",
+     Content::Race,
+     {Obstacle::Spire, Obstacle::Pillar, Obstacle::Stone1, Obstacle::Stone2},
+     14,
+     26},
+    {"mountainView",
+     "mountain",
+     Content::Race,
+     {Obstacle::GreatRock, Obstacle::Boulder, Obstacle::LogPile, Obstacle::SmallStone},
+     14,
+     24},
+    {"emerald",
+     "emerald",
+     Content::Race,
+     {Obstacle::CoralReef, Obstacle::RockReef, Obstacle::Wreck, Obstacle::Boulder},
+     14,
+     24},
+    {"artic", "arctic", Content::Race, {Obstacle::IceBlock, Obstacle::IceSpike, Obstacle::Floe}, 12, 22},
+    {"cliff",
+     "cliff",
+     Content::Race,
+     {Obstacle::GreatRock, Obstacle::Pillar, Obstacle::Stone3, Obstacle::SmallStone},
+     14,
+     26},
+    {"pyramids",
+     "pyramids",
+     Content::Race,
+     {Obstacle::Pillar, Obstacle::Boulder, Obstacle::SmallStone},
+     22,
+     36},
+    {"wildWest", "wildwest", Content::Race, {Obstacle::Spire, Obstacle::Pillar, Obstacle::Barrel}, 22, 36},
+    {"licensePlain", "license", Content::Bare, {}, 0, 0},
+    {"licenseObstacle",
+     "license",
+     Content::Obstacles,
+     {Obstacle::MarkerBuoy, Obstacle::Barrel, Obstacle::Boulder, Obstacle::ChannelMarker},
+     10,
+     16},
+    {"introA", "beach", Content::Race, {Obstacle::SmallStone, Obstacle::MarkerBuoy}, 34, 50},
+}};
+
+// The obstacle tests end at these course distances (phone points), by track: their obstacles stand before.
+const std::map<int, float> kObstacleTestDistances{
+    {10, 13500}, {11, 13500}, {12, 16000}, {20, 5500}, {21, 6500}};
+
+const Style& styleOf(const std::string& file) {
+    for (const Style& style : kStyles)
+        if (file.starts_with(style.stem))
+            return style;
+    throw std::invalid_argument("no style for the course map " + file);
 }
 
-void place(PixelCanvas& sheet, std::uint32_t gid, const PixelCanvas& tile) {
-    const Point at = origin(gid);
-    sheet.blit(tile, at.x, at.y);
+// The laid-out water of every track, on a phone.
+const CourseSurface& surfaceOf(int track) {
+    static const std::vector<CourseSurface> surfaces = [] {
+        std::vector<CourseSurface> all;
+        for (int type = 0; type < TrackData::kTrackTypeCount; ++type) {
+            TrackData data;
+            data.buildTrack(type);
+            CourseSurface surface(false);
+            surface.generateHillKeyPoints(data, 480);
+            all.push_back(surface);
+        }
+        return all;
+    }();
+    return surfaces.at(std::size_t(track));
 }
 
-// A coin seen at one angle of its spin: `rx` is its half width.
-PixelCanvas coin(int rx) {
-    PixelCanvas c(T, T);
-    c.fillEllipse(7, 7, rx, 5, Palette::kSkyAmber);
-    if (rx >= 2)
-        c.fillEllipse(7, 7, rx - 1, 4, Palette::kSkyGold);
-    if (rx >= 3) {
-        c.vline(7, 5, 9, Palette::kWindowLight);
-        c.set(6, 4, Palette::kSunCore);
+int tilesOf(int track) {
+    return static_cast<int>(std::floor(surfaceOf(track).lenght() / kTile));
+}
+
+// The widths of every map: tracks are taken from the shortest course up, each splitting what it has left
+// between its maps, so that every pair fits every course it serves.
+std::map<std::string, int> mapWidths() {
+    std::vector<int> tracks(TrackData::kTrackTypeCount);
+    for (int i = 0; i < TrackData::kTrackTypeCount; ++i)
+        tracks[std::size_t(i)] = i;
+    std::stable_sort(tracks.begin(), tracks.end(), [](int a, int b) { return tilesOf(a) < tilesOf(b); });
+    std::map<std::string, int> widths;
+    for (int track : tracks) {
+        const TrackTileMaps maps = TrackData::tileMapsForTrack(track);
+        const int tiles = tilesOf(track);
+        const auto first = widths.find(maps.first), second = widths.find(maps.second);
+        if (std::string_view(maps.first) == maps.second) {
+            if (first == widths.end())
+                widths[maps.first] = tiles / 2;
+        } else if (first == widths.end() && second == widths.end()) {
+            widths[maps.first] = (tiles + 1) / 2;
+            widths[maps.second] = tiles - (tiles + 1) / 2;
+        } else if (first == widths.end()) {
+            widths[maps.first] = tiles - second->second;
+        } else if (second == widths.end()) {
+            widths[maps.second] = tiles - first->second;
+        }
     }
-    c.outline(Palette::kOutline);
-    return c;
+    for (int track : tracks) {
+        const TrackTileMaps maps = TrackData::tileMapsForTrack(track);
+        if (widths.at(maps.first) + widths.at(maps.second) > tilesOf(track))
+            throw std::logic_error("the maps of track " + std::to_string(track) + " do not fit its course");
+    }
+    return widths;
 }
 
-// A floating pick-up crate with its icon drawn by `icon`.
-PixelCanvas crate(Color fill, Color light, const std::function<void(PixelCanvas&)>& icon) {
-    PixelCanvas c(T, T);
-    c.fillRect(1, 1, 14, 14, fill);
-    c.hline(2, 13, 2, light);
-    c.vline(2, 2, 13, light);
-    icon(c);
-    c.strokeRect(1, 1, 14, 14, Palette::kOutline);
-    return c;
+std::vector<CourseMaps::Plan> buildPlans() {
+    const std::map<std::string, int> widths = mapWidths();
+    std::vector<CourseMaps::Plan> plans;
+    auto planFor = [&](const std::string& file) -> CourseMaps::Plan& {
+        for (CourseMaps::Plan& plan : plans)
+            if (plan.file == file)
+                return plan;
+        const Style& style = styleOf(file);
+        CourseMaps::Plan plan;
+        plan.file = file;
+        plan.look = style.look;
+        plan.content = style.content;
+        plan.width = widths.at(file);
+        plans.push_back(std::move(plan));
+        return plans.back();
+    };
+    for (int track = 0; track < TrackData::kTrackTypeCount; ++track) {
+        const TrackTileMaps maps = TrackData::tileMapsForTrack(track);
+        const int firstWidth = widths.at(maps.first);
+        planFor(maps.first).placements.push_back({track, 0});
+        planFor(maps.second).placements.push_back({track, float(firstWidth) * kTile});
+        // The obstacle tests' maps hold their obstacles within the test's distance.
+        const auto distance = kObstacleTestDistances.find(track);
+        CourseMaps::Plan& first = planFor(maps.first);
+        if (distance != kObstacleTestDistances.end() && first.content == Content::Obstacles)
+            first.obstaclesUntil = int(distance->second / kTile) - 4;
+    }
+    return plans;
 }
 
-// A rock of `w` x `h` logical pixels from a polygon: lit from the sunset on its upper rim, dark below.
-PixelCanvas rock(int w, int h, std::span<const Point> outline) {
-    PixelCanvas c(w, h);
-    c.fillPolygon(outline, Palette::kStone);
-    const PixelCanvas shape = c;
-    c.transform([&](int x, int y, Color colour) {
-        if (colour.a == 0)
-            return colour;
-        if (shape.at(x, y - 1).a == 0 || shape.at(x - 1, y).a == 0)
-            return Palette::kHaze;
-        if (y > h * 2 / 3 && PixelCanvas::ditherPicks(x, y, double(y - h * 2 / 3) / (h / 3.0 + 1)))
-            return Palette::kShadow;
-        if (shape.at(x + 1, y).a == 0)
-            return Palette::kSilhouette;
-        return colour;
-    });
-    c.outline(Palette::kOutline);
-    return c;
+// The row (from the top) of the cell that holds course height y; -1 off the map.
+int rowOf(float y) {
+    const int fromBottom = static_cast<int>(std::floor(y / kTile));
+    const int row = kRows - 1 - fromBottom;
+    return row >= 0 && row < kRows ? row : -1;
 }
 
-// Cuts a rock painted over several tiles into the GIDs given row by row.
-void placeRock(PixelCanvas& sheet, const PixelCanvas& art, std::initializer_list<std::uint32_t> gids) {
-    const int columns = art.width() / T;
-    int i = 0;
-    for (std::uint32_t gid : gids) {
-        place(sheet, gid, art.crop(i % columns * T, i / columns * T, T, T));
-        ++i;
+// Lays one map out over the surfaces of every track it serves.
+class Layout {
+public:
+    Layout(const CourseMaps::Plan& plan, TmxMap::Layer& layer) : plan_(plan), layer_(layer) {}
+
+    void put(int x, int row, std::uint32_t gid) {
+        if (x >= 0 && x < plan_.width && row >= 0 && row < kRows)
+            layer_.gids[std::size_t(x + row * plan_.width)] = gid;
+    }
+    bool empty(int x, int row) const {
+        return x >= 0 && x < plan_.width && row >= 0 && row < kRows &&
+               layer_.gids[std::size_t(x + row * plan_.width)] == 0;
+    }
+
+    // The row every served surface puts `lift` points above the water at column x; -1 where they disagree.
+    int rowAbove(int x, float lift) const {
+        int agreed = -1;
+        for (const CourseMaps::Placement& at : plan_.placements) {
+            const float h = surfaceOf(at.track).getHeightAtX(at.offset + (float(x) + 0.5f) * kTile);
+            const int row = rowOf(h + lift);
+            if (row < 0 || (agreed >= 0 && row != agreed))
+                return -1;
+            agreed = row;
+        }
+        return agreed;
+    }
+
+    // The lowest and highest water over columns [x, x + w) on every served surface.
+    void waterSpan(int x, int w, float& low, float& high) const {
+        low = std::numeric_limits<float>::max();
+        high = std::numeric_limits<float>::lowest();
+        for (const CourseMaps::Placement& at : plan_.placements)
+            for (float px = float(x) * kTile; px <= float(x + w) * kTile; px += kTile / 4) {
+                const float h = surfaceOf(at.track).getHeightAtX(at.offset + px);
+                low = std::min(low, h);
+                high = std::max(high, h);
+            }
+    }
+
+    // A line of coins riding just above the water; columns where the surfaces disagree are skipped.
+    void coinRun(int x, int length) {
+        for (int i = 0; i < length; ++i)
+            if (const int row = rowAbove(x + i, 20); row >= 0 && empty(x + i, row))
+                put(x + i, row, CourseTileset::kCoin);
+    }
+
+    // An obstacle standing in the waterline at column x, with an arc of coins over it when `arc` is set;
+    // false where the water is not flat enough there or the cells are taken.
+    bool obstacle(int x, Obstacle kind, bool arc) {
+        const CourseTileset::Shape shape = CourseTileset::shape(kind);
+        float low = 0, high = 0;
+        waterSpan(x, shape.columns, low, high);
+        if (high - low > 12)
+            return false;
+        const int foot = rowOf(low);
+        const int top = foot - shape.rows + 1;
+        if (foot < 0 || top < 1)
+            return false;
+        for (int c = 0; c < shape.columns; ++c)
+            for (int r = top; r <= foot; ++r)
+                if (!empty(x + c, r))
+                    return false;
+        for (std::size_t i = 0; i < shape.gids.size(); ++i)
+            put(x + int(i) % shape.columns, top + int(i) / shape.columns, shape.gids[i]);
+        if (!arc)
+            return true;
+        // The arc to catch on the jump over it.
+        const int span = shape.columns + 4;
+        for (int i = 0; i < span; ++i) {
+            const double t = double(i) / (span - 1);
+            const int row = top - 3 + int(std::lround(2.0 * (2 * t - 1) * (2 * t - 1)));
+            if (empty(x - 2 + i, row))
+                put(x - 2 + i, row, CourseTileset::kCoin);
+        }
+        return true;
+    }
+
+    // A pair of reward slots at coin height.
+    void rewardPair(int x) {
+        for (int c : {x, x + 2})
+            if (const int row = rowAbove(c, 20); row >= 0 && empty(c, row))
+                put(c, row, CourseTileset::kReward);
+    }
+
+    // A floating buoy where the water stands still in the upper half of its cell.
+    void buoy(int x) {
+        float low = 0, high = 0;
+        waterSpan(x, 1, low, high);
+        if (high - low < 2 && std::fmod(low, kTile) > 8 && std::fmod(low, kTile) < 22 && empty(x, rowOf(low)))
+            put(x, rowOf(low), CourseTileset::kBuoy);
+    }
+
+private:
+    const CourseMaps::Plan& plan_;
+    TmxMap::Layer& layer_;
+};
+
+std::uint32_t seedOf(const std::string& file) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : file)
+        hash = (hash ^ std::uint8_t(c)) * 16777619u;
+    return hash;
+}
+
+void layOutRace(Layout& layout, const CourseMaps::Plan& plan, const Style& style, Prng& rng, int start) {
+    const int end = plan.width - kEndClear;
+    // Reward slots first, at their intervals; then the rest fills around them.
+    for (int x = start + rng.range(4, 12); x < end - 3; x += kRewardInterval + rng.range(-6, 6))
+        layout.rewardPair(x);
+    int nextObstacle = start + rng.range(style.gapMin / 2, style.gapMax / 2);
+    for (int x = start; x < end;) {
+        if (!style.obstacles.empty() && x >= nextObstacle) {
+            const Obstacle kind = style.obstacles[std::size_t(rng.range(0, int(style.obstacles.size()) - 1))];
+            const int columns = CourseTileset::shape(kind).columns;
+            if (x + columns + 2 < end && layout.obstacle(x, kind, true)) {
+                nextObstacle = x + rng.range(style.gapMin, style.gapMax);
+                x += columns + rng.range(3, 5);
+                continue;
+            }
+        }
+        switch (rng.range(0, 5)) {
+        case 0:
+        case 1:
+        case 2: { // a run of coins along the water
+            const int length = rng.range(5, 10);
+            layout.coinRun(x, std::min(length, end - x));
+            x += length + rng.range(3, 6);
+            break;
+        }
+        case 4:
+            layout.buoy(x);
+            x += rng.range(3, 6);
+            break;
+        default:
+            x += rng.range(3, 8);
+            break;
+        }
+    }
+    // Gulls over the course.
+    for (int x = start; x < plan.width; x += rng.range(20, 40))
+        layout.put(x, rng.range(2, 6), CourseTileset::kGull);
+}
+
+void layOutObstacles(Layout& layout, const CourseMaps::Plan& plan, const Style& style, Prng& rng, int start) {
+    const int end =
+        std::min(plan.width - kEndClear, plan.obstaclesUntil >= 0 ? plan.obstaclesUntil : plan.width);
+    for (int x = start; x < end;) {
+        const Obstacle kind = style.obstacles[std::size_t(rng.range(0, int(style.obstacles.size()) - 1))];
+        const int columns = CourseTileset::shape(kind).columns;
+        if (x + columns <= end && layout.obstacle(x, kind, false))
+            x += columns + rng.range(style.gapMin, style.gapMax);
+        else
+            ++x;
     }
 }
 
 } // namespace
 
-PixelCanvas CourseMaps::paintTileset() {
-    PixelCanvas sheet(kColumns * T, kRows * T);
-
-    // Coins, one spin frame each.
-    const std::array<std::pair<std::uint32_t, int>, 6> coins{
-        {{56, 5}, {39, 4}, {40, 2}, {47, 1}, {48, 3}, {32, 5}}};
-    for (const auto& [gid, rx] : coins)
-        place(sheet, gid, coin(rx));
-
-    place(sheet, kReward, crate(Palette::kWood, Palette::kSkyCoral, [](PixelCanvas& c) {
-              c.text(5, 4, "?", Palette::kWindowLight);
-          }));
-    place(sheet, kRepair, crate(Palette::kHullWhite, Palette::kSunCore, [](PixelCanvas& c) {
-              c.fillRect(6, 3, 4, 10, Palette::kHullRed);
-              c.fillRect(3, 6, 10, 4, Palette::kHullRed);
-          }));
-    place(sheet, kSpeed, crate(Palette::kSkyCoral, Palette::kSkyAmber, [](PixelCanvas& c) {
-              for (int dx : {0, 4}) {
-                  c.line({4 + dx, 4}, {7 + dx, 7}, Palette::kSunCore);
-                  c.line({7 + dx, 8}, {4 + dx, 11}, Palette::kSunCore);
-              }
-          }));
-    place(sheet, kAmmo, crate(Palette::kChrome, Palette::kHullShade, [](PixelCanvas& c) {
-              for (int i = 0; i < 3; ++i) {
-                  c.fillRect(4 + i * 3, 6, 2, 6, Palette::kSkyGold);
-                  c.hline(4 + i * 3, 5 + i * 3, 5, Palette::kWindowLight);
-                  c.hline(4 + i * 3, 5 + i * 3, 11, Palette::kSkyAmber);
-              }
-          }));
-    place(sheet, kDamage, crate(Palette::kHullRedDark, Palette::kHullRed, [](PixelCanvas& c) {
-              const std::array<Point, 6> bolt{{{9, 3}, {4, 9}, {7, 9}, {6, 13}, {11, 6}, {8, 6}}};
-              c.fillPolygon(bolt, Palette::kWindowLight);
-          }));
-    place(sheet, kShield, crate(Palette::kMidWater, Palette::kLightWater, [](PixelCanvas& c) {
-              const std::array<Point, 5> shield{{{4, 4}, {11, 4}, {11, 8}, {7, 12}, {4, 8}}};
-              c.fillPolygon(shield, Palette::kWindshield);
-              c.strokePolygon(shield, Palette::kFoam);
-          }));
-
-    // Rocks: a 2 x 2 boulder, a 3 x 2 reef and six single stones.
-    const std::array<Point, 8> boulder{
-        {{3, 31}, {1, 20}, {6, 9}, {13, 3}, {21, 5}, {28, 14}, {30, 25}, {29, 31}}};
-    placeRock(sheet, rock(32, 32, boulder), {49, 50, 57, 58});
-    const std::array<Point, 9> reef{
-        {{1, 31}, {4, 19}, {12, 12}, {18, 4}, {26, 10}, {33, 8}, {41, 16}, {46, 26}, {47, 31}}};
-    placeRock(sheet, rock(48, 32, reef), {51, 52, 53, 59, 60, 61});
-    // Standing stones two tiles high, cut into a top (46, 54, 55) and a foot (62, 63, 64).
-    Prng rng(0x5ec0ffee);
-    const std::array<std::pair<std::uint32_t, std::uint32_t>, 3> stones{{{46, 62}, {54, 63}, {55, 64}}};
-    for (const auto& [top, foot] : stones) {
-        const int peak = rng.range(4, 10), lean = rng.range(-3, 3);
-        const std::array<Point, 7> stone{
-            {{1, 31}, {2, 20}, {4, 12}, {7 + lean, peak}, {11, 13}, {14, 22}, {14, 31}}};
-        placeRock(sheet, rock(T, 2 * T, stone), {top, foot});
-    }
-
-    // Decoration.
-    // The buoy floats on the still water, which crosses the upper half of its row.
-    PixelCanvas buoy(T, T);
-    buoy.vline(7, 1, 5, Palette::kChrome);
-    buoy.set(7, 0, Palette::kWindowLight);
-    buoy.fillEllipse(7, 7, 4, 3, Palette::kHullRed);
-    buoy.hline(3, 11, 7, Palette::kHullWhite);
-    buoy.outline(Palette::kOutline);
-    place(sheet, kBuoy, buoy);
-    PixelCanvas gull(T, T);
-    gull.line({2, 6}, {5, 8}, Palette::kHullWhite);
-    gull.line({6, 8}, {7, 9}, Palette::kHullWhite);
-    gull.line({8, 8}, {12, 5}, Palette::kHullWhite);
-    gull.outline(Palette::kShadow);
-    place(sheet, kGull, gull);
-    PixelCanvas flag(T, T);
-    flag.vline(3, 1, 15, Palette::kChrome);
-    for (int y = 2; y < 8; ++y)
-        for (int x = 4; x < 13; ++x)
-            flag.set(x, y, ((x / 2 + y / 2) % 2) ? Palette::kHullWhite : Palette::kOutline);
-    flag.outline(Palette::kOutline);
-    place(sheet, kFlag, flag);
-    return sheet;
+const std::vector<CourseMaps::Plan>& CourseMaps::plans() {
+    static const std::vector<Plan> all = buildPlans();
+    return all;
 }
 
-TmxMap CourseMaps::map(int part, int tilePixels, const std::string& image) {
+const CourseMaps::Plan& CourseMaps::plan(const std::string& file) {
+    for (const Plan& plan : plans())
+        if (plan.file == file)
+            return plan;
+    throw std::invalid_argument("no course map " + file);
+}
+
+TmxMap CourseMaps::map(const Plan& plan, int tilePixels, const std::string& image) {
     TmxMap m;
-    m.width = kMapWidth;
+    m.width = plan.width;
     m.height = kMapHeight;
     m.tileWidth = m.tileHeight = tilePixels;
     TmxMap::Tileset set;
-    set.name = "sunset";
+    set.name = plan.look;
     set.tileWidth = set.tileHeight = tilePixels;
     set.image = image;
-    set.imageWidth = kColumns * tilePixels;
-    set.imageHeight = kRows * tilePixels;
-    // The spinning coin: each frame names the next, and the last leads back to the first.
-    const std::array<std::uint32_t, 5> spin{56, 39, 40, 47, 48};
-    for (std::size_t i = 0; i < spin.size(); ++i)
+    set.imageWidth = CourseTileset::kColumns * tilePixels;
+    set.imageHeight = CourseTileset::kRows * tilePixels;
+    for (const CourseTileset::Frame& frame : CourseTileset::animations())
         set.tileProperties.push_back(
-            {int(spin[i]) - 1, {{"Next", std::to_string(spin[(i + 1) % spin.size()])}, {"Delay", "0.1"}}});
+            {int(frame.gid) - 1, {{"Next", std::to_string(frame.next)}, {"Delay", frame.delay}}});
     m.tilesets.push_back(set);
 
     TmxMap::Layer layer;
     layer.name = "layer";
     layer.gids.assign(std::size_t(m.width) * m.height, 0);
-    auto put = [&](int x, int y, std::uint32_t gid) {
-        if (x >= 0 && x < m.width && y >= 0 && y < m.height)
-            layer.gids[std::size_t(x + y * m.width)] = gid;
-    };
-    auto coinArc = [&](int x, int length, int top) {
-        for (int i = 0; i < length; ++i) {
-            const double t = length > 1 ? double(i) / (length - 1) : 0.5;
-            put(x + i, top + int(std::lround(2.5 * (2 * t - 1) * (2 * t - 1))), kCoin);
-        }
-    };
-
-    Prng rng(part == 1 ? 0x5005e7u : 0x5005e72u);
-    if (part == 1)
-        put(3, kWaterRow - 1, kFlag);
-    const std::array<std::uint32_t, 6> pickups{kReward, kRepair, kSpeed, kAmmo, kDamage, kShield};
-    int x = 16;
-    // The last columns stay clear so that the seam to the next map is never blocked.
-    while (x < m.width - 14) {
-        const int kind = rng.range(0, 7);
-        int span = 1;
-        switch (kind) {
-        case 3: // a boulder with coins over it
-            put(x + 1, kWaterRow - 1, 49), put(x + 2, kWaterRow - 1, 50);
-            put(x + 1, kWaterRow, 57), put(x + 2, kWaterRow, 58);
-            coinArc(x, 4, 9);
-            span = 4;
-            break;
-        case 4: // a pick-up floating over the water
-            put(x, kWaterRow - 2, pickups[std::size_t(rng.range(0, int(pickups.size()) - 1))]);
-            break;
-        case 5: // buoys marking the lane
-            for (int i = 0; i < 3; ++i)
-                put(x + i * 4, kWaterRow, kBuoy);
-            span = 9;
-            break;
-        case 6: // reward slots, refilled at every race start
-            put(x, kWaterRow - 3, kReward);
-            put(x + 2, kWaterRow - 3, kReward);
-            span = 3;
-            break;
-        case 7:
-            if (part == 2 && rng.chance(0.5)) { // a reef to jump
-                for (int i = 0; i < 3; ++i) {
-                    put(x + i, kWaterRow - 1, std::uint32_t(51 + i));
-                    put(x + i, kWaterRow, std::uint32_t(59 + i));
-                }
-                coinArc(x - 1, 5, 9);
-                span = 4;
-            } else { // a standing stone
-                const int which = rng.range(0, 2);
-                put(x, kWaterRow - 1, std::array<std::uint32_t, 3>{46, 54, 55}[std::size_t(which)]);
-                put(x, kWaterRow, std::array<std::uint32_t, 3>{62, 63, 64}[std::size_t(which)]);
-            }
-            break;
-        default: // a line of coins to catch on a jump
-            span = rng.range(5, 8);
-            coinArc(x, span, 10);
-            break;
-        }
-        if (rng.chance(0.15))
-            put(x + rng.range(0, 3), rng.range(2, 6), kGull);
-        x += span + rng.range(3, 7);
+    Layout layout(plan, layer);
+    const Style& style = styleOf(plan.file);
+    Prng rng(seedOf(plan.file));
+    const bool startsTheCourse = std::any_of(plan.placements.begin(), plan.placements.end(),
+                                             [](const Placement& at) { return at.offset == 0; });
+    const int start = startsTheCourse ? kStartClear : 4;
+    if (startsTheCourse && plan.content == Content::Race)
+        layout.put(3, layout.rowAbove(3, 20), CourseTileset::kFlag);
+    switch (plan.content) {
+    case Content::Race:
+        layOutRace(layout, plan, style, rng, start);
+        break;
+    case Content::Obstacles:
+        layOutObstacles(layout, plan, style, rng, start);
+        break;
+    case Content::Bare:
+        break;
     }
     m.layers.push_back(std::move(layer));
     return m;
 }
 
 void CourseMaps::write(BundleWriter& bundle) {
-    const PixelCanvas sheet = paintTileset();
-    bundle.writePng("sunset.png", sheet.scaled(2).image());
-    bundle.writePng("sunset-hd.png", sheet.scaled(4).image());
-    for (int part : {1, 2}) {
-        const std::string name = "sunset" + std::to_string(part);
-        bundle.writeText(name + ".tmx", TmxWriter::write(map(part, 2 * kTile, "sunset.png")));
-        bundle.writeText(name + "-hd.tmx", TmxWriter::write(map(part, 4 * kTile, "sunset-hd.png")));
+    CourseTileset::write(bundle);
+    for (const Plan& plan : plans()) {
+        const std::string stem = plan.file.substr(0, plan.file.size() - 4);
+        bundle.writeText(plan.file,
+                         TmxWriter::write(map(plan, 2 * CourseTileset::kTile, plan.look + ".png")));
+        bundle.writeText(stem + "-hd.tmx",
+                         TmxWriter::write(map(plan, 4 * CourseTileset::kTile, plan.look + "-hd.png")));
     }
 }
 

@@ -1,47 +1,54 @@
 #pragma once
 
 #include "tools/assetgen/BundleWriter.h"
-#include "tools/assetgen/PixelCanvas.h"
+#include "tools/assetgen/CourseTileset.h"
 #include "tools/assetgen/TmxWriter.h"
 
-#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace assetgen {
 
-// The race-course tile maps: "sunset1.tmx" and "sunset2.tmx" (laid end to end along the course), each at
-// 32-pixel tiles and as "-hd" at 64-pixel tiles, over one shared tileset "sunset.png" / "sunset-hd.png".
+// Every course map of the track table, each at 32-pixel tiles and as "-hd" at 64-pixel tiles, over its
+// track's look of the course tileset (CourseTileset). A map is one layer, "layer", 20 rows high with its
+// bottom edge at course y 0, on one tileset, its data in base64 over zlib.
 //
-// The tileset is a sheet of 32 x 16 tiles (GIDs 1-512 from the top-left, row by row), where a GID's place
-// means what the course makes of it: coins 32, 39, 40, 47, 48, 56 (a spinning chain); the reward slot 77;
-// repair 83, speed 89, ammunition 95, damage 101, shield 107; rocks 46, 49-55, 57-64; anything else is
-// decoration. The one layer, "layer", is 20 rows high: the course's still water (146 points) crosses
-// row 15, so rocks sit in rows 14-15 and pick-ups float above in rows 10-13.
+// A track lays its two maps end to end from the start line and repeats them every lap, so the two widths of
+// every track that uses a map together stay within the track's course length (in tiles); maps shared by
+// several tracks take the narrowest. What stands on a map is placed on the water surface of every track the
+// map serves, at the place it serves it at (the surface comes from the course's own tables): coins ride just
+// above the surface, reward slots (which the race fills) come at intervals, and obstacles stand in the
+// waterline with coins arched over them, wherever all those surfaces agree on the cell. The licence maps are
+// bare but for the obstacles of the obstacle tests, which stand within the test's distance.
 class CourseMaps {
 public:
-    static constexpr int kColumns = 32;
-    static constexpr int kRows = 16;
-    static constexpr int kTile = 16; // logical pixels of one tile before enlarging
     static constexpr int kMapHeight = 20;
-    static constexpr int kWaterRow = 15;
-    // Both maps together stay within the shortest course that uses them (503 tiles).
-    static constexpr int kMapWidth = 250;
+    // A cell on a phone, in points; a tablet doubles both the points and the course.
+    static constexpr int kTilePoints = 32;
 
-    // GIDs of the course's meaningful tiles.
-    static constexpr std::uint32_t kCoin = 56;
-    static constexpr std::uint32_t kReward = 77;
-    static constexpr std::uint32_t kRepair = 83;
-    static constexpr std::uint32_t kSpeed = 89;
-    static constexpr std::uint32_t kAmmo = 95;
-    static constexpr std::uint32_t kDamage = 101;
-    static constexpr std::uint32_t kShield = 107;
-    static constexpr std::uint32_t kBuoy = 1;
-    static constexpr std::uint32_t kGull = 2;
-    static constexpr std::uint32_t kFlag = 3;
+    enum class Content { Race, Bare, Obstacles };
 
-    // The sheet at its logical size (kColumns x kRows tiles of kTile pixels).
-    static PixelCanvas paintTileset();
-    // Map `part` (1 or 2) with `tilePixels`-pixel tiles over `image`.
-    static TmxMap map(int part, int tilePixels, const std::string& image);
+    // Where a map lies on one track: that track and the x of the map's left edge (phone points).
+    struct Placement {
+        int track;
+        float offset;
+    };
+
+    struct Plan {
+        std::string file; // "mightyBeach1.tmx"
+        std::string look; // the tileset's look
+        Content content = Content::Race;
+        int width = 0; // tiles
+        std::vector<Placement> placements;
+        // Obstacles stand only before this x of the map (tiles); the whole map when negative.
+        int obstaclesUntil = -1;
+    };
+
+    // Every map of the track table, each once, in the order of the tracks.
+    static const std::vector<Plan>& plans();
+    static const Plan& plan(const std::string& file);
+    // The map of a plan with `tilePixels`-pixel tiles over `image`.
+    static TmxMap map(const Plan& plan, int tilePixels, const std::string& image);
     static void write(BundleWriter& bundle);
 };
 

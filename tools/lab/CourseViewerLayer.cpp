@@ -2,6 +2,8 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "app/sounds/WKLSounds.h"
+#include "career/ProfileSettings.h"
+#include "engine/core/render/VLMatrixStack.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLDrawNode.h"
 #include "engine/nodes/VLLabelBMFont.h"
@@ -9,18 +11,26 @@
 #include "engine/nodes/VLLayerGradient.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLScene.h"
+#include "engine/nodes/VLSpriteBatchNode.h"
 #include "platform/Log.h"
 #include "race/course/Box2DHelper.h"
+#include "race/course/FastTMXLayer.h"
+#include "race/course/Sky.h"
+#include "race/course/SpriteDeco.h"
 #include "race/course/Terrain.h"
+#include "race/course/TileCollisionInfos.h"
+#include "race/course/TileWorld.h"
 #include "race/course/Track.h"
 #include "race/course/ZozazTmxObject.h"
 #include "tools/lab/LabWidgets.h"
 
+#include <algorithm>
 #include <array>
 #include <box2d/box2d.h>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 using platform::LaunchOptions;
 using platform::Log;
@@ -31,6 +41,13 @@ namespace {
 constexpr float kLine = 12;
 constexpr float kMargin = 6;
 constexpr float kPanelHeight = 3 * kLine + 4;
+
+// The CPU time of this thread, in microseconds.
+double threadMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
 
 // Camera speeds the buttons step through, in points per second.
 constexpr std::array<float, 9> kSpeeds{0, 60, 120, 240, 480, 720, 960, 1920, 3840};
@@ -78,7 +95,7 @@ bool CourseViewerLayer::takeArguments(const std::vector<std::string>& words, std
 }
 
 std::span<const LaunchOptions::Extra> CourseViewerLayer::options() {
-    static const std::array<LaunchOptions::Extra, 3> extras{{
+    static const std::array<LaunchOptions::Extra, 6> extras{{
         {"--zoom", "Z", "course, map: the camera's zoom, 0.42 (the race's widest) to 2 (default 1)",
          [](const std::string& value, std::string& error) {
              if (readNumber(value, kMinZoom, kMaxZoom, settings().zoom))
@@ -103,6 +120,29 @@ std::span<const LaunchOptions::Extra> CourseViewerLayer::options() {
              settings().boat = value;
              return true;
          }},
+        {"--mode", "M",
+         "course: the race's game mode, 0 to 7 (default 3, an arcade race; 7 the credits, without rewards or "
+         "coins)",
+         [](const std::string& value, std::string& error) {
+             float mode = 0;
+             if (readNumber(value, 0, 7, mode) && mode == std::floor(mode)) {
+                 settings().mode = static_cast<int>(mode);
+                 return true;
+             }
+             error = "--mode wants a game mode from 0 to 7, not '" + value + "'";
+             return false;
+         }},
+        {"--guns", "on|off", "course: whether the race has guns (without, only speed boosts and repairs)",
+         [](const std::string& value, std::string& error) {
+             if (value == "on" || value == "off") {
+                 settings().guns = value == "on";
+                 return true;
+             }
+             error = "--guns wants on or off, not '" + value + "'";
+             return false;
+         }},
+        {"--timing", "", "course: time the course's work of each frame; median and 99th percentile every 600",
+         [](const std::string&, std::string&) { return settings().timing = true; }},
     }};
     return extras;
 }
@@ -119,6 +159,9 @@ CourseViewerLayer::~CourseViewerLayer() {
         _terrain->removeFromParent();
     _terrain = nullptr;
     _world.reset();
+    // As the race does when it is torn down.
+    Terrain::ClearBatchNode();
+    Sky::ClearBatchNode();
 }
 
 bool CourseViewerLayer::init() {
@@ -127,6 +170,8 @@ bool CourseViewerLayer::init() {
     const Settings& chosen = settings();
     _zoom = chosen.zoom;
     _speed = chosen.speed;
+    if (chosen.timing)
+        _frameTimes.reserve(kTimedFrames);
     const CGSize screen = VLDirector::sharedDirector()->winSize();
 
     // A dusk sky behind the water, and a shade under the labels and buttons.
@@ -157,11 +202,21 @@ bool CourseViewerLayer::init() {
 bool CourseViewerLayer::buildCourse(int track) {
     if (_terrain)
         _terrain->removeFromParent();
+    if (_sky)
+        _sky->removeFromParent();
     _terrain = nullptr;
+    _sky = nullptr;
     _overlay = nullptr;
+    // The former race's shared batches go, as the race scene lets them go when it is torn down.
+    Terrain::ClearBatchNode();
+    Sky::ClearBatchNode();
+    const Settings& chosen = settings();
+    ProfileSettings::sharedInstance()->setGame(chosen.mode, 3, 0, track, nullptr, nullptr, "", nullptr,
+                                               chosen.guns);
     // As the race makes its world: no gravity, never stepped.
     _world = std::make_unique<b2World>(b2Vec2(0, 0));
-    Terrain* terrain = Terrain::terrainWithWorld(_world.get(), Track::trackWithName(track), this);
+    Track* course = Track::trackWithName(track);
+    Terrain* terrain = Terrain::terrainWithWorld(_world.get(), course, this);
     if (!terrain) {
         Log::error("course: the water of track %d cannot be built", track);
         return false;
@@ -169,7 +224,15 @@ bool CourseViewerLayer::buildCourse(int track) {
     _terrain = terrain;
     _track = track;
     _cameraX = 0;
+    _coins = 0;
+    _denied = false;
     addChild(terrain, 0);
+    _sky = Sky::skyWithTextureSize(256, course, terrain->lenght());
+    if (_sky)
+        addChild(_sky.get(), -5);
+    // The race builds its boats here, then the worlds.
+    terrain->finalizeCreation();
+    logWorlds();
     _overlay = VLDrawNode::node();
     if (_overlay) {
         _overlay->setVisible(_showOverlay);
@@ -218,6 +281,12 @@ void CourseViewerLayer::buildButtons() {
             _overlay->setVisible(_showOverlay);
         Log::info("course: overlay %s", _showOverlay ? "on" : "off");
     });
+    lab::button(menu, "DENY", [this](VLMenuItem*) {
+        _denied = !_denied;
+        if (_terrain)
+            _terrain->changeRewardsTo(_denied);
+        Log::info("course: rewards %s", _denied ? "denied" : "allowed");
+    });
     menu->alignItemsHorizontallyWithPadding(lab::points(14));
     menu->setPosition({screen.width / 2, screen.height - lab::points(3 * kLine - 1)});
     addChild(menu, 12);
@@ -260,9 +329,15 @@ void CourseViewerLayer::update(float dt) {
         return;
     if (!_paused)
         _cameraX += _speed * dt;
-    // The race's calls of every frame: the camera's zoom on the course's node, then the course's offset.
+    // The race's calls of every frame: the worlds' upkeep, the camera's zoom on the course's node, then the
+    // course's offset.
+    const double start = settings().timing ? threadMicroseconds() : 0;
+    _terrain->updateWorld(dt, 100);
     _terrain->setScale(_zoom);
     _terrain->setOffsetX(_cameraX);
+    if (settings().timing)
+        _updateTime = threadMicroseconds() - start;
+    placeDecorations();
     floatBoat();
     if (_showOverlay)
         drawOverlay();
@@ -283,11 +358,96 @@ void CourseViewerLayer::floatBoat() {
     _boat->setRotation(-std::atan2(front - back, 2 * reach) * 180 / float(M_PI));
 }
 
+void CourseViewerLayer::visit() {
+    TileWorld* first = _terrain ? _terrain->tileWorld() : nullptr;
+    TileWorld* second = _terrain ? _terrain->tileWorld2() : nullptr;
+    if (!settings().timing || !first || !second) {
+        VLLayer::visit();
+        return;
+    }
+    // The worlds are drawn on their own, last, under the clock; the rest of the frame as always.
+    first->setVisible(false);
+    second->setVisible(false);
+    VLLayer::visit();
+    first->setVisible(true);
+    second->setVisible(true);
+    vmGLPushMatrix();
+    transform();
+    _terrain->transform();
+    const double start = threadMicroseconds();
+    first->visit();
+    second->visit();
+    const double drawTime = threadMicroseconds() - start;
+    vmGLPopMatrix();
+    _frameTimes.push_back(_updateTime + drawTime);
+    if (_frameTimes.size() >= std::size_t(kTimedFrames))
+        reportTiming();
+}
+
+void CourseViewerLayer::reportTiming() {
+    // Sorted in place: the list is emptied for the next round anyway.
+    std::sort(_frameTimes.begin(), _frameTimes.end());
+    const std::size_t n = _frameTimes.size();
+    const double median = _frameTimes[n / 2];
+    const double p99 = _frameTimes[std::min(n - 1, n * 99 / 100)];
+    Log::info("course: the course's work of %zu frames (worlds' upkeep, offset, both worlds' draws): median "
+              "%.1f us, 99th percentile %.1f us of CPU time",
+              n, median, p99);
+    _frameTimes.clear();
+}
+
+void CourseViewerLayer::placeDecorations() {
+    VLSpriteBatchNode* batch = Sky::GetDecoBatchNode();
+    if (!batch)
+        return;
+    // The sky's scale at this zoom; the decorations stand where it puts them when its offset is 0.
+    const float scale = 0.25f + 0.75f * _zoom;
+    for (const RefPtr<VLNode>& child : batch->children())
+        if (auto* deco = dynamic_cast<SpriteDeco*>(child.get())) {
+            deco->setScale(2 * scale);
+            const CGPoint home = deco->originalPos();
+            deco->setPosition({home.x * scale, home.y * scale});
+        }
+}
+
+void CourseViewerLayer::logWorlds() const {
+    int coins = 0, rewards = 0, obstacles = 0;
+    for (const TileWorld* world : {_terrain->tileWorld(), _terrain->tileWorld2()}) {
+        const FastTMXLayer* layer = world ? world->tileLayer() : nullptr;
+        if (!layer)
+            continue;
+        for (int x = 0; x < static_cast<int>(layer->layerSize().width); ++x)
+            for (int y = 0; y < static_cast<int>(layer->layerSize().height); ++y) {
+                const int flag = TileCollisionInfos::getPhysicsFromGid(
+                    layer->tileGIDAt({static_cast<float>(x), static_cast<float>(y)}));
+                coins += flag == TileCollisionInfos::kCoin;
+                rewards += TileCollisionInfos::isReward(flag);
+                obstacles += flag == TileCollisionInfos::kObstacle;
+            }
+    }
+    Log::info("course: worlds %s and %s in mode %d, guns %s: %d coins, %d rewards, %d obstacle cells",
+              _terrain->tileWorld()->tileSet().c_str(), _terrain->tileWorld2()->tileSet().c_str(),
+              settings().mode, settings().guns ? "on" : "off", coins, rewards, obstacles);
+}
+
+bool CourseViewerLayer::eatAt(CGPoint course) {
+    const TileInfos info = _terrain->getTileInfoAtPoint(course);
+    if (info.flag < TileCollisionInfos::kCoin || info.flag > TileCollisionInfos::kLastReward)
+        return false;
+    _terrain->eatCoinsAt(info, true, kCoinColour, _terrain->getWorldAtX(static_cast<int>(course.x)));
+    Log::info("course: ate flag %d at cell (%.0f, %.0f), burst %d, %d coins", info.flag,
+              static_cast<double>(info.pt.x), static_cast<double>(info.pt.y), _terrain->currentPartSysIdx(),
+              _coins);
+    return true;
+}
+
 bool CourseViewerLayer::vlTouchBegan(VLTouch* touch, VLEvent*) {
     if (!_terrain)
         return false;
     const CGPoint world = VLDirector::sharedDirector()->convertToGL(touch->locationInView());
     const CGPoint course = _terrain->convertToNodeSpace(world);
+    if (eatAt(course))
+        return true;
     // A click in the sky is no landing.
     if (course.y > _terrain->getHeightAtX(course.x) + 8)
         return false;
@@ -344,8 +504,12 @@ void CourseViewerLayer::showLabels() {
                   static_cast<double>(_speed), _paused ? "   PAUSED" : "");
     _cameraLabel->setString(text);
     const float lenght = _terrain->lenght();
-    std::snprintf(text, sizeof text, "LAP %d   X %.0f   COURSE LENGTH %.0f",
+    const TileWorld* first = _terrain->tileWorld();
+    const TileWorld* second = _terrain->tileWorld2();
+    std::snprintf(text, sizeof text, "LAP %d  X %.0f  LENGTH %.0f  W1 %.0f  W2 %.0f  COINS %d  BURST %d",
                   static_cast<int>(std::floor(_cameraX / lenght)), static_cast<double>(_cameraX),
-                  static_cast<double>(lenght));
+                  static_cast<double>(lenght), first ? static_cast<double>(first->position().x) : 0.0,
+                  second ? static_cast<double>(second->position().x) : 0.0, _coins,
+                  _terrain->currentPartSysIdx());
     _details->setString(text);
 }

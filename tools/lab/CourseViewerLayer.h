@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class Sky;
 class b2World;
 class Terrain;
 class VLDrawNode;
@@ -18,13 +19,18 @@ class VLLabelBMFont;
 class VLScene;
 class ZozazTmxObject;
 
-// The lab's course viewer: one track's water scrolling lap after lap under a camera that advances at a
-// chosen speed and zoom, making the calls the race makes every frame (the node's scale, then
-// Terrain::setOffsetX). A click on the water starts a bounce; buttons pause, zoom, change the speed and
-// the track, and show an overlay of the physics outline and of the sampled water heights, which must lie
-// on each other. Labels give the track's name, the lap, the camera's x and the course length, and the
-// track's tune plays. With --boat a pixel boat floats where the camera looks, on the water's height and
-// leaning with its slope, without boat physics. It stands in for the race as the course's host.
+// The lab's course viewer: one track's water and tile worlds scrolling lap after lap under a camera that
+// advances at a chosen speed and zoom, making the calls the race makes every frame (the worlds' upkeep, the
+// node's scale, then Terrain::setOffsetX), with the track's decorations standing still behind. A click on a
+// coin or a pick-up eats it with a coin burst and counts it (an eaten reward slot comes back at random); a
+// click on the water starts a bounce. Buttons pause, zoom, change the speed and the track, deny rewards
+// (their markers show) and show an overlay of the physics outline and of the sampled water heights, which
+// must lie on each other. Labels give the track's name, the lap, the camera's x, the course length, both
+// worlds' x, the coins eaten and the last burst used, and the track's tune plays. --mode and --guns set up
+// the race settings the worlds read (the credits have neither rewards nor coins). With --boat a pixel boat
+// floats where the camera looks, on the water's height and leaning with its slope, without boat physics;
+// with --timing the course's work of every frame is timed and summed up every 600 frames. It stands in for
+// the race as the course's host.
 class CourseViewerLayer : public VLLayer, public TerrainHost {
 public:
     static constexpr float kBounceStrength = 40;
@@ -37,12 +43,19 @@ public:
         float zoom = 1;
         float speed = 480; // points per second
         std::string boat;  // a boat map's name, floated on the water when set
+        int mode = 3;      // the race settings' game mode
+        bool guns = true;
+        bool timing = false;
     };
+    // The colour the boats eat coins in.
+    static constexpr vlColor4F kCoinColour{0.88f, 0.92f, 0, 1};
+    // Frames summed up in one line of the timing.
+    static constexpr int kTimedFrames = 600;
     static Settings& settings();
     // "TRACK": a whole number, or "random" for a track drawn as the race draws one. False with `error` set
     // for anything else.
     static bool takeArguments(const std::vector<std::string>& words, std::string& error);
-    // --zoom, --speed and --boat.
+    // --zoom, --speed, --boat, --mode, --guns and --timing.
     static std::span<const platform::LaunchOptions::Extra> options();
 
     // Autoreleased, with the layer in it; null when the course cannot be built.
@@ -55,6 +68,7 @@ public:
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
+    void visit() override;
     bool vlTouchBegan(VLTouch* touch, VLEvent* event) override;
     unsigned touchPhases() const override { return 0; }
 
@@ -70,6 +84,13 @@ private:
     void changeZoom(int step);
     void changeSpeed(int step);
     void drawOverlay();
+    // Says what the worlds hold.
+    void logWorlds() const;
+    // Eats the pick-up under a course point; false when there is none.
+    bool eatAt(CGPoint course);
+    // The decorations where the sky stands them at the camera's zoom, still.
+    void placeDecorations();
+    void reportTiming();
     // The chosen boat at the camera's x, standing on the water and leaning with its slope.
     void floatBoat();
     void showLabels();
@@ -78,6 +99,7 @@ private:
     RefPtr<Terrain> _terrain;
     RefPtr<VLDrawNode> _overlay;
     RefPtr<ZozazTmxObject> _boat;
+    RefPtr<Sky> _sky;
     VLLabelBMFont* _title = nullptr; // children of this layer
     VLLabelBMFont* _cameraLabel = nullptr;
     VLLabelBMFont* _details = nullptr;
@@ -87,5 +109,9 @@ private:
     float _speed = 0;
     bool _paused = false;
     bool _showOverlay = false;
+    bool _denied = false;
     int _coins = 0;
+    // CPU microseconds of the course's work in each timed frame; made once.
+    std::vector<double> _frameTimes;
+    double _updateTime = 0;
 };

@@ -14,8 +14,10 @@ const std::vector<LabScene>& labScenes() {
         {"title", "the title screen's backdrop, as the loading screen's touch fades to it",
          &SceneMainMenu::scene},
         {"course",
-         "TRACK [--zoom Z] [--speed S] [--boat NAME]: a track's water scrolling lap after lap, with bounces, "
-         "the physics outline and a pixel boat floating on it",
+         "TRACK [--zoom Z] [--speed S] [--boat NAME] [--mode M] [--guns on|off] [--timing]: a track's water "
+         "and tile worlds scrolling lap after lap, with coins to click, rewards to deny, bounces, the "
+         "physics "
+         "outline and a pixel boat floating on it",
          &CourseViewerLayer::scene, &CourseViewerLayer::takeArguments, &CourseViewerLayer::options},
         {"map", "FILE.tmx [--zoom Z]: a map of the bundle scrolling through the course's tile renderer",
          &MapViewerLayer::scene, &MapViewerLayer::takeArguments},

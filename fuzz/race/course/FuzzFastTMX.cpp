@@ -1,7 +1,9 @@
-// Any map file through the course's tile renderer, full and as an empty shell, and through the pixel-built
-// objects: whatever the parser lets through (tilesets without whole tiles, gids beyond them, broken animation
-// chains, edits anywhere, maps of any size) must end in a drawn window with its indices in range and an
-// object whose counts stay within its pixels.
+// Any map file through the course's tile renderer, full and as an empty shell, through the pixel-built
+// objects and as a tile world: whatever the parser lets through (tilesets without whole tiles, gids beyond
+// them, broken animation chains, edits anywhere, maps of any size) must end in a drawn window with its
+// indices in range, an object whose counts stay within its pixels, and a world whose tiles, rewards and
+// refills stay on its map.
+#include "career/ProfileSettings.h"
 #include "engine/core/render/VLMatrixStack.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLTMXMapInfo.h"
@@ -10,6 +12,7 @@
 #include "platform/AutoreleasePool.h"
 #include "race/course/FastTMXLayer.h"
 #include "race/course/FastTMXTiledMap.h"
+#include "race/course/TileWorld.h"
 #include "race/course/ZozazTmxObject.h"
 
 #include <string_view>
@@ -47,6 +50,28 @@ void exercise(FastTMXLayer& layer, FastTMXTiledMap& map) {
               float(layer.lastVertexCount()) <= window.width * window.height * 6);
     }
     layer.removeTileAt({0, 0});
+}
+
+void exercise(TileWorld& world, bool guns) {
+    ProfileSettings::sharedInstance()->setGame(3, 1, 0, 0, nullptr, nullptr, "", nullptr, guns);
+    world.assignRewards();
+    const CGSize size = world.tileLayer() ? world.tileLayer()->layerSize() : CGSize{};
+    const CGPoint points[] = {
+        {0, 0}, {5, 5}, {-40, 3}, {size.width * 32 - 1, size.height * 32 - 1}, {1e9f, 7}};
+    for (const CGPoint point : points) {
+        const TileInfos info = world.getStructTileInfosAt(point);
+        check(info.flag >= 0 && info.flag <= 9);
+        check(info.isEmpty() ||
+              (info.pt.x >= 0 && info.pt.y >= 0 && info.pt.x < size.width && info.pt.y < size.height));
+        world.addEmptyReward(info.pt);
+    }
+    const int empty = world.getEmptyRewardCount();
+    world.setRewardAt(empty, 5);
+    world.setRewardAt(0, 8);
+    check(world.getEmptyRewardCount() >= empty - 1 && world.getEmptyRewardCount() <= empty);
+    world.changeRewardsTo(true);
+    world.removeRewards();
+    world.removeCoins();
 }
 
 } // namespace
@@ -90,5 +115,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)object->createTexture();
         object->cleanup();
     }
+
+    // The map info now lends its cells to the maps above: the world reads the file afresh.
+    VLTMXMapInfo* again =
+        VLTMXMapInfo::formatWithXML(std::string_view(reinterpret_cast<const char*>(data), size), "");
+    for (const RefPtr<VLTMXTilesetInfo>& tileset : again->tilesets())
+        tileset->setSourceImage(kTilesImage);
+    auto world = RefPtr<TileWorld>::make();
+    world->initWithMapInfo(again, 0.42f, "fuzz.tmx");
+    exercise(*world, size % 2 == 0);
+    world->cleanup();
     return 0;
 }

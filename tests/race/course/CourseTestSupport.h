@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/settings/GlobalSettings.h"
+#include "career/ProfileSettings.h"
 #include "engine/core/TextureTestSupport.h"
 #include "engine/core/scene/VLDirectorIOS.h"
 #include "platform/DeviceProfile.h"
@@ -28,8 +29,9 @@ public:
 protected:
     void SetUp() override {
         VLDirector::setDefaultDirector(&CourseDirector::create);
-        // A singleton of the process, there before the count of live objects starts.
+        // Singletons of the process, there before the count of live objects starts.
         GlobalSettings::sharedInstance();
+        ProfileSettings::sharedInstance();
         TextureTest::SetUp();
         useCourseDevice(platform::DeviceProfile::Kind::Phone);
     }

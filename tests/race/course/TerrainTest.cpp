@@ -71,6 +71,8 @@ TEST_F(TerrainTest, BuildsTheCourseOfItsTrackForTheDevice) {
     EXPECT_EQ(simple->textureSize(), 128);
     EXPECT_EQ(simple->cameraShiftX(), 0);
     EXPECT_EQ(simple->lenght(), 12120);
+    // Its tile worlds' animated layers are scheduled; a terrain that never ran is cleaned up by its maker.
+    simple->cleanup();
     EXPECT_EQ(Terrain::terrainWithWorld(world(), nullptr, nullptr), nullptr);
 }
 

@@ -1,0 +1,136 @@
+// The course's tile worlds on the real GL driver, with the bundle's maps of track 3: one race frame of the
+// course (the worlds' upkeep, the camera's offset and both worlds' draws) on the 4-inch retina phone zoomed
+// out to 0.42 at race speed, and the tile queries the boats make each frame.
+#include "app/settings/GlobalSettings.h"
+#include "career/ProfileSettings.h"
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/render/VLMatrixStack.h"
+#include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTextureCache.h"
+#include "platform/AutoreleasePool.h"
+#include "platform/Random.h"
+#include "platform/Window.h"
+#include "race/course/FastTMXLayer.h"
+#include "race/course/Terrain.h"
+#include "race/course/TerrainHost.h"
+#include "race/course/TileWorld.h"
+#include "race/course/Track.h"
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <memory>
+
+namespace {
+
+// The race as the course sees it: the hero goes where the camera goes.
+class Race : public TerrainHost {
+public:
+    float heroX() const override { return hero; }
+    void addCoin(int n) override { coins += n; }
+    License* currentLicense() const override { return nullptr; }
+    float hero = 0;
+    int coins = 0;
+};
+
+// A GL context, a headless director on the 4-inch retina screen, and track 3's course of an arcade race.
+class Course {
+public:
+    explicit Course(benchmark::State& state) {
+        std::string error;
+        _window = platform::Window::open({"bench", 64, 64}, &error);
+        if (!_window) {
+            state.SkipWithError(("no GL context: " + error).c_str());
+            return;
+        }
+        _window->makeCurrent();
+        vlGLInvalidateStateCache();
+        VLDirector* director = VLDirector::sharedDirector();
+        director->setContentScaleFactor(1);
+        director->reshapeProjection({568, 320});
+        director->setContentScaleFactor(2);
+        platform::Random::srand(1);
+        ProfileSettings::sharedInstance()->setGame(3, 3, 0, 3, nullptr, nullptr, "", nullptr, true);
+        _terrain = Terrain::terrainWithWorld(&_world, Track::trackWithName(3), &race);
+        if (!_terrain) {
+            state.SkipWithError("the course of track 3 cannot be built");
+            return;
+        }
+        _terrain->finalizeCreation();
+        _terrain->setScale(0.42f);
+    }
+    ~Course() {
+        if (_terrain)
+            _terrain->cleanup();
+        _terrain = nullptr;
+        Terrain::ClearBatchNode();
+        _pool.drain();
+        VLTextureCache::purgeSharedTextureCache();
+        // The programs belong to this context, which goes with the stage.
+        VLShaderCache::purgeSharedShaderCache();
+        VLDirector::purgeSharedDirector();
+        _pool.drain();
+    }
+    bool ready() const { return _terrain != nullptr; }
+    Terrain& terrain() { return *_terrain; }
+
+    // Both worlds drawn under the course's node, as the director draws them.
+    void drawWorlds() {
+        for (TileWorld* world : {_terrain->tileWorld(), _terrain->tileWorld2()}) {
+            for (const RefPtr<VLNode>& child : world->children())
+                if (auto* layer = dynamic_cast<FastTMXLayer*>(child.get()))
+                    layer->update(1.0f / 60);
+            vmGLPushMatrix();
+            _terrain->transform();
+            world->visit();
+            vmGLPopMatrix();
+        }
+    }
+
+    Race race;
+
+private:
+    AutoreleasePool _pool;
+    std::unique_ptr<platform::Window> _window;
+    b2World _world{b2Vec2(0, 0)};
+    RefPtr<Terrain> _terrain;
+};
+
+// One frame of the course at 900 points a second, lap after lap: the refill chance, the leapfrog, the
+// camera's offset with its strip, and both worlds' windows drawn (refilled whenever the camera crosses a
+// cell, re-issued otherwise).
+void BM_CourseFrameWithTwoWorlds(benchmark::State& state) {
+    Course course(state);
+    if (!course.ready())
+        return;
+    Terrain& terrain = course.terrain();
+    float camera = 0;
+    for (auto _ : state) {
+        camera += 900.0f / 60;
+        course.race.hero = camera;
+        terrain.updateWorld(1.0f / 60, 100);
+        terrain.setOffsetX(camera);
+        course.drawWorlds();
+    }
+}
+BENCHMARK(BM_CourseFrameWithTwoWorlds);
+
+// 10^4 tile queries along the window, as the boats ask for the tiles under their hulls. Items are queries.
+void BM_TileInfoAtPoint(benchmark::State& state) {
+    Course course(state);
+    if (!course.ready())
+        return;
+    const Terrain& terrain = course.terrain();
+    constexpr int kQueries = 10000;
+    for (auto _ : state) {
+        int flags = 0;
+        for (int i = 0; i < kQueries; ++i)
+            flags += terrain.getTileInfoAtPoint({static_cast<float>(i % 2000) * 1.3f, 150 + float(i % 7) * 9})
+                         .flag;
+        benchmark::DoNotOptimize(flags);
+    }
+    state.SetItemsProcessed(state.iterations() * kQueries);
+}
+BENCHMARK(BM_TileInfoAtPoint);
+
+} // namespace

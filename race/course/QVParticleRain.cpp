@@ -1,0 +1,45 @@
+#include "race/course/QVParticleRain.h"
+
+#include "race/course/ParticlePresetValues.h"
+
+#include <GLES2/gl2.h>
+
+QVParticleRain* QVParticleRain::node() {
+    return ParticlePresetValues::make<QVParticleRain>(kDefaultTotalParticles);
+}
+
+QVParticleRain* QVParticleRain::particleWithTotalParticles(unsigned count) {
+    return ParticlePresetValues::make<QVParticleRain>(count);
+}
+
+bool QVParticleRain::initWithTotalParticles(unsigned count) {
+    if (!VLParticleSystemQuad::initWithTotalParticles(count))
+        return false;
+    const bool tablet = ParticlePresetValues::tablet();
+    const CGSize window = ParticlePresetValues::window();
+    const float device = tablet ? 2.0f : 1.0f;
+    ParticlePresetValues values;
+    values.duration = kVLParticleDurationInfinity;
+    values.gravity = {10, -10};
+    values.speed = 200 * device;
+    values.speedVar = 30 * device;
+    values.radialAccelVar = 1;
+    values.tangentialAccelVar = 1;
+    values.angle = -110;
+    values.angleVar = 5;
+    values.position = {window.width / 2, window.height};
+    values.posVar = {window.width / 2, 0};
+    values.life = 2.5f;
+    values.startSize = 2 * device;
+    values.startSizeVar = 0.75f * device;
+    values.endSize = kVLParticleStartSizeEqualToEndSize;
+    values.emissionRate = 20;
+    values.startColor = {0, 0, 0.5f, 1};
+    values.endColor = {0, 0, 0.5f, 1};
+    values.applyTo(*this);
+    ParticlePresetValues::loadHudSheet();
+    ParticlePresetValues::useBorderSquare(*this);
+    setBlendFunc({GL_ONE, GL_ZERO});
+    setBlendAdditive(false);
+    return true;
+}

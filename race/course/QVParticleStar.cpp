@@ -1,0 +1,44 @@
+#include "race/course/QVParticleStar.h"
+
+#include "race/course/ParticlePresetValues.h"
+
+QVParticleStar* QVParticleStar::node() {
+    return ParticlePresetValues::make<QVParticleStar>(kDefaultTotalParticles);
+}
+
+QVParticleStar* QVParticleStar::particleWithTotalParticles(unsigned count) {
+    return ParticlePresetValues::make<QVParticleStar>(count);
+}
+
+bool QVParticleStar::initWithTotalParticles(unsigned count) {
+    if (!VLParticleSystemQuad::initWithTotalParticles(count))
+        return false;
+    const bool tablet = ParticlePresetValues::tablet();
+    const CGSize window = ParticlePresetValues::window();
+    const float device = tablet ? 2.0f : 1.0f;
+    ParticlePresetValues values;
+    values.duration = 0.04f;
+    values.gravity = {0, -1000};
+    values.speed = 110 * device;
+    values.speedVar = 50 * device;
+    values.angle = 90;
+    values.angleVar = 360;
+    values.position = {window.width / 2, window.height / 2};
+    values.life = 0.4f;
+    values.lifeVar = 0.15f;
+    values.startSize = 20 * device;
+    values.startSizeVar = 10 * device;
+    values.startColor = {1, 1, 1, 1};
+    values.endColor = {1, 1, 1, 0.8f};
+    values.applyTo(*this);
+    // The square is on the HUD sheet, which the HUD may not have loaded yet; the square alone, not the
+    // whole sheet it sits on.
+    ParticlePresetValues::loadHudSheet();
+    applyParticleTexture(0);
+    setBlendAdditive(true);
+    return true;
+}
+
+void QVParticleStar::applyParticleTexture(int) {
+    ParticlePresetValues::useFrame(*this, "zozaz.png");
+}

@@ -1,0 +1,313 @@
+#include "race/course/Terrain.h"
+
+#include "CourseTestSupport.h"
+#include "career/ProfileSettings.h"
+#include "engine/nodes/VLParticleBatchNode.h"
+#include "platform/Random.h"
+#include "race/course/FastTMXLayer.h"
+#include "race/course/QVParticleCoin.h"
+#include "race/course/TerrainHost.h"
+#include "race/course/TileCollisionInfos.h"
+#include "race/course/TileWorld.h"
+
+#include <functional>
+
+namespace {
+
+// The race as the course sees it: where the hero is, and the coins it counts.
+class FakeRace : public TerrainHost {
+public:
+    float heroX() const override { return hero; }
+    void addCoin(int n) override { coins += n; }
+    License* currentLicense() const override { return nullptr; }
+
+    float hero = 0;
+    int coins = 0;
+};
+
+class TerrainWorldsTest : public CourseTest {
+protected:
+    void SetUp() override {
+        CourseTest::SetUp();
+        platform::Random::srand(3);
+        raceWith(GameSettings::kArcade, true);
+    }
+
+    void TearDown() override {
+        // The worlds' animated layers are scheduled; a terrain that never ran is cleaned up by its maker.
+        for (const RefPtr<Terrain>& terrain : _built)
+            terrain->cleanup();
+        _built.clear();
+        ProfileSettings::sharedInstance()->resetGameSettings();
+        GlobalSettings::sharedInstance()->setLowEffects(false);
+        CourseTest::TearDown();
+    }
+
+    static void raceWith(int mode, bool guns) {
+        ProfileSettings::sharedInstance()->setGame(mode, 1, 0, 0, nullptr, nullptr, "", nullptr, guns);
+    }
+
+    // A terrain of the track with its worlds, as the race has it once its boats are built.
+    RefPtr<Terrain> courseFor(int type) {
+        RefPtr<Terrain> terrain = Terrain::terrainWithWorld(world(), Track::trackWithName(type), &_race);
+        EXPECT_TRUE(terrain) << "track " << type;
+        if (terrain) {
+            terrain->finalizeCreation();
+            _built.push_back(terrain);
+        }
+        return terrain;
+    }
+
+    // Visits every cell of a world's working layer until `visit` returns false.
+    static void forEachCell(const TileWorld& tiles, const std::function<bool(CGPoint, int)>& visit) {
+        const FastTMXLayer* layer = tiles.tileLayer();
+        if (!layer)
+            return;
+        for (int x = 0; x < int(layer->layerSize().width); ++x)
+            for (int y = 0; y < int(layer->layerSize().height); ++y) {
+                const CGPoint cell{float(x), float(y)};
+                if (!visit(cell, TileCollisionInfos::getPhysicsFromGid(layer->tileGIDAt(cell))))
+                    return;
+            }
+    }
+
+    static int countFlag(const TileWorld& tiles, int flag) {
+        int count = 0;
+        forEachCell(tiles, [&](CGPoint, int f) {
+            count += f == flag;
+            return true;
+        });
+        return count;
+    }
+
+    // A course point over the first cell of the world holding `flag`.
+    static CGPoint pointOver(const TileWorld& tiles, int flag) {
+        CGPoint found{-1, -1};
+        forEachCell(tiles, [&](CGPoint cell, int f) {
+            if (f != flag)
+                return true;
+            found = cell;
+            return false;
+        });
+        EXPECT_GE(found.x, 0) << "no cell of flag " << flag;
+        const float tile = 32, rows = tiles.mapSize().height;
+        return {tiles.position().x + tile * found.x + 5, tiles.position().y + tile * (rows - found.y) - 5};
+    }
+
+    FakeRace _race;
+    std::vector<RefPtr<Terrain>> _built;
+};
+
+// Track 6's two maps fill its course exactly (280 + 280 tiles of 32 points): each world jumps by whole laps
+// once it lies 400 points behind the hero.
+TEST_F(TerrainWorldsTest, WorldsLeapfrogAheadOfTheHero) {
+    RefPtr<Terrain> terrain = courseFor(6);
+    ASSERT_TRUE(terrain);
+    TileWorld* first = terrain->tileWorld();
+    TileWorld* second = terrain->tileWorld2();
+    ASSERT_TRUE(first && second);
+    const float w1 = first->contentSize().width, w2 = second->contentSize().width, lenght = terrain->lenght();
+    ASSERT_EQ(w1 + w2, lenght);
+    EXPECT_EQ(first->position(), (CGPoint{0, 0}));
+    EXPECT_EQ(second->position(), (CGPoint{w1, 0}));
+
+    struct Step {
+        float hero, first, second;
+    };
+    const Step steps[] = {
+        {w1 + 400, 0, w1},                            // not yet beyond the margin
+        {w1 + 401, lenght, w1},                       // the first world jumps a lap
+        {w1 + w2 + 400, lenght, w1},                  //
+        {w1 + w2 + 401, lenght, lenght + w1},         // the second follows the first
+        {lenght + w1 + 401, 2 * lenght, lenght + w1}, // and so on, lap after lap
+    };
+    for (const Step& step : steps) {
+        _race.hero = step.hero;
+        terrain->updateWorld(1.0f / 60, 100);
+        EXPECT_EQ(first->position().x, step.first) << "hero at " << step.hero;
+        EXPECT_EQ(second->position().x, step.second) << "hero at " << step.hero;
+    }
+    // Both ends of a world's span belong to it; where the two meet, the first world answers.
+    EXPECT_EQ(terrain->getWorldAtX(int(2 * lenght + w1)), first);
+    EXPECT_EQ(terrain->getWorldAtX(int(2 * lenght)), first);
+    EXPECT_EQ(terrain->getWorldAtX(int(2 * lenght - 1)), second);
+    EXPECT_EQ(terrain->getWorldAtX(int(lenght + w1)), second);
+    EXPECT_EQ(terrain->getWorldAtX(int(lenght + w1 - 1)), nullptr);
+    EXPECT_EQ(terrain->getWorldAtX(int(2 * lenght + w1 + 1)), nullptr);
+}
+
+TEST_F(TerrainWorldsTest, TheMarginDoublesOnATablet) {
+    useCourseDevice(platform::DeviceProfile::Kind::Tablet);
+    RefPtr<Terrain> terrain = courseFor(6);
+    ASSERT_TRUE(terrain);
+    const float w1 = terrain->tileWorld()->contentSize().width;
+    _race.hero = w1 + 401;
+    terrain->updateWorld(0, 100);
+    EXPECT_EQ(terrain->tileWorld()->position().x, 0);
+    _race.hero = w1 + 801;
+    terrain->updateWorld(0, 100);
+    EXPECT_EQ(terrain->tileWorld()->position().x, terrain->lenght());
+}
+
+TEST_F(TerrainWorldsTest, TypesLoadTheirPairOfMaps) {
+    struct Case {
+        int type;
+        const char* first;
+        const char* second;
+        int z;
+    };
+    const Case cases[] = {{24, "introA1.tmx", "introA1.tmx", 0},
+                          {99, "sunset1.tmx", "sunset2.tmx", 0},
+                          {9, "razor1.tmx", "razor2.tmx", -10}};
+    for (const Case& c : cases) {
+        RefPtr<Terrain> terrain = courseFor(c.type);
+        ASSERT_TRUE(terrain);
+        EXPECT_EQ(terrain->tileWorld()->tileSet(), c.first) << "track " << c.type;
+        EXPECT_EQ(terrain->tileWorld2()->tileSet(), c.second) << "track " << c.type;
+        EXPECT_EQ(terrain->tileWorld()->zOrder(), c.z);
+        EXPECT_EQ(terrain->tileWorld2()->position().x, terrain->tileWorld()->contentSize().width);
+    }
+}
+
+// Licence tests, training and lone arcade races have no rewards; the credits neither rewards nor coins.
+TEST_F(TerrainWorldsTest, GameModesSetUpRewardsAndCoins) {
+    struct Case {
+        int mode;
+        bool rewards, coins;
+    };
+    const Case cases[] = {
+        {GameSettings::kArcade, true, true},       {GameSettings::kCareerEvent, true, true},
+        {GameSettings::kLicenseTest, false, true}, {GameSettings::kTraining, false, true},
+        {GameSettings::kArcadeAlone, false, true}, {GameSettings::kCreditsRace, false, false}};
+    for (const Case& c : cases) {
+        raceWith(c.mode, true);
+        RefPtr<Terrain> terrain = courseFor(0);
+        ASSERT_TRUE(terrain);
+        for (const TileWorld* tiles : {terrain->tileWorld(), terrain->tileWorld2()}) {
+            EXPECT_EQ(!tiles->allRewardList().empty(), c.rewards) << "mode " << c.mode;
+            EXPECT_EQ(countFlag(*tiles, 2) > 0, c.coins) << "mode " << c.mode;
+            int rewards = 0;
+            for (int flag = 3; flag <= 8; ++flag)
+                rewards += countFlag(*tiles, flag);
+            EXPECT_EQ(rewards > 0, c.rewards) << "mode " << c.mode;
+        }
+    }
+}
+
+TEST_F(TerrainWorldsTest, PointsFindTheTileOfTheWorldUnderThem) {
+    RefPtr<Terrain> terrain = courseFor(3);
+    ASSERT_TRUE(terrain);
+    TileWorld* second = terrain->tileWorld2();
+    const CGPoint coin = pointOver(*second, 2);
+    const TileInfos info = terrain->getTileInfoAtPoint(coin);
+    EXPECT_EQ(info.flag, 2);
+    EXPECT_EQ(info, terrain->getTileInfoAtPoint(coin, second));
+    EXPECT_LE(info.rect.origin.x, coin.x);
+    EXPECT_GE(info.rect.origin.y, coin.y);
+    for (const CGPoint nowhere : {CGPoint{coin.x, 0}, CGPoint{-50, 100}, CGPoint{terrain->lenght() + 5, 100}})
+        EXPECT_TRUE(terrain->getTileInfoAtPoint(nowhere).isEmpty()) << nowhere.x << ", " << nowhere.y;
+    EXPECT_TRUE(terrain->getTileInfoAtPoint(coin, nullptr).isEmpty());
+}
+
+// The bursts are used in turn from the second one on; an eaten pick-up is cleared and counted, an eaten
+// reward's slot waits to be refilled, and a record of no tile eats nothing.
+TEST_F(TerrainWorldsTest, EatenPickUpsBurstInTurnAndAreCounted) {
+    RefPtr<Terrain> terrain = courseFor(3);
+    ASSERT_TRUE(terrain);
+    ASSERT_EQ(terrain->partSysList().size(), 4u);
+    TileWorld* first = terrain->tileWorld();
+    const vlColor4F colour{0.88f, 0.92f, 0, 1};
+    const int expected[] = {1, 2, 3, 0, 1};
+    for (int i = 0; i < 5; ++i) {
+        const TileInfos info = terrain->getTileInfoAtPoint(pointOver(*first, 2));
+        terrain->eatCoinsAt(info, true, colour, first);
+        EXPECT_EQ(terrain->currentPartSysIdx(), expected[i]) << "pick-up " << i;
+        const QVParticleCoin* burst = terrain->partSysList()[std::size_t(expected[i])].get();
+        EXPECT_EQ(burst->position(), info.rect.origin);
+        EXPECT_EQ(burst->startColor(), colour);
+        EXPECT_EQ(burst->endColor(), colour);
+        EXPECT_TRUE(burst->active());
+        EXPECT_EQ(first->tileLayer()->tileGIDAt(info.pt), 0u);
+    }
+    EXPECT_EQ(_race.coins, 5);
+
+    const TileInfos reward = terrain->getTileInfoAtPoint(pointOver(*first, 3));
+    terrain->eatCoinsAt(reward, false, colour, first);
+    EXPECT_EQ(terrain->currentPartSysIdx(), 1) << "no burst without show";
+    ASSERT_EQ(first->getEmptyRewardCount(), 1);
+    EXPECT_EQ(first->emptyRewardList().front(), reward.pt);
+    EXPECT_EQ(_race.coins, 6);
+
+    const std::uint32_t corner = first->tileLayer()->tileGIDAt({0, 0});
+    first->tileLayer()->setTileGID(46, {0, 0});
+    terrain->eatCoinsAt(TileInfos{}, true, colour, first);
+    terrain->eatCoinsAt(reward, true, colour, nullptr);
+    EXPECT_EQ(first->tileLayer()->tileGIDAt({0, 0}), 46u) << "no tile is no pick-up";
+    EXPECT_EQ(_race.coins, 6);
+    first->tileLayer()->setTileGID(corner, {0, 0});
+}
+
+TEST_F(TerrainWorldsTest, EmptySlotsComeBackAtRandom) {
+    RefPtr<Terrain> terrain = courseFor(3);
+    ASSERT_TRUE(terrain);
+    TileWorld* second = terrain->tileWorld2();
+    const TileInfos reward = terrain->getTileInfoAtPoint(pointOver(*second, 3));
+    terrain->eatCoinsAt(reward, false, {1, 1, 1, 1}, second);
+    ASSERT_EQ(second->getEmptyRewardCount(), 1);
+    // A chance of dt / 11 a frame: at 11 seconds it is certain.
+    terrain->manageEmptyRewards(11);
+    EXPECT_EQ(second->getEmptyRewardCount(), 0);
+    EXPECT_TRUE(TileCollisionInfos::isReward(
+        TileCollisionInfos::getPhysicsFromGid(second->tileLayer()->tileGIDAt(reward.pt))));
+}
+
+TEST_F(TerrainWorldsTest, NoEmptySlotDrawsNoRandomNumber) {
+    raceWith(GameSettings::kArcadeAlone, true);
+    RefPtr<Terrain> terrain = courseFor(3);
+    ASSERT_TRUE(terrain);
+    platform::Random::srand(11);
+    terrain->manageEmptyRewards(11);
+    EXPECT_EQ(std::uint32_t(platform::Random::rand()), platform::Random(11).next());
+}
+
+// The coin bursts of every terrain share one batch until it is let go: a second terrain takes it over, and
+// the next one after ClearBatchNode makes its own. Low effects make smaller bursts in a smaller batch.
+TEST_F(TerrainWorldsTest, TerrainsShareTheCoinBatchUntilItIsCleared) {
+    RefPtr<Terrain> one = terrainFor(3);
+    VLParticleBatchNode* batch = Terrain::coinBatchNode();
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->parent(), one.get());
+    EXPECT_EQ(one->partSysList().front()->batchNode(), batch);
+    EXPECT_EQ(one->partSysList().front()->totalParticles(), 30u);
+    EXPECT_FALSE(one->partSysList().front()->active());
+
+    RefPtr<Terrain> two = terrainFor(3);
+    EXPECT_EQ(Terrain::coinBatchNode(), batch);
+    EXPECT_EQ(batch->parent(), two.get());
+    EXPECT_EQ(batch->children().size(), 8u);
+    one = nullptr;
+    _pool.drain();
+    EXPECT_EQ(batch->children().size(), 4u) << "a terrain's bursts leave the shared batch with it";
+
+    Terrain::ClearBatchNode();
+    EXPECT_EQ(Terrain::coinBatchNode(), nullptr);
+    GlobalSettings::sharedInstance()->setLowEffects(true);
+    RefPtr<Terrain> three = terrainFor(3);
+    ASSERT_TRUE(Terrain::coinBatchNode());
+    EXPECT_NE(Terrain::coinBatchNode(), batch);
+    EXPECT_EQ(three->partSysList().front()->totalParticles(), 20u);
+    Terrain::ClearBatchNode();
+}
+
+TEST_F(TerrainWorldsTest, ThePreviewCourseHasWorldsButNoBursts) {
+    RefPtr<Terrain> simple = Terrain::createSimpleTerrainFor(Track::trackWithName(5), world());
+    ASSERT_TRUE(simple);
+    _built.push_back(simple);
+    ASSERT_TRUE(simple->tileWorld() && simple->tileWorld2());
+    EXPECT_EQ(simple->tileWorld()->tileSet(), "lostVegas1.tmx");
+    EXPECT_TRUE(simple->partSysList().empty());
+    simple->updateWorld(1, 100);
+    EXPECT_EQ(simple->tileWorld()->position().x, 0) << "no race, no leapfrog";
+}
+
+} // namespace

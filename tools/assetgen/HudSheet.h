@@ -1,0 +1,21 @@
+#pragma once
+
+#include "tools/assetgen/BundleWriter.h"
+#include "tools/assetgen/PixelCanvas.h"
+#include "tools/assetgen/SpriteSheetPacker.h"
+
+namespace assetgen {
+
+// The race's HUD sheet, "hud.png" with "hud.plist", and what the particle presets draw with: two small
+// white squares, "zozaz.png" (plain) and "zozazBorder.png" (a softer rim), which the particles' colours tint.
+// "zozazBorder.png" is also a file of its own, the presets' fallback while the sheet is not loaded.
+class HudSheet {
+public:
+    static PixelCanvas square();
+    static PixelCanvas borderSquare();
+
+    static void addFrames(SpriteSheetPacker& sheet);
+    static void write(BundleWriter& bundle);
+};
+
+} // namespace assetgen
