@@ -2,8 +2,8 @@
 // accounting checks them all for unlocks), reading back a profile's owned boats (each brought back to its
 // default set, which builds one more boat), and making every equipment definition (each makes sure the
 // interface art is loaded; the sheet must be read once, not once per definition). Then the save-data
-// manager's load of a full profile (at start and at every profile switch) and the lap record the player's
-// boat keeps on the end-of-race queue.
+// manager's load of a full profile (at start and at every profile switch), the lap record the player's boat
+// keeps on the end-of-race queue, and the progress rules the race's accounting runs there.
 #include "app/settings/GlobalSettings.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/BestTimesDictionary.h"
@@ -13,6 +13,9 @@
 #include "career/EquipmentItem.h"
 #include "career/EquipmentManager.h"
 #include "career/EquipmentSlots.h"
+#include "career/Event.h"
+#include "career/EventBundle.h"
+#include "career/EventManager.h"
 #include "career/GlobalDataManager.h"
 #include "career/PilotPlayer.h"
 #include "career/RozaStats.h"
@@ -138,5 +141,26 @@ void BM_AddBestTime(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AddBestTime);
+
+// What the race's accounting asks of the progress rules after a career event: the boats its results unlock
+// (every boat type built bare and checked against the bundle's trophy counts) and the progress that the end
+// of the game's save stores, over a career with results on every event.
+void BM_EndOfRaceProgress(benchmark::State& state) {
+    quiet();
+    WKLSounds::sharedInstance();
+    // A player who owns no boat yet, so that every type is built and checked.
+    CloudUserDefaults::removeObjectForKey("pouetpouet");
+    GlobalDataManager::destroy();
+    GlobalDataManager* manager = GlobalDataManager::sharedInstance();
+    for (int category = 0; category < 4; ++category)
+        for (const RefPtr<Event>& event : manager->getEventForCategory(category)->events())
+            event->setBestPos(4);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(EventManager::newlyUnlockedRozaFor(3));
+        benchmark::DoNotOptimize(EventManager::progressPercent());
+    }
+    GlobalDataManager::destroy();
+}
+BENCHMARK(BM_EndOfRaceProgress)->Unit(benchmark::kMicrosecond);
 
 } // namespace
