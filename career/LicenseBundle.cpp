@@ -5,6 +5,7 @@
 #include "career/License.h"
 #include "career/StoredValue.h"
 #include "platform/Localization.h"
+#include "platform/Log.h"
 
 #include <algorithm>
 #include <mutex>
@@ -75,6 +76,11 @@ bool LicenseBundle::initDefaultForCategory(int category) {
         const platform::PropertyValue mark = CloudUserDefaults::objectForKey(unlockKey(category));
         if (mark.type() == platform::PropertyValue::Type::Integer && mark.toInteger() == category)
             mIsLocked = false;
+        else if (!mark.isNull())
+            platform::Log::warning(
+                "save data: \"%s\" holds %s, not the category %d; the category stays locked",
+                CloudUserDefaults::mirroredKey(unlockKey(category)).c_str(),
+                StoredValue::describe(mark).c_str(), category);
     }
     // A trophy outside the scale would let updateTrophy pay the prize again and again.
     mCurrentTrophy = static_cast<int>(
