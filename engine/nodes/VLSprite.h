@@ -123,6 +123,11 @@ public:
     }
     // Rewrites the quad in the atlas when dirty, then asks the children.
     virtual void updateTransform();
+    // Asks the cache for what updateTransform reads first, for a pass that will reach this sprite soon.
+    void prefetchTransform() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&_dirty);
+    }
     void setDirtyRecursively(bool dirty);
     void setReorderChildDirtyRecursively();
 

@@ -199,8 +199,12 @@ void VLSpriteBatchNode::updateQuads() {
     // addChild admits only sprites (and addSpriteWithoutQuad takes nothing else), so no child needs a type
     // test here.
     const Children& kids = children();
-    for (auto child = kids.rbegin(); child != kids.rend(); ++child)
+    constexpr std::ptrdiff_t kAhead = 8;
+    for (auto child = kids.rbegin(); child != kids.rend(); ++child) {
+        if (kids.rend() - child > kAhead)
+            static_cast<const VLSprite*>(child[kAhead].get())->prefetchTransform();
         static_cast<VLSprite*>(child->get())->updateTransform();
+    }
 }
 
 // ---- Atlas bookkeeping
