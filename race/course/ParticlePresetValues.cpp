@@ -49,8 +49,8 @@ void ParticlePresetValues::applyTo(VLParticleSystemQuad& system) const {
     }
 }
 
-bool ParticlePresetValues::tablet() {
-    return GlobalSettings::sharedInstance()->isOnIpad();
+float ParticlePresetValues::deviceScale() {
+    return GlobalSettings::sharedInstance()->isOnIpad() ? 2.0f : 1.0f;
 }
 
 CGSize ParticlePresetValues::window() {
@@ -58,7 +58,7 @@ CGSize ParticlePresetValues::window() {
 }
 
 CGPoint ParticlePresetValues::burstSpread() {
-    if (tablet())
+    if (GlobalSettings::sharedInstance()->isOnIpad())
         return {21.333f, 24};
     if (GlobalSettings::sharedInstance()->isOnRetina4())
         return {11.833f, 10};

@@ -2,7 +2,6 @@
 
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/base/VLTypes.h"
-#include "platform/Ref.h"
 
 #include <string>
 
@@ -10,7 +9,7 @@ class VLParticleSystemQuad;
 
 // The fixed emitter values one of the course's particle presets sets in its initialiser (gravity mode
 // throughout), and the texture choices they share. Values that depend on the device are filled in by the
-// preset from `tablet()` and the window.
+// preset from `deviceScale()` and the window.
 struct ParticlePresetValues {
     static constexpr float kKeepPositionType = -1;
     // The emission rate of the bursts: the pool spread over one life.
@@ -35,7 +34,8 @@ struct ParticlePresetValues {
     // Every value above, in the order the presets set them; the emission rate after the life.
     void applyTo(VLParticleSystemQuad& system) const;
 
-    static bool tablet();
+    // 2 on a tablet, 1 elsewhere: the factor of the values given in phone points.
+    static float deviceScale();
     static CGSize window();
     // The spread of the coin bursts and splashes, which depends on the screen.
     static CGPoint burstSpread();
@@ -46,11 +46,4 @@ struct ParticlePresetValues {
     static void useBorderSquare(VLParticleSystemQuad& system);
     // The HUD sheet into the sprite-frame cache (it holds the particles' squares).
     static void loadHudSheet();
-
-    // A preset's factory: autoreleased, null when the pool cannot be made.
-    template <class Preset>
-    static Preset* make(unsigned count) {
-        auto* system = newAutoreleased<Preset>();
-        return system->initWithTotalParticles(count) ? system : nullptr;
-    }
 };

@@ -2,20 +2,9 @@
 
 #include "race/course/ParticlePresetValues.h"
 
-QVParticleCoin* QVParticleCoin::node() {
-    return ParticlePresetValues::make<QVParticleCoin>(kDefaultTotalParticles);
-}
-
-QVParticleCoin* QVParticleCoin::particleWithTotalParticles(unsigned count) {
-    return ParticlePresetValues::make<QVParticleCoin>(count);
-}
-
-bool QVParticleCoin::initWithTotalParticles(unsigned count) {
-    if (!VLParticleSystemQuad::initWithTotalParticles(count))
-        return false;
-    const bool tablet = ParticlePresetValues::tablet();
+void QVParticleCoin::setUpPreset(unsigned) {
     const CGSize window = ParticlePresetValues::window();
-    const float device = tablet ? 2.0f : 1.0f;
+    const float device = ParticlePresetValues::deviceScale();
     ParticlePresetValues values;
     values.duration = 0.04f;
     values.gravity = {0, -500 * device};
@@ -36,7 +25,6 @@ bool QVParticleCoin::initWithTotalParticles(unsigned count) {
     values.applyTo(*this);
     ParticlePresetValues::useBorderSquare(*this);
     setBlendAdditive(false);
-    return true;
 }
 
 void QVParticleCoin::stopBurst(float) {

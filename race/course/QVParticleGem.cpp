@@ -2,20 +2,9 @@
 
 #include "race/course/ParticlePresetValues.h"
 
-QVParticleGem* QVParticleGem::node() {
-    return ParticlePresetValues::make<QVParticleGem>(kDefaultTotalParticles);
-}
-
-QVParticleGem* QVParticleGem::particleWithTotalParticles(unsigned count) {
-    return ParticlePresetValues::make<QVParticleGem>(count);
-}
-
-bool QVParticleGem::initWithTotalParticles(unsigned count) {
-    if (!VLParticleSystemQuad::initWithTotalParticles(count))
-        return false;
-    const bool tablet = ParticlePresetValues::tablet();
+void QVParticleGem::setUpPreset(unsigned) {
     const CGSize window = ParticlePresetValues::window();
-    const float device = tablet ? 2.0f : 1.0f;
+    const float device = ParticlePresetValues::deviceScale();
     ParticlePresetValues values;
     values.duration = 0.04f;
     values.speed = 110 * device;
@@ -34,5 +23,4 @@ bool QVParticleGem::initWithTotalParticles(unsigned count) {
     ParticlePresetValues::loadHudSheet();
     ParticlePresetValues::useFrame(*this, "zozaz.png");
     setBlendAdditive(false);
-    return true;
 }

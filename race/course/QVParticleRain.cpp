@@ -4,20 +4,9 @@
 
 #include <GLES2/gl2.h>
 
-QVParticleRain* QVParticleRain::node() {
-    return ParticlePresetValues::make<QVParticleRain>(kDefaultTotalParticles);
-}
-
-QVParticleRain* QVParticleRain::particleWithTotalParticles(unsigned count) {
-    return ParticlePresetValues::make<QVParticleRain>(count);
-}
-
-bool QVParticleRain::initWithTotalParticles(unsigned count) {
-    if (!VLParticleSystemQuad::initWithTotalParticles(count))
-        return false;
-    const bool tablet = ParticlePresetValues::tablet();
+void QVParticleRain::setUpPreset(unsigned) {
     const CGSize window = ParticlePresetValues::window();
-    const float device = tablet ? 2.0f : 1.0f;
+    const float device = ParticlePresetValues::deviceScale();
     ParticlePresetValues values;
     values.duration = kVLParticleDurationInfinity;
     values.gravity = {10, -10};
@@ -41,5 +30,4 @@ bool QVParticleRain::initWithTotalParticles(unsigned count) {
     ParticlePresetValues::useBorderSquare(*this);
     setBlendFunc({GL_ONE, GL_ZERO});
     setBlendAdditive(false);
-    return true;
 }

@@ -4,19 +4,8 @@
 
 #include <GLES2/gl2.h>
 
-QVParticleSnow* QVParticleSnow::node() {
-    return ParticlePresetValues::make<QVParticleSnow>(kDefaultTotalParticles);
-}
-
-QVParticleSnow* QVParticleSnow::particleWithTotalParticles(unsigned count) {
-    return ParticlePresetValues::make<QVParticleSnow>(count);
-}
-
-bool QVParticleSnow::initWithTotalParticles(unsigned count) {
-    if (!VLParticleSystemQuad::initWithTotalParticles(count))
-        return false;
-    const bool tablet = ParticlePresetValues::tablet();
-    const float device = tablet ? 2.0f : 1.0f;
+void QVParticleSnow::setUpPreset(unsigned) {
+    const float device = ParticlePresetValues::deviceScale();
     ParticlePresetValues values;
     values.duration = kVLParticleDurationInfinity;
     values.gravity = {0, device};
@@ -41,11 +30,10 @@ bool QVParticleSnow::initWithTotalParticles(unsigned count) {
     ParticlePresetValues::useBorderSquare(*this);
     setBlendFunc({GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
     setBlendAdditive(false);
-    return true;
 }
 
 void QVParticleSnow::switchToSlowMode() {
-    const float device = ParticlePresetValues::tablet() ? 2.0f : 1.0f;
+    const float device = ParticlePresetValues::deviceScale();
     const CGSize window = ParticlePresetValues::window();
     setPosition({window.width / 2 - 40 * device, window.height});
     setPosVar({window.width / 2, 0});
@@ -57,7 +45,7 @@ void QVParticleSnow::switchToSlowMode() {
 }
 
 void QVParticleSnow::switchToFastMode() {
-    const float device = ParticlePresetValues::tablet() ? 2.0f : 1.0f;
+    const float device = ParticlePresetValues::deviceScale();
     const CGSize window = ParticlePresetValues::window();
     setPosition({window.width / 2 + 200 * device, window.height});
     setPosVar({0.8f * window.width, 0});

@@ -2,20 +2,9 @@
 
 #include "race/course/ParticlePresetValues.h"
 
-QVParticleSplash* QVParticleSplash::node() {
-    return ParticlePresetValues::make<QVParticleSplash>(kDefaultTotalParticles);
-}
-
-QVParticleSplash* QVParticleSplash::particleWithTotalParticles(unsigned count) {
-    return ParticlePresetValues::make<QVParticleSplash>(count);
-}
-
-bool QVParticleSplash::initWithTotalParticles(unsigned count) {
-    if (!VLParticleSystemQuad::initWithTotalParticles(count))
-        return false;
-    const bool tablet = ParticlePresetValues::tablet();
+void QVParticleSplash::setUpPreset(unsigned count) {
     const CGSize window = ParticlePresetValues::window();
-    const float device = tablet ? 2.0f : 1.0f;
+    const float device = ParticlePresetValues::deviceScale();
     ParticlePresetValues values;
     values.duration = kVLParticleDurationInfinity;
     values.gravity = {0, -200 * device};
@@ -39,5 +28,4 @@ bool QVParticleSplash::initWithTotalParticles(unsigned count) {
     ParticlePresetValues::loadHudSheet();
     ParticlePresetValues::useBorderSquare(*this);
     setBlendAdditive(false);
-    return true;
 }

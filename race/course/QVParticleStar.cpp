@@ -2,20 +2,9 @@
 
 #include "race/course/ParticlePresetValues.h"
 
-QVParticleStar* QVParticleStar::node() {
-    return ParticlePresetValues::make<QVParticleStar>(kDefaultTotalParticles);
-}
-
-QVParticleStar* QVParticleStar::particleWithTotalParticles(unsigned count) {
-    return ParticlePresetValues::make<QVParticleStar>(count);
-}
-
-bool QVParticleStar::initWithTotalParticles(unsigned count) {
-    if (!VLParticleSystemQuad::initWithTotalParticles(count))
-        return false;
-    const bool tablet = ParticlePresetValues::tablet();
+void QVParticleStar::setUpPreset(unsigned) {
     const CGSize window = ParticlePresetValues::window();
-    const float device = tablet ? 2.0f : 1.0f;
+    const float device = ParticlePresetValues::deviceScale();
     ParticlePresetValues values;
     values.duration = 0.04f;
     values.gravity = {0, -1000};
@@ -36,7 +25,6 @@ bool QVParticleStar::initWithTotalParticles(unsigned count) {
     ParticlePresetValues::loadHudSheet();
     applyParticleTexture(0);
     setBlendAdditive(true);
-    return true;
 }
 
 void QVParticleStar::applyParticleTexture(int) {

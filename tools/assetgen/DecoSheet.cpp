@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace assetgen {
 
@@ -14,14 +16,6 @@ namespace {
 
 using P = Palette;
 using Point = PixelCanvas::Point;
-
-constexpr std::array<std::string_view, 29> kNames{
-    "hotSun.png",        "hotSun2.png",      "hotSun3.png",        "sunset.png",         "sunset2.png",
-    "sunset3.png",       "cityNight.png",    "cityNight2.png",     "cityNight3.png",     "star.png",
-    "jetCloud.png",      "cloud.png",        "cloudDark.png",      "island.png",         "island_2.png",
-    "redMoon.png",       "crescent.png",     "fuzzySun.png",       "sunFog.png",         "fog.png",
-    "mountainFog1.png",  "mountainFog2.png", "mountainRazor1.png", "mountainRazor2.png", "hotSunNude.png",
-    "containerRoza.png", "iceberg1.png",     "iceberg2.png",       "BigSunset.png"};
 
 constexpr Color kMist = Color::hex(0xf4f0ff, 150);
 constexpr Color kCloudShade = Color::hex(0xc8c4e0);
@@ -308,13 +302,13 @@ PixelCanvas denied() {
     return c.scaled(2);
 }
 
-} // namespace
+// Every frame of the sheet by name, the decorations in the order the sky's table first names them.
+struct Recipe {
+    std::string_view name;
+    std::function<PixelCanvas()> paint;
+};
 
-std::span<const std::string_view> DecoSheet::decorationNames() {
-    return kNames;
-}
-
-PixelCanvas DecoSheet::frame(std::string_view name) {
+const std::vector<Recipe>& recipes() {
     static constexpr std::array<Point, 3> kFogPeaks1{{{22, 34}, {56, 26}, {74, 14}}};
     static constexpr std::array<Point, 2> kFogPeaks2{{{28, 28}, {54, 16}}};
     static constexpr std::array<Point, 4> kRazorPeaks1{{{10, 30}, {26, 46}, {40, 34}, {54, 42}}};
@@ -322,61 +316,64 @@ PixelCanvas DecoSheet::frame(std::string_view name) {
     static constexpr std::array<Point, 7> kBerg1{
         {{1, 27}, {4, 14}, {12, 8}, {18, 1}, {28, 6}, {38, 4}, {46, 27}}};
     static constexpr std::array<Point, 5> kBerg2{{{1, 19}, {6, 7}, {14, 1}, {24, 6}, {30, 19}}};
-    if (name == "hotSun.png" || name == "hotSun2.png" || name == "hotSun3.png")
-        return hotSun(name == "hotSun.png" ? 0 : name == "hotSun2.png" ? 1 : 2);
-    if (name == "sunset.png" || name == "sunset2.png" || name == "sunset3.png")
-        return sunset(name == "sunset.png" ? 0 : name == "sunset2.png" ? 1 : 2);
-    if (name == "cityNight.png" || name == "cityNight2.png" || name == "cityNight3.png")
-        return cityNight(name == "cityNight.png" ? 0 : name == "cityNight2.png" ? 1 : 2);
-    if (name == "star.png")
-        return star();
-    if (name == "jetCloud.png")
-        return jetCloud();
-    if (name == "cloud.png")
-        return cloud(P::kSunCore, kCloudShade);
-    if (name == "cloudDark.png")
-        return cloud(kStormCloud, kStormShade);
-    if (name == "island.png")
-        return island(true);
-    if (name == "island_2.png")
-        return island(false);
-    if (name == "redMoon.png")
-        return redMoon();
-    if (name == "crescent.png")
-        return crescent();
-    if (name == "fuzzySun.png")
-        return fuzzySun();
-    if (name == "sunFog.png")
-        return sunFog();
-    if (name == "fog.png")
-        return fog();
-    if (name == "mountainFog1.png")
-        return mountains(80, 40, kFogPeaks1, false);
-    if (name == "mountainFog2.png")
-        return mountains(64, 32, kFogPeaks2, false);
-    if (name == "mountainRazor1.png")
-        return mountains(64, 48, kRazorPeaks1, true);
-    if (name == "mountainRazor2.png")
-        return mountains(48, 40, kRazorPeaks2, true);
-    if (name == "hotSunNude.png")
-        return hotSunNude();
-    if (name == "containerRoza.png")
-        return containerShip();
-    if (name == "iceberg1.png")
-        return iceberg(48, 28, kBerg1);
-    if (name == "iceberg2.png")
-        return iceberg(32, 20, kBerg2);
-    if (name == "BigSunset.png")
-        return bigSunset();
-    if (name == kDenied)
-        return denied();
+    static const std::vector<Recipe> all{
+        {"hotSun.png", [] { return hotSun(0); }},
+        {"hotSun2.png", [] { return hotSun(1); }},
+        {"hotSun3.png", [] { return hotSun(2); }},
+        {"sunset.png", [] { return sunset(0); }},
+        {"sunset2.png", [] { return sunset(1); }},
+        {"sunset3.png", [] { return sunset(2); }},
+        {"cityNight.png", [] { return cityNight(0); }},
+        {"cityNight2.png", [] { return cityNight(1); }},
+        {"cityNight3.png", [] { return cityNight(2); }},
+        {"star.png", star},
+        {"jetCloud.png", jetCloud},
+        {"cloud.png", [] { return cloud(P::kSunCore, kCloudShade); }},
+        {"cloudDark.png", [] { return cloud(kStormCloud, kStormShade); }},
+        {"island.png", [] { return island(true); }},
+        {"island_2.png", [] { return island(false); }},
+        {"redMoon.png", redMoon},
+        {"crescent.png", crescent},
+        {"fuzzySun.png", fuzzySun},
+        {"sunFog.png", sunFog},
+        {"fog.png", fog},
+        {"mountainFog1.png", [] { return mountains(80, 40, kFogPeaks1, false); }},
+        {"mountainFog2.png", [] { return mountains(64, 32, kFogPeaks2, false); }},
+        {"mountainRazor1.png", [] { return mountains(64, 48, kRazorPeaks1, true); }},
+        {"mountainRazor2.png", [] { return mountains(48, 40, kRazorPeaks2, true); }},
+        {"hotSunNude.png", hotSunNude},
+        {"containerRoza.png", containerShip},
+        {"iceberg1.png", [] { return iceberg(48, 28, kBerg1); }},
+        {"iceberg2.png", [] { return iceberg(32, 20, kBerg2); }},
+        {"BigSunset.png", bigSunset},
+        {DecoSheet::kDenied, denied},
+    };
+    return all;
+}
+
+} // namespace
+
+std::span<const std::string_view> DecoSheet::decorationNames() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> all;
+        for (const Recipe& recipe : recipes())
+            if (recipe.name != kDenied)
+                all.push_back(recipe.name);
+        return all;
+    }();
+    return names;
+}
+
+PixelCanvas DecoSheet::frame(std::string_view name) {
+    for (const Recipe& recipe : recipes())
+        if (recipe.name == name)
+            return recipe.paint();
     throw std::invalid_argument("no decoration " + std::string(name));
 }
 
 void DecoSheet::addFrames(SpriteSheetPacker& sheet) {
-    for (std::string_view name : kNames)
-        sheet.add(std::string(name), frame(name));
-    sheet.add(std::string(kDenied), frame(kDenied));
+    for (const Recipe& recipe : recipes())
+        sheet.add(std::string(recipe.name), recipe.paint());
 }
 
 void DecoSheet::write(BundleWriter& bundle) {

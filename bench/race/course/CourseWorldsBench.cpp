@@ -1,54 +1,27 @@
 // The course's tile worlds on the real GL driver, with the bundle's maps of track 3: one race frame of the
 // course (the worlds' upkeep, the camera's offset and both worlds' draws) on the 4-inch retina phone zoomed
 // out to 0.42 at race speed, and the tile queries the boats make each frame.
-#include "app/settings/GlobalSettings.h"
+#include "bench/race/course/RetinaStage.h"
 #include "career/ProfileSettings.h"
-#include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLMatrixStack.h"
-#include "engine/core/render/VLShaderCache.h"
-#include "engine/core/scene/VLDirector.h"
-#include "engine/core/textures/VLTextureCache.h"
-#include "platform/AutoreleasePool.h"
 #include "platform/Random.h"
-#include "platform/Window.h"
 #include "race/course/FastTMXLayer.h"
 #include "race/course/Terrain.h"
-#include "race/course/TerrainHost.h"
 #include "race/course/TileWorld.h"
 #include "race/course/Track.h"
+#include "tests/race/course/RaceStandIn.h"
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
-#include <memory>
 
 namespace {
 
-// The race as the course sees it: the hero goes where the camera goes.
-class Race : public TerrainHost {
+// The 4-inch retina screen and track 3's course of an arcade race, the hero going where the camera goes.
+class Course : public RetinaStage {
 public:
-    float heroX() const override { return hero; }
-    void addCoin(int n) override { coins += n; }
-    License* currentLicense() const override { return nullptr; }
-    float hero = 0;
-    int coins = 0;
-};
-
-// A GL context, a headless director on the 4-inch retina screen, and track 3's course of an arcade race.
-class Course {
-public:
-    explicit Course(benchmark::State& state) {
-        std::string error;
-        _window = platform::Window::open({"bench", 64, 64}, &error);
-        if (!_window) {
-            state.SkipWithError(("no GL context: " + error).c_str());
+    explicit Course(benchmark::State& state) : RetinaStage(state, 568) {
+        if (!RetinaStage::ready())
             return;
-        }
-        _window->makeCurrent();
-        vlGLInvalidateStateCache();
-        VLDirector* director = VLDirector::sharedDirector();
-        director->setContentScaleFactor(1);
-        director->reshapeProjection({568, 320});
-        director->setContentScaleFactor(2);
         platform::Random::srand(1);
         ProfileSettings::sharedInstance()->setGame(3, 3, 0, 3, nullptr, nullptr, "", nullptr, true);
         _terrain = Terrain::terrainWithWorld(&_world, Track::trackWithName(3), &race);
@@ -64,12 +37,6 @@ public:
             _terrain->cleanup();
         _terrain = nullptr;
         Terrain::ClearBatchNode();
-        _pool.drain();
-        VLTextureCache::purgeSharedTextureCache();
-        // The programs belong to this context, which goes with the stage.
-        VLShaderCache::purgeSharedShaderCache();
-        VLDirector::purgeSharedDirector();
-        _pool.drain();
     }
     bool ready() const { return _terrain != nullptr; }
     Terrain& terrain() { return *_terrain; }
@@ -87,11 +54,9 @@ public:
         }
     }
 
-    Race race;
+    RaceStandIn race;
 
 private:
-    AutoreleasePool _pool;
-    std::unique_ptr<platform::Window> _window;
     b2World _world{b2Vec2(0, 0)};
     RefPtr<Terrain> _terrain;
 };

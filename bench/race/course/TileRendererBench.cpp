@@ -1,6 +1,7 @@
 // The course's tile renderer and pixel boats on the real GL driver: refilling the window of a course layer
 // (per cell, on the retina phone's 73 x 49 window and the 4-inch one's 86 x 49), a race frame of four course
 // layers under a camera at race speed, loading a course map, and twenty boats exploding at once.
+#include "bench/race/course/RetinaStage.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLMatrixStack.h"
 #include "engine/core/scene/VLDirector.h"
@@ -71,23 +72,12 @@ std::string boatXML() {
     return mapXML(30, 17, 4, cells);
 }
 
-// A GL context, a headless director on the retina screen of `widthPoints` x 320 points, and the tileset
-// texture in the cache; all gone with it.
-class Stage {
+// The retina stage with the tileset texture in the cache.
+class Stage : public RetinaStage {
 public:
-    explicit Stage(benchmark::State& state, float widthPoints = 480) {
-        std::string error;
-        _window = platform::Window::open({"bench", 64, 64}, &error);
-        if (!_window) {
-            state.SkipWithError(("no GL context: " + error).c_str());
+    explicit Stage(benchmark::State& state, float widthPoints = 480) : RetinaStage(state, widthPoints) {
+        if (!ready())
             return;
-        }
-        _window->makeCurrent();
-        vlGLInvalidateStateCache();
-        VLDirector* director = VLDirector::sharedDirector();
-        director->setContentScaleFactor(1);
-        director->reshapeProjection({widthPoints, 320});
-        director->setContentScaleFactor(2);
         platform::PngImage sheet(1024, 1024);
         for (int y = 0; y < sheet.height; ++y)
             for (int x = 0; x < sheet.width; ++x) {
@@ -96,13 +86,6 @@ public:
             }
         VLTextureCache::sharedTextureCache()->addCGImage(&sheet, kSheet);
     }
-    ~Stage() {
-        _pool.drain();
-        VLTextureCache::purgeSharedTextureCache();
-        VLDirector::purgeSharedDirector();
-        _pool.drain();
-    }
-    bool ready() const { return _window != nullptr; }
 
     static RefPtr<FastTMXTiledMap> load(const std::string& xml, float limit, bool shell = false) {
         auto info = RefPtr<VLTMXMapInfo>(VLTMXMapInfo::formatWithXML(xml, ""));
@@ -116,10 +99,6 @@ public:
         map.visit();
         vmGLPopMatrix();
     }
-
-private:
-    AutoreleasePool _pool;
-    std::unique_ptr<platform::Window> _window;
 };
 
 // One refill of the window at the scale limit 0.42: the camera moves by a cell each time. Items are cells.

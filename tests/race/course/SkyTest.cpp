@@ -54,6 +54,25 @@ TEST_F(SkyTest, TracksWithoutDecorationsStillGetTheirBatch) {
     }
 }
 
+// Every decoration of every track is on the sheet: none is a plain sprite, and none is reported missing.
+TEST_F(SkyTest, EveryTrackFindsItsDecorationsOnTheSheet) {
+    testing::internal::CaptureStderr();
+    std::size_t decorations = 0;
+    for (int type = 0; type < TrackData::kTrackTypeCount; ++type) {
+        RefPtr<Sky> sky = skyFor(type);
+        for (const RefPtr<VLNode>& child : Sky::GetDecoBatchNode()->children()) {
+            const auto* deco = dynamic_cast<const SpriteDeco*>(child.get());
+            ASSERT_TRUE(deco);
+            EXPECT_GT(deco->textureRect().size.width, 0) << "track " << type;
+            ++decorations;
+        }
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("not in the sprite-frame cache"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SpriteDeco"), std::string::npos) << log;
+    EXPECT_GT(decorations, 60u);
+}
+
 // Track 0: the animated hot sun, fixed, then two contrails laid level that scroll.
 TEST_F(SkyTest, DecorationsStandWhereTheTrackPutsThem) {
     RefPtr<Sky> sky = skyFor(0);

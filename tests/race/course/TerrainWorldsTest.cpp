@@ -1,29 +1,19 @@
 #include "race/course/Terrain.h"
 
 #include "CourseTestSupport.h"
+#include "RaceStandIn.h"
 #include "career/ProfileSettings.h"
 #include "engine/nodes/VLParticleBatchNode.h"
+#include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/Random.h"
 #include "race/course/FastTMXLayer.h"
 #include "race/course/QVParticleCoin.h"
-#include "race/course/TerrainHost.h"
 #include "race/course/TileCollisionInfos.h"
 #include "race/course/TileWorld.h"
 
 #include <functional>
 
 namespace {
-
-// The race as the course sees it: where the hero is, and the coins it counts.
-class FakeRace : public TerrainHost {
-public:
-    float heroX() const override { return hero; }
-    void addCoin(int n) override { coins += n; }
-    License* currentLicense() const override { return nullptr; }
-
-    float hero = 0;
-    int coins = 0;
-};
 
 class TerrainWorldsTest : public CourseTest {
 protected:
@@ -94,7 +84,7 @@ protected:
         return {tiles.position().x + tile * found.x + 5, tiles.position().y + tile * (rows - found.y) - 5};
     }
 
-    FakeRace _race;
+    RaceStandIn _race;
     std::vector<RefPtr<Terrain>> _built;
 };
 
@@ -296,6 +286,17 @@ TEST_F(TerrainWorldsTest, TerrainsShareTheCoinBatchUntilItIsCleared) {
     ASSERT_TRUE(Terrain::coinBatchNode());
     EXPECT_NE(Terrain::coinBatchNode(), batch);
     EXPECT_EQ(three->partSysList().front()->totalParticles(), 20u);
+
+    // Once the HUD sheet is loaded the bursts take their square from it: a batch of the former picture
+    // could not draw them, so they get one of their own.
+    VLParticleBatchNode* fileBatch = Terrain::coinBatchNode();
+    VLSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("hud.plist");
+    RefPtr<Terrain> four = terrainFor(3);
+    ASSERT_TRUE(Terrain::coinBatchNode());
+    EXPECT_NE(Terrain::coinBatchNode(), fileBatch);
+    EXPECT_EQ(Terrain::coinBatchNode()->texture(), four->partSysList().front()->texture());
+    EXPECT_EQ(Terrain::coinBatchNode()->children().size(), 4u);
+    EXPECT_EQ(fileBatch->parent(), three.get());
     Terrain::ClearBatchNode();
 }
 

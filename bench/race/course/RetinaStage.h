@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/render/VLShaderCache.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTextureCache.h"
+#include "platform/AutoreleasePool.h"
+#include "platform/Window.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
+
+// A GL context and a headless director on the retina phone screen of `widthPoints` x 320 points, for the
+// course's benchmarks; the textures and programs made on it go with it.
+class RetinaStage {
+public:
+    explicit RetinaStage(benchmark::State& state, float widthPoints = 480) {
+        std::string error;
+        _window = platform::Window::open({"bench", 64, 64}, &error);
+        if (!_window) {
+            state.SkipWithError(("no GL context: " + error).c_str());
+            return;
+        }
+        _window->makeCurrent();
+        vlGLInvalidateStateCache();
+        VLDirector* director = VLDirector::sharedDirector();
+        director->setContentScaleFactor(1);
+        director->reshapeProjection({widthPoints, 320});
+        director->setContentScaleFactor(2);
+    }
+    ~RetinaStage() {
+        _pool.drain();
+        VLTextureCache::purgeSharedTextureCache();
+        VLShaderCache::purgeSharedShaderCache();
+        VLDirector::purgeSharedDirector();
+        _pool.drain();
+    }
+    RetinaStage(const RetinaStage&) = delete;
+    RetinaStage& operator=(const RetinaStage&) = delete;
+
+    bool ready() const { return _window != nullptr; }
+
+private:
+    AutoreleasePool _pool;
+    std::unique_ptr<platform::Window> _window;
+};
