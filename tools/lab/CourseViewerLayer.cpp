@@ -15,6 +15,8 @@
 #include "platform/Log.h"
 #include "race/course/Box2DHelper.h"
 #include "race/course/FastTMXLayer.h"
+#include "race/course/QVParticleRain.h"
+#include "race/course/QVParticleSnow.h"
 #include "race/course/Sky.h"
 #include "race/course/SpriteDeco.h"
 #include "race/course/Terrain.h"
@@ -204,8 +206,11 @@ bool CourseViewerLayer::buildCourse(int track) {
         _terrain->removeFromParent();
     if (_sky)
         _sky->removeFromParent();
+    if (_weather)
+        _weather->removeFromParent();
     _terrain = nullptr;
     _sky = nullptr;
+    _weather = nullptr;
     _overlay = nullptr;
     // The former race's shared batches go, as the race scene lets them go when it is torn down.
     Terrain::ClearBatchNode();
@@ -230,6 +235,7 @@ bool CourseViewerLayer::buildCourse(int track) {
     _sky = Sky::skyWithTextureSize(256, course, terrain->lenght());
     if (_sky)
         addChild(_sky.get(), -5);
+    buildWeather(track);
     // The race builds its boats here, then the worlds.
     terrain->finalizeCreation();
     logWorlds();
@@ -258,6 +264,32 @@ bool CourseViewerLayer::buildCourse(int track) {
         WKLSounds::startBackGroundMusic(tune, true);
     showLabels();
     return true;
+}
+
+void CourseViewerLayer::buildWeather(int track) {
+    if (track != kSnowTrack && track != kRainTrack)
+        return;
+    _weather = VLNode::node();
+    if (!_weather)
+        return;
+    // Above the course and below the labels, as the race puts it on its HUD.
+    addChild(_weather.get(), 5);
+    if (track == kRainTrack) {
+        if (QVParticleRain* rain = QVParticleRain::particleWithTotalParticles(1000))
+            _weather->addChild(rain);
+        return;
+    }
+    // Two snowfalls side by side, each in a container of its own that the race moves instead of the snow.
+    const float width = VLDirector::sharedDirector()->winSize().width;
+    for (const float x : {0.0f, width}) {
+        VLNode* container = VLNode::node();
+        QVParticleSnow* snow = QVParticleSnow::particleWithTotalParticles(300);
+        if (!container || !snow)
+            continue;
+        container->setPosition({x, 0});
+        container->addChild(snow);
+        _weather->addChild(container);
+    }
 }
 
 void CourseViewerLayer::buildButtons() {

@@ -26,11 +26,11 @@ class ZozazTmxObject;
 // click on the water starts a bounce. Buttons pause, zoom, change the speed and the track, deny rewards
 // (their markers show) and show an overlay of the physics outline and of the sampled water heights, which
 // must lie on each other. Labels give the track's name, the lap, the camera's x, the course length, both
-// worlds' x, the coins eaten and the last burst used, and the track's tune plays. --mode and --guns set up
-// the race settings the worlds read (the credits have neither rewards nor coins). With --boat a pixel boat
-// floats where the camera looks, on the water's height and leaning with its slope, without boat physics;
-// with --timing the course's work of every frame is timed and summed up every 600 frames. It stands in for
-// the race as the course's host.
+// worlds' x, the coins eaten and the last burst used, and the track's tune plays; it snows on the arctic
+// track and rains on the storm track. --mode and --guns set up the race settings the worlds read (the credits
+// have neither rewards nor coins). With --boat a pixel boat floats where the camera looks, on the water's
+// height and leaning with its slope, without boat physics; with --timing the course's work of every frame is
+// timed and summed up every 600 frames. It stands in for the race as the course's host.
 class CourseViewerLayer : public VLLayer, public TerrainHost {
 public:
     static constexpr float kBounceStrength = 40;
@@ -49,6 +49,8 @@ public:
     };
     // The colour the boats eat coins in.
     static constexpr vlColor4F kCoinColour{0.88f, 0.92f, 0, 1};
+    static constexpr int kSnowTrack = 12;
+    static constexpr int kRainTrack = 13;
     // Frames summed up in one line of the timing.
     static constexpr int kTimedFrames = 600;
     static Settings& settings();
@@ -84,6 +86,8 @@ private:
     void changeZoom(int step);
     void changeSpeed(int step);
     void drawOverlay();
+    // The arctic track's snow and the storm track's rain, as the race builds them.
+    void buildWeather(int track);
     // Says what the worlds hold.
     void logWorlds() const;
     // Eats the pick-up under a course point; false when there is none.
@@ -100,6 +104,7 @@ private:
     RefPtr<VLDrawNode> _overlay;
     RefPtr<ZozazTmxObject> _boat;
     RefPtr<Sky> _sky;
+    RefPtr<VLNode> _weather;         // the snow or the rain, over the course
     VLLabelBMFont* _title = nullptr; // children of this layer
     VLLabelBMFont* _cameraLabel = nullptr;
     VLLabelBMFont* _details = nullptr;
