@@ -17,6 +17,7 @@
 #include "platform/Random.h"
 #include "platform/Window.h"
 #include "tests/support/PixelProjection.h"
+#include "tests/support/TinyTexture.h"
 
 #include <GLES2/gl2.h>
 #include <algorithm>
@@ -113,9 +114,8 @@ struct Context {
         platform::FrameLoop::keepFreedMemory();
         usePixelProjection(64);
         platform::Random::shared().seed(1);
-        const std::uint8_t pixels[4 * 4 * 4] = {255, 255, 255, 255};
-        texture = RefPtr<VLTexture2D>::make();
-        if (!texture->initWithData(pixels, kVLTexture2DZozazFormat_RGBA8888, 4, 4, {4, 4})) {
+        texture = makeTinyTexture();
+        if (!texture) {
             state.SkipWithError("the texture cannot be made");
             return false;
         }

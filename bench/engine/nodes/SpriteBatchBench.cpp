@@ -11,6 +11,7 @@
 #include "platform/AutoreleasePool.h"
 #include "platform/FrameLoop.h"
 #include "platform/Window.h"
+#include "tests/support/TinyTexture.h"
 
 #include <GLES2/gl2.h>
 #include <algorithm>
@@ -39,9 +40,8 @@ struct Context {
         }
         window->makeCurrent();
         vlGLInvalidateStateCache();
-        const std::uint8_t pixels[4 * 4 * 4] = {255, 255, 255, 255};
-        texture = RefPtr<VLTexture2D>::make();
-        if (!texture->initWithData(pixels, kVLTexture2DZozazFormat_RGBA8888, 4, 4, {4, 4})) {
+        texture = makeTinyTexture();
+        if (!texture) {
             state.SkipWithError("the texture cannot be made");
             return false;
         }

@@ -10,6 +10,7 @@
 #include "platform/AutoreleasePool.h"
 #include "platform/FrameLoop.h"
 #include "platform/Window.h"
+#include "tests/support/TinyTexture.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -31,9 +32,8 @@ void BM_TextureAtlasUploadAndDraw(benchmark::State& state) {
     platform::FrameLoop::keepFreedMemory();
     {
         AutoreleasePool pool;
-        const std::uint8_t pixels[4 * 4 * 4] = {255, 255, 255, 255};
-        auto texture = RefPtr<VLTexture2D>::make();
-        if (!texture->initWithData(pixels, kVLTexture2DZozazFormat_RGBA8888, 4, 4, {4, 4})) {
+        auto texture = makeTinyTexture();
+        if (!texture) {
             state.SkipWithError("the texture cannot be made");
             return;
         }
