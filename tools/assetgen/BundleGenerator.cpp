@@ -12,6 +12,7 @@
 #include "tools/assetgen/HudSheet.h"
 #include "tools/assetgen/IconArt.h"
 #include "tools/assetgen/ParticleArt.h"
+#include "tools/assetgen/RozaSheet.h"
 #include "tools/assetgen/SoundBoardSheet.h"
 #include "tools/assetgen/SplashArt.h"
 #include "tools/assetgen/StatsDigits.h"
@@ -47,6 +48,7 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"course maps", &CourseMaps::write},
     BundleGenerator::Step{"decoration sheet", &DecoSheet::write},
     BundleGenerator::Step{"hud sheet", &HudSheet::write},
+    BundleGenerator::Step{"boat effect sheet", &RozaSheet::write},
     BundleGenerator::Step{"boat maps", &BoatMaps::write},
     BundleGenerator::Step{"bitmap fonts", &BitmapFonts::write},
     BundleGenerator::Step{"statistics digits", &StatsDigits::write},

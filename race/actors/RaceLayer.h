@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/nodes/VLLayer.h"
+
+class GameObject;
+class Terrain;
+class b2World;
+
+// The race layer as the race's objects see it: the course they stand on, its physics world, where the
+// player's boat is and whether the race runs. The race scene's game layer implements it; objects hold it
+// through a weak handle, so that an object that outlives its race asks nothing of a freed layer.
+class RaceLayer : public VLLayer {
+public:
+    // The physics world the boats' bodies live in; it belongs to the layer.
+    virtual b2World* world() const = 0;
+    // The course node, parent of every race object; null while the race is being built.
+    virtual Terrain* terrain() const = 0;
+    // The water's height at a course x; 0 without a course.
+    virtual float getTerrainHeightAtX(float x) const = 0;
+    // Starts a dip of the drawn water around x.
+    virtual void bounceAtX(float x, float strength) = 0;
+    // The x of the player's boat; 0 without one.
+    virtual float getHeroPosX() const = 0;
+    virtual bool isGameStarted() const = 0;
+    // The race settings' game mode, 0 to 7.
+    virtual int currentGameMode() const = 0;
+};

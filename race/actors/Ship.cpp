@@ -1,0 +1,903 @@
+#include "race/actors/Ship.h"
+
+#include "app/settings/GlobalSettings.h"
+#include "app/sounds/WKLSounds.h"
+#include "career/RozaStats.h"
+#include "engine/actions/VLCallBlock.h"
+#include "engine/actions/VLDelayTime.h"
+#include "engine/actions/VLFadeIn.h"
+#include "engine/actions/VLFadeOut.h"
+#include "engine/actions/VLRepeatForever.h"
+#include "engine/actions/VLSequence.h"
+#include "engine/core/textures/VLTextureCache.h"
+#include "engine/nodes/VLAnimate.h"
+#include "engine/nodes/VLAnimation.h"
+#include "engine/nodes/VLAnimationCache.h"
+#include "engine/nodes/VLParticleBatchNode.h"
+#include "engine/nodes/VLSprite.h"
+#include "engine/nodes/VLSpriteBatchNode.h"
+#include "engine/nodes/VLSpriteFrameCache.h"
+#include "platform/Log.h"
+#include "race/actors/HeroContactListener.h"
+#include "race/actors/RaceLayer.h"
+#include "race/actors/Roza.h"
+#include "race/course/Box2DHelper.h"
+#include "race/course/QVParticleSplash.h"
+#include "race/course/Terrain.h"
+
+#include <algorithm>
+#include <array>
+#include <box2d/box2d.h>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+using platform::Log;
+
+namespace {
+
+// The art every boat shares, made once and let go with the race scene.
+struct SharedArt {
+    bool preloaded = false;
+    RefPtr<VLSpriteBatchNode> effectBatch;
+    RefPtr<VLParticleBatchNode> particleBatch;
+};
+
+SharedArt& shared() {
+    static SharedArt art;
+    return art;
+}
+
+constexpr const char* kAtlas = "roza.png";
+constexpr const char* kAtlasFrames = "roza.plist";
+
+// The named animations: frames by name, in order, and the delay of each.
+struct AnimationSpec {
+    const char* name;
+    std::vector<std::string> frames;
+    float delay;
+};
+
+std::vector<std::string> numbered(const char* pattern, int from, int to) {
+    std::vector<std::string> names;
+    const int step = from <= to ? 1 : -1;
+    for (int i = from;; i += step) {
+        char name[64];
+        std::snprintf(name, sizeof name, pattern, i);
+        names.emplace_back(name);
+        if (i == to)
+            break;
+    }
+    return names;
+}
+
+std::vector<AnimationSpec> animationSpecs() {
+    std::vector<std::string> shield(4, "rozaShield_1.png");
+    for (const std::string& frame : numbered("rozaShield_%d.png", 2, 5))
+        shield.push_back(frame);
+    for (const std::string& frame : numbered("rozaShield_%d.png", 4, 2))
+        shield.push_back(frame);
+    std::vector<std::string> stick = numbered("stickEffect_%d.png", 2, 4);
+    stick.insert(stick.end(), 4, "stickEffect_1.png");
+    return {
+        {"shield_anim", shield, 0.1f},
+        {"air_anim", numbered("airEffect_%d.png", 1, 3), 0.1f},
+        {"stick_anim", stick, 0.1f},
+        {"explo_small_anim", numbered("explosion_small_%d.png", 1, 3), 0.08f},
+        {"explo_medium_anim", numbered("explosion_medium_%d.png", 1, 3), 0.08f},
+        {"explo_large_anim", numbered("explosion_large_%d.png", 1, 5), 0.08f},
+    };
+}
+
+// A sprite of one of the boats' frames, in the effect batch or on its own; null when the frame is missing.
+VLSprite* effectSprite(const char* frame) {
+    if (!VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frame)) {
+        Log::error("Ship: the frame %s is not in %s", frame, kAtlasFrames);
+        return nullptr;
+    }
+    return VLSprite::spriteWithSpriteFrameName(frame);
+}
+
+VLAction* foreverAnimation(const char* name) {
+    VLAnimation* animation = VLAnimationCache::sharedAnimationCache()->animationByName(name);
+    if (!animation)
+        return nullptr;
+    return VLRepeatForever::actionWithAction(VLAnimate::actionWithAnimation(animation));
+}
+
+} // namespace
+
+Ship* Ship::shipWithRoza(RozaStats* stats, RaceLayer* layer, bool withEquipment, int objectType) {
+    auto* ship = newAutoreleased<Ship>();
+    return ship->initWithRoza(stats, layer, withEquipment, objectType) ? ship : nullptr;
+}
+
+Ship* Ship::shipWithType(int rozaType, RaceLayer* layer, bool withEquipment, int gunType1, int gunType2,
+                         int unused, bool canRevive, int objectType) {
+    auto* ship = newAutoreleased<Ship>();
+    return ship->initWithType(rozaType, layer, withEquipment, gunType1, gunType2, unused, canRevive,
+                              objectType)
+               ? ship
+               : nullptr;
+}
+
+Ship::Ship() = default;
+
+Ship::~Ship() {
+    // The effects that stand in the course rather than under the boat leave with it.
+    if (mStickEffect)
+        mStickEffect->removeFromParentAndCleanup(true);
+    if (mAirEffect)
+        mAirEffect->removeFromParentAndCleanup(true);
+    if (mParticleSysSplash)
+        mParticleSysSplash->removeFromParentAndCleanup(true);
+    destroyBody();
+}
+
+void Ship::destroyBody() {
+    if (!mWorld)
+        return;
+    if (mB2Body)
+        mWorld->DestroyBody(mB2Body);
+    // Another boat's listener may be the installed one; only this boat's own is taken out.
+    if (mContactListener && mWorld->GetContactManager().m_contactListener == mContactListener.get())
+        mWorld->SetContactListener(nullptr);
+    mB2Body = nullptr;
+    mWorld = nullptr;
+}
+
+bool Ship::initWithType(int rozaType, RaceLayer* layer, bool withEquipment, int gunType1, int gunType2,
+                        int unused, bool canRevive, int objectType) {
+    mType = objectType;
+    return initWithRoza(RozaStats::createRozaStatsFromType(rozaType), layer, withEquipment, gunType1,
+                        gunType2, unused, canRevive, objectType);
+}
+
+bool Ship::initWithRoza(RozaStats* stats, RaceLayer* layer, bool, int, int, int, bool canRevive,
+                        int objectType) {
+    mType = objectType;
+    if (!stats) {
+        Log::error("Ship: no boat record to race");
+        return false;
+    }
+    if (!layer || !layer->world()) {
+        Log::error("Ship: no race layer with a physics world for boat type %d", stats->rozaInfos().rozaType);
+        return false;
+    }
+    mDevice = GlobalSettings::sharedInstance()->isOnIpad() ? 2.0f : 1.0f;
+    const float k = mDevice;
+    preloadTextures();
+    loadAnimations();
+    mShipBottomAdjustY = -10 * k;
+    mGameRef = layer;
+
+    // The body comes before the world is taken: a boat that cannot be built leaves nothing in it.
+    Roza* roza = Roza::rozaWithRozaStats(stats);
+    if (!roza)
+        return false;
+    mTmxRoza = roza;
+    addChild(roza);
+    setRozaBottom(stats);
+
+    mContactListener = std::make_unique<HeroContactListener>();
+    mWorld = layer->world();
+    mWorld->SetContactListener(mContactListener.get());
+
+    mEffectiveAirDrag = -2.5f * k;
+    mEffectiveCrashDrag = -5.0f * k;
+    mAttributes = stats->getTotalStats();
+    mEffectiveAcceleration = Roza::convertAccelToPhys(mAttributes.acceleration) * k;
+    mEffectiveBraking = Roza::convertBrakingToPhys(mAttributes.braking) * k;
+    mEffectiveDownforce = Roza::convertDiveForceToPhys(mAttributes.downforce) * k;
+    mEffectiveStickforce = 7 * k;
+    mEffectiveTopSpeed = Roza::convertTopSpeedToPhys(mAttributes.topSpeed) * k;
+    // Armour past 100 or below 0 stays within the scale, so that damage is never negative or more than whole.
+    const float armor = std::clamp(mAttributes.armor, 0.0f, 100.0f);
+    mEffectiveArmorResistance = 1 - 0.95f * std::sqrt(armor) / 10;
+    mEffectiveClimbBrake = 0;
+
+    mHittableByProj = objectType == kHero || objectType == kOpponent;
+    // The air effect follows the boat in the shared effect batch, hidden until a jump.
+    mAirEffect = effectSprite("airEffect_1.png");
+    if (mAirEffect) {
+        mAirEffect->setVisible(false);
+        if (VLSpriteBatchNode* batch = GetEffectBatchNode())
+            batch->addChild(mAirEffect.get());
+        mAirAction = foreverAnimation("air_anim");
+        mAirSequence = VLSequence::actions({
+            VLCallBlock::actionWithBlock([this] { showAirEffect(); }),
+            VLDelayTime::actionWithDuration(0.2f),
+            VLCallBlock::actionWithBlock([this] { hideAirEffect(); }),
+            VLDelayTime::actionWithDuration(0.4f),
+            VLCallBlock::actionWithBlock([this] { stopAirEffect(); }),
+        });
+        attachNode(mAirEffect.get(), false);
+    }
+    createStickEffect();
+    setupParticleSystem();
+    reset();
+    mCanRevive = canRevive;
+    return true;
+}
+
+// ---- Shared art
+
+void Ship::preloadTextures() {
+    SharedArt& art = shared();
+    if (art.preloaded && art.effectBatch)
+        return;
+    VLTexture2D* texture = VLTextureCache::sharedTextureCache()->addImage(kAtlas);
+    if (!texture) {
+        Log::error("Ship: %s cannot be loaded; the boats race without their effects", kAtlas);
+        return;
+    }
+    VLSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(kAtlasFrames);
+    art.effectBatch = VLSpriteBatchNode::batchNodeWithTexture(texture, kEffectBatchCapacity);
+    art.preloaded = true;
+}
+
+VLSpriteBatchNode* Ship::GetEffectBatchNode() {
+    preloadTextures();
+    return shared().effectBatch.get();
+}
+
+VLParticleBatchNode* Ship::GetParticleBatchNode() {
+    preloadTextures();
+    return shared().particleBatch.get();
+}
+
+void Ship::CleanBatchNode() {
+    SharedArt& art = shared();
+    if (art.effectBatch)
+        art.effectBatch->removeFromParentAndCleanup(true);
+    if (art.particleBatch)
+        art.particleBatch->removeFromParentAndCleanup(true);
+    art.effectBatch = nullptr;
+    art.particleBatch = nullptr;
+    art.preloaded = false;
+}
+
+void Ship::loadAnimations() {
+    VLAnimationCache* cache = VLAnimationCache::sharedAnimationCache();
+    // The shield's frames come with the shield; until then the air effect's animation marks the work done.
+    if (cache->animationByName("shield_anim") || cache->animationByName("air_anim"))
+        return;
+    VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
+    for (const AnimationSpec& spec : animationSpecs()) {
+        std::vector<VLSpriteFrame*> found;
+        for (const std::string& name : spec.frames)
+            if (VLSpriteFrame* frame = frames->spriteFrameByName(name))
+                found.push_back(frame);
+        if (found.empty()) {
+            // The frames come with the effects that use them; until then the animation is left out.
+            Log::info("Ship: no frames for %s yet", spec.name);
+            continue;
+        }
+        cache->addAnimation(VLAnimation::animationWithSpriteFrames(found, spec.delay), spec.name);
+    }
+}
+
+// ---- Construction steps
+
+float Ship::bottomOffsetForType(int rozaType) {
+    switch (rozaType) {
+    case 7:
+    case 11:
+    case 36:
+    case 37:
+        return 12;
+    case 27:
+    case 29:
+    case 46:
+        return 13;
+    case 0:
+    case 2:
+    case 4:
+    case 6:
+    case 9:
+    case 13:
+    case 17:
+    case 21:
+    case 26:
+    case 39:
+    case 40:
+    case 47:
+        return 15;
+    case 3:
+    case 5:
+    case 24:
+        return 10;
+    default:
+        return rozaType >= 0 && rozaType < RozaStats::kRozaTypeCount ? 17 : 10;
+    }
+}
+
+void Ship::setRozaBottom(RozaStats* stats) {
+    const int type = stats ? stats->rozaInfos().rozaType : 0;
+    mShipBottomAdjustY = -bottomOffsetForType(type) * device();
+}
+
+void Ship::createBox2DBody(b2World* world) {
+    if (!world)
+        return;
+    const float k = device();
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.fixedRotation = true;
+    def.allowSleep = true;
+    def.awake = true;
+    def.enabled = true;
+    def.linearDamping = 0;
+    def.gravityScale = 1;
+    def.position.Set(0, (mRadius + 140) * k * Box2DHelper::metersPerPoint());
+    def.angle = 0;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    mB2Body = world->CreateBody(&def);
+    b2CircleShape circle;
+    circle.m_radius = mRadius * Box2DHelper::metersPerPoint();
+    b2FixtureDef fixture;
+    fixture.shape = &circle;
+    fixture.density = 1;
+    fixture.friction = 0;
+    fixture.restitution = 0;
+    fixture.filter.categoryBits = 1;
+    fixture.filter.maskBits = 0xFFFF;
+    fixture.filter.groupIndex = 0;
+    mB2Body->CreateFixture(&fixture);
+}
+
+void Ship::createStickEffect() {
+    if (!isHeroType())
+        return;
+    mStickEffect = effectSprite("stickEffect_1.png");
+    if (!mStickEffect)
+        return;
+    mStickEffect->setVisible(false);
+    mStickAction = foreverAnimation("stick_anim");
+    RaceLayer* layer = gameRef();
+    if (Terrain* terrain = layer ? layer->terrain() : nullptr)
+        terrain->addChild(mStickEffect.get(), 2);
+    attachNode(mStickEffect.get(), false);
+}
+
+void Ship::setupParticleSystem() {
+    const bool low = GlobalSettings::sharedInstance()->lowEffects();
+    mParticleSysSplash =
+        QVParticleSplash::particleWithTotalParticles(low ? kLowSplashParticles : kSplashParticles);
+    if (!mParticleSysSplash)
+        return;
+    SharedArt& art = shared();
+    if (!art.particleBatch) {
+        art.particleBatch = VLParticleBatchNode::batchNodeWithTexture(
+            mParticleSysSplash->texture(), low ? kLowParticleBatchCapacity : kParticleBatchCapacity);
+        RaceLayer* layer = gameRef();
+        if (Terrain* terrain = layer ? layer->terrain() : nullptr; terrain && art.particleBatch)
+            terrain->addChild(art.particleBatch.get(), 0);
+    }
+    if (art.particleBatch)
+        art.particleBatch->addChild(mParticleSysSplash.get());
+    idleSplashParticles();
+}
+
+void Ship::reset() {
+    if (!mB2Body)
+        createBox2DBody(mWorld);
+    mVelocity = {0, 0};
+    mRotationSpeed = 0;
+    sleep();
+}
+
+// ---- Motion
+
+void Ship::applyForce(CGPoint force, float dt) {
+    mVelocity.x += force.x * kForceFactor * dt;
+    mVelocity.y += force.y * kForceFactor * dt;
+}
+
+bool Ship::jumpByForce(float force, float dt) {
+    if (mIsAlreadyJumping)
+        return false;
+    applyForce({0, force * device()}, dt);
+    mIsAlreadyJumping = true;
+    return true;
+}
+
+float Ship::getAngle() const {
+    float a = mB2Body ? mB2Body->GetAngle() : 0;
+    // A body angle that is no number would turn the loops below for ever.
+    if (!std::isfinite(a))
+        return 0;
+    if (std::fabs(a) > 1000)
+        a = std::fmod(a, 6.28f);
+    while (a > 3.14f)
+        a -= 6.28f;
+    while (a < -3.14f)
+        a += 6.28f;
+    return a;
+}
+
+CGPoint Ship::getAdjustedPosForAngle(float dx, float dy, float angle) const {
+    const CGPoint p = position();
+    const float c = std::cos(angle), s = std::sin(angle);
+    return {p.x + dx * c - dy * s, p.y + mShipBottomAdjustY + dx * s + dy * c};
+}
+
+float Ship::getSpeed() const {
+    return mVelocity.x / device();
+}
+
+float Ship::getTopSpeed() const {
+    return mEffectiveTopSpeed * mSpeedBooster * mActiveSpeedBooster / device();
+}
+
+void Ship::rotateShip(float rotationSpeed) {
+    if (mAwake && !mHasCrazyRotation)
+        mRotationSpeed = rotationSpeed;
+}
+
+void Ship::handleCrazyRotation() {
+    if (!mHasCrazyRotation)
+        return;
+    // The explosion that ends the spin comes with the damage rules; until then the spin holds at its top.
+    if (mRotationSpeed < 40)
+        mRotationSpeed += 0.75f;
+}
+
+void Ship::moveBodyBy(float dx, float dy) {
+    if (!mB2Body)
+        return;
+    const float m = Box2DHelper::metersPerPoint();
+    const b2Vec2 p = mB2Body->GetPosition();
+    mB2Body->SetTransform({p.x + dx * m, p.y + dy * m}, mB2Body->GetAngle());
+}
+
+void Ship::shiftInitialPosByX(float dx) {
+    if (!mB2Body)
+        return;
+    const float m = Box2DHelper::metersPerPoint();
+    const float x = mB2Body->GetPosition().x + dx * m;
+    RaceLayer* layer = gameRef();
+    const float water = layer ? layer->getTerrainHeightAtX(x * Box2DHelper::pointsPerMeter()) : 0;
+    mB2Body->SetTransform({x, (water + mRadius) * m}, mB2Body->GetAngle());
+}
+
+void Ship::sleep() {
+    if (mB2Body)
+        mB2Body->SetEnabled(false);
+    mAwake = false;
+}
+
+void Ship::wake() {
+    if (mB2Body)
+        mB2Body->SetEnabled(true);
+    mAwake = true;
+}
+
+void Ship::crashDrag(float dt) {
+    mSpeedStatus = 1;
+    applyForce({mEffectiveCrashDrag, 0}, dt);
+}
+
+void Ship::updatePhysics(float h, float dt) {
+    const float k = device();
+    RaceLayer* layer = gameRef();
+    const CGPoint node = position();
+    // 1. The hull's angle; the intro opens the throttle itself once the boat is well under way.
+    const float a = getAngle() * kDegrees;
+    if (layer && layer->currentGameMode() == 6 && isHeroType() && node.x > 6500 * k)
+        mIsGazButtonPressed = true;
+
+    // 2. Contact with the water.
+    if (node.y < h + 10 * k - mShipBottomAdjustY) {
+        if (!mIsInWater) {
+            if (layer) {
+                layer->bounceAtX(node.x, mVelocity.y * -1.8f);
+                if (layer->isGameStarted())
+                    if (WKLSounds* sounds = WKLSounds::existingInstance())
+                        sounds->playSFXWithPitch(1.0f, 0, 18, false,
+                                                 WKLSounds::Distance{node.x - layer->getHeroPosX()});
+            }
+            mLastAirEffectType = 1;
+        }
+        mIsInWater = true;
+    } else {
+        mIsInWater = false;
+    }
+
+    // 3. The engine's splash.
+    const bool near = node.y < h + 16 * k - mShipBottomAdjustY;
+    const bool steep = a <= -60 || a >= 60;
+    if (near && !steep && !mHasEngineSplash && !mIsOutOfView) {
+        mHasEngineSplash = true;
+    } else if (mHasEngineSplash && (!near || steep || mIsOutOfView)) {
+        if (mParticleSysSplash) {
+            mParticleSysSplash->setEmissionRate(0);
+            mParticleSysSplash->setSpeed(0);
+            mParticleSysSplash->setGravity({0, -1000 * k});
+            mParticleSysSplash->setSpeedVar(30 * k);
+            mParticleSysSplash->setAngleVar(360);
+        }
+        mHasEngineSplash = false;
+    }
+    if (mHasEngineSplash) {
+        if (mIsGazButtonPressed)
+            movingSplashParticles();
+        else
+            idleSplashParticles();
+    }
+
+    // 4 and 5. Climbing a rising wave, and the drive.
+    const float climb = mLastWaterHeight < h ? mEffectiveClimbBrake : 0;
+    if (!mIsGazButtonPressed) {
+        if (near) {
+            if (mIsIncapacited) {
+                crashDrag(dt);
+            } else {
+                mSpeedStatus = 1;
+                applyForce({climb + mEffectiveBraking, 0}, dt);
+            }
+        } else {
+            if (mIsIncapacited) {
+                crashDrag(dt);
+            } else if (mVelocity.x <= 8 * k) {
+                applyForce({0, mEffectiveDownforce}, dt);
+            } else {
+                mSpeedStatus = 1;
+                applyForce({mEffectiveAirDrag, mEffectiveDownforce}, dt);
+            }
+            if (!mIsNotOnScreen)
+                startAirEffect(2);
+        }
+    } else {
+        if (!mAwake)
+            wake();
+        if (near && !steep && !mIsIncapacited) {
+            mSpeedStatus = 2;
+            applyForce({climb + mEffectiveAcceleration * mSpeedBooster * mSpeedBooster * mAccelBooster *
+                                    mAccelerateBooster,
+                        0},
+                       dt);
+        } else if (near || mIsIncapacited) {
+            crashDrag(dt);
+        } else if (mVelocity.x > 8 * k) {
+            mSpeedStatus = 1;
+            applyForce({mEffectiveAirDrag, 0}, dt);
+        }
+    }
+
+    // 6 and 7. Depth of the hull bottom; deep under a water that is not falling, the boat is lifted out.
+    const float depth = h - node.y - mShipBottomAdjustY;
+    if (depth > 10 * k && mLastWaterHeight <= h) {
+        moveBodyBy(0, depth - 10);
+        if (mVelocity.y < 0)
+            mVelocity.y = 0;
+    }
+
+    // 8. The wave under the boat.
+    const int previousCycle = mWaveCycle;
+    mWaveCycle = mLastWaterHeight < h ? 1 : (mLastWaterHeight == h ? 0 : -1);
+    if (previousCycle == -1 && mWaveCycle != -1)
+        mIsNewWave = true;
+    if (mIsNewWave) {
+        stopStickEffect();
+        mWillStick = false;
+        mIsNewWave = false;
+    }
+
+    // 9. The pull onto the surface.
+    const float stickSpeed = 18 * k + (mEffectiveTopSpeed - 18 * k) * mAttributes.downforce / 100;
+    const bool shallow = depth > -7 * k;
+    const bool released = !mIsGazButtonPressed;
+    auto stick = [this] {
+        startStickEffect();
+        mWillStick = true;
+    };
+    if (mWaveCycle == 1) {
+        if (released && shallow && mVelocity.x < stickSpeed)
+            stick();
+    } else if (mWaveCycle == 0) {
+        if (released && mVelocity.x < stickSpeed) {
+            if (shallow)
+                stick();
+        } else {
+            stopStickEffect();
+            mWillStick = false;
+        }
+    } else if (released && shallow) {
+        stick();
+    }
+    if (mIsAlreadyJumping)
+        mWillStick = false;
+    if (mWillStick) {
+        moveBodyBy(0, depth / 3);
+        mVelocity.y += depth / 50;
+    }
+
+    // 10. Buoyancy.
+    const float d = std::clamp(depth, -4 * k, 4 * k);
+    if (!mIsInWater) {
+        mLastHeight = -1;
+    } else if (mVelocity.y < 0 && d > 0) {
+        mVelocity.y *= 0.45f;
+        applyForce({0, 7 * d}, dt);
+        mLastHeight = node.y;
+    } else if (mVelocity.y >= 0 && d >= 0) {
+        applyForce({0, 12.5f * d}, dt);
+        mLastHeight = node.y;
+    } else if (mVelocity.y >= 0 && d < 0) {
+        mLastHeight = node.y;
+        float f = 0;
+        if (isHeroType()) {
+            const float s = mEffectiveTopSpeed * mSpeedBooster;
+            float power = std::pow(s - 17 * k, 1.5f);
+            // A power that is no number, or none at all, would make the pull no number either.
+            if (!(power > 0))
+                power = 5;
+            f = mEffectiveStickforce * (s - mVelocity.x) / std::min(power, 5.0f);
+        } else {
+            const float s = std::min(mEffectiveTopSpeed * mSpeedBooster, 20 * k);
+            f = mEffectiveStickforce / 3 * (s - mVelocity.x);
+        }
+        if (mVelocity.x < 5 * k)
+            f = mVelocity.x / 3;
+        f = std::clamp(f, 0.0f, mEffectiveStickforce) / k;
+        if (mIsAlreadyJumping)
+            f = 0;
+        applyForce({0, d * f}, dt);
+    } else {
+        mLastHeight = -1;
+    }
+
+    // 11. A boat never climbs faster than it runs.
+    if (mVelocity.y > mVelocity.x && mVelocity.y > 5 * k)
+        mVelocity.y = mVelocity.x;
+
+    // 12. The splash follows; the water is remembered. (13: the guns and the active system join later.)
+    moveParticleSystem(node, kSplashKind);
+    mLastWaterHeight = h;
+}
+
+void Ship::adjustAngleInWater(float dt) {
+    RaceLayer* layer = gameRef();
+    if (!layer)
+        return;
+    const float k = device();
+    const float a = getAngle();
+    const CGPoint back = getAdjustedPosForAngle(-30 * k, 0, a);
+    const CGPoint front = getAdjustedPosForAngle(30 * k, 0, a);
+    const float underBack = layer->getTerrainHeightAtX(back.x) - back.y;
+    const float underFront = layer->getTerrainHeightAtX(front.x) - front.y;
+    if (underBack > 0)
+        mRotationSpeed += dt * -4 * std::min(10.0f, underBack);
+    if (underFront > 0)
+        mRotationSpeed += dt * 4 * std::min(10.0f, underFront);
+    const bool under = underBack > 0 || underFront > 0;
+    if (under) {
+        if (mSpeedStatus == 1 && mVelocity.x > 0)
+            mRotationSpeed -= 15 * dt;
+        else if (mSpeedStatus == 2 && mVelocity.x < mEffectiveTopSpeed)
+            mRotationSpeed += 15 * dt;
+    }
+    if (!mHasCrazyRotation)
+        mRotationSpeed = std::clamp(mRotationSpeed, -4.0f, 4.0f);
+    if (under)
+        mRotationSpeed *= std::max(0.0f, 1 - 10 * dt);
+}
+
+void Ship::updatePosition(float dt) {
+    const float k = device();
+    const float cap = mEffectiveTopSpeed * mSpeedBooster * mActiveSpeedBooster * stunVelocityModifier();
+    mVelocity.y -= 9.8f * k * dt;
+    if (mVelocity.x < 0) {
+        mVelocity.x = 0;
+        mSpeedStatus = 0;
+    } else if (mVelocity.x > cap) {
+        mVelocity.x = cap;
+        mSpeedStatus = 0;
+    }
+    if (mVelocity.y < -40 * k)
+        mVelocity.y = -40 * k;
+    if (!mB2Body)
+        return;
+    const b2Vec2 p = mB2Body->GetPosition();
+    const float angle = mB2Body->GetAngle() + (mIsIncapacited ? 0 : mRotationSpeed * dt);
+    mB2Body->SetTransform({p.x + mVelocity.x * dt, p.y + mVelocity.y * dt}, angle);
+}
+
+void Ship::updateNode() {
+    if (!mB2Body)
+        return;
+    const b2Vec2 p = mB2Body->GetPosition();
+    const float ppm = Box2DHelper::pointsPerMeter();
+    setPosition({p.x * ppm, p.y * ppm});
+    setRotation(-(mB2Body->GetAngle() * kDegrees));
+}
+
+// ---- Effects
+
+void Ship::idleSplashParticles() {
+    const float k = device();
+    if (mParticleSysSplash) {
+        mParticleSysSplash->setEmissionRate(40);
+        mParticleSysSplash->setSpeed(-40 * k);
+        mParticleSysSplash->setGravity({0, -200 * k});
+        mParticleSysSplash->setSpeedVar(30 * k);
+        mParticleSysSplash->setAngleVar(10);
+    }
+    mParticlesShift = {0, 0};
+}
+
+void Ship::movingSplashParticles() {
+    const float k = device();
+    const float r = mEffectiveTopSpeed > 0 ? std::min(mVelocity.x / mEffectiveTopSpeed, 1.0f) : 0;
+    const float r3 = r * r * r;
+    if (mParticleSysSplash) {
+        mParticleSysSplash->setEmissionRate(r3 * 100 + 25);
+        mParticleSysSplash->setSpeed(-300 * k);
+        mParticleSysSplash->setGravity({0, -1000 * k});
+        mParticleSysSplash->setSpeedVar(150 * k);
+        mParticleSysSplash->setAngleVar(10);
+    }
+    mParticlesShift.x = r3 * 50 * k;
+}
+
+void Ship::resetParticleSystem(CGPoint point, int kind) {
+    if (kind != kSplashKind || !mParticleSysSplash)
+        return;
+    const float k = device();
+    mParticleSysSplash->setPosition({point.x - 40 * k, point.y - 10 * k});
+    mParticleSysSplash->resetSystem();
+}
+
+void Ship::moveParticleSystem(CGPoint point, int kind) {
+    if (kind != kSplashKind || !mParticleSysSplash)
+        return;
+    const float k = device();
+    mParticleSysSplash->setPosition({point.x - 40 * k + mParticlesShift.x, point.y - 10 * k});
+}
+
+void Ship::stopParticleSystem(int kind) {
+    if (kind == kSplashKind && mParticleSysSplash)
+        mParticleSysSplash->stopSystem();
+}
+
+void Ship::setParticlesEmission(bool emit) {
+    mIsOutOfView = !emit;
+}
+
+void Ship::startStickEffect() {
+    if (!mStickEffect || !isHeroType() || mIsNotOnScreen || mWillStick)
+        return;
+    const float k = device();
+    const CGPoint p = position();
+    // Left of the boat and below it, on the water it is pulled onto.
+    mStickEffect->setPosition({p.x - 30 * k, p.y - 30 * k});
+    mStickEffect->setVisible(true);
+    if (mStickAction) {
+        mStickEffect->stopAction(mStickAction.get());
+        mStickEffect->runAction(mStickAction.get());
+    }
+}
+
+void Ship::stopStickEffect() {
+    if (!mStickEffect || !mStickEffect->visible())
+        return;
+    mStickEffect->setVisible(false);
+    if (mStickAction)
+        mStickEffect->stopAction(mStickAction.get());
+}
+
+void Ship::startAirEffect(int kind) {
+    if (kind == mLastAirEffectType || mIsNotOnScreen || !mAirEffect)
+        return;
+    const float k = device();
+    const CGPoint p = position();
+    // Upright behind the stern for a plain flight; turned on its side over or under the hull otherwise.
+    switch (kind) {
+    case 3:
+        mAirEffect->setRotation(90);
+        mAirEffect->setPosition({p.x - 12 * k, p.y - 22 * k});
+        break;
+    case 4:
+        mAirEffect->setRotation(-90);
+        mAirEffect->setPosition({p.x - 12 * k, p.y + 22 * k});
+        break;
+    default:
+        mAirEffect->setRotation(0);
+        mAirEffect->setPosition({p.x - 34 * k, p.y - 6 * k});
+        break;
+    }
+    mAirEffect->setVisible(true);
+    mLastAirEffectType = kind;
+    if (mAirAction) {
+        mAirEffect->stopAction(mAirAction.get());
+        mAirEffect->runAction(mAirAction.get());
+    }
+    if (mAirSequence) {
+        stopAction(mAirSequence.get());
+        runAction(mAirSequence.get());
+    }
+}
+
+void Ship::showAirEffect() {
+    if (!mAirEffect)
+        return;
+    mAirEffect->setOpacity(0);
+    mAirEffect->runAction(VLFadeIn::actionWithDuration(0.4f));
+}
+
+void Ship::hideAirEffect() {
+    if (mAirEffect)
+        mAirEffect->runAction(VLFadeOut::actionWithDuration(0.4f));
+}
+
+void Ship::stopAirEffect() {
+    if (!mAirEffect)
+        return;
+    mAirEffect->setVisible(false);
+    mAirEffect->stopAllActions();
+}
+
+// ---- Node
+
+void Ship::cleanup() {
+    GameObject::cleanup();
+    if (mAirEffect)
+        mAirEffect->stopAllActions();
+    if (mStickEffect)
+        mStickEffect->stopAllActions();
+}
+
+void Ship::despawnObject() {
+    stopAllActions();
+    if (mAirEffect)
+        mAirEffect->stopAllActions();
+    if (mStickEffect)
+        mStickEffect->stopAllActions();
+}
+
+void Ship::attachNode(VLNode* node, bool withRotation) {
+    if (!node)
+        return;
+    (withRotation ? mAttachedNodeWithRotationArray : mAttachedNodeArray).emplace_back(node);
+}
+
+void Ship::setPosition(CGPoint point) {
+    const CGPoint old = position();
+    GameObject::setPosition(point);
+    moveParticleSystem(point, kSplashKind);
+    const CGPoint offset{point.x - old.x, point.y - old.y};
+    for (const RefPtr<VLNode>& node : mAttachedNodeArray) {
+        const CGPoint p = node->position();
+        node->setPosition({p.x + offset.x, p.y + offset.y});
+    }
+    for (const RefPtr<VLNode>& node : mAttachedNodeWithRotationArray) {
+        const CGPoint p = node->position();
+        node->setPosition({p.x + offset.x, p.y + offset.y});
+    }
+}
+
+void Ship::setRotation(float degrees) {
+    GameObject::setRotation(degrees);
+    for (const RefPtr<VLNode>& node : mAttachedNodeWithRotationArray)
+        node->setRotation(degrees);
+}
+
+void Ship::setVisible(bool visible) {
+    GameObject::setVisible(visible);
+    if (mTmxRoza)
+        mTmxRoza->setVisible(visible);
+}
+
+void Ship::setOpacity(std::uint8_t opacity) {
+    GameObject::setOpacity(opacity);
+    if (mTmxRoza)
+        mTmxRoza->setOpacity(opacity);
+}
+
+void Ship::setColor(vlColor3B colour) {
+    GameObject::setColor(colour);
+    mRozaColor = colour;
+    if (mTmxRoza)
+        mTmxRoza->setColor(colour);
+}

@@ -1,0 +1,264 @@
+#pragma once
+
+#include "career/RozaAttributes.h"
+#include "engine/core/base/VLTypes.h"
+#include "platform/RefPtr.h"
+#include "race/actors/GameObject.h"
+
+#include <memory>
+#include <vector>
+
+class HeroContactListener;
+class QVParticleSplash;
+class RaceLayer;
+class Roza;
+class RozaStats;
+class VLAction;
+class VLParticleBatchNode;
+class VLSprite;
+class VLSpriteBatchNode;
+class b2Body;
+class b2World;
+
+// A racing boat: its pixel body (Roza), its physics values converted from the boat record's stats, its
+// physics body, and its motion over the water. The race hands each boat the water height under it and the
+// frame's time step; the boat works out thrust, braking, drag, gravity, buoyancy and the pull onto the
+// surface itself, turns its hull to follow the water, and places its physics body (the world is never
+// stepped: the body keeps the boat's position and angle, in metres and radians, and its shape). The splash
+// behind it, the air effect of a jump and the player's stick effect follow it.
+//
+// Lengths, speeds and forces are phone values, doubled on a tablet. The motion allocates nothing.
+class Ship : public GameObject {
+public:
+    // The body's radius in points.
+    static constexpr float kRadius = 14;
+    // Degrees per radian, as the node's rotation is given.
+    static constexpr float kDegrees = 57.29578f;
+    // The factor applyForce gives every force, per second.
+    static constexpr float kForceFactor = 1.663f;
+    static constexpr unsigned kEffectBatchCapacity = 12;
+    static constexpr unsigned kParticleBatchCapacity = 240;
+    static constexpr unsigned kLowParticleBatchCapacity = 120;
+    static constexpr unsigned kSplashParticles = 30;
+    static constexpr unsigned kLowSplashParticles = 15;
+    // The kind of particle system the splash operations act on.
+    static constexpr int kSplashKind = 4;
+
+    // Autoreleased; null (with a log line) when the record cannot be built into a boat. The race layer
+    // gives the physics world; gun types -1 keep the record's own guns.
+    [[nodiscard]] static Ship* shipWithRoza(RozaStats* stats, RaceLayer* layer, bool withEquipment,
+                                            int objectType);
+    [[nodiscard]] static Ship* shipWithType(int rozaType, RaceLayer* layer, bool withEquipment, int gunType1,
+                                            int gunType2, int unused, bool canRevive, int objectType);
+
+    Ship();
+    ~Ship() override;
+
+    // Designated: builds the body, the physics values, the effects and the physics body (asleep at the
+    // start position). False, with a log line, without a record, a race layer with a world, or a map.
+    [[nodiscard]] bool initWithRoza(RozaStats* stats, RaceLayer* layer, bool withEquipment, int gunType1,
+                                    int gunType2, int unused, bool canRevive, int objectType);
+    [[nodiscard]] bool initWithRoza(RozaStats* stats, RaceLayer* layer, bool withEquipment, int objectType) {
+        return initWithRoza(stats, layer, withEquipment, -1, -1, 0, true, objectType);
+    }
+    [[nodiscard]] bool initWithType(int rozaType, RaceLayer* layer, bool withEquipment, int gunType1,
+                                    int gunType2, int unused, bool canRevive, int objectType);
+
+    // ---- Shared art
+
+    // Loads "roza.png" and its frames once, and makes the effect batch.
+    static void preloadTextures();
+    static VLSpriteBatchNode* GetEffectBatchNode();
+    // The splash batch every boat shares; made with the first boat.
+    static VLParticleBatchNode* GetParticleBatchNode();
+    // Lets both batches go (the race scene is torn down).
+    static void CleanBatchNode();
+    // Registers the boats' named animations once.
+    static void loadAnimations();
+
+    // ---- Construction steps
+
+    // The offset to the hull bottom by the record's boat type (type 0 without a record).
+    void setRozaBottom(RozaStats* stats);
+    // Offsets to the hull bottom, in phone points, by boat type; 10 for a type outside the table.
+    static float bottomOffsetForType(int rozaType);
+    void createBox2DBody(b2World* world);
+    void createStickEffect();
+    void setupParticleSystem();
+    // Puts the boat back at rest: no speed, no turning, asleep, its physics body made if it has none.
+    void reset();
+
+    // ---- Motion, once a frame
+
+    void updatePhysics(float waterHeight, float dt);
+    void adjustAngleInWater(float dt);
+    void updatePosition(float dt);
+    // The node follows the body.
+    void updateNode();
+    void applyForce(CGPoint force, float dt);
+    // Once per jump: NO while one is under way.
+    bool jumpByForce(float force, float dt);
+    void stopActiveJump() { mIsAlreadyJumping = false; }
+    // The body's angle in radians within -3.14..3.14.
+    float getAngle() const;
+    CGPoint getAdjustedPosForAngle(float dx, float dy, float angle) const;
+    float getSpeed() const;
+    float getTopSpeed() const;
+    void rotateShip(float rotationSpeed);
+    void turnCrazyRotationOn() { mHasCrazyRotation = true; }
+    void handleCrazyRotation();
+    // Moves the body by dx points and sets it on the water there.
+    void shiftInitialPosByX(float dx);
+    // Speed factor of a stun; a stunned boat's timer comes with the damage rules.
+    float stunVelocityModifier() const { return mActiveStunVelocityModif; }
+
+    void sleep();
+    void wake();
+    // Takes the body out of the world and forgets the world, which is about to go.
+    void destroyBody();
+
+    // ---- Effects
+
+    void idleSplashParticles();
+    void movingSplashParticles();
+    void resetParticleSystem(CGPoint point, int kind);
+    void moveParticleSystem(CGPoint point, int kind);
+    void stopParticleSystem(int kind);
+    // With NO the splash stops showing (the boat is out of view).
+    void setParticlesEmission(bool emit);
+    void startStickEffect();
+    void stopStickEffect();
+    void startAirEffect(int kind);
+    void showAirEffect();
+    void hideAirEffect();
+    void stopAirEffect();
+
+    // ---- Node
+
+    // Stops the boat's own actions and its effects'; a running action keeps its node alive.
+    void cleanup() override;
+    // The race takes the boat out: its effects stop with it.
+    void despawnObject() override;
+    void setPosition(CGPoint position) override;
+    void setRotation(float degrees) override;
+    void setVisible(bool visible) override;
+    void setOpacity(std::uint8_t opacity) override;
+    void setColor(vlColor3B colour) override;
+    // Nodes that follow the boat's position, and those that also turn with it.
+    void attachNode(VLNode* node, bool withRotation);
+
+    // ---- State
+
+    Roza* tmxRoza() const { return mTmxRoza.get(); }
+    b2Body* body() const { return mB2Body; }
+    b2World* physicsWorld() const { return mWorld; }
+    HeroContactListener* contactListener() const { return mContactListener.get(); }
+    const RozaAttributes& attributes() const { return mAttributes; }
+    CGPoint velocity() const { return mVelocity; }
+    void setVelocity(CGPoint v) { mVelocity = v; }
+    float rotationSpeed() const { return mRotationSpeed; }
+    void setRotationSpeed(float speed) { mRotationSpeed = speed; }
+    bool isInWater() const { return mIsInWater; }
+    bool hasEngineSplash() const { return mHasEngineSplash; }
+    bool isGazButtonPressed() const { return mIsGazButtonPressed; }
+    void setIsGazButtonPressed(bool pressed) { mIsGazButtonPressed = pressed; }
+    void setGazButtonPressed(bool pressed) { mIsGazButtonPressed = pressed; }
+    int speedStatus() const { return mSpeedStatus; }
+    float lastWaterHeight() const { return mLastWaterHeight; }
+    float lastHeight() const { return mLastHeight; }
+    int waveCycle() const { return mWaveCycle; }
+    bool willStick() const { return mWillStick; }
+    bool isAlreadyJumping() const { return mIsAlreadyJumping; }
+    bool hasCrazyRotation() const { return mHasCrazyRotation; }
+    bool isAwake() const { return mAwake; }
+    bool canRevive() const { return mCanRevive; }
+    void setCanRevive(bool revive) { mCanRevive = revive; }
+    void setIsIncapacitated(bool incapacitated) { mIsIncapacited = incapacitated; }
+    int lastAirEffectType() const { return mLastAirEffectType; }
+    float shipBottomAdjustY() const { return mShipBottomAdjustY; }
+    float radius() const { return mRadius; }
+    vlColor3B rozaColor() const { return mRozaColor; }
+    VLSprite* stickEffect() const { return mStickEffect.get(); }
+    VLSprite* airEffect() const { return mAirEffect.get(); }
+    QVParticleSplash* splash() const { return mParticleSysSplash.get(); }
+    CGPoint particlesShift() const { return mParticlesShift; }
+
+    float effectiveAcceleration() const { return mEffectiveAcceleration; }
+    float effectiveBraking() const { return mEffectiveBraking; }
+    float effectiveDownforce() const { return mEffectiveDownforce; }
+    float effectiveStickforce() const { return mEffectiveStickforce; }
+    float effectiveAirDrag() const { return mEffectiveAirDrag; }
+    float effectiveClimbBrake() const { return mEffectiveClimbBrake; }
+    float effectiveTopSpeed() const { return mEffectiveTopSpeed; }
+    float effectiveArmorResistance() const { return mEffectiveArmorResistance; }
+    float effectiveCrashDrag() const { return mEffectiveCrashDrag; }
+    void setSpeedBooster(float booster) { mSpeedBooster = booster; }
+    float speedBooster() const { return mSpeedBooster; }
+
+protected:
+    // The player's boat and the others differ in a few effects.
+    bool isHeroType() const { return mType == kHero; }
+    // 2 on a tablet, 1 otherwise.
+    float device() const { return mDevice; }
+    // Moves the body by points, keeping its angle.
+    void moveBodyBy(float dx, float dy);
+    void crashDrag(float dt);
+
+    RefPtr<Roza> mTmxRoza;
+    b2Body* mB2Body = nullptr;
+    b2World* mWorld = nullptr;
+    std::unique_ptr<HeroContactListener> mContactListener;
+    float mRadius = kRadius;
+    vlColor3B mRozaColor{255, 255, 255};
+    RozaAttributes mAttributes;
+    float mEffectiveAcceleration = 0;
+    float mEffectiveBraking = 0;
+    float mEffectiveDownforce = 0;
+    float mEffectiveStickforce = 0;
+    float mEffectiveAirDrag = 0;
+    float mEffectiveClimbBrake = 0;
+    float mEffectiveTopSpeed = 0;
+    float mEffectiveArmorResistance = 1;
+    float mEffectiveCrashDrag = 0;
+    float mShipBottomAdjustY = -10;
+    float mSpeedBooster = 1;
+    float mDamageBooster = 1;
+    float mPowerUpMultiplier = 1;
+    float mAccelBooster = 1;
+    float mAccelerateBooster = 1;
+    float mActiveSpeedBooster = 1;
+    float mActiveStunVelocityModif = 1;
+    float mCurrentZozazLevel = 1;
+    float mTimeSinceLastDamage = 10;
+    float mAutoRepairRate = 0;
+    float mRespawnTimeReduction = 0;
+    int mLastAirEffectType = 1;
+    std::vector<RefPtr<VLNode>> mAttachedNodeArray;
+    std::vector<RefPtr<VLNode>> mAttachedNodeWithRotationArray;
+    bool mCanRevive = true;
+
+    CGPoint mVelocity;
+    float mRotationSpeed = 0;
+    bool mIsInWater = false;
+    bool mHasEngineSplash = false;
+    bool mIsOutOfView = false;
+    bool mIsGazButtonPressed = false;
+    int mSpeedStatus = 0;
+    float mLastWaterHeight = 0;
+    float mLastHeight = 0;
+    int mWaveCycle = 0;
+    bool mIsNewWave = false;
+    bool mWillStick = false;
+    bool mIsAlreadyJumping = false;
+    bool mHasCrazyRotation = false;
+    bool mAwake = false;
+
+    RefPtr<QVParticleSplash> mParticleSysSplash;
+    CGPoint mParticlesShift;
+    RefPtr<VLSprite> mStickEffect;
+    RefPtr<VLAction> mStickAction;
+    RefPtr<VLSprite> mAirEffect;
+    RefPtr<VLAction> mAirAction;
+    RefPtr<VLAction> mAirSequence;
+    float mDevice = 1;
+};

@@ -1,0 +1,584 @@
+#include "race/session/GameLayer.h"
+
+#include "app/settings/GlobalSettings.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/RootViewController.h"
+#include "app/sounds/WKLSounds.h"
+#include "career/Event.h"
+#include "career/License.h"
+#include "career/Pilot.h"
+#include "career/PilotNpc.h"
+#include "career/ProfileSettings.h"
+#include "career/RozaStats.h"
+#include "engine/actions/VLCallBlock.h"
+#include "engine/actions/VLDelayTime.h"
+#include "engine/actions/VLEaseRateAction.h"
+#include "engine/actions/VLMoveBy.h"
+#include "engine/actions/VLRepeat.h"
+#include "engine/actions/VLSequence.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/nodes/VLParticleBatchNode.h"
+#include "engine/nodes/VLSpriteBatchNode.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "race/actors/Roza.h"
+#include "race/actors/Ship.h"
+#include "race/course/QVParticleRain.h"
+#include "race/course/QVParticleSnow.h"
+#include "race/course/Sky.h"
+#include "race/course/Terrain.h"
+#include "race/course/Track.h"
+#include "race/session/HudLayer.h"
+
+#include <algorithm>
+#include <bit>
+#include <box2d/box2d.h>
+#include <cmath>
+
+using platform::Log;
+using platform::Random;
+
+namespace {
+
+// FNV-1a over the bytes of plain values.
+class StateHasher {
+public:
+    template <class T>
+    void add(const T& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (std::size_t i = 0; i < sizeof(T); ++i) {
+            mHash ^= bytes[i];
+            mHash *= 1099511628211ull;
+        }
+    }
+    std::uint64_t value() const { return mHash; }
+
+private:
+    std::uint64_t mHash = 14695981039346656037ull;
+};
+
+void hashShip(StateHasher& h, const Ship& ship) {
+    if (const b2Body* body = ship.body()) {
+        h.add(body->GetPosition().x);
+        h.add(body->GetPosition().y);
+        h.add(body->GetAngle());
+        h.add(body->IsEnabled());
+    }
+    h.add(ship.velocity().x);
+    h.add(ship.velocity().y);
+    h.add(ship.rotationSpeed());
+    h.add(ship.speedStatus());
+    h.add(ship.waveCycle());
+    h.add(ship.lastWaterHeight());
+    h.add(ship.lastHeight());
+    const bool flags[] = {ship.isInWater(),       ship.hasEngineSplash(),  ship.isGazButtonPressed(),
+                          ship.willStick(),       ship.isAlreadyJumping(), ship.isAwake(),
+                          ship.isIncapacitated(), ship.isNotOnScreen()};
+    for (const bool flag : flags)
+        h.add(flag);
+}
+
+} // namespace
+
+GameLayer* GameLayer::layerWithHud(HudLayer* hud) {
+    auto* layer = newAutoreleased<GameLayer>();
+    return layer->initWithHud(hud) ? layer : nullptr;
+}
+
+GameLayer::GameLayer() = default;
+
+GameLayer::~GameLayer() {
+    tearDown();
+}
+
+void GameLayer::tearDown() {
+    clearGameObjects();
+    // The boats' bodies belong to the world, which goes last; a boat kept alive elsewhere forgets it first.
+    if (mHero)
+        mHero->destroyBody();
+    for (const RefPtr<Ship>& opponent : mOpponents)
+        opponent->destroyBody();
+    mHero = nullptr;
+    mOpponents.clear();
+    if (mTerrain)
+        mTerrain->removeFromParentAndCleanup(true);
+    if (mSky)
+        mSky->removeFromParentAndCleanup(true);
+    if (mWeather)
+        mWeather->removeFromParentAndCleanup(true);
+    mTerrain = nullptr;
+    mSky = nullptr;
+    mWeather = nullptr;
+    mPartSysContainer = nullptr;
+    mPartSysContainer2 = nullptr;
+    mTrack = nullptr;
+    mWorld.reset();
+}
+
+bool GameLayer::initWithHud(HudLayer* hud) {
+    if (!VLLayer::init())
+        return false;
+    mHudLayerRef = hud;
+    if (hud)
+        hud->setGameRef(this);
+    const CGSize screen = VLDirector::sharedDirector()->winSize();
+    mScreenW = static_cast<int>(screen.width);
+    mScreenH = static_cast<int>(screen.height);
+    mTablet = GlobalSettings::sharedInstance()->isOnIpad();
+    mCoinCollected = 0;
+    mIsRaceStarted = false;
+    mScale = 1;
+    mTrackName = -1;
+    createBox2DWorld();
+
+    const GameSettings settings = ProfileSettings::sharedInstance()->currentGameSettings();
+    if (!createGameWithSettings(settings.gamemode, settings.nbLap, settings.nbOpponent, settings.trackName,
+                                settings.heroRoza.get(), settings.license.get(), settings.music,
+                                settings.event.get(), settings.areGunsEnabled)) {
+        Log::error("race: the race of game mode %d on track %d cannot be built", settings.gamemode,
+                   settings.trackName);
+        tearDown();
+        return false;
+    }
+    // The licence tests store no opponents: their grid comes once more, after their own shifts.
+    if (settings.nbOpponent == 0)
+        adjustRozaPositions();
+    scheduleUpdate();
+    mViewControllerRef = AppDelegate::getViewController();
+    // Nodes, positions and the camera stand where they belong before the first frame is drawn.
+    update(0);
+    return true;
+}
+
+bool GameLayer::createGameWithSettings(int gamemode, int nbLap, int nbOpponent, int trackName,
+                                       RozaStats* heroRoza, License* license, const std::string& music,
+                                       Event* event, bool areGunsEnabled) {
+    GameSettings settings;
+    settings.gamemode = gamemode;
+    settings.nbLap = nbLap;
+    settings.nbOpponent = nbOpponent;
+    settings.trackName = trackName;
+    settings.heroRoza = heroRoza;
+    settings.license = license;
+    settings.music = music;
+    settings.event = event;
+    settings.areGunsEnabled = areGunsEnabled;
+    mLicense = license;
+    // The race's event is the one the settings hold now, as the menus stored it.
+    mCurrentEvent = ProfileSettings::sharedInstance()->currentGameSettings().event;
+    if (!mCurrentEvent)
+        mCurrentEvent = event;
+    return applyPlan(RaceSetupPlan::planRace(settings, mTablet));
+}
+
+bool GameLayer::applyPlan(const RaceSetupPlan& plan) {
+    mPlan = plan;
+    mMaxLaps = plan.maxLaps;
+    mTrackName = plan.trackName;
+    mHeroRoza = plan.heroRoza;
+    mAreGunsEnabled = plan.areGunsEnabled;
+    mCurrentGameMode = plan.gamemode;
+    mHasCountdown = plan.hasCountdown;
+    if (!plan.hasHud)
+        mHudLayerRef = nullptr;
+    if (!mWorld)
+        createBox2DWorld();
+
+    mTrack = Track::trackWithName(mTrackName);
+    Terrain* terrain = Terrain::terrainWithWorld(mWorld.get(), mTrack.get(), this);
+    if (!terrain) {
+        Log::error("race: the water of track %d cannot be built", mTrackName);
+        return false;
+    }
+    mTerrain = terrain;
+    addChild(terrain, 0);
+    mSky = Sky::skyWithTextureSize(256, mTrack.get(), terrain->lenght());
+    if (mSky)
+        addChild(mSky.get(), kSkyZ);
+
+    Ship* hero = buildHero(mHeroRoza.get());
+    if (!hero)
+        return false;
+    mHero = hero;
+    addGameObject(hero, kHeroZ);
+    // The boats' shared batches stand in this course, whichever race made them.
+    if (VLSpriteBatchNode* effects = Ship::GetEffectBatchNode()) {
+        effects->removeFromParentAndCleanup(false);
+        terrain->addChild(effects, kEffectBatchZ);
+    }
+    if (VLParticleBatchNode* splashes = Ship::GetParticleBatchNode();
+        splashes && splashes->parent() != terrain) {
+        splashes->removeFromParentAndCleanup(false);
+        terrain->addChild(splashes, 0);
+    }
+    hero->setCanRevive(plan.heroCanRevive);
+    if (plan.heroThrottle)
+        hero->setIsGazButtonPressed(true);
+
+    if (plan.opponentsFromEvent) {
+        if (Event* event = mCurrentEvent.get())
+            createOpponentsWithArray(event->getPilotsArray(), mAreGunsEnabled, plan.opponentsRevive);
+    } else if (plan.opponents > 0) {
+        createOpponents(plan.opponents, plan.opponentRozaType, mAreGunsEnabled, plan.opponentsRevive,
+                        plan.skillRange);
+    }
+    for (std::size_t i = 0; i < mOpponents.size() && i < plan.opponentShifts.size(); ++i)
+        mOpponents[i]->shiftInitialPosByX(plan.opponentShifts[i]);
+    if (plan.heroShift != 0) {
+        hero->shiftInitialPosByX(plan.heroShift);
+        mLastXPosHero = plan.heroShift;
+    }
+    if (plan.crowd)
+        if (WKLSounds* sounds = WKLSounds::existingInstance())
+            sounds->playCrowdSfx();
+    if (plan.startsBySelf)
+        runAction(VLSequence::actions({VLDelayTime::actionWithDuration(RaceSetupPlan::kCreditsStartDelay),
+                                       VLCallBlock::actionWithBlock([this] { startCreditsRace(); })}));
+
+    terrain->finalizeCreation();
+    createParticleEffect();
+    Log::info("race: mode %d, track %d, %d laps, boat %d, %zu opponents", mCurrentGameMode, mTrackName,
+              mMaxLaps, plan.heroRozaType, mOpponents.size());
+    return true;
+}
+
+void GameLayer::startCreditsRace() {
+    mIsRaceStarted = true;
+    // The tune starts with the race; the audio engine is driven from this thread only.
+    WKLSounds::startBackGroundMusic("WKL_tune_1.m4a", true);
+}
+
+Ship* GameLayer::buildHero(RozaStats* roza) {
+    if (Ship* hero = Ship::shipWithRoza(roza, this, mAreGunsEnabled, GameObject::kHero))
+        return hero;
+    Log::error("race: the player's boat cannot be built; boat %d is raced", RaceSetupPlan::kDefaultRoza);
+    mHeroRoza = RozaStats::createRozaStatsFromType(RaceSetupPlan::kDefaultRoza);
+    return Ship::shipWithRoza(mHeroRoza.get(), this, mAreGunsEnabled, GameObject::kHero);
+}
+
+Ship* GameLayer::buildOpponent(int rozaType, bool guns, bool revive) {
+    if (Ship* ship = Ship::shipWithType(rozaType, this, guns, -1, -1, 0, revive, GameObject::kOpponent))
+        return ship;
+    Log::error("race: opponent boat %d cannot be built; boat %d is raced", rozaType,
+               RaceSetupPlan::kDefaultRoza);
+    return Ship::shipWithType(RaceSetupPlan::kDefaultRoza, this, guns, -1, -1, 0, revive,
+                              GameObject::kOpponent);
+}
+
+void GameLayer::createOpponents(int count, int rozaType, bool guns, bool revive, int skillRange) {
+    (void)skillRange; // the skill goes to the opponents' driving
+    for (const RefPtr<Ship>& old : mOpponents)
+        removeGameObject(old.get());
+    mOpponents.clear();
+    for (int i = 0; i < count; ++i) {
+        const int type = rozaType == -1 ? Roza::getRandomRozaWithinRange() : rozaType;
+        Ship* opponent = buildOpponent(type, guns, revive);
+        if (!opponent)
+            continue;
+        mOpponents.emplace_back(opponent);
+        addGameObject(opponent, kOpponentZ);
+        // Each channel on its own: 140, 0 or 200.
+        constexpr std::uint8_t kChannel[] = {140, 0, 200};
+        const std::uint8_t r = kChannel[Random::rand() % 3];
+        const std::uint8_t g = kChannel[Random::rand() % 3];
+        const std::uint8_t b = kChannel[Random::rand() % 3];
+        opponent->setColor({r, g, b});
+    }
+    adjustRozaPositions();
+}
+
+void GameLayer::createOpponentsWithArray(const std::vector<RefPtr<Pilot>>& pilots, bool guns, bool revive) {
+    for (const RefPtr<Ship>& old : mOpponents)
+        removeGameObject(old.get());
+    mOpponents.clear();
+    for (const RefPtr<Pilot>& pilot : pilots) {
+        if (!pilot)
+            continue;
+        const auto* npc = dynamic_cast<const PilotNpc*>(pilot.get());
+        const int type = npc ? npc->currentRozaType() : Roza::getRandomRozaWithinRange();
+        Ship* opponent = buildOpponent(
+            RaceSetupPlan::isRaceableRozaType(type) ? type : RaceSetupPlan::kDefaultRoza, guns, revive);
+        if (!opponent)
+            continue;
+        mOpponents.emplace_back(opponent);
+        addGameObject(opponent, kOpponentZ);
+        opponent->setColor(pilot->rozaColor());
+    }
+    adjustRozaPositions();
+}
+
+void GameLayer::adjustRozaPositions() {
+    const float k = mTablet ? 2.0f : 1.0f;
+    if (mHero)
+        mHero->shiftInitialPosByX(kGridHero * k);
+    for (std::size_t i = 0; i < mOpponents.size(); ++i) {
+        Ship* opponent = mOpponents[i].get();
+        const float g = (kGridHero + kGridSpacing * static_cast<float>(i + 1)) * k;
+        opponent->setPosition({g, opponent->position().y});
+        opponent->shiftInitialPosByX(g);
+    }
+}
+
+void GameLayer::createBox2DWorld() {
+    mWorld = std::make_unique<b2World>(b2Vec2(0, 0));
+}
+
+void GameLayer::createParticleEffect() {
+    HudLayer* hud = mHudLayerRef.get();
+    if (mPlan.weather == RaceSetupPlan::Weather::None || !hud)
+        return;
+    mWeather = VLNode::node();
+    hud->addChild(mWeather.get(), HudLayer::kWeatherZ);
+    if (mPlan.weather == RaceSetupPlan::Weather::Rain) {
+        if (QVParticleRain* rain = QVParticleRain::particleWithTotalParticles(1000)) {
+            mWeather->addChild(rain);
+            rain->resetSystem();
+        }
+        return;
+    }
+    mPartSysContainer = VLNode::node();
+    mPartSysContainer2 = VLNode::node();
+    mPartSysContainer->setPosition({0, 0});
+    mPartSysContainer2->setPosition({static_cast<float>(mScreenW), 0});
+    for (VLNode* holder : {mPartSysContainer.get(), mPartSysContainer2.get()}) {
+        mWeather->addChild(holder);
+        if (QVParticleSnow* snow = QVParticleSnow::particleWithTotalParticles(300)) {
+            holder->addChild(snow);
+            snow->resetSystem();
+        }
+    }
+}
+
+// ---- Race objects
+
+void GameLayer::addGameObject(GameObject* object, int z) {
+    addGameObject(object, z, mTerrain.get());
+}
+
+void GameLayer::addGameObject(GameObject* object, int z, VLNode* parent) {
+    if (!object || !parent)
+        return;
+    object->setGameLayer(this);
+    parent->addChild(object, z);
+    mGameObjectArray.emplace_back(object);
+}
+
+void GameLayer::removeGameObject(GameObject* object) {
+    if (!object)
+        return;
+    object->removeFromParentAndCleanup(true);
+    std::erase(mGameObjectArray, RefPtr<GameObject>(object));
+}
+
+void GameLayer::clearGameObjects() {
+    // Taken out first, so that a despawn that adds or removes objects does not touch this walk.
+    std::vector<RefPtr<GameObject>> objects;
+    objects.swap(mGameObjectArray);
+    for (const RefPtr<GameObject>& object : objects) {
+        object->removeFromParentAndCleanup(false);
+        object->despawnObject();
+    }
+}
+
+// ---- The frame
+
+bool GameLayer::isOffScreen(float x) const {
+    const double distance = std::fabs(static_cast<double>(x) - static_cast<double>(getHeroPosX()));
+    return distance > static_cast<double>(mScreenW) * ((1.0 - static_cast<double>(mScale)) + 1.3);
+}
+
+void GameLayer::update(float dt) {
+    if (mIsInSceneTransition || !mHero || !mTerrain)
+        return;
+    dt = std::min(dt, kMaxFrameTime);
+    if (mIsRaceStarted)
+        updateGameObject(dt);
+    mTerrain->updateWorld(dt, 100.0f);
+    if (RootViewController* controller = mViewControllerRef.get())
+        updateRotation(static_cast<float>(controller->accelerationX()),
+                       static_cast<float>(controller->accelerationY()), dt);
+    else
+        updateRotation(0, 0, dt);
+    mHero->updateNode();
+    for (const RefPtr<Ship>& opponent : mOpponents)
+        opponent->updateNode();
+    Ship& hero = *mHero;
+    hero.updatePhysics(getTerrainHeightAtX(hero.position().x), dt);
+    hero.adjustAngleInWater(dt);
+    hero.updatePosition(dt);
+    updateOpponents(dt);
+    updateScale();
+    manageSnowEffect();
+}
+
+void GameLayer::updateGameObject(float dt) {
+    // The count is read on every pass: an object added during the walk is visited in the same frame.
+    for (std::size_t i = 0; i < mGameObjectArray.size(); ++i) {
+        // Held for the step, in case its update removes it.
+        RefPtr<GameObject> object = mGameObjectArray[i];
+        const bool off = isOffScreen(object->position().x);
+        if (off && object->visible()) {
+            object->setVisible(false);
+            object->disableStuffWhenOutOfScreen();
+        } else if (!off && !object->visible()) {
+            object->setVisible(true);
+            object->enableStuffWhenOutOfScreen();
+        }
+        object->update(dt);
+    }
+}
+
+void GameLayer::updateRotation(float tiltX, float tiltY, float dt) {
+    if (!mHero)
+        return;
+    fRotationSpeed = mHero->rotationSpeed();
+    float step = 0;
+    if (std::fabs(tiltY) <= kTiltDeadZone) {
+        rotationSide_ = 2;
+    } else {
+        const float g = tiltY < -kTiltDeadZone ? tiltY + kTiltDeadZone : tiltY - kTiltDeadZone;
+        if (tiltX <= 0) {
+            step = g * dt * 0.2f * 20;
+            rotationSide_ = tiltY < -kTiltDeadZone ? 0 : 1;
+        } else {
+            step = g * dt * -0.2f * 20;
+            rotationSide_ = tiltY < -kTiltDeadZone ? 1 : 0;
+        }
+        step /= 0.1f;
+    }
+    if (step > 0 && fRotationSpeed < 0)
+        step = kMaxTiltStep;
+    else if (step < 0 && fRotationSpeed > 0)
+        step = -kMaxTiltStep;
+    else if (std::fabs(step) > kMaxTiltStep)
+        step = step > 0 ? kMaxTiltStep : -kMaxTiltStep;
+    fRotationSpeed += step;
+    if (rotationSide_ == 2)
+        fRotationSpeed *= std::max(0.0f, 1 - 4 * dt);
+    if (!std::isnan(fRotationSpeed))
+        mHero->rotateShip(fRotationSpeed);
+}
+
+void GameLayer::updateOpponents(float dt) {
+    mUpdatePosIdx = mUpdatePosIdx > 1 ? 0 : mUpdatePosIdx + 1;
+    for (const RefPtr<Ship>& ref : mOpponents) {
+        Ship& opponent = *ref;
+        opponent.updatePhysics(getTerrainHeightAtX(opponent.position().x), dt);
+        if (mUpdatePosIdx == 0 && !opponent.isNotOnScreen())
+            opponent.adjustAngleInWater(dt);
+        opponent.updatePosition(dt);
+    }
+}
+
+void GameLayer::updateScale() {
+    if (!mHero || !mTerrain)
+        return;
+    const int h = (mScreenH * 4) / 5;
+    const float y = std::max(mHero->position().y, static_cast<float>(h));
+    const float byHeight = static_cast<float>(h) / y;
+    const float bySpeed = 1 - mHero->getSpeed() / 35;
+    const float target = std::max(kMinScale, std::min(byHeight, bySpeed));
+    mScale += (target - mScale) / kScaleEasing;
+    mTerrain->setScale(mScale);
+    const float heroX = mHero->position().x;
+    if (!(mIsRaceStarted && mTerrain->offsetX() > heroX))
+        mTerrain->setOffsetX(heroX);
+    moveSky(mTerrain->offsetX() * kSkyParallax, 1 - 0.75f * (1 - mScale));
+}
+
+void GameLayer::moveSky(float offsetX, float scale) {
+    mSkyOffsetX = offsetX;
+    mSkyScale = scale;
+}
+
+void GameLayer::manageSnowEffect() {
+    if (!mPartSysContainer || !mHero)
+        return;
+    const float x = mHero->position().x;
+    const float dx = x - mLastXPosHero;
+    if (dx <= 0)
+        return;
+    const float w = static_cast<float>(mScreenW);
+    for (VLNode* holder : {mPartSysContainer.get(), mPartSysContainer2.get()}) {
+        CGPoint p = holder->position();
+        p.x -= 0.2f * dx;
+        if (p.x < -w)
+            p.x = w;
+        holder->setPosition(p);
+    }
+    mLastXPosHero = x;
+}
+
+void GameLayer::screenShakeTest() {
+    const float a = mTablet ? 4.0f : 2.0f;
+    stopAllActions();
+    setPosition({0, 0});
+    auto move = [](CGPoint to) {
+        return VLEaseIn::actionWithAction(VLMoveTo::actionWithDuration(0.02f, to), 2);
+    };
+    runAction(VLRepeat::actionWithAction(
+        VLSequence::actions({move({-a, 0}), move({0, 0}), move({a, 0}), move({0, 0})}), 8));
+}
+
+void GameLayer::pause() {
+    VLDirector* director = VLDirector::sharedDirector();
+    if (director->isPaused()) {
+        director->resume();
+        WKLSounds::resumeAll();
+    } else {
+        director->pause();
+        WKLSounds::pauseAll();
+    }
+}
+
+void GameLayer::onExitTransitionDidStart() {
+    mIsInSceneTransition = true;
+    RaceLayer::onExitTransitionDidStart();
+}
+
+std::uint64_t GameLayer::stateHash() const {
+    StateHasher h;
+    if (mHero)
+        hashShip(h, *mHero);
+    for (const RefPtr<Ship>& opponent : mOpponents)
+        hashShip(h, *opponent);
+    h.add(mScale);
+    h.add(mSkyOffsetX);
+    h.add(mSkyScale);
+    h.add(fRotationSpeed);
+    h.add(mUpdatePosIdx);
+    h.add(mIsRaceStarted);
+    if (mTerrain) {
+        h.add(mTerrain->offsetX());
+        const TerrainStrip& strip = mTerrain->strip();
+        const auto forces = strip.bounceForces();
+        for (int i = 0; i < strip.nbHillVertices(); ++i) {
+            h.add(forces[std::size_t(i)].x);
+            h.add(forces[std::size_t(i)].y);
+        }
+    }
+    return h.value();
+}
+
+// ---- What the course and the race's objects ask
+
+float GameLayer::getTerrainHeightAtX(float x) const {
+    return mTerrain ? mTerrain->getHeightAtX(x) : 0;
+}
+
+void GameLayer::bounceAtX(float x, float strength) {
+    if (mTerrain)
+        mTerrain->bounceAtX(x, strength);
+}
+
+float GameLayer::getHeroPosX() const {
+    return mHero ? mHero->position().x : 0;
+}
+
+float GameLayer::getTerrainLenght() const {
+    return mTerrain ? mTerrain->lenght() : 0;
+}
+
+int GameLayer::getTrackName() const {
+    return mTrack ? mTrack->getName() : mTrackName;
+}

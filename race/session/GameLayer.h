@@ -1,0 +1,190 @@
+#pragma once
+
+#include "career/GameSettings.h"
+#include "engine/core/base/VLTypes.h"
+#include "platform/RefPtr.h"
+#include "race/actors/RaceLayer.h"
+#include "race/course/TerrainHost.h"
+#include "race/session/RaceSetupPlan.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Event;
+class GameObject;
+class HudLayer;
+class License;
+class Pilot;
+class RootViewController;
+class RozaStats;
+class Ship;
+class Sky;
+class Track;
+class VLNode;
+class b2World;
+
+// One race: the course (track, water, sky), the player's boat, the opponents on their start grid, every
+// other race object, the physics world and the weather, built from the race settings; and the frame that
+// moves it all. The player's boat and the opponents are Ships here, of object types 1 and 2.
+//
+// The physics world is a container of bodies that the boats place themselves: it has no gravity and is never
+// stepped. The frame clamps its time step to 0.05 s, moves the water, steers the player's boat by tilt, steps
+// the boats' motion (the opponents' work spread over three frames), then the camera's zoom and the sky's
+// parallax, and the snow.
+class GameLayer : public RaceLayer, public TerrainHost {
+public:
+    static constexpr float kMaxFrameTime = 0.05f;
+    static constexpr float kMinScale = 0.42f;
+    static constexpr float kScaleEasing = 30;
+    static constexpr float kSkyParallax = 0.06f;
+    static constexpr float kTiltDeadZone = 0.1f;
+    static constexpr float kMaxTiltStep = 0.3f;
+    // Z orders inside the course.
+    static constexpr int kOpponentZ = -3;
+    static constexpr int kEffectBatchZ = -2;
+    static constexpr int kHeroZ = -1;
+    static constexpr int kSkyZ = -3;
+    // Grid spacing in phone points.
+    static constexpr float kGridHero = -50;
+    static constexpr float kGridSpacing = 270;
+
+    // Autoreleased; null (with a log line) when the race cannot be built from the current race settings.
+    [[nodiscard]] static GameLayer* layerWithHud(HudLayer* hud);
+
+    GameLayer();
+    ~GameLayer() override;
+
+    // Builds the race of the current race settings and places everything with one frame of no time. False
+    // when the course or the player's boat cannot be built: nothing of the race is then left to run.
+    [[nodiscard]] bool initWithHud(HudLayer* hud);
+    // The race of the nine settings, through its plan.
+    [[nodiscard]] bool createGameWithSettings(int gamemode, int nbLap, int nbOpponent, int trackName,
+                                              RozaStats* heroRoza, License* license, const std::string& music,
+                                              Event* event, bool areGunsEnabled);
+    [[nodiscard]] bool applyPlan(const RaceSetupPlan& plan);
+    // `count` opponents of the boat type (-1: near the player's, at random), then the grid.
+    void createOpponents(int count, int rozaType, bool guns, bool revive, int skillRange);
+    // The event's pilots in their boats and colours, then the grid.
+    void createOpponentsWithArray(const std::vector<RefPtr<Pilot>>& pilots, bool guns, bool revive);
+    // The start grid: the player's boat last, each opponent 270 points ahead of the one before.
+    void adjustRozaPositions();
+    void createBox2DWorld();
+    void createParticleEffect();
+
+    // ---- Race objects
+
+    void addGameObject(GameObject* object, int z = 0);
+    void addGameObject(GameObject* object, int z, VLNode* parent);
+    void removeGameObject(GameObject* object);
+    // Takes every object out of the course and tells it so, once each.
+    void clearGameObjects();
+    const std::vector<RefPtr<GameObject>>& getGameObjectArray() const { return mGameObjectArray; }
+
+    // ---- The frame
+
+    void update(float dt) override;
+    void updateGameObject(float dt);
+    void updateRotation(float tiltX, float tiltY, float dt);
+    void updateOpponents(float dt);
+    void updateScale();
+    void manageSnowEffect();
+    void screenShakeTest();
+    // Pauses the director and every sound, or resumes them.
+    void pause();
+    void onExitTransitionDidStart() override;
+    // Whether an object at x is far enough from the player's boat to be hidden.
+    bool isOffScreen(float x) const;
+    // The race's state in one number: every boat's body, speed and flags, the camera and the water.
+    std::uint64_t stateHash() const;
+
+    // ---- What the course and the race's objects ask
+
+    b2World* world() const override { return mWorld.get(); }
+    Terrain* terrain() const override { return mTerrain.get(); }
+    float getTerrainHeightAtX(float x) const override;
+    void bounceAtX(float x, float strength) override;
+    float getHeroPosX() const override;
+    bool isGameStarted() const override { return mIsRaceStarted; }
+    int currentGameMode() const override { return mCurrentGameMode; }
+    float heroX() const override { return getHeroPosX(); }
+    void addCoin(int n) override { mCoinCollected += n; }
+    License* currentLicense() const override { return mLicense.get(); }
+    float getTerrainLenght() const;
+    int getTrackName() const;
+
+    // ---- Accessors
+
+    int screenW() const { return mScreenW; }
+    int screenH() const { return mScreenH; }
+    Sky* sky() const { return mSky.get(); }
+    Ship* hero() const { return mHero.get(); }
+    const std::vector<RefPtr<Ship>>& opponents() const { return mOpponents; }
+    Track* currentTrack() const { return mTrack.get(); }
+    HudLayer* hudLayer() const { return mHudLayerRef.get(); }
+    Event* currentEvent() const { return mCurrentEvent.get(); }
+    const RaceSetupPlan& plan() const { return mPlan; }
+    int maxLaps() const { return mMaxLaps; }
+    bool isRaceOver() const { return mIsRaceOver; }
+    bool isRaceStarted() const { return mIsRaceStarted; }
+    bool hasCountdown() const { return mHasCountdown; }
+    int coinCollected() const { return mCoinCollected; }
+    float scale() const { return mScale; }
+    int rotationSide() const { return rotationSide_; }
+    float rotationSpeedByTilt() const { return fRotationSpeed; }
+    int updatePosIdx() const { return mUpdatePosIdx; }
+    float lastXPosHero() const { return mLastXPosHero; }
+    VLNode* snowContainer() const { return mPartSysContainer.get(); }
+    VLNode* snowContainer2() const { return mPartSysContainer2.get(); }
+    VLNode* weather() const { return mWeather.get(); }
+    // Where the camera puts the sky: its x and its scale.
+    float skyOffsetX() const { return mSkyOffsetX; }
+    float skyScale() const { return mSkyScale; }
+
+private:
+    // Leaves the race as if it had never been built: the objects, the course and the world go.
+    void tearDown();
+    // The player's boat of the plan, or boat 5 when it cannot be built.
+    Ship* buildHero(RozaStats* roza);
+    Ship* buildOpponent(int rozaType, bool guns, bool revive);
+    // Places the sky under the camera; the sky scrolls and zooms once it can.
+    void moveSky(float offsetX, float scale);
+    void startCreditsRace();
+
+    int mScreenW = 0;
+    int mScreenH = 0;
+    WeakRef<HudLayer> mHudLayerRef;
+    std::unique_ptr<b2World> mWorld;
+    RefPtr<Sky> mSky;
+    RefPtr<Terrain> mTerrain;
+    RefPtr<Ship> mHero;
+    std::vector<RefPtr<Ship>> mOpponents;
+    RefPtr<Track> mTrack;
+    int mTrackName = -1;
+    int mMaxLaps = 0;
+    RefPtr<RozaStats> mHeroRoza;
+    bool mAreGunsEnabled = true;
+    float mScale = 1;
+    int rotationSide_ = 2;
+    float fRotationSpeed = 0;
+    bool mIsRaceStarted = false;
+    bool mIsRaceOver = false;
+    bool mHasCountdown = false;
+    int mCoinCollected = 0;
+    std::vector<RefPtr<GameObject>> mGameObjectArray;
+    WeakRef<RootViewController> mViewControllerRef;
+    RefPtr<VLNode> mPartSysContainer;
+    RefPtr<VLNode> mPartSysContainer2;
+    RefPtr<VLNode> mWeather;
+    int mCurrentGameMode = 0;
+    WeakRef<Event> mCurrentEvent;
+    WeakRef<License> mLicense;
+    int mUpdatePosIdx = 0;
+    float mLastXPosHero = 0;
+    bool mIsInSceneTransition = false;
+    RaceSetupPlan mPlan;
+    float mSkyOffsetX = 0;
+    float mSkyScale = 1;
+    bool mTablet = false;
+};

@@ -1,0 +1,71 @@
+#include "race/session/SceneGame.h"
+
+#include "app/sounds/WKLSounds.h"
+#include "engine/core/textures/VLTextureCache.h"
+#include "platform/Log.h"
+#include "race/actors/Ship.h"
+#include "race/course/Sky.h"
+#include "race/course/Terrain.h"
+#include "race/course/Track.h"
+#include "race/session/GameLayer.h"
+#include "race/session/HudLayer.h"
+
+using platform::Log;
+
+SceneGame* SceneGame::scene() {
+    auto* scene = newAutoreleased<SceneGame>();
+    return scene->init() ? scene : nullptr;
+}
+
+SceneGame::SceneGame() = default;
+
+SceneGame::~SceneGame() {
+    // The race goes before the batches it shared are let go.
+    if (mGameLayer)
+        mGameLayer->removeFromParentAndCleanup(true);
+    mGameLayer = nullptr;
+    mHudLayer = nullptr;
+}
+
+bool SceneGame::init() {
+    return VLScene::init() && load();
+}
+
+bool SceneGame::load() {
+    if (WKLSounds* sounds = WKLSounds::existingInstance())
+        sounds->stopAllEffectButMenu();
+    cleanBatchNodes();
+    if (mGameLayer)
+        return true;
+    mHudLayer = HudLayer::node();
+    if (!mHudLayer)
+        return false;
+    mGameLayer = GameLayer::layerWithHud(mHudLayer.get());
+    if (!mGameLayer) {
+        Log::error("SceneGame: no race to show");
+        mHudLayer = nullptr;
+        return false;
+    }
+    addChild(mGameLayer.get(), 0);
+    addChild(mHudLayer.get(), 1);
+    return true;
+}
+
+void SceneGame::cleanBatchNodes() {
+    Ship::CleanBatchNode();
+    Terrain::ClearBatchNode();
+    Sky::ClearBatchNode();
+}
+
+void SceneGame::onEnter() {
+    if (mGameLayer) {
+        WKLSounds::startBackGroundMusic(Track::getMusicForTrack(mGameLayer->getTrackName()), true);
+        WKLSounds::pauseBackGroundMusic();
+    }
+    VLScene::onEnter();
+}
+
+void SceneGame::onEnterTransitionDidFinish() {
+    VLScene::onEnterTransitionDidFinish();
+    VLTextureCache::sharedTextureCache()->removeUnusedTextures();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/nodes/VLScene.h"
+#include "platform/RefPtr.h"
+
+class GameLayer;
+class HudLayer;
+
+// The scene of one race: the race layer under its HUD. Every race start, retry and restart makes a new one
+// from the race settings; nothing of a race outlives it.
+class SceneGame : public VLScene {
+public:
+    // Autoreleased; null (with a log line) when the race cannot be built, so that nothing runs a
+    // half-built race.
+    [[nodiscard]] static SceneGame* scene();
+
+    SceneGame();
+    ~SceneGame() override;
+    [[nodiscard]] bool init() override;
+    // Quiets the sounds of the last screen, lets the former race's shared batches go, and builds the HUD and
+    // the race layer.
+    [[nodiscard]] bool load();
+    // The batches the boats, the course and the sky share across races.
+    static void cleanBatchNodes();
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+
+    GameLayer* gameLayer() const { return mGameLayer.get(); }
+    HudLayer* hudLayer() const { return mHudLayer.get(); }
+
+private:
+    RefPtr<GameLayer> mGameLayer;
+    RefPtr<HudLayer> mHudLayer;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "race/actors/RaceLayer.h"
+#include "race/course/CourseTestSupport.h"
+#include "race/course/Terrain.h"
+
+#include <functional>
+
+// The race as its boats see it, for tests: a world, water of a chosen height along x, a hero x, a game mode
+// and a started flag, with the bounces it was asked for counted.
+class RaceLayerStandIn : public RaceLayer {
+public:
+    b2World* world() const override { return worldRef; }
+    Terrain* terrain() const override { return course; }
+    float getTerrainHeightAtX(float x) const override { return water ? water(x) : 0; }
+    void bounceAtX(float, float) override { ++bounces; }
+    float getHeroPosX() const override { return heroX; }
+    bool isGameStarted() const override { return started; }
+    int currentGameMode() const override { return mode; }
+
+    b2World* worldRef = nullptr;
+    Terrain* course = nullptr;
+    std::function<float(float)> water;
+    float heroX = 0;
+    bool started = false;
+    int mode = 3;
+    int bounces = 0;
+};

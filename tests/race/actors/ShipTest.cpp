@@ -1,0 +1,362 @@
+#include "race/actors/Ship.h"
+
+#include "RaceLayerStandIn.h"
+#include "career/RozaStats.h"
+#include "engine/core/textures/VLTextureAtlas.h"
+#include "engine/nodes/VLParticleBatchNode.h"
+#include "engine/nodes/VLSprite.h"
+#include "race/actors/Roza.h"
+#include "race/course/Box2DHelper.h"
+#include "race/course/QVParticleSplash.h"
+
+#include <box2d/box2d.h>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Kind = platform::DeviceProfile::Kind;
+
+constexpr float kDt = 1.0f / 60;
+constexpr float kWater = 100;
+
+class ShipTest : public CourseTest {
+protected:
+    void SetUp() override {
+        CourseTest::SetUp();
+        _race = RefPtr<RaceLayerStandIn>::make();
+        _race->worldRef = world();
+        _race->water = [](float) { return kWater; };
+    }
+
+    void TearDown() override {
+        // The world goes before the pool lets the boats go.
+        for (const RefPtr<Ship>& ship : _ships) {
+            ship->destroyBody();
+            ship->cleanup();
+        }
+        _ships.clear();
+        Ship::CleanBatchNode();
+        _race = nullptr;
+        CourseTest::TearDown();
+    }
+
+    // A boat of the type with every readable stat at `stat`.
+    Ship* boat(int type, float stat, int objectType = GameObject::kHero) {
+        RozaInfos infos;
+        infos.rozaType = type;
+        infos.rozaTmxName = *RozaStats::tmxNameForRozaType(type);
+        RefPtr<RozaStats> record = RefPtr<RozaStats>::make();
+        EXPECT_TRUE(record->initWithInfos(infos, {stat, stat, stat, stat, stat}, false));
+        Ship* ship = Ship::shipWithRoza(record.get(), _race.get(), false, objectType);
+        EXPECT_TRUE(ship);
+        if (ship)
+            _ships.emplace_back(ship);
+        return ship;
+    }
+
+    // Puts the boat's body (and node) with its hull bottom `depth` points under the water at x 0.
+    static void placeAtDepth(Ship& ship, float depth, float angleRadians = 0) {
+        const float y = kWater - depth - ship.shipBottomAdjustY();
+        ship.body()->SetTransform({0, y * Box2DHelper::metersPerPoint()}, angleRadians);
+        ship.updateNode();
+    }
+
+    RefPtr<RaceLayerStandIn> _race;
+    std::vector<RefPtr<Ship>> _ships;
+};
+
+TEST_F(ShipTest, ReadableStatsConvertToPhysicsAndBack) {
+    struct Case {
+        float stat, accel, braking, downforce, dive, topSpeed;
+    };
+    const Case cases[] = {
+        {0, 2.5f, -6, 10, -6, 18}, {100, 5.0f, -14, 40, -12, 22}, {50, 3.75f, -10, 25, -9, 20}};
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(Roza::convertAccelToPhys(c.stat), c.accel) << c.stat;
+        EXPECT_FLOAT_EQ(Roza::convertBrakingToPhys(c.stat), c.braking) << c.stat;
+        EXPECT_FLOAT_EQ(Roza::convertDownForceToPhys(c.stat), c.downforce) << c.stat;
+        EXPECT_FLOAT_EQ(Roza::convertDiveForceToPhys(c.stat), c.dive) << c.stat;
+        EXPECT_FLOAT_EQ(Roza::convertTopSpeedToPhys(c.stat), c.topSpeed) << c.stat;
+        EXPECT_NEAR(Roza::convertAccelToReadable(c.accel), c.stat, 1e-4) << c.stat;
+        EXPECT_NEAR(Roza::convertBrakingToReadable(c.braking), c.stat, 1e-4) << c.stat;
+        EXPECT_NEAR(Roza::convertDownForceToReadable(c.downforce), c.stat, 1e-4) << c.stat;
+        EXPECT_NEAR(Roza::convertDiveForceToReadable(c.dive), c.stat, 1e-4) << c.stat;
+        EXPECT_NEAR(Roza::convertTopSpeedToReadable(c.topSpeed), c.stat, 1e-4) << c.stat;
+    }
+    EXPECT_EQ(Roza::smallCardImgForClass(3), "");
+    EXPECT_EQ(Roza::largeCardImgForClass(8), "large_S_card.png");
+}
+
+// The boat's physics values come from its record's stats; a tablet doubles lengths, speeds and forces, and
+// armour turns into the share of damage that goes through.
+TEST_F(ShipTest, PhysicsValuesFollowTheRecordAndTheDevice) {
+    Ship* weak = boat(5, 0);
+    Ship* strong = boat(5, 100);
+    ASSERT_TRUE(weak && strong);
+    EXPECT_FLOAT_EQ(weak->effectiveAcceleration(), 2.5f);
+    EXPECT_FLOAT_EQ(weak->effectiveBraking(), -6);
+    EXPECT_FLOAT_EQ(weak->effectiveDownforce(), -6);
+    EXPECT_FLOAT_EQ(weak->effectiveTopSpeed(), 18);
+    EXPECT_FLOAT_EQ(weak->effectiveArmorResistance(), 1);
+    EXPECT_FLOAT_EQ(strong->effectiveArmorResistance(), 0.05f);
+    EXPECT_FLOAT_EQ(strong->effectiveTopSpeed(), 22);
+    EXPECT_FLOAT_EQ(weak->effectiveStickforce(), 7);
+    EXPECT_FLOAT_EQ(weak->effectiveAirDrag(), -2.5f);
+    EXPECT_FLOAT_EQ(weak->effectiveCrashDrag(), -5);
+    EXPECT_FLOAT_EQ(weak->effectiveClimbBrake(), 0);
+
+    useCourseDevice(Kind::Tablet);
+    Ship* tablet = boat(5, 100);
+    ASSERT_TRUE(tablet);
+    EXPECT_FLOAT_EQ(tablet->effectiveAcceleration(), 10);
+    EXPECT_FLOAT_EQ(tablet->effectiveBraking(), -28);
+    EXPECT_FLOAT_EQ(tablet->effectiveDownforce(), -24);
+    EXPECT_FLOAT_EQ(tablet->effectiveTopSpeed(), 44);
+    EXPECT_FLOAT_EQ(tablet->effectiveStickforce(), 14);
+    EXPECT_FLOAT_EQ(tablet->effectiveCrashDrag(), -10);
+    EXPECT_FLOAT_EQ(tablet->shipBottomAdjustY(), -20);
+    // The speeds the race reads are phone speeds on both devices.
+    tablet->setVelocity({30, 0});
+    EXPECT_FLOAT_EQ(tablet->getSpeed(), 15);
+    EXPECT_FLOAT_EQ(tablet->getTopSpeed(), 22);
+
+    // The boat is built asleep at its start place, on a body of the race's world that points back at it.
+    b2Body* body = weak->body();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->GetWorld(), world());
+    EXPECT_EQ(reinterpret_cast<Ship*>(body->GetUserData().pointer), weak);
+    EXPECT_FALSE(body->IsEnabled());
+    EXPECT_FALSE(weak->isAwake());
+    EXPECT_TRUE(body->IsFixedRotation());
+    EXPECT_FLOAT_EQ(body->GetPosition().y * 32, 14 + 140);
+    EXPECT_FLOAT_EQ(body->GetFixtureList()->GetShape()->m_radius * 32, 14);
+    EXPECT_EQ(body->GetFixtureList()->GetFilterData().categoryBits, 1);
+}
+
+// A race layer without a world, and a record without a map, build no boat.
+TEST_F(ShipTest, NoBoatWithoutWorldOrMap) {
+    RefPtr<RaceLayerStandIn> empty = RefPtr<RaceLayerStandIn>::make();
+    EXPECT_EQ(Ship::shipWithType(5, empty.get(), false, -1, -1, 0, true, GameObject::kHero), nullptr);
+    EXPECT_EQ(Ship::shipWithType(60, _race.get(), false, -1, -1, 0, true, GameObject::kHero), nullptr);
+    EXPECT_EQ(Ship::shipWithRoza(nullptr, _race.get(), false, GameObject::kHero), nullptr);
+}
+
+// The hull bottom stands where the boat's map has its keel, for all 52 types; a missing record is type 0.
+TEST_F(ShipTest, HullBottomsFollowTheTypeTableAndTheMaps) {
+    const std::pair<int, float> table[] = {{3, 10},  {5, 10},  {24, 10}, {7, 12},  {37, 12},
+                                           {29, 13}, {46, 13}, {0, 15},  {47, 15}, {1, 17},
+                                           {51, 17}, {-1, 10}, {52, 10}};
+    for (const auto& [type, offset] : table)
+        EXPECT_EQ(Ship::bottomOffsetForType(type), offset) << type;
+    for (int type = 0; type < RozaStats::kRozaTypeCount; ++type) {
+        RefPtr<Roza> roza = Roza::rozaWithRozaType(type);
+        ASSERT_TRUE(roza) << type;
+        EXPECT_FLOAT_EQ(roza->contentSize().height / 2, Ship::bottomOffsetForType(type)) << type;
+        bool keel = false;
+        for (int x = 0; x < int(roza->mapSize().width); ++x)
+            keel = keel || roza->pixelAt(x, 0);
+        EXPECT_TRUE(keel) << "type " << type << " has no pixel on its bottom row";
+    }
+    Ship* ship = boat(29, 50);
+    ASSERT_TRUE(ship);
+    EXPECT_FLOAT_EQ(ship->shipBottomAdjustY(), -13);
+    ship->setRozaBottom(nullptr);
+    EXPECT_FLOAT_EQ(ship->shipBottomAdjustY(), -15);
+}
+
+TEST_F(ShipTest, AngleWrapsIntoHalfTurns) {
+    Ship* ship = boat(5, 50);
+    ASSERT_TRUE(ship);
+    const std::pair<float, float> cases[] = {
+        {3.2f, 3.2f - 6.28f}, {-3.2f, -3.2f + 6.28f}, {1, 1}, {10, 10 - 2 * 6.28f}, {3.14f, 3.14f}};
+    for (const auto& [angle, expected] : cases) {
+        ship->body()->SetTransform({0, 0}, angle);
+        EXPECT_NEAR(ship->getAngle(), expected, 1e-4) << angle;
+    }
+    ship->body()->SetTransform({0, 0}, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ship->getAngle(), 0);
+}
+
+TEST_F(ShipTest, ForcesScaleWithTimeAndAJumpHappensOnce) {
+    Ship* ship = boat(5, 50);
+    ASSERT_TRUE(ship);
+    ship->applyForce({2, -3}, 0.5f);
+    EXPECT_FLOAT_EQ(ship->velocity().x, 2 * 1.663f * 0.5f);
+    EXPECT_FLOAT_EQ(ship->velocity().y, -3 * 1.663f * 0.5f);
+
+    ship->setVelocity({0, 0});
+    EXPECT_TRUE(ship->jumpByForce(10, 0.1f));
+    EXPECT_FALSE(ship->jumpByForce(10, 0.1f));
+    EXPECT_FLOAT_EQ(ship->velocity().y, 10 * 1.663f * 0.1f);
+    ship->stopActiveJump();
+    EXPECT_TRUE(ship->jumpByForce(10, 0.1f));
+    EXPECT_FLOAT_EQ(ship->velocity().y, 2 * 10 * 1.663f * 0.1f);
+}
+
+// What the drive gives a boat, by throttle, height over the water, nose angle and speed.
+TEST_F(ShipTest, DriveTable) {
+    struct Case {
+        const char* what;
+        bool throttle;
+        float depth;   // hull bottom under the water; negative above it
+        float degrees; // nose up
+        float vx;
+        bool incapacitated;
+        float forceX, forceY;
+        int status;
+    };
+    const float accel = 3.75f, braking = -10, dive = -9;
+    const Case cases[] = {
+        {"thrust", true, 2, 0, 5, false, accel, 0, 2},
+        {"nose 60 up crashes", true, 2, 60.5f, 5, false, -5, 0, 1},
+        {"nose 60 down crashes", true, 2, -60.5f, 5, false, -5, 0, 1},
+        {"out of action crashes", true, 2, 0, 5, true, -5, 0, 1},
+        {"flying with throttle, slow: nothing", true, -30, 0, 8, false, 0, 0, 0},
+        {"flying with throttle, fast: air drag", true, -30, 0, 9, false, -2.5f, 0, 1},
+        {"braking", false, 2, 0, 5, false, braking, 0, 1},
+        {"flying, slow: downforce only", false, -30, 0, 8, false, 0, dive, 0},
+        {"flying, fast: air drag and downforce", false, -30, 0, 9, false, -2.5f, dive, 1},
+    };
+    for (const Case& c : cases) {
+        Ship* ship = boat(5, 50);
+        ASSERT_TRUE(ship);
+        placeAtDepth(*ship, c.depth, c.degrees / Ship::kDegrees);
+        ship->setIsGazButtonPressed(c.throttle);
+        ship->setIsIncapacitated(c.incapacitated);
+        // Level water that stood here before: no wave, no climb.
+        ship->updatePhysics(kWater, 0);
+        ship->setVelocity({c.vx, 0});
+        ship->updatePhysics(kWater, kDt);
+        EXPECT_NEAR(ship->velocity().x, c.vx + c.forceX * 1.663f * kDt, 1e-5) << c.what;
+        if (c.depth < 0)
+            EXPECT_NEAR(ship->velocity().y, c.forceY * 1.663f * kDt, 1e-5) << c.what;
+        EXPECT_EQ(ship->speedStatus(), c.status) << c.what;
+    }
+}
+
+// In the water the hull is pushed up by its depth (held to 4 points); sinking keeps 45 % of the fall.
+TEST_F(ShipTest, BuoyancyTable) {
+    struct Case {
+        float depth, vy, expectedVy;
+    };
+    const float f = 1.663f * kDt;
+    const Case cases[] = {
+        {2, -1, -1 * 0.45f + 7 * 2 * f}, // sinking
+        {2, 0.5f, 0.5f + 12.5f * 2 * f}, // floating up
+        {0, 0, 0},                       // level: no push
+        {9, 0, 12.5f * 4 * f},           // the push stops growing at 4 points
+        {-3, -1, -1},                    // falling above the surface: nothing
+    };
+    for (const Case& c : cases) {
+        Ship* ship = boat(5, 50);
+        ASSERT_TRUE(ship);
+        placeAtDepth(*ship, c.depth);
+        // The throttle keeps the boat off the surface's pull.
+        ship->setIsGazButtonPressed(true);
+        ship->updatePhysics(kWater, 0);
+        ship->setVelocity({10, c.vy});
+        ship->updatePhysics(kWater, kDt);
+        EXPECT_NEAR(ship->velocity().y, c.expectedVy, 1e-5) << c.depth << " " << c.vy;
+        EXPECT_TRUE(ship->isInWater());
+    }
+}
+
+// A hull 15 points deep is lifted 5 points in one step while the water rises or stands, not while it falls.
+TEST_F(ShipTest, DeepHullIsLiftedUnlessTheWaterFalls) {
+    for (const bool falling : {false, true}) {
+        Ship* ship = boat(5, 50);
+        ASSERT_TRUE(ship);
+        ship->setIsGazButtonPressed(true);
+        ship->updatePhysics(falling ? kWater + 1 : kWater, 0);
+        placeAtDepth(*ship, 15);
+        const float before = ship->body()->GetPosition().y * 32;
+        ship->setVelocity({10, -2});
+        ship->updatePhysics(kWater, kDt);
+        const float lifted = ship->body()->GetPosition().y * 32 - before;
+        EXPECT_NEAR(lifted, falling ? 0 : 5, 1e-3) << falling;
+        if (!falling)
+            EXPECT_GE(ship->velocity().y, 0);
+    }
+}
+
+// Gravity, and the limits of the speeds.
+TEST_F(ShipTest, PositionStepCapsTheSpeeds) {
+    struct Case {
+        float vx, vy, expectedVx, expectedVy;
+        int status;
+    };
+    const float g = 9.8f * kDt;
+    const Case cases[] = {
+        {-3, 0, 0, -g, 0}, {50, 0, 20, -g, 0}, {10, -45, 10, -40, 2}, {10, 2, 10, 2 - g, 2}};
+    for (const Case& c : cases) {
+        Ship* ship = boat(5, 50); // top speed 20
+        ASSERT_TRUE(ship);
+        placeAtDepth(*ship, 0);
+        ship->setIsGazButtonPressed(true);
+        ship->updatePhysics(kWater, 0); // status 2: thrust
+        const b2Vec2 start = ship->body()->GetPosition();
+        ship->setVelocity({c.vx, c.vy});
+        ship->updatePosition(kDt);
+        EXPECT_NEAR(ship->velocity().x, c.expectedVx, 1e-5);
+        EXPECT_NEAR(ship->velocity().y, c.expectedVy, 1e-5);
+        EXPECT_EQ(ship->speedStatus(), c.status) << c.vx;
+        EXPECT_NEAR(ship->body()->GetPosition().x - start.x, c.expectedVx * kDt, 1e-5);
+        ship->updateNode();
+        EXPECT_NEAR(ship->position().x, ship->body()->GetPosition().x * 32, 1e-3);
+    }
+}
+
+// A boat lying on its back in the water turns back up; the turning speed stays within 4 radians a second.
+TEST_F(ShipTest, TheHullFollowsTheWater) {
+    Ship* ship = boat(5, 50);
+    ASSERT_TRUE(ship);
+    placeAtDepth(*ship, 5, 0.5f);
+    ship->setRotationSpeed(10);
+    ship->adjustAngleInWater(kDt);
+    EXPECT_LE(ship->rotationSpeed(), 4);
+    // Nose down in the water: the front dips in, the back is out; the water lifts the nose.
+    placeAtDepth(*ship, 0, -0.3f);
+    ship->setRotationSpeed(0);
+    ship->adjustAngleInWater(kDt);
+    EXPECT_GT(ship->rotationSpeed(), 0);
+}
+
+// Landing bounces the water once; the flight between shows the air effect once.
+TEST_F(ShipTest, FlightAndLandingEffects) {
+    Ship* ship = boat(5, 50);
+    ASSERT_TRUE(ship);
+    placeAtDepth(*ship, -40);
+    ship->updatePhysics(kWater, kDt);
+    EXPECT_FALSE(ship->isInWater());
+    EXPECT_EQ(ship->lastAirEffectType(), 2);
+    ASSERT_TRUE(ship->airEffect());
+    EXPECT_TRUE(ship->airEffect()->visible());
+    placeAtDepth(*ship, 2);
+    ship->setVelocity({5, -10});
+    ship->updatePhysics(kWater, kDt);
+    ship->updatePhysics(kWater, kDt);
+    EXPECT_EQ(_race->bounces, 1);
+    EXPECT_EQ(ship->lastAirEffectType(), 1);
+    EXPECT_TRUE(ship->hasEngineSplash());
+    ASSERT_TRUE(ship->stickEffect());
+}
+
+// Every boat's splash goes into one shared batch that grows for 21 boats without dropping a particle.
+TEST_F(ShipTest, SplashBatchTakesTwentyOneBoats) {
+    for (int i = 0; i < 21; ++i)
+        ASSERT_TRUE(boat(i, 50, i == 0 ? GameObject::kHero : GameObject::kOpponent));
+    VLParticleBatchNode* batch = Ship::GetParticleBatchNode();
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->children().size(), 21u);
+    EXPECT_EQ(batch->textureAtlas()->totalQuads(), 21u * 30);
+    for (const RefPtr<Ship>& ship : _ships) {
+        EXPECT_EQ(ship->splash()->totalParticles(), 30u);
+        EXPECT_EQ(ship->splash()->parent(), batch);
+    }
+    // Only the player's boat has a stick effect.
+    EXPECT_TRUE(_ships[0]->stickEffect());
+    EXPECT_FALSE(_ships[1]->stickEffect());
+}
+
+} // namespace
