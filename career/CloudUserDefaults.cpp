@@ -1,13 +1,146 @@
 #include "career/CloudUserDefaults.h"
 
 #include "app/settings/GlobalSettings.h"
+#include "career/EventManager.h"
+#include "career/GlobalDataManager.h"
 #include "platform/CloudStore.h"
 #include "platform/Defaults.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Log.h"
+#include "platform/NotificationCenter.h"
 
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+using platform::CloudStore;
 using platform::Defaults;
 using platform::Log;
+using platform::Notification;
+using platform::NotificationCenter;
 using platform::PropertyValue;
+
+namespace {
+
+constexpr int kNoDownload = -1;
+
+// The profile whose download waits for the cloud, or kNoDownload. The external-change handler reads and
+// claims it on the posting thread while the main thread starts downloads.
+std::atomic<int>& pendingProfile() {
+    static std::atomic<int> profile{kNoDownload};
+    return profile;
+}
+
+std::mutex& stateMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Both guarded by stateMutex.
+NotificationCenter::Subscription& subscription() {
+    static NotificationCenter::Subscription token;
+    return token;
+}
+
+std::function<void()>& rebuildHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+bool isProfile(int profile) {
+    return profile >= 0 && profile < GlobalSettings::ProfileCount;
+}
+
+// A value for the debug log: text and numbers as they read, anything else by its kind and size.
+std::string shown(const PropertyValue& value) {
+    if (const PropertyValue::Data* data = value.data())
+        return std::to_string(data->size()) + " bytes";
+    if (value.string() || value.isNumber())
+        return value.toString();
+    return PropertyValue::typeName(value.type());
+}
+
+void rebuild() {
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(stateMutex());
+        handler = rebuildHandler();
+    }
+    if (handler) {
+        handler();
+    } else {
+        GlobalDataManager::destroy();
+        GlobalDataManager::sharedInstance();
+    }
+}
+
+// The end of every download, with the profile's keys already in the defaults: the career rebuilt from them,
+// written, and the current profile's progress stored. Runs on the main thread under the career lock, so no
+// save of the career as it was can fall between the copy and the rebuild.
+bool finishDownload() {
+    rebuild();
+    bool saved = CloudUserDefaults::synchronize();
+    CloudUserDefaults::setFloat(EventManager::progressPercent(), GlobalDataManager::kProgressKey);
+    saved = CloudUserDefaults::synchronize() && saved;
+    return saved;
+}
+
+// A download that waited for the cloud: the changed keys of its profile, as the cloud holds them now (a
+// key it no longer holds is removed), then the rest of the download.
+void completePendingDownload(int profile, const std::vector<std::string>& keys) {
+    std::lock_guard lock(GlobalDataManager::careerLock());
+    const CloudStore& cloud = CloudStore::defaultStore();
+    Defaults& defaults = Defaults::standard();
+    for (const std::string& key : keys)
+        defaults.set(key, cloud.object(key));
+    const bool saved = finishDownload();
+    Log::info("cloud: the pending download of profile %d is complete (%zu keys)%s", profile, keys.size(),
+              saved ? "" : ", but the defaults could not be written");
+}
+
+void externalChange(const Notification& notification) {
+    const auto reasonEntry = notification.userInfo.find(CloudStore::kChangeReasonKey);
+    if (reasonEntry == notification.userInfo.end() || !reasonEntry->second.isNumber())
+        return;
+    int profile = pendingProfile().load();
+    if (profile == kNoDownload)
+        return;
+    const std::int64_t reason = reasonEntry->second.toInteger();
+    if (reason != CloudStore::ServerChange && reason != CloudStore::InitialSyncChange)
+        return;
+    // Only the pending profile's keys: another profile's change must not overwrite its local save.
+    const std::string prefix = CloudUserDefaults::profilePrefix(profile);
+    std::vector<std::string> keys;
+    const auto changed = notification.userInfo.find(CloudStore::kChangedKeysKey);
+    if (changed != notification.userInfo.end() && changed->second.array())
+        for (const PropertyValue& key : *changed->second.array())
+            if (const std::string* text = key.string(); text && text->starts_with(prefix))
+                keys.push_back(*text);
+    // A change that brings nothing of the profile leaves the download waiting for one that does.
+    if (keys.empty())
+        return;
+    // Claimed once: a second notice of the same change finds nothing pending.
+    if (!pendingProfile().compare_exchange_strong(profile, kNoDownload))
+        return;
+    platform::DispatchQueue::main().async(
+        [profile, keys = std::move(keys)] { completePendingDownload(profile, keys); });
+}
+
+} // namespace
+
+const char* CloudUserDefaults::describe(CopyStatus status) {
+    switch (status) {
+    case CopyStatus::Done:
+        return "done";
+    case CopyStatus::Pending:
+        return "pending: the cloud holds nothing of the profile yet";
+    case CopyStatus::NothingToUpload:
+        return "refused: the profile has no saved career to upload";
+    case CopyStatus::Failed:
+        return "failed";
+    }
+    return "failed";
+}
 
 std::string CloudUserDefaults::mirroredKey(std::string_view key) {
     std::string mirrored = GlobalSettings::sharedInstance()->currentProfSaveStr();
@@ -87,4 +220,116 @@ void CloudUserDefaults::flushiCloud() {
     std::string error;
     if (!cloud.synchronize(&error))
         Log::error("the emptied cloud store cannot be written: %s", error.c_str());
+}
+
+std::string CloudUserDefaults::profilePrefix(int profile) {
+    return GlobalSettings::profSaveStr(profile) + "iCloud";
+}
+
+namespace {
+
+float localProgressFor(int profile) {
+    if (profile == GlobalSettings::sharedInstance()->currentProfile())
+        return EventManager::progressPercent();
+    return Defaults::standard().floatForKey(CloudUserDefaults::profilePrefix(profile) +
+                                            GlobalDataManager::kProgressKey);
+}
+
+} // namespace
+
+bool CloudUserDefaults::isSafeToUploadCurrentProfile() {
+    return isSafeToUploadCurrentProfile(GlobalSettings::sharedInstance()->currentProfile());
+}
+
+bool CloudUserDefaults::isSafeToUploadCurrentProfile(int profile) {
+    return isProfile(profile) && EventManager::iCloudProgressPercentFor(profile) <= localProgressFor(profile);
+}
+
+bool CloudUserDefaults::isSafeToDownloadCurrentProfile() {
+    return isSafeToDownloadCurrentProfile(GlobalSettings::sharedInstance()->currentProfile());
+}
+
+bool CloudUserDefaults::isSafeToDownloadCurrentProfile(int profile) {
+    return isProfile(profile) && localProgressFor(profile) <= EventManager::iCloudProgressPercentFor(profile);
+}
+
+CloudUserDefaults::CopyStatus CloudUserDefaults::uploadToiCloudFor(int profile) {
+    if (!isProfile(profile)) {
+        Log::error("cloud: no profile %d to upload", profile);
+        return CopyStatus::Failed;
+    }
+    std::lock_guard lock(GlobalDataManager::careerLock());
+    GlobalDataManager::sharedInstance()->save();
+    const std::string prefix = profilePrefix(profile);
+    PropertyValue::Dictionary local = Defaults::standard().snapshot();
+    std::erase_if(local, [&prefix](const auto& entry) { return !entry.first.starts_with(prefix); });
+    if (local.empty()) {
+        Log::warning("cloud: profile %d has no saved career; the cloud keeps its copy", profile);
+        return CopyStatus::NothingToUpload;
+    }
+    CloudStore& cloud = CloudStore::defaultStore();
+    for (const auto& [key, value] : cloud.snapshot())
+        if (key.starts_with(prefix))
+            cloud.remove(key);
+    for (const auto& [key, value] : local) {
+        Log::debug("%s -> %s", key.c_str(), shown(value).c_str());
+        cloud.set(key, value);
+    }
+    std::string error;
+    if (!cloud.synchronize(&error)) {
+        Log::error("cloud: the upload of profile %d cannot be written: %s", profile, error.c_str());
+        return CopyStatus::Failed;
+    }
+    return CopyStatus::Done;
+}
+
+CloudUserDefaults::CopyStatus CloudUserDefaults::downloadiCloudDataFor(int profile) {
+    if (!isProfile(profile)) {
+        Log::error("cloud: no profile %d to download", profile);
+        return CopyStatus::Failed;
+    }
+    pendingProfile() = profile;
+    const std::string prefix = profilePrefix(profile);
+    PropertyValue::Dictionary copy = CloudStore::defaultStore().snapshot();
+    std::erase_if(copy, [&prefix](const auto& entry) { return !entry.first.starts_with(prefix); });
+    // Nothing of the profile up there (an empty cloud, or one not synced yet): replacing the local keys
+    // with nothing would wipe the profile.
+    if (copy.empty()) {
+        Log::info("cloud: nothing of profile %d in the cloud yet; the download waits for it", profile);
+        return CopyStatus::Pending;
+    }
+    std::lock_guard lock(GlobalDataManager::careerLock());
+    Defaults& defaults = Defaults::standard();
+    defaults.removeKeysWithPrefix(prefix);
+    for (const auto& [key, value] : copy)
+        defaults.set(key, value);
+    int pending = profile;
+    pendingProfile().compare_exchange_strong(pending, kNoDownload);
+    return finishDownload() ? CopyStatus::Done : CopyStatus::Failed;
+}
+
+std::optional<int> CloudUserDefaults::pendingDownload() {
+    const int profile = pendingProfile().load();
+    return profile == kNoDownload ? std::nullopt : std::optional<int>(profile);
+}
+
+void CloudUserDefaults::registerForNotifications() {
+    std::lock_guard lock(stateMutex());
+    if (subscription())
+        return;
+    subscription() = NotificationCenter::defaultCenter().observe(
+        CloudStore::kDidChangeExternally, &externalChange, &CloudStore::defaultStore());
+}
+
+void CloudUserDefaults::removeNotifications() {
+    NotificationCenter::Subscription old;
+    {
+        std::lock_guard lock(stateMutex());
+        old = std::move(subscription());
+    }
+}
+
+void CloudUserDefaults::setRebuildHandler(std::function<void()> handler) {
+    std::lock_guard lock(stateMutex());
+    rebuildHandler() = std::move(handler);
 }

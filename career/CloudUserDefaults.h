@@ -3,6 +3,8 @@
 #include "platform/PropertyValue.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,9 +19,30 @@
 //
 //     CloudUserDefaults::setInteger(5, "linguini");            // "?33!iCloudlinguini" on profile 2
 //     std::int64_t league = CloudUserDefaults::integerForKey("linguini");
+//
+// The copy of a profile (the profile screen's upload and download) runs on the main thread. A download
+// that finds nothing of the profile in the cloud stays pending: the next external change of the cloud that
+// brings keys of that profile completes it (see registerForNotifications).
+//
+//     if (!CloudUserDefaults::isSafeToDownloadCurrentProfile(slot)) ...   // warn: the cloud has less
+//     switch (CloudUserDefaults::downloadiCloudDataFor(slot)) { ... }
 class CloudUserDefaults {
 public:
     CloudUserDefaults() = delete;
+
+    // How a copy of a profile ended.
+    enum class CopyStatus {
+        Done,
+        // A download found nothing of the profile in the cloud; it completes at the next external change
+        // that brings the profile's keys.
+        Pending,
+        // An upload of a profile that has no mirrored key: refused, so the cloud copy is not emptied.
+        NothingToUpload,
+        // A profile number outside 0-2, or a store that could not be written (logged; the files keep what
+        // they held).
+        Failed
+    };
+    static const char* describe(CopyStatus status);
 
     // The defaults key of the current profile's copy of `key`: its prefix, "iCloud", then the key.
     static std::string mirroredKey(std::string_view key);
@@ -51,6 +74,40 @@ public:
     static bool hasOldICloudInfos();
     // Removes every key of the cloud store, then synchronises it.
     static void flushiCloud();
+
+    // The profile prefix of upload and download: the profile's prefix, then "iCloud".
+    static std::string profilePrefix(int profile);
+
+    // Whether uploading the profile keeps at least the cloud copy's progress, and whether downloading it
+    // keeps at least the local progress (equal progress is safe both ways). The local progress of the
+    // current profile is computed live, that of another profile is its stored "prog"; the cloud's is the
+    // profile's "prog" there. Without a profile, the current one.
+    static bool isSafeToUploadCurrentProfile();
+    static bool isSafeToUploadCurrentProfile(int profile);
+    static bool isSafeToDownloadCurrentProfile();
+    static bool isSafeToDownloadCurrentProfile(int profile);
+
+    // Saves everything (GlobalDataManager::save), then replaces the profile's keys in the cloud with its
+    // mirrored keys in the defaults and synchronises the cloud. A profile without mirrored keys is refused
+    // (NothingToUpload) and the cloud keeps its copy.
+    static CopyStatus uploadToiCloudFor(int profile);
+    // Replaces the profile's mirrored keys in the defaults with the cloud's, rebuilds the save data,
+    // synchronises the defaults and stores the current profile's "prog". When the cloud holds no key of
+    // the profile nothing changes and the download is Pending. The plain per-profile keys stay local.
+    static CopyStatus downloadiCloudDataFor(int profile);
+    // The profile whose download waits for the cloud; none when no download is pending.
+    static std::optional<int> pendingDownload();
+
+    // Subscribes, once, to the default cloud store's external changes: while a download is pending, a
+    // server change or an initial sync that brings keys of the pending profile copies those keys and
+    // completes the download on the main queue. Other reasons, other profiles' keys and a change without
+    // a reason are ignored.
+    static void registerForNotifications();
+    static void removeNotifications();
+
+    // What rebuilds the save data after a download; the shell sets its own at launch. Without one (or after
+    // an empty one), GlobalDataManager::destroy then sharedInstance.
+    static void setRebuildHandler(std::function<void()> handler);
 
     // The key prefixes of earlier versions, one per profile.
     static constexpr const char* kOldPrefixes[] = {"iCloud", "?2!iCloud", "?3!iCloud"};

@@ -1,10 +1,12 @@
 #include "career/GlobalDataManager.h"
 
+#include "app/settings/GlobalSettings.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/BestTimesDictionary.h"
 #include "career/CloudUserDefaults.h"
 #include "career/Event.h"
 #include "career/EventBundle.h"
+#include "career/EventManager.h"
 #include "career/League.h"
 #include "career/LicenseBundle.h"
 #include "career/PilotLeagueInfo.h"
@@ -12,6 +14,12 @@
 #include "career/PilotPlayer.h"
 #include "career/ProfileSettings.h"
 #include "career/StoredValue.h"
+#include "career/StoryRecord.h"
+#include "platform/Defaults.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/Log.h"
+
+#include <charconv>
 
 using platform::PropertyValue;
 
@@ -23,7 +31,47 @@ RefPtr<GlobalDataManager>& shared() {
     return instance;
 }
 
+GlobalDataManager::StoryRecordFactory& storyRecordFactory() {
+    static GlobalDataManager::StoryRecordFactory factory;
+    return factory;
+}
+
+// Whether `key` is `letter` followed by a number as "%d" writes it, so that every stored entry has exactly
+// one spelling.
+bool isNumberedKey(const std::string& key, char letter) {
+    if (key.size() < 2 || key[0] != letter)
+        return false;
+    int number = 0;
+    const char* first = key.data() + 1;
+    const char* last = key.data() + key.size();
+    const auto [end, error] = std::from_chars(first, last, number);
+    return error == std::errc() && end == last && std::to_string(number) == key.substr(1);
+}
+
+// Stores the archive of `root` under `key` through `write`; an archive that cannot be made writes nothing.
+template <class Write>
+bool storeArchive(const PropertyValue& root, const std::string& key, Write write) {
+    std::string error;
+    const std::optional<PropertyValue::Data> bytes = platform::KeyedArchiver::archive(root, &error);
+    if (!bytes) {
+        platform::Log::error("GlobalDataManager: \"%s\" not saved: %s", key.c_str(), error.c_str());
+        return false;
+    }
+    write(*bytes);
+    return true;
+}
+
+bool storeMirrored(const PropertyValue& root, const char* key) {
+    return storeArchive(
+        root, key, [key](PropertyValue::Data bytes) { CloudUserDefaults::setObject(std::move(bytes), key); });
+}
+
 } // namespace
+
+void GlobalDataManager::setStoryRecordFactory(StoryRecordFactory factory) {
+    std::lock_guard lock(careerLock());
+    storyRecordFactory() = std::move(factory);
+}
 
 std::recursive_mutex& GlobalDataManager::careerLock() {
     static std::recursive_mutex lock;
@@ -36,6 +84,11 @@ GlobalDataManager* GlobalDataManager::sharedInstance() {
         shared() = RefPtr<GlobalDataManager>::make();
         shared()->loadData();
     }
+    return shared().get();
+}
+
+GlobalDataManager* GlobalDataManager::existingInstance() {
+    std::lock_guard lock(careerLock());
     return shared().get();
 }
 
@@ -62,7 +115,9 @@ void GlobalDataManager::loadData() {
     loadPlayerData();
     loadLicense();
     loadEvent();
+    loadStoryData();
     loadBestTimes();
+    loadTrainingGhosts();
 }
 
 void GlobalDataManager::createLeagues() {
@@ -153,6 +208,164 @@ void GlobalDataManager::loadBestTimes() {
         mBestTimes = RefPtr<BestTimesDictionary>::make();
 }
 
+void GlobalDataManager::loadStoryData() {
+    std::lock_guard lock(careerLock());
+    mStoryCoord = nullptr;
+    const StoryRecordFactory& factory = storyRecordFactory();
+    if (!factory)
+        return;
+    mStoryCoord =
+        StoredValue::unarchiveObject<StoryRecord>(CloudUserDefaults::objectForKey(StoryRecord::kStoreKey),
+                                                  CloudUserDefaults::mirroredKey(StoryRecord::kStoreKey));
+    if (!mStoryCoord)
+        mStoryCoord = factory();
+}
+
+void GlobalDataManager::loadTrainingGhosts() {
+    std::lock_guard lock(careerLock());
+    mTrainingGhosts.clear();
+    const std::string key = GlobalSettings::keyForCurrentProfile(kTrainingGhostsKey);
+    const PropertyValue stored = platform::Defaults::standard().object(key);
+    PropertyValue root = StoredValue::unarchive(stored, key);
+    if (root.isNull())
+        return;
+    PropertyValue::Dictionary* categories = root.dictionary();
+    if (!categories) {
+        StoredValue::keepAside(key, stored, "the archive holds " + StoredValue::describe(root));
+        return;
+    }
+    std::string firstDamaged;
+    int damaged = 0;
+    const auto drop = [&](const std::string& what) {
+        if (damaged++ == 0)
+            firstDamaged = what;
+    };
+    for (auto& [categoryKey, level] : *categories) {
+        PropertyValue::Dictionary* tracks = level.dictionary();
+        if (!isNumberedKey(categoryKey, 'l') || !tracks) {
+            drop("\"" + categoryKey + "\" holds " + StoredValue::describe(level));
+            continue;
+        }
+        PropertyValue::Dictionary kept;
+        for (auto& [trackKey, ghost] : *tracks) {
+            if (!isNumberedKey(trackKey, 't') || !ghost.data()) {
+                drop("\"" + categoryKey + "\" \"" + trackKey + "\" holds " + StoredValue::describe(ghost));
+                continue;
+            }
+            kept.emplace(trackKey, std::move(ghost));
+        }
+        mTrainingGhosts.emplace(categoryKey, std::move(kept));
+    }
+    // What was left out is kept beside the defaults file before the next ghostSave writes the store anew.
+    if (damaged > 0)
+        StoredValue::keepAside(key, stored,
+                               std::to_string(damaged) + " entries are not ghosts, first " + firstDamaged);
+}
+
+// ---- Save points
+
+bool GlobalDataManager::save() {
+    std::lock_guard lock(careerLock());
+    WKLSounds::sharedInstance()->save();
+    GlobalSettings::sharedInstance()->save();
+    ProfileSettings::sharedInstance()->save();
+    bool saved = saveStoryData();
+    if (mPilotPlayer)
+        mPilotPlayer->save();
+    for (const auto& [category, bundle] : mLicenseBundle)
+        bundle->save();
+    for (const auto& [category, bundle] : mEventBundle)
+        bundle->save();
+    CloudUserDefaults::setFloat(EventManager::progressPercent(*this), kProgressKey);
+    saved = bestTimeSave() && saved;
+    saved = eventInfosSave() && saved;
+    saved = ghostSave() && saved;
+    return CloudUserDefaults::synchronize() && saved;
+}
+
+bool GlobalDataManager::endgameSave() {
+    std::lock_guard lock(careerLock());
+    if (mPilotPlayer)
+        mPilotPlayer->save();
+    for (const auto& [category, bundle] : mLicenseBundle)
+        bundle->save();
+    for (const auto& [category, bundle] : mEventBundle)
+        bundle->save();
+    CloudUserDefaults::setFloat(EventManager::progressPercent(*this), kProgressKey);
+    bool saved = bestTimeSave();
+    saved = eventInfosSave() && saved;
+    return CloudUserDefaults::synchronize() && saved;
+}
+
+bool GlobalDataManager::midgameSave() {
+    std::lock_guard lock(careerLock());
+    ingameSave();
+    return bestTimeSave();
+}
+
+void GlobalDataManager::ingameSave() {
+    std::lock_guard lock(careerLock());
+    if (mPilotPlayer)
+        mPilotPlayer->saveCurrency();
+}
+
+bool GlobalDataManager::saveStoryData() {
+    std::lock_guard lock(careerLock());
+    return !mStoryCoord || storeMirrored(PropertyValue(mStoryCoord.get()), StoryRecord::kStoreKey);
+}
+
+bool GlobalDataManager::bestTimeSave() {
+    std::lock_guard lock(careerLock());
+    return !mBestTimes || storeMirrored(PropertyValue(mBestTimes.get()), kBestTimesKey);
+}
+
+bool GlobalDataManager::eventInfosSave() {
+    std::lock_guard lock(careerLock());
+    return storeMirrored(PropertyValue(mEventInfos), kEventInfosKey);
+}
+
+bool GlobalDataManager::ghostSave() {
+    std::lock_guard lock(careerLock());
+    const std::string key = GlobalSettings::keyForCurrentProfile(kTrainingGhostsKey);
+    return storeArchive(PropertyValue(mTrainingGhosts), key, [&key](PropertyValue::Data bytes) {
+        platform::Defaults::standard().set(key, std::move(bytes));
+    });
+}
+
+bool GlobalDataManager::reset() {
+    std::lock_guard lock(careerLock());
+    ProfileSettings::sharedInstance()->reset();
+    if (mPilotPlayer)
+        mPilotPlayer->reset();
+    // An empty record rather than none: the full save then writes it, so the old times do not come back
+    // with the next rebuild.
+    mBestTimes = RefPtr<BestTimesDictionary>::make();
+    mTrainingGhosts.clear();
+    return save();
+}
+
+// ---- Training ghosts
+
+PropertyValue GlobalDataManager::trainingGhostFor(int trackType, int licenseCategory) const {
+    std::lock_guard lock(careerLock());
+    const auto category = mTrainingGhosts.find("l" + std::to_string(licenseCategory));
+    if (category == mTrainingGhosts.end())
+        return {};
+    const PropertyValue::Dictionary* tracks = category->second.dictionary();
+    if (!tracks)
+        return {};
+    const auto ghost = tracks->find("t" + std::to_string(trackType));
+    return ghost == tracks->end() ? PropertyValue() : ghost->second;
+}
+
+void GlobalDataManager::saveTrainingGhostFor(int trackType, int licenseCategory, PropertyValue::Data ghost) {
+    std::lock_guard lock(careerLock());
+    PropertyValue& level = mTrainingGhosts["l" + std::to_string(licenseCategory)];
+    if (!level.dictionary())
+        level = PropertyValue::Dictionary();
+    level.dictionary()->insert_or_assign("t" + std::to_string(trackType), PropertyValue(std::move(ghost)));
+}
+
 PilotPlayer* GlobalDataManager::pilotPlayer() const {
     std::lock_guard lock(careerLock());
     return mPilotPlayer.get();
@@ -161,6 +374,11 @@ PilotPlayer* GlobalDataManager::pilotPlayer() const {
 BestTimesDictionary* GlobalDataManager::bestTimesDic() const {
     std::lock_guard lock(careerLock());
     return mBestTimes.get();
+}
+
+StoryRecord* GlobalDataManager::storyCoordinator() const {
+    std::lock_guard lock(careerLock());
+    return mStoryCoord.get();
 }
 
 League* GlobalDataManager::getLeague(int category) const {

@@ -85,27 +85,54 @@ bool Defaults::set(std::string_view key, PropertyValue value) {
                    why.c_str());
         return false;
     }
-    std::lock_guard lock(_mutex);
-    _values.insert_or_assign(std::string(key), std::move(value));
-    ++_generation;
+    {
+        std::lock_guard lock(_mutex);
+        _values.insert_or_assign(std::string(key), std::move(value));
+        ++_generation;
+    }
+    notify(Change::Set, key);
     return true;
 }
 
 void Defaults::remove(std::string_view key) {
-    std::lock_guard lock(_mutex);
-    if (auto it = _values.find(key); it != _values.end()) {
+    {
+        std::lock_guard lock(_mutex);
+        auto it = _values.find(key);
+        if (it == _values.end())
+            return;
         _values.erase(it);
         ++_generation;
     }
+    notify(Change::Remove, key);
 }
 
 std::size_t Defaults::removeKeysWithPrefix(std::string_view prefix) {
-    std::lock_guard lock(_mutex);
-    const std::size_t removed =
-        std::erase_if(_values, [prefix](const auto& entry) { return entry.first.starts_with(prefix); });
+    std::size_t removed = 0;
+    {
+        std::lock_guard lock(_mutex);
+        removed =
+            std::erase_if(_values, [prefix](const auto& entry) { return entry.first.starts_with(prefix); });
+        if (removed)
+            ++_generation;
+    }
     if (removed)
-        ++_generation;
+        notify(Change::Remove, prefix);
     return removed;
+}
+
+void Defaults::setObserver(Observer observer) {
+    std::lock_guard lock(_mutex);
+    _observer = observer ? std::make_shared<const Observer>(std::move(observer)) : nullptr;
+}
+
+void Defaults::notify(Change change, std::string_view key) const {
+    std::shared_ptr<const Observer> observer;
+    {
+        std::lock_guard lock(_mutex);
+        observer = _observer;
+    }
+    if (observer)
+        (*observer)(change, key);
 }
 
 PropertyValue::Dictionary Defaults::snapshot() const {
@@ -144,8 +171,11 @@ bool Defaults::synchronize(std::string* error) {
             *error = why;
         return false;
     }
-    std::lock_guard lock(_mutex);
-    _writtenGeneration = generation;
+    {
+        std::lock_guard lock(_mutex);
+        _writtenGeneration = generation;
+    }
+    notify(Change::Synchronize, {});
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "platform/PropertyValue.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -63,11 +65,22 @@ public:
     bool synchronize(std::string* error = nullptr);
     bool hasUnsavedChanges() const;
 
+    // What an observer hears of: a key stored or removed (a removal of a whole prefix reports the prefix),
+    // or a synchronise that wrote the file.
+    enum class Change { Set, Remove, Synchronize };
+    using Observer = std::function<void(Change change, std::string_view key)>;
+    // One observer of the store's changes, called on the changing thread after the change, with no lock of
+    // the store held; for the tests and reports that check what a save writes, and in which order. An
+    // empty function removes it.
+    void setObserver(Observer observer);
+
     // The file loader: a property list whose root is a dictionary.
     static std::optional<PropertyValue::Dictionary> parse(std::span<const std::uint8_t> bytes,
                                                           std::string* error = nullptr);
 
 private:
+    void notify(Change change, std::string_view key) const;
+
     const std::string _path;
     mutable std::mutex _mutex;
     std::mutex _writeMutex; // one write at a time, each of the newest content
@@ -75,6 +88,7 @@ private:
     std::uint64_t _generation = 0;
     std::uint64_t _writtenGeneration = 0;
     bool _writeBlocked = false;
+    std::shared_ptr<const Observer> _observer; // guarded by _mutex
 };
 
 } // namespace platform

@@ -136,6 +136,9 @@ void AppDelegate::loadStuff() {
     registerCareerCoders();
     acquireiCloudTokenAndStore();
     saveFileTransmogrification();
+    CloudUserDefaults::setRebuildHandler(&AppDelegate::reconstructDatas);
+    // Before any save data is made, so that a download left pending by the cloud can complete.
+    CloudUserDefaults::registerForNotifications();
     StatsManager::sharedInstance();
     GlobalSettings::sharedInstance();
     GlobalDataManager::sharedInstance();
@@ -152,6 +155,13 @@ void AppDelegate::reconstructDatas() {
 }
 
 void AppDelegate::saveStuff() {
+    // Before the loading screen has made the career there is nothing of it to save; making it here would
+    // load a profile ahead of the migration of old saves.
+    {
+        std::lock_guard lock(GlobalDataManager::careerLock());
+        if (GlobalDataManager* manager = GlobalDataManager::existingInstance())
+            manager->save();
+    }
     CloudUserDefaults::synchronize();
 }
 

@@ -73,14 +73,16 @@ public:
     // the overlay; null without a running application.
     static RootViewController* getViewController();
 
-    // The one-time data start-up: registers the career's archive classes, migrates old saves, makes the
+    // The one-time data start-up: registers the career's archive classes, migrates old saves, subscribes the
+    // cloud copy to the cloud's changes (with reconstructDatas as its rebuild), makes the
     // singletons (the empty statistics, the settings, the save-data manager, which loads the career, the
     // sounds and Game Center's), writes "ver" = 3, starts analytics and configures sharing. Called once per
     // process, by the loading screen.
     static void loadStuff();
     // Rebuilds the career data from the store, after a profile switch or a cloud download.
     static void reconstructDatas();
-    // Saves everything and writes the defaults to disk. A failed write is logged and goes no further.
+    // The full save of the career (when it is loaded) and the defaults written to disk. A failed write is
+    // logged and goes no further.
     static void saveStuff();
     // On a launch whose "wasLaunched" is not set: wipes the cloud store when "ver" is 2 or it holds keys of
     // an older format; then sets "wasLaunched". Values of the wrong kind read as missing.

@@ -1,10 +1,17 @@
 #include "career/CloudUserDefaults.h"
 
 #include "app/settings/GlobalSettings.h"
+#include "app/settings/NSDataZip.h"
+#include "career/Event.h"
+#include "career/EventBundle.h"
+#include "career/EventManager.h"
+#include "career/PilotPlayer.h"
 #include "platform/CloudStore.h"
 #include "platform/Defaults.h"
+#include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 
+#include "CareerTestSupport.h"
 #include "PrivateHome.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +106,253 @@ TEST_F(CloudUserDefaultsTest, ValuesArePresentEvenWhenZeroAndReadAcrossNumberKin
     EXPECT_TRUE(CloudUserDefaults::objectForKey("missing").isNull());
     CloudUserDefaults::setObject(nullptr, "ghost");
     EXPECT_FALSE(CloudUserDefaults::valueForKey("ghost")) << "storing nothing removes the key";
+}
+
+// The copy of a profile to and from the cloud, with the career loaded and the cloud's changes heard.
+class CloudCopyTest : public CareerDataTest {
+protected:
+    using Status = CloudUserDefaults::CopyStatus;
+    using Dictionary = platform::PropertyValue::Dictionary;
+
+    void SetUp() override {
+        CareerDataTest::SetUp();
+        CloudUserDefaults::registerForNotifications();
+        CloudUserDefaults::setRebuildHandler([this] {
+            ++_rebuilds;
+            GlobalDataManager::destroy();
+            GlobalDataManager::sharedInstance();
+        });
+    }
+    void TearDown() override {
+        platform::DispatchQueue::main().drain();
+        CloudUserDefaults::removeNotifications();
+        CloudUserDefaults::setRebuildHandler({});
+        EXPECT_FALSE(CloudUserDefaults::pendingDownload()) << "a download left waiting for the next test";
+        CloudStore::defaultStore().checkForExternalChanges();
+        CloudUserDefaults::flushiCloud();
+        GlobalSettings::sharedInstance()->setCurrentProfile(0);
+        CareerDataTest::TearDown();
+    }
+
+    // The keys of the store that begin with `prefix`.
+    static Dictionary only(const Dictionary& all, const std::string& prefix) {
+        Dictionary some;
+        for (const auto& [key, value] : all)
+            if (key.starts_with(prefix))
+                some.emplace(key, value);
+        return some;
+    }
+    static Dictionary without(Dictionary all, const std::string& prefix) {
+        std::erase_if(all, [&prefix](const auto& entry) { return entry.first.starts_with(prefix); });
+        return all;
+    }
+    static void fill(Dictionary values) {
+        for (auto& [key, value] : values)
+            Defaults::standard().set(key, std::move(value));
+    }
+    // The cloud as another device leaves it: written to the shared file, then noticed by this one.
+    static void anotherDeviceUploads(const Dictionary& values) {
+        platform::NotificationCenter elsewhere;
+        CloudStore device(CloudStore::defaultStore().path(), elsewhere);
+        for (const auto& [key, value] : values)
+            device.set(key, value);
+        ASSERT_TRUE(device.synchronize());
+    }
+    static void postChange(Dictionary userInfo) {
+        platform::NotificationCenter::defaultCenter().post(CloudStore::kDidChangeExternally,
+                                                           std::move(userInfo), &CloudStore::defaultStore());
+        platform::DispatchQueue::main().drain();
+    }
+
+    int _rebuilds = 0;
+};
+
+// An upload of profile 1 writes the profile's mirrored keys, after the full save, in place of its old
+// cloud keys; the other profiles' keys, old-format keys and the plain per-profile keys stay as they were.
+TEST_F(CloudCopyTest, AnUploadReplacesOnlyTheProfilesCloudKeys) {
+    CloudStore& cloud = CloudStore::defaultStore();
+    const Dictionary others{{"11iCloudgold", "GEZTA"}, {"?33!iCloudname", "Cat"}, {"?2!iCloudname", "Old"}};
+    for (const auto& [key, value] : others)
+        cloud.set(key, value);
+    cloud.set("?22!iCloudstale", 1);
+    ASSERT_TRUE(cloud.synchronize());
+    GlobalSettings::sharedInstance()->setCurrentProfile(1);
+    GlobalDataManager::sharedInstance()->pilotPlayer()->addGold(300);
+    fill({{"?33!iCloudgold", "GM"}});
+
+    EXPECT_EQ(CloudUserDefaults::uploadToiCloudFor(1), Status::Done);
+    const Dictionary local = only(Defaults::standard().snapshot(), "?22!iCloud");
+    ASSERT_TRUE(local.contains("?22!iCloudgold")) << "the full save ran first";
+    EXPECT_EQ(only(cloud.snapshot(), "?22!iCloud"), local);
+    EXPECT_EQ(without(cloud.snapshot(), "?22!iCloud"), others);
+    platform::NotificationCenter quiet;
+    EXPECT_EQ(CloudStore(cloud.path(), quiet).snapshot(), cloud.snapshot()) << "and it is on disk";
+}
+
+// A profile with nothing saved is not uploaded: the cloud keeps its copy.
+TEST_F(CloudCopyTest, AnUploadOfAnEmptyProfileIsRefused) {
+    CloudStore& cloud = CloudStore::defaultStore();
+    cloud.set("?33!iCloudname", "Cat");
+    ASSERT_TRUE(cloud.synchronize());
+    const Dictionary before = cloud.snapshot();
+    EXPECT_EQ(CloudUserDefaults::uploadToiCloudFor(2), Status::NothingToUpload);
+    EXPECT_EQ(cloud.snapshot(), before);
+    EXPECT_EQ(CloudUserDefaults::uploadToiCloudFor(3), Status::Failed);
+    EXPECT_EQ(CloudUserDefaults::downloadiCloudDataFor(-1), Status::Failed);
+}
+
+// A download of profile 1 replaces its mirrored keys with the cloud's, rebuilds the career from them and
+// writes them; the other profiles and profile 1's plain keys stay as they were.
+TEST_F(CloudCopyTest, ADownloadReplacesOnlyTheProfilesMirroredKeys) {
+    const std::string seven = NSDataZip::base32String(NSDataZip::bytesOf("700"));
+    const Dictionary kept{{"11iCloudgold", "GEZTA"},
+                          {"?33!iCloudname", "Cat"},
+                          {"?22!menuPosition", 3},
+                          {"?22!music_volume", 0.5}};
+    fill(kept);
+    fill({{"?22!iCloudstale", 7}, {"?22!iCloudname", "Local"}});
+    const Dictionary copy{{"?22!iCloudname", "Skipper"}, {"?22!iCloudgold", seven}};
+    anotherDeviceUploads(copy);
+    // The game hears of it when it becomes active; nothing is pending yet, so nothing is copied.
+    ASSERT_TRUE(CloudStore::defaultStore().checkForExternalChanges());
+    CloudStore::defaultStore().set("?33!iCloudname", "Cloud cat");
+    GlobalSettings::sharedInstance()->setCurrentProfile(1);
+    const WeakRef<GlobalDataManager> old(GlobalDataManager::sharedInstance());
+
+    EXPECT_EQ(CloudUserDefaults::downloadiCloudDataFor(1), Status::Done);
+    EXPECT_FALSE(CloudUserDefaults::pendingDownload());
+    EXPECT_EQ(_rebuilds, 1);
+    EXPECT_FALSE(old.get());
+    EXPECT_EQ(GlobalDataManager::sharedInstance()->pilotPlayer()->name(), "Skipper");
+    EXPECT_EQ(GlobalDataManager::sharedInstance()->pilotPlayer()->currentGold(), 700);
+    const Dictionary now = Defaults::standard().snapshot();
+    for (const auto& [key, value] : copy)
+        EXPECT_EQ(now.at(key), value) << key;
+    EXPECT_FALSE(now.contains("?22!iCloudstale")) << "replaced, not merged";
+    EXPECT_FLOAT_EQ(CloudUserDefaults::floatForKey("prog"), EventManager::progressPercent());
+    for (const auto& [key, value] : kept)
+        EXPECT_EQ(now.at(key), value) << key;
+    EXPECT_EQ(Defaults(Defaults::standard().path()).snapshot(), now) << "written to disk";
+}
+
+// F14, F15: a download that finds the cloud empty changes nothing and waits; the initial sync that then
+// brings the profile copies that profile's keys only (a key the cloud no longer holds goes) and finishes
+// the download on the main queue, so the next full save writes the downloaded career, not the old one.
+TEST_F(CloudCopyTest, ADownloadFromAnEmptyCloudWaitsForTheCloud) {
+    const Dictionary local{{"11iCloudgold", "GEZTA"},
+                           {"?22!iCloudname", "Local"},
+                           {"?22!iCloudgone", 1},
+                           {"?33!iCloudname", "Cat"}};
+    fill(local);
+    GlobalSettings::sharedInstance()->setCurrentProfile(1);
+    GlobalDataManager::sharedInstance();
+    const Dictionary before = Defaults::standard().snapshot();
+    EXPECT_EQ(CloudUserDefaults::downloadiCloudDataFor(1), Status::Pending);
+    EXPECT_EQ(CloudUserDefaults::pendingDownload(), 1);
+    EXPECT_EQ(Defaults::standard().snapshot(), before);
+    EXPECT_EQ(_rebuilds, 0);
+
+    anotherDeviceUploads({{"?22!iCloudname", "Skipper"}, {"?33!iCloudname", "Dog"}});
+    ASSERT_TRUE(CloudStore::defaultStore().checkForExternalChanges());
+    EXPECT_FALSE(CloudUserDefaults::pendingDownload()) << "claimed by the handler";
+    EXPECT_EQ(Defaults::standard().snapshot(), before) << "the copy waits for the main queue";
+    platform::DispatchQueue::main().drain();
+    EXPECT_EQ(_rebuilds, 1);
+    EXPECT_EQ(Defaults::standard().stringForKey("?22!iCloudname"), "Skipper");
+    EXPECT_EQ(Defaults::standard().stringForKey("?33!iCloudname"), "Cat") << "another profile's key";
+    EXPECT_EQ(Defaults::standard().stringForKey("11iCloudgold"), "GEZTA");
+    GlobalDataManager* manager = GlobalDataManager::sharedInstance();
+    EXPECT_EQ(manager->pilotPlayer()->name(), "Skipper");
+    ASSERT_TRUE(manager->save());
+    EXPECT_EQ(Defaults(Defaults::standard().path()).stringForKey("?22!iCloudname"), "Skipper")
+        << "the next save keeps the download";
+    EXPECT_EQ(Defaults::standard().floatForKey("?22!iCloudprog"), EventManager::progressPercent());
+}
+
+// Notices that do not complete a download change nothing: other reasons, no reason, no download pending,
+// nothing of the pending profile, and the same notice twice. A named key the cloud no longer holds is
+// removed locally.
+TEST_F(CloudCopyTest, OnlyAServerChangeOrAnInitialSyncOfThePendingProfileCounts) {
+    using Array = platform::PropertyValue::Array;
+    fill({{"?22!iCloudname", "Local"}, {"?22!iCloudgone", 1}, {"?33!iCloudname", "Cat"}});
+    const Array keys{"?22!iCloudname", "?33!iCloudname", "?22!iCloudgone"};
+    const std::string reason = CloudStore::kChangeReasonKey;
+    const std::string changed = CloudStore::kChangedKeysKey;
+    struct Case {
+        const char* what;
+        bool pending;
+        Dictionary userInfo;
+    };
+    const Case ignored[] = {
+        {"nothing pending", false, {{reason, 0}, {changed, keys}}},
+        {"a quota violation", true, {{reason, 2}, {changed, keys}}},
+        {"an account change", true, {{reason, 3}, {changed, keys}}},
+        {"no reason", true, {{changed, keys}}},
+        {"a reason that is text", true, {{reason, "0"}, {changed, keys}}},
+        {"only another profile's keys", true, {{reason, 1}, {changed, Array{"?33!iCloudname", "11iCloudx"}}}},
+        {"no keys", true, {{reason, 1}}},
+    };
+    const Dictionary before = Defaults::standard().snapshot();
+    for (const Case& c : ignored) {
+        SCOPED_TRACE(c.what);
+        // An empty cloud file: the download waits.
+        if (c.pending) {
+            EXPECT_EQ(CloudUserDefaults::downloadiCloudDataFor(1), Status::Pending);
+        }
+        postChange(c.userInfo);
+        EXPECT_EQ(Defaults::standard().snapshot(), before);
+        EXPECT_EQ(CloudUserDefaults::pendingDownload().has_value(), c.pending);
+        EXPECT_EQ(_rebuilds, 0);
+    }
+
+    ASSERT_EQ(CloudUserDefaults::pendingDownload(), 1);
+    CloudStore::defaultStore().set("?22!iCloudname", "Skipper");
+    CloudStore::defaultStore().set("?33!iCloudname", "Dog");
+    postChange({{reason, 0}, {changed, keys}});
+    postChange({{reason, 0}, {changed, keys}});
+    EXPECT_EQ(_rebuilds, 1) << "the second notice finds nothing pending";
+    EXPECT_EQ(Defaults::standard().stringForKey("?22!iCloudname"), "Skipper");
+    EXPECT_FALSE(Defaults::standard().contains("?22!iCloudgone"));
+    EXPECT_EQ(Defaults::standard().stringForKey("?33!iCloudname"), "Cat");
+}
+
+// The safety tests compare the progress of the profile that is copied: live for the current profile, its
+// stored progress for another slot, against the slot's progress in the cloud.
+TEST_F(CloudCopyTest, TheSafetyTestsCompareTheCopiedProfilesProgress) {
+    EventBundle* events = GlobalDataManager::sharedInstance()->getEventForCategory(0);
+    for (int i = 0; i < 4; ++i)
+        events->events()[std::size_t(i)]->setBestPos(1);
+    const double live = EventManager::progressPercent();
+    ASSERT_GT(live, 0);
+    CloudStore& cloud = CloudStore::defaultStore();
+    struct Case {
+        const char* what;
+        int slot;
+        double local; // stored "prog" of a slot that is not current
+        double inCloud;
+        bool upload, download;
+    };
+    const Case cases[] = {
+        {"current, equal", 0, 0, live, true, true},
+        {"current, more in the cloud", 0, 0, live + 20, false, true},
+        {"current, less in the cloud", 0, 0, live - 1, true, false},
+        {"another slot, equal", 1, 40, 40, true, true},
+        {"another slot, more in the cloud", 1, 40, 60, false, true},
+        {"another slot, less in the cloud", 2, 80, 60, true, false},
+        {"another slot, nothing anywhere", 2, 0, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string prefix = CloudUserDefaults::profilePrefix(c.slot);
+        cloud.set(prefix + "prog", c.inCloud);
+        if (c.slot != 0)
+            Defaults::standard().set(prefix + "prog", float(c.local));
+        EXPECT_EQ(CloudUserDefaults::isSafeToUploadCurrentProfile(c.slot), c.upload);
+        EXPECT_EQ(CloudUserDefaults::isSafeToDownloadCurrentProfile(c.slot), c.download);
+    }
+    cloud.set("11iCloudprog", live + 20);
+    EXPECT_FALSE(CloudUserDefaults::isSafeToUploadCurrentProfile());
+    EXPECT_TRUE(CloudUserDefaults::isSafeToDownloadCurrentProfile());
 }
 
 } // namespace

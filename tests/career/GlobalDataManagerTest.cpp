@@ -4,15 +4,27 @@
 #include "career/BestStat.h"
 #include "career/BestTimesDictionary.h"
 #include "career/CloudUserDefaults.h"
+#include "career/EquipmentItem.h"
+#include "career/EquipmentSlots.h"
+#include "career/Event.h"
+#include "career/EventBundle.h"
+#include "career/EventManager.h"
 #include "career/League.h"
+#include "career/LicenseBundle.h"
 #include "career/PilotLeagueInfo.h"
 #include "career/PilotNpc.h"
 #include "career/PilotPlayer.h"
 #include "career/ProfileSettings.h"
+#include "career/RozaStats.h"
+#include "career/StoryRecord.h"
+#include "platform/DispatchQueue.h"
 
 #include "CareerTestSupport.h"
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -21,7 +33,64 @@ using platform::Defaults;
 using platform::KeyedArchiver;
 using platform::PropertyValue;
 
-using GlobalDataManagerTest = CareerDataTest;
+// The story's record as the story will make it: conversations done, archived under "StoryCoordinator".
+class TestStory : public StoryRecord {
+public:
+    std::int64_t done = 0;
+    void encodeWithCoder(platform::KeyedArchiver& coder) const { coder.encodeInt("done", done); }
+    static TestStory* initWithCoder(platform::KeyedUnarchiver& coder) {
+        TestStory* story = newAutoreleased<TestStory>();
+        story->done = coder.decodeInt("done");
+        return story;
+    }
+};
+
+class GlobalDataManagerTest : public CareerDataTest {
+protected:
+    void TearDown() override {
+        GlobalDataManager::destroy();
+        GlobalDataManager::setStoryRecordFactory({});
+        platform::CoderRegistry::remove(StoryRecord::kStoreKey);
+        Defaults::standard().setObserver({});
+        CareerDataTest::TearDown();
+    }
+
+    // The story registers itself, as it will at start-up.
+    static void withStory() {
+        platform::CoderRegistry::add<TestStory>(StoryRecord::kStoreKey);
+        GlobalDataManager::setStoryRecordFactory(
+            [] { return RefPtr<StoryRecord>(RefPtr<TestStory>::make()); });
+    }
+
+    // The defaults keys a call writes or removes, in order, with "<synchronize>" where the file is written.
+    static std::vector<std::string> writesOf(const std::function<void()>& call) {
+        std::vector<std::string> keys;
+        std::mutex mutex;
+        Defaults::standard().setObserver([&](Defaults::Change change, std::string_view key) {
+            std::lock_guard lock(mutex);
+            keys.emplace_back(change == Defaults::Change::Synchronize ? "<synchronize>" : std::string(key));
+        });
+        call();
+        Defaults::standard().setObserver({});
+        return keys;
+    }
+
+    static std::vector<std::string> mirrored(std::initializer_list<const char*> keys) {
+        std::vector<std::string> all;
+        for (const char* key : keys)
+            all.push_back(CloudUserDefaults::mirroredKey(key));
+        return all;
+    }
+
+    static PropertyValue::Data ghost(std::uint8_t fill, std::size_t size = 64) {
+        return PropertyValue::Data(size, fill);
+    }
+};
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 TEST_F(GlobalDataManagerTest, AFirstStartHasThePilotsAFreshPlayerAndNoTimes) {
     GlobalDataManager* manager = GlobalDataManager::sharedInstance();
@@ -157,6 +226,269 @@ TEST_F(GlobalDataManagerTest, NoThreadSeesAHalfLoadedManager) {
     destroyer.join();
     EXPECT_EQ(looks.load(), 200);
     EXPECT_EQ(incomplete.load(), 0);
+}
+
+// Each save point writes its keys in the order of its table, and no others: the bundles and the story only
+// at the full and end-of-game saves, the synchronise only where a save point ends with one.
+TEST_F(GlobalDataManagerTest, EachSavePointWritesItsKeysInOrder) {
+    withStory();
+    GlobalDataManager* manager = GlobalDataManager::sharedInstance();
+    ASSERT_TRUE(manager->storyCoordinator());
+    // What the parts write by themselves, so the order of the parts can be checked.
+    PilotPlayer* player = manager->pilotPlayer();
+    const auto playerKeys = writesOf([&] { player->save(); });
+    const auto currencyKeys = writesOf([&] { player->saveCurrency(); });
+    const auto bundleKeys = writesOf([&] {
+        for (int category = 0; category < 4; ++category)
+            manager->getLicenseForCategory(category)->save();
+        for (int category = 0; category < 4; ++category)
+            manager->getEventForCategory(category)->save();
+    });
+    const auto settingsKeys = writesOf([] {
+        WKLSounds::sharedInstance()->save();
+        GlobalSettings::sharedInstance()->save();
+        ProfileSettings::sharedInstance()->save();
+    });
+    ASSERT_FALSE(playerKeys.empty());
+    ASSERT_EQ(bundleKeys.size(), 4u * 6 + 4) << "four trophies and twenty licence times, four event trophies";
+    const std::vector<std::string> sync{"<synchronize>"};
+    const std::vector<std::string> ghosts{GlobalSettings::keyForCurrentProfile("trainingghosts")};
+
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"save", [&] { EXPECT_TRUE(manager->save()); },
+         settingsKeys + mirrored({"StoryCoordinator"}) + playerKeys + bundleKeys +
+             mirrored({"prog", "besttimes", "newyearseve"}) + ghosts + sync},
+        {"endgameSave", [&] { EXPECT_TRUE(manager->endgameSave()); },
+         playerKeys + bundleKeys + mirrored({"prog", "besttimes", "newyearseve"}) + sync},
+        {"midgameSave", [&] { EXPECT_TRUE(manager->midgameSave()); }, currencyKeys + mirrored({"besttimes"})},
+        {"ingameSave", [&] { manager->ingameSave(); }, currencyKeys},
+        {"saveStoryData", [&] { EXPECT_TRUE(manager->saveStoryData()); }, mirrored({"StoryCoordinator"})},
+        {"ghostSave", [&] { EXPECT_TRUE(manager->ghostSave()); }, ghosts},
+        {"bestTimeSave", [&] { EXPECT_TRUE(manager->bestTimeSave()); }, mirrored({"besttimes"})},
+        {"eventInfosSave", [&] { EXPECT_TRUE(manager->eventInfosSave()); }, mirrored({"newyearseve"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Something to write, so that every synchronise reaches the file.
+        Defaults::standard().set("unsaved", 1);
+        EXPECT_EQ(writesOf(c.call), c.keys);
+    }
+}
+
+// The ghost store keeps one ghost per (licence category, track): the newest. Ghosts reach the disk with
+// ghostSave, under the plain key, never mirrored.
+TEST_F(GlobalDataManagerTest, TheGhostStoreKeepsTheNewestGhostOfEachPair) {
+    GlobalDataManager* manager = GlobalDataManager::sharedInstance();
+    EXPECT_TRUE(manager->trainingGhostFor(7, 2).isNull());
+    manager->saveTrainingGhostFor(7, 2, ghost(1));
+    manager->saveTrainingGhostFor(7, 2, ghost(2));
+    manager->saveTrainingGhostFor(3, 2, ghost(3));
+    EXPECT_EQ(manager->trainingGhostFor(7, 2), PropertyValue(ghost(2)));
+    EXPECT_TRUE(manager->trainingGhostFor(7, 1).isNull()) << "a category never stored";
+    EXPECT_TRUE(manager->trainingGhostFor(2, 3).isNull()) << "arguments are track, then category";
+    EXPECT_FALSE(Defaults::standard().contains("11trainingghosts")) << "kept in memory until ghostSave";
+    ASSERT_TRUE(manager->ghostSave());
+    EXPECT_TRUE(Defaults::standard().contains("11trainingghosts"));
+    EXPECT_FALSE(CloudUserDefaults::valueForKey("trainingghosts"));
+
+    manager = reloaded();
+    EXPECT_EQ(manager->trainingGhostFor(7, 2), PropertyValue(ghost(2)));
+    EXPECT_EQ(manager->trainingGhostFor(3, 2), PropertyValue(ghost(3)));
+    EXPECT_TRUE(manager->trainingGhostFor(7, 0).isNull());
+}
+
+// Everything the career holds comes back after a full save and a rebuild.
+TEST_F(GlobalDataManagerTest, AWholeProfileComesBackThroughSaveAndReload) {
+    withStory();
+    GlobalDataManager* manager = GlobalDataManager::sharedInstance();
+    PilotPlayer* player = manager->pilotPlayer();
+    player->addGold(1300);
+    ASSERT_TRUE(player->addRoza(RozaStats::createRozaStatsFromType(0)));
+    ASSERT_TRUE(player->addRoza(RozaStats::createRozaStatsFromType(6)));
+    player->rozaWithType(0)->getEquipmentSlots(0)->equipmentArray().front()->setUpgradeTo(3);
+    EventBundle* events = manager->getEventForCategory(0);
+    for (std::size_t i = 0; i < 3; ++i) {
+        events->events()[i]->setBestPos(int(i) + 1);
+        events->events()[i]->setBestTime(40.5f + float(i));
+        events->events()[i]->save();
+    }
+    events->updateTrophy();
+    manager->bestTimesDic()->addBestTime(5, 2, 6, 6, 43.25f);
+    manager->saveTrainingGhostFor(7, 2, ghost(9, 20000));
+    static_cast<TestStory*>(manager->storyCoordinator())->done = 12;
+    const float progress = EventManager::progressPercent();
+    ASSERT_TRUE(manager->save());
+
+    manager = reloaded();
+    player = manager->pilotPlayer();
+    EXPECT_EQ(player->currentGold(), 1300);
+    ASSERT_EQ(player->boatsOwnedList().size(), 2u);
+    EXPECT_EQ(player->rozaWithType(0)->getEquipmentSlots(0)->equipmentArray().front()->nbUpgrade(), 3);
+    events = manager->getEventForCategory(0);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(events->events()[i]->posBest(), int(i) + 1);
+        EXPECT_FLOAT_EQ(events->events()[i]->bestTime(), 40.5f + float(i));
+    }
+    EXPECT_EQ(events->currentTrophy(), 0) << "the weakest event has none";
+    EXPECT_FLOAT_EQ(manager->bestTimesDic()->getBestTrainingTime(6), 43.25f);
+    EXPECT_EQ(manager->trainingGhostFor(7, 2), PropertyValue(ghost(9, 20000)));
+    ASSERT_TRUE(dynamic_cast<TestStory*>(manager->storyCoordinator()));
+    EXPECT_EQ(static_cast<TestStory*>(manager->storyCoordinator())->done, 12);
+    EXPECT_FLOAT_EQ(CloudUserDefaults::floatForKey("prog"), progress);
+    EXPECT_FLOAT_EQ(EventManager::progressPercent(), progress);
+    // And it was on disk, not only in memory.
+    Defaults file(Defaults::standard().path());
+    EXPECT_EQ(file.snapshot(), Defaults::standard().snapshot());
+    EXPECT_TRUE(copies().empty());
+}
+
+// Without the story's factory nothing is held and nothing is written; what is stored stays as it was.
+// With it, a record that cannot be read is kept aside and the story starts afresh.
+TEST_F(GlobalDataManagerTest, TheStoryRecordIsTheStorysOwnBusiness) {
+    const PropertyValue foreign("not a record");
+    CloudUserDefaults::setObject(foreign, "StoryCoordinator");
+    GlobalDataManager* manager = GlobalDataManager::sharedInstance();
+    EXPECT_EQ(manager->storyCoordinator(), nullptr);
+    EXPECT_TRUE(manager->saveStoryData());
+    EXPECT_TRUE(manager->save());
+    EXPECT_EQ(CloudUserDefaults::objectForKey("StoryCoordinator"), foreign);
+    EXPECT_TRUE(copies().empty());
+
+    withStory();
+    manager = reloaded();
+    ASSERT_TRUE(dynamic_cast<TestStory*>(manager->storyCoordinator()));
+    EXPECT_EQ(static_cast<TestStory*>(manager->storyCoordinator())->done, 0);
+    EXPECT_EQ(onlyCopyOf(CloudUserDefaults::mirroredKey("StoryCoordinator")), "not a record");
+}
+
+// A ghost store of the wrong shape loads what is well formed and keeps the stored value aside.
+TEST_F(GlobalDataManagerTest, GhostsOfTheWrongShapeAreLeftOutAndTheRestLoads) {
+    const PropertyValue::Dictionary good{{"t7", ghost(5)}};
+    struct Case {
+        const char* what;
+        PropertyValue stored;
+        bool keepsGood;
+    };
+    const Case cases[] = {
+        {"text", PropertyValue("ghosts"), false},
+        {"no archive", PropertyValue(ghost(0x42)), false},
+        {"an array", PropertyValue(*KeyedArchiver::archive(PropertyValue::Array{1, 2})), false},
+        {"a category that is no dictionary",
+         PropertyValue(*KeyedArchiver::archive(PropertyValue::Dictionary{{"l2", good}, {"l1", 4}})), true},
+        {"a key that is no category",
+         PropertyValue(*KeyedArchiver::archive(PropertyValue::Dictionary{{"l2", good}, {"x1", good}})), true},
+        {"a category spelt another way",
+         PropertyValue(*KeyedArchiver::archive(PropertyValue::Dictionary{{"l2", good}, {"l02", good}})),
+         true},
+        {"a track key that is no track",
+         PropertyValue(*KeyedArchiver::archive(PropertyValue::Dictionary{
+             {"l2", PropertyValue::Dictionary{{"t7", ghost(5)}, {"track", ghost(6)}}}})),
+         true},
+        {"a ghost that is no data",
+         PropertyValue(*KeyedArchiver::archive(
+             PropertyValue::Dictionary{{"l2", PropertyValue::Dictionary{{"t7", ghost(5)}, {"t8", "fast"}}}})),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeCopies();
+        Defaults::standard().set("11trainingghosts", c.stored);
+        GlobalDataManager* manager = reloaded();
+        EXPECT_EQ(manager->trainingGhostFor(7, 2), c.keepsGood ? PropertyValue(ghost(5)) : PropertyValue());
+        EXPECT_TRUE(manager->trainingGhostFor(8, 2).isNull());
+        EXPECT_TRUE(manager->trainingGhostFor(7, 1).isNull());
+        EXPECT_EQ(copies().size(), 1u);
+        EXPECT_EQ(Defaults::standard().object("11trainingghosts"), c.stored) << "left as it was until saved";
+    }
+}
+
+// A wipe leaves the profile empty on disk too: the old best times do not come back with the next rebuild.
+TEST_F(GlobalDataManagerTest, AResetWipesTheBestTimesOnDiskToo) {
+    GlobalDataManager* manager = GlobalDataManager::sharedInstance();
+    manager->pilotPlayer()->addGold(500);
+    manager->bestTimesDic()->addBestTime(5, 2, 6, 6, 43.0f);
+    manager->saveTrainingGhostFor(6, 1, ghost(1));
+    ProfileSettings::sharedInstance()->setIsTutoOver(true);
+    ASSERT_TRUE(manager->save());
+
+    ASSERT_TRUE(manager->reset());
+    ASSERT_TRUE(manager->bestTimesDic());
+    EXPECT_TRUE(manager->bestTimesDic()->dic().empty());
+    manager = reloaded();
+    EXPECT_TRUE(manager->bestTimesDic()->dic().empty());
+    EXPECT_EQ(manager->bestTimesDic()->getBestTrainingTime(6), BestTimesDictionary::kNoTime);
+    EXPECT_TRUE(manager->trainingGhostFor(6, 1).isNull());
+    EXPECT_EQ(manager->pilotPlayer()->currentGold(), 0);
+    EXPECT_EQ(manager->pilotPlayer()->currentLeague(), 0);
+    EXPECT_FALSE(ProfileSettings::sharedInstance()->isTutoOver());
+}
+
+// A save that cannot write the file says so; what it could not write stays in memory for the next try.
+TEST_F(GlobalDataManagerTest, ASaveThatCannotWriteTheFileSaysSo) {
+    GlobalDataManager* manager = GlobalDataManager::sharedInstance();
+    manager->pilotPlayer()->addGold(70);
+    const std::filesystem::path file(Defaults::standard().path());
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file); // nothing can be renamed over a folder
+    EXPECT_FALSE(manager->save());
+    EXPECT_FALSE(manager->endgameSave());
+    EXPECT_TRUE(Defaults::standard().hasUnsavedChanges());
+    std::filesystem::remove(file);
+    EXPECT_TRUE(manager->save());
+    EXPECT_EQ(Defaults(file.string()).snapshot(), Defaults::standard().snapshot());
+}
+
+// The race's end-of-race accounting runs on its own queue, in the order the race runs it, while the main
+// thread reads the career and saves it: the career lock keeps every save point whole.
+TEST_F(GlobalDataManagerTest, TheEndOfRaceSequenceRunsBesideMainThreadSaves) {
+    GlobalDataManager* manager = GlobalDataManager::sharedInstance();
+    const std::shared_ptr<platform::DispatchQueue> syncSave = platform::DispatchQueue::serial("syncSave");
+    const std::shared_ptr<platform::DispatchQueue> ghosts = platform::DispatchQueue::serial("GhostQueue");
+    std::atomic<int> failed{0};
+    for (int i = 0; i < 9; ++i) {
+        syncSave->async([&, i] {
+            std::lock_guard lock(GlobalDataManager::careerLock());
+            GlobalDataManager* shared = GlobalDataManager::sharedInstance();
+            EventBundle* events = shared->getEventForCategory(0);
+            Event* event = events->events()[std::size_t(i)].get();
+            const int place = 1 + i % 3;
+            event->checkToUnlockLicenseBundle(place);
+            shared->pilotPlayer()->addGold(EventManager::calculateCoinGainFor(event, place));
+            shared->pilotPlayer()->addTool(EventManager::calculateToolGainFor(event, place));
+            event->setBestPos(place);
+            event->save();
+            shared->pilotPlayer()->addGold(events->updateTrophy());
+            EventManager::newlyUnlockedRozaFor(0);
+            failed += shared->endgameSave() ? 0 : 1;
+        });
+        ghosts->async([&, i] {
+            GlobalDataManager* shared = GlobalDataManager::sharedInstance();
+            shared->saveTrainingGhostFor(i, 0, ghost(std::uint8_t(i)));
+            failed += shared->ghostSave() ? 0 : 1;
+            shared->ingameSave();
+        });
+    }
+    for (int round = 0; round < 20; ++round) {
+        const float progress = EventManager::progressPercent();
+        EXPECT_GE(progress, 0.0f);
+        EXPECT_LE(progress, 100.0f * 9 / 99 + 0.001f);
+        EXPECT_GE(manager->pilotPlayer()->currentGold(), 0);
+        failed += manager->save() ? 0 : 1;
+    }
+    syncSave->sync([] {});
+    ghosts->sync([] {});
+    EXPECT_EQ(failed.load(), 0);
+    const std::int32_t gold = manager->pilotPlayer()->currentGold();
+    manager = reloaded();
+    EXPECT_EQ(EventManager::completedWithAtLeast(1, 0), 9);
+    EXPECT_EQ(manager->pilotPlayer()->currentGold(), gold) << "the last end-of-game save holds everything";
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(manager->trainingGhostFor(i, 0), PropertyValue(ghost(std::uint8_t(i))));
 }
 
 } // namespace
