@@ -26,11 +26,18 @@
 #include "career/Weapon.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/AutoreleasePool.h"
+#include "platform/Defaults.h"
 #include "platform/DeviceProfile.h"
 #include "race/course/Track.h"
+#include "race/course/surface/TrackData.h"
+#include "tools/lab/LabDump.h"
 
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
+
+using platform::PropertyValue;
 
 namespace {
 
@@ -281,6 +288,8 @@ void printPilots(std::FILE* out) {
 void printProfile(std::FILE* out) {
     StoredValue::setKeepsCopies(false);
     const GlobalSettings* settings = GlobalSettings::sharedInstance();
+    // The keys as stored, before loading the career can add any in memory.
+    const PropertyValue::Dictionary stored = platform::Defaults::standard().snapshot();
     std::lock_guard lock(GlobalDataManager::careerLock());
     GlobalDataManager* manager = GlobalDataManager::sharedInstance();
     const PilotPlayer* player = manager->pilotPlayer();
@@ -330,6 +339,54 @@ void printProfile(std::FILE* out) {
                 lap(best->getBestArcadeTime(track)).c_str(), lap(best->getBestEventTime(track)).c_str());
     AutoreleasePool pool;
     std::fprintf(out, "all boats: %s\n", counts(*best->getBestStatAllBoats()).c_str());
+
+    for (int category = 0; category < LicenseBundle::kCategoryCount; ++category) {
+        const LicenseBundle* licences = manager->getLicenseForCategory(category);
+        const EventBundle* events = manager->getEventForCategory(category);
+        int medals = 0, results = 0;
+        for (const RefPtr<License>& test : licences->licenses())
+            medals += test->getTrophy() > 0 ? 1 : 0;
+        for (const RefPtr<Event>& event : events->events())
+            results += event->posBest() > 0 ? 1 : 0;
+        std::fprintf(out,
+                     "category %d: licences locked %s, trophy %s, %d of %zu with a medal; events locked %s, "
+                     "trophy %s, %d of %zu with a place\n",
+                     category, yesNo(licences->isLocked()), trophy(licences->currentTrophy()).c_str(), medals,
+                     licences->licenses().size(), yesNo(events->isLocked()),
+                     trophy(events->currentTrophy()).c_str(), results, events->events().size());
+    }
+    std::fprintf(out, "progress %.2f%%\n", double(EventManager::progressPercent()));
+    std::fprintf(out, "story record: %s\n",
+                 manager->storyCoordinator() ? "held" : "none (no story to hold it)");
+    int ghosts = 0;
+    for (int category = 0; category < LicenseBundle::kCategoryCount; ++category)
+        for (int track = 0; track < TrackData::kTrackTypeCount; ++track) {
+            const PropertyValue ghost = manager->trainingGhostFor(track, category);
+            if (ghost.isNull())
+                continue;
+            ++ghosts;
+            std::fprintf(out, "  ghost of category %d on track %d: %s\n", category, track,
+                         describeValue(ghost).c_str());
+        }
+    std::fprintf(out, "%d training ghosts\n", ghosts);
+
+    // Every stored key of the slot: the mirrored ones (the career, copied to and from the cloud), then the
+    // plain per-profile ones, which stay on this machine.
+    const std::string prefix = settings->currentProfSaveStr();
+    const std::string mirrored = CloudUserDefaults::profilePrefix(settings->currentProfile());
+    std::vector<std::pair<std::string, const PropertyValue*>> own, plain;
+    for (const auto& [key, value] : stored) {
+        if (key.starts_with(mirrored))
+            own.emplace_back(key.substr(mirrored.size()), &value);
+        else if (key.starts_with(prefix) && key.size() > prefix.size())
+            plain.emplace_back(key.substr(prefix.size()), &value);
+    }
+    std::fprintf(out, "mirrored keys (%zu):\n", own.size());
+    for (const auto& [key, value] : own)
+        std::fprintf(out, "  %s = %s\n", key.c_str(), describeValue(*value).c_str());
+    std::fprintf(out, "plain keys, never copied to the cloud (%zu):\n", plain.size());
+    for (const auto& [key, value] : plain)
+        std::fprintf(out, "  plain %s = %s\n", key.c_str(), describeValue(*value).c_str());
 }
 
 void printEvents(std::FILE* out) {

@@ -1,6 +1,7 @@
 #include "tools/lab/LabDump.h"
 
 #include "app/settings/GlobalSettings.h"
+#include "app/settings/NSDataZip.h"
 #include "app/shell/Hardware.h"
 #include "app/shell/Tools.h"
 #include "app/shell/WKL_IAP.h"
@@ -23,34 +24,6 @@ namespace {
 
 const char* yesNo(bool value) {
     return value ? "YES" : "NO";
-}
-
-// A value on one line: numbers and text as they are, containers and data by their size.
-std::string describe(const PropertyValue& value) {
-    char text[64];
-    switch (value.type()) {
-    case PropertyValue::Type::Null:
-        return "null";
-    case PropertyValue::Type::Bool:
-        return std::string("bool ") + yesNo(value.toBool());
-    case PropertyValue::Type::Integer:
-        std::snprintf(text, sizeof text, "integer %" PRId64, value.toInteger());
-        return text;
-    case PropertyValue::Type::Real:
-        std::snprintf(text, sizeof text, "real %g", value.toDouble());
-        return text;
-    case PropertyValue::Type::String:
-        return "string \"" + *value.string() + "\"";
-    case PropertyValue::Type::Data:
-        return "data, " + std::to_string(value.data()->size()) + " bytes";
-    case PropertyValue::Type::Array:
-        return "array of " + std::to_string(value.array()->size());
-    case PropertyValue::Type::Dictionary:
-        return "dictionary of " + std::to_string(value.dictionary()->size());
-    case PropertyValue::Type::Object:
-        return "object";
-    }
-    return "?";
 }
 
 void printSettings(std::FILE* out) {
@@ -103,18 +76,47 @@ void printDefaults(std::FILE* out) {
     std::fprintf(out, "%s: %zu keys\n", platform::Defaults::standard().path().c_str(), all.size());
     std::fprintf(out, "plain (%zu):\n", plain.size());
     for (const auto& [key, value] : plain)
-        std::fprintf(out, "  %s = %s\n", key.c_str(), describe(*value).c_str());
+        std::fprintf(out, "  %s = %s\n", key.c_str(), describeValue(*value).c_str());
     for (const auto& [title, groups] :
          {std::pair{"per-profile", &perProfile}, std::pair{"mirrored", &mirrored}})
         for (int profile = 0; profile < GlobalSettings::ProfileCount; ++profile) {
             const auto& keys = (*groups)[profile];
             std::fprintf(out, "%s, profile %d (%zu):\n", title, profile, keys.size());
             for (const auto& [key, value] : keys)
-                std::fprintf(out, "  %s = %s\n", key.c_str(), describe(*value).c_str());
+                std::fprintf(out, "  %s = %s\n", key.c_str(), describeValue(*value).c_str());
         }
 }
 
 } // namespace
+
+std::string describeValue(const PropertyValue& value) {
+    char text[64];
+    switch (value.type()) {
+    case PropertyValue::Type::Null:
+        return "null";
+    case PropertyValue::Type::Bool:
+        return std::string("bool ") + yesNo(value.toBool());
+    case PropertyValue::Type::Integer:
+        std::snprintf(text, sizeof text, "integer %" PRId64, value.toInteger());
+        return text;
+    case PropertyValue::Type::Real:
+        std::snprintf(text, sizeof text, "real %g", value.toDouble());
+        return text;
+    case PropertyValue::Type::String:
+        return "string \"" + *value.string() + "\"";
+    case PropertyValue::Type::Data:
+        std::snprintf(text, sizeof text, "data, %zu bytes, crc32 %08x", value.data()->size(),
+                      NSDataZip::crc32(*value.data()));
+        return text;
+    case PropertyValue::Type::Array:
+        return "array of " + std::to_string(value.array()->size());
+    case PropertyValue::Type::Dictionary:
+        return "dictionary of " + std::to_string(value.dictionary()->size());
+    case PropertyValue::Type::Object:
+        return "object";
+    }
+    return "?";
+}
 
 // The catalogue the simulated store sells, with each product's index and price as the store screen shows
 // them, the store's mode, and the transactions it still holds for the game.
@@ -186,7 +188,8 @@ const std::vector<LabDump>& labDumps() {
         {"pilots", "the 85 computer-driven pilots with their colours, mistakes, boosts, guns and boats",
          &printPilots},
         {"profile",
-         "a profile's player, league information and best times as the game loads them (--profile N)",
+         "a whole profile as the game loads it: player, league, best times, bundles, ghosts and every "
+         "stored key of the slot (--profile N)",
          &printProfile, true},
         {"events", "the 100 events with their bundles, opponents and a profile's results (--profile N)",
          &printEvents, true},

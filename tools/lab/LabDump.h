@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/PropertyValue.h"
+
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // One report of the lab: some of the game's state, printed as text.
@@ -14,3 +17,7 @@ struct LabDump {
 
 const std::vector<LabDump>& labDumps();
 const LabDump* findLabDump(const char* name);
+
+// A value on one line: numbers and text as they are, containers by their size, data by its size and CRC-32
+// (so that two copies of a save can be compared line by line).
+std::string describeValue(const platform::PropertyValue& value);

@@ -4,17 +4,20 @@
 //                  [--drag X1,Y1:X2,Y2@F1-F2 ...] [--seed N] [the scene's own options]
 //     wakeloop-lab --list
 //     wakeloop-lab dump WHAT [--profile N] [--device D]
+//     wakeloop-lab cloud upload|download N
 //
 // A scene is shown on the engine set up as the game sets it up; without a name the title screen opens.
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
 #include "career/CareerCoders.h"
+#include "career/GlobalDataManager.h"
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/host/VLEngineHost.h"
 #include "menus/front/ProfileBox.h"
 #include "menus/front/SceneMainMenu.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/LaunchOptions.h"
+#include "tools/lab/LabCloud.h"
 #include "tools/lab/LabDump.h"
 #include "tools/lab/LabScene.h"
 
@@ -30,6 +33,7 @@ namespace {
 const char* const kSynopsis = "usage: wakeloop-lab [SCENE [WORDS]] [options]\n"
                               "       wakeloop-lab --list\n"
                               "       wakeloop-lab dump WHAT [--profile N]\n"
+                              "       wakeloop-lab cloud upload|download N\n"
                               "without SCENE the title screen opens";
 
 int usageError(const std::string& message, std::span<const LaunchOptions::Extra> extras) {
@@ -111,6 +115,22 @@ int main(int argc, char** argv) {
         AutoreleasePool pool;
         dump->print(stdout);
         return 0;
+    }
+    if (!words.empty() && words.front() == "cloud") {
+        if (words.size() != 3 || (words[1] != "upload" && words[1] != "download") ||
+            (words[2] != "0" && words[2] != "1" && words[2] != "2"))
+            return usageError("cloud wants 'upload' or 'download' and a profile 0 to 2", extras);
+        // Loading the career reads the art, as in the game.
+        VLEngineHost host(options);
+        if (!AppDelegate::setUpEngine(host)) {
+            std::fprintf(stderr, "wakeloop-lab: no OpenGL ES 2.0 context for the copy; see the log\n");
+            return 1;
+        }
+        registerCareerCoders();
+        AutoreleasePool pool;
+        const int code = runCloudCopy(words[1] == "upload", words[2][0] - '0', stdout);
+        GlobalDataManager::destroy();
+        return code;
     }
     const std::string name = words.empty() ? "title" : words.front();
     const LabScene* entry = findLabScene(name.c_str());
