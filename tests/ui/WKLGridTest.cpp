@@ -11,6 +11,7 @@
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/Defaults.h"
+#include "platform/Localization.h"
 #include "ui/WKLGrid.h"
 
 #include <cmath>
@@ -235,7 +236,7 @@ TEST_F(WKLGridTest, TheTitleGridNamesTheResultsColumnsInYellow) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             auto* label = dynamic_cast<VLLabelBMFont*>(grid->labels()[i].get());
             ASSERT_NE(label, nullptr);
-            EXPECT_EQ(label->string(), names[i]);
+            EXPECT_EQ(label->string(), platform::Localization::localized(names[i]));
             EXPECT_EQ(label->color(), (vlColor3B{255, 255, 0}));
             EXPECT_FLOAT_EQ(label->scale(), i == 0 || i == 2 ? 0.95f : 1.0f) << names[i];
         }

@@ -63,22 +63,30 @@ constexpr std::array kGlyphs{
 
 constexpr std::array<BitmapFonts::Style, 4> kStyles{{
     {"zozazFont2", 2, false},
-    {"zozazFontLarge2", 2, false},
+    // The results tables' font: white letters on light grey cells need a shadow to be read, and a shadow
+    // (unlike a rim) leaves the letters' advance, and so the table's columns, as they are.
+    {"zozazFontLarge2", 2, false, true},
     {"zozazFontOutline2", 2, true},
     {"zozazFontLargeOutline2", 2, true},
 }};
 
 constexpr std::array<std::string_view, 9> kKerning{"AV", "VA", "AT", "TA", "AY", "YA", "LT", "LV", "LY"};
 
-// One glyph at dot resolution, with its rim when the style has one.
-PixelCanvas dots(const BitmapFonts::Glyph& g, bool outline) {
-    const int rim = outline ? 1 : 0;
-    PixelCanvas canvas(g.width + 2 * rim, BitmapFonts::kRows + 2 * rim);
+// One glyph at dot resolution, with its rim or its shadow (one dot right and down) when the style has one.
+PixelCanvas dots(const BitmapFonts::Glyph& g, const BitmapFonts::Style& style) {
+    const int rim = style.outline ? 1 : 0;
+    const int shadow = style.shadow ? 1 : 0;
+    PixelCanvas canvas(g.width + 2 * rim + shadow, BitmapFonts::kRows + 2 * rim + shadow);
+    if (shadow)
+        for (int y = 0; y < BitmapFonts::kRows; ++y)
+            for (int x = 0; x < g.width; ++x)
+                if (g.ink(x, y))
+                    canvas.set(x + 1, y + 1, Palette::kOutline);
     for (int y = 0; y < BitmapFonts::kRows; ++y)
         for (int x = 0; x < g.width; ++x)
             if (g.ink(x, y))
                 canvas.set(x + rim, y + rim, Palette::kHullWhite);
-    if (outline)
+    if (style.outline)
         canvas.outline(Palette::kOutline, true);
     return canvas;
 }
@@ -121,7 +129,7 @@ BitmapFonts::Font BitmapFonts::build(const Style& style, int density, std::strin
         throw std::invalid_argument("density and unit are whole pixels");
     const int dot = style.unit * density;
     const int rim = style.outline ? 1 : 0;
-    const int cellHeight = kRows + 2 * rim;
+    const int cellHeight = kRows + 2 * rim + (style.shadow ? 1 : 0);
     const int lineHeight = (kRows + (style.outline ? 1 : 2)) * dot;
     const std::string chars = characters();
 
@@ -135,7 +143,7 @@ BitmapFonts::Font BitmapFonts::build(const Style& style, int density, std::strin
     std::vector<Placed> placed;
     int x = 1, y = 1;
     for (char c : chars) {
-        PixelCanvas canvas = dots(glyph(c), style.outline);
+        PixelCanvas canvas = dots(glyph(c), style);
         if (x + canvas.width() + 1 > kPageDots) {
             x = 1;
             y += cellHeight + 1;

@@ -24,6 +24,7 @@ public:
         std::string_view name; // the .fnt file's stem
         int unit;              // points per dot
         bool outline;
+        bool shadow = false;
     };
 
     struct Glyph {

@@ -18,6 +18,7 @@
 #include "tools/assetgen/StatsDigits.h"
 #include "tools/assetgen/StoreCatalogue.h"
 #include "tools/assetgen/TestSounds.h"
+#include "tools/assetgen/TextTable.h"
 #include "tools/assetgen/TextureFixtures.h"
 #include "tools/assetgen/TileRendererFixtures.h"
 #include "tools/assetgen/TitleBackdropArt.h"
@@ -56,6 +57,7 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"harbour tile map", &HarbourTileMap::write},
     BundleGenerator::Step{"bundle info", &BundleInfo::write},
     BundleGenerator::Step{"store catalogue", &StoreCatalogue::write},
+    BundleGenerator::Step{"text table", &TextTable::write},
 };
 
 } // namespace

@@ -28,8 +28,9 @@ const std::vector<LabScene>& labScenes() {
          "printed",
          &LabInputLayer::scene, nullptr, &LabInputLayer::options, true},
         {"widgets",
-         "[windows|controls|menus|progress]: the framed windows and confirm windows, the touch buttons and "
-         "the slider, the swiped menus, or the progress overlay",
+         "[windows|controls|menus|progress|grids|slots]: the framed windows and confirm windows, the touch "
+         "buttons and the slider, the swiped menus, the progress overlay, the results grids, or the "
+         "equipment slots",
          &LabWidgetsLayer::scene, &LabWidgetsLayer::takeArguments, nullptr, true},
     };
     return scenes;

@@ -9,8 +9,10 @@
 #include "engine/nodes/VLLayerGradient.h"
 #include "engine/nodes/VLScene.h"
 #include "engine/nodes/VLSprite.h"
+#include "tools/lab/LabGridsLayer.h"
 #include "tools/lab/LabMenusLayer.h"
 #include "tools/lab/LabProgressLayer.h"
+#include "tools/lab/LabSlotsLayer.h"
 #include "tools/lab/LabWidgets.h"
 #include "ui/VLSlider.h"
 #include "ui/VLSliderControlDelegate.h"
@@ -72,7 +74,7 @@ LabWidgetsLayer::Settings& LabWidgetsLayer::settings() {
 }
 
 const std::vector<std::string>& LabWidgetsLayer::pages() {
-    static const std::vector<std::string> names{"windows", "controls", "menus", "progress"};
+    static const std::vector<std::string> names{"windows", "controls", "menus", "progress", "grids", "slots"};
     return names;
 }
 
@@ -88,7 +90,8 @@ bool LabWidgetsLayer::takeArguments(const std::vector<std::string>& words, std::
             settings().page = page;
             return true;
         }
-    error = "widgets has the pages 'windows', 'controls', 'menus' and 'progress', not '" + words[0] + "'";
+    error = "widgets has the pages 'windows', 'controls', 'menus', 'progress', 'grids' and 'slots', not '" +
+            words[0] + "'";
     return false;
 }
 
@@ -97,6 +100,10 @@ VLScene* LabWidgetsLayer::scene() {
         return LabMenusLayer::scene();
     if (settings().page == "progress")
         return LabProgressLayer::scene();
+    if (settings().page == "grids")
+        return LabGridsLayer::scene();
+    if (settings().page == "slots")
+        return LabSlotsLayer::scene();
     return lab::sceneWith<LabWidgetsLayer>();
 }
 

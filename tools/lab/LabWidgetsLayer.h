@@ -22,6 +22,8 @@ class WKLWindow;
 //               its value
 //     menus     the sliding, scrolling and paged menus of window buttons (LabMenusLayer)
 //     progress  the progress overlay in its three modes (LabProgressLayer)
+//     grids     the results tables of a race and a long table (LabGridsLayer)
+//     slots     a boat's equipment slots and the owned items, dragged between them (LabSlotsLayer)
 //
 // Every answer, press and value is printed on standard output as well ("widgets: ...").
 class LabWidgetsLayer : public VLLayer, public ControlProtocol {

@@ -1,0 +1,31 @@
+#include "tools/assetgen/TextTable.h"
+
+#include "tools/assetgen/PlistValue.h"
+#include "tools/assetgen/PlistWriter.h"
+
+#include <array>
+#include <string>
+
+namespace assetgen {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 1> kEntries{{
+    // The kills column of a results table is 40 points wide.
+    {"kills2", "KO"},
+}};
+
+} // namespace
+
+std::span<const std::pair<std::string_view, std::string_view>> TextTable::entries() {
+    return kEntries;
+}
+
+void TextTable::write(BundleWriter& bundle) {
+    PlistValue root;
+    for (const auto& [key, text] : kEntries)
+        root.setString(std::string(key), std::string(text));
+    bundle.writeText("Localizable.plist", PlistWriter::write(root));
+}
+
+} // namespace assetgen
