@@ -159,6 +159,9 @@ int main(int argc, char** argv) {
                              "line above for the driver's reason\n");
         return 1;
     }
+    // The loading screen that would register the career's archive classes never shows; the gallery's pages
+    // read and save the career all the same.
+    registerCareerCoders();
     VLScene* scene = entry->make();
     if (!scene) {
         std::fprintf(stderr, "wakeloop-lab: the scene '%s' cannot be built; see the log\n", name.c_str());
