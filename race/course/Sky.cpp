@@ -1,13 +1,28 @@
 #include "race/course/Sky.h"
 
 #include "app/settings/GlobalSettings.h"
+#include "app/sounds/WKLSounds.h"
+#include "engine/actions/VLEasePolynomial.h"
+#include "engine/actions/VLSequence.h"
+#include "engine/actions/VLTintTo.h"
+#include "engine/core/render/VLGLProgram.h"
+#include "engine/core/render/VLGLStateCache.h"
+#include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureCache.h"
+#include "engine/nodes/VLRenderTexture.h"
+#include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
+#include "race/course/FastTMXLayer.h"
 #include "race/course/SpriteDeco.h"
+#include "race/course/TileWorld.h"
 #include "race/course/Track.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <span>
@@ -147,6 +162,34 @@ RefPtr<VLSpriteBatchNode>& decoBatch() {
     return batch;
 }
 
+// The background worlds of a track: its maps, their parallax factor and their height (phone points).
+struct BackWorlds {
+    int track;
+    const char* first;
+    const char* second;
+    float speedFactor;
+    float y;
+};
+
+constexpr BackWorlds kBackWorlds[] = {
+    {0, "BGmightyBeach1.tmx", "BGmightyBeach2.tmx", 4, 102},
+    {1, "BGlongRiver1.tmx", "BGlongRiver2.tmx", 4, 118},
+    {10, "BGMountainsView1.tmx", "BGMountainsView2.tmx", 3, 95},
+    {11, "BGEmerald1.tmx", "BGEmerald2.tmx", 6, 105},
+    {13, "BGCliff1.tmx", "BGCliff2.tmx", 4.3f, 110},
+    {14, "BGPyramids1.tmx", "BGPyramids2.tmx", 4.3f, 120},
+    {15, "BGWildWest1.tmx", "BGWildWest2.tmx", 4.3f, 126},
+};
+
+// The flash: from black up to a grey, to white, and again.
+VLFiniteTimeAction* lightningAction() {
+    auto tint = [](float duration, std::uint8_t level) {
+        return VLEasePolynomial::actionWithAction(
+            VLTintTo::actionWithDuration(duration, level, level, level));
+    };
+    return VLSequence::actions({tint(0.06f, 192), tint(0.12f, 255), tint(0.06f, 192), tint(0.12f, 255)});
+}
+
 } // namespace
 
 Sky* Sky::skyWithTextureSize(int size, Track* track, float terrainLength) {
@@ -155,7 +198,13 @@ Sky* Sky::skyWithTextureSize(int size, Track* track, float terrainLength) {
 }
 
 Sky::Sky() = default;
-Sky::~Sky() = default;
+
+Sky::~Sky() {
+    // The queue's worker finishes what it holds before it goes; its result goes with the shared work.
+    mCreateThunderQueue.reset();
+    for (const RefPtr<Line>& line : mCurrentThunderSprites)
+        line->removeFromParent();
+}
 
 bool Sky::initWithTextureSize(int size, Track* track, float terrainLength) {
     if (!track) {
@@ -164,11 +213,32 @@ bool Sky::initWithTextureSize(int size, Track* track, float terrainLength) {
     }
     mTrack = track;
     mTerrainLenght = terrainLength;
-    mTextureSize = GlobalSettings::sharedInstance()->isOnIpad() ? 2 * size : size;
+    mTablet = GlobalSettings::sharedInstance()->isOnIpad();
+    mTextureSize = mTablet ? 2 * size : size;
     const CGSize window = VLDirector::sharedDirector()->winSize();
     mScreenW = static_cast<int>(window.width);
     mScreenH = static_cast<int>(window.height);
+    mSprite = generateProceduralSprite();
+    if (mSprite) {
+        // The gradient is the back of everything: nothing behind it to blend with.
+        mSprite->setBlendFunc({GL_ONE, GL_ZERO});
+        addChild(mSprite.get());
+    } else {
+        Log::error("Sky: the gradient of track %d cannot be made; the sky stays empty", track->getName());
+    }
     createDecorObjects();
+    createBackTileWorldFor(track->name());
+    if (track->name() == kStormTrack && !GlobalSettings::sharedInstance()->lowEffects() && mSprite) {
+        mCreateThunderQueue = platform::DispatchQueue::serial(kThunderQueue);
+        mThunderWork = std::make_shared<ThunderWork>();
+        mLightningAction = lightningAction();
+        mThunderBatchNode = Line::GetThunderBatchNode();
+        if (mThunderBatchNode) {
+            mThunderBatchNode->removeFromParent();
+            mSprite->addChild(mThunderBatchNode.get());
+        }
+        schedule(&Sky::update, kThunderInterval);
+    }
     return true;
 }
 
@@ -190,13 +260,16 @@ void Sky::createDecorObjects() {
     // The batch goes with the director, as the caches do, if no race lets it go first.
     VLDirector::addCachePurger(&Sky::ClearBatchNode, false);
     addChild(batch);
-    const float scale = GlobalSettings::sharedInstance()->isOnIpad() ? 2.0f : 1.0f;
+    const float scale = mTablet ? 2.0f : 1.0f;
     for (const Deco& deco : decorationsFor(mTrack ? mTrack->name() : -1)) {
         const CGPoint pos{deco.x * scale, deco.y * scale};
         SpriteDeco* sprite = deco.animated ? SpriteDeco::decoWithAnimation(deco.name, pos, deco.fixed)
                                            : SpriteDeco::decoWithFile(deco.name, pos, deco.fixed, deco.speed);
-        if (!sprite)
+        // A decoration whose frame is missing would be a blank square in the sky.
+        if (!sprite || sprite->textureRect().size.width <= 0) {
+            Log::warning("Sky: the decoration %s of track %d is left out", deco.name, mTrack->name());
             continue;
+        }
         if (!std::isnan(deco.rotation))
             sprite->setRotation(deco.rotation);
         batch->addChild(sprite);
@@ -212,4 +285,284 @@ void Sky::ClearBatchNode() {
     if (batch)
         batch->removeFromParent();
     batch = nullptr;
+}
+
+void Sky::createBackTileWorldFor(int type) {
+    mTileWorldSpeedFactor = 0;
+    mHasTileBG = false;
+    const auto* found = std::find_if(std::begin(kBackWorlds), std::end(kBackWorlds),
+                                     [type](const BackWorlds& worlds) { return worlds.track == type; });
+    if (found == std::end(kBackWorlds))
+        return;
+    const float d = mTablet ? 2.0f : 1.0f;
+    RefPtr<TileWorld> first = TileWorld::worldWithTMXFile(found->first, kBackWorldScaleLimit);
+    RefPtr<TileWorld> second = TileWorld::worldWithTMXFile(found->second, kBackWorldScaleLimit);
+    // A map that cannot be read gives an empty world; without both the scenery would have a hole.
+    for (const TileWorld* world : {first.get(), second.get()})
+        if (!world->tileLayer() || world->contentSize().width <= 0) {
+            Log::warning("Sky: the background map %s cannot be shown; track %d has no background scenery",
+                         world->tileSet().c_str(), type);
+            return;
+        }
+    mTileWorldBack = first;
+    mTileWorldBack2 = second;
+    mTileWorldSpeedFactor = found->speedFactor;
+    mHasTileBG = true;
+    mTileWorldYPosBackup = found->y * d;
+    mBGTileX1 = -30 * d;
+    addChild(first.get(), 1);
+    addChild(second.get(), 1);
+    mBGTileX2 = first->contentSize().width - 30 * d;
+}
+
+// ---- The gradient
+
+void Sky::setupShader() {
+    setShaderProgram(VLShaderCache::sharedShaderCache()->programForKey(kVLShader_PositionColor));
+}
+
+VLSprite* Sky::generateProceduralSprite() {
+    setupShader();
+    VLTexture2D* texture = generateTexture();
+    if (!texture)
+        return nullptr;
+    const auto size = static_cast<float>(mTextureSize);
+    const float width =
+        mScreenH > 0 ? size * static_cast<float>(mScreenW) / static_cast<float>(mScreenH) : size;
+    VLSprite* sprite = VLSprite::spriteWithTexture(texture, {{0, 0}, {width, size}});
+    if (!sprite)
+        return nullptr;
+    texture->setTexParameters(GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
+    sprite->setAnchorPoint({0, 0});
+    sprite->setPosition({0, 0});
+    return sprite;
+}
+
+VLTexture2D* Sky::generateTexture() {
+    VLRenderTexture* target = VLRenderTexture::renderTextureWithWidth(mTextureSize, mTextureSize);
+    VLGLProgram* program = shaderProgram();
+    if (!target || !program || !mTrack)
+        return nullptr;
+    target->beginWithClear(0, 0, 0, 1);
+
+    const Track& track = *mTrack;
+    // The lines from the top of the sky down, as the orders give them.
+    struct SkyLine {
+        float height;
+        vlColor4F color;
+    };
+    std::vector<SkyLine> lines;
+    float sum = 0;
+    for (int order = 0; order < track.getSkyOrdersNumber(); ++order)
+        for (int j = 0; j < track.getSkyOrderLines(order); ++j) {
+            if (lines.size() >= std::size_t(kMaxSkyLines)) {
+                Log::warning("Sky: track %d has more than %d sky lines; the rest are left out",
+                             track.getName(), kMaxSkyLines);
+                order = track.getSkyOrdersNumber();
+                break;
+            }
+            const float height = static_cast<float>(track.getSkyOrderWidth(order)) +
+                                 static_cast<float>(track.getSkyOrderIncrease(order)) * static_cast<float>(j);
+            lines.push_back({height, track.getSkyOrderColor(order, j)});
+            sum += height;
+        }
+    if (!lines.empty()) {
+        const float divisor = mTablet ? 2.0f : 4.0f;
+        const auto size = static_cast<float>(mTextureSize);
+        std::vector<vlVertex2F> vertices;
+        std::vector<vlColor4F> colors;
+        vertices.reserve(lines.size() * 6);
+        colors.reserve(lines.size() * 6);
+        float y = 0;
+        // Stacked from the bottom: the last line first, which takes up what the orders leave of 1015 units
+        // (or gives up what they exceed).
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            const float units = line == lines.rbegin() ? line->height + kSkyUnits - sum : line->height;
+            const float h = units / divisor;
+            vertices.insert(vertices.end(),
+                            {{0, y}, {size, y}, {0, y + h}, {size, y}, {0, y + h}, {size, y + h}});
+            colors.insert(colors.end(), 6, line->color);
+            y += h;
+        }
+        program->use();
+        program->setUniformsForBuiltins();
+        vlGLEnableVertexAttribs(kVLVertexAttribFlag_Position | kVLVertexAttribFlag_Color);
+        vlGLBlendFunc(GL_ONE, GL_ZERO);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glVertexAttribPointer(kVLVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices.data());
+        glVertexAttribPointer(kVLVertexAttrib_Color, 4, GL_FLOAT, GL_FALSE, 0, colors.data());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+        VLDirector::addDrawCalls(1);
+        vlGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    target->end();
+    return target->texture();
+}
+
+VLSprite* Sky::generateSkyWithFile(const std::string& file) {
+    VLTexture2D* texture = VLTextureCache::sharedTextureCache()->addImage(file);
+    if (!texture) {
+        Log::warning("Sky: the sky picture %s cannot be read", file.c_str());
+        return nullptr;
+    }
+    VLSprite* sprite = VLSprite::spriteWithTexture(texture);
+    if (!sprite)
+        return nullptr;
+    texture->setTexParameters(GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
+    sprite->setAnchorPoint({0, 0});
+    sprite->setPosition({0, 0});
+    return sprite;
+}
+
+void Sky::reset() {
+    VLSpriteBatchNode* batch = GetDecoBatchNode();
+    if (!batch || !(mTerrainLenght > 0))
+        return;
+    for (const RefPtr<VLNode>& child : batch->children())
+        if (auto* deco = dynamic_cast<SpriteDeco*>(child.get())) {
+            CGPoint home = deco->originalPos();
+            while (home.x > 0.06f * mTerrainLenght)
+                home.x -= 0.12f * mTerrainLenght;
+            deco->setOriginalPos(home);
+        }
+}
+
+// ---- Every frame
+
+void Sky::setOffsetX(float offsetX) {
+    if (offsetX == _offsetX || !std::isfinite(offsetX))
+        return;
+    _offsetX = offsetX;
+    if (!mSprite)
+        return;
+    CGRect rect = mSprite->textureRect();
+    rect.origin.x = offsetX;
+    mSprite->setTextureRect(rect);
+}
+
+void Sky::setScale(float scale) {
+    if (!std::isfinite(scale))
+        return;
+    const float wrap = mTablet ? 400.0f : 200.0f;
+    // Never so small that the gradient leaves the top of the screen uncovered.
+    _scale = std::max(scale, static_cast<float>(mScreenH) / (4.0f * static_cast<float>(mTextureSize)));
+    if (mSprite)
+        mSprite->setScale(4 * _scale);
+    if (VLSpriteBatchNode* batch = GetDecoBatchNode()) {
+        for (const RefPtr<VLNode>& child : batch->children()) {
+            auto* deco = dynamic_cast<SpriteDeco*>(child.get());
+            if (!deco)
+                continue;
+            deco->setScale(2 * _scale);
+            const CGPoint home = deco->originalPos();
+            const float x = deco->isFixed() ? home.x : home.x - _offsetX * deco->mSpeed();
+            deco->setPosition({x * _scale, home.y * _scale});
+            if (deco->position().x < -wrap)
+                deco->setOriginalPos({home.x + 0.12f * mTerrainLenght, home.y});
+        }
+    }
+    if (mHasTileBG) {
+        const float y = mTileWorldYPosBackup * _scale;
+        mTileWorldBack->setScale(_scale);
+        mTileWorldBack2->setScale(_scale);
+        mTileWorldBack->setPosition({(mBGTileX1 - _offsetX * mTileWorldSpeedFactor) * _scale, y});
+        mTileWorldBack2->setPosition({(mBGTileX2 - _offsetX * mTileWorldSpeedFactor) * _scale, y});
+        const float span = mTileWorldBack->contentSize().width + mTileWorldBack2->contentSize().width;
+        if (mTileWorldBack->position().x < -(mTileWorldBack->contentSize().width * _scale) - wrap)
+            mBGTileX1 += span;
+        if (mTileWorldBack2->position().x < -(mTileWorldBack2->contentSize().width * _scale) - wrap)
+            mBGTileX2 += span;
+    }
+    if (VLSpriteBatchNode* bolts = mThunderBatchNode.get())
+        bolts->setScale(_scale);
+}
+
+// ---- Thunder
+
+bool Sky::thunderIsReadyForShow() const {
+    return mThunderWork && mThunderWork->ready.load(std::memory_order_acquire);
+}
+
+void Sky::update(float) {
+    if (!mThunderWork || platform::Random::rand() % 4 != 0)
+        return;
+    if (!mIsThereAThunder) {
+        mThunderWork->ready.store(false, std::memory_order_relaxed);
+        mIsThereAThunder = true;
+        if (mThunderBatchNode && mSprite && mThunderBatchNode->parent() != mSprite.get()) {
+            mThunderBatchNode->removeFromParent();
+            mSprite->addChild(mThunderBatchNode.get());
+        }
+        createThunderThread();
+        return;
+    }
+    if (thunderIsReadyForShow())
+        flash();
+}
+
+void Sky::createThunderThread() {
+    // The seed comes from the shared source on this thread, so that a seeded run repeats its bolts.
+    const std::uint32_t seed = platform::Random::shared().next();
+    const bool tablet = mTablet;
+    std::shared_ptr<ThunderWork> work = mThunderWork;
+    mCreateThunderQueue->async([work, seed, tablet] {
+        work->bolts = createThunder(seed, tablet);
+        work->ready.store(true, std::memory_order_release);
+    });
+}
+
+std::vector<Line::Bolt> Sky::createThunder(std::uint32_t seed, bool tablet) {
+    platform::Random random(seed);
+    const float d = tablet ? 2.0f : 1.0f;
+    auto between = [&random](float low, float high) {
+        return low + (high - low) * static_cast<float>(random.next()) * (1.0f / 2147483648.0f);
+    };
+    const CGPoint start{between(130, 290) * d, 320 * d};
+    const CGPoint end{start.x + between(-80, 80) * d, start.y - between(220, 270) * d};
+    // Three or four bolts: the main one and two or three branches.
+    const int bolts = 3 + static_cast<int>(2 * static_cast<float>(random.next()) * (1.0f / 2147483648.0f));
+    return Line::lightningBoltPoints(start, end, bolts - 1, random);
+}
+
+void Sky::flash() {
+    if (!mSprite)
+        return;
+    ++mFlashes;
+    mSprite->stopAllActions();
+    mSprite->setColor({0, 0, 0});
+    if (mLightningAction)
+        mSprite->runAction(mLightningAction.get());
+    if (mSprite->scale() >= kBoltlessSpriteScale)
+        return;
+    mThunderWork->ready.store(false, std::memory_order_relaxed);
+    // The sprites of the prepared shape are made here, on the main thread, the first time they show.
+    if (mCurrentThunderSprites.empty())
+        for (const Line::Bolt& bolt : mThunderWork->bolts)
+            for (RefPtr<Line>& line : Line::linesFor(bolt, Line::kBoltThickness))
+                mCurrentThunderSprites.push_back(std::move(line));
+    if (mThunderBatchNode) {
+        mThunderBatchNode->removeAllChildrenWithCleanup(true);
+        for (const RefPtr<Line>& line : mCurrentThunderSprites) {
+            mThunderBatchNode->addChild(line.get());
+            line->addToBatchNode(mThunderBatchNode.get());
+        }
+    }
+    WKLSounds::sharedInstance()->playSFXWithPitch(1.0f, 0.0f, kThunderSound, false);
+    scheduleOnce(&Sky::endThunderThread, kBoltTime);
+}
+
+void Sky::endThunderThread(float) {
+    if (mThunderBatchNode)
+        mThunderBatchNode->removeFromParent();
+    // The segments leave on this thread too: a worker never touches the tree.
+    endThunder();
+}
+
+void Sky::endThunder() {
+    for (const RefPtr<Line>& line : mCurrentThunderSprites)
+        line->removeFromParent();
+    mCurrentThunderSprites.clear();
+    if (mThunderWork)
+        mThunderWork->bolts.clear();
+    mIsThereAThunder = false;
 }

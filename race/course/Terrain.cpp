@@ -1,6 +1,8 @@
 #include "race/course/Terrain.h"
 
 #include "app/settings/GlobalSettings.h"
+#include "career/EventBundle.h"
+#include "career/License.h"
 #include "career/ProfileSettings.h"
 #include "engine/core/render/VLGLProgram.h"
 #include "engine/core/render/VLGLStateCache.h"
@@ -10,17 +12,20 @@
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLRenderTexture.h"
 #include "engine/nodes/VLSprite.h"
+#include "engine/nodes/VLSpriteBatchNode.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "race/course/Box2DHelper.h"
 #include "race/course/FastTMXLayer.h"
 #include "race/course/QVParticleCoin.h"
+#include "race/course/TerrainAnimation.h"
 #include "race/course/TerrainHost.h"
 #include "race/course/TileCollisionInfos.h"
 #include "race/course/TileWorld.h"
 #include "race/course/Track.h"
 
 #include <algorithm>
+#include <array>
 #include <box2d/box2d.h>
 #include <cmath>
 #include <vector>
@@ -48,6 +53,12 @@ Terrain::~Terrain() {
         for (const RefPtr<QVParticleCoin>& burst : mPartSysList)
             if (burst->parent() == batch)
                 batch->removeChild(burst.get(), true);
+    // So do the crowds and flags from the shared batch of the terrain animations.
+    for (TerrainAnimation* sprite :
+         {mCrowd.get(), mCrowd2.get(), mFlagAnim.get(), mFlagPole.get(), mFlagPole2.get(), mFlagAnim2.get(),
+          mFlagPole3.get(), mFlagPole4.get(), mFlagAnim3.get(), mFlagPole5.get(), mFlagPole6.get()})
+        if (sprite)
+            sprite->removeFromParent();
 }
 
 Terrain* Terrain::terrainWithWorld(b2World* world, Track* track, TerrainHost* host) {
@@ -74,6 +85,7 @@ bool Terrain::initWithWorld(b2World* world, Track* track, TerrainHost* host) {
 
 void Terrain::finalizeCreation() {
     createTMXWorld(mTrack->name());
+    createTerrainAnimations();
 }
 
 bool Terrain::initSurface(b2World* world, Track* track, TerrainHost* host, int textureSize) {
@@ -462,4 +474,124 @@ void Terrain::ClearBatchNode() {
 
 VLParticleBatchNode* Terrain::coinBatchNode() {
     return coinBatch().get();
+}
+
+// ---- Crowds and flags
+
+namespace {
+
+struct CrowdRow {
+    const char* animation;
+    float height; // phone points; a tablet doubles it
+};
+
+// Category 2's row serves any category outside the table.
+constexpr std::array<CrowdRow, 4> kCrowds{{
+    {TerrainAnimation::kCrowdAnimation, 182},
+    {TerrainAnimation::kCrowdAnimationB, 192},
+    {TerrainAnimation::kCrowdAnimationA, 226},
+    {TerrainAnimation::kCrowdAnimationS, 226},
+}};
+
+const CrowdRow& crowdRow(int category) {
+    return category >= 0 && category < static_cast<int>(kCrowds.size()) ? kCrowds[std::size_t(category)]
+                                                                        : kCrowds[2];
+}
+
+} // namespace
+
+const char* Terrain::crowdAnimationForCategory(int category) {
+    return crowdRow(category).animation;
+}
+
+float Terrain::crowdHeightForCategory(int category) {
+    return crowdRow(category).height;
+}
+
+TerrainAnimation* Terrain::flagPole(int i) const {
+    const std::array<TerrainAnimation*, 6> poles{mFlagPole.get(),  mFlagPole2.get(), mFlagPole3.get(),
+                                                 mFlagPole4.get(), mFlagPole5.get(), mFlagPole6.get()};
+    return i >= 1 && i <= 6 ? poles[std::size_t(i - 1)] : nullptr;
+}
+
+void Terrain::createTerrainAnimations() {
+    const GameSettings settings = ProfileSettings::sharedInstance()->currentGameSettings();
+    if (settings.gamemode == GameSettings::kCreditsRace)
+        return;
+    VLSpriteBatchNode* batch = TerrainAnimation::GetTerrainBatchNode();
+    if (!batch)
+        return;
+    const float d = mTablet ? 2.0f : 1.0f;
+    const float lap = lenght();
+    const auto screenW = static_cast<float>(mScreenW);
+    auto place = [&](RefPtr<TerrainAnimation>& slot, TerrainAnimation* sprite, int z) {
+        slot = sprite;
+        if (sprite)
+            batch->addChild(sprite, z);
+    };
+
+    if (settings.gamemode != GameSettings::kLicenseTest) {
+        int category = 0;
+        if (const Event* event = settings.event.get())
+            if (const EventBundle* bundle = event->eventBundle())
+                category = bundle->licenseCategory();
+        const CrowdRow& row = crowdRow(category);
+        const float width = 2.5f * screenW;
+        place(
+            mCrowd,
+            TerrainAnimation::animationWithAnimation(row.animation, {300 * d, row.height * d}, width, lap, 0),
+            0);
+        place(
+            mCrowd2,
+            TerrainAnimation::animationWithAnimation(row.animation, {700 * d, row.height * d}, width, lap, 0),
+            0);
+        // The crowds are pixel art blown up twice: their picture stays sharp.
+        if (mCrowd && mCrowd->texture())
+            mCrowd->texture()->setAliasTexParameters();
+        for (TerrainAnimation* crowd : {mCrowd.get(), mCrowd2.get()})
+            if (crowd) {
+                crowd->setScale(2);
+                crowd->startAnimation();
+            }
+    }
+
+    // A gate: the flag waving between a pole behind it and one in front of the water's edge.
+    auto gate = [&](float x, RefPtr<TerrainAnimation>& flag, RefPtr<TerrainAnimation>& back,
+                    RefPtr<TerrainAnimation>& front) {
+        const float width = 2 * screenW;
+        place(flag, TerrainAnimation::animationWithFile("", {x - 20 * d, 214 * d}, width, lap, 0), 0);
+        place(back,
+              TerrainAnimation::animationWithFile(TerrainAnimation::kFlagPoleFrame, {x, 185 * d}, width, lap,
+                                                  0),
+              0);
+        place(front,
+              TerrainAnimation::animationWithFile(TerrainAnimation::kFlagPoleFrame, {x - 40 * d, 180 * d},
+                                                  width, lap, 5),
+              5);
+        if (flag) {
+            flag->setAnimation(TerrainAnimation::kFlagAnimation);
+            flag->startAnimation();
+        }
+    };
+    gate(0, mFlagAnim, mFlagPole, mFlagPole2);
+
+    if (settings.gamemode == GameSettings::kLicenseTest) {
+        const License* license = mGameLayerRef ? mGameLayerRef->currentLicense() : nullptr;
+        if (!license) {
+            Log::warning("Terrain: a licence test without a licence; no gates at its distances");
+        } else {
+            gate(license->finalDistance(), mFlagAnim2, mFlagPole3, mFlagPole4);
+            if (license->minimalDistance() > 0)
+                gate(license->minimalDistance(), mFlagAnim3, mFlagPole5, mFlagPole6);
+        }
+    }
+    batch->removeFromParent();
+    addChild(batch, -4);
+}
+
+void Terrain::adjustAnimationsVisibility(CGPoint followed) {
+    for (TerrainAnimation* sprite :
+         {mCrowd.get(), mCrowd2.get(), mFlagAnim.get(), mFlagPole.get(), mFlagPole2.get()})
+        if (sprite)
+            sprite->adjustVisibility(followed.x);
 }

@@ -14,6 +14,7 @@
 class b2Body;
 class b2World;
 class QVParticleCoin;
+class TerrainAnimation;
 class TerrainHost;
 class TileWorld;
 class Track;
@@ -31,7 +32,10 @@ class VLTexture2D;
 // The course itself is two tile worlds of obstacles, coins and reward slots, laid end to end from the start
 // line; each jumps ahead by whole laps once it lies behind the player's boat, so that two maps repeat lap
 // after lap. Eaten pick-ups burst in coin particles (a pool of four in one batch shared by every terrain
-// until ClearBatchNode), and emptied reward slots are refilled at random as the race goes on.
+// until ClearBatchNode), and emptied reward slots are refilled at random as the race goes on. Crowds of the
+// race's class and a chequered start gate stand at the start line (in a licence test, gates stand at the
+// test's distances instead of crowds); they show only near the player's boat and jump a lap ahead once
+// passed.
 //
 // The arrays are fixed and the strip is rebuilt only when a key point enters or leaves the window: nothing
 // is allocated per frame. Main thread only.
@@ -63,7 +67,7 @@ public:
     // adds the terrain to its layer and builds the sky and the boats. False when the stripe texture cannot
     // be made.
     [[nodiscard]] bool initWithWorld(b2World* world, Track* track, TerrainHost* host);
-    // What needs the race's boats: the tile worlds.
+    // What needs the race's boats: the tile worlds, then the crowds and flags.
     void finalizeCreation();
 
     // ---- The surface
@@ -131,6 +135,26 @@ public:
     static void ClearBatchNode();
     static VLParticleBatchNode* coinBatchNode();
 
+    // ---- Crowds and flags
+
+    // By the race settings' game mode: none in the credits; two crowds of the event's class (class C without
+    // an event) except in licence tests; the start gate (a waving flag between two poles) except in the
+    // credits; in a licence test a gate at the test's final distance and one at its minimal distance when it
+    // has one. All of them in the shared batch of the terrain animations, behind the water.
+    void createTerrainAnimations();
+    // Hides and shows the crowds and the start gate around the followed x; the licence gates stay.
+    void adjustAnimationsVisibility(CGPoint followed);
+    // The crowd animation and its height (phone points) for an event category; any other takes category 2's.
+    static const char* crowdAnimationForCategory(int category);
+    static float crowdHeightForCategory(int category);
+    // The crowds, then the gates' flags and poles in the order they are made; absent ones are null.
+    TerrainAnimation* crowd() const { return mCrowd.get(); }
+    TerrainAnimation* crowd2() const { return mCrowd2.get(); }
+    TerrainAnimation* flagAnim() const { return mFlagAnim.get(); }
+    TerrainAnimation* flagAnim2() const { return mFlagAnim2.get(); }
+    TerrainAnimation* flagAnim3() const { return mFlagAnim3.get(); }
+    TerrainAnimation* flagPole(int i) const;
+
     // ---- What the race, the viewer and the tests read
 
     Track* track() const { return mTrack.get(); }
@@ -183,4 +207,9 @@ private:
     RefPtr<TileWorld> mTileWorld2;
     std::vector<RefPtr<QVParticleCoin>> mPartSysList;
     int mCurrentPartSysIdx = 0;
+    // In the shared batch of the terrain animations, kept here as well.
+    RefPtr<TerrainAnimation> mCrowd, mCrowd2;
+    RefPtr<TerrainAnimation> mFlagAnim, mFlagPole, mFlagPole2;
+    RefPtr<TerrainAnimation> mFlagAnim2, mFlagPole3, mFlagPole4;
+    RefPtr<TerrainAnimation> mFlagAnim3, mFlagPole5, mFlagPole6;
 };

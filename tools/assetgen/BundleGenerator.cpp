@@ -1,5 +1,6 @@
 #include "tools/assetgen/BundleGenerator.h"
 
+#include "tools/assetgen/BackgroundMaps.h"
 #include "tools/assetgen/BitmapFonts.h"
 #include "tools/assetgen/BoatMaps.h"
 #include "tools/assetgen/BoatSheet.h"
@@ -17,6 +18,7 @@
 #include "tools/assetgen/SplashArt.h"
 #include "tools/assetgen/StatsDigits.h"
 #include "tools/assetgen/StoreCatalogue.h"
+#include "tools/assetgen/TerrainAnimationSheet.h"
 #include "tools/assetgen/TestSounds.h"
 #include "tools/assetgen/TextTable.h"
 #include "tools/assetgen/TextureFixtures.h"
@@ -47,9 +49,11 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"game music", &GameMusic::write},
     BundleGenerator::Step{"sound board", &SoundBoardSheet::write},
     BundleGenerator::Step{"course maps", &CourseMaps::write},
+    BundleGenerator::Step{"background maps", &BackgroundMaps::write},
     BundleGenerator::Step{"decoration sheet", &DecoSheet::write},
     BundleGenerator::Step{"hud sheet", &HudSheet::write},
     BundleGenerator::Step{"boat effect sheet", &RozaSheet::write},
+    BundleGenerator::Step{"terrain animation sheet", &TerrainAnimationSheet::write},
     BundleGenerator::Step{"boat maps", &BoatMaps::write},
     BundleGenerator::Step{"bitmap fonts", &BitmapFonts::write},
     BundleGenerator::Step{"statistics digits", &StatsDigits::write},

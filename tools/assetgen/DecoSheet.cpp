@@ -302,6 +302,39 @@ PixelCanvas denied() {
     return c.scaled(2);
 }
 
+// A lightning bolt's glow across its width: a white core in a blue-violet halo that fades out. `d` runs from
+// 0 at the middle to 1 at the edge.
+Color boltGlow(double d) {
+    if (d > 1)
+        return P::kClear;
+    if (d < 0.18)
+        return Color::hex(0xffffff);
+    if (d < 0.32)
+        return Color::hex(0xe4f0ff);
+    if (d < 0.5)
+        return Color::hex(0xa8c8ff, 230);
+    if (d < 0.72)
+        return Color::hex(0x8c8cff, 150);
+    return Color::hex(0x7a5ae8, 70);
+}
+
+// A bolt segment's body, stretched along the segment and shrunk to a twelfth across it.
+PixelCanvas boltCenter() {
+    PixelCanvas c(4, 128);
+    for (int y = 0; y < 128; ++y)
+        c.hline(0, 3, y, boltGlow(std::abs(y - 63.5) / 64));
+    return c;
+}
+
+// A bolt segment's end: half a disc of the same glow, round on the left, flat on the right.
+PixelCanvas boltSide() {
+    PixelCanvas c(64, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 64; ++x)
+            c.set(x, y, boltGlow(std::hypot(63.5 - x, y - 63.5) / 64));
+    return c;
+}
+
 // Every frame of the sheet by name, the decorations in the order the sky's table first names them.
 struct Recipe {
     std::string_view name;
@@ -347,6 +380,8 @@ const std::vector<Recipe>& recipes() {
         {"iceberg2.png", [] { return iceberg(32, 20, kBerg2); }},
         {"BigSunset.png", bigSunset},
         {DecoSheet::kDenied, denied},
+        {DecoSheet::kBoltCenter, boltCenter},
+        {DecoSheet::kBoltSide, boltSide},
     };
     return all;
 }
@@ -357,7 +392,7 @@ std::span<const std::string_view> DecoSheet::decorationNames() {
     static const std::vector<std::string_view> names = [] {
         std::vector<std::string_view> all;
         for (const Recipe& recipe : recipes())
-            if (recipe.name != kDenied)
+            if (recipe.name != kDenied && recipe.name != kBoltCenter && recipe.name != kBoltSide)
                 all.push_back(recipe.name);
         return all;
     }();

@@ -2,13 +2,13 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "app/sounds/WKLSounds.h"
+#include "career/License.h"
 #include "career/ProfileSettings.h"
 #include "engine/core/render/VLMatrixStack.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLDrawNode.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLayerColor.h"
-#include "engine/nodes/VLLayerGradient.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLScene.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
@@ -20,6 +20,7 @@
 #include "race/course/Sky.h"
 #include "race/course/SpriteDeco.h"
 #include "race/course/Terrain.h"
+#include "race/course/TerrainAnimation.h"
 #include "race/course/TileCollisionInfos.h"
 #include "race/course/TileWorld.h"
 #include "race/course/Track.h"
@@ -93,11 +94,12 @@ bool CourseViewerLayer::takeArguments(const std::vector<std::string>& words, std
         return false;
     }
     settings().track = track;
+    settings().trackGiven = true;
     return true;
 }
 
 std::span<const LaunchOptions::Extra> CourseViewerLayer::options() {
-    static const std::array<LaunchOptions::Extra, 6> extras{{
+    static const std::array<LaunchOptions::Extra, 7> extras{{
         {"--zoom", "Z", "course, map: the camera's zoom, 0.42 (the race's widest) to 2 (default 1)",
          [](const std::string& value, std::string& error) {
              if (readNumber(value, kMinZoom, kMaxZoom, settings().zoom))
@@ -143,6 +145,20 @@ std::span<const LaunchOptions::Extra> CourseViewerLayer::options() {
              error = "--guns wants on or off, not '" + value + "'";
              return false;
          }},
+        {"--licence", "ID",
+         "course: a licence test, 0 to 21 (game mode 1; its gates stand at its distances, on its track "
+         "unless "
+         "one is given)",
+         [](const std::string& value, std::string& error) {
+             float id = 0;
+             if (readNumber(value, 0, License::kLicenseCount - 1, id) && id == std::floor(id)) {
+                 settings().licence = static_cast<int>(id);
+                 settings().mode = GameSettings::kLicenseTest;
+                 return true;
+             }
+             error = "--licence wants a licence test from 0 to 21, not '" + value + "'";
+             return false;
+         }},
         {"--timing", "", "course: time the course's work of each frame; median and 99th percentile every 600",
          [](const std::string&, std::string&) { return settings().timing = true; }},
     }};
@@ -164,6 +180,7 @@ CourseViewerLayer::~CourseViewerLayer() {
     // As the race does when it is torn down.
     Terrain::ClearBatchNode();
     Sky::ClearBatchNode();
+    TerrainAnimation::ClearBatchNode();
 }
 
 bool CourseViewerLayer::init() {
@@ -172,12 +189,14 @@ bool CourseViewerLayer::init() {
     const Settings& chosen = settings();
     _zoom = chosen.zoom;
     _speed = chosen.speed;
-    if (chosen.timing)
+    if (chosen.timing) {
         _frameTimes.reserve(kTimedFrames);
+        _plainFrames.reserve(kTimedFrames);
+        _flashFrames.reserve(kTimedFrames);
+    }
     const CGSize screen = VLDirector::sharedDirector()->winSize();
 
-    // A dusk sky behind the water, and a shade under the labels and buttons.
-    addChild(VLLayerGradient::layerWithColor({70, 40, 96, 255}, {236, 150, 96, 255}), -10);
+    // A shade under the labels and buttons.
     const float line = lab::points(kLine), margin = lab::points(kMargin),
                 panelHeight = lab::points(kPanelHeight);
     if (VLLayerColor* panel = VLLayerColor::layerWithColor({0, 0, 0, 160}, screen.width, panelHeight)) {
@@ -192,7 +211,14 @@ bool CourseViewerLayer::init() {
         return false;
     buildButtons();
 
-    const int track = chosen.track == kRandomTrack ? Track::getRandomTrack() : chosen.track;
+    if (chosen.licence >= 0) {
+        _licence = RefPtr<License>::make();
+        if (!_licence->initWithName(chosen.licence))
+            return false;
+    }
+    int track = chosen.track == kRandomTrack ? Track::getRandomTrack() : chosen.track;
+    if (_licence && !chosen.trackGiven)
+        track = _licence->trackName();
     if (!buildCourse(track))
         return false;
     setTouchMode(kVLTouchesOneByOne);
@@ -215,8 +241,9 @@ bool CourseViewerLayer::buildCourse(int track) {
     // The former race's shared batches go, as the race scene lets them go when it is torn down.
     Terrain::ClearBatchNode();
     Sky::ClearBatchNode();
+    TerrainAnimation::ClearBatchNode();
     const Settings& chosen = settings();
-    ProfileSettings::sharedInstance()->setGame(chosen.mode, 3, 0, track, nullptr, nullptr, "", nullptr,
+    ProfileSettings::sharedInstance()->setGame(chosen.mode, 3, 0, track, nullptr, _licence.get(), "", nullptr,
                                                chosen.guns);
     // As the race makes its world: no gravity, never stepped.
     _world = std::make_unique<b2World>(b2Vec2(0, 0));
@@ -234,7 +261,7 @@ bool CourseViewerLayer::buildCourse(int track) {
     addChild(terrain, 0);
     _sky = Sky::skyWithTextureSize(256, course, terrain->lenght());
     if (_sky)
-        addChild(_sky.get(), -5);
+        addChild(_sky.get(), -3);
     buildWeather(track);
     // The race builds its boats here, then the worlds.
     terrain->finalizeCreation();
@@ -367,9 +394,15 @@ void CourseViewerLayer::update(float dt) {
     _terrain->updateWorld(dt, 100);
     _terrain->setScale(_zoom);
     _terrain->setOffsetX(_cameraX);
-    if (settings().timing)
+    _terrain->adjustAnimationsVisibility({_cameraX, 0});
+    if (_sky) {
+        _sky->setOffsetX(0.06f * _terrain->offsetX());
+        _sky->setScale(0.25f + 0.75f * _zoom);
+    }
+    if (settings().timing) {
         _updateTime = threadMicroseconds() - start;
-    placeDecorations();
+        timeFrame();
+    }
     floatBoat();
     if (_showOverlay)
         drawOverlay();
@@ -426,20 +459,41 @@ void CourseViewerLayer::reportTiming() {
               "%.1f us, 99th percentile %.1f us of CPU time",
               n, median, p99);
     _frameTimes.clear();
+    if (_plainFrames.empty())
+        return;
+    std::sort(_plainFrames.begin(), _plainFrames.end());
+    double flashSum = 0;
+    for (const double time : _flashFrames)
+        flashSum += time;
+    Log::info("course: whole frames without a flash: median %.0f us of CPU time over %zu; with a flash: mean "
+              "%.0f us over %zu",
+              _plainFrames[_plainFrames.size() / 2], _plainFrames.size(),
+              _flashFrames.empty() ? 0.0 : flashSum / static_cast<double>(_flashFrames.size()),
+              _flashFrames.size());
+    _plainFrames.clear();
+    _flashFrames.clear();
 }
 
-void CourseViewerLayer::placeDecorations() {
-    VLSpriteBatchNode* batch = Sky::GetDecoBatchNode();
-    if (!batch)
+void CourseViewerLayer::timeFrame() {
+    if (!_sky || !_sky->hasThunder())
         return;
-    // The sky's scale at this zoom; the decorations stand where it puts them when its offset is 0.
-    const float scale = 0.25f + 0.75f * _zoom;
-    for (const RefPtr<VLNode>& child : batch->children())
-        if (auto* deco = dynamic_cast<SpriteDeco*>(child.get())) {
-            deco->setScale(2 * scale);
-            const CGPoint home = deco->originalPos();
-            deco->setPosition({home.x * scale, home.y * scale});
-        }
+    // From one update to the next: the timers (the sky's flash among them), the drawing and the actions.
+    const double now = threadMicroseconds();
+    const bool first = _lastFrameClock == 0;
+    const double frame = now - _lastFrameClock;
+    _lastFrameClock = now;
+    const std::size_t flashes = _sky->flashCount();
+    const bool flashed = flashes != _lastFlashes;
+    _lastFlashes = flashes;
+    if (first)
+        return;
+    if (flashed) {
+        _flashFrames.push_back(frame);
+        Log::info("course: a flash with %zu bolt segments; its frame took %.0f us of CPU time",
+                  _sky->currentThunderSprites().size(), frame);
+    } else if (_plainFrames.size() < _plainFrames.capacity()) {
+        _plainFrames.push_back(frame);
+    }
 }
 
 void CourseViewerLayer::logWorlds() const {

@@ -6,21 +6,33 @@
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "race/course/SpriteDeco.h"
+#include "race/course/TerrainAnimation.h"
 
 namespace {
 
 class SkyTest : public CourseTest {
 protected:
     void TearDown() override {
+        // A scheduled sky keeps itself alive through its scheduler until it is cleaned up, as a race's
+        // removal does.
+        for (const RefPtr<Sky>& sky : _skies)
+            sky->cleanup();
+        _skies.clear();
         Sky::ClearBatchNode();
+        Line::ClearBatchNode();
+        TerrainAnimation::ClearBatchNode();
         CourseTest::TearDown();
     }
 
-    static RefPtr<Sky> skyFor(int type) {
-        RefPtr<Sky> sky = Sky::skyWithTextureSize(256, Track::trackWithName(type), 10000);
+    RefPtr<Sky> skyFor(int type, float length = 10000) {
+        RefPtr<Sky> sky = Sky::skyWithTextureSize(256, Track::trackWithName(type), length);
         EXPECT_TRUE(sky) << "track " << type;
+        if (sky)
+            _skies.push_back(sky);
         return sky;
     }
+
+    std::vector<RefPtr<Sky>> _skies;
 
     static SpriteDeco* decoration(std::size_t i) {
         return dynamic_cast<SpriteDeco*>(Sky::GetDecoBatchNode()->children().at(i).get());
@@ -40,9 +52,10 @@ TEST_F(SkyTest, ASecondSkyClearsTheFirstBatch) {
     ASSERT_NE(Sky::GetDecoBatchNode(), batch.get());
     EXPECT_EQ(Sky::GetDecoBatchNode()->parent(), second.get());
     EXPECT_EQ(Sky::GetDecoBatchNode()->children().size(), 3u);
+    RefPtr<VLSpriteBatchNode> secondBatch = Sky::GetDecoBatchNode();
     Sky::ClearBatchNode();
     EXPECT_EQ(Sky::GetDecoBatchNode(), nullptr);
-    EXPECT_TRUE(second->children().empty());
+    EXPECT_EQ(secondBatch->parent(), nullptr);
 }
 
 TEST_F(SkyTest, TracksWithoutDecorationsStillGetTheirBatch) {
