@@ -353,6 +353,8 @@ void Ship::createStickEffect() {
     if (!mStickEffect)
         return;
     mStickEffect->setVisible(false);
+    // Its corner stands left of and below the boat; the art reaches up across the waterline.
+    mStickEffect->setAnchorPoint({0, 0});
     mStickAction = foreverAnimation("stick_anim");
     RaceLayer* layer = gameRef();
     if (Terrain* terrain = layer ? layer->terrain() : nullptr)

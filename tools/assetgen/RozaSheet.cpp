@@ -10,10 +10,10 @@ namespace assetgen {
 
 namespace {
 
-constexpr int kAirWidth = 28;
-constexpr int kAirHeight = 14;
-constexpr int kStickWidth = 26;
-constexpr int kStickHeight = 12;
+constexpr int kAirWidth = 32;
+constexpr int kAirHeight = 15;
+constexpr int kStickWidth = 34;
+constexpr int kStickHeight = 24;
 
 } // namespace
 
@@ -25,24 +25,27 @@ PixelCanvas RozaSheet::airEffect(int frame) {
     if (frame < 1 || frame > kAirFrames)
         throw std::invalid_argument("no air effect frame " + std::to_string(frame));
     PixelCanvas c(kAirWidth, kAirHeight);
-    // Three streaks of wind, the middle one longest; each frame slides them on and thins their tails.
+    // Three streaks of wind, the middle one longest, each two pixels thick with a bright head in front and
+    // a broken tail behind; each frame slides them on and shortens the tails.
     const int shift = (frame - 1) * 3;
     struct Streak {
         int y, length, start;
     };
-    const Streak streaks[] = {{3, 14, 8}, {7, 22, 2}, {11, 12, 10}};
+    const Streak streaks[] = {{2, 16, 8}, {7, 26, 1}, {12, 14, 11}};
     for (const Streak& s : streaks) {
-        const int x0 = (s.start + shift) % 8 + (s.start > 6 ? 6 : 0);
-        const int x1 = std::min(kAirWidth - 1, x0 + s.length - frame * 2);
-        // A bright head at the front, fading into a glint-coloured tail of gaps.
+        const int x0 = std::min(kAirWidth - 8, s.start + shift);
+        const int x1 = std::min(kAirWidth - 1, x0 + s.length - frame * 3);
         for (int x = x0; x <= x1; ++x) {
-            const bool head = x > x1 - 4;
-            if (!head && (x - x0) % 3 == 2)
+            const bool head = x > x1 - 5;
+            if (!head && (x - x0) % 4 == 3)
                 continue;
-            const int fade = 110 + 120 * (x - x0) / std::max(1, x1 - x0);
-            c.set(x, s.y, head ? Palette::kFoam : Palette::kGlint.withAlpha(static_cast<std::uint8_t>(fade)));
+            const int fade = 110 + 130 * (x - x0) / std::max(1, x1 - x0);
+            const Color ink =
+                head ? Palette::kFoam : Palette::kGlint.withAlpha(static_cast<std::uint8_t>(fade));
+            c.set(x, s.y, ink);
+            if (head || x % 2 == 0)
+                c.set(x, s.y + 1, ink);
         }
-        c.set(x1, s.y - 1, Palette::kFoam.withAlpha(160));
     }
     return c;
 }
@@ -50,23 +53,29 @@ PixelCanvas RozaSheet::airEffect(int frame) {
 PixelCanvas RozaSheet::stickEffect(int frame) {
     if (frame < 1 || frame > kStickFrames)
         throw std::invalid_argument("no stick effect frame " + std::to_string(frame));
+    // Drawn from its lower left corner, 30 points left of and below the boat's centre: the waterline of a
+    // floating hull crosses it about 14 points up.
     PixelCanvas c(kStickWidth, kStickHeight);
-    const int base = kStickHeight - 2;
+    const int waterline = kStickHeight - 14;
     // The ripple along the waterline, always there.
-    for (int x = 1; x < kStickWidth - 1; ++x)
-        c.set(x, base + ((x / 3) % 2), x % 4 == 0 ? Palette::kFoam : Palette::kGlint);
+    for (int x = 2; x < kStickWidth - 1; ++x) {
+        c.set(x, waterline + ((x / 3) % 2), x % 4 == 0 ? Palette::kFoam : Palette::kGlint);
+        if (x % 5 == 1)
+            c.set(x, waterline + 2, Palette::kGlint.withAlpha(160));
+    }
     if (frame == 1)
         return c;
-    // The spray climbs with the frames: two arcs of drops thrown up and back.
+    // The spray climbs with the frames: arcs of drops thrown up along the hull.
     const int height = (frame - 1) * 3;
     for (int i = 0; i < height; ++i) {
-        const int y = base - 1 - i;
-        const int leftX = 5 - i / 2;
-        const int rightX = kStickWidth - 6 + i / 2;
-        c.set(std::max(0, leftX), y, i + 1 == height ? Palette::kFoam : Palette::kGlint);
-        c.set(std::min(kStickWidth - 1, rightX), y, i + 1 == height ? Palette::kFoam : Palette::kGlint);
+        const int y = waterline - 1 - i;
+        const int back = 4 - i / 3;
+        const int front = kStickWidth - 8 + i / 2;
+        const Color ink = i + 1 >= height - 1 ? Palette::kFoam : Palette::kGlint;
+        c.set(std::max(0, back), y, ink);
+        c.set(std::min(kStickWidth - 1, front), y, ink);
         if (i % 2 == 1)
-            c.set(kStickWidth / 2 + (i % 4) - 2, y, Palette::kFoam.withAlpha(200));
+            c.set(kStickWidth / 2 + (i % 6) - 3, y, Palette::kFoam.withAlpha(200));
     }
     return c;
 }

@@ -26,6 +26,7 @@
 #include "race/course/Track.h"
 #include "race/course/ZozazTmxObject.h"
 #include "tools/lab/LabWidgets.h"
+#include "tools/lab/RaceLabLayer.h"
 
 #include <algorithm>
 #include <array>
@@ -125,18 +126,16 @@ std::span<const LaunchOptions::Extra> CourseViewerLayer::options() {
              return true;
          }},
         {"--mode", "M",
-         "course: the race's game mode, 0 to 7 (default 3, an arcade race; 7 the credits, without rewards or "
-         "coins)",
+         "course, race: the race's game mode, 0 to 7 or its name (none, licence, career, arcade, alone, "
+         "training, intro, credits; default 3, an arcade race; the credits have no rewards or coins)",
          [](const std::string& value, std::string& error) {
-             float mode = 0;
-             if (readNumber(value, 0, 7, mode) && mode == std::floor(mode)) {
-                 settings().mode = static_cast<int>(mode);
+             if (RaceLabLayer::parseGameMode(value, settings().mode))
                  return true;
-             }
-             error = "--mode wants a game mode from 0 to 7, not '" + value + "'";
+             error = "--mode wants a game mode from 0 to 7 or its name, not '" + value + "'";
              return false;
          }},
-        {"--guns", "on|off", "course: whether the race has guns (without, only speed boosts and repairs)",
+        {"--guns", "on|off",
+         "course, race: whether the race has guns (without, only speed boosts and repairs)",
          [](const std::string& value, std::string& error) {
              if (value == "on" || value == "off") {
                  settings().guns = value == "on";

@@ -6,6 +6,7 @@
 #include "tools/lab/LabInputLayer.h"
 #include "tools/lab/LabWidgetsLayer.h"
 #include "tools/lab/MapViewerLayer.h"
+#include "tools/lab/RaceLabLayer.h"
 
 #include <cstring>
 
@@ -19,6 +20,10 @@ const std::vector<LabScene>& labScenes() {
          "physics "
          "outline and a pixel boat floating on it",
          &CourseViewerLayer::scene, &CourseViewerLayer::takeArguments, &CourseViewerLayer::options},
+        {"race",
+         "[--mode M] [--track T] [--opponents N] [--roza TYPE] [--guns on|off]: a race of the race settings, "
+         "the player's boat on the grid among its opponents; the Right key holds its throttle",
+         &RaceLabLayer::scene, nullptr, &RaceLabLayer::options},
         {"map", "FILE.tmx [--zoom Z]: a map of the bundle scrolling through the course's tile renderer",
          &MapViewerLayer::scene, &MapViewerLayer::takeArguments},
         {"boat", "NAME: a pixel boat shown large; clicks knock pixels off, buttons mend and explode it",

@@ -1,0 +1,131 @@
+// The race's frame with the player and 20 opponents on track 4 of an arcade race, on the retina phone: the
+// race layer's update (the water, the boats' motion, the camera), then the node pass short of GL drawing: the
+// splashes' particles stepped and written into their batch, and every sprite batch's dirty quads rewritten
+// (the boats' pixel bodies, the effects). The player's boat holds its throttle, so the camera moves and the
+// course's strip is rebuilt as it goes; after a lap or so the race runs on.
+//
+// "heap_allocations_per_frame" counts the C++ heap allocations during the timed frames (operator new,
+// replaced in this program; the sanitizer build counts none). The boats' motion must make none.
+#include "bench/race/course/RetinaStage.h"
+#include "bench/support/CountingAllocator.h"
+#include "career/ProfileSettings.h"
+#include "career/RozaStats.h"
+#include "engine/nodes/VLParticleBatchNode.h"
+#include "engine/nodes/VLParticleSystem.h"
+#include "engine/nodes/VLSpriteBatchNode.h"
+#include "platform/Random.h"
+#include "race/actors/Ship.h"
+#include "race/session/GameLayer.h"
+#include "race/session/HudLayer.h"
+#include "race/session/SceneGame.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+// An arcade race of 20 opponents, its boats floating on the water before the start.
+class Race : public RetinaStage {
+public:
+    explicit Race(benchmark::State& state) : RetinaStage(state) {
+        if (!RetinaStage::ready())
+            return;
+        platform::Random::srand(1);
+        ProfileSettings::sharedInstance()->setGame(3, 3, 20, 4, RozaStats::createRozaStatsFromType(23),
+                                                   nullptr, "", nullptr, true);
+        _hud = HudLayer::node();
+        _layer = GameLayer::layerWithHud(_hud.get());
+        if (!_layer || _layer->opponents().size() != 20)
+            state.SkipWithError("the race of 20 opponents cannot be built");
+    }
+    ~Race() {
+        if (_layer)
+            _layer->cleanup();
+        _layer = nullptr;
+        _hud = nullptr;
+        SceneGame::cleanBatchNodes();
+        ProfileSettings::sharedInstance()->resetGameSettings();
+    }
+    bool ready() const { return _layer != nullptr; }
+    GameLayer& layer() { return *_layer; }
+
+    // The node pass of a frame without the GL draw: particles stepped into their batches, dirty quads
+    // rewritten into the sprite batches.
+    static void writeQuads(VLNode& node) {
+        if (auto* particles = dynamic_cast<VLParticleBatchNode*>(&node)) {
+            for (const RefPtr<VLNode>& child : particles->children())
+                static_cast<VLParticleSystem*>(child.get())->update(kFrame);
+            return;
+        }
+        if (auto* batch = dynamic_cast<VLSpriteBatchNode*>(&node)) {
+            batch->sortAllChildren();
+            batch->updateQuads();
+            return;
+        }
+        for (const RefPtr<VLNode>& child : node.children())
+            writeQuads(*child);
+    }
+
+private:
+    RefPtr<HudLayer> _hud;
+    RefPtr<GameLayer> _layer;
+};
+
+void reportAllocations(benchmark::State& state, long before) {
+    if (!bench::countingHeapAllocations())
+        return;
+    state.counters["heap_allocations_per_frame"] =
+        double(bench::heapAllocations() - before) /
+        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
+// One race frame and its node pass, the player's boat racing.
+void BM_RaceFrame(benchmark::State& state) {
+    Race race(state);
+    if (!race.ready())
+        return;
+    GameLayer& layer = race.layer();
+    layer.hero()->setIsGazButtonPressed(true);
+    // Warm: every boat has floated, splashed and been drawn once.
+    for (int i = 0; i < 120; ++i) {
+        layer.update(kFrame);
+        Race::writeQuads(layer);
+    }
+    const long before = bench::heapAllocations();
+    for (auto _ : state) {
+        layer.update(kFrame);
+        Race::writeQuads(layer);
+    }
+    reportAllocations(state, before);
+}
+BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond);
+
+// The boats' motion alone, every boat every frame: physics over the water, the hull's angle, the position
+// and the node.
+void BM_BoatMotion(benchmark::State& state) {
+    Race race(state);
+    if (!race.ready())
+        return;
+    GameLayer& layer = race.layer();
+    std::vector<Ship*> boats{layer.hero()};
+    for (const RefPtr<Ship>& opponent : layer.opponents())
+        boats.push_back(opponent.get());
+    layer.hero()->setIsGazButtonPressed(true);
+    for (int i = 0; i < 120; ++i)
+        layer.update(kFrame);
+    const long before = bench::heapAllocations();
+    for (auto _ : state) {
+        for (Ship* boat : boats) {
+            boat->updatePhysics(layer.getTerrainHeightAtX(boat->position().x), kFrame);
+            boat->adjustAngleInWater(kFrame);
+            boat->updatePosition(kFrame);
+            boat->updateNode();
+        }
+    }
+    reportAllocations(state, before);
+}
+BENCHMARK(BM_BoatMotion)->Unit(benchmark::kMicrosecond);
+
+} // namespace

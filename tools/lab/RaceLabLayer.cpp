@@ -1,0 +1,145 @@
+#include "tools/lab/RaceLabLayer.h"
+
+#include "career/ProfileSettings.h"
+#include "career/RozaStats.h"
+#include "platform/Log.h"
+#include "race/actors/Ship.h"
+#include "race/course/Terrain.h"
+#include "race/session/GameLayer.h"
+#include "race/session/SceneGame.h"
+#include "tools/lab/CourseViewerLayer.h"
+
+#include <SDL.h>
+#include <array>
+#include <charconv>
+
+using platform::LaunchOptions;
+using platform::Log;
+
+namespace {
+
+bool readInt(const std::string& text, int& out) {
+    int value = 0;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (problem != std::errc() || end != text.data() + text.size())
+        return false;
+    out = value;
+    return true;
+}
+
+constexpr std::array<const char*, 8> kModeNames{"none",  "licence",  "career", "arcade",
+                                                "alone", "training", "intro",  "credits"};
+
+} // namespace
+
+RaceLabLayer::Settings& RaceLabLayer::settings() {
+    static Settings chosen;
+    return chosen;
+}
+
+bool RaceLabLayer::parseGameMode(const std::string& text, int& mode) {
+    for (std::size_t i = 0; i < kModeNames.size(); ++i)
+        if (text == kModeNames[i]) {
+            mode = static_cast<int>(i);
+            return true;
+        }
+    int number = 0;
+    if (!readInt(text, number) || number < 0 || number > 7)
+        return false;
+    mode = number;
+    return true;
+}
+
+std::span<const LaunchOptions::Extra> RaceLabLayer::options() {
+    // Any whole number is taken: a race of a track or boat outside the tables shows how the race falls back.
+    static const std::array<LaunchOptions::Extra, 3> extras{{
+        {"--track", "T", "race: the track type (default 4; one outside 0-25 falls back to 4)",
+         [](const std::string& value, std::string& error) {
+             if (readInt(value, settings().track))
+                 return true;
+             error = "--track wants a whole number, not '" + value + "'";
+             return false;
+         }},
+        {"--opponents", "N", "race: the number of opponents, 0 to 20 (default 5)",
+         [](const std::string& value, std::string& error) {
+             int count = 0;
+             if (readInt(value, count) && count >= 0 && count <= 20) {
+                 settings().opponents = count;
+                 return true;
+             }
+             error = "--opponents wants a number from 0 to 20, not '" + value + "'";
+             return false;
+         }},
+        {"--roza", "TYPE", "race: the player's boat type (default 23; one outside 0-51 falls back to 5)",
+         [](const std::string& value, std::string& error) {
+             if (readInt(value, settings().roza))
+                 return true;
+             error = "--roza wants a whole number, not '" + value + "'";
+             return false;
+         }},
+    }};
+    return extras;
+}
+
+VLScene* RaceLabLayer::scene() {
+    const Settings& chosen = settings();
+    const CourseViewerLayer::Settings& race = CourseViewerLayer::settings();
+    ProfileSettings::sharedInstance()->setGame(race.mode, 3, chosen.opponents, chosen.track,
+                                               RozaStats::createRozaStatsFromType(chosen.roza), nullptr, "",
+                                               nullptr, race.guns);
+    SceneGame* scene = SceneGame::scene();
+    if (!scene)
+        return nullptr;
+    auto* layer = newAutoreleased<RaceLabLayer>();
+    if (!layer->init())
+        return nullptr;
+    layer->mRace = scene->gameLayer();
+    scene->addChild(layer, 100);
+    return scene;
+}
+
+RaceLabLayer::RaceLabLayer() = default;
+
+RaceLabLayer::~RaceLabLayer() {
+    if (mWatching)
+        SDL_DelEventWatch(&RaceLabLayer::watch, this);
+}
+
+void RaceLabLayer::onEnter() {
+    VLLayer::onEnter();
+    if (!mWatching) {
+        SDL_AddEventWatch(&RaceLabLayer::watch, this);
+        mWatching = true;
+    }
+    scheduleUpdate();
+}
+
+void RaceLabLayer::onExit() {
+    if (mWatching) {
+        SDL_DelEventWatch(&RaceLabLayer::watch, this);
+        mWatching = false;
+    }
+    VLLayer::onExit();
+}
+
+int RaceLabLayer::watch(void* self, SDL_Event* event) {
+    if ((event->type == SDL_KEYDOWN || event->type == SDL_KEYUP) && !event->key.repeat &&
+        event->key.keysym.sym == SDLK_RIGHT)
+        static_cast<RaceLabLayer*>(self)->mThrottle = event->type == SDL_KEYDOWN;
+    return 0;
+}
+
+void RaceLabLayer::update(float) {
+    Ship* hero = mRace ? mRace->hero() : nullptr;
+    if (!hero)
+        return;
+    if (hero->isGazButtonPressed() != mThrottle && mRace->currentGameMode() != 7) {
+        hero->setIsGazButtonPressed(mThrottle);
+        Log::info("race: throttle %s at frame %ld", mThrottle ? "held" : "released", mFrames);
+    }
+    if (++mFrames % 60 == 0)
+        Log::info("race: frame %ld, boat at x %.0f y %.0f, speed %.1f, %s, zoom %.2f, camera %.0f", mFrames,
+                  static_cast<double>(hero->position().x), static_cast<double>(hero->position().y),
+                  static_cast<double>(hero->getSpeed()), hero->isInWater() ? "in the water" : "in the air",
+                  static_cast<double>(mRace->scale()), static_cast<double>(mRace->terrain()->offsetX()));
+}
