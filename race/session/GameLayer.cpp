@@ -408,6 +408,7 @@ void GameLayer::update(float dt) {
     hero.updatePosition(dt);
     updateOpponents(dt);
     updateScale();
+    mTerrain->adjustAnimationsVisibility(mHero->position());
     manageSnowEffect();
 }
 
@@ -489,6 +490,10 @@ void GameLayer::updateScale() {
 void GameLayer::moveSky(float offsetX, float scale) {
     mSkyOffsetX = offsetX;
     mSkyScale = scale;
+    if (mSky) {
+        mSky->setOffsetX(offsetX);
+        mSky->setScale(scale);
+    }
 }
 
 void GameLayer::manageSnowEffect() {

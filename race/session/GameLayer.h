@@ -148,7 +148,7 @@ private:
     // The player's boat of the plan, or boat 5 when it cannot be built.
     Ship* buildHero(RozaStats* roza);
     Ship* buildOpponent(int rozaType, bool guns, bool revive);
-    // Places the sky under the camera; the sky scrolls and zooms once it can.
+    // Scrolls and zooms the sky under the camera.
     void moveSky(float offsetX, float scale);
     void startCreditsRace();
 

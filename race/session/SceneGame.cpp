@@ -6,6 +6,7 @@
 #include "race/actors/Ship.h"
 #include "race/course/Sky.h"
 #include "race/course/Terrain.h"
+#include "race/course/TerrainAnimation.h"
 #include "race/course/Track.h"
 #include "race/session/GameLayer.h"
 #include "race/session/HudLayer.h"
@@ -53,6 +54,7 @@ bool SceneGame::load() {
 
 void SceneGame::cleanBatchNodes() {
     Ship::CleanBatchNode();
+    TerrainAnimation::ClearBatchNode();
     Terrain::ClearBatchNode();
     Sky::ClearBatchNode();
 }
