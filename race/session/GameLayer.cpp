@@ -5,6 +5,7 @@
 #include "app/shell/RootViewController.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/Event.h"
+#include "career/EventBundle.h"
 #include "career/License.h"
 #include "career/Pilot.h"
 #include "career/PilotNpc.h"
@@ -93,6 +94,7 @@ GameLayer::~GameLayer() {
 
 void GameLayer::tearDown() {
     clearGameObjects();
+    clearProjectiles();
     // The boats' bodies belong to the world, which goes last; a boat kept alive elsewhere forgets it first.
     if (mHero)
         mHero->destroyBody();
@@ -380,6 +382,33 @@ void GameLayer::clearGameObjects() {
     }
 }
 
+void GameLayer::addProjectile(GameObject* projectile, int z) {
+    if (!projectile || !mTerrain)
+        return;
+    projectile->setGameLayer(this);
+    mTerrain->addChild(projectile, z);
+    mProjectileArray.emplace_back(projectile);
+}
+
+void GameLayer::removeProjectile(GameObject* projectile) {
+    if (!projectile)
+        return;
+    // Held until it is told, should the list hold its last reference.
+    RefPtr<GameObject> held = projectile;
+    const auto before = mProjectileArray.size();
+    std::erase(mProjectileArray, held);
+    projectile->removeFromParentAndCleanup(true);
+    if (mProjectileArray.size() != before)
+        projectile->despawnObject();
+}
+
+void GameLayer::clearProjectiles() {
+    std::vector<RefPtr<GameObject>> projectiles;
+    projectiles.swap(mProjectileArray);
+    for (const RefPtr<GameObject>& projectile : projectiles)
+        projectile->despawnObject();
+}
+
 // ---- The frame
 
 bool GameLayer::isOffScreen(float x) const {
@@ -582,6 +611,31 @@ float GameLayer::getHeroPosX() const {
 
 float GameLayer::getTerrainLenght() const {
     return mTerrain ? mTerrain->lenght() : 0;
+}
+
+TileInfos GameLayer::getTileInfoAtPoint(CGPoint point) const {
+    return mTerrain ? mTerrain->getTileInfoAtPoint(point) : TileInfos{};
+}
+
+TileInfos GameLayer::getTileInfoAtPoint(CGPoint point, TileWorld* world) const {
+    return mTerrain ? mTerrain->getTileInfoAtPoint(point, world) : TileInfos{};
+}
+
+void GameLayer::eatCoinsAt(const TileInfos& info, bool show, vlColor4F colour, TileWorld* world) {
+    if (mTerrain)
+        mTerrain->eatCoinsAt(info, show, colour, world);
+}
+
+vlColor4F GameLayer::getTrackWaveColor(int index) const {
+    return mTrack ? mTrack->getWaveColor(index) : vlColor4F{0, 0, 0, 0};
+}
+
+int GameLayer::getCurrentCategory() const {
+    if (mCurrentGameMode != GameSettings::kCareerEvent)
+        return -1;
+    const Event* event = mCurrentEvent.get();
+    const EventBundle* bundle = event ? event->eventBundle() : nullptr;
+    return bundle ? bundle->licenseCategory() : -1;
 }
 
 int GameLayer::getTrackName() const {

@@ -5,6 +5,7 @@
 #include "platform/RefPtr.h"
 #include "race/actors/RaceLayer.h"
 #include "race/course/TerrainHost.h"
+#include "race/course/TileInfos.h"
 #include "race/session/RaceSetupPlan.h"
 
 #include <cstdint>
@@ -21,6 +22,7 @@ class RootViewController;
 class RozaStats;
 class Ship;
 class Sky;
+class TileWorld;
 class Track;
 class VLNode;
 class b2World;
@@ -81,6 +83,12 @@ public:
     // Takes every object out of the course and tells it so, once each.
     void clearGameObjects();
     const std::vector<RefPtr<GameObject>>& getGameObjectArray() const { return mGameObjectArray; }
+    // Live projectiles, kept apart from the other objects: under the course at the z their gun asks for.
+    void addProjectile(GameObject* projectile, int z);
+    // Takes it out of the list and the course, then tells it, once.
+    void removeProjectile(GameObject* projectile);
+    void clearProjectiles();
+    const std::vector<RefPtr<GameObject>>& projectiles() const { return mProjectileArray; }
 
     // ---- The frame
 
@@ -113,6 +121,14 @@ public:
     License* currentLicense() const override { return mLicense.get(); }
     float getTerrainLenght() const;
     int getTrackName() const;
+    // The course's tiles and pick-ups; nothing without a course.
+    TileInfos getTileInfoAtPoint(CGPoint point) const;
+    TileInfos getTileInfoAtPoint(CGPoint point, TileWorld* world) const;
+    void eatCoinsAt(const TileInfos& info, bool show, vlColor4F colour, TileWorld* world);
+    // The track's wave colour; the zero colour without a track.
+    vlColor4F getTrackWaveColor(int index) const;
+    // In a career event, the licence category of the event's bundle; -1 otherwise.
+    int getCurrentCategory() const;
 
     // ---- Accessors
 
@@ -173,6 +189,7 @@ private:
     bool mHasCountdown = false;
     int mCoinCollected = 0;
     std::vector<RefPtr<GameObject>> mGameObjectArray;
+    std::vector<RefPtr<GameObject>> mProjectileArray;
     WeakRef<RootViewController> mViewControllerRef;
     RefPtr<VLNode> mPartSysContainer;
     RefPtr<VLNode> mPartSysContainer2;

@@ -285,6 +285,21 @@ TEST_F(GameLayerTest, RaceObjectRegistry) {
     EXPECT_EQ(late->despawns, 1);
     EXPECT_EQ(first->despawns, 0);
     EXPECT_EQ(late->parent(), nullptr);
+
+    // Projectiles: removing one despawns it once, clearing despawns each that is left.
+    RefPtr<CountingObject> shot = RefPtr<CountingObject>::make();
+    RefPtr<CountingObject> other = RefPtr<CountingObject>::make();
+    layer->addProjectile(shot.get(), 2);
+    layer->addProjectile(other.get(), 2);
+    EXPECT_EQ(shot->parent(), layer->terrain());
+    EXPECT_EQ(shot->gameRef(), layer);
+    layer->removeProjectile(shot.get());
+    layer->removeProjectile(shot.get());
+    EXPECT_EQ(shot->despawns, 1);
+    EXPECT_EQ(shot->parent(), nullptr);
+    layer->clearProjectiles();
+    EXPECT_EQ(other->despawns, 1);
+    EXPECT_TRUE(layer->projectiles().empty());
 }
 
 // The arctic track snows from two holders that leapfrog as the boat advances; the storm track rains.
