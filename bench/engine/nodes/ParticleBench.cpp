@@ -6,6 +6,7 @@
 // during the timed frames; the update must make none. The drawing runs count the GL driver's allocations
 // through operator new as well (its malloc calls are not counted); the sanitizer build, whose runtime owns
 // operator new, has no count.
+#include "bench/support/CountingAllocator.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
@@ -21,56 +22,10 @@
 
 #include <GLES2/gl2.h>
 #include <algorithm>
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WAKELOOP_SANITIZED_HEAP 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define WAKELOOP_SANITIZED_HEAP 1
-#endif
-
-namespace {
-
-std::atomic<long> heapAllocations{0};
-
-} // namespace
-
-#if !defined(WAKELOOP_SANITIZED_HEAP)
-// Every allocation of the program through operator new is counted. The blocks come from malloc, so free
-// is their match, whatever GCC infers from the operators' names.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return ::operator new(size);
-}
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    std::free(block);
-}
-#endif
 
 namespace {
 
@@ -133,13 +88,11 @@ struct Context {
 
 // The heap allocations of the timed loop, per frame.
 void reportAllocations(benchmark::State& state, long before) {
-#if !defined(WAKELOOP_SANITIZED_HEAP)
+    if (!bench::countingHeapAllocations())
+        return;
     state.counters["heap_allocations_per_frame"] =
-        double(heapAllocations.load() - before) /
+        double(bench::heapAllocations() - before) /
         double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-#else
-    (void)state, (void)before;
-#endif
 }
 
 void report(benchmark::State& state, double particles) {
@@ -163,7 +116,7 @@ void BM_OneSystem(benchmark::State& state) {
         state.SkipWithError("the pool did not fill");
         return;
     }
-    const long before = heapAllocations.load();
+    const long before = bench::heapAllocations();
     for (auto _ : state) {
         system->update(kFrame); // moves and writes the quads
         if (draw) {
@@ -190,7 +143,7 @@ void BM_BatchOfTen(benchmark::State& state) {
         systems.push_back(system);
         system->update(kFrame);
     }
-    const long before = heapAllocations.load();
+    const long before = bench::heapAllocations();
     for (auto _ : state) {
         for (VLParticleSystemQuad* system : systems)
             system->update(kFrame);
