@@ -401,6 +401,10 @@ void CourseViewerLayer::update(float dt) {
     if (settings().timing) {
         _updateTime = threadMicroseconds() - start;
         timeFrame();
+    } else if (_sky && _sky->flashCount() != _lastFlashes) {
+        _lastFlashes = _sky->flashCount();
+        Log::info("course: lightning at frame %u, %zu bolt segments", VLDirector::sharedDirector()->totalFrames(),
+                  _sky->currentThunderSprites().size());
     }
     floatBoat();
     if (_showOverlay)

@@ -7,8 +7,9 @@ class RaceStandIn : public TerrainHost {
 public:
     float heroX() const override { return hero; }
     void addCoin(int n) override { coins += n; }
-    License* currentLicense() const override { return nullptr; }
+    License* currentLicense() const override { return license; }
 
     float hero = 0;
     int coins = 0;
+    License* license = nullptr;
 };

@@ -1,18 +1,34 @@
 #include "race/course/Sky.h"
 
 #include "CourseTestSupport.h"
+#include "app/sounds/WKLSounds.h"
+#include "engine/core/files/VLFileUtils.h"
+#include "engine/core/time/VLScheduler.h"
 #include "engine/nodes/VLAnimation.h"
 #include "engine/nodes/VLAnimationCache.h"
+#include "engine/nodes/VLRenderTexture.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Random.h"
 #include "race/course/SpriteDeco.h"
 #include "race/course/TerrainAnimation.h"
+#include "race/course/TileWorld.h"
 
 namespace {
 
 class SkyTest : public CourseTest {
 protected:
+    void SetUp() override {
+        // The thunder clap's catalogue lives for the process; it is there before the count of objects.
+        WKLSounds::sharedInstance();
+        CourseTest::SetUp();
+        platform::Random::srand(21);
+    }
+
     void TearDown() override {
+        GlobalSettings::sharedInstance()->setLowEffects(false);
+        VLFileUtils::sharedFileUtils()->setFilenameLookup({});
         // A scheduled sky keeps itself alive through its scheduler until it is cleaned up, as a race's
         // removal does.
         for (const RefPtr<Sky>& sky : _skies)
@@ -33,6 +49,22 @@ protected:
     }
 
     std::vector<RefPtr<Sky>> _skies;
+
+    // The gradient's pixels, bottom row first.
+    static std::vector<std::uint8_t> gradient(const Sky& sky) {
+        const VLTexture2D* texture = sky.sprite()->texture();
+        return readTexture(texture->name(), int(texture->pixelsWide()), int(texture->pixelsHigh()));
+    }
+
+    // Ticks the thunder (each tick is one of its 1.9 s calls) until the sky has flashed `flashes` times in
+    // all, letting the queue finish each shape it was handed.
+    static void thunderUntil(Sky& sky, std::size_t flashes) {
+        for (int tick = 0; tick < 400 && sky.flashCount() < flashes; ++tick) {
+            sky.update(Sky::kThunderInterval);
+            sky.thunderQueue()->sync([] {});
+        }
+        ASSERT_EQ(sky.flashCount(), flashes);
+    }
 
     static SpriteDeco* decoration(std::size_t i) {
         return dynamic_cast<SpriteDeco*>(Sky::GetDecoBatchNode()->children().at(i).get());
@@ -146,6 +178,249 @@ TEST_F(SkyTest, MissingFramesGivePlainSpritesAndALogLine) {
     EXPECT_EQ(still->mSpeed(), 2);
     EXPECT_EQ(plain->position(), (CGPoint{3, 4}));
     EXPECT_EQ(none->mSpeed(), 1);
+}
+
+// The lines total 1015 units, a quarter of a point each on a phone and half on a tablet, from the bottom up:
+// the last line of the last band at the bottom, the first band's first line at the top, black above.
+TEST_F(SkyTest, TheGradientFillsItsTextureFromTheBottom) {
+    struct Device {
+        platform::DeviceProfile::Kind kind;
+        int size, lastPainted, firstBlack;
+    };
+    for (const Device device : {Device{platform::DeviceProfile::Kind::Phone, 256, 253, 254},
+                                Device{platform::DeviceProfile::Kind::Tablet, 512, 506, 508}}) {
+        useCourseDevice(device.kind);
+        RefPtr<Sky> sky = skyFor(0);
+        ASSERT_TRUE(sky && sky->sprite());
+        EXPECT_EQ(sky->sprite()->blendFunc().src, GLenum(GL_ONE));
+        EXPECT_EQ(sky->sprite()->blendFunc().dst, GLenum(GL_ZERO));
+        const std::vector<std::uint8_t> pixels = gradient(*sky);
+        ASSERT_EQ(pixels.size(), std::size_t(device.size) * device.size * 4);
+        EXPECT_TRUE(near(at(pixels, device.size, 5, 0), {0, 10, 188, 255}, 3)) << device.size;
+        EXPECT_TRUE(near(at(pixels, device.size, 5, device.lastPainted), {77, 204, 230, 255}, 3))
+            << device.size;
+        for (int y = device.firstBlack; y < device.size; ++y)
+            ASSERT_EQ(at(pixels, device.size, 100, y), (Pixel{0, 0, 0, 255})) << device.size << " row " << y;
+    }
+}
+
+// Orders beyond 1015 units take the excess from the bottom line; a track without orders is all black.
+TEST_F(SkyTest, TheBottomLineGivesWayAndNoOrdersGiveBlack) {
+    RefPtr<Track> bare = Track::trackWithName(99);
+    RefPtr<Sky> black = Sky::skyWithTextureSize(256, bare.get(), 10000);
+    ASSERT_TRUE(black);
+    _skies.push_back(black);
+    const std::vector<std::uint8_t> none = gradient(*black);
+    for (std::size_t i = 0; i < none.size(); i += 4)
+        ASSERT_EQ((Pixel{none[i], none[i + 1], none[i + 2], none[i + 3]}), (Pixel{0, 0, 0, 255})) << i / 4;
+
+    RefPtr<Track> heavy = Track::trackWithName(99);
+    heavy->addSkyOrder({1, 0, 0, 1}, {1, 0, 0, 1}, 1000, 1, 0);
+    heavy->addSkyOrder({0, 0, 1, 1}, {0, 0, 1, 1}, 100, 1, 0);
+    RefPtr<Sky> sky = Sky::skyWithTextureSize(256, heavy.get(), 10000);
+    _skies.push_back(sky);
+    const std::vector<std::uint8_t> pixels = gradient(*sky);
+    // 100 - 85 units of blue: 3.75 points; then 250 of red up to 253.75.
+    EXPECT_EQ(at(pixels, 256, 9, 2), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(at(pixels, 256, 9, 5), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(at(pixels, 256, 9, 253), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(at(pixels, 256, 9, 254), (Pixel{0, 0, 0, 255}));
+}
+
+// The sky never shrinks below filling the screen's height with four texture sides; its node keeps scale 1.
+TEST_F(SkyTest, TheScaleNeverLeavesTheScreenUncovered) {
+    for (const auto kind : {platform::DeviceProfile::Kind::Phone, platform::DeviceProfile::Kind::Tablet}) {
+        useCourseDevice(kind);
+        RefPtr<Sky> sky = skyFor(2);
+        const float floor = float(sky->screenH()) / (4.0f * float(sky->textureSize()));
+        sky->setScale(0.1f);
+        EXPECT_FLOAT_EQ(sky->scale(), floor);
+        EXPECT_FLOAT_EQ(sky->sprite()->scale(), 4 * floor);
+        EXPECT_FLOAT_EQ(sky->sprite()->scale() * float(sky->textureSize()), float(sky->screenH()));
+        sky->setScale(0.8f);
+        EXPECT_FLOAT_EQ(sky->scale(), 0.8f);
+        EXPECT_EQ(sky->scaleX(), 1);
+        sky->setOffsetX(123);
+        EXPECT_EQ(sky->sprite()->textureRect().origin.x, 123);
+    }
+}
+
+// A scrolling decoration that passes 200 points left of the screen (400 on a tablet) moves on by 0.12 of the
+// course length.
+TEST_F(SkyTest, DecorationsLeftBehindMoveOnAhead) {
+    struct Case {
+        platform::DeviceProfile::Kind kind;
+        float offset, home;
+    };
+    for (const Case c : {Case{platform::DeviceProfile::Kind::Phone, 400, 600},
+                         Case{platform::DeviceProfile::Kind::Phone, 401, 1800},
+                         Case{platform::DeviceProfile::Kind::Tablet, 800, 1200},
+                         Case{platform::DeviceProfile::Kind::Tablet, 801, 2400}}) {
+        useCourseDevice(c.kind);
+        RefPtr<Sky> sky = skyFor(1);
+        sky->setOffsetX(c.offset);
+        sky->setScale(1);
+        const SpriteDeco* cloud = decoration(0);
+        EXPECT_EQ(cloud->originalPos().x, c.home) << "offset " << c.offset;
+        EXPECT_EQ(cloud->scale(), 2);
+    }
+}
+
+// Seven tracks get their two background worlds, side by side from x -30 and moving at their own parallax;
+// each leapfrogs the other once it is wholly left of the screen by 200 points.
+TEST_F(SkyTest, BackgroundWorldsScrollAndLeapfrog) {
+    struct Row {
+        int track;
+        float factor, y;
+    };
+    for (const Row row : {Row{0, 4, 102}, Row{1, 4, 118}, Row{10, 3, 95}, Row{11, 6, 105}, Row{13, 4.3f, 110},
+                          Row{14, 4.3f, 120}, Row{15, 4.3f, 126}}) {
+        RefPtr<Sky> sky = skyFor(row.track);
+        ASSERT_TRUE(sky->hasTileBG()) << row.track;
+        EXPECT_EQ(sky->tileWorldSpeedFactor(), row.factor);
+        EXPECT_EQ(sky->tileWorldYPosBackup(), row.y);
+        EXPECT_EQ(sky->tileWorldBack()->parent(), sky.get());
+        EXPECT_EQ(sky->tileWorldBack()->zOrder(), 1);
+        EXPECT_EQ(sky->bgTileX2(), sky->tileWorldBack()->contentSize().width - 30);
+    }
+    EXPECT_FALSE(skyFor(2)->hasTileBG());
+
+    RefPtr<Sky> sky = skyFor(0);
+    const float w1 = sky->tileWorldBack()->contentSize().width,
+                w2 = sky->tileWorldBack2()->contentSize().width;
+    // The first world's right edge passes -200 once the offset is past (w1 - 30 + 200) / 4.
+    const float edge = (w1 - 30 + 200) / 4;
+    sky->setOffsetX(std::floor(edge));
+    sky->setScale(1);
+    EXPECT_EQ(sky->bgTileX1(), -30);
+    EXPECT_EQ(sky->tileWorldBack()->position(), (CGPoint{-30 - 4 * std::floor(edge), 102}));
+    sky->setOffsetX(std::ceil(edge) + 1);
+    sky->setScale(1);
+    EXPECT_EQ(sky->bgTileX1(), -30 + w1 + w2);
+    EXPECT_EQ(sky->bgTileX2(), w1 - 30) << "the second world is still on screen";
+    sky->setScale(0.5f);
+    EXPECT_EQ(sky->tileWorldBack2()->scale(), 0.5f);
+    EXPECT_EQ(sky->tileWorldBack2()->position().y, 51);
+}
+
+// A background map that cannot be read leaves the sky without background worlds, and says so.
+TEST_F(SkyTest, AMissingBackgroundMapLeavesNoScenery) {
+    VLFileUtils::sharedFileUtils()->setFilenameLookup({{"BGCliff2.tmx", "noSuchMap.tmx"}});
+    testing::internal::CaptureStderr();
+    RefPtr<Sky> sky = skyFor(13);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(sky->hasTileBG());
+    EXPECT_EQ(sky->tileWorldBack(), nullptr);
+    for (const RefPtr<VLNode>& child : sky->children())
+        EXPECT_EQ(dynamic_cast<TileWorld*>(child.get()), nullptr);
+    EXPECT_NE(log.find("no background scenery"), std::string::npos) << log;
+    sky->setScale(1);
+}
+
+// Thunder belongs to the storm track with effects on: elsewhere there is no queue and nothing flashes.
+TEST_F(SkyTest, OnlyTheStormTrackThunders) {
+    struct Case {
+        int track;
+        bool lowEffects, thunder;
+    };
+    for (const Case c :
+         {Case{0, false, false}, Case{16, false, false}, Case{13, true, false}, Case{13, false, true}}) {
+        GlobalSettings::sharedInstance()->setLowEffects(c.lowEffects);
+        RefPtr<Sky> sky = skyFor(c.track);
+        EXPECT_EQ(sky->hasThunder(), c.thunder) << c.track;
+        EXPECT_EQ(sky->thunderQueue() != nullptr, c.thunder);
+        sky->onEnter();
+        for (int second = 0; second < 60; ++second)
+            director()->scheduler()->update(1);
+        if (!c.thunder)
+            EXPECT_EQ(sky->flashCount(), 0u) << c.track;
+        sky->onExit();
+    }
+}
+
+// A flash with the sky zoomed past 3.2 shows no bolt and plays no clap, and keeps the bolts for a later
+// flash; the next flash shows them, with the clap, until their time is up. The bolts' shape is made on the
+// thunder queue without a sprite: every sprite is made, shown and removed on the main thread.
+TEST_F(SkyTest, FlashesShowBoltsOnlyWhenTheSkyIsNotZoomedIn) {
+    testing::internal::CaptureStderr();
+    RefPtr<Sky> sky = skyFor(13);
+    ASSERT_TRUE(sky->hasThunder());
+    VLSpriteBatchNode* bolts = Line::GetThunderBatchNode();
+    EXPECT_EQ(bolts->parent(), sky->sprite());
+    WKLSounds* sounds = WKLSounds::sharedInstance();
+    sounds->stopSfx(Sky::kThunderSound);
+
+    // The first lucky tick hands the shape to the queue: points come back, no sprite.
+    while (!sky->isThereAThunder())
+        sky->update(Sky::kThunderInterval);
+    sky->thunderQueue()->sync([] {});
+    EXPECT_TRUE(sky->thunderIsReadyForShow());
+    EXPECT_TRUE(sky->currentThunderSprites().empty());
+    EXPECT_TRUE(bolts->children().empty());
+
+    sky->setScale(0.8f);
+    ASSERT_GE(sky->sprite()->scale(), Sky::kBoltlessSpriteScale);
+    thunderUntil(*sky, 1);
+    EXPECT_EQ(sky->sprite()->color(), (vlColor3B{0, 0, 0}));
+    EXPECT_EQ(sky->sprite()->numberOfRunningActions(), 1u);
+    EXPECT_TRUE(bolts->children().empty());
+    EXPECT_TRUE(sky->thunderIsReadyForShow());
+    EXPECT_EQ(sounds->aluArray()[Sky::kThunderSound], 0u);
+
+    sky->setScale(0.5f);
+    thunderUntil(*sky, 2);
+    const std::size_t segments = sky->currentThunderSprites().size();
+    EXPECT_GT(segments, 60u);
+    EXPECT_EQ(bolts->children().size(), 4 * segments);
+    EXPECT_FALSE(sky->thunderIsReadyForShow());
+    EXPECT_NE(sounds->aluArray()[Sky::kThunderSound], 0u);
+    EXPECT_EQ(bolts->scale(), 0.5f);
+
+    sky->endThunderThread(Sky::kBoltTime);
+    EXPECT_EQ(bolts->parent(), nullptr);
+    EXPECT_TRUE(bolts->children().empty());
+    EXPECT_TRUE(sky->currentThunderSprites().empty());
+    EXPECT_FALSE(sky->isThereAThunder());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("off the main thread"), std::string::npos) << log;
+}
+
+// During a flash the bolts' own segment sprites stand at the sky's corner without a picture: the corner looks
+// as the rest of its row does.
+TEST_F(SkyTest, NoPictureAtTheCornerDuringAFlash) {
+    RefPtr<Sky> sky = skyFor(13);
+    sky->setScale(0.5f);
+    thunderUntil(*sky, 1);
+    ASSERT_FALSE(sky->currentThunderSprites().empty());
+    // The sky as it flashes: dark, the bolts above the bottom rows.
+    sky->sprite()->setColor({40, 40, 40});
+    VLRenderTexture* target = VLRenderTexture::renderTextureWithWidth(sky->screenW(), sky->screenH());
+    ASSERT_TRUE(target);
+    target->beginWithClear(0, 0, 0, 1);
+    sky->visit();
+    target->end();
+    const std::vector<std::uint8_t> pixels =
+        readTexture(target->texture()->name(), sky->screenW(), sky->screenH());
+    for (const int x : {1, 8, 30})
+        for (const int y : {1, 6})
+            EXPECT_EQ(at(pixels, sky->screenW(), x, y), at(pixels, sky->screenW(), sky->screenW() - 2, y))
+                << x << ", " << y;
+    sky->endThunderThread(Sky::kBoltTime);
+}
+
+// Unused by the race: a sky of a picture file, and the decorations' homes brought back near the start.
+TEST_F(SkyTest, APictureSkyAndTheDecorationsReset) {
+    RefPtr<Sky> sky = skyFor(1);
+    VLSprite* picture = sky->generateSkyWithFile("deco.png");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->anchorPoint(), (CGPoint{0, 0}));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sky->generateSkyWithFile("noSky.png"), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("noSky.png"), std::string::npos);
+
+    sky->reset();
+    EXPECT_EQ(decoration(0)->originalPos().x, 600) << "not past 0.06 of the course";
+    EXPECT_EQ(decoration(1)->originalPos().x, 800 - 1200);
 }
 
 } // namespace

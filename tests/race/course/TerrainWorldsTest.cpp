@@ -2,12 +2,18 @@
 
 #include "CourseTestSupport.h"
 #include "RaceStandIn.h"
+#include "career/License.h"
 #include "career/ProfileSettings.h"
+#include "engine/nodes/VLAnimate.h"
+#include "engine/nodes/VLAnimation.h"
+#include "engine/nodes/VLAnimationCache.h"
 #include "engine/nodes/VLParticleBatchNode.h"
+#include "engine/nodes/VLSpriteBatchNode.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/Random.h"
 #include "race/course/FastTMXLayer.h"
 #include "race/course/QVParticleCoin.h"
+#include "race/course/TerrainAnimation.h"
 #include "race/course/TileCollisionInfos.h"
 #include "race/course/TileWorld.h"
 
@@ -28,6 +34,7 @@ protected:
         for (const RefPtr<Terrain>& terrain : _built)
             terrain->cleanup();
         _built.clear();
+        TerrainAnimation::ClearBatchNode();
         ProfileSettings::sharedInstance()->resetGameSettings();
         GlobalSettings::sharedInstance()->setLowEffects(false);
         CourseTest::TearDown();
@@ -309,6 +316,95 @@ TEST_F(TerrainWorldsTest, ThePreviewCourseHasWorldsButNoBursts) {
     EXPECT_TRUE(simple->partSysList().empty());
     simple->updateWorld(1, 100);
     EXPECT_EQ(simple->tileWorld()->position().x, 0) << "no race, no leapfrog";
+}
+
+// The crowds' animation and height by the event's category; category 2's row for any other.
+TEST_F(TerrainWorldsTest, CrowdsTakeTheirEventsClass) {
+    struct Row {
+        int category;
+        const char* animation;
+        float height;
+    };
+    for (const Row row :
+         {Row{0, TerrainAnimation::kCrowdAnimation, 182}, Row{1, TerrainAnimation::kCrowdAnimationB, 192},
+          Row{2, TerrainAnimation::kCrowdAnimationA, 226}, Row{3, TerrainAnimation::kCrowdAnimationS, 226},
+          Row{4, TerrainAnimation::kCrowdAnimationA, 226},
+          Row{-1, TerrainAnimation::kCrowdAnimationA, 226}}) {
+        EXPECT_STREQ(Terrain::crowdAnimationForCategory(row.category), row.animation) << row.category;
+        EXPECT_EQ(Terrain::crowdHeightForCategory(row.category), row.height) << row.category;
+    }
+}
+
+// Without an event, class C's crowds cheer at 300 and 700, twice as large, and the start gate waves between
+// its poles, the front pole over the flag; all of them behind the water, shown only near the hero.
+TEST_F(TerrainWorldsTest, ARaceHasCrowdsAndAStartGate) {
+    RefPtr<Terrain> terrain = courseFor(2);
+    ASSERT_TRUE(terrain->crowd() && terrain->crowd2() && terrain->flagAnim());
+    VLSpriteBatchNode* batch = TerrainAnimation::GetTerrainBatchNode();
+    EXPECT_EQ(batch->parent(), terrain.get());
+    EXPECT_EQ(batch->zOrder(), -4);
+    EXPECT_EQ(batch->children().size(), 5u);
+    const float screenW = float(terrain->screenW());
+    const TerrainAnimation& crowd = *terrain->crowd();
+    EXPECT_EQ(crowd.position(), (CGPoint{300, 182}));
+    EXPECT_EQ(terrain->crowd2()->position(), (CGPoint{700, 182}));
+    EXPECT_EQ(crowd.scale(), 2);
+    EXPECT_EQ(crowd.visibilityWidth(), 2.5f * screenW);
+    EXPECT_EQ(crowd.terrainLenght(), terrain->lenght());
+    EXPECT_EQ(crowd.animate()->animation(),
+              VLAnimationCache::sharedAnimationCache()->animationByName(TerrainAnimation::kCrowdAnimation));
+    EXPECT_EQ(terrain->flagAnim()->position(), (CGPoint{-20, 214}));
+    EXPECT_EQ(terrain->flagPole(1)->position(), (CGPoint{0, 185}));
+    EXPECT_EQ(terrain->flagPole(2)->position(), (CGPoint{-40, 180}));
+    EXPECT_EQ(terrain->flagPole(2)->zOrder(), 5);
+    EXPECT_EQ(terrain->flagPole(1)->visibilityWidth(), 2 * screenW);
+    EXPECT_EQ(terrain->flagAnim2(), nullptr);
+
+    // Far past the start, everything jumps a lap ahead.
+    terrain->adjustAnimationsVisibility({700 + 2.5f * screenW + 1, 0});
+    EXPECT_FALSE(crowd.visible());
+    EXPECT_EQ(terrain->crowd2()->position().x, 700 + terrain->lenght());
+    EXPECT_EQ(terrain->flagPole(1)->position().x, terrain->lenght());
+
+    useCourseDevice(platform::DeviceProfile::Kind::Tablet);
+    RefPtr<Terrain> tablet = courseFor(2);
+    EXPECT_EQ(tablet->crowd()->position(), (CGPoint{600, 364}));
+    EXPECT_EQ(tablet->flagPole(2)->position(), (CGPoint{-80, 360}));
+}
+
+// A licence test has no crowds, a gate at its final distance, and one at its minimal distance when it has
+// one; the credits have neither crowds nor gates.
+TEST_F(TerrainWorldsTest, LicenceTestsAndTheCreditsPlaceTheirOwnGates) {
+    RefPtr<License> sticky = RefPtr<License>::make();
+    ASSERT_TRUE(sticky->initWithName(2));
+    RefPtr<License> braking = RefPtr<License>::make();
+    ASSERT_TRUE(braking->initWithName(0));
+    raceWith(GameSettings::kLicenseTest, false);
+    _race.license = sticky.get();
+    RefPtr<Terrain> test = courseFor(19);
+    EXPECT_EQ(test->crowd(), nullptr);
+    EXPECT_EQ(test->crowd2(), nullptr);
+    ASSERT_TRUE(test->flagAnim() && test->flagAnim2());
+    EXPECT_EQ(test->flagAnim2()->position(), (CGPoint{5200 - 20, 214}));
+    EXPECT_EQ(test->flagPole(3)->position(), (CGPoint{5200, 185}));
+    EXPECT_EQ(test->flagPole(4)->position(), (CGPoint{5200 - 40, 180}));
+    EXPECT_EQ(test->flagAnim3(), nullptr);
+    EXPECT_EQ(TerrainAnimation::GetTerrainBatchNode()->children().size(), 6u);
+    // The licence gates stay where they are, however far the hero goes.
+    test->adjustAnimationsVisibility({50000, 0});
+    EXPECT_EQ(test->flagPole(3)->position().x, 5200);
+
+    _race.license = braking.get();
+    RefPtr<Terrain> stopZone = courseFor(17);
+    ASSERT_TRUE(stopZone->flagAnim3());
+    EXPECT_EQ(stopZone->flagPole(5)->position(), (CGPoint{2200, 185}));
+    EXPECT_EQ(stopZone->flagPole(3)->position(), (CGPoint{2600, 185}));
+
+    raceWith(GameSettings::kCreditsRace, true);
+    RefPtr<Terrain> credits = courseFor(0);
+    EXPECT_EQ(credits->crowd(), nullptr);
+    EXPECT_EQ(credits->flagAnim(), nullptr);
+    _race.license = nullptr;
 }
 
 } // namespace
