@@ -52,7 +52,7 @@ constexpr const char* kAtlas = "roza.png";
 constexpr const char* kAtlasFrames = "roza.plist";
 
 // The named animations: frames by name, in order, and the delay of each.
-struct AnimationSpec {
+struct NamedAnimation {
     const char* name;
     std::vector<std::string> frames;
     float delay;
@@ -71,7 +71,7 @@ std::vector<std::string> numbered(const char* pattern, int from, int to) {
     return names;
 }
 
-std::vector<AnimationSpec> animationSpecs() {
+std::vector<NamedAnimation> namedAnimations() {
     std::vector<std::string> shield(4, "rozaShield_1.png");
     for (const std::string& frame : numbered("rozaShield_%d.png", 2, 5))
         shield.push_back(frame);
@@ -263,17 +263,17 @@ void Ship::loadAnimations() {
     if (cache->animationByName("shield_anim") || cache->animationByName("air_anim"))
         return;
     VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
-    for (const AnimationSpec& spec : animationSpecs()) {
+    for (const NamedAnimation& named : namedAnimations()) {
         std::vector<VLSpriteFrame*> found;
-        for (const std::string& name : spec.frames)
+        for (const std::string& name : named.frames)
             if (VLSpriteFrame* frame = frames->spriteFrameByName(name))
                 found.push_back(frame);
         if (found.empty()) {
             // The frames come with the effects that use them; until then the animation is left out.
-            Log::info("Ship: no frames for %s yet", spec.name);
+            Log::info("Ship: no frames for %s yet", named.name);
             continue;
         }
-        cache->addAnimation(VLAnimation::animationWithSpriteFrames(found, spec.delay), spec.name);
+        cache->addAnimation(VLAnimation::animationWithSpriteFrames(found, named.delay), named.name);
     }
 }
 
@@ -632,8 +632,7 @@ void Ship::updatePhysics(float h, float dt) {
         if (isHeroType()) {
             const float s = mEffectiveTopSpeed * mSpeedBooster;
             float power = std::pow(s - 17 * k, 1.5f);
-            // A power that is no number, or none at all, would make the pull no number either.
-            if (!(power > 0))
+            if (std::isnan(power))
                 power = 5;
             f = mEffectiveStickforce * (s - mVelocity.x) / std::min(power, 5.0f);
         } else {
@@ -642,6 +641,9 @@ void Ship::updatePhysics(float h, float dt) {
         }
         if (mVelocity.x < 5 * k)
             f = mVelocity.x / 3;
+        // At the very speed the pull aims for, with no power to divide by, the pull is no number: none then.
+        if (std::isnan(f))
+            f = 0;
         f = std::clamp(f, 0.0f, mEffectiveStickforce) / k;
         if (mIsAlreadyJumping)
             f = 0;
