@@ -120,7 +120,8 @@ PixelCanvas grandstand(int frame, bool gilded) {
     c.fillPolygon(roof, gilded ? kVelvet : P::kHullRed);
     c.hline(0, 63, 14, frameLight);
     for (int x = 4; x < 60; x += 8)
-        c.vline(x, 9, 13, gilded ? kGold : P::kHullWhite);
+        if (gilded || x < 20 || x > 44)
+            c.vline(x, 9, 13, gilded ? kGold : P::kHullWhite);
     if (gilded) {
         // Pennants on the roof, fluttering with the frame.
         for (int i = 0; i < 4; ++i) {

@@ -265,6 +265,11 @@ bool CourseViewerLayer::buildCourse(int track) {
     // The race builds its boats here, then the worlds.
     terrain->finalizeCreation();
     logWorlds();
+    int gates = 0;
+    for (const TerrainAnimation* flag : {terrain->flagAnim(), terrain->flagAnim2(), terrain->flagAnim3()})
+        gates += flag != nullptr;
+    Log::info("course: %d crowds, %d gates%s", (terrain->crowd() != nullptr) + (terrain->crowd2() != nullptr), gates,
+              _sky && _sky->hasTileBG() ? ", background scenery" : "");
     _overlay = VLDrawNode::node();
     if (_overlay) {
         _overlay->setVisible(_showOverlay);
