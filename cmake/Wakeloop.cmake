@@ -24,6 +24,14 @@ if(WAKELOOP_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(WAKELOOP_TSAN)
+  if(WAKELOOP_SANITIZE)
+    message(FATAL_ERROR "ThreadSanitizer and AddressSanitizer cannot share a build")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # wkl_sanitizer_options(TARGET): a program of the sanitizer build carries the runtime settings it needs, so
 # that it behaves the same however and from wherever it is started.
 function(wkl_sanitizer_options target)

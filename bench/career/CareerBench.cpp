@@ -3,7 +3,9 @@
 // default set, which builds one more boat), and making every equipment definition (each makes sure the
 // interface art is loaded; the sheet must be read once, not once per definition). Then the save-data
 // manager's load of a full profile (at start and at every profile switch), the lap record the player's boat
-// keeps on the end-of-race queue, and the progress rules the race's accounting runs there.
+// keeps on the end-of-race queue, and the progress rules the race's accounting runs there. Last, the full
+// save with its write of the defaults file, and the load, of a large profile. The benchmarks keep their save
+// data in a home of their own, removed at the end, never in the player's.
 #include "app/settings/GlobalSettings.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/BestTimesDictionary.h"
@@ -27,9 +29,28 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
+
+// Set before anything reaches the defaults, which find their file on first use.
+const std::string kHome = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wakeloop-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) {
+        ::setenv("XDG_DATA_HOME", pattern.c_str(), 1);
+        // At exit this string is gone already; the variable still names the folder.
+        std::atexit([] {
+            std::error_code ec;
+            if (const char* home = std::getenv("XDG_DATA_HOME"))
+                std::filesystem::remove_all(home, ec);
+        });
+    }
+    return pattern;
+}();
 
 void quiet() {
     platform::Log::setLevel(platform::Log::Level::Warning);
@@ -162,5 +183,81 @@ void BM_EndOfRaceProgress(benchmark::State& state) {
     GlobalDataManager::destroy();
 }
 BENCHMARK(BM_EndOfRaceProgress)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// A long career: results on the 99 events, the 52 boats owned with their first item upgraded twice, the
+// best times of every boat on every track, and 100 training ghosts of 20 KB (every licence category on
+// every track).
+GlobalDataManager* largeProfile() {
+    quiet();
+    WKLSounds::sharedInstance();
+    AutoreleasePool pool;
+    GlobalDataManager::destroy();
+    GlobalDataManager* manager = GlobalDataManager::sharedInstance();
+    PilotPlayer* player = manager->pilotPlayer();
+    for (int type = 0; type < RozaStats::kRozaTypeCount; ++type) {
+        RozaStats* boat = RozaStats::createRozaStatsFromType(type);
+        for (int category = 0; category < Equipment::kCategoryCount; ++category)
+            if (EquipmentSlots* slots = boat->getEquipmentSlots(category);
+                slots && !slots->equipmentArray().empty()) {
+                slots->equipmentArray().front()->setUpgradeTo(2);
+                break;
+            }
+        player->addRoza(boat);
+    }
+    for (int category = 0; category < 4; ++category)
+        for (const RefPtr<Event>& event : manager->getEventForCategory(category)->events()) {
+            event->setBestPos(1 + event->eventId() % 5);
+            event->setBestTime(40.0f + float(event->eventId()));
+            event->save();
+        }
+    const RefPtr<BestTimesDictionary> best = fullRecord();
+    CloudUserDefaults::setObject(*platform::KeyedArchiver::archive(platform::PropertyValue(best.get())),
+                                 GlobalDataManager::kBestTimesKey);
+    for (int category = 0; category < 4; ++category)
+        for (int track = 0; track < 25; ++track)
+            manager->saveTrainingGhostFor(
+                track, category, platform::PropertyValue::Data(20 * 1024, std::uint8_t(track + category)));
+    if (!manager->save())
+        return nullptr;
+    GlobalDataManager::destroy();
+    return GlobalDataManager::sharedInstance();
+}
+
+// The full save of the large profile as the shell runs it when the game loses focus: every record archived
+// and the defaults file written (some 2.5 MB) atomically.
+void BM_SaveLargeProfile(benchmark::State& state) {
+    GlobalDataManager* manager = largeProfile();
+    if (!manager) {
+        state.SkipWithError("the profile cannot be saved");
+        return;
+    }
+    for (auto _ : state) {
+        // A change, so that the file is written every time.
+        manager->pilotPlayer()->addGold(1);
+        if (!manager->save())
+            state.SkipWithError("the save failed");
+    }
+    GlobalDataManager::destroy();
+}
+BENCHMARK(BM_SaveLargeProfile)->Unit(benchmark::kMillisecond);
+
+// The load of the large profile, as at start-up and after a profile switch or a cloud download.
+void BM_LoadLargeProfile(benchmark::State& state) {
+    if (!largeProfile()) {
+        state.SkipWithError("the profile cannot be saved");
+        return;
+    }
+    for (auto _ : state) {
+        AutoreleasePool pool;
+        GlobalDataManager::destroy();
+        benchmark::DoNotOptimize(GlobalDataManager::sharedInstance());
+    }
+    GlobalDataManager::destroy();
+}
+BENCHMARK(BM_LoadLargeProfile)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,13 +1,17 @@
-// Loads a profile's player, league information, licences, events and best times from any set of stored
-// values, as a damaged or edited save file or cloud copy brings them, then saves what came out and loads it
-// again. The input is a property list whose dictionary maps the stored keys ("gold", "tool", "toolall",
-// "goldall", "name", "pouetpouet", "bouettebouette", "linguini", "besttimes", "newyearseve", the bundles'
-// "cat%dboy", "dog%dboy" and "chatons%d", the licence tests' names and the plain "rozaDic") to any value;
-// other bytes are stored whole as each archive and as the currencies' text.
+// Loads a profile's player, league information, licences, events, story record, best times and training
+// ghosts from any set of stored values, as a damaged or edited save file or cloud copy brings them, then
+// runs the full save and loads what it wrote again. The input is a property list whose dictionary either
+// is a whole defaults file (when a key starts with a profile's prefix: every key is stored as it is, and
+// the profile under "curProfile" is loaded) or maps the stored keys of profile 0 ("gold", "tool",
+// "toolall", "goldall", "name", "pouetpouet", "bouettebouette", "linguini", "besttimes", "newyearseve",
+// "StoryCoordinator", the bundles' "cat%dboy", "dog%dboy" and "chatons%d", the licence tests' names and the
+// plain "rozaDic" and "trainingghosts") to any value; other bytes are stored whole as each archive and as
+// the currencies' text.
 //
 // Whatever was stored, the manager must come out whole (the player with league-0 information and league 0
-// current, no boat type twice, a best-times record, trophies on the scale, best places and times that mean
-// something), the currencies must stand any change at the limits, and what it saves must load back the same.
+// current, no boat type twice, a best-times record, a story record, trophies on the scale, best places and
+// times that mean something, ghosts that are data), the currencies must stand any change at the limits, the
+// full save must succeed, and what it saves must load back the same.
 #include "app/settings/GlobalSettings.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/BestTimesDictionary.h"
@@ -23,9 +27,12 @@
 #include "career/PilotPlayer.h"
 #include "career/RozaStats.h"
 #include "career/StoredValue.h"
+#include "career/StoryRecord.h"
 #include "platform/AutoreleasePool.h"
+#include "platform/CoderRegistry.h"
 #include "platform/Defaults.h"
 #include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
 #include "platform/Log.h"
 
 #include <cmath>
@@ -41,9 +48,30 @@ using platform::PropertyValue;
 
 namespace {
 
-constexpr const char* kMirroredKeys[] = {"gold",      "tool",       "toolall",        "goldall",
-                                         "name",      "pouetpouet", "bouettebouette", "linguini",
-                                         "besttimes", "newyearseve"};
+constexpr const char* kMirroredKeys[] = {"gold",      "tool",        "toolall",         "goldall",
+                                         "name",      "pouetpouet",  "bouettebouette",  "linguini",
+                                         "besttimes", "newyearseve", "StoryCoordinator"};
+constexpr const char* kPlainKeys[] = {PilotLeagueInfo::kRozaDicKey, GlobalDataManager::kTrainingGhostsKey};
+
+// The story's record as the story keeps it: a count of conversations done.
+class FuzzStory : public StoryRecord {
+public:
+    std::int64_t done = 0;
+    void encodeWithCoder(platform::KeyedArchiver& coder) const { coder.encodeInt("done", done); }
+    static FuzzStory* initWithCoder(platform::KeyedUnarchiver& coder) {
+        FuzzStory* story = newAutoreleased<FuzzStory>();
+        story->done = coder.decodeInt("done");
+        return story;
+    }
+};
+
+bool isDefaultsFile(const PropertyValue::Dictionary& values) {
+    for (const auto& [key, value] : values)
+        for (int profile = 0; profile < GlobalSettings::ProfileCount; ++profile)
+            if (key.starts_with(GlobalSettings::profSaveStr(profile)))
+                return true;
+    return false;
+}
 
 // The keys of the licences and the bundles.
 std::vector<std::string> careerKeys() {
@@ -67,14 +95,24 @@ void store(const PropertyValue::Dictionary& values) {
     platform::Defaults& defaults = platform::Defaults::standard();
     for (const auto& [key, value] : defaults.snapshot())
         defaults.remove(key);
+    if (isDefaultsFile(values)) {
+        for (const auto& [key, value] : values)
+            defaults.set(key, value);
+        const auto current = values.find(GlobalSettings::kCurrentProfileKey);
+        const std::int64_t profile = current == values.end() ? 0 : current->second.toInteger();
+        GlobalSettings::sharedInstance()->setCurrentProfile(profile >= 0 && profile <= 2 ? int(profile) : 0);
+        return;
+    }
+    GlobalSettings::sharedInstance()->setCurrentProfile(0);
     for (const char* key : kMirroredKeys)
         if (const auto it = values.find(key); it != values.end())
             CloudUserDefaults::setObject(it->second, key);
     for (const std::string& key : career)
         if (const auto it = values.find(key); it != values.end())
             CloudUserDefaults::setObject(it->second, key);
-    if (const auto it = values.find(PilotLeagueInfo::kRozaDicKey); it != values.end())
-        defaults.set(GlobalSettings::keyForCurrentProfile(PilotLeagueInfo::kRozaDicKey), it->second);
+    for (const char* key : kPlainKeys)
+        if (const auto it = values.find(key); it != values.end())
+            defaults.set(GlobalSettings::keyForCurrentProfile(key), it->second);
 }
 
 // Everything the player and the best times hold, as archive bytes, so that two loads can be compared.
@@ -97,11 +135,24 @@ PropertyValue::Data snapshot(GlobalDataManager& manager) {
         for (const RefPtr<Event>& event : events.events())
             career.emplace_back(PropertyValue::Array{event->posBest(), event->isLocked(), event->bestTime()});
     }
-    const PropertyValue all = PropertyValue::Array{
-        player.name(),        player.currentGold(), player.currentTool(),
-        player.allTimeGold(), player.allTimeTool(), player.currentLeague(),
-        std::move(boats),     std::move(choices),   PropertyValue(manager.bestTimesDic()),
-        std::move(career)};
+    PropertyValue::Array ghosts;
+    for (int category = -1; category <= LicenseBundle::kCategoryCount; ++category)
+        for (int track = -1; track <= 25; ++track)
+            ghosts.push_back(manager.trainingGhostFor(track, category).isNull()
+                                 ? PropertyValue(false)
+                                 : manager.trainingGhostFor(track, category));
+    const PropertyValue all = PropertyValue::Array{player.name(),
+                                                   player.currentGold(),
+                                                   player.currentTool(),
+                                                   player.allTimeGold(),
+                                                   player.allTimeTool(),
+                                                   player.currentLeague(),
+                                                   std::move(boats),
+                                                   std::move(choices),
+                                                   PropertyValue(manager.bestTimesDic()),
+                                                   PropertyValue(manager.storyCoordinator()),
+                                                   std::move(ghosts),
+                                                   std::move(career)};
     const auto bytes = platform::KeyedArchiver::archive(all);
     if (!bytes)
         std::abort();
@@ -110,8 +161,15 @@ PropertyValue::Data snapshot(GlobalDataManager& manager) {
 
 void check(GlobalDataManager& manager) {
     PilotPlayer* player = manager.pilotPlayer();
-    if (!player || !player->getLeagueInfo(0) || player->currentLeague() != 0 || !manager.bestTimesDic())
+    if (!player || !player->getLeagueInfo(0) || player->currentLeague() != 0 || !manager.bestTimesDic() ||
+        !dynamic_cast<FuzzStory*>(manager.storyCoordinator()))
         std::abort();
+    for (int category = -1; category <= LicenseBundle::kCategoryCount; ++category)
+        for (int track = -1; track <= 25; ++track) {
+            const PropertyValue ghost = manager.trainingGhostFor(track, category);
+            if (!ghost.isNull() && !ghost.data())
+                std::abort();
+        }
     std::set<int> types;
     for (const RefPtr<RozaStats>& boat : player->boatsOwnedList())
         if (!types.insert(boat->rozaInfos().rozaType).second ||
@@ -160,25 +218,10 @@ GlobalDataManager* reloaded() {
     return GlobalDataManager::sharedInstance();
 }
 
-// Saves the player, the licences, the events (under "newyearseve") and the best times (under "besttimes"),
-// then loads the manager again.
+// The full save, then the manager loaded again from what it wrote.
 GlobalDataManager* savedAndReloaded(GlobalDataManager& manager) {
-    manager.pilotPlayer()->save();
-    for (int category = 0; category < LicenseBundle::kCategoryCount; ++category) {
-        manager.getLicenseForCategory(category)->save();
-        EventBundle* events = manager.getEventForCategory(category);
-        events->save();
-        for (const RefPtr<Event>& event : events->events())
-            event->save();
-    }
-    const auto infos = platform::KeyedArchiver::archive(PropertyValue(manager.eventInfoDic()));
-    if (!infos)
+    if (!manager.save())
         std::abort();
-    CloudUserDefaults::setObject(*infos, GlobalDataManager::kEventInfosKey);
-    const auto best = platform::KeyedArchiver::archive(PropertyValue(manager.bestTimesDic()));
-    if (!best)
-        std::abort();
-    CloudUserDefaults::setObject(*best, GlobalDataManager::kBestTimesKey);
     return reloaded();
 }
 
@@ -189,6 +232,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         platform::Log::setLevel(platform::Log::Level::Off);
         GlobalSettings::sharedInstance()->setCurrentProfile(0);
         registerCareerCoders();
+        platform::CoderRegistry::add<FuzzStory>(StoryRecord::kStoreKey);
+        GlobalDataManager::setStoryRecordFactory(
+            [] { return RefPtr<StoryRecord>(RefPtr<FuzzStory>::make()); });
         // The copies of unreadable values are files: one per input would only measure the disk.
         StoredValue::setKeepsCopies(false);
         WKLSounds::sharedInstance();
@@ -204,7 +250,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         const PropertyValue whole(PropertyValue::Data(bytes.begin(), bytes.end()));
         for (const char* key :
-             {"pouetpouet", "bouettebouette", "besttimes", "newyearseve", PilotLeagueInfo::kRozaDicKey})
+             {"pouetpouet", "bouettebouette", "besttimes", "newyearseve", "StoryCoordinator",
+              PilotLeagueInfo::kRozaDicKey, GlobalDataManager::kTrainingGhostsKey})
             values[key] = whole;
         values["gold"] = std::string(bytes.begin(), bytes.end());
     }

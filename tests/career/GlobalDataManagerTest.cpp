@@ -21,11 +21,16 @@
 
 #include "CareerTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -441,6 +446,75 @@ TEST_F(GlobalDataManagerTest, ASaveThatCannotWriteTheFileSaysSo) {
     std::filesystem::remove(file);
     EXPECT_TRUE(manager->save());
     EXPECT_EQ(Defaults(file.string()).snapshot(), Defaults::standard().snapshot());
+}
+
+// A game killed at any moment of a full save leaves the profile as one save wrote it, before or after, never
+// a mix: the save point's writes and its synchronise form one atomic replacement of the file.
+TEST_F(GlobalDataManagerTest, AGameKilledMidSaveReloadsAWholeProfile) {
+    const std::string path = Defaults::standard().path();
+    ASSERT_TRUE(GlobalDataManager::sharedInstance()->save());
+    GlobalDataManager::destroy();
+    std::srand(7);
+    for (int round = 0; round < 5; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Each save writes one generation: the gold, a ghost whose every byte is the generation, and a
+            // lap.
+            GlobalDataManager* manager = GlobalDataManager::sharedInstance();
+            for (int generation = 1;; ++generation) {
+                manager->pilotPlayer()->addGold(1);
+                const int gold = manager->pilotPlayer()->currentGold();
+                manager->saveTrainingGhostFor(4, 1,
+                                              PropertyValue::Data(std::size_t{1} << 18, std::uint8_t(gold)));
+                manager->bestTimesDic()->addBestTime(5, 2, 6, 6, 10000.0f - float(gold));
+                if (!manager->save())
+                    ::_exit(3);
+            }
+        }
+        const auto start = std::filesystem::last_write_time(path);
+        while (std::filesystem::last_write_time(path) == start)
+            std::this_thread::yield();
+        const int spins = std::rand() % 20000;
+        for (int spin = 0; spin < spins; ++spin)
+            std::this_thread::yield();
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the writer ended by itself";
+
+        // What the file holds is loaded as the game would load it at the next start.
+        std::string bytes;
+        ASSERT_TRUE(platform::AtomicFile::read(path, bytes));
+        const auto content =
+            Defaults::parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        ASSERT_TRUE(content) << "round " << round;
+        for (const auto& [key, value] : Defaults::standard().snapshot())
+            Defaults::standard().remove(key);
+        for (const auto& [key, value] : *content)
+            Defaults::standard().set(key, value);
+        GlobalDataManager* manager = reloaded();
+        const int gold = manager->pilotPlayer()->currentGold();
+        const PropertyValue ghost = manager->trainingGhostFor(4, 1);
+        if (gold == 0) {
+            EXPECT_TRUE(ghost.isNull()) << "round " << round;
+        } else {
+            ASSERT_TRUE(ghost.data()) << "round " << round;
+            EXPECT_EQ(ghost.data()->size(), std::size_t{1} << 18);
+            EXPECT_EQ(std::count(ghost.data()->begin(), ghost.data()->end(), std::uint8_t(gold)),
+                      std::ptrdiff_t{1} << 18)
+                << "round " << round << ": the ghost is of another save than the gold";
+            EXPECT_FLOAT_EQ(manager->bestTimesDic()->getBestTrainingTime(6), 10000.0f - float(gold));
+        }
+        EXPECT_TRUE(copies().empty()) << "round " << round << ": nothing unreadable";
+        GlobalDataManager::destroy();
+        // The next writer starts from what this one left.
+        ASSERT_TRUE(Defaults::standard().synchronize());
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+            if (entry.path().filename().string().starts_with("."))
+                std::filesystem::remove(entry.path());
+    }
 }
 
 // The race's end-of-race accounting runs on its own queue, in the order the race runs it, while the main
