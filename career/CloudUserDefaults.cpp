@@ -91,6 +91,7 @@ void completePendingDownload(int profile, const std::vector<std::string>& keys) 
     std::lock_guard lock(GlobalDataManager::careerLock());
     const CloudStore& cloud = CloudStore::defaultStore();
     Defaults& defaults = Defaults::standard();
+    // A value the defaults cannot hold is left out (logged by the store); the rest of the change is taken.
     for (const std::string& key : keys)
         defaults.set(key, cloud.object(key));
     const bool saved = finishDownload();
@@ -297,6 +298,17 @@ CloudUserDefaults::CopyStatus CloudUserDefaults::downloadiCloudDataFor(int profi
     if (copy.empty()) {
         Log::info("cloud: nothing of profile %d in the cloud yet; the download waits for it", profile);
         return CopyStatus::Pending;
+    }
+    // A copy the defaults cannot hold whole is not taken at all: the local profile stays as it was.
+    for (const auto& [key, value] : copy) {
+        std::string why;
+        if (!Defaults::canStore(key, value, &why)) {
+            Log::error("cloud: profile %d in the cloud cannot be stored (\"%s\": %s); nothing is downloaded",
+                       profile, key.c_str(), why.c_str());
+            int pending = profile;
+            pendingProfile().compare_exchange_strong(pending, kNoDownload);
+            return CopyStatus::Failed;
+        }
     }
     std::lock_guard lock(GlobalDataManager::careerLock());
     Defaults& defaults = Defaults::standard();

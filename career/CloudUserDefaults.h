@@ -38,8 +38,8 @@ public:
         Pending,
         // An upload of a profile that has no mirrored key: refused, so the cloud copy is not emptied.
         NothingToUpload,
-        // A profile number outside 0-2, or a store that could not be written (logged; the files keep what
-        // they held).
+        // A profile number outside 0-2, a cloud copy holding values the defaults cannot hold, or a store
+        // that could not be written (logged; the stores keep what they held).
         Failed
     };
     static const char* describe(CopyStatus status);

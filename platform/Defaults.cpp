@@ -71,16 +71,28 @@ PropertyValue::Dictionary Defaults::dictionaryForKey(std::string_view key) const
     return v.dictionary() ? std::move(*v.dictionary()) : PropertyValue::Dictionary();
 }
 
+bool Defaults::canStore(std::string_view key, const PropertyValue& value, std::string* why) {
+    if (!PlistCodec::isValidUtf8(key) || key.find('\0') != std::string_view::npos) {
+        if (why)
+            *why = "the key is not text";
+        return false;
+    }
+    std::string reason;
+    if (!value.isNull() && !PlistCodec::fromValue(value, &reason)) {
+        if (why)
+            *why = reason;
+        return false;
+    }
+    return true;
+}
+
 bool Defaults::set(std::string_view key, PropertyValue value) {
     if (value.isNull()) {
         remove(key);
         return true;
     }
     std::string why;
-    const bool keyIsText = PlistCodec::isValidUtf8(key) && key.find('\0') == std::string_view::npos;
-    if (!keyIsText)
-        why = "the key is not text";
-    if (!keyIsText || !PlistCodec::fromValue(value, &why)) {
+    if (!canStore(key, value, &why)) {
         Log::error("defaults: refusing to store \"%.*s\": %s", static_cast<int>(key.size()), key.data(),
                    why.c_str());
         return false;

@@ -50,6 +50,8 @@ public:
     PropertyValue::Array arrayForKey(std::string_view key) const;
     PropertyValue::Dictionary dictionaryForKey(std::string_view key) const;
 
+    // Whether `set` would take the value under the key (see there); `why` tells why not.
+    static bool canStore(std::string_view key, const PropertyValue& value, std::string* why = nullptr);
     // Stores a value; a null value removes the key. Values a property list cannot hold (objects, nulls
     // inside containers, text that is not UTF-8) are refused with a log line and `false`, and the key keeps
     // its old value, so `synchronize` can never fail on content.

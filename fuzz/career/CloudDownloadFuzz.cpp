@@ -4,7 +4,8 @@
 // is the input's size modulo 3, the current profile the next one.
 //
 // Whatever the file holds, the download must end done (the profile's mirrored keys are then exactly the
-// cloud's, and the current profile's "prog" is written) or pending (nothing local changed); the other
+// cloud's, and the current profile's "prog" is written), pending (the cloud holds nothing of the profile)
+// or failed (it holds values the defaults cannot store), the last two with nothing local changed; the other
 // profiles and every plain key must stay as they were; and the downloaded profile must load whole.
 #include "app/settings/GlobalSettings.h"
 #include "app/sounds/WKLSounds.h"
@@ -104,9 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& [key, value] : after)
             if (key.starts_with(prefix) && !(copy.contains(key) && copy.at(key) == value))
                 std::abort();
-        // The defaults refuse only keys that are no text (logged), which the cloud's file may hold.
         for (const auto& [key, value] : copy)
-            if (!after.contains(key) && key.find('\0') == std::string::npos)
+            if (!after.contains(key))
                 std::abort();
         // Loading the current profile may store what it made (boat locks, "prog"); nothing else changes.
         for (const auto& [key, value] : before)
@@ -117,6 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!key.starts_with(prefix) && !key.starts_with(current) && !before.contains(key))
                 std::abort();
         break;
+    case CloudUserDefaults::CopyStatus::Failed: {
+        bool unstorable = false;
+        for (const auto& [key, value] : copy)
+            unstorable = unstorable || !Defaults::canStore(key, value);
+        if (!unstorable || after != before)
+            std::abort();
+        break;
+    }
     default:
         std::abort();
     }

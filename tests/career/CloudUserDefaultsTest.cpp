@@ -189,8 +189,9 @@ TEST_F(CloudCopyTest, AnUploadReplacesOnlyTheProfilesCloudKeys) {
     EXPECT_EQ(CloudStore(cloud.path(), quiet).snapshot(), cloud.snapshot()) << "and it is on disk";
 }
 
-// A profile with nothing saved is not uploaded: the cloud keeps its copy.
-TEST_F(CloudCopyTest, AnUploadOfAnEmptyProfileIsRefused) {
+// A profile with nothing saved is not uploaded: the cloud keeps its copy. A cloud copy holding a value the
+// defaults cannot store is not downloaded: the local profile keeps every key.
+TEST_F(CloudCopyTest, CopiesThatWouldLoseDataAreRefused) {
     CloudStore& cloud = CloudStore::defaultStore();
     cloud.set("?33!iCloudname", "Cat");
     ASSERT_TRUE(cloud.synchronize());
@@ -199,6 +200,19 @@ TEST_F(CloudCopyTest, AnUploadOfAnEmptyProfileIsRefused) {
     EXPECT_EQ(cloud.snapshot(), before);
     EXPECT_EQ(CloudUserDefaults::uploadToiCloudFor(3), Status::Failed);
     EXPECT_EQ(CloudUserDefaults::downloadiCloudDataFor(-1), Status::Failed);
+
+    fill({{"?22!iCloudname", "Local"}, {"?22!iCloudgold", "GM"}});
+    ASSERT_TRUE(platform::AtomicFile::write(
+        cloud.path(), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                                  "<key>?22!iCloudname</key><string>Sk\xff\xfeper</string>"
+                                  "<key>?22!iCloudtool</key><string>GE</string></dict></plist>")));
+    ASSERT_TRUE(cloud.checkForExternalChanges());
+    ASSERT_FALSE(cloud.object("?22!iCloudname").isNull()) << "the store took the file in";
+    const Dictionary local = Defaults::standard().snapshot();
+    EXPECT_EQ(CloudUserDefaults::downloadiCloudDataFor(1), Status::Failed);
+    EXPECT_EQ(Defaults::standard().snapshot(), local);
+    EXPECT_FALSE(CloudUserDefaults::pendingDownload());
+    EXPECT_EQ(_rebuilds, 0);
 }
 
 // A download of profile 1 replaces its mirrored keys with the cloud's, rebuilds the career from them and
@@ -211,8 +225,12 @@ TEST_F(CloudCopyTest, ADownloadReplacesOnlyTheProfilesMirroredKeys) {
                           {"?22!music_volume", 0.5}};
     fill(kept);
     fill({{"?22!iCloudstale", 7}, {"?22!iCloudname", "Local"}});
-    const Dictionary copy{{"?22!iCloudname", "Skipper"}, {"?22!iCloudgold", seven}};
+    // A large value travels whole; a key of an earlier version's format is not the profile's.
+    const Dictionary copy{{"?22!iCloudname", "Skipper"},
+                          {"?22!iCloudgold", seven},
+                          {"?22!iCloudbig", platform::PropertyValue::Data(std::size_t{4} << 20, 0x5a)}};
     anotherDeviceUploads(copy);
+    anotherDeviceUploads({{"?2!iCloudname", "Old"}});
     // The game hears of it when it becomes active; nothing is pending yet, so nothing is copied.
     ASSERT_TRUE(CloudStore::defaultStore().checkForExternalChanges());
     CloudStore::defaultStore().set("?33!iCloudname", "Cloud cat");
@@ -229,6 +247,7 @@ TEST_F(CloudCopyTest, ADownloadReplacesOnlyTheProfilesMirroredKeys) {
     for (const auto& [key, value] : copy)
         EXPECT_EQ(now.at(key), value) << key;
     EXPECT_FALSE(now.contains("?22!iCloudstale")) << "replaced, not merged";
+    EXPECT_FALSE(now.contains("?2!iCloudname"));
     EXPECT_FLOAT_EQ(CloudUserDefaults::floatForKey("prog"), EventManager::progressPercent());
     for (const auto& [key, value] : kept)
         EXPECT_EQ(now.at(key), value) << key;

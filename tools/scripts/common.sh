@@ -26,12 +26,18 @@ install_packages() {
 
 configure_and_build() {
   local dir=$1; shift
+  configure_and_build_target "$dir" all "$@"
+}
+
+# The same for one target (and what it needs) only.
+configure_and_build_target() {
+  local dir=$1 target=$2; shift 2
   # Paths inside the cache are made relative to the source root, so a fresh clone elsewhere still hits
   # the cache that an earlier build warmed.
   export CCACHE_BASEDIR="$PWD"
   export CCACHE_NOHASHDIR=1
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir"
+  cmake --build "$dir" --target "$target"
 }
 
 use_headless_if_needed() {
