@@ -27,17 +27,6 @@ RefPtr<VLSpriteBatchNode>& thunderBatch() {
     return batch;
 }
 
-// The draws of the shared helpers, on a source of the caller's: a float in low..high, and an integer in
-// low..high with high itself drawn only when low == high.
-float frand(platform::Random& random, float low, float high) {
-    return low + (high - low) * static_cast<float>(random.next()) * (1.0f / 2147483648.0f);
-}
-
-int randRange(platform::Random& random, int low, int high) {
-    const float span = static_cast<float>(high - low);
-    return low + static_cast<int>(span * static_cast<float>(random.next()) * (1.0f / 2147483648.0f));
-}
-
 CGPoint normalised(CGPoint v) {
     const float length = std::hypot(v.x, v.y);
     return length > 0 ? CGPoint{v.x / length, v.y / length} : CGPoint{0, 0};
@@ -86,11 +75,11 @@ Line::Bolt Line::boltPoints(CGPoint source, CGPoint dest, platform::Random& rand
     std::vector<float> positions{0};
     positions.reserve(bends + 1);
     for (std::size_t i = 0; i < bends; ++i)
-        positions.push_back(frand(random, 0, 1));
+        positions.push_back(random.floatBetween(0, 1));
     std::sort(positions.begin(), positions.end());
     std::vector<float> sways(positions.size() - 1);
     for (float& sway : sways)
-        sway = frand(random, -kSway, kSway);
+        sway = random.floatBetween(-kSway, kSway);
     return boltThrough(source, dest, positions, sways);
 }
 
@@ -132,7 +121,7 @@ std::vector<Line::Bolt> Line::lightningBoltPoints(CGPoint source, CGPoint dest, 
         return bolts;
     std::vector<int> starts(static_cast<std::size_t>(branchCount));
     for (int& start : starts)
-        start = randRange(random, 0, static_cast<int>(main.size()) - 1);
+        start = static_cast<int>(random.floatBetween(0, static_cast<float>(main.size() - 1)));
     std::sort(starts.begin(), starts.end());
     const CGPoint normal = normalised({-(dest.y - source.y), dest.x - source.x});
     for (const int index : starts) {

@@ -6,7 +6,6 @@
 #include "engine/actions/VLSequence.h"
 #include "engine/actions/VLTintTo.h"
 #include "engine/core/render/VLGLProgram.h"
-#include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTexture2D.h"
@@ -17,6 +16,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "race/course/ColorBandPainter.h"
 #include "race/course/FastTMXLayer.h"
 #include "race/course/SpriteDeco.h"
 #include "race/course/TileWorld.h"
@@ -181,6 +181,17 @@ constexpr BackWorlds kBackWorlds[] = {
     {15, "BGWildWest1.tmx", "BGWildWest2.tmx", 4.3f, 126},
 };
 
+// A sprite repeating its picture both ways, standing on its bottom left corner at the origin.
+VLSprite* repeatingSprite(VLTexture2D* texture, CGRect rect) {
+    VLSprite* sprite = VLSprite::spriteWithTexture(texture, rect);
+    if (!sprite)
+        return nullptr;
+    texture->setTexParameters(GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
+    sprite->setAnchorPoint({0, 0});
+    sprite->setPosition({0, 0});
+    return sprite;
+}
+
 // The flash: from black up to a grey, to white, and again.
 VLFiniteTimeAction* lightningAction() {
     auto tint = [](float duration, std::uint8_t level) {
@@ -329,13 +340,7 @@ VLSprite* Sky::generateProceduralSprite() {
     const auto size = static_cast<float>(mTextureSize);
     const float width =
         mScreenH > 0 ? size * static_cast<float>(mScreenW) / static_cast<float>(mScreenH) : size;
-    VLSprite* sprite = VLSprite::spriteWithTexture(texture, {{0, 0}, {width, size}});
-    if (!sprite)
-        return nullptr;
-    texture->setTexParameters(GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
-    sprite->setAnchorPoint({0, 0});
-    sprite->setPosition({0, 0});
-    return sprite;
+    return repeatingSprite(texture, {{0, 0}, {width, size}});
 }
 
 VLTexture2D* Sky::generateTexture() {
@@ -384,16 +389,7 @@ VLTexture2D* Sky::generateTexture() {
             colors.insert(colors.end(), 6, line->color);
             y += h;
         }
-        program->use();
-        program->setUniformsForBuiltins();
-        vlGLEnableVertexAttribs(kVLVertexAttribFlag_Position | kVLVertexAttribFlag_Color);
-        vlGLBlendFunc(GL_ONE, GL_ZERO);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glVertexAttribPointer(kVLVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices.data());
-        glVertexAttribPointer(kVLVertexAttrib_Color, 4, GL_FLOAT, GL_FALSE, 0, colors.data());
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
-        VLDirector::addDrawCalls(1);
-        vlGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        ColorBandPainter::paint(program, vertices, colors, GL_TRIANGLES, 0);
     }
     target->end();
     return target->texture();
@@ -405,13 +401,7 @@ VLSprite* Sky::generateSkyWithFile(const std::string& file) {
         Log::warning("Sky: the sky picture %s cannot be read", file.c_str());
         return nullptr;
     }
-    VLSprite* sprite = VLSprite::spriteWithTexture(texture);
-    if (!sprite)
-        return nullptr;
-    texture->setTexParameters(GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
-    sprite->setAnchorPoint({0, 0});
-    sprite->setPosition({0, 0});
-    return sprite;
+    return repeatingSprite(texture, {{0, 0}, texture->contentSize()});
 }
 
 void Sky::reset() {
@@ -514,13 +504,11 @@ void Sky::createThunderThread() {
 std::vector<Line::Bolt> Sky::createThunder(std::uint32_t seed, bool tablet) {
     platform::Random random(seed);
     const float d = tablet ? 2.0f : 1.0f;
-    auto between = [&random](float low, float high) {
-        return low + (high - low) * static_cast<float>(random.next()) * (1.0f / 2147483648.0f);
-    };
-    const CGPoint start{between(130, 290) * d, 320 * d};
-    const CGPoint end{start.x + between(-80, 80) * d, start.y - between(220, 270) * d};
+    const CGPoint start{random.floatBetween(130, 290) * d, 320 * d};
+    const CGPoint end{start.x + random.floatBetween(-80, 80) * d,
+                      start.y - random.floatBetween(220, 270) * d};
     // Three or four bolts: the main one and two or three branches.
-    const int bolts = 3 + static_cast<int>(2 * static_cast<float>(random.next()) * (1.0f / 2147483648.0f));
+    const int bolts = static_cast<int>(random.floatBetween(3, 5));
     return Line::lightningBoltPoints(start, end, bolts - 1, random);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "race/course/Box2DHelper.h"
+#include "race/course/ColorBandPainter.h"
 #include "race/course/FastTMXLayer.h"
 #include "race/course/QVParticleCoin.h"
 #include "race/course/TerrainAnimation.h"
@@ -184,20 +185,7 @@ void Terrain::renderStripes(int stripes) {
                 break;
         }
     }
-    if (vertices.empty())
-        return;
-
-    program->use();
-    program->setUniformsForBuiltins();
-    vlGLEnableVertexAttribs(kVLVertexAttribFlag_Position | kVLVertexAttribFlag_Color);
-    vlGLBlendFunc(GL_ONE, GL_ZERO);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(kVLVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices.data());
-    glVertexAttribPointer(kVLVertexAttrib_Color, 4, GL_FLOAT, GL_FALSE, 0, colors.data());
-    for (std::size_t first = 0; first < vertices.size(); first += 4)
-        glDrawArrays(GL_TRIANGLE_STRIP, static_cast<GLint>(first), 4);
-    VLDirector::addDrawCalls(static_cast<unsigned>(vertices.size() / 4));
-    vlGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ColorBandPainter::paint(program, vertices, colors, GL_TRIANGLE_STRIP, 4);
 }
 
 // ---- Surface and outline
