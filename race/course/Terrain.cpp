@@ -503,6 +503,14 @@ TerrainAnimation* Terrain::flagPole(int i) const {
 }
 
 void Terrain::createTerrainAnimations() {
+    // Made again, the former crowds and gates go first.
+    for (RefPtr<TerrainAnimation>* slot :
+         {&mCrowd, &mCrowd2, &mFlagAnim, &mFlagPole, &mFlagPole2, &mFlagAnim2, &mFlagPole3, &mFlagPole4,
+          &mFlagAnim3, &mFlagPole5, &mFlagPole6}) {
+        if (*slot)
+            (*slot)->removeFromParent();
+        *slot = nullptr;
+    }
     const GameSettings settings = ProfileSettings::sharedInstance()->currentGameSettings();
     if (settings.gamemode == GameSettings::kCreditsRace)
         return;
