@@ -60,6 +60,17 @@ VLNode* boatCell(const RacerInfo& racer) {
     return boat;
 }
 
+// The size of a column or row: the one shared size when fixed, 0 outside the table.
+float sizeAt(const std::vector<float>& sizes, bool fixed, int index) {
+    if (sizes.empty())
+        return 0;
+    if (fixed)
+        return sizes.front();
+    return index >= 0 && static_cast<std::size_t>(index) < sizes.size()
+               ? sizes[static_cast<std::size_t>(index)]
+               : 0;
+}
+
 } // namespace
 
 WKLGrid::WKLGrid() = default;
@@ -271,23 +282,11 @@ std::vector<RefPtr<VLNode>> WKLGrid::createGridObjectArrayFor(std::span<RacerInf
 // ---- Sizes
 
 float WKLGrid::cellWidth(int column) const {
-    if (mCellWidth.empty())
-        return 0;
-    if (mHasFixedWidth)
-        return mCellWidth.front();
-    return column >= 0 && static_cast<std::size_t>(column) < mCellWidth.size()
-               ? mCellWidth[static_cast<std::size_t>(column)]
-               : 0;
+    return sizeAt(mCellWidth, mHasFixedWidth, column);
 }
 
 float WKLGrid::cellHeight(int row) const {
-    if (mCellHeight.empty())
-        return 0;
-    if (mHasFixedHeight)
-        return mCellHeight.front();
-    return row >= 0 && static_cast<std::size_t>(row) < mCellHeight.size()
-               ? mCellHeight[static_cast<std::size_t>(row)]
-               : 0;
+    return sizeAt(mCellHeight, mHasFixedHeight, row);
 }
 
 int WKLGrid::textureEndRow(int startRow) const {
