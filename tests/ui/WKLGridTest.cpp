@@ -28,7 +28,7 @@ public:
     int type() const override { return mType; }
     Pilot* pilotInfos() const override { return mPilot.get(); }
     vlColor3B color() const override { return mColor; }
-    RozaRef* getRozaRef() const override { return const_cast<TestRacer*>(this); }
+    RacerInfo::RozaRef* getRozaRef() const override { return const_cast<TestRacer*>(this); }
     RozaStats* stats() const override { return mStats.get(); }
     int killCount() const override { return 7; }
     int crashCount() const override { return 0; }
@@ -266,7 +266,7 @@ TEST_F(WKLGridTest, ResultsRowsNumberTheRacersWithTheirNamesAndBoats) {
         return label ? label->string() : std::string("<no label>");
     };
     for (std::size_t row = 0; row < 5; ++row) {
-        EXPECT_EQ(text(row * 5), "#" + std::to_string(row + 1));
+        EXPECT_EQ(text(row * 5), std::string("#").append(std::to_string(row + 1)));
         EXPECT_EQ(colorOf(row * 5), (vlColor3B{255, 255, 0}));
     }
     EXPECT_EQ(text(1), "Brigitte");

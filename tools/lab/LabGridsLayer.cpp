@@ -40,7 +40,7 @@ public:
     int type() const override { return mType; }
     Pilot* pilotInfos() const override { return mType == kTypeOpponent ? mPilot.get() : nullptr; }
     vlColor3B color() const override { return mColor; }
-    RozaRef* getRozaRef() const override { return const_cast<LabRacer*>(this); }
+    RacerInfo::RozaRef* getRozaRef() const override { return const_cast<LabRacer*>(this); }
     RozaStats* stats() const override { return mBoat.get(); }
     int killCount() const override { return mKills; }
     int crashCount() const override { return 0; }
@@ -133,7 +133,7 @@ bool LabGridsLayer::init() {
     const int perTexture = static_cast<int>(lab::points(kLongTextureHeight) / lab::points(kLongRowHeight));
     for (int row = 0; row < kLongRows; ++row) {
         for (const std::string& text :
-             {std::to_string(row + 1), "T" + std::to_string(row / perTexture + 1)}) {
+             {std::to_string(row + 1), std::string("T").append(std::to_string(row / perTexture + 1))}) {
             VLLabelBMFont* label = VLLabelBMFont::labelWithString(text, lab::kFont);
             if (!label)
                 return false;

@@ -58,7 +58,8 @@ WKLSlot* equipmentSlot(EquipmentItem* item, int category) {
 }
 
 std::string itemName(const WKLSlot* slot) {
-    return slot && slot->equipment() ? "\"" + slot->equipment()->name() + "\"" : "nothing";
+    return slot && slot->equipment() ? std::string("\"").append(slot->equipment()->name()).append("\"")
+                                     : std::string("nothing");
 }
 
 } // namespace
