@@ -20,6 +20,7 @@
 #include <GLES2/gl2.h>
 #include <cstddef>
 #include <cstdio>
+#include <typeinfo>
 #include <utility>
 
 using platform::Log;
@@ -170,7 +171,7 @@ void VLSprite::setTextureRect(CGRect rect, bool rotated, CGSize untrimmedSize) {
     const CGSize content = contentSize();
     _offsetPosition = {relative.x + (content.width - _rect.size.width) / 2,
                        relative.y + (content.height - _rect.size.height) / 2};
-    _shapeKnown = false;
+    forgetShape();
     if (_batchNode)
         _dirty = true;
     else
@@ -223,6 +224,8 @@ void VLSprite::setTextureCoords(CGRect rect) {
         _quad.tl.texCoords = {left, top};
         _quad.tr.texCoords = {right, top};
     }
+    // The slot's pass writes no texture coordinates.
+    leaveFrameSlot();
     _slotStale = true;
 }
 
@@ -348,6 +351,7 @@ void VLSprite::updateColor() {
 // ---- Batch membership
 
 void VLSprite::setBatchNode(VLSpriteBatchNode* batchNode) {
+    leaveFrameSlot();
     _batchNode = batchNode;
     _slotStale = true;
     _shapeKnown = false;
@@ -424,6 +428,59 @@ void VLSprite::learnShape() {
     _shapeKnown = true;
 }
 
+CGAffineTransform VLSprite::transformToBatch() const {
+    const CGPoint translation =
+        hasFrameSlot() ? _batchNode->frameSlot(parentSlot()).translation : _batchTranslation;
+    return {_batchLinear[0], _batchLinear[1], _batchLinear[2], _batchLinear[3], translation.x, translation.y};
+}
+
+bool VLSprite::dirty() const {
+    return hasFrameSlot() ? _batchNode->frameSlot(parentSlot()).moved : _dirty;
+}
+
+void VLSprite::setDirty(bool dirty) {
+    // Marked by hand, perhaps after a move made behind the sprite's back (VLNode::setPosition): the full
+    // update reads the node's own position, where the slot holds the last one the sprite was told of.
+    leaveFrameSlot();
+    _dirty = dirty;
+}
+
+void VLSprite::forgetShape() {
+    leaveFrameSlot();
+    _shapeKnown = false;
+}
+
+void VLSprite::giveBackFrameSlot() {
+    const VLSpriteBatchNode::FrameSlot& slot = _batchNode->frameSlot(parentSlot());
+    // A move the batch has not written yet stays due: with no children, the mark is pushed down already.
+    _dirty = _recursiveDirty = slot.moved;
+    _batchTranslation = slot.translation;
+    _batchNode->releaseFrameSlot(parentSlot());
+    setParentSlot(kNoParentSlot);
+}
+
+void VLSprite::takeFrameSlot() {
+    // A subclass may answer dirty() or rewrite its quad otherwise, so only this very class moves through a
+    // slot; a sprite with children must pass its moves on to them.
+    if (!_shapeKnown || _hasChildren || _atlasIndex == kInvalidIndex || parent() != _batchNode ||
+        typeid(*this) != typeid(VLSprite))
+        return;
+    VLSpriteBatchNode::FrameSlot state{};
+    state.position = position();
+    state.shift = _shift;
+    state.edges[0] = _edgeX[0];
+    state.edges[1] = _edgeX[1];
+    state.edges[2] = _edgeY[0];
+    state.edges[3] = _edgeY[1];
+    state.z = vertexZ();
+    state.moved = false;
+    state.translation = _batchTranslation;
+    if (_batchNode->takeFrameSlot(this, state)) {
+        setParentSlot(_atlasIndex);
+        _dirty = _recursiveDirty = false;
+    }
+}
+
 void VLSprite::setTransformToBatch(const CGAffineTransform& t) {
     _batchLinear[0] = t.a;
     _batchLinear[1] = t.b;
@@ -433,6 +490,11 @@ void VLSprite::setTransformToBatch(const CGAffineTransform& t) {
 }
 
 void VLSprite::updateTransform() {
+    if (hasFrameSlot()) {
+        // No children, and the slot knows what this update needs.
+        _batchNode->updateFrameSlot(parentSlot());
+        return;
+    }
     if (dirty()) {
         Quad* slot = _textureAtlas && _atlasIndex != kInvalidIndex ? _textureAtlas->quadForUpdate(_atlasIndex)
                                                                    : nullptr;
@@ -466,9 +528,11 @@ void VLSprite::updateTransform() {
                 writeBatchQuad(*slot, _slotStale);
             learnShape();
         }
-        if (slot)
-            _slotStale = false;
         _recursiveDirty = _dirty = false;
+        if (slot) {
+            _slotStale = false;
+            takeFrameSlot();
+        }
     }
     if (_hasChildren)
         for (const RefPtr<VLNode>& child : children())
@@ -477,6 +541,7 @@ void VLSprite::updateTransform() {
 }
 
 void VLSprite::setDirtyRecursively(bool dirty) {
+    leaveFrameSlot();
     _dirty = _recursiveDirty = dirty;
     if (_hasChildren)
         for (const RefPtr<VLNode>& child : children())
@@ -504,13 +569,18 @@ void VLSprite::markMoved() {
 }
 
 void VLSprite::markTransformDirty() {
-    _shapeKnown = false;
+    forgetShape();
     markMoved();
 }
 
 void VLSprite::setPosition(CGPoint position) {
     VLNodeRGBA::setPosition(position);
-    markMoved();
+    // A sprite with a slot is a child of its batch: the parent pointer, in the line just written, leads to
+    // the slot without reading any other line of the sprite.
+    if (hasFrameSlot())
+        static_cast<VLSpriteBatchNode*>(parent())->moveFrameSlot(parentSlot(), position);
+    else
+        markMoved();
 }
 
 void VLSprite::setRotation(float degrees) {
@@ -565,12 +635,12 @@ void VLSprite::setAnchorPoint(CGPoint anchorPoint) {
 
 void VLSprite::setContentSize(CGSize size) {
     VLNodeRGBA::setContentSize(size);
-    _shapeKnown = false;
+    forgetShape();
 }
 
 void VLSprite::setIgnoreAnchorPointForPosition(bool ignore) {
     VLNodeRGBA::setIgnoreAnchorPointForPosition(ignore);
-    _shapeKnown = false;
+    forgetShape();
 }
 
 void VLSprite::setVisible(bool visible) {
@@ -602,6 +672,8 @@ void VLSprite::addChild(VLNode* child, int z, int tag) {
             setReorderChildDirtyRecursively();
         }
     }
+    // Its moves must now reach the child.
+    leaveFrameSlot();
     _hasChildren = true;
 }
 

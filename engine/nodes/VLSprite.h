@@ -22,6 +22,11 @@ class PngImage;
 // Subclasses override init(), initWithFile(), setVisible(), setColor(), setOpacity(),
 // updateDisplayedOpacity(), texture() and dirty(); the sprite itself reaches those only through the virtual
 // calls, so that a subclass returning true from dirty() has its quad rewritten every frame.
+//
+// A batched sprite of this very class whose transform is plain and that has no children keeps, after a full
+// transform update, its moving state in a slot of the batch (VLSpriteBatchNode::FrameSlot): while it holds
+// the slot, its moves and its dirty flag live there, and the batch rewrites its quad from the slot alone.
+// Every other change gives the slot back first, with the dirty flag it held.
 class VLSprite : public VLNodeRGBA {
 public:
     using Quad = vlV3F_C4B_T2F_Quad;
@@ -61,7 +66,7 @@ public:
     void setTextureRect(CGRect rect, bool rotated, CGSize untrimmedSize);
     void setVertexRect(CGRect rect) {
         _rect = rect;
-        _shapeKnown = false;
+        forgetShape();
     }
     void setTextureCoords(CGRect rect);
     void setDisplayFrame(VLSpriteFrame* frame);
@@ -110,16 +115,22 @@ public:
     void setTextureAtlas(VLTextureAtlas* atlas) { _textureAtlas = atlas; }
     std::uint32_t atlasIndex() const { return _atlasIndex; }
     void setAtlasIndex(std::uint32_t index) {
-        if (index != _atlasIndex)
+        if (index != _atlasIndex) {
+            leaveFrameSlot();
             _slotStale = true;
+        }
         _atlasIndex = index;
     }
-    virtual bool dirty() const { return _dirty; }
-    void setDirty(bool dirty) { _dirty = dirty; }
+    virtual bool dirty() const;
+    void setDirty(bool dirty);
     bool shouldBeHidden() const { return _shouldBeHidden; }
-    CGAffineTransform transformToBatch() const {
-        return {_batchLinear[0], _batchLinear[1],     _batchLinear[2],
-                _batchLinear[3], _batchTranslation.x, _batchTranslation.y};
+    CGAffineTransform transformToBatch() const;
+    // Whether the batch keeps this sprite's moves in a slot of its own.
+    bool hasFrameSlot() const { return parentSlot() != kNoParentSlot; }
+    // Takes the moving state back from the batch's slot and frees the slot.
+    void leaveFrameSlot() {
+        if (hasFrameSlot())
+            giveBackFrameSlot();
     }
     // Rewrites the quad in the atlas when dirty, then asks the children.
     virtual void updateTransform();
@@ -169,6 +180,11 @@ public:
 private:
     // The position setter's step: the quad (and those below) must be rewritten, the sprite's shape stays.
     void markMoved();
+    // A change that the corners kept by the last full update do not follow.
+    void forgetShape();
+    void giveBackFrameSlot();
+    // After a full transform update: a plain sprite hands its moving state to the batch.
+    void takeFrameSlot();
     // The other transform setters' common step: the quad (and those below) must be rewritten from scratch.
     void markTransformDirty();
     // The quad's corners in the sprite's own space.

@@ -73,6 +73,7 @@ bool VLSpriteBatchNode::initWithTexture(VLTexture2D* texture, unsigned capacity)
     if (!atlas->initWithTexture(texture, capacity))
         return false;
     _textureAtlas = atlas;
+    fitFrameSlots();
     updateBlendFunc();
     _descendants.reserve(capacity);
     setShaderProgram(VLShaderCache::sharedShaderCache()->programForKey(kVLShader_PositionTextureColor));
@@ -80,7 +81,12 @@ bool VLSpriteBatchNode::initWithTexture(VLTexture2D* texture, unsigned capacity)
 }
 
 void VLSpriteBatchNode::setTextureAtlas(VLTextureAtlas* atlas) {
+    // The slots index the old atlas's quads.
+    for (std::uint32_t i = 0; i < _frameSlotsEnd && _takenFrameSlots; ++i)
+        if (VLSprite* owner = _frameSlots[i].owner)
+            owner->leaveFrameSlot();
     _textureAtlas = atlas;
+    fitFrameSlots();
 }
 
 VLTexture2D* VLSpriteBatchNode::texture() const {
@@ -197,14 +203,96 @@ void VLSpriteBatchNode::updateQuads() {
     // last are still in the cache; and the upload that follows reads the atlas forwards, from the quads
     // written last. Siblings' updates are independent, and each sprite still goes before its own children.
     // addChild admits only sprites (and addSpriteWithoutQuad takes nothing else), so no child needs a type
-    // test here.
+    // test here. Children with a slot have no children and depend on no other sprite: the slots' pass
+    // serves them, after the others.
     const Children& kids = children();
-    constexpr std::ptrdiff_t kAhead = 8;
-    for (auto child = kids.rbegin(); child != kids.rend(); ++child) {
-        if (kids.rend() - child > kAhead)
-            static_cast<const VLSprite*>(child[kAhead].get())->prefetchTransform();
-        static_cast<VLSprite*>(child->get())->updateTransform();
+    if (_takenFrameSlots < kids.size()) {
+        constexpr std::ptrdiff_t kAhead = 8;
+        for (auto child = kids.rbegin(); child != kids.rend(); ++child) {
+            if (kids.rend() - child > kAhead)
+                static_cast<const VLSprite*>(child[kAhead].get())->prefetchTransform();
+            auto* sprite = static_cast<VLSprite*>(child->get());
+            if (!sprite->hasFrameSlot())
+                sprite->updateTransform();
+        }
     }
+    if (_takenFrameSlots)
+        updateFrameSlots();
+}
+
+// ---- Moving sprites' slots
+
+namespace {
+
+// A moved slot's corners, as the sprite's own update would write them from the same parts.
+[[gnu::always_inline]] inline void writeMovedCorners(VLSpriteBatchNode::FrameSlot& slot,
+                                                     VLTextureAtlas::Quad& quad) {
+    const float tx = slot.position.x + slot.shift.x, ty = slot.position.y + slot.shift.y;
+    slot.translation = {tx, ty};
+    slot.moved = false;
+    const float left = slot.edges[0] + tx, right = slot.edges[1] + tx;
+    const float bottom = slot.edges[2] + ty, top = slot.edges[3] + ty;
+    quad.tl.vertices = {left, top, slot.z};
+    quad.bl.vertices = {left, bottom, slot.z};
+    quad.tr.vertices = {right, top, slot.z};
+    quad.br.vertices = {right, bottom, slot.z};
+}
+
+} // namespace
+
+void VLSpriteBatchNode::fitFrameSlots() {
+    const std::size_t capacity = _textureAtlas ? _textureAtlas->capacity() : 0;
+    if (_frameSlots.size() < capacity)
+        _frameSlots.resize(capacity, FrameSlot{});
+}
+
+bool VLSpriteBatchNode::takeFrameSlot(VLSprite* sprite, const FrameSlot& state) {
+    const std::uint32_t index = sprite->atlasIndex();
+    if (index >= _frameSlots.size() || !_textureAtlas || index >= _textureAtlas->capacity() ||
+        sprite->parent() != this)
+        return false;
+    // Two sprites claiming one quad is a bookkeeping fault elsewhere; the slot goes to the later one and the
+    // other goes on through its own updates.
+    if (VLSprite* holder = _frameSlots[index].owner; holder && holder != sprite)
+        holder->leaveFrameSlot();
+    _frameSlots[index] = state;
+    _frameSlots[index].owner = sprite;
+    ++_takenFrameSlots;
+    _frameSlotsEnd = std::max(_frameSlotsEnd, index + 1);
+    return true;
+}
+
+void VLSpriteBatchNode::releaseFrameSlot(std::uint32_t index) {
+    _frameSlots[index] = FrameSlot{};
+    if (--_takenFrameSlots == 0)
+        _frameSlotsEnd = 0;
+}
+
+void VLSpriteBatchNode::updateFrameSlot(std::uint32_t index) {
+    FrameSlot& slot = _frameSlots[index];
+    if (!slot.moved)
+        return;
+    if (VLTextureAtlas::Quad* quad = _textureAtlas->quadForUpdate(index))
+        writeMovedCorners(slot, *quad);
+}
+
+void VLSpriteBatchNode::updateFrameSlots() {
+    // Backwards, for the same reasons as the children above; the slots and the quads run side by side, so
+    // the hardware prefetchers find both streams.
+    const std::uint32_t end = std::min<std::uint32_t>(_frameSlotsEnd, _textureAtlas->capacity());
+    FrameSlot* slots = _frameSlots.data();
+    VLTextureAtlas::Quad* quads = _textureAtlas->quadsForRewriting();
+    std::uint32_t lowest = end, highest = 0;
+    for (std::uint32_t i = end; i-- > 0;) {
+        FrameSlot& slot = slots[i];
+        if (!slot.moved)
+            continue;
+        writeMovedCorners(slot, quads[i]);
+        lowest = i;
+        highest = std::max(highest, i);
+    }
+    if (lowest < end)
+        _textureAtlas->quadsRewritten(lowest, highest + 1);
 }
 
 // ---- Atlas bookkeeping
@@ -227,7 +315,9 @@ bool VLSpriteBatchNode::increaseAtlasCapacity() {
         return false;
     }
     const unsigned grown = std::min((capacity + 1) * 4 / 3, VLTextureAtlas::kMaxCapacity);
-    return _textureAtlas->resizeCapacity(grown);
+    const bool resized = _textureAtlas->resizeCapacity(grown);
+    fitFrameSlots();
+    return resized;
 }
 
 bool VLSpriteBatchNode::makeRoomAt(std::uint32_t index) {

@@ -17,11 +17,29 @@ class VLTextureAtlas;
 // their parent, then the parent, then the others. Children are not visited: each frame the batch asks its
 // children to refresh the quads of dirty sprites and draws the atlas.
 //
+// A plain sprite (no subclass, no children, placed by position, scale and anchor alone) that only moves has
+// its per-frame state in a dense array of the batch, indexed like the atlas: its moves write the slot, and
+// the frame's pass walks the slots and the quads in step instead of visiting the sprites. A sprite takes a
+// slot at the end of a full transform update and gives it back on any other change; see VLSprite.
+//
 // One atlas addresses at most VLTextureAtlas::kMaxCapacity quads (16-bit indices): a larger capacity is
 // refused, and so is a sprite for which no room is left, each with a log line.
 class VLSpriteBatchNode : public VLNode {
 public:
     static constexpr unsigned kDefaultCapacity = 29;
+
+    // The moving sprite's state that the frame's pass reads: where it moved, the corners about that point
+    // and its depth; the translation that the last rewrite of its quad used. `owner` is null for a free slot.
+    struct FrameSlot {
+        CGPoint position;
+        CGPoint shift;
+        // Left and right, bottom and top, less the translation.
+        float edges[4];
+        float z;
+        bool moved;
+        VLSprite* owner;
+        CGPoint translation;
+    };
 
     [[nodiscard]] static VLSpriteBatchNode* batchNodeWithTexture(VLTexture2D* texture,
                                                                  unsigned capacity = kDefaultCapacity);
@@ -82,11 +100,36 @@ public:
     void updateQuadFromSprite(VLSprite* sprite, std::uint32_t index);
     VLSpriteBatchNode* addSpriteWithoutQuad(VLSprite* sprite, std::uint32_t z, int tag);
 
+    // ---- Moving sprites' slots (for VLSprite)
+
+    // Gives the sprite the slot of its atlas index, filled with `state` (a sprite holding it gives it back
+    // first); false when the slot is beyond the atlas or the sprite is not a child.
+    bool takeFrameSlot(VLSprite* sprite, const FrameSlot& state);
+    FrameSlot& frameSlot(std::uint32_t index) { return _frameSlots[index]; }
+    const FrameSlot& frameSlot(std::uint32_t index) const { return _frameSlots[index]; }
+    // Inlined into the sprites' moves.
+    void moveFrameSlot(std::uint32_t index, CGPoint position) {
+        FrameSlot& slot = _frameSlots[index];
+        slot.position = position;
+        slot.moved = true;
+    }
+    void releaseFrameSlot(std::uint32_t index);
+    // Rewrites the slot's quad when it moved.
+    void updateFrameSlot(std::uint32_t index);
+
 private:
     // Grows until the atlas has a free slot at or beyond `index`; false when it cannot.
     bool makeRoomAt(std::uint32_t index);
+    // One slot for each quad the atlas can hold.
+    void fitFrameSlots();
+    // The quads of moved slots, rewritten in place.
+    void updateFrameSlots();
 
     RefPtr<VLTextureAtlas> _textureAtlas;
     vlBlendFunc _blendFunc{1, 771};
     std::vector<RefPtr<VLSprite>> _descendants;
+    std::vector<FrameSlot> _frameSlots;
+    // Slots taken, and the end of the span that holds them all.
+    std::uint32_t _takenFrameSlots = 0;
+    std::uint32_t _frameSlotsEnd = 0;
 };

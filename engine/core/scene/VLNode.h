@@ -27,6 +27,8 @@ class VLNode : public Ref {
 public:
     using Children = std::vector<RefPtr<VLNode>>;
     static constexpr int InvalidTag = -1;
+    // A node without a slot in its parent's per-frame array.
+    static constexpr std::uint32_t kNoParentSlot = 0xFFFFFFFF;
 
     VLNode();
     ~VLNode() override;
@@ -225,6 +227,11 @@ public:
     }
 
 protected:
+    // The slot that the parent keeps for this node in a dense array of its own, walked each frame in place of
+    // the children (a sprite batch keeps its plain sprites' moves there); kNoParentSlot when none. The
+    // parent and its subclass agree on what the slot holds.
+    std::uint32_t parentSlot() const { return _parentSlot; }
+    void setParentSlot(std::uint32_t slot) { _parentSlot = slot; }
     // Appends the child (last among its equals until the next sort) and stores its z order.
     void insertChild(VLNode* child, int z);
     void detachChild(VLNode* child, bool cleanup);
@@ -244,6 +251,8 @@ private:
     bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
     float _vertexZ = 0;
+    // In the line a move writes anyway, so that the move reaches the parent's slot without another one.
+    std::uint32_t _parentSlot = kNoParentSlot;
     // Not owned: a parent outlives its children's membership and clears this pointer when it lets go.
     VLNode* _parent = nullptr;
     float _rotationX = 0, _rotationY = 0;

@@ -52,6 +52,20 @@ public:
         _dirty = true;
         return _quads.data() + index;
     }
+    // The quads for rewriting many in place at once, with nothing marked: the caller then names the span it
+    // rewrote with quadsRewritten.
+    Quad* quadsForRewriting() { return _quads.data(); }
+    // Quads [begin, end) were rewritten in place, as if each had gone through quadForUpdate; false (nothing
+    // marked) for a span beyond the capacity.
+    bool quadsRewritten(unsigned begin, unsigned end) {
+        if (begin >= end || end > _capacity)
+            return false;
+        if (end > _totalQuads)
+            _totalQuads = end;
+        markChanged(begin, end);
+        _dirty = true;
+        return true;
+    }
     // Moves the quads from `index` on up by one to make room.
     bool insertQuad(const Quad& quad, unsigned index);
     bool insertQuads(const Quad* quads, unsigned index, unsigned amount);

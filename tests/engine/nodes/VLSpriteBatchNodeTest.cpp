@@ -272,6 +272,178 @@ TEST_F(VLSpriteBatchNodeTest, MovedSpritesKeepEveryOtherChangeToTheirShape) {
     }
 }
 
+// The corners every quad of the batch must hold after a visit: each sprite's rectangle through its own
+// transform and those of its sprite ancestors, all zeros while it or an ancestor is hidden.
+::testing::AssertionResult quadsFollowTheTree(const VLSpriteBatchNode* batch) {
+    const auto& all = batch->descendants();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const VLSprite* s = all[i].get();
+        // Nearest ancestor first, as a sprite applies its parent's transform into the batch.
+        std::vector<const VLNode*> chain;
+        bool hidden = false;
+        for (const VLNode* n = s; n && n != batch; n = n->parent()) {
+            chain.push_back(n);
+            hidden = hidden || !n->visible();
+        }
+        CGAffineTransform t = chain.back()->nodeToParentTransform();
+        for (auto n = chain.rbegin() + 1; n != chain.rend(); ++n)
+            t = (*n)->nodeToParentTransform().concat(t);
+        const VLSprite::Quad& q = batch->textureAtlas()->quads()[s->atlasIndex()];
+        const CGRect r{s->offsetPosition(), s->textureRect().size};
+        const std::pair<const vlV3F_C4B_T2F*, CGPoint> corners[] = {{&q.bl, {r.minX(), r.minY()}},
+                                                                    {&q.br, {r.maxX(), r.minY()}},
+                                                                    {&q.tr, {r.maxX(), r.maxY()}},
+                                                                    {&q.tl, {r.minX(), r.maxY()}}};
+        for (const auto& [corner, local] : corners) {
+            const CGPoint expected = hidden ? CGPoint{0, 0} : t.apply(local);
+            const float z = hidden ? 0 : s->vertexZ();
+            if (corner->vertices.x != expected.x || corner->vertices.y != expected.y ||
+                corner->vertices.z != z)
+                return ::testing::AssertionFailure()
+                       << "quad " << i << " has (" << corner->vertices.x << ", " << corner->vertices.y << ", "
+                       << corner->vertices.z << ") for (" << expected.x << ", " << expected.y << ", " << z
+                       << ")" << (s->hasFrameSlot() ? ", moved through its slot" : "");
+        }
+        if (std::memcmp(&q, &s->quad(), sizeof q) != 0)
+            return ::testing::AssertionFailure() << "quad " << i << " is not the sprite's own";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Only a plain child of the batch without children keeps its moves in the batch's slot; its dirty flag and
+// its transform into the batch read the same as a sprite without a slot, and any other change gives the
+// slot back.
+TEST_F(VLSpriteBatchNodeTest, OnlyPlainChildrenMoveThroughTheBatchSlots) {
+    class Subclassed : public VLSprite {};
+    VLSpriteBatchNode* batch = VLSpriteBatchNode::batchNodeWithTexture(_texture);
+    VLSprite* plain = sprite();
+    plain->setScale(2.5f);
+    auto subclassed = RefPtr<Subclassed>::make();
+    ASSERT_TRUE(subclassed->initWithTexture(_texture, CGRect{{0, 0}, {4, 4}}));
+    VLSprite* parent = sprite();
+    VLSprite* child = sprite();
+    parent->addChild(child);
+    VLSprite* turned = sprite();
+    turned->setRotation(30);
+    for (VLSprite* s : {plain, static_cast<VLSprite*>(subclassed.get()), parent, turned})
+        batch->addChild(s);
+    batch->visit();
+    EXPECT_TRUE(plain->hasFrameSlot());
+    for (const VLSprite* s : {static_cast<VLSprite*>(subclassed.get()), parent, child, turned})
+        EXPECT_FALSE(s->hasFrameSlot()) << s->atlasIndex();
+
+    const CGAffineTransform before = plain->transformToBatch();
+    plain->setPosition({40, 50});
+    EXPECT_TRUE(plain->dirty());
+    EXPECT_EQ(plain->transformToBatch().tx, before.tx) << "the transform of the last update until the next";
+    batch->visit();
+    EXPECT_FALSE(plain->dirty());
+    EXPECT_EQ(plain->transformToBatch().tx, plain->nodeToParentTransform().tx);
+    EXPECT_TRUE(quadsFollowTheTree(batch));
+
+    // A move the slot was not told of, then marked by hand, reaches the quad from the node's position.
+    plain->VLNode::setPosition({7, 9});
+    batch->visit();
+    EXPECT_FALSE(quadsFollowTheTree(batch)) << "an unmarked move leaves the quad";
+    plain->setDirty(true);
+    batch->visit();
+    EXPECT_TRUE(quadsFollowTheTree(batch));
+
+    // A child takes the slot away: the parent's moves must reach it.
+    plain->setPosition({12, 14});
+    VLSprite* late = sprite();
+    plain->addChild(late);
+    EXPECT_FALSE(plain->hasFrameSlot());
+    EXPECT_TRUE(plain->dirty()) << "the move still due";
+    batch->visit();
+    plain->setPosition({30, 31});
+    batch->visit();
+    EXPECT_TRUE(quadsFollowTheTree(batch));
+    EXPECT_FALSE(plain->hasFrameSlot());
+
+    // Leaving the batch gives the slot back.
+    batch->visit();
+    EXPECT_TRUE(turned->hasFrameSlot() == false && subclassed->hasFrameSlot() == false);
+    VLSprite* loner = sprite();
+    batch->addChild(loner);
+    batch->visit();
+    ASSERT_TRUE(loner->hasFrameSlot());
+    RefPtr<VLSprite> keep(loner);
+    loner->removeFromParentAndCleanup(true);
+    EXPECT_FALSE(loner->hasFrameSlot());
+    EXPECT_FALSE(loner->dirty());
+    loner->setPosition({1, 1});
+    EXPECT_TRUE(indicesMatchPositions(batch));
+    batch->visit();
+    EXPECT_TRUE(quadsFollowTheTree(batch));
+}
+
+// Random additions, removals, reorders and changes, and moves of many sprites every step, with a fixed
+// seed: the slots that the batch keeps for moving sprites stay in step with the atlas, so after every visit
+// each quad holds its sprite's corners.
+TEST_F(VLSpriteBatchNodeTest, MovingSpritesStayInStepWithTheAtlasThroughRandomEdits) {
+    VLSpriteBatchNode* batch = VLSpriteBatchNode::batchNodeWithTexture(_texture, 4);
+    std::mt19937 random(20261213);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto somewhere = [&] { return CGPoint{float(pick(400)) / 4, float(pick(400)) / 8 - 10}; };
+    int slotted = 0;
+    for (int step = 0; step < 500; ++step) {
+        const auto& all = batch->descendants();
+        const int op = all.empty() ? 0 : pick(12);
+        VLSprite* target = all.empty() ? nullptr : all[pick(int(all.size()))].get();
+        if (op < 4) {
+            VLSprite* s = sprite();
+            s->setPosition(somewhere());
+            s->setScale(0.5f + float(pick(4)));
+            const int z = pick(5) - 2;
+            if (all.empty() || pick(4) != 0)
+                batch->addChild(s, z);
+            else
+                target->addChild(s, z);
+        } else if (op < 6) {
+            target->removeFromParentAndCleanup(true);
+        } else if (op < 8) {
+            target->parent()->reorderChild(target, pick(5) - 2);
+        } else if (op == 8) {
+            target->setVisible(pick(3) != 0);
+        } else if (op == 9) {
+            const int change = pick(4);
+            if (change == 0)
+                target->setRotation(float(pick(3) * 15));
+            else if (change == 1)
+                target->setAnchorPoint({float(pick(3)) / 2, 0.5f});
+            else if (change == 2)
+                target->setTextureRect(CGRect{{float(pick(8)), 0}, {float(1 + pick(8)), 4}});
+            else
+                target->setVertexZ(float(pick(3)));
+        } else if (op == 10) {
+            // Marking by hand reaches no child.
+            if (target->children().empty()) {
+                target->VLNode::setPosition(somewhere());
+                target->setDirty(true);
+            }
+        } else {
+            target->setColor({std::uint8_t(pick(256)), 128, 64});
+        }
+        // Every frame moves about a third of the sprites, some of them twice.
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (pick(3) == 0)
+                all[i]->setPosition(pick(4) == 0 ? all[i]->position() : somewhere());
+        ASSERT_TRUE(indicesMatchPositions(batch)) << "after step " << step;
+        batch->visit();
+        std::vector<const VLSprite*> expected;
+        drawOrder(batch, batch, expected);
+        ASSERT_EQ(descendants(batch), expected) << "after step " << step;
+        ASSERT_TRUE(indicesMatchPositions(batch)) << "after step " << step;
+        ASSERT_TRUE(quadsFollowTheTree(batch)) << "after step " << step;
+        for (const RefPtr<VLSprite>& s : all) {
+            ASSERT_FALSE(s->dirty()) << "after step " << step;
+            slotted += s->hasFrameSlot();
+        }
+    }
+    EXPECT_GT(slotted, 1000) << "the slots were hardly used";
+}
+
 // Random additions, removals and reorders at every depth, with a fixed seed: after each step the atlas
 // index of every sprite is its position, and after each visit the atlas order is the drawing order and
 // every quad in the atlas is its sprite's.
