@@ -20,6 +20,7 @@
 #include "platform/Log.h"
 
 #include <charconv>
+#include <optional>
 
 using platform::PropertyValue;
 
@@ -60,6 +61,31 @@ bool storeArchive(const PropertyValue& root, const std::string& key, Write write
     write(*bytes);
     return true;
 }
+
+// The dictionary archived in `stored` (under defaults key `key`): none when nothing is stored, and none, with
+// the value kept aside, when what is stored is no archive of a dictionary.
+std::optional<PropertyValue::Dictionary> storedDictionary(const PropertyValue& stored,
+                                                          const std::string& key) {
+    PropertyValue root = StoredValue::unarchive(stored, key);
+    if (root.isNull())
+        return std::nullopt;
+    PropertyValue::Dictionary* dictionary = root.dictionary();
+    if (!dictionary) {
+        StoredValue::keepAside(key, stored, "the archive holds " + StoredValue::describe(root));
+        return std::nullopt;
+    }
+    return std::move(*dictionary);
+}
+
+// The entries a loader leaves out: how many, and the first for the log line.
+struct Damage {
+    int count = 0;
+    std::string first;
+    void note(std::string what) {
+        if (count++ == 0)
+            first = std::move(what);
+    }
+};
 
 bool storeMirrored(const PropertyValue& root, const char* key) {
     return storeArchive(
@@ -174,29 +200,23 @@ void GlobalDataManager::loadEventInfos() {
     mEventInfos.clear();
     const std::string key = CloudUserDefaults::mirroredKey(kEventInfosKey);
     const PropertyValue stored = CloudUserDefaults::objectForKey(kEventInfosKey);
-    PropertyValue root = StoredValue::unarchive(stored, key);
-    if (root.isNull())
+    std::optional<PropertyValue::Dictionary> infos = storedDictionary(stored, key);
+    if (!infos)
         return;
-    PropertyValue::Dictionary* infos = root.dictionary();
-    if (!infos) {
-        StoredValue::keepAside(key, stored, "the archive holds " + StoredValue::describe(root));
-        return;
-    }
     // An entry an event cannot read is left out, so that no later save writes it back over the copy.
-    std::string firstDamaged;
-    int damaged = 0;
+    Damage damage;
     for (int id = 0; id < Event::kEventCount; ++id)
         for (const std::string& entry : {Event::bestPosKey(id), Event::lockKey(id), Event::bestTimeKey(id)}) {
             const auto it = infos->find(entry);
             if (it == infos->end() || Event::isReadableInfo(it->second))
                 continue;
-            if (damaged++ == 0)
-                firstDamaged = "\"" + entry + "\" holds " + StoredValue::describe(it->second);
+            damage.note("\"" + entry + "\" holds " + StoredValue::describe(it->second));
             infos->erase(it);
         }
-    if (damaged > 0)
-        StoredValue::keepAside(
-            key, stored, std::to_string(damaged) + " entries are no numbers in range, first " + firstDamaged);
+    if (damage.count > 0)
+        StoredValue::keepAside(key, stored,
+                               std::to_string(damage.count) + " entries are no numbers in range, first " +
+                                   damage.first);
     mEventInfos = std::move(*infos);
 }
 
@@ -226,30 +246,21 @@ void GlobalDataManager::loadTrainingGhosts() {
     mTrainingGhosts.clear();
     const std::string key = GlobalSettings::keyForCurrentProfile(kTrainingGhostsKey);
     const PropertyValue stored = platform::Defaults::standard().object(key);
-    PropertyValue root = StoredValue::unarchive(stored, key);
-    if (root.isNull())
+    std::optional<PropertyValue::Dictionary> categories = storedDictionary(stored, key);
+    if (!categories)
         return;
-    PropertyValue::Dictionary* categories = root.dictionary();
-    if (!categories) {
-        StoredValue::keepAside(key, stored, "the archive holds " + StoredValue::describe(root));
-        return;
-    }
-    std::string firstDamaged;
-    int damaged = 0;
-    const auto drop = [&](const std::string& what) {
-        if (damaged++ == 0)
-            firstDamaged = what;
-    };
+    Damage damage;
     for (auto& [categoryKey, level] : *categories) {
         PropertyValue::Dictionary* tracks = level.dictionary();
         if (!isNumberedKey(categoryKey, 'l') || !tracks) {
-            drop("\"" + categoryKey + "\" holds " + StoredValue::describe(level));
+            damage.note("\"" + categoryKey + "\" holds " + StoredValue::describe(level));
             continue;
         }
         PropertyValue::Dictionary kept;
         for (auto& [trackKey, ghost] : *tracks) {
             if (!isNumberedKey(trackKey, 't') || !ghost.data()) {
-                drop("\"" + categoryKey + "\" \"" + trackKey + "\" holds " + StoredValue::describe(ghost));
+                damage.note("\"" + categoryKey + "\" \"" + trackKey + "\" holds " +
+                            StoredValue::describe(ghost));
                 continue;
             }
             kept.emplace(trackKey, std::move(ghost));
@@ -257,9 +268,9 @@ void GlobalDataManager::loadTrainingGhosts() {
         mTrainingGhosts.emplace(categoryKey, std::move(kept));
     }
     // What was left out is kept beside the defaults file before the next ghostSave writes the store anew.
-    if (damaged > 0)
-        StoredValue::keepAside(key, stored,
-                               std::to_string(damaged) + " entries are not ghosts, first " + firstDamaged);
+    if (damage.count > 0)
+        StoredValue::keepAside(
+            key, stored, std::to_string(damage.count) + " entries are not ghosts, first " + damage.first);
 }
 
 // ---- Save points
@@ -270,20 +281,18 @@ bool GlobalDataManager::save() {
     GlobalSettings::sharedInstance()->save();
     ProfileSettings::sharedInstance()->save();
     bool saved = saveStoryData();
-    if (mPilotPlayer)
-        mPilotPlayer->save();
-    for (const auto& [category, bundle] : mLicenseBundle)
-        bundle->save();
-    for (const auto& [category, bundle] : mEventBundle)
-        bundle->save();
-    CloudUserDefaults::setFloat(EventManager::progressPercent(*this), kProgressKey);
-    saved = bestTimeSave() && saved;
-    saved = eventInfosSave() && saved;
+    saved = saveCareer() && saved;
     saved = ghostSave() && saved;
     return CloudUserDefaults::synchronize() && saved;
 }
 
 bool GlobalDataManager::endgameSave() {
+    std::lock_guard lock(careerLock());
+    const bool saved = saveCareer();
+    return CloudUserDefaults::synchronize() && saved;
+}
+
+bool GlobalDataManager::saveCareer() {
     std::lock_guard lock(careerLock());
     if (mPilotPlayer)
         mPilotPlayer->save();
@@ -294,7 +303,7 @@ bool GlobalDataManager::endgameSave() {
     CloudUserDefaults::setFloat(EventManager::progressPercent(*this), kProgressKey);
     bool saved = bestTimeSave();
     saved = eventInfosSave() && saved;
-    return CloudUserDefaults::synchronize() && saved;
+    return saved;
 }
 
 bool GlobalDataManager::midgameSave() {

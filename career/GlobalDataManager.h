@@ -141,6 +141,10 @@ public:
     platform::PropertyValue::Dictionary& eventInfoDic();
 
 private:
+    // What the full and the end-of-game saves share: the player, the bundles, "prog", the best times and
+    // the event information.
+    bool saveCareer();
+
     RefPtr<PilotPlayer> mPilotPlayer;
     platform::PropertyValue::Dictionary mEventInfos;
     std::map<std::string, RefPtr<LicenseBundle>, std::less<>> mLicenseBundle;

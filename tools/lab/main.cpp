@@ -22,6 +22,7 @@
 #include "tools/lab/LabScene.h"
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,19 @@ int usageError(const std::string& message, std::span<const LaunchOptions::Extra>
     std::fprintf(stderr, "wakeloop-lab: %s\n\n%s", message.c_str(),
                  LaunchOptions::usage(kSynopsis, extras).c_str());
     return 2;
+}
+
+// Runs a report or a copy on the engine as the game sets it up (the career's equipment resolves its art
+// there), with the career's archive classes registered.
+int onEngine(const LaunchOptions& options, const char* what, const std::function<int()>& run) {
+    VLEngineHost host(options);
+    if (!AppDelegate::setUpEngine(host)) {
+        std::fprintf(stderr, "wakeloop-lab: no OpenGL ES 2.0 context for the %s; see the log\n", what);
+        return 1;
+    }
+    registerCareerCoders();
+    AutoreleasePool pool;
+    return run();
 }
 
 } // namespace
@@ -106,31 +120,20 @@ int main(int argc, char** argv) {
             dump->print(stdout);
             return 0;
         }
-        VLEngineHost host(options);
-        if (!AppDelegate::setUpEngine(host)) {
-            std::fprintf(stderr, "wakeloop-lab: no OpenGL ES 2.0 context for the report; see the log\n");
-            return 1;
-        }
-        registerCareerCoders();
-        AutoreleasePool pool;
-        dump->print(stdout);
-        return 0;
+        return onEngine(options, "report", [dump] {
+            dump->print(stdout);
+            return 0;
+        });
     }
     if (!words.empty() && words.front() == "cloud") {
         if (words.size() != 3 || (words[1] != "upload" && words[1] != "download") ||
             (words[2] != "0" && words[2] != "1" && words[2] != "2"))
             return usageError("cloud wants 'upload' or 'download' and a profile 0 to 2", extras);
-        // Loading the career reads the art, as in the game.
-        VLEngineHost host(options);
-        if (!AppDelegate::setUpEngine(host)) {
-            std::fprintf(stderr, "wakeloop-lab: no OpenGL ES 2.0 context for the copy; see the log\n");
-            return 1;
-        }
-        registerCareerCoders();
-        AutoreleasePool pool;
-        const int code = runCloudCopy(words[1] == "upload", words[2][0] - '0', stdout);
-        GlobalDataManager::destroy();
-        return code;
+        return onEngine(options, "copy", [&words] {
+            const int code = runCloudCopy(words[1] == "upload", words[2][0] - '0', stdout);
+            GlobalDataManager::destroy();
+            return code;
+        });
     }
     const std::string name = words.empty() ? "title" : words.front();
     const LabScene* entry = findLabScene(name.c_str());
