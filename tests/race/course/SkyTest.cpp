@@ -408,19 +408,25 @@ TEST_F(SkyTest, NoPictureAtTheCornerDuringAFlash) {
     sky->endThunderThread(Sky::kBoltTime);
 }
 
-// Unused by the race: a sky of a picture file, and the decorations' homes brought back near the start.
-TEST_F(SkyTest, APictureSkyAndTheDecorationsReset) {
+// Unused by the race: a sky of a picture file, repeating, on its bottom left corner; none without the file.
+TEST_F(SkyTest, APictureSkyRepeatsFromTheCorner) {
     RefPtr<Sky> sky = skyFor(1);
-    VLSprite* picture = sky->generateSkyWithFile("deco.png");
+    RefPtr<VLSprite> picture = sky->generateSkyWithFile("deco.png");
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->anchorPoint(), (CGPoint{0, 0}));
+    EXPECT_EQ(picture->position(), (CGPoint{0, 0}));
     testing::internal::CaptureStderr();
     EXPECT_EQ(sky->generateSkyWithFile("noSky.png"), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("noSky.png"), std::string::npos);
+}
 
+// Unused by the race: every decoration's home past 0.06 of the course comes back by steps of 0.12 of it.
+TEST_F(SkyTest, ResetBringsTheDecorationsBackNearTheStart) {
+    RefPtr<Sky> sky = skyFor(1);
+    decoration(0)->setOriginalPos({600 + 2400, 336});
     sky->reset();
-    EXPECT_EQ(decoration(0)->originalPos().x, 600) << "not past 0.06 of the course";
-    EXPECT_EQ(decoration(1)->originalPos().x, 800 - 1200);
+    EXPECT_EQ(decoration(0)->originalPos(), (CGPoint{600, 336})) << "600 is not past 0.06 of 10000";
+    EXPECT_EQ(decoration(1)->originalPos(), (CGPoint{800 - 1200, 306}));
 }
 
 } // namespace
