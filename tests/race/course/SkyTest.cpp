@@ -332,8 +332,9 @@ TEST_F(SkyTest, OnlyTheStormTrackThunders) {
         sky->onEnter();
         for (int second = 0; second < 60; ++second)
             director()->scheduler()->update(1);
-        if (!c.thunder)
+        if (!c.thunder) {
             EXPECT_EQ(sky->flashCount(), 0u) << c.track;
+        }
         sky->onExit();
     }
 }
