@@ -409,6 +409,21 @@ TEST_F(SkyTest, NoPictureAtTheCornerDuringAFlash) {
     sky->endThunderThread(Sky::kBoltTime);
 }
 
+// Decorations whose frames are missing are left out of the sky, each with a log line.
+TEST_F(SkyTest, DecorationsWithoutTheirFramesAreLeftOut) {
+    // A sheet without the decorations' frames stands in for the decorations' sheet.
+    VLSpriteFrameCache::purgeSharedSpriteFrameCache();
+    VLFileUtils::sharedFileUtils()->setFilenameLookup({{"deco.plist", "terrainAnimation.plist"}});
+    testing::internal::CaptureStderr();
+    RefPtr<Sky> sky = skyFor(2);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("island.png of track 2 is left out"), std::string::npos) << log;
+    EXPECT_NE(log.find("deco_sunset_anim of track 2 is left out"), std::string::npos) << log;
+    EXPECT_TRUE(Sky::GetDecoBatchNode()->children().empty());
+    sky->setScale(1);
+    VLSpriteFrameCache::purgeSharedSpriteFrameCache();
+}
+
 // Unused by the race: a sky of a picture file, repeating, on its bottom left corner; none without the file.
 TEST_F(SkyTest, APictureSkyRepeatsFromTheCorner) {
     RefPtr<Sky> sky = skyFor(1);
