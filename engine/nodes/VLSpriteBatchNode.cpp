@@ -277,22 +277,34 @@ void VLSpriteBatchNode::updateFrameSlot(std::uint32_t index) {
 }
 
 void VLSpriteBatchNode::updateFrameSlots() {
-    // Backwards, for the same reasons as the children above; the slots and the quads run side by side, so
-    // the hardware prefetchers find both streams.
+    // Backwards, for the same reasons as the children above, in runs: each run's quads go up to the vertex
+    // buffer right after they were written, from the cache, rather than read back from memory by one upload
+    // of the whole span at the draw. The slots are read as a stream; the quads about to be written, which
+    // only get their corners, are asked for a few entries ahead.
+    constexpr std::uint32_t kRun = 1024, kQuadsAhead = 12;
     const std::uint32_t end = std::min<std::uint32_t>(_frameSlotsEnd, _textureAtlas->capacity());
     FrameSlot* slots = _frameSlots.data();
     VLTextureAtlas::Quad* quads = _textureAtlas->quadsForRewriting();
-    std::uint32_t lowest = end, highest = 0;
-    for (std::uint32_t i = end; i-- > 0;) {
-        FrameSlot& slot = slots[i];
-        if (!slot.moved)
-            continue;
-        writeMovedCorners(slot, quads[i]);
-        lowest = i;
-        highest = std::max(highest, i);
+    for (std::uint32_t runEnd = end; runEnd > 0;) {
+        const std::uint32_t runBegin = runEnd > kRun ? runEnd - kRun : 0;
+        std::uint32_t lowest = runEnd, highest = 0;
+        for (std::uint32_t i = runEnd; i-- > runBegin;) {
+            if (i >= kQuadsAhead) {
+                const auto* ahead = reinterpret_cast<const char*>(quads + i - kQuadsAhead);
+                __builtin_prefetch(ahead, 1);
+                __builtin_prefetch(ahead + sizeof(VLTextureAtlas::Quad) - 1, 1);
+            }
+            FrameSlot& slot = slots[i];
+            if (!slot.moved)
+                continue;
+            writeMovedCorners(slot, quads[i]);
+            lowest = i;
+            highest = std::max(highest, i);
+        }
+        if (lowest < runEnd)
+            _textureAtlas->sendRewrittenQuads(lowest, highest + 1);
+        runEnd = runBegin;
     }
-    if (lowest < end)
-        _textureAtlas->quadsRewritten(lowest, highest + 1);
 }
 
 // ---- Atlas bookkeeping

@@ -84,12 +84,13 @@ void BM_BatchedSpriteMoveAndQuadWrite(benchmark::State& state) {
 BENCHMARK(BM_BatchedSpriteMoveAndQuadWrite)->Arg(1000)->Arg(16384)->Unit(benchmark::kMicrosecond);
 
 // Everything the bunnymark's frame does for its sprites short of GL drawing them: the moves (velocity,
-// gravity and bounces, as the scene steps them), the batch's pass over its children (transforms and quad
-// writes into the atlas) and the upload of the changed quads into the vertex buffer, which the atlas makes
-// on its way to a draw; the draw asks for no quads, so GL only receives the data. One batch of sprites
-// scaled as the bunnymark scales them. "per_sprite" is the frame's time over the sprites; the *_us counters
-// split a frame into its three stages. At 1,000 sprites everything stays in the caches; at 16,384 (a full
-// batch) the sprites' memory no longer does.
+// gravity and bounces, as the scene steps them), the batch's per-frame pass (transforms and quad writes
+// into the atlas) and the upload of the changed quads into the vertex buffer: the pass sends the moving
+// sprites' quads run by run as it writes them, and the atlas sends what is left on its way to a draw; the
+// draw asks for no quads, so GL only receives the data. One batch of sprites scaled as the bunnymark scales
+// them. "per_sprite" is the frame's time over the sprites; the *_us counters split a frame into its three
+// stages (visit_us holds the runs' uploads). At 1,000 sprites everything stays in the caches; at 16,384 (a
+// full batch) the sprites' memory no longer does.
 void BM_BatchedSpriteFrame(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     using Micros = std::chrono::duration<double, std::micro>;

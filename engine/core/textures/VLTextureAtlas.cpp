@@ -209,6 +209,16 @@ void VLTextureAtlas::setQuads(const Quad* quads, unsigned count) {
     _dirty = true;
 }
 
+bool VLTextureAtlas::sendRewrittenQuads(unsigned begin, unsigned end) {
+    if (_changedBegin < _changedEnd || begin >= end || end > _capacity)
+        return quadsRewritten(begin, end);
+    if (end > _totalQuads)
+        _totalQuads = end;
+    _dirty = true;
+    _buffers.upload(_quads.data(), _capacity, begin, end - begin, GL_DYNAMIC_DRAW);
+    return true;
+}
+
 void VLTextureAtlas::drawNumberOfQuads(unsigned n, unsigned start) {
     start = std::min(start, _capacity);
     n = std::min(n, _capacity - start);

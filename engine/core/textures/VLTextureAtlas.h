@@ -13,9 +13,10 @@
 // Textured, coloured quads that share one texture, drawn a run at a time with one indexed draw call. Sprite
 // batches, tile layers, character-map labels and particle systems keep their quads here. The quads live in
 // client memory; a vertex buffer of the capacity's size mirrors them and is refreshed on the next draw after
-// a change, while the index buffer only changes with the capacity. The atlas remembers the span of quads
-// changed since the last upload, so a frame that rewrites a few quads sends only those; the dirty flag tells
-// whether anything changed since the last draw.
+// a change (or at once, for runs of quads rewritten in place; see sendRewrittenQuads), while the index buffer
+// only changes with the capacity. The atlas remembers the span of quads changed since the last upload, so a
+// frame that rewrites a few quads sends only those; the dirty flag tells whether anything changed since the
+// last draw.
 //
 // Indices are 16-bit, so an atlas holds at most kMaxCapacity quads; a larger capacity is refused. Indices
 // given to the operations are checked: an operation that would reach past the capacity (or, where quads
@@ -66,6 +67,9 @@ public:
         _dirty = true;
         return true;
     }
+    // As quadsRewritten, but the quads go up to the vertex buffer at once, while they are still in the cache,
+    // unless other changes wait for the next draw (then they join those). Needs the GL context, like a draw.
+    bool sendRewrittenQuads(unsigned begin, unsigned end);
     // Moves the quads from `index` on up by one to make room.
     bool insertQuad(const Quad& quad, unsigned index);
     bool insertQuads(const Quad* quads, unsigned index, unsigned amount);

@@ -276,6 +276,72 @@ TEST_F(VLTextureAtlasTest, AfterEachDrawTheVertexBufferHoldsEveryQuadInUse) {
     }
 }
 
+// A pass that rewrites runs of quads in place sends each run at once while nothing else waits for the next
+// draw, and otherwise adds it to what waits; either way the buffer holds every quad in use after the draw.
+TEST_F(VLTextureAtlasTest, QuadsRewrittenInPlaceGoUpAtOnceOrWithTheNextDraw) {
+    RefPtr<VLTextureAtlas> atlas = atlasWith({1, 2, 3, 4}, 8);
+    ASSERT_TRUE(atlas);
+    VLGLProgram* program = VLShaderCache::sharedShaderCache()->programForKey(kVLShader_PositionTextureColor);
+    ASSERT_NE(program, nullptr);
+    auto draw = [&] {
+        program->use();
+        atlas->drawQuads();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    };
+    // Read through a const view: the writable quads() would mark every quad changed.
+    const VLTextureAtlas& view = *atlas;
+    auto bufferHolds = [&](unsigned begin, unsigned end) {
+        glBindBuffer(GL_ARRAY_BUFFER, atlas->vertexBuffer());
+        const void* mirrored = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(begin * sizeof(Quad)),
+                                                GLsizeiptr((end - begin) * sizeof(Quad)), GL_MAP_READ_BIT);
+        const bool same =
+            mirrored && std::memcmp(mirrored, view.quads() + begin, (end - begin) * sizeof(Quad)) == 0;
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return same;
+    };
+    draw();
+    ASSERT_TRUE(bufferHolds(0, 4));
+
+    // Nothing waits: the run is in the buffer before any draw, and the atlas still counts as changed.
+    Quad* quads = atlas->quadsForRewriting();
+    quads[1] = tagged(11);
+    quads[2] = tagged(12);
+    EXPECT_TRUE(atlas->sendRewrittenQuads(1, 3));
+    EXPECT_TRUE(atlas->isDirty());
+    EXPECT_TRUE(bufferHolds(0, 4));
+    // Past the quads in use, the count follows.
+    quads[5] = tagged(15);
+    EXPECT_TRUE(atlas->sendRewrittenQuads(5, 6));
+    EXPECT_EQ(atlas->totalQuads(), 6u);
+    EXPECT_TRUE(bufferHolds(5, 6));
+
+    // Another change waits for the draw: the run joins it, and the draw sends both.
+    atlas->updateQuad(tagged(20), 0);
+    quads[3] = tagged(13);
+    EXPECT_TRUE(atlas->sendRewrittenQuads(3, 4));
+    EXPECT_FALSE(bufferHolds(0, 1));
+    draw();
+    EXPECT_TRUE(bufferHolds(0, 6));
+    EXPECT_FALSE(atlas->isDirty());
+
+    // Marking alone leaves the sending to the draw.
+    quads[4] = tagged(14);
+    EXPECT_TRUE(atlas->quadsRewritten(4, 5));
+    EXPECT_TRUE(atlas->isDirty());
+    EXPECT_FALSE(bufferHolds(4, 5));
+    draw();
+    EXPECT_TRUE(bufferHolds(0, 6));
+
+    // Spans that are empty or reach past the capacity change nothing.
+    EXPECT_FALSE(atlas->sendRewrittenQuads(7, 9));
+    EXPECT_FALSE(atlas->sendRewrittenQuads(3, 3));
+    EXPECT_FALSE(atlas->quadsRewritten(8, 9));
+    EXPECT_FALSE(atlas->isDirty());
+    EXPECT_EQ(atlas->totalQuads(), 6u);
+    EXPECT_EQ(tags(*atlas), (std::vector<float>{20, 11, 12, 13, 14, 15}));
+}
+
 TEST_F(VLTextureAtlasTest, AnAtlasMadeOnAnotherThreadGetsItsGLObjectsFromTheMainThread) {
     RefPtr<VLTextureAtlas> made;
     std::atomic<bool> done{false};
