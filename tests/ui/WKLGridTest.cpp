@@ -127,6 +127,20 @@ TEST_F(WKLGridTest, ALongTableIsDrawnWholeInStackedTextures) {
             EXPECT_EQ(greyAt(grid, {30.0f + 60.0f * column, 20.0f + 40.0f * fromBottom}), expected)
                 << "row " << fromBottom << " from the bottom, column " << column;
         }
+    // The nodes of a later texture are that texture's own rows, placed within it.
+    std::vector<RefPtr<VLNode>> cells;
+    std::vector<VLNode*> nodes;
+    for (int i = 0; i < 30; ++i) {
+        cells.emplace_back(VLNode::node());
+        nodes.push_back(cells.back().get());
+    }
+    auto* numbered = newAutoreleased<WKLGrid>();
+    ASSERT_TRUE(numbered->initWithSize({60, 40}, 1, 30, nodes));
+    ASSERT_EQ(numbered->labelsToNode().size(), 5u);
+    EXPECT_EQ(numbered->labelsToNode().front().get(), nodes[25]);
+    EXPECT_FLOAT_EQ(nodes[25]->position().y, 180);
+    EXPECT_FLOAT_EQ(nodes[29]->position().y, 20);
+    EXPECT_FLOAT_EQ(nodes[0]->position().y, 980);
     // A smaller maximum splits sooner; a table within it stays one texture.
     auto* small = newAutoreleased<WKLGrid>();
     const float width = 60, height = 40;
