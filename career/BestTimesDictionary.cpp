@@ -6,26 +6,12 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/KeyedUnarchiver.h"
 
-#include <charconv>
 #include <cmath>
 #include <mutex>
 
 using platform::PropertyValue;
 
 namespace {
-
-std::string levelKey(char level, int number) {
-    return level + std::to_string(number);
-}
-
-// Whether the key is the level's letter and a number written as the game writes it ("t6", not "t06").
-bool isLevelKey(const std::string& key, char level) {
-    int number = 0;
-    if (key.size() < 2 || key[0] != level)
-        return false;
-    const auto [end, error] = std::from_chars(key.data() + 1, key.data() + key.size(), number);
-    return error == std::errc() && end == key.data() + key.size() && key == levelKey(level, number);
-}
 
 // The dictionary at the key, made when missing.
 PropertyValue::Dictionary& level(PropertyValue::Dictionary& parent, const std::string& key) {
@@ -52,7 +38,7 @@ PropertyValue::Dictionary wellFormed(const PropertyValue& node, const char* leve
     }
     for (const auto& [key, value] : *entries) {
         const std::string at = path + "/" + key;
-        if (!isLevelKey(key, levels[0])) {
+        if (!StoredValue::isLevelKey(key, levels[0])) {
             StoredValue::note("best times: " + at + " is not a key of its level; left out");
         } else if (levels[1] != '\0') {
             // A level left empty by its damage goes too.
@@ -75,8 +61,8 @@ BestTimesDictionary::~BestTimesDictionary() = default;
 void BestTimesDictionary::addBestTime(int gamemode, int rozaClass, int rozaType, int trackType,
                                       float lapTime) {
     std::lock_guard lock(GlobalDataManager::careerLock());
-    PropertyValue& leaf =
-        level(level(mDic, levelKey('t', trackType)), levelKey('c', rozaClass))[levelKey('b', rozaType)];
+    PropertyValue& leaf = level(level(mDic, StoredValue::levelKey('t', trackType)),
+                                StoredValue::levelKey('c', rozaClass))[StoredValue::levelKey('b', rozaType)];
     BestStat* stat = leaf.objectAs<BestStat>();
     if (!stat) {
         stat = newAutoreleased<BestStat>();
@@ -108,11 +94,12 @@ void BestTimesDictionary::addBestTime(int gamemode, int rozaClass, int rozaType,
 
 BestStat* BestTimesDictionary::getBestStat(int rozaClass, int rozaType, int trackType) const {
     std::lock_guard lock(GlobalDataManager::careerLock());
-    const PropertyValue::Dictionary* classes = find(mDic, levelKey('t', trackType));
-    const PropertyValue::Dictionary* boats = classes ? find(*classes, levelKey('c', rozaClass)) : nullptr;
+    const PropertyValue::Dictionary* classes = find(mDic, StoredValue::levelKey('t', trackType));
+    const PropertyValue::Dictionary* boats =
+        classes ? find(*classes, StoredValue::levelKey('c', rozaClass)) : nullptr;
     if (!boats)
         return nullptr;
-    const auto it = boats->find(levelKey('b', rozaType));
+    const auto it = boats->find(StoredValue::levelKey('b', rozaType));
     return it == boats->end() ? nullptr : it->second.objectAs<BestStat>();
 }
 
@@ -155,11 +142,11 @@ void BestTimesDictionary::reset() {
 float BestTimesDictionary::bestTime(TimeOf time, std::optional<int> rozaClass, int trackType) const {
     std::lock_guard lock(GlobalDataManager::careerLock());
     float best = kNoTime;
-    const PropertyValue::Dictionary* classes = find(mDic, levelKey('t', trackType));
+    const PropertyValue::Dictionary* classes = find(mDic, StoredValue::levelKey('t', trackType));
     if (!classes)
         return best;
     for (const auto& [classKey, boats] : *classes) {
-        if (rozaClass && classKey != levelKey('c', *rozaClass))
+        if (rozaClass && classKey != StoredValue::levelKey('c', *rozaClass))
             continue;
         if (const PropertyValue::Dictionary* records = boats.dictionary())
             for (const auto& [boatKey, record] : *records)

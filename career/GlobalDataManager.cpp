@@ -19,7 +19,6 @@
 #include "platform/KeyedArchiver.h"
 #include "platform/Log.h"
 
-#include <charconv>
 #include <optional>
 
 using platform::PropertyValue;
@@ -35,18 +34,6 @@ RefPtr<GlobalDataManager>& shared() {
 GlobalDataManager::StoryRecordFactory& storyRecordFactory() {
     static GlobalDataManager::StoryRecordFactory factory;
     return factory;
-}
-
-// Whether `key` is `letter` followed by a number as "%d" writes it, so that every stored entry has exactly
-// one spelling.
-bool isNumberedKey(const std::string& key, char letter) {
-    if (key.size() < 2 || key[0] != letter)
-        return false;
-    int number = 0;
-    const char* first = key.data() + 1;
-    const char* last = key.data() + key.size();
-    const auto [end, error] = std::from_chars(first, last, number);
-    return error == std::errc() && end == last && std::to_string(number) == key.substr(1);
 }
 
 // Stores the archive of `root` under `key` through `write`; an archive that cannot be made writes nothing.
@@ -252,13 +239,13 @@ void GlobalDataManager::loadTrainingGhosts() {
     Damage damage;
     for (auto& [categoryKey, level] : *categories) {
         PropertyValue::Dictionary* tracks = level.dictionary();
-        if (!isNumberedKey(categoryKey, 'l') || !tracks) {
+        if (!StoredValue::isLevelKey(categoryKey, 'l') || !tracks) {
             damage.note("\"" + categoryKey + "\" holds " + StoredValue::describe(level));
             continue;
         }
         PropertyValue::Dictionary kept;
         for (auto& [trackKey, ghost] : *tracks) {
-            if (!isNumberedKey(trackKey, 't') || !ghost.data()) {
+            if (!StoredValue::isLevelKey(trackKey, 't') || !ghost.data()) {
                 damage.note("\"" + categoryKey + "\" \"" + trackKey + "\" holds " +
                             StoredValue::describe(ghost));
                 continue;
@@ -357,22 +344,23 @@ bool GlobalDataManager::reset() {
 
 PropertyValue GlobalDataManager::trainingGhostFor(int trackType, int licenseCategory) const {
     std::lock_guard lock(careerLock());
-    const auto category = mTrainingGhosts.find("l" + std::to_string(licenseCategory));
+    const auto category = mTrainingGhosts.find(StoredValue::levelKey('l', licenseCategory));
     if (category == mTrainingGhosts.end())
         return {};
     const PropertyValue::Dictionary* tracks = category->second.dictionary();
     if (!tracks)
         return {};
-    const auto ghost = tracks->find("t" + std::to_string(trackType));
+    const auto ghost = tracks->find(StoredValue::levelKey('t', trackType));
     return ghost == tracks->end() ? PropertyValue() : ghost->second;
 }
 
 void GlobalDataManager::saveTrainingGhostFor(int trackType, int licenseCategory, PropertyValue::Data ghost) {
     std::lock_guard lock(careerLock());
-    PropertyValue& level = mTrainingGhosts["l" + std::to_string(licenseCategory)];
+    PropertyValue& level = mTrainingGhosts[StoredValue::levelKey('l', licenseCategory)];
     if (!level.dictionary())
         level = PropertyValue::Dictionary();
-    level.dictionary()->insert_or_assign("t" + std::to_string(trackType), PropertyValue(std::move(ghost)));
+    level.dictionary()->insert_or_assign(StoredValue::levelKey('t', trackType),
+                                         PropertyValue(std::move(ghost)));
 }
 
 PilotPlayer* GlobalDataManager::pilotPlayer() const {

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -144,4 +145,20 @@ std::string StoredValue::describe(const PropertyValue& value) {
 
 void StoredValue::setKeepsCopies(bool keep) {
     gKeepsCopies.store(keep);
+}
+
+std::string StoredValue::levelKey(char level, int number) {
+    // Appended rather than concatenated: GCC 12 at -O3 warns of a made-up overlap when a short prefix and
+    // std::to_string are concatenated.
+    std::string key(1, level);
+    key += std::to_string(number);
+    return key;
+}
+
+bool StoredValue::isLevelKey(const std::string& key, char level) {
+    int number = 0;
+    if (key.size() < 2 || key[0] != level)
+        return false;
+    const auto [end, error] = std::from_chars(key.data() + 1, key.data() + key.size(), number);
+    return error == std::errc() && end == key.data() + key.size() && key == levelKey(level, number);
 }

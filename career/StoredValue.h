@@ -80,6 +80,12 @@ public:
     static std::int64_t integerInRange(const platform::PropertyValue& stored, std::string_view defaultsKey,
                                        std::int64_t low, std::int64_t high);
 
+    // The key of a numbered level of a stored dictionary: the level's letter and the number as "%d" writes
+    // it ("t6" for track 6).
+    static std::string levelKey(char level, int number);
+    // Whether the key is such a key, in that one spelling ("t6", not "t06" or "t+6").
+    static bool isLevelKey(const std::string& key, char level);
+
     // "a dictionary", "an integer", "an object of class X"...: for log lines.
     static std::string describe(const platform::PropertyValue& value);
 

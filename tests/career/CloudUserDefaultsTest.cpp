@@ -254,9 +254,9 @@ TEST_F(CloudCopyTest, ADownloadReplacesOnlyTheProfilesMirroredKeys) {
     EXPECT_EQ(Defaults(Defaults::standard().path()).snapshot(), now) << "written to disk";
 }
 
-// F14, F15: a download that finds the cloud empty changes nothing and waits; the initial sync that then
-// brings the profile copies that profile's keys only (a key the cloud no longer holds goes) and finishes
-// the download on the main queue, so the next full save writes the downloaded career, not the old one.
+// A download that finds nothing of the profile in the cloud changes nothing and waits; the change that then
+// brings the profile copies that profile's keys only and finishes the download on the main queue, so the
+// next full save writes the downloaded career, not the old one.
 TEST_F(CloudCopyTest, ADownloadFromAnEmptyCloudWaitsForTheCloud) {
     const Dictionary local{{"11iCloudgold", "GEZTA"},
                            {"?22!iCloudname", "Local"},
@@ -270,8 +270,14 @@ TEST_F(CloudCopyTest, ADownloadFromAnEmptyCloudWaitsForTheCloud) {
     EXPECT_EQ(CloudUserDefaults::pendingDownload(), 1);
     EXPECT_EQ(Defaults::standard().snapshot(), before);
     EXPECT_EQ(_rebuilds, 0);
+    // A cloud with another profile in it holds nothing of this one either: replacing the profile's keys
+    // with nothing would wipe it.
+    anotherDeviceUploads({{"?33!iCloudname", "Dog"}});
+    ASSERT_TRUE(CloudStore::defaultStore().checkForExternalChanges());
+    EXPECT_EQ(CloudUserDefaults::downloadiCloudDataFor(1), Status::Pending);
+    EXPECT_EQ(Defaults::standard().snapshot(), before);
 
-    anotherDeviceUploads({{"?22!iCloudname", "Skipper"}, {"?33!iCloudname", "Dog"}});
+    anotherDeviceUploads({{"?22!iCloudname", "Skipper"}, {"?33!iCloudname", "Cow"}});
     ASSERT_TRUE(CloudStore::defaultStore().checkForExternalChanges());
     EXPECT_FALSE(CloudUserDefaults::pendingDownload()) << "claimed by the handler";
     EXPECT_EQ(Defaults::standard().snapshot(), before) << "the copy waits for the main queue";
