@@ -5,11 +5,22 @@
 #include "engine/nodes/VLSprite.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <random>
 
 namespace {
+
+// A quad's corners, each with the point of the sprite's rectangle that it shows.
+std::array<std::pair<const vlV3F_C4B_T2F*, CGPoint>, 4> cornersOf(const VLSprite::Quad& q,
+                                                                  const VLSprite* s) {
+    const CGRect r{s->offsetPosition(), s->textureRect().size};
+    return {{{&q.bl, {r.minX(), r.minY()}},
+             {&q.br, {r.maxX(), r.minY()}},
+             {&q.tr, {r.maxX(), r.maxY()}},
+             {&q.tl, {r.minX(), r.maxY()}}}};
+}
 
 class VLSpriteBatchNodeTest : public SpriteTest {
 protected:
@@ -212,12 +223,7 @@ TEST_F(VLSpriteBatchNodeTest, MovedSpritesKeepEveryOtherChangeToTheirShape) {
             {plain, own}, {child, child->nodeToParentTransform().concat(own)}};
         for (const auto& [s, t] : cases) {
             const VLSprite::Quad& q = batch->textureAtlas()->quads()[s->atlasIndex()];
-            const CGRect r{s->offsetPosition(), s->textureRect().size};
-            const std::pair<const vlV3F_C4B_T2F*, CGPoint> corners[] = {{&q.bl, {r.minX(), r.minY()}},
-                                                                        {&q.br, {r.maxX(), r.minY()}},
-                                                                        {&q.tr, {r.maxX(), r.maxY()}},
-                                                                        {&q.tl, {r.minX(), r.maxY()}}};
-            for (const auto& [corner, local] : corners) {
+            for (const auto& [corner, local] : cornersOf(q, s)) {
                 const CGPoint expected = t.apply(local);
                 EXPECT_EQ(corner->vertices.x, expected.x) << change << (s == child ? ", the child" : "");
                 EXPECT_EQ(corner->vertices.y, expected.y) << change << (s == child ? ", the child" : "");
@@ -289,12 +295,7 @@ TEST_F(VLSpriteBatchNodeTest, MovedSpritesKeepEveryOtherChangeToTheirShape) {
         for (auto n = chain.rbegin() + 1; n != chain.rend(); ++n)
             t = (*n)->nodeToParentTransform().concat(t);
         const VLSprite::Quad& q = batch->textureAtlas()->quads()[s->atlasIndex()];
-        const CGRect r{s->offsetPosition(), s->textureRect().size};
-        const std::pair<const vlV3F_C4B_T2F*, CGPoint> corners[] = {{&q.bl, {r.minX(), r.minY()}},
-                                                                    {&q.br, {r.maxX(), r.minY()}},
-                                                                    {&q.tr, {r.maxX(), r.maxY()}},
-                                                                    {&q.tl, {r.minX(), r.maxY()}}};
-        for (const auto& [corner, local] : corners) {
+        for (const auto& [corner, local] : cornersOf(q, s)) {
             const CGPoint expected = hidden ? CGPoint{0, 0} : t.apply(local);
             const float z = hidden ? 0 : s->vertexZ();
             if (corner->vertices.x != expected.x || corner->vertices.y != expected.y ||
