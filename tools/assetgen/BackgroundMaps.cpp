@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace assetgen {
@@ -324,7 +325,8 @@ BackgroundMaps::Maps BackgroundMaps::maps(const Family& family, int tilePixels, 
     const PixelCanvas picture = panorama(family);
     // Cut into tiles, each distinct tile once in the tileset; empty tiles are gid 0.
     std::vector<PixelCanvas> tiles;
-    std::map<std::vector<std::uint8_t>, std::uint32_t> known;
+    // Keyed by the pixels as a string: GCC 12 misreads the byte vector's three-way compare as an overread.
+    std::map<std::string, std::uint32_t> known;
     auto gidOf = [&](int column, int row) -> std::uint32_t {
         PixelCanvas tile = picture.crop(column * kTile, row * kTile, kTile, kTile);
         const auto& pixels = tile.image().pixels;
@@ -333,7 +335,8 @@ BackgroundMaps::Maps BackgroundMaps::maps(const Family& family, int tilePixels, 
             empty = empty && pixels[i] == 0;
         if (empty)
             return 0;
-        const auto [at, fresh] = known.emplace(pixels, static_cast<std::uint32_t>(tiles.size() + 1));
+        const auto [at, fresh] = known.emplace(std::string(pixels.begin(), pixels.end()),
+                                               static_cast<std::uint32_t>(tiles.size() + 1));
         if (fresh)
             tiles.push_back(std::move(tile));
         return at->second;

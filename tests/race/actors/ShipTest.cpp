@@ -229,8 +229,9 @@ TEST_F(ShipTest, DriveTable) {
         ship->setVelocity({c.vx, 0});
         ship->updatePhysics(kWater, kDt);
         EXPECT_NEAR(ship->velocity().x, c.vx + c.forceX * 1.663f * kDt, 1e-5) << c.what;
-        if (c.depth < 0)
+        if (c.depth < 0) {
             EXPECT_NEAR(ship->velocity().y, c.forceY * 1.663f * kDt, 1e-5) << c.what;
+        }
         EXPECT_EQ(ship->speedStatus(), c.status) << c.what;
     }
 }
@@ -275,8 +276,9 @@ TEST_F(ShipTest, DeepHullIsLiftedUnlessTheWaterFalls) {
         ship->updatePhysics(kWater, kDt);
         const float lifted = ship->body()->GetPosition().y * 32 - before;
         EXPECT_NEAR(lifted, falling ? 0 : 5, 1e-3) << falling;
-        if (!falling)
+        if (!falling) {
             EXPECT_GE(ship->velocity().y, 0);
+        }
     }
 }
 
