@@ -268,8 +268,8 @@ bool CourseViewerLayer::buildCourse(int track) {
     int gates = 0;
     for (const TerrainAnimation* flag : {terrain->flagAnim(), terrain->flagAnim2(), terrain->flagAnim3()})
         gates += flag != nullptr;
-    Log::info("course: %d crowds, %d gates%s", (terrain->crowd() != nullptr) + (terrain->crowd2() != nullptr), gates,
-              _sky && _sky->hasTileBG() ? ", background scenery" : "");
+    Log::info("course: %d crowds, %d gates%s", (terrain->crowd() != nullptr) + (terrain->crowd2() != nullptr),
+              gates, _sky && _sky->hasTileBG() ? ", background scenery" : "");
     _overlay = VLDrawNode::node();
     if (_overlay) {
         _overlay->setVisible(_showOverlay);
@@ -408,8 +408,8 @@ void CourseViewerLayer::update(float dt) {
         timeFrame();
     } else if (_sky && _sky->flashCount() != _lastFlashes) {
         _lastFlashes = _sky->flashCount();
-        Log::info("course: lightning at frame %u, %zu bolt segments", VLDirector::sharedDirector()->totalFrames(),
-                  _sky->currentThunderSprites().size());
+        Log::info("course: lightning at frame %u, %zu bolt segments",
+                  VLDirector::sharedDirector()->totalFrames(), _sky->currentThunderSprites().size());
     }
     floatBoat();
     if (_showOverlay)
