@@ -8,6 +8,7 @@
 #include "tools/assetgen/CourseMaps.h"
 #include "tools/assetgen/DecoSheet.h"
 #include "tools/assetgen/GameMusic.h"
+#include "tools/assetgen/GameCenterCatalogue.h"
 #include "tools/assetgen/GameSounds.h"
 #include "tools/assetgen/HarbourTileMap.h"
 #include "tools/assetgen/HudSheet.h"
@@ -61,6 +62,7 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"harbour tile map", &HarbourTileMap::write},
     BundleGenerator::Step{"bundle info", &BundleInfo::write},
     BundleGenerator::Step{"store catalogue", &StoreCatalogue::write},
+    BundleGenerator::Step{"game center catalogue", &GameCenterCatalogue::write},
     BundleGenerator::Step{"text table", &TextTable::write},
 };
 

@@ -1,0 +1,176 @@
+#include "app/shell/GkLayer.h"
+
+#include "app/shell/AchievementHandler.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/LeaderboardViewController.h"
+#include "app/shell/RootViewController.h"
+#include "app/sounds/WKLSounds.h"
+#include "engine/actions/VLCallFuncQV.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/nodes/VLSprite.h"
+#include "platform/GameCenter.h"
+#include "platform/Log.h"
+#include "ui/controls/TouchButton.h"
+#include "ui/controls/TouchButtonSkinnedBase.h"
+
+#include <array>
+#include <atomic>
+#include <cmath>
+
+using platform::GameCenter;
+
+namespace {
+
+// Set by a press of the button; the sign-in it starts opens the leaderboards once.
+std::atomic<bool> gLeaderboardRequested{false};
+
+constexpr std::array<const char*, 16> kLapBoards{
+    "grp.BestLapMighty",  "grp.BestLapRiver",     "grp.BestLapSunsetA",  "grp.BestLapBigWaves",
+    "grp.BestLapSunsetB", "grp.BestLapLostVegas", "grp.BestLapFuzzy",    "grp.BestLapBadRocks",
+    "grp.BestLapAbysses", "grp.BestLapRazor",     "grp.BestLapMountain", "grp.BestLapEmerald",
+    "grp.BestLapArctic",  "grp.BestLapStorm",     "grp.BestLapPyramids", "grp.BestLapMonuments",
+};
+
+void submitIfAbove0(float value, const char* leaderboard) {
+    if (value > 0)
+        GkLayer::updateGCScore(value, leaderboard);
+}
+
+} // namespace
+
+std::string GkLayer::getLeaderboardFor(int trackType) {
+    if (trackType < 0 || trackType >= static_cast<int>(kLapBoards.size()))
+        return "";
+    return kLapBoards[static_cast<std::size_t>(trackType)];
+}
+
+void GkLayer::submitMapTime(float score, int trackType) {
+    const std::string board = getLeaderboardFor(trackType);
+    if (board.empty() || !(score > 0))
+        return;
+    updateGCScore(score, board);
+}
+
+void GkLayer::submitOpponentKilled(float value) {
+    submitIfAbove0(value, kOpponentsDestroyed);
+}
+
+void GkLayer::submitTotalRaces(float value) {
+    submitIfAbove0(value, kTotalRaces);
+}
+
+void GkLayer::submitSilverTrophies(float value) {
+    submitIfAbove0(value, kSilverTrophies);
+}
+
+void GkLayer::submitGoldTrophies(float value) {
+    submitIfAbove0(value, kGoldTrophies);
+}
+
+void GkLayer::updateGCScore(float value, const std::string& leaderboard) {
+    const double rounded = std::ceil(static_cast<double>(value));
+    // 2^63 is the first double beyond a 64-bit whole number.
+    if (!std::isfinite(rounded) || rounded >= 9223372036854775808.0 || rounded < -9223372036854775808.0) {
+        platform::Log::warning("Game Center: score %g for %s is not a whole number that can be sent",
+                               static_cast<double>(value), leaderboard.c_str());
+        return;
+    }
+    const auto score = static_cast<std::int64_t>(rounded);
+    GameCenter::defaultCenter().reportScore(leaderboard, score, score, [](const std::string&) {});
+}
+
+bool GkLayer::leaderboardRequested() {
+    return gLeaderboardRequested;
+}
+
+bool GkLayer::init() {
+    if (!VLLayer::init())
+        return false;
+    auto* base = newAutoreleased<TouchButtonSkinnedBase>();
+    if (!base->init())
+        return false;
+    VLSprite* normal = VLSprite::spriteWithFile(kButtonImage);
+    VLSprite* pressed = VLSprite::spriteWithFile(kButtonImage);
+    VLSprite* activated = VLSprite::spriteWithFile(kButtonImage);
+    if (!normal || !pressed || !activated)
+        return false;
+    pressed->setOpacity(125);
+    activated->setOpacity(125);
+    base->setDefaultSprite(normal);
+    base->setPressSprite(pressed);
+    base->setActivatedSprite(activated);
+    base->setPosition({0, 0});
+    base->setScale(0.8f);
+    const CGSize size = normal->contentSize();
+    auto* button = newAutoreleased<TouchButton>();
+    if (!button->initWithRect({{-size.width / 2, -size.height / 2}, size}))
+        return false;
+    button->setIsHoldable(true);
+    button->setOnReleaseFunction(VLCallFuncQV::actionWithTarget(this, &GkLayer::onGKButton));
+    base->setButton(button);
+    addChild(base);
+    mGameCenterButton = button;
+    _base = base;
+    return true;
+}
+
+void GkLayer::setTouchEnabled(bool enabled) {
+    VLLayer::setTouchEnabled(enabled);
+    if (mGameCenterButton)
+        mGameCenterButton->setEnabled(enabled);
+}
+
+void GkLayer::onGKButton() {
+    gLeaderboardRequested = true;
+    WKLSounds::sharedInstance()->playSFX(kButtonSound, false);
+    showGameCenter();
+}
+
+void GkLayer::showGameCenter() {
+    showGameCenterLeaderboardAndLogin();
+}
+
+void GkLayer::showGameCenterLeaderboardAndLogin() {
+    GameCenter& center = GameCenter::defaultCenter();
+    if (center.isAuthenticated()) {
+        showGameCenterLeaderboard();
+        return;
+    }
+    WeakRef<GkLayer> self(this);
+    center.authenticate([self, &center](const std::string& error) {
+        if (!error.empty()) {
+            platform::Log::error("Could not authenticate with game center: %s", error.c_str());
+            return;
+        }
+        if (!center.isAuthenticated())
+            return;
+        AchievementHandler::sharedInstance()->refreshAchievements();
+        if (gLeaderboardRequested.exchange(false))
+            if (GkLayer* layer = self.get())
+                layer->showGameCenterLeaderboard();
+    });
+}
+
+void GkLayer::showGameCenterLeaderboard() {
+    if (mGameCenterButton) {
+        mGameCenterButton->setValue(false);
+        mGameCenterButton->setActive(false);
+    }
+    if (!mLeaderboardController) {
+        mLeaderboardController = LeaderboardViewController::controller(GameCenter::defaultCenter());
+        if (!mLeaderboardController)
+            return;
+    }
+    mLeaderboardController->setLeaderboardDelegate(this);
+    mLeaderboardController->setTimeScope(GameCenter::kTimeScopeAllTime);
+    VLDirector::sharedDirector()->pause();
+    if (RootViewController* root = AppDelegate::getViewController())
+        root->presentViewController(mLeaderboardController.get());
+}
+
+void GkLayer::leaderboardViewControllerDidFinish(LeaderboardViewController* controller) {
+    VLDirector::sharedDirector()->resume();
+    if (RootViewController* root = AppDelegate::getViewController())
+        if (root->visibleViewController() == controller)
+            root->dismissViewController();
+}
