@@ -221,6 +221,7 @@ void GameCenter::reportAchievement(const std::string& identifier, double percent
             if (error.empty() && !(percentComplete >= 0 && percentComplete <= 100))
                 error = "A percent of " + std::to_string(percentComplete) + " is not 0 to 100.";
             if (error.empty()) {
+                _achievementReports.emplace_back(identifier, percentComplete);
                 // Progress never goes back: a lower report keeps what was reached.
                 const auto found = _state.achievements.find(identifier);
                 const double before = found == _state.achievements.end() ? -1 : found->second;
@@ -283,6 +284,11 @@ std::optional<std::int64_t> GameCenter::bestScore(const std::string& leaderboard
 std::vector<GameCenter::ScoreReport> GameCenter::scoreReports() const {
     std::lock_guard lock(_mutex);
     return _reports;
+}
+
+std::vector<std::pair<std::string, double>> GameCenter::achievementReports() const {
+    std::lock_guard lock(_mutex);
+    return _achievementReports;
 }
 
 void GameCenter::later(std::function<void()> task) {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -108,6 +109,8 @@ public:
     std::optional<std::int64_t> bestScore(const std::string& leaderboard) const;
     // Every score report that reached the service since it started, in order.
     std::vector<ScoreReport> scoreReports() const;
+    // The same for achievement reports: identifier and percent.
+    std::vector<std::pair<std::string, double>> achievementReports() const;
 
     // The file's content, checked; nothing (with the reason) when anything in it is not as written.
     static std::optional<StoredState> parseState(const PropertyValue::Dictionary& content,
@@ -126,6 +129,7 @@ private:
     mutable std::mutex _mutex;
     StoredState _state;
     std::vector<ScoreReport> _reports;
+    std::vector<std::pair<std::string, double>> _achievementReports;
     bool _authenticated = false;
     std::string _alias;
     bool _writeBlocked = false;

@@ -83,6 +83,10 @@ bool GkLayer::leaderboardRequested() {
     return gLeaderboardRequested;
 }
 
+GkLayer::GkLayer() = default;
+
+GkLayer::~GkLayer() = default;
+
 bool GkLayer::init() {
     if (!VLLayer::init())
         return false;
@@ -99,6 +103,8 @@ bool GkLayer::init() {
     base->setDefaultSprite(normal);
     base->setPressSprite(pressed);
     base->setActivatedSprite(activated);
+    // The sprites and the touch area are centred on the base's origin, which sits on the layer's.
+    base->setAnchorPoint({0, 0});
     base->setPosition({0, 0});
     base->setScale(0.8f);
     const CGSize size = normal->contentSize();

@@ -36,6 +36,8 @@ public:
     // Whether a press of the button asked for the leaderboards once its sign-in succeeds.
     static bool leaderboardRequested();
 
+    GkLayer();
+    ~GkLayer() override;
     [[nodiscard]] bool init() override;
     void setTouchEnabled(bool enabled) override;
 
