@@ -55,8 +55,9 @@ TEST_F(RaceSetupPlanTest, EachModeBuildsItsRace) {
         EXPECT_EQ(plan.maxLaps, c.expectedLaps) << c.what;
         EXPECT_EQ(plan.heroRozaType, c.expectedRoza) << c.what;
         EXPECT_EQ(plan.opponents, c.expectedOpponents) << c.what;
-        if (c.expectedOpponents > 0)
+        if (c.expectedOpponents > 0) {
             EXPECT_EQ(plan.skillRange, c.skill) << c.what;
+        }
         EXPECT_EQ(plan.hasCountdown, c.countdown) << c.what;
         EXPECT_EQ(plan.endRaceLayer, c.endRace) << c.what;
         EXPECT_EQ(plan.hasHud, c.hud) << c.what;
@@ -161,8 +162,9 @@ TEST_F(RaceSetupPlanTest, BadSettingsFallBack) {
         ASSERT_TRUE(plan.heroRoza) << c.what;
         EXPECT_EQ(plan.heroRoza->rozaInfos().rozaType, c.roza) << c.what;
         EXPECT_EQ(plan.opponents, c.opponents) << c.what;
-        if (std::string(c.what) != "credits course is a course")
+        if (std::string(c.what) != "credits course is a course") {
             EXPECT_FALSE(log.empty()) << c.what << ": no log line";
+        }
     }
     // A career event without an event still opens with its window, empty of opponents.
     const RaceSetupPlan noEvent = RaceSetupPlan::planRace(settingsFor(2, 3, 5, 9, 30), false);
