@@ -83,7 +83,7 @@ bool VLSpriteBatchNode::initWithTexture(VLTexture2D* texture, unsigned capacity)
 void VLSpriteBatchNode::setTextureAtlas(VLTextureAtlas* atlas) {
     // The slots index the old atlas's quads.
     for (std::uint32_t i = 0; i < _frameSlotsEnd && _takenFrameSlots; ++i)
-        if (VLSprite* owner = _frameSlots[i].owner)
+        if (VLSprite* owner = _frameSlotOwners[i])
             owner->leaveFrameSlot();
     _textureAtlas = atlas;
     fitFrameSlots();
@@ -242,8 +242,10 @@ namespace {
 
 void VLSpriteBatchNode::fitFrameSlots() {
     const std::size_t capacity = _textureAtlas ? _textureAtlas->capacity() : 0;
-    if (_frameSlots.size() < capacity)
+    if (_frameSlots.size() < capacity) {
         _frameSlots.resize(capacity, FrameSlot{});
+        _frameSlotOwners.resize(capacity, nullptr);
+    }
 }
 
 bool VLSpriteBatchNode::takeFrameSlot(VLSprite* sprite, const FrameSlot& state) {
@@ -253,10 +255,10 @@ bool VLSpriteBatchNode::takeFrameSlot(VLSprite* sprite, const FrameSlot& state) 
         return false;
     // Two sprites claiming one quad is a bookkeeping fault elsewhere; the slot goes to the later one and the
     // other goes on through its own updates.
-    if (VLSprite* holder = _frameSlots[index].owner; holder && holder != sprite)
+    if (VLSprite* holder = _frameSlotOwners[index]; holder && holder != sprite)
         holder->leaveFrameSlot();
     _frameSlots[index] = state;
-    _frameSlots[index].owner = sprite;
+    _frameSlotOwners[index] = sprite;
     ++_takenFrameSlots;
     _frameSlotsEnd = std::max(_frameSlotsEnd, index + 1);
     return true;
@@ -264,6 +266,7 @@ bool VLSpriteBatchNode::takeFrameSlot(VLSprite* sprite, const FrameSlot& state) 
 
 void VLSpriteBatchNode::releaseFrameSlot(std::uint32_t index) {
     _frameSlots[index] = FrameSlot{};
+    _frameSlotOwners[index] = nullptr;
     if (--_takenFrameSlots == 0)
         _frameSlotsEnd = 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/base/VLLargeArrayAllocator.h"
 #include "engine/core/base/VLTypes.h"
 #include "engine/core/scene/VLNode.h"
 
@@ -29,7 +30,8 @@ public:
     static constexpr unsigned kDefaultCapacity = 29;
 
     // The moving sprite's state that the frame's pass reads: where it moved, the corners about that point
-    // and its depth; the translation that the last rewrite of its quad used. `owner` is null for a free slot.
+    // and its depth; the translation that the last rewrite of its quad used. Which sprite holds the slot is
+    // kept beside the slots, out of the lines that the moves and the pass stream through.
     struct FrameSlot {
         CGPoint position;
         CGPoint shift;
@@ -37,7 +39,6 @@ public:
         float edges[4];
         float z;
         bool moved;
-        VLSprite* owner;
         CGPoint translation;
     };
 
@@ -128,7 +129,9 @@ private:
     RefPtr<VLTextureAtlas> _textureAtlas;
     vlBlendFunc _blendFunc{1, 771};
     std::vector<RefPtr<VLSprite>> _descendants;
-    std::vector<FrameSlot> _frameSlots;
+    std::vector<FrameSlot, VLLargeArrayAllocator<FrameSlot>> _frameSlots;
+    // The sprite holding each slot; null for a free one.
+    std::vector<VLSprite*> _frameSlotOwners;
     // Slots taken, and the end of the span that holds them all.
     std::uint32_t _takenFrameSlots = 0;
     std::uint32_t _frameSlotsEnd = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/base/VLLargeArrayAllocator.h"
 #include "engine/core/base/VLTypes.h"
 #include "engine/core/render/VLQuadBuffers.h"
 #include "engine/core/textures/VLTexture2D.h"
@@ -142,7 +143,7 @@ private:
 
     unsigned _totalQuads = 0;
     unsigned _capacity = 0;
-    std::vector<Quad> _quads;
+    std::vector<Quad, VLLargeArrayAllocator<Quad>> _quads;
     std::vector<GLushort> _indices;
     RefPtr<VLTexture2D> _texture;
     VLQuadBuffers _buffers{3};
