@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <pwd.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -32,6 +33,8 @@ std::string loginName() {
             return name;
     if (const char* name = ::getlogin(); name && *name)
         return name;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name && *entry->pw_name)
+        return entry->pw_name;
     return "Player";
 }
 

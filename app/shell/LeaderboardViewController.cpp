@@ -53,7 +53,7 @@ bool LeaderboardViewController::init() {
     if (!VLLayer::init())
         return false;
     const CGSize screen = VLDirector::sharedDirector()->winSize();
-    addChild(VLLayerColor::layerWithColor({8, 14, 30, 235}), 0);
+    addChild(VLLayerColor::layerWithColor({10, 16, 34, 255}), 0);
     if (!text(this, "LEADERBOARDS   ALL TIME", {255, 220, 120}, {0.5f, 1},
               {screen.width / 2, screen.height - points(6)}))
         return false;
@@ -61,7 +61,7 @@ bool LeaderboardViewController::init() {
     const auto& boards = _center.catalogue().leaderboards;
     const float top = screen.height - points(40);
     const float rowHeight = points(22);
-    const float columnWidth = screen.width / 2 - points(24);
+    const float columnWidth = screen.width / 2 - points(32);
     for (std::size_t i = 0; i < boards.size(); ++i) {
         const int column = static_cast<int>(i) / kRowsPerColumn;
         const int row = static_cast<int>(i) % kRowsPerColumn;

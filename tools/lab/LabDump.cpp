@@ -2,11 +2,16 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "app/settings/NSDataZip.h"
+#include "app/shell/AchievementHandler.h"
+#include "app/shell/GameKitManager.h"
 #include "app/shell/Hardware.h"
+#include "app/shell/LeaderboardViewController.h"
 #include "app/shell/Tools.h"
 #include "app/shell/WKL_IAP.h"
+#include "career/CloudUserDefaults.h"
 #include "platform/Defaults.h"
 #include "platform/DeviceProfile.h"
+#include "platform/GameCenter.h"
 #include "platform/PaymentQueue.h"
 #include "platform/ProductCatalogue.h"
 #include "tools/lab/LabCareerDump.h"
@@ -146,6 +151,46 @@ void printStore(std::FILE* out) {
                      transaction->productIdentifier().c_str(), states[transaction->state()]);
 }
 
+// The simulated Game Center as the game finds it: the catalogue's boards with the player's best score and
+// the achievements with their percent, the sign-in mode, and where the state is kept.
+void printGameCenter(std::FILE* out) {
+    platform::GameCenter& service = platform::GameCenter::defaultCenter();
+    const char* modes[] = {"sign-ins succeed", "sign-ins fail", "sign-ins are cancelled"};
+    std::fprintf(out, "mode: %s\n", modes[static_cast<int>(platform::GameCenter::modeFromEnvironment())]);
+    std::fprintf(out, "state %s\n", service.statePath().c_str());
+    std::fprintf(out, "gcAuthenticated (profile %d): %s\n",
+                 GlobalSettings::sharedInstance()->currentProfile(),
+                 CloudUserDefaults::boolForKey(GameKitManager::kAuthenticatedKey) ? "YES" : "NO");
+    const platform::GameCenterCatalogue& catalogue = service.catalogue();
+    const platform::GameCenter::StoredState state = service.state();
+    std::fprintf(out, "boards: %zu\n", catalogue.leaderboards.size());
+    for (const auto& board : catalogue.leaderboards) {
+        const auto found = state.scores.find(board.identifier);
+        std::string score = "-";
+        if (found != state.scores.end())
+            score = board.ascending ? LeaderboardViewController::formatLap(found->second) + " (" +
+                                          std::to_string(found->second) + ")"
+                                    : std::to_string(found->second);
+        std::fprintf(out, "  %-24s %-10s %-26s %s\n", board.identifier.c_str(),
+                     board.ascending ? "ascending" : "descending", board.title.c_str(), score.c_str());
+    }
+    std::fprintf(out, "achievements: %zu\n", catalogue.achievements.size());
+    for (const auto& achievement : catalogue.achievements) {
+        const auto found = state.achievements.find(achievement.identifier);
+        const double percent = found == state.achievements.end() ? 0 : found->second;
+        std::fprintf(out, "  %2d %-20s %-26s %5.1f%%\n",
+                     AchievementHandler::getAchievementFromId(achievement.identifier),
+                     achievement.identifier.c_str(), achievement.title.c_str(), percent);
+    }
+    // What the state holds beyond the catalogue, as an older catalogue would have left.
+    for (const auto& [board, score] : state.scores)
+        if (!catalogue.leaderboard(board))
+            std::fprintf(out, "  unknown board %s: %lld\n", board.c_str(), static_cast<long long>(score));
+    for (const auto& [identifier, percent] : state.achievements)
+        if (!catalogue.achievement(identifier))
+            std::fprintf(out, "  unknown achievement %s: %.1f%%\n", identifier.c_str(), percent);
+}
+
 template <class T>
 std::string orNil(const std::optional<T>& value) {
     if (!value)
@@ -180,6 +225,11 @@ const std::vector<LabDump>& labDumps() {
         {"defaults", "every key of the saved defaults: plain, per profile, and mirrored to the cloud",
          &printDefaults},
         {"store", "the store's catalogue with prices, its mode and its unfinished transactions", &printStore},
+        {"gamecenter",
+         "the simulated Game Center: its boards with the best scores, the achievements with their percent, "
+         "the "
+         "sign-in mode",
+         &printGameCenter},
         {"hardware", "what the machine tells about itself, and the game's version", &printHardware},
         {"boats", "the 52 boat types with their equipment and totals (--profile N: another profile's locks)",
          &printBoats, true},

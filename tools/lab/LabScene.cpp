@@ -33,9 +33,10 @@ const std::vector<LabScene>& labScenes() {
          "printed",
          &LabInputLayer::scene, nullptr, &LabInputLayer::options, true},
         {"widgets",
-         "[windows|controls|menus|progress|grids|slots]: the framed windows and confirm windows, the touch "
-         "buttons and the slider, the swiped menus, the progress overlay, the results grids, or the "
-         "equipment slots",
+         "[windows|controls|menus|progress|grids|slots|gamecenter]: the framed windows and confirm windows, "
+         "the "
+         "touch buttons and the slider, the swiped menus, the progress overlay, the results grids, the "
+         "equipment slots, or the Game Center button and its leaderboards",
          &LabWidgetsLayer::scene, &LabWidgetsLayer::takeArguments, nullptr, true},
     };
     return scenes;

@@ -9,6 +9,7 @@
 #include "engine/nodes/VLLayerGradient.h"
 #include "engine/nodes/VLScene.h"
 #include "engine/nodes/VLSprite.h"
+#include "tools/lab/LabGameCenterLayer.h"
 #include "tools/lab/LabGridsLayer.h"
 #include "tools/lab/LabMenusLayer.h"
 #include "tools/lab/LabProgressLayer.h"
@@ -74,7 +75,8 @@ LabWidgetsLayer::Settings& LabWidgetsLayer::settings() {
 }
 
 const std::vector<std::string>& LabWidgetsLayer::pages() {
-    static const std::vector<std::string> names{"windows", "controls", "menus", "progress", "grids", "slots"};
+    static const std::vector<std::string> names{"windows", "controls", "menus",     "progress",
+                                                "grids",   "slots",    "gamecenter"};
     return names;
 }
 
@@ -90,7 +92,8 @@ bool LabWidgetsLayer::takeArguments(const std::vector<std::string>& words, std::
             settings().page = page;
             return true;
         }
-    error = "widgets has the pages 'windows', 'controls', 'menus', 'progress', 'grids' and 'slots', not '" +
+    error = "widgets has the pages 'windows', 'controls', 'menus', 'progress', 'grids', 'slots' and "
+            "'gamecenter', not '" +
             words[0] + "'";
     return false;
 }
@@ -104,6 +107,8 @@ VLScene* LabWidgetsLayer::scene() {
         return LabGridsLayer::scene();
     if (settings().page == "slots")
         return LabSlotsLayer::scene();
+    if (settings().page == "gamecenter")
+        return LabGameCenterLayer::scene();
     return lab::sceneWith<LabWidgetsLayer>();
 }
 

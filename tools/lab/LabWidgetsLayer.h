@@ -24,6 +24,7 @@ class WKLWindow;
 //     progress  the progress overlay in its three modes (LabProgressLayer)
 //     grids     the results tables of a race and a long table (LabGridsLayer)
 //     slots     a boat's equipment slots and the owned items, dragged between them (LabSlotsLayer)
+//     gamecenter  the Game Center button: signs in and opens the leaderboards (LabGameCenterLayer)
 //
 // Every answer, press and value is printed on standard output as well ("widgets: ...").
 class LabWidgetsLayer : public VLLayer, public ControlProtocol {

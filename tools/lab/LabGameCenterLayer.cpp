@@ -1,0 +1,83 @@
+#include "tools/lab/LabGameCenterLayer.h"
+
+#include "app/shell/AppDelegate.h"
+#include "app/shell/GameKitManager.h"
+#include "app/shell/GkLayer.h"
+#include "app/shell/LeaderboardViewController.h"
+#include "app/shell/RootViewController.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLLayerGradient.h"
+#include "platform/DispatchQueue.h"
+#include "platform/GameCenter.h"
+#include "tools/lab/LabWidgets.h"
+
+#include <cstdio>
+
+namespace {
+
+void report(const std::string& line) {
+    std::printf("gamecenter: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+VLScene* LabGameCenterLayer::scene() {
+    return lab::sceneWith<LabGameCenterLayer>();
+}
+
+bool LabGameCenterLayer::init() {
+    if (!VLLayer::init())
+        return false;
+    addChild(VLLayerGradient::layerWithColor({24, 32, 64, 255}, {70, 110, 150, 255}), -10);
+    report("page gamecenter");
+    // As the loading screen's data start-up would: the manager keeps "gcAuthenticated" up to date.
+    GameKitManager::sharedInstance();
+    const CGSize screen = VLDirector::sharedDirector()->winSize();
+    if (VLLabelBMFont* title = lab::label(this, {255, 236, 170}, {0.5f, 1},
+                                          {screen.width / 2, screen.height - lab::points(3)}, 20))
+        title->setString("GAME CENTER   CLICK THE BUTTON");
+    auto* gameCenter = newAutoreleased<GkLayer>();
+    if (!gameCenter->init())
+        return false;
+    gameCenter->setPosition({screen.width / 2, screen.height * 0.55f});
+    addChild(gameCenter);
+    _gameCenter = gameCenter;
+    _status = lab::label(this, {200, 230, 255}, {0.5f, 0.5f}, {screen.width / 2, screen.height * 0.22f}, 20);
+    _signIn = platform::NotificationCenter::defaultCenter().observe(
+        platform::GameCenter::kAuthenticationDidChangeNotification,
+        [self = WeakRef<LabGameCenterLayer>(this)](const platform::Notification&) {
+            // After the sign-in's completion, which opens the leaderboards.
+            platform::DispatchQueue::main().async([self] {
+                if (LabGameCenterLayer* layer = self.get())
+                    layer->showState();
+            });
+        });
+    scheduleUpdate();
+    return true;
+}
+
+void LabGameCenterLayer::update(float) {
+    showState();
+}
+
+void LabGameCenterLayer::showState() {
+    platform::GameCenter& service = platform::GameCenter::defaultCenter();
+    std::string shown =
+        service.isAuthenticated() ? "SIGNED IN AS " + service.alias() : std::string("SIGNED OUT");
+    RootViewController* root = AppDelegate::getViewController();
+    LeaderboardViewController* board = _gameCenter->leaderboardController();
+    const bool open = root && board && root->visibleViewController() == board;
+    if (open)
+        shown += "   LEADERBOARDS OPEN";
+    if (shown == _shown)
+        return;
+    _shown = shown;
+    if (_status)
+        _status->setString(shown);
+    report(shown);
+    if (open)
+        for (const std::string& row : board->rows())
+            report("  " + row);
+}
