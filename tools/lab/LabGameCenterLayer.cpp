@@ -45,21 +45,24 @@ bool LabGameCenterLayer::init() {
     addChild(gameCenter);
     _gameCenter = gameCenter;
     _status = lab::label(this, {200, 230, 255}, {0.5f, 0.5f}, {screen.width / 2, screen.height * 0.22f}, 20);
-    _signIn = platform::NotificationCenter::defaultCenter().observe(
-        platform::GameCenter::kAuthenticationDidChangeNotification,
-        [self = WeakRef<LabGameCenterLayer>(this)](const platform::Notification&) {
-            // After the sign-in's completion, which opens the leaderboards.
-            platform::DispatchQueue::main().async([self] {
-                if (LabGameCenterLayer* layer = self.get())
-                    layer->showState();
-            });
-        });
+    // The director is paused under the leaderboards: the page looks at the service from the main queue,
+    // once a frame, rather than from its own update.
+    poll();
     scheduleUpdate();
     return true;
 }
 
 void LabGameCenterLayer::update(float) {
     showState();
+}
+
+void LabGameCenterLayer::poll() {
+    platform::DispatchQueue::main().async([self = WeakRef<LabGameCenterLayer>(this)] {
+        if (LabGameCenterLayer* layer = self.get()) {
+            layer->showState();
+            layer->poll();
+        }
+    });
 }
 
 void LabGameCenterLayer::showState() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/nodes/VLLayer.h"
-#include "platform/NotificationCenter.h"
 #include "platform/RefPtr.h"
 
 #include <string>
@@ -23,10 +22,8 @@ public:
     void update(float dt) override;
 
 private:
-    // The director is paused under the leaderboards, so the sign-in's outcome is shown when it arrives.
     void showState();
-
-    platform::NotificationCenter::Subscription _signIn;
+    void poll();
     RefPtr<GkLayer> _gameCenter;
     RefPtr<VLLabelBMFont> _status;
     std::string _shown;
