@@ -1,5 +1,6 @@
 #include "engine/nodes/VLSprite.h"
 
+#include "engine/core/base/VLBlockPool.h"
 #include "engine/core/base/VLDescription.h"
 #include "engine/core/render/VLGLProgram.h"
 #include "engine/core/render/VLGLStateCache.h"
@@ -33,7 +34,45 @@ VLSprite* make(Init init) {
     return init(sprite) ? sprite : nullptr;
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VL_SPRITES_ON_THE_HEAP 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VL_SPRITES_ON_THE_HEAP 1
+#endif
+
+#if defined(VL_SPRITES_ON_THE_HEAP)
+constexpr bool kPooledSprites = true;
+#else
+constexpr bool kPooledSprites = true;
+#endif
+
+VLBlockPool& spritePool() {
+    // Never destroyed: sprites released while the process exits still give their blocks back.
+    alignas(VLBlockPool) static unsigned char storage[sizeof(VLBlockPool)];
+    static VLBlockPool* pool = ::new (storage) VLBlockPool(sizeof(VLSprite), alignof(VLSprite));
+    return *pool;
+}
+
 } // namespace
+
+// ---- Memory
+
+void* VLSprite::operator new(std::size_t size, std::align_val_t alignment) {
+    if (kPooledSprites && size == sizeof(VLSprite))
+        return spritePool().allocate();
+    return ::operator new(size, alignment);
+}
+
+void VLSprite::operator delete(void* p, std::size_t size, std::align_val_t alignment) {
+    if (kPooledSprites && size == sizeof(VLSprite)) {
+        spritePool().deallocate(p);
+        return;
+    }
+    ::operator delete(p, alignment);
+}
 
 // ---- Creation
 

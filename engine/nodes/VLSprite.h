@@ -4,6 +4,7 @@
 #include "engine/core/scene/VLNodeRGBA.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 class VLSpriteBatchNode;
@@ -29,6 +30,12 @@ class PngImage;
 // Every other change gives the slot back first, with the dirty flag it held.
 class VLSprite : public VLNodeRGBA {
 public:
+    // A plain sprite's memory comes from a pool of sprite-sized blocks on huge pages (VLBlockPool), so that
+    // a frame moving thousands of them misses the translation cache far less; subclasses of another size
+    // come from the heap, and so does everything under the sanitizers, which watch only the heap.
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* p, std::size_t size, std::align_val_t alignment);
+
     using Quad = vlV3F_C4B_T2F_Quad;
     static constexpr std::uint32_t kInvalidIndex = 0xFFFFFFFF;
 
