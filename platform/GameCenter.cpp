@@ -55,8 +55,15 @@ GameCenter& GameCenter::defaultCenter() {
 
 void GameCenter::restartDefaultCenter() {
     defaultCenter();
+    // The banner belongs to the game's screen, which outlives the service's restart.
+    BannerHandler banner;
+    {
+        std::lock_guard lock(defaultSlot()->_mutex);
+        banner = defaultSlot()->_banner;
+    }
     defaultSlot().reset();
     defaultSlot() = makeDefault();
+    defaultSlot()->setBannerHandler(std::move(banner));
 }
 
 GameCenter::GameCenter(std::string statePath, std::string cataloguePath) : _statePath(std::move(statePath)) {

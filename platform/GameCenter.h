@@ -70,7 +70,8 @@ public:
 
     // "gamecenter.plist" in the data folder, with the bundle's catalogue; made on first use.
     static GameCenter& defaultCenter();
-    // The default service started afresh from its files, as at the next launch; signed out.
+    // The default service started afresh from its files, as at the next launch; signed out. The banner's
+    // handler stays.
     static void restartDefaultCenter();
 
     GameCenter(std::string statePath, std::string cataloguePath);

@@ -4,6 +4,7 @@
 #include "app/sounds/WKLSounds.h"
 #include "career/CareerCoders.h"
 #include "career/GlobalDataManager.h"
+#include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/Defaults.h"
 #include "platform/DispatchQueue.h"
@@ -23,6 +24,9 @@
 class GameCenterGame : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The sounds that the career's load asks for make the director: the kind the launched game's tests
+        // in this program expect to find.
+        VLDirector::setDefaultDirector(&VLDirectorDisplayLink::create);
         GlobalSettings::sharedInstance()->changeProfile(0);
         registerCareerCoders();
         WKLSounds::sharedInstance();

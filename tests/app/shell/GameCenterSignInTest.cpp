@@ -77,9 +77,10 @@ TEST_F(GameCenterSignInTest, TheLaunchSignsInOnlyWhenThePlayerWasSignedInLastTim
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(service().isAuthenticated(), stored) << stored;
         EXPECT_EQ(log.find("Game Center: signed in as") != std::string::npos, stored) << log;
-        if (stored)
+        if (stored) {
             EXPECT_EQ(AchievementHandler::sharedInstance()->openAchievements().size(), 39u)
                 << "the open achievements are loaded at the sign-in";
+        }
     }
 }
 
@@ -153,6 +154,22 @@ TEST_F(GameCenterSignInTest, TheButtonSignsInOpensTheLeaderboardsOnceAndDoneResu
     GameKitManager::sharedInstance()->logonGameCenter();
     settle();
     EXPECT_TRUE(root->isDirectorVisible());
+}
+
+// A completed achievement shows its title for a moment on the root view, over whatever is presented.
+TEST_F(GameCenterSignInTest, ACompletedAchievementShowsItsBannerOnTheRootView) {
+    GameKitManager::sharedInstance();
+    service().authenticate({});
+    settle();
+    VLNode* view = AppDelegate::getViewController()->view();
+    const auto children = view->children().size();
+    service().reportAchievement("grp.Blast4", 100, true, {});
+    settle();
+    ASSERT_EQ(view->children().size(), children + 1);
+    service().reportAchievement("grp.Blast4", 100, true, {});
+    service().reportAchievement("grp.Blast8", 100, false, {});
+    settle();
+    EXPECT_EQ(view->children().size(), children + 1) << "once, and only when asked for";
 }
 
 } // namespace
