@@ -60,7 +60,8 @@ bool LeaderboardViewController::init() {
 
     const auto& boards = _center.catalogue().leaderboards;
     const float top = screen.height - points(40);
-    const float rowHeight = points(22);
+    // The rows share the height between the title and the "Done" button.
+    const float rowHeight = (top - points(56)) / static_cast<float>(kRowsPerColumn - 1);
     const float columnWidth = screen.width / 2 - points(32);
     for (std::size_t i = 0; i < boards.size(); ++i) {
         const int column = static_cast<int>(i) / kRowsPerColumn;
