@@ -61,7 +61,12 @@ VLGLView* VLEngineHost::createView() {
 VLDirectorDisplayLink* VLEngineHost::attachDirector(VLGLView* view, bool retina) {
     VLDirector::setDefaultDirector(&VLDirectorDisplayLink::create);
     VLDirector::setStatsDisplayFactory(&VLStatsLabels::create);
-    _director = static_cast<VLDirectorDisplayLink*>(VLDirector::sharedDirector());
+    _director = dynamic_cast<VLDirectorDisplayLink*>(VLDirector::sharedDirector());
+    if (!_director) {
+        // A director of another kind made before the host (a headless one) cannot drive the view.
+        VLDirector::purgeSharedDirector();
+        _director = static_cast<VLDirectorDisplayLink*>(VLDirector::sharedDirector());
+    }
     _director->setAnimationInterval(1.0 / 60.0);
     _director->setView(view);
     _director->setProjection(VLDirector::Projection2D);

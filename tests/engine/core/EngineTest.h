@@ -13,7 +13,12 @@
 // that every object it made is gone again.
 class EngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { _liveAtStart = Ref::liveObjectCount(); }
+    void SetUp() override {
+        // A test of another fixture may leave its director behind when the whole binary runs in one process.
+        VLDirector::purgeSharedDirector();
+        _pool.drain();
+        _liveAtStart = Ref::liveObjectCount();
+    }
     void TearDown() override {
         _pool.drain();
         VLDirector::purgeSharedDirector();

@@ -143,6 +143,7 @@ protected:
     void SetUp() override {
         platform::DeviceProfile::setCurrent(
             platform::DeviceProfile::forKind(platform::DeviceProfile::Kind::Retina));
+        VLDirector::purgeSharedDirector();
         VLDirector::setDefaultDirector(&VLDirectorDisplayLink::create);
         _director = static_cast<VLDirectorDisplayLink*>(VLDirector::sharedDirector());
         _view = VLGLView::viewWithFrame({{0, 0}, {48, 32}}, VLGLView::kEAGLColorFormatRGB565,
@@ -153,6 +154,9 @@ protected:
     void TearDown() override {
         VLDirector::purgeSharedDirector();
         VLDirector::setDefaultDirector(nullptr);
+        // A test that switched to retina leaves the files looked up for it; the next director starts at one.
+        VLFileUtils::sharedFileUtils()->buildSearchResolutionsOrder();
+        VLFileUtils::sharedFileUtils()->purgeCachedEntries();
     }
 
     AutoreleasePool _pool;
