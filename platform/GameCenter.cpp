@@ -1,6 +1,7 @@
 #include "platform/GameCenter.h"
 
 #include "platform/DispatchQueue.h"
+#include "platform/EnvironmentChoice.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
@@ -87,19 +88,8 @@ GameCenter::GameCenter(std::string statePath, std::string cataloguePath) : _stat
 GameCenter::~GameCenter() = default;
 
 GameCenter::Mode GameCenter::modeFromEnvironment() {
-    const char* value = std::getenv("WAKELOOP_GAMECENTER");
-    const std::string_view mode = value ? value : "";
-    if (mode.empty())
-        return Mode::Succeed;
-    if (mode == "fail")
-        return Mode::Fail;
-    if (mode == "cancel")
-        return Mode::Cancel;
-    static std::once_flag warned;
-    std::call_once(warned, [&] {
-        Log::warning("WAKELOOP_GAMECENTER='%s' is not fail or cancel; signing in succeeds", value);
-    });
-    return Mode::Succeed;
+    return static_cast<Mode>(
+        EnvironmentChoice::of("WAKELOOP_GAMECENTER", {"fail", "cancel"}, "signing in succeeds"));
 }
 
 bool GameCenter::isAuthenticated() const {
@@ -302,10 +292,7 @@ std::vector<std::pair<std::string, double>> GameCenter::achievementReports() con
 }
 
 void GameCenter::later(std::function<void()> task) {
-    DispatchQueue::main().async([alive = std::weak_ptr<int>(_alive), task = std::move(task)] {
-        if (!alive.expired())
-            task();
-    });
+    _mainTasks.async(std::move(task));
 }
 
 void GameCenter::save() {

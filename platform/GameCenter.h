@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/GameCenterCatalogue.h"
+#include "platform/MainQueueTasks.h"
 #include "platform/PropertyValue.h"
 
 #include <cstdint>
@@ -135,7 +136,7 @@ private:
     std::string _alias;
     bool _writeBlocked = false;
     BannerHandler _banner;
-    const std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    MainQueueTasks _mainTasks;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/PaymentQueue.h"
 
 #include "platform/DispatchQueue.h"
+#include "platform/EnvironmentChoice.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/PlistCodec.h"
@@ -137,21 +138,8 @@ PaymentQueue::PaymentQueue(std::string statePath, std::string cataloguePath)
 }
 
 PaymentQueue::Mode PaymentQueue::modeFromEnvironment() {
-    const char* value = std::getenv("WAKELOOP_STORE");
-    const std::string_view mode = value ? value : "";
-    if (mode.empty())
-        return Mode::Succeed;
-    if (mode == "fail")
-        return Mode::Fail;
-    if (mode == "cancel")
-        return Mode::Cancel;
-    if (mode == "offline")
-        return Mode::Offline;
-    static std::once_flag warned;
-    std::call_once(warned, [&] {
-        Log::warning("WAKELOOP_STORE='%s' is not fail, cancel or offline; purchases succeed", value);
-    });
-    return Mode::Succeed;
+    return static_cast<Mode>(
+        EnvironmentChoice::of("WAKELOOP_STORE", {"fail", "cancel", "offline"}, "purchases succeed"));
 }
 
 NotificationCenter::Subscription PaymentQueue::addTransactionObserver(Observer observer) {
@@ -278,10 +266,7 @@ PaymentQueue::Transactions PaymentQueue::transactions() const {
 }
 
 void PaymentQueue::onMain(std::function<void()> task) {
-    DispatchQueue::main().async([alive = std::weak_ptr<int>(_alive), task = std::move(task)] {
-        if (!alive.expired())
-            task();
-    });
+    _mainTasks.async(std::move(task));
 }
 
 void PaymentQueue::deliver(Transactions transactions) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MainQueueTasks.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PaymentTransaction.h"
 #include "platform/PlistFile.h"
@@ -97,7 +98,7 @@ private:
     std::vector<Record> _history;
     std::int64_t _nextTransaction = 1;
     bool _writeBlocked = false;
-    const std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    MainQueueTasks _mainTasks;
 };
 
 } // namespace platform
