@@ -3,6 +3,7 @@
 #include "engine/nodes/VLLayer.h"
 
 class GameObject;
+class RaceHud;
 class Terrain;
 class b2World;
 
@@ -24,4 +25,14 @@ public:
     virtual bool isGameStarted() const = 0;
     // The race settings' game mode, 0 to 7.
     virtual int currentGameMode() const = 0;
+    // The laps of the race, and the course length that one lap is; 0 while unknown.
+    virtual int getMaxLaps() const { return 0; }
+    virtual float getTerrainLenght() const { return 0; }
+    // The race's track type; -1 while unknown.
+    virtual int getTrackName() const { return -1; }
+    // The race's event type in a career event, -1 otherwise.
+    virtual int currentEventType() const { return -1; }
+    // The race's HUD; null in a race without one (the credits).
+    virtual RaceHud* raceHud() const { return nullptr; }
+    virtual bool isRaceOver() const { return false; }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/RacerInfo.h"
 #include "platform/RefPtr.h"
 #include "race/course/ZozazTmxObject.h"
 
@@ -9,7 +10,7 @@ class RozaStats;
 
 // A racing boat's pixel body, built from its type's map, with the boat record it was built from; and the
 // conversions between the readable stats of the menus (0-100) and the values the boats' motion uses.
-class Roza : public ZozazTmxObject {
+class Roza : public ZozazTmxObject, public RacerInfo::RozaRef {
 public:
     // Autoreleased; null (with a log line) when the record names no map or the map cannot be built.
     [[nodiscard]] static Roza* rozaWithRozaStats(RozaStats* stats);
@@ -18,7 +19,7 @@ public:
     [[nodiscard]] bool initWithRozaStats(RozaStats* stats);
     [[nodiscard]] bool initWithRozaType(int type);
 
-    RozaStats* stats() const { return mStats.get(); }
+    RozaStats* stats() const override { return mStats.get(); }
 
     // ---- Readable stats (0-100) and physics values
 

@@ -1,7 +1,9 @@
 #include "race/actors/Ship.h"
 
 #include "app/settings/GlobalSettings.h"
+#include "app/shell/Tools.h"
 #include "app/sounds/WKLSounds.h"
+#include "career/Pilot.h"
 #include "career/RozaStats.h"
 #include "engine/actions/VLCallBlock.h"
 #include "engine/actions/VLDelayTime.h"
@@ -904,4 +906,85 @@ void Ship::setColor(vlColor3B colour) {
     mRozaColor = colour;
     if (mTmxRoza)
         mTmxRoza->setColor(colour);
+}
+
+// ---- Laps and race times
+
+void Ship::performActionsEndOfLap(int refill) {
+    addLap();
+    resetLap();
+    refillAmmo(refill);
+}
+
+void Ship::resetLap() {
+    mCurrentTotalTime += mCurrentTimeInLap;
+    mCurrentTimeInLap = 0;
+}
+
+void Ship::setAsRaceOver() {
+    if (mOwnRaceIsOver)
+        return;
+    mOwnRaceIsOver = true;
+    mTimeAtEndOfRace = mCurrentTotalTime;
+    const RaceLayer* race = mGameRef.get();
+    if (mType != kOpponent || !race)
+        return;
+    const float finish = static_cast<float>(race->getMaxLaps()) * race->getTerrainLenght();
+    const float x = position().x;
+    if (x >= finish)
+        return;
+    // A boat still behind the course's start has covered nothing to take an average speed from.
+    mTimeAtEndOfRace = x > 0 ? finish * (mCurrentTotalTime + mCurrentTimeInLap) / x : kUnfinishedTime;
+}
+
+std::string Ship::formatTotalTime() const {
+    return Tools::formatPreciseTime(mTimeAtEndOfRace);
+}
+
+void Ship::setPilotInfos(Pilot* pilot) {
+    mPilot = pilot;
+}
+
+RacerInfo::RozaRef* Ship::getRozaRef() const {
+    return mTmxRoza.get();
+}
+
+void Ship::eliminate() {
+    mCanRevive = false;
+    mIsIncapacited = true;
+}
+
+// ---- Start boost
+
+void Ship::activateAccelerateBoost(float factor, float duration) {
+    mAccelerateBooster = factor;
+    mAccelerateBoosterTimer = duration;
+    if (isHeroType() && factor > 1)
+        if (WKLSounds* sounds = WKLSounds::existingInstance())
+            sounds->playSFX(15, false);
+}
+
+void Ship::stopAccelerateBoost() {
+    mAccelerateBooster = 1;
+    mAccelerateBoosterTimer = -1;
+}
+
+void Ship::manageBoostTimers(float dt) {
+    mSpeedBoosterTimer -= dt;
+    if (mSpeedBoosterTimer < 0) {
+        mSpeedBoosterTimer = 0;
+        mSpeedBooster = 1;
+    }
+    if (mAccelerateBoosterTimer >= 0)
+        mAccelerateBoosterTimer -= dt;
+    else if (mAccelerateBoosterTimer > -1)
+        stopAccelerateBoost();
+}
+
+void Ship::update(float dt) {
+    manageBoostTimers(dt);
+    const RaceLayer* race = mGameRef.get();
+    if (mType == kOpponent && race && race->isGameStarted() && !race->isRaceOver() && !mOwnRaceIsOver &&
+        mStartDelayTime <= 0)
+        mCurrentTimeInLap += dt;
 }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "app/shell/RacerInfo.h"
 #include "career/RozaAttributes.h"
 #include "engine/core/base/VLTypes.h"
 #include "platform/RefPtr.h"
 #include "race/actors/GameObject.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class HeroContactListener;
+class Pilot;
 class QVParticleSplash;
 class RaceLayer;
 class Roza;
@@ -27,8 +30,11 @@ class b2World;
 // stepped: the body keeps the boat's position and angle, in metres and radians, and its shape). The splash
 // behind it, the air effect of a jump and the player's stick effect follow it.
 //
+// Each boat also keeps its own race: laps, lap and total times, its position and kill position as the race
+// layer ranks it, and its final time; and the counters the results and achievements read.
+//
 // Lengths, speeds and forces are phone values, doubled on a tablet. The motion allocates nothing.
-class Ship : public GameObject {
+class Ship : public GameObject, public RacerInfo {
 public:
     // The body's radius in points.
     static constexpr float kRadius = 14;
@@ -133,6 +139,68 @@ public:
     void hideAirEffect();
     void stopAirEffect();
 
+    // ---- Laps and race times
+
+    // A lap ended: counted, its time moved into the total, and `refill` ammunition given.
+    virtual void performActionsEndOfLap(int refill);
+    void addLap() { ++mCurrentLap; }
+    void resetLap();
+    // Once only: the final time is the total; a computer-driven boat short of the finish gets the time its
+    // average speed so far would take over the whole race, and one that never got past the course's start
+    // (x <= 0, nothing to average) gets kUnfinishedTime, which ranks last.
+    void setAsRaceOver();
+    static constexpr float kUnfinishedTime = 99999.0f;
+    void setRacePosition(int position) { mCurrentPosInRace = position; }
+    void setRaceKillPosition(int position) { mCurrentKillPos = position; }
+    void setStartDelayTime(float seconds) { mStartDelayTime = seconds; }
+    // Ammunition for the guns and energy for the active system; the weapons come later and take it then.
+    void refillAmmo(int amount) { mLastRefill = amount; }
+    int lastRefill() const { return mLastRefill; }
+
+    int currentLap() const { return mCurrentLap; }
+    float currentTimeInLap() const { return mCurrentTimeInLap; }
+    void setCurrentTimeInLap(float seconds) { mCurrentTimeInLap = seconds; }
+    float currentTotalTime() const { return mCurrentTotalTime; }
+    int currentPos() const { return mCurrentPosInRace; }
+    int currentKillPos() const { return mCurrentKillPos; }
+    bool ownRaceIsOver() const { return mOwnRaceIsOver; }
+    float timeAtEndOfRace() const { return mTimeAtEndOfRace; }
+    float startDelayTime() const { return mStartDelayTime; }
+    virtual void setKillCount(int count) { mKillCount = count; }
+    virtual void setCrashCount(int count) { mCrashCount = count; }
+    bool hasFired() const { return mHasFired; }
+    float disablingChance() const { return mDisablingChance; }
+    bool isReadyForGameOver() const { return mIsReadyForGameOver; }
+    void setIsReadyForGameOver(bool ready) { mIsReadyForGameOver = ready; }
+    // Destroyed for good: it cannot come back and is out of action for the rest of the race.
+    void eliminate();
+
+    // ---- Start boost
+
+    // The thrust factor for `duration` seconds (the start lights' boost or penalty).
+    void activateAccelerateBoost(float factor, float duration);
+    void stopAccelerateBoost();
+    void manageBoostTimers(float dt);
+    float accelerateBooster() const { return mAccelerateBooster; }
+    float accelerateBoosterTimer() const { return mAccelerateBoosterTimer; }
+    float speedBoosterTimer() const { return mSpeedBoosterTimer; }
+    // The boost timers; a computer-driven boat's lap clock runs here while the race does.
+    void update(float dt) override;
+
+    // ---- What the screens read (RacerInfo)
+
+    int type() const override { return mType; }
+    Pilot* pilotInfos() const override { return mPilot.get(); }
+    void setPilotInfos(Pilot* pilot);
+    vlColor3B color() const override { return mRozaColor; }
+    RozaRef* getRozaRef() const override;
+    int killCount() const override { return mKillCount; }
+    int crashCount() const override { return mCrashCount; }
+    int nbSpeedUsed() const override { return mNbSpeedUsed; }
+    int nbPwerUsed() const override { return mNbPwerUsed; }
+    bool hasNotFiredInARaceWithGuns() const override { return false; }
+    std::string formatTotalTime() const override;
+
     // ---- Node
 
     // Stops the boat's own actions and its effects'; a running action keeps its node alive.
@@ -232,6 +300,8 @@ protected:
     float mTimeSinceLastDamage = 10;
     float mAutoRepairRate = 0;
     float mRespawnTimeReduction = 0;
+    // Percent chance that a homing shot aimed at this boat fails (equipment).
+    float mDisablingChance = 0;
     int mLastAirEffectType = 1;
     std::vector<RefPtr<VLNode>> mAttachedNodeArray;
     std::vector<RefPtr<VLNode>> mAttachedNodeWithRotationArray;
@@ -261,4 +331,23 @@ protected:
     RefPtr<VLAction> mAirAction;
     RefPtr<VLAction> mAirSequence;
     float mDevice = 1;
+
+    int mCurrentLap = 0;
+    float mCurrentTimeInLap = 0;
+    float mCurrentTotalTime = 0;
+    float mStartDelayTime = 0;
+    int mCurrentPosInRace = 0;
+    int mCurrentKillPos = 0;
+    bool mOwnRaceIsOver = false;
+    float mTimeAtEndOfRace = 0;
+    int mKillCount = 0;
+    int mCrashCount = 0;
+    int mNbPwerUsed = 0;
+    int mNbSpeedUsed = 0;
+    bool mHasFired = false;
+    bool mIsReadyForGameOver = false;
+    int mLastRefill = 0;
+    float mSpeedBoosterTimer = 0;
+    float mAccelerateBoosterTimer = 0;
+    RefPtr<Pilot> mPilot;
 };

@@ -2,6 +2,8 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/ControlEvent.h"
+#include "app/shell/ControlProfile.h"
 #include "app/shell/RootViewController.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/Event.h"
@@ -17,11 +19,14 @@
 #include "engine/actions/VLMoveBy.h"
 #include "engine/actions/VLRepeat.h"
 #include "engine/actions/VLSequence.h"
+#include "engine/core/input/VLTouch.h"
+#include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "race/actors/Hero.h"
 #include "race/actors/Roza.h"
 #include "race/actors/Ship.h"
 #include "race/course/QVParticleRain.h"
@@ -77,6 +82,15 @@ void hashShip(StateHasher& h, const Ship& ship) {
                           ship.isIncapacitated(), ship.isNotOnScreen()};
     for (const bool flag : flags)
         h.add(flag);
+    h.add(ship.currentLap());
+    h.add(ship.currentTimeInLap());
+    h.add(ship.currentTotalTime());
+    h.add(ship.currentPos());
+    h.add(ship.currentKillPos());
+    h.add(ship.ownRaceIsOver());
+    h.add(ship.timeAtEndOfRace());
+    h.add(ship.accelerateBooster());
+    h.add(ship.accelerateBoosterTimer());
 }
 
 } // namespace
@@ -146,7 +160,9 @@ bool GameLayer::initWithHud(HudLayer* hud) {
     if (settings.nbOpponent == 0)
         adjustRozaPositions();
     scheduleUpdate();
+    setTouchEnabled(true);
     mViewControllerRef = AppDelegate::getViewController();
+    setupControllerForLayer();
     // Nodes, positions and the camera stand where they belong before the first frame is drawn.
     update(0);
     return true;
@@ -198,7 +214,7 @@ bool GameLayer::applyPlan(const RaceSetupPlan& plan) {
     if (mSky)
         addChild(mSky.get(), kSkyZ);
 
-    Ship* hero = buildHero(mHeroRoza.get());
+    Hero* hero = buildHero(mHeroRoza.get());
     if (!hero)
         return false;
     mHero = hero;
@@ -250,12 +266,12 @@ void GameLayer::startCreditsRace() {
     WKLSounds::startBackGroundMusic("WKL_tune_1.m4a", true);
 }
 
-Ship* GameLayer::buildHero(RozaStats* roza) {
-    if (Ship* hero = Ship::shipWithRoza(roza, this, mAreGunsEnabled, GameObject::kHero))
+Hero* GameLayer::buildHero(RozaStats* roza) {
+    if (Hero* hero = Hero::heroWithRoza(roza, this, mAreGunsEnabled))
         return hero;
     Log::error("race: the player's boat cannot be built; boat %d is raced", RaceSetupPlan::kDefaultRoza);
     mHeroRoza = RozaStats::createRozaStatsFromType(RaceSetupPlan::kDefaultRoza);
-    return Ship::shipWithRoza(mHeroRoza.get(), this, mAreGunsEnabled, GameObject::kHero);
+    return Hero::heroWithRoza(mHeroRoza.get(), this, mAreGunsEnabled);
 }
 
 Ship* GameLayer::buildOpponent(int rozaType, bool guns, bool revive) {
@@ -269,8 +285,11 @@ Ship* GameLayer::buildOpponent(int rozaType, bool guns, bool revive) {
 
 void GameLayer::createOpponents(int count, int rozaType, bool guns, bool revive, int skillRange) {
     (void)skillRange; // the skill goes to the opponents' driving
-    for (const RefPtr<Ship>& old : mOpponents)
+    // Replaced boats leave the world now: one kept alive elsewhere must not outlive it holding a body.
+    for (const RefPtr<Ship>& old : mOpponents) {
         removeGameObject(old.get());
+        old->destroyBody();
+    }
     mOpponents.clear();
     for (int i = 0; i < count; ++i) {
         const int type = rozaType == -1 ? Roza::getRandomRozaWithinRange() : rozaType;
@@ -290,8 +309,11 @@ void GameLayer::createOpponents(int count, int rozaType, bool guns, bool revive,
 }
 
 void GameLayer::createOpponentsWithArray(const std::vector<RefPtr<Pilot>>& pilots, bool guns, bool revive) {
-    for (const RefPtr<Ship>& old : mOpponents)
+    // Replaced boats leave the world now: one kept alive elsewhere must not outlive it holding a body.
+    for (const RefPtr<Ship>& old : mOpponents) {
         removeGameObject(old.get());
+        old->destroyBody();
+    }
     mOpponents.clear();
     for (const RefPtr<Pilot>& pilot : pilots) {
         if (!pilot)
@@ -305,6 +327,7 @@ void GameLayer::createOpponentsWithArray(const std::vector<RefPtr<Pilot>>& pilot
         mOpponents.emplace_back(opponent);
         addGameObject(opponent, kOpponentZ);
         opponent->setColor(pilot->rozaColor());
+        opponent->setPilotInfos(pilot.get());
     }
     adjustRozaPositions();
 }
@@ -420,21 +443,28 @@ void GameLayer::update(float dt) {
     if (mIsInSceneTransition || !mHero || !mTerrain)
         return;
     dt = std::min(dt, kMaxFrameTime);
+    if (mIsInCountdown)
+        updateCountdown(dt);
     if (mIsRaceStarted)
         updateGameObject(dt);
     mTerrain->updateWorld(dt, 100.0f);
-    if (RootViewController* controller = mViewControllerRef.get())
-        updateRotation(static_cast<float>(controller->accelerationX()),
-                       static_cast<float>(controller->accelerationY()), dt);
-    else
-        updateRotation(0, 0, dt);
+    if (!mHero->hasAutoOrientation()) {
+        if (RootViewController* controller = mViewControllerRef.get())
+            updateRotation(static_cast<float>(controller->accelerationX()),
+                           static_cast<float>(controller->accelerationY()), dt);
+        else
+            updateRotation(0, 0, dt);
+    }
     mHero->updateNode();
     for (const RefPtr<Ship>& opponent : mOpponents)
         opponent->updateNode();
-    Ship& hero = *mHero;
+    Hero& hero = *mHero;
+    hero.setRacePosition(getPosInRaceFor(&hero));
     hero.updatePhysics(getTerrainHeightAtX(hero.position().x), dt);
     hero.adjustAngleInWater(dt);
     hero.updatePosition(dt);
+    if (mIsRaceStarted)
+        checkHeroLap(dt);
     updateOpponents(dt);
     updateScale();
     mTerrain->adjustAnimationsVisibility(mHero->position());
@@ -493,6 +523,10 @@ void GameLayer::updateOpponents(float dt) {
     mUpdatePosIdx = mUpdatePosIdx > 1 ? 0 : mUpdatePosIdx + 1;
     for (const RefPtr<Ship>& ref : mOpponents) {
         Ship& opponent = *ref;
+        if (mUpdatePosIdx == 0)
+            opponent.setRacePosition(getPosInRaceFor(&opponent));
+        else if (mIsRaceStarted && opponent.startDelayTime() <= 0)
+            updateOpponentNewLap(&opponent);
         opponent.updatePhysics(getTerrainHeightAtX(opponent.position().x), dt);
         if (mUpdatePosIdx == 0 && !opponent.isNotOnScreen())
             opponent.adjustAngleInWater(dt);
@@ -582,6 +616,11 @@ std::uint64_t GameLayer::stateHash() const {
     h.add(fRotationSpeed);
     h.add(mUpdatePosIdx);
     h.add(mIsRaceStarted);
+    h.add(mIsRaceOver);
+    h.add(mIsInCountdown);
+    h.add(mPreciseTimeUntilStart);
+    h.add(mTimeSinceLightStart);
+    h.add(mStartType);
     if (mTerrain) {
         h.add(mTerrain->offsetX());
         const TerrainStrip& strip = mTerrain->strip();
@@ -607,6 +646,17 @@ void GameLayer::bounceAtX(float x, float strength) {
 
 float GameLayer::getHeroPosX() const {
     return mHero ? mHero->position().x : 0;
+}
+
+int GameLayer::currentEventType() const {
+    if (mCurrentGameMode != GameSettings::kCareerEvent)
+        return -1;
+    const Event* event = mCurrentEvent.get();
+    return event ? event->eventType() : -1;
+}
+
+RaceHud* GameLayer::raceHud() const {
+    return mHudLayerRef.get();
 }
 
 float GameLayer::getTerrainLenght() const {
@@ -640,4 +690,546 @@ int GameLayer::getCurrentCategory() const {
 
 int GameLayer::getTrackName() const {
     return mTrack ? mTrack->getName() : mTrackName;
+}
+
+// ---- Laps, positions and the end of the race
+
+void GameLayer::checkHeroLap(float dt) {
+    if (mIsRaceOver || !mHero)
+        return;
+    Hero& hero = *mHero;
+    const float length = getTerrainLenght();
+    const int lap = length > 0 ? static_cast<int>(std::floor(hero.position().x / length)) : 0;
+    switch (mCurrentGameMode) {
+    case GameSettings::kLicenseTest:
+        // The referee judges licence tests; a best-lap test still counts its laps here.
+        if (const License* license = mLicense.get();
+            license && license->licenseType() == 3 && hero.currentLap() < lap)
+            hero.addLap();
+        break;
+    case GameSettings::kCareerEvent:
+        if (lap > hero.currentLap() || hero.isReadyForGameOver())
+            updateNewHeroLap(dt, lap);
+        break;
+    case GameSettings::kArcade:
+    case GameSettings::kArcadeAlone:
+    case GameSettings::kTraining:
+        if (lap > hero.currentLap())
+            updateNewHeroLap(dt, lap);
+        break;
+    case GameSettings::kIntroRace: {
+        if (lap > hero.currentLap())
+            updateNewHeroLap(dt, lap);
+        const float height = kIntroJumpHeight * (mTablet ? 2.0f : 1.0f);
+        if (hero.getSpeed() >= kIntroJumpSpeed && hero.position().y > height)
+            handleGameOver();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int GameLayer::demolitionRefill(int opponents, int heroPos) {
+    // The lap's share is spread over the opponents; a race without any has nobody to spread it over.
+    if (opponents <= 0)
+        return kDemolitionRefillWithoutOpponents;
+    return std::max(0, ((opponents - heroPos) * 70 + 70) / opponents);
+}
+
+void GameLayer::updateNewHeroLapCareer(int lap) {
+    Hero& hero = *mHero;
+    bool ready = hero.isReadyForGameOver();
+    int refill = kLapRefill;
+    const int eventType = currentEventType();
+    const int n = static_cast<int>(mOpponents.size());
+    if (lap < mMaxLaps && !ready) {
+        if (eventType == kEventDemolition) {
+            forceUpdateRacersPos();
+            refill = demolitionRefill(n, hero.currentPos());
+        } else if (eventType == kEventCarnage) {
+            refill = kCarnageRefill;
+        }
+    }
+    if (eventType == kEventEliminations) {
+        forceUpdateRacersPos();
+        const int target = n + 2 - lap;
+        if (hero.currentPos() == target) {
+            ready = true;
+        } else if (lap < mMaxLaps) {
+            for (const RefPtr<Ship>& opponent : mOpponents)
+                if (opponent->currentPos() == target) {
+                    opponent->eliminate();
+                    // Only a racer who really dropped out is announced.
+                    if (RaceHud* hud = raceHud())
+                        hud->racerEliminated();
+                    break;
+                }
+        }
+    }
+    if (lap >= mMaxLaps || ready) {
+        handleGameOver();
+        return;
+    }
+    hero.performActionsEndOfLap(refill);
+    if (RaceHud* hud = raceHud())
+        hud->updateLapLbl(hero.currentLap() + 1, mMaxLaps, eventType != kEventEliminations);
+}
+
+void GameLayer::updateNewHeroLap(float, int lap) {
+    if (!mHero)
+        return;
+    Hero& hero = *mHero;
+    RaceHud* hud = raceHud();
+    switch (mCurrentGameMode) {
+    case GameSettings::kCareerEvent:
+        updateNewHeroLapCareer(lap);
+        break;
+    case GameSettings::kArcade:
+    case GameSettings::kArcadeAlone:
+        if (lap < mMaxLaps) {
+            hero.performActionsEndOfLap(mCurrentGameMode == GameSettings::kArcade ? kLapRefill : 0);
+            if (hud)
+                hud->updateLapLbl(hero.currentLap() + 1, mMaxLaps, true);
+        } else {
+            handleGameOver();
+        }
+        break;
+    case GameSettings::kTraining:
+        hero.performActionsEndOfLap(0);
+        if (hud)
+            hud->updateLapLbl(hero.currentLap() + 1, 1);
+        break;
+    case GameSettings::kIntroRace:
+        if (lap < mMaxLaps) {
+            hero.performActionsEndOfLap(0);
+            if (hud)
+                hud->updateLapLbl(hero.currentLap() + 1, 1);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void GameLayer::updateOpponentNewLap(Ship* opponent) {
+    if (!opponent || opponent->ownRaceIsOver())
+        return;
+    const float length = getTerrainLenght();
+    const int lap = length > 0 ? static_cast<int>(std::floor(opponent->position().x / length)) : 0;
+    if (lap <= opponent->currentLap())
+        return;
+    int refill = kLapRefill;
+    if (mCurrentGameMode == GameSettings::kCareerEvent) {
+        const int eventType = currentEventType();
+        if (eventType == kEventDemolition) {
+            forceUpdateRacersPos();
+            refill = demolitionRefill(static_cast<int>(mOpponents.size()), mHero ? mHero->currentPos() : 1);
+        } else if (eventType == kEventCarnage) {
+            refill = kCarnageRefill;
+        }
+    }
+    opponent->performActionsEndOfLap(refill);
+    if (lap >= mMaxLaps)
+        opponent->setAsRaceOver();
+}
+
+int GameLayer::getPosInRaceFor(const Ship* racer) const {
+    if (!racer)
+        return 0;
+    const bool lastManStanding = currentEventType() == kEventLastManStanding;
+    const float x = racer->position().x;
+    auto ahead = [&](const Ship& other) {
+        if (lastManStanding)
+            return (other.position().x > x && other.isIncapacitated() == racer->isIncapacitated()) ||
+                   (racer->isIncapacitated() && !other.isIncapacitated());
+        return other.position().x > x;
+    };
+    int pos = 1;
+    for (const RefPtr<Ship>& opponent : mOpponents)
+        if (opponent.get() != racer && ahead(*opponent))
+            ++pos;
+    if (mHero && mHero.get() != racer && ahead(*mHero))
+        ++pos;
+    return pos;
+}
+
+int GameLayer::getHeroPosInRace() const {
+    return getPosInRaceFor(mHero.get());
+}
+
+int GameLayer::getKillPosInRaceFor(const Ship* racer) const {
+    if (!racer)
+        return 0;
+    int pos = 1;
+    for (const RefPtr<Ship>& opponent : mOpponents)
+        if (opponent.get() != racer && opponent->killCount() > racer->killCount())
+            ++pos;
+    if (mHero && mHero.get() != racer && mHero->killCount() > racer->killCount())
+        ++pos;
+    return pos;
+}
+
+void GameLayer::forceUpdateRacersPos() {
+    for (const RefPtr<Ship>& opponent : mOpponents) {
+        opponent->setRacePosition(getPosInRaceFor(opponent.get()));
+        opponent->setRaceKillPosition(getKillPosInRaceFor(opponent.get()));
+    }
+    if (mHero) {
+        mHero->setRacePosition(getPosInRaceFor(mHero.get()));
+        mHero->setRaceKillPosition(getKillPosInRaceFor(mHero.get()));
+    }
+}
+
+std::vector<RefPtr<Ship>> GameLayer::getArrayOfRacers() const {
+    std::vector<RefPtr<Ship>> racers;
+    racers.reserve(mOpponents.size() + 1);
+    if (mHero)
+        racers.emplace_back(mHero.get());
+    racers.insert(racers.end(), mOpponents.begin(), mOpponents.end());
+    return racers;
+}
+
+// Stable, so that racers the rule cannot tell apart keep their order (the player's boat first).
+void GameLayer::orderByTime(std::vector<RefPtr<Ship>>& racers) {
+    std::stable_sort(racers.begin(), racers.end(), [](const RefPtr<Ship>& a, const RefPtr<Ship>& b) {
+        return a->timeAtEndOfRace() < b->timeAtEndOfRace();
+    });
+}
+
+void GameLayer::orderByPos(std::vector<RefPtr<Ship>>& racers) {
+    std::stable_sort(racers.begin(), racers.end(), [](const RefPtr<Ship>& a, const RefPtr<Ship>& b) {
+        return a->currentPos() < b->currentPos();
+    });
+}
+
+void GameLayer::orderByKillCount(std::vector<RefPtr<Ship>>& racers) {
+    std::stable_sort(racers.begin(), racers.end(), [](const RefPtr<Ship>& a, const RefPtr<Ship>& b) {
+        return a->killCount() > b->killCount();
+    });
+}
+
+void GameLayer::orderByPosition(std::vector<RefPtr<Ship>>& racers) {
+    std::stable_sort(racers.begin(), racers.end(), [](const RefPtr<Ship>& a, const RefPtr<Ship>& b) {
+        return a->position().x > b->position().x;
+    });
+}
+
+int GameLayer::getCurrentRacersCount() const {
+    int count = 1;
+    for (const RefPtr<Ship>& opponent : mOpponents)
+        if (!opponent->isIncapacitated())
+            ++count;
+    return count;
+}
+
+int GameLayer::getBestKillCount() const {
+    int best = mHero ? mHero->killCount() : 0;
+    for (const RefPtr<Ship>& opponent : mOpponents)
+        best = std::max(best, opponent->killCount());
+    return best;
+}
+
+CGPoint GameLayer::getOpponentPos(int index) const {
+    const int n = static_cast<int>(mOpponents.size());
+    if (index >= 0 && index < n)
+        return mOpponents[std::size_t(index)]->position();
+    if (index == n && mHero)
+        return mHero->position();
+    return CGPoint{0, 0};
+}
+
+bool GameLayer::getOpponentIncapacited(int index) const {
+    const int n = static_cast<int>(mOpponents.size());
+    if (index >= 0 && index < n)
+        return mOpponents[std::size_t(index)]->isIncapacitated();
+    if (index == n && mHero)
+        return mHero->isIncapacitated();
+    return false;
+}
+
+void GameLayer::handleGameOver() {
+    if (mIsRaceOver)
+        return;
+    ++mGameOverCount;
+    raceIsOver();
+    endGameThread();
+}
+
+void GameLayer::raceIsOver() {
+    if (!mHero)
+        return;
+    mHero->performActionsEndOfRace();
+    if (RaceHud* hud = raceHud())
+        hud->forceUpdate();
+    mIsRaceOver = true;
+    mHero->setAsRaceOver();
+    for (const RefPtr<Ship>& opponent : mOpponents) {
+        updateOpponentNewLap(opponent.get());
+        opponent->setAsRaceOver();
+    }
+}
+
+void GameLayer::endGameThread() {
+    // The standings and the player's record of the race; the rewards, the saves and the results screen
+    // come with the end-of-race accounting.
+    if (!mHero)
+        return;
+    Hero& hero = *mHero;
+    hero.setIsGazButtonPressed(false);
+    forceUpdateRacersPos();
+    int place = hero.currentPos();
+    if (mCurrentGameMode == GameSettings::kCareerEvent) {
+        if (currentEventType() == kEventDemolition)
+            place = hero.currentKillPos();
+        hero.setEndGameStatsFor(place);
+        hero.submitOtherLeaderboards();
+        hero.submitTrackLeaderboards();
+    } else if (mCurrentGameMode == GameSettings::kIntroRace) {
+        hero.turnCrazyRotationOn();
+    }
+    Log::info("race over: place %d, total %s", place, hero.formatTotalTime().c_str());
+    if (mCurrentGameMode == GameSettings::kCareerEvent || mCurrentGameMode == GameSettings::kArcade)
+        launchVictoryForPos(place);
+}
+
+void GameLayer::launchVictoryForPos(int place) {
+    RaceHud* hud = raceHud();
+    if (!hud)
+        return;
+    if (place >= 1 && place <= 3)
+        hud->startVictoryAnim();
+    hud->showTrophyFor(place);
+}
+
+// ---- Input and the start
+
+void GameLayer::registerWithTouchDispatcher() {
+    VLDirector::sharedDirector()->touchDispatcher()->addTargetedDelegate(this, 0, true);
+}
+
+bool GameLayer::vlTouchBegan(VLTouch* touch, VLEvent*) {
+    if (!touch)
+        return false;
+    const CGPoint p = VLDirector::sharedDirector()->convertToGL(touch->locationInView());
+    return touchBeganAt(p.x, p.y, touch);
+}
+
+void GameLayer::vlTouchMoved(VLTouch* touch, VLEvent*) {
+    if (!touch || !mIsRaceStarted)
+        return;
+    const CGPoint p = VLDirector::sharedDirector()->convertToGL(touch->locationInView());
+    touchBeganAt(p.x, p.y, touch);
+}
+
+void GameLayer::vlTouchEnded(VLTouch* touch, VLEvent*) {
+    if (!touch)
+        return;
+    const CGPoint p = VLDirector::sharedDirector()->convertToGL(touch->locationInView());
+    touchEndedAt(p.x, p.y, touch);
+}
+
+void GameLayer::vlTouchCancelled(VLTouch* touch, VLEvent* event) {
+    vlTouchEnded(touch, event);
+}
+
+bool GameLayer::touchBeganAt(float x, float y, const VLTouch* touch) {
+    if (!mHero)
+        return false;
+    const float half = static_cast<float>(mScreenW / 2);
+    const long id = touch ? touch->identifier() : kNoTouch;
+    if (!mIsRaceStarted) {
+        if (mHasCountdown) {
+            if (!mIsInCountdown) {
+                startLights();
+                return true;
+            }
+            if (x <= half)
+                return false;
+            const float remaining = mPreciseTimeUntilStart - mTimeSinceLightStart;
+            if (remaining > 0) {
+                mStartType = kStartHeldEarly;
+                mLastTouchGaz = id;
+                return true;
+            }
+            if (remaining > -kStartWindow) {
+                mStartType = kStartNone;
+                if (RaceHud* hud = raceHud())
+                    hud->hideLight();
+                const bool claimed = pressGaz();
+                if (claimed)
+                    mLastTouchGaz = id;
+                mHero->activateAccelerateBoost(kStrongBoost, kStrongBoostTime);
+                Log::info("race: start boost %.1f/%.1f", static_cast<double>(kStrongBoost),
+                          static_cast<double>(kStrongBoostTime));
+                startRace();
+                return claimed;
+            }
+            startRace();
+            return false;
+        }
+        if (x <= half)
+            return false;
+        if (pressGaz()) {
+            mLastTouchGaz = id;
+            return true;
+        }
+        return false;
+    }
+    if (mIsRaceOver)
+        return false;
+    if (x > half) {
+        if (pressGaz()) {
+            mLastTouchGaz = id;
+            return true;
+        }
+        return mStartedWithoutTouch;
+    }
+    // Firing comes with the boats' weapons; the touch is the fire button's all the same.
+    (void)y;
+    return true;
+}
+
+bool GameLayer::touchEndedAt(float x, float, const VLTouch* touch) {
+    const float half = static_cast<float>(mScreenW / 2);
+    auto release = [this] {
+        mLastTouchGaz = kNoTouch;
+        mStartedWithoutTouch = false;
+        if (mIsInCountdown)
+            mStartType = kStartNone;
+        releaseGaz();
+    };
+    if (touch && touch->identifier() == mLastTouchGaz) {
+        release();
+        return true;
+    }
+    if (x > half && (mStartedWithoutTouch || !touch)) {
+        release();
+        return true;
+    }
+    return true;
+}
+
+bool GameLayer::pressGaz() {
+    if (!mHero || mHero->isGazButtonPressed())
+        return false;
+    mHero->setIsGazButtonPressed(true);
+    if (!mIsRaceStarted)
+        startRace();
+    return true;
+}
+
+void GameLayer::releaseGaz() {
+    if (mHero)
+        mHero->setIsGazButtonPressed(false);
+}
+
+void GameLayer::setupControllerForLayer() {
+    RootViewController* root = mViewControllerRef.get();
+    if (root)
+        root->setupMFIController();
+    if (!mControlProfile) {
+        WeakRef<GameLayer> self = this;
+        mControlProfile = ControlProfile::profileWithBlock([self](bool pressed, int code) {
+            if (GameLayer* layer = self.get())
+                layer->handleControl(pressed, code);
+        });
+    }
+    if (root)
+        root->setControlProfile(mControlProfile.get());
+}
+
+void GameLayer::handleControl(bool pressed, int code) {
+    const float w = static_cast<float>(mScreenW);
+    switch (code) {
+    case ControlEvent::kB:
+        // The credits are left from their own screen.
+        if (mCurrentGameMode == GameSettings::kCreditsRace)
+            return;
+        [[fallthrough]];
+    case ControlEvent::kRight:
+    case ControlEvent::kA:
+        if (pressed && mGazPressedButton == 0) {
+            const bool lightsWereOff = mHasCountdown && !mIsInCountdown && !mIsRaceStarted;
+            touchBeganAt(w, 0, nullptr);
+            // A press that only showed the lights holds nothing: another button may throttle next.
+            if (!(lightsWereOff && mIsInCountdown))
+                mGazPressedButton = code;
+        } else if (code == mGazPressedButton) {
+            touchEndedAt(w, 0, nullptr);
+            mGazPressedButton = 0;
+        }
+        return;
+    case ControlEvent::kY:
+    case 512:
+    case ControlEvent::kLeftTrigger:
+    case ControlEvent::kLeftShoulder:
+        if (pressed)
+            touchBeganAt(w / 3, 0, nullptr);
+        else
+            touchEndedAt(w / 3, 0, nullptr);
+        return;
+    case ControlEvent::kX:
+    case 256:
+    case ControlEvent::kRightTrigger:
+    case ControlEvent::kRightShoulder:
+        if (pressed)
+            touchBeganAt(w / 3, w / 3 + 1, nullptr);
+        else
+            touchEndedAt(w / 3, w / 3 + 1, nullptr);
+        return;
+    case ControlEvent::kPause:
+    case 2048:
+        if (pressed) {
+            mGazPressedButton = 0;
+            touchEndedAt(w, 0, nullptr);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void GameLayer::startLights() {
+    mIsInCountdown = true;
+    RaceHud* hud = raceHud();
+    if (hud)
+        hud->showLight();
+    mPreciseTimeUntilStart = hud ? hud->startLightCountdown() : 1.0f;
+    mTimeSinceLightStart = 0;
+    mStartType = kStartNone;
+    Log::info("race: lights on, green in %.3f s", static_cast<double>(mPreciseTimeUntilStart));
+}
+
+void GameLayer::updateCountdown(float dt) {
+    mTimeSinceLightStart += dt;
+    if (mPreciseTimeUntilStart - mTimeSinceLightStart >= -kStartWindow)
+        return;
+    if (mStartType == kStartHeldEarly && mHero) {
+        mHero->activateAccelerateBoost(kWeakBoost, kWeakBoostTime);
+        Log::info("race: start boost %.1f/%.1f", static_cast<double>(kWeakBoost),
+                  static_cast<double>(kWeakBoostTime));
+        pressGaz();
+        mStartedWithoutTouch = true;
+    }
+    startRace();
+}
+
+void GameLayer::startRace() {
+    if (mIsRaceStarted)
+        return;
+    WKLSounds::resumeBackGroundMusic();
+    RaceHud* hud = raceHud();
+    const RootViewController* root = mViewControllerRef.get();
+    if (hud && !(root && root->isMFISetupped()))
+        hud->getRidOfButtons();
+    mIsRaceStarted = true;
+    mIsInCountdown = false;
+    if (hud)
+        hud->hideLight();
+    if (mHero)
+        mHero->startRace();
+    if (WKLSounds* sounds = WKLSounds::existingInstance())
+        sounds->fadeOutCrowdSfx();
+    Log::info("race: started");
 }

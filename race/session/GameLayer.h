@@ -14,7 +14,9 @@
 #include <vector>
 
 class Event;
+class ControlProfile;
 class GameObject;
+class Hero;
 class HudLayer;
 class License;
 class Pilot;
@@ -25,6 +27,7 @@ class Sky;
 class TileWorld;
 class Track;
 class VLNode;
+class VLTouch;
 class b2World;
 
 // One race: the course (track, water, sky), the player's boat, the opponents on their start grid, every
@@ -35,6 +38,10 @@ class b2World;
 // stepped. The frame clamps its time step to 0.05 s, moves the water, steers the player's boat by tilt, steps
 // the boats' motion (the opponents' work spread over three frames), then the camera's zoom and the sky's
 // parallax, and the snow.
+//
+// The race is a race: the start lights (modes 2 and 3) or the first throttle start it, touches and control
+// events throttle and fire, every boat counts its laps and times, the layer ranks the boats and ends each
+// mode by its rule, once.
 class GameLayer : public RaceLayer, public TerrainHost {
 public:
     static constexpr float kMaxFrameTime = 0.05f;
@@ -48,6 +55,27 @@ public:
     static constexpr int kEffectBatchZ = -2;
     static constexpr int kHeroZ = -1;
     static constexpr int kSkyZ = -3;
+    // The race starts this long after green; a throttle pressed within it gets the strong boost.
+    static constexpr float kStartWindow = 0.2f;
+    static constexpr float kStrongBoost = 1.5f;
+    static constexpr float kStrongBoostTime = 2.0f;
+    static constexpr float kWeakBoost = 0.3f;
+    static constexpr float kWeakBoostTime = 0.8f;
+    // Start types: none, or the throttle held since before green.
+    static constexpr int kStartNone = 0;
+    static constexpr int kStartHeldEarly = 3;
+    // Ammunition given at each lap, and the Demolition refill of a race without opponents.
+    static constexpr int kLapRefill = 20;
+    static constexpr int kCarnageRefill = 50;
+    static constexpr int kDemolitionRefillWithoutOpponents = 20;
+    // The intro ends on a jump this high (phone points) at this speed or more.
+    static constexpr float kIntroJumpHeight = 350;
+    static constexpr float kIntroJumpSpeed = 18;
+    // Event types the race rules tell apart.
+    static constexpr int kEventEliminations = 1;
+    static constexpr int kEventLastManStanding = 2;
+    static constexpr int kEventDemolition = 3;
+    static constexpr int kEventCarnage = 7;
     // Grid spacing in phone points.
     static constexpr float kGridHero = -50;
     static constexpr float kGridSpacing = 270;
@@ -107,6 +135,62 @@ public:
     // The race's state in one number: every boat's body, speed and flags, the camera and the water.
     std::uint64_t stateHash() const;
 
+    // ---- Laps, positions and the end of the race
+
+    void checkHeroLap(float dt);
+    void updateNewHeroLap(float dt, int lap);
+    void updateOpponentNewLap(Ship* opponent);
+    int getPosInRaceFor(const Ship* racer) const;
+    int getHeroPosInRace() const;
+    int getKillPosInRaceFor(const Ship* racer) const;
+    void forceUpdateRacersPos();
+    // The player's boat, then the opponents in order.
+    std::vector<RefPtr<Ship>> getArrayOfRacers() const;
+    static void orderByTime(std::vector<RefPtr<Ship>>& racers);
+    static void orderByPos(std::vector<RefPtr<Ship>>& racers);
+    static void orderByKillCount(std::vector<RefPtr<Ship>>& racers);
+    static void orderByPosition(std::vector<RefPtr<Ship>>& racers);
+    int getCurrentRacersCount() const;
+    int getBestKillCount() const;
+    // Index n (the opponents' count) is the player's boat; beyond it, (0, 0) and NO.
+    CGPoint getOpponentPos(int index) const;
+    bool getOpponentIncapacited(int index) const;
+    // The ammunition a Demolition lap gives, by the player's position among n opponents.
+    static int demolitionRefill(int opponents, int heroPos);
+    // Ends the race once.
+    void handleGameOver();
+    void raceIsOver();
+    void endGameThread();
+    void launchVictoryForPos(int place);
+    // How many times the race ended (1 once it has).
+    int gameOverCount() const { return mGameOverCount; }
+
+    // ---- Input and the start
+
+    void registerWithTouchDispatcher() override;
+    bool vlTouchBegan(VLTouch* touch, VLEvent* event) override;
+    void vlTouchMoved(VLTouch* touch, VLEvent* event) override;
+    void vlTouchEnded(VLTouch* touch, VLEvent* event) override;
+    void vlTouchCancelled(VLTouch* touch, VLEvent* event) override;
+    // A touch at (x, y) in GL points; `touch` null for a control event standing in for one.
+    bool touchBeganAt(float x, float y, const VLTouch* touch);
+    bool touchEndedAt(float x, float y, const VLTouch* touch);
+    bool pressGaz();
+    void releaseGaz();
+    // The control profile of the race, made once and made current.
+    void setupControllerForLayer();
+    // A control event: throttle, fire, pause.
+    void handleControl(bool pressed, int code);
+    ControlProfile* controlProfile() const { return mControlProfile.get(); }
+    void startRace();
+    // The first touch of a race with lights.
+    void startLights();
+    bool isInCountdown() const { return mIsInCountdown; }
+    float preciseTimeUntilStart() const { return mPreciseTimeUntilStart; }
+    float timeSinceLightStart() const { return mTimeSinceLightStart; }
+    int startType() const { return mStartType; }
+    bool startedWithoutTouch() const { return mStartedWithoutTouch; }
+
     // ---- What the course and the race's objects ask
 
     b2World* world() const override { return mWorld.get(); }
@@ -119,8 +203,11 @@ public:
     float heroX() const override { return getHeroPosX(); }
     void addCoin(int n) override { mCoinCollected += n; }
     License* currentLicense() const override { return mLicense.get(); }
-    float getTerrainLenght() const;
-    int getTrackName() const;
+    float getTerrainLenght() const override;
+    int getTrackName() const override;
+    int getMaxLaps() const override { return mMaxLaps; }
+    int currentEventType() const override;
+    RaceHud* raceHud() const override;
     // The course's tiles and pick-ups; nothing without a course.
     TileInfos getTileInfoAtPoint(CGPoint point) const;
     TileInfos getTileInfoAtPoint(CGPoint point, TileWorld* world) const;
@@ -135,14 +222,14 @@ public:
     int screenW() const { return mScreenW; }
     int screenH() const { return mScreenH; }
     Sky* sky() const { return mSky.get(); }
-    Ship* hero() const { return mHero.get(); }
+    Hero* hero() const { return mHero.get(); }
     const std::vector<RefPtr<Ship>>& opponents() const { return mOpponents; }
     Track* currentTrack() const { return mTrack.get(); }
     HudLayer* hudLayer() const { return mHudLayerRef.get(); }
     Event* currentEvent() const { return mCurrentEvent.get(); }
     const RaceSetupPlan& plan() const { return mPlan; }
     int maxLaps() const { return mMaxLaps; }
-    bool isRaceOver() const { return mIsRaceOver; }
+    bool isRaceOver() const override { return mIsRaceOver; }
     bool isRaceStarted() const { return mIsRaceStarted; }
     bool hasCountdown() const { return mHasCountdown; }
     int coinCollected() const { return mCoinCollected; }
@@ -162,7 +249,11 @@ private:
     // Leaves the race as if it had never been built: the objects, the course and the world go.
     void tearDown();
     // The player's boat of the plan, or boat 5 when it cannot be built.
-    Ship* buildHero(RozaStats* roza);
+    Hero* buildHero(RozaStats* roza);
+    // The start boost once the lights' window has passed, then the start.
+    void updateCountdown(float dt);
+    // The player's new-lap rules of a career event.
+    void updateNewHeroLapCareer(int lap);
     Ship* buildOpponent(int rozaType, bool guns, bool revive);
     // Scrolls and zooms the sky under the camera.
     void moveSky(float offsetX, float scale);
@@ -174,7 +265,7 @@ private:
     std::unique_ptr<b2World> mWorld;
     RefPtr<Sky> mSky;
     RefPtr<Terrain> mTerrain;
-    RefPtr<Ship> mHero;
+    RefPtr<Hero> mHero;
     std::vector<RefPtr<Ship>> mOpponents;
     RefPtr<Track> mTrack;
     int mTrackName = -1;
@@ -204,4 +295,16 @@ private:
     float mSkyOffsetX = 0;
     float mSkyScale = 1;
     bool mTablet = false;
+
+    bool mIsInCountdown = false;
+    float mPreciseTimeUntilStart = 0;
+    float mTimeSinceLightStart = 0;
+    int mStartType = kStartNone;
+    bool mStartedWithoutTouch = false;
+    // The touch that holds the throttle, by its identifier; kNoTouch when none does.
+    static constexpr long kNoTouch = -1;
+    long mLastTouchGaz = kNoTouch;
+    int mGazPressedButton = 0;
+    RefPtr<ControlProfile> mControlProfile;
+    int mGameOverCount = 0;
 };

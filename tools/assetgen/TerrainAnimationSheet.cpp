@@ -185,6 +185,42 @@ PixelCanvas TerrainAnimationSheet::pole() {
     return c;
 }
 
+PixelCanvas TerrainAnimationSheet::lights(int stage) {
+    // A dark housing on two short posts with four round lamps: two red, then all four amber, then green.
+    constexpr int kWidth = 58, kHeight = 20, kLamps = 4, kRadius = 5;
+    constexpr Color kHousing = Color::hex(0x23232e);
+    constexpr Color kHousingLight = Color::hex(0x3c3c4e);
+    constexpr Color kOff = Color::hex(0x4a3a3a);
+    constexpr Color kOffRim = Color::hex(0x2e2424);
+    constexpr Color kRed = Color::hex(0xe8302a);
+    constexpr Color kAmber = Color::hex(0xffb020);
+    constexpr Color kGreen = Color::hex(0x38e060);
+    constexpr Color kGlint = Color::hex(0xfff6e0);
+    PixelCanvas c(kWidth, kHeight);
+    c.fillRect(1, 1, kWidth - 2, kHeight - 2, kHousing);
+    c.hline(2, kWidth - 3, 2, kHousingLight);
+    for (int i = 0; i < kLamps; ++i) {
+        const int cx = 8 + i * 14;
+        const int cy = kHeight / 2;
+        Color lamp = kOff;
+        if (stage == 2 && i < 2)
+            lamp = kRed;
+        else if (stage == 3)
+            lamp = kAmber;
+        else if (stage >= 4)
+            lamp = kGreen;
+        c.fillCircle(cx, cy, kRadius, kOffRim);
+        c.fillCircle(cx, cy, kRadius - 1, lamp);
+        if (lamp != kOff) {
+            c.set(cx - 2, cy - 2, kGlint);
+            c.set(cx - 1, cy - 2, kGlint);
+            c.set(cx - 2, cy - 1, kGlint);
+        }
+    }
+    c.outline(P::kShadow);
+    return c;
+}
+
 void TerrainAnimationSheet::write(BundleWriter& bundle) {
     SpriteSheetPacker sheet("terrainAnimation");
     const std::array<const char*, 4> prefixes{"crowd", "crowdB", "crowdA", "crowdS"};
@@ -195,6 +231,8 @@ void TerrainAnimationSheet::write(BundleWriter& bundle) {
     for (int frame = 0; frame < 4; ++frame)
         sheet.add("checkFlagFrame" + std::to_string(frame + 1) + ".png", flag(frame));
     sheet.add("checkFlagBack.png", pole());
+    for (int stage = 1; stage <= 4; ++stage)
+        sheet.add("lights_" + std::to_string(stage) + ".png", lights(stage));
     sheet.write(bundle);
 }
 

@@ -20,6 +20,8 @@ public:
     static PixelCanvas crowd(int category, int frame);
     static PixelCanvas flag(int frame);
     static PixelCanvas pole();
+    // The start lights at a stage from 1 (all off) to 4 (green), drawn to be shown at twice their size.
+    static PixelCanvas lights(int stage);
     static void write(BundleWriter& bundle);
 };
 

@@ -21,9 +21,11 @@ const std::vector<LabScene>& labScenes() {
          "outline and a pixel boat floating on it",
          &CourseViewerLayer::scene, &CourseViewerLayer::takeArguments, &CourseViewerLayer::options},
         {"race",
-         "[--mode M] [--track T] [--opponents N] [--roza TYPE] [--guns on|off]: a race of the race settings, "
-         "the player's boat on the grid among its opponents; the Right key holds its throttle",
-         &RaceLabLayer::scene, nullptr, &RaceLabLayer::options},
+         "[--mode M] [--track T] [--laps N] [--opponents N] [--roza TYPE] [--guns on|off]: a race of the "
+         "race settings, the player's boat on the grid among its opponents; the keyboard plays as a cabinet "
+         "(Right or Space holds the throttle, the first press shows the start lights), and the laps and the "
+         "result are logged",
+         &RaceLabLayer::scene, nullptr, &RaceLabLayer::options, true},
         {"map", "FILE.tmx [--zoom Z]: a map of the bundle scrolling through the course's tile renderer",
          &MapViewerLayer::scene, &MapViewerLayer::takeArguments},
         {"boat", "NAME: a pixel boat shown large; clicks knock pixels off, buttons mend and explode it",

@@ -1,15 +1,17 @@
 #include "tools/lab/RaceLabLayer.h"
 
+#include "app/shell/AppDelegate.h"
+#include "app/shell/RootViewController.h"
+#include "app/shell/Tools.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
 #include "platform/Log.h"
-#include "race/actors/Ship.h"
+#include "race/actors/Hero.h"
 #include "race/course/Terrain.h"
 #include "race/session/GameLayer.h"
 #include "race/session/SceneGame.h"
 #include "tools/lab/CourseViewerLayer.h"
 
-#include <SDL.h>
 #include <array>
 #include <charconv>
 
@@ -43,6 +45,11 @@ bool RaceLabLayer::parseGameMode(const std::string& text, int& mode) {
             mode = static_cast<int>(i);
             return true;
         }
+    // The arcade race alone is also the solo race.
+    if (text == "solo") {
+        mode = 4;
+        return true;
+    }
     int number = 0;
     if (!readInt(text, number) || number < 0 || number > 7)
         return false;
@@ -52,7 +59,17 @@ bool RaceLabLayer::parseGameMode(const std::string& text, int& mode) {
 
 std::span<const LaunchOptions::Extra> RaceLabLayer::options() {
     // Any whole number is taken: a race of a track or boat outside the tables shows how the race falls back.
-    static const std::array<LaunchOptions::Extra, 3> extras{{
+    static const std::array<LaunchOptions::Extra, 4> extras{{
+        {"--laps", "N", "race: the number of laps, 1 to 99 (default 3)",
+         [](const std::string& value, std::string& error) {
+             int laps = 0;
+             if (readInt(value, laps) && laps >= 1 && laps <= 99) {
+                 settings().laps = laps;
+                 return true;
+             }
+             error = "--laps wants a number from 1 to 99, not '" + value + "'";
+             return false;
+         }},
         {"--track", "T", "race: the track type (default 4; one outside 0-25 falls back to 4)",
          [](const std::string& value, std::string& error) {
              if (readInt(value, settings().track))
@@ -84,7 +101,7 @@ std::span<const LaunchOptions::Extra> RaceLabLayer::options() {
 VLScene* RaceLabLayer::scene() {
     const Settings& chosen = settings();
     const CourseViewerLayer::Settings& race = CourseViewerLayer::settings();
-    ProfileSettings::sharedInstance()->setGame(race.mode, 3, chosen.opponents, chosen.track,
+    ProfileSettings::sharedInstance()->setGame(race.mode, chosen.laps, chosen.opponents, chosen.track,
                                                RozaStats::createRozaStatsFromType(chosen.roza), nullptr, "",
                                                nullptr, race.guns);
     SceneGame* scene = SceneGame::scene();
@@ -100,42 +117,37 @@ VLScene* RaceLabLayer::scene() {
 
 RaceLabLayer::RaceLabLayer() = default;
 
-RaceLabLayer::~RaceLabLayer() {
-    if (mWatching)
-        SDL_DelEventWatch(&RaceLabLayer::watch, this);
-}
+RaceLabLayer::~RaceLabLayer() = default;
 
 void RaceLabLayer::onEnter() {
     VLLayer::onEnter();
-    if (!mWatching) {
-        SDL_AddEventWatch(&RaceLabLayer::watch, this);
-        mWatching = true;
+    // The keyboard stands in for a cabinet: Right holds the throttle, Space or Return is A.
+    if (RootViewController* root = AppDelegate::getViewController()) {
+        root->turniCadeOn();
+        if (mRace)
+            mRace->setupControllerForLayer();
     }
     scheduleUpdate();
 }
 
-void RaceLabLayer::onExit() {
-    if (mWatching) {
-        SDL_DelEventWatch(&RaceLabLayer::watch, this);
-        mWatching = false;
-    }
-    VLLayer::onExit();
-}
-
-int RaceLabLayer::watch(void* self, SDL_Event* event) {
-    if ((event->type == SDL_KEYDOWN || event->type == SDL_KEYUP) && !event->key.repeat &&
-        event->key.keysym.sym == SDLK_RIGHT)
-        static_cast<RaceLabLayer*>(self)->mThrottle = event->type == SDL_KEYDOWN;
-    return 0;
-}
-
 void RaceLabLayer::update(float) {
-    Ship* hero = mRace ? mRace->hero() : nullptr;
+    Hero* hero = mRace ? mRace->hero() : nullptr;
     if (!hero)
         return;
-    if (hero->isGazButtonPressed() != mThrottle && mRace->currentGameMode() != 7) {
-        hero->setIsGazButtonPressed(mThrottle);
+    if (hero->isGazButtonPressed() != mThrottle) {
+        mThrottle = hero->isGazButtonPressed();
         Log::info("race: throttle %s at frame %ld", mThrottle ? "held" : "released", mFrames);
+    }
+    if (hero->currentLap() > mLapsSeen) {
+        mLapsSeen = hero->currentLap();
+        Log::info("race: lap %d in %s%s", mLapsSeen, Tools::formatPreciseTime(hero->lastLap()).c_str(),
+                  hero->lastLapWasBestForRace() ? " (best of the race)" : "");
+    }
+    if (mRace->isRaceOver() && !mOverSeen) {
+        mOverSeen = true;
+        // The race's last lap ends the race rather than counting as a lap.
+        Log::info("race: last lap in %s", Tools::formatPreciseTime(hero->lastLap()).c_str());
+        Log::info("race: best lap %s", Tools::formatPreciseTime(hero->bestLap()).c_str());
     }
     if (++mFrames % 60 == 0)
         Log::info("race: frame %ld, boat at x %.0f y %.0f, speed %.1f, %s, zoom %.2f, camera %.0f", mFrames,

@@ -14,6 +14,7 @@
 #include "engine/nodes/VLParticleSystem.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "platform/Random.h"
+#include "race/actors/Hero.h"
 #include "race/actors/Ship.h"
 #include "race/session/GameLayer.h"
 #include "race/session/HudLayer.h"

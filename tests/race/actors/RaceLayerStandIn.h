@@ -7,7 +7,8 @@
 #include <functional>
 
 // The race as its boats see it, for tests: a world, water of a chosen height along x, a hero x, a game mode
-// and a started flag, with the bounces it was asked for counted.
+// and a started flag, with the bounces it was asked for counted; the laps, the course length, the event type,
+// a HUD and an over flag.
 class RaceLayerStandIn : public RaceLayer {
 public:
     b2World* world() const override { return worldRef; }
@@ -17,6 +18,12 @@ public:
     float getHeroPosX() const override { return heroX; }
     bool isGameStarted() const override { return started; }
     int currentGameMode() const override { return mode; }
+    int getMaxLaps() const override { return maxLaps; }
+    float getTerrainLenght() const override { return length; }
+    int getTrackName() const override { return track; }
+    int currentEventType() const override { return eventType; }
+    RaceHud* raceHud() const override { return hud; }
+    bool isRaceOver() const override { return over; }
 
     b2World* worldRef = nullptr;
     Terrain* course = nullptr;
@@ -25,4 +32,10 @@ public:
     bool started = false;
     int mode = 3;
     int bounces = 0;
+    int maxLaps = 3;
+    float length = 1000;
+    int track = 4;
+    int eventType = -1;
+    RaceHud* hud = nullptr;
+    bool over = false;
 };

@@ -362,3 +362,70 @@ TEST_F(ShipTest, SplashBatchTakesTwentyOneBoats) {
 }
 
 } // namespace
+
+// A lap moves its time into the total; the race's end is kept from its first call; a computer-driven boat
+// short of the line gets the time of its average speed over the whole race, and one still behind the start
+// ranks last instead of getting an infinite or negative time.
+TEST_F(ShipTest, LapsAndTheTimeAtTheEndOfTheRace) {
+    Ship* hero = boat(5, 50);
+    ASSERT_TRUE(hero);
+    hero->setCurrentTimeInLap(30);
+    hero->performActionsEndOfLap(20);
+    EXPECT_EQ(hero->currentLap(), 1);
+    EXPECT_FLOAT_EQ(hero->currentTotalTime(), 30);
+    EXPECT_FLOAT_EQ(hero->currentTimeInLap(), 0);
+    EXPECT_EQ(hero->lastRefill(), 20);
+    hero->setCurrentTimeInLap(12);
+    hero->setAsRaceOver();
+    EXPECT_FLOAT_EQ(hero->timeAtEndOfRace(), 30); // the player's boat keeps its total
+    hero->resetLap();
+    hero->setAsRaceOver();
+    EXPECT_FLOAT_EQ(hero->timeAtEndOfRace(), 30);
+
+    struct Case {
+        float x, total, inLap, expected;
+    };
+    // 3 laps of 1000 points.
+    const Case cases[] = {
+        {2500, 40, 10, 3000 * 50 / 2500.0f}, // halfway through the last lap
+        {3200, 60, 0, 60},                   // past the line: its own total
+        {0, 0, 5, Ship::kUnfinishedTime},    // never left the start
+        {-360, 0, 5, Ship::kUnfinishedTime}, // a duel opponent behind the start
+    };
+    for (const Case& c : cases) {
+        Ship* opponent = boat(5, 50, GameObject::kOpponent);
+        ASSERT_TRUE(opponent);
+        opponent->setPosition({c.x, 100});
+        opponent->setCurrentTimeInLap(c.total);
+        opponent->resetLap();
+        opponent->setCurrentTimeInLap(c.inLap);
+        opponent->setAsRaceOver();
+        EXPECT_FLOAT_EQ(opponent->timeAtEndOfRace(), c.expected) << c.x;
+        EXPECT_TRUE(std::isfinite(opponent->timeAtEndOfRace()));
+    }
+}
+
+// The start boost holds its factor for its time, then stops once; a boat with no boost pending keeps 1.0.
+TEST_F(ShipTest, StartBoostRunsOutOnce) {
+    Ship* ship = boat(5, 50);
+    ASSERT_TRUE(ship);
+    ship->activateAccelerateBoost(1.5f, 0.1f);
+    for (int i = 0; i < 6; ++i)
+        ship->manageBoostTimers(kDt);
+    EXPECT_FLOAT_EQ(ship->accelerateBooster(), 1.5f);
+    ship->manageBoostTimers(kDt);
+    ship->manageBoostTimers(kDt);
+    EXPECT_FLOAT_EQ(ship->accelerateBooster(), 1.0f);
+    EXPECT_FLOAT_EQ(ship->accelerateBoosterTimer(), -1.0f);
+    ship->manageBoostTimers(kDt);
+    EXPECT_FLOAT_EQ(ship->accelerateBoosterTimer(), -1.0f);
+}
+
+// Eliminated: out of action and never back.
+TEST_F(ShipTest, EliminatedBoatCannotRevive) {
+    Ship* ship = boat(5, 50, GameObject::kOpponent);
+    ASSERT_TRUE(ship);
+    ship->eliminate();
+    EXPECT_TRUE(ship->isIncapacitated());
+    EXPECT_FALSE(ship->canRevive());
+}

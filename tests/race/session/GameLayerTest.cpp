@@ -6,6 +6,7 @@
 #include "career/RozaStats.h"
 #include "platform/Random.h"
 #include "race/actors/GameObject.h"
+#include "race/actors/Hero.h"
 #include "race/actors/Ship.h"
 #include "race/course/Box2DHelper.h"
 #include "race/course/CourseTestSupport.h"

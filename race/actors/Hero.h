@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/RefPtr.h"
+#include "race/actors/Ship.h"
+
+class BestStat;
+class BestTimesDictionary;
+class VASoundSource;
+
+// The player's boat: a Ship with what only the player has. Its engine loops with a pitch that follows the
+// speed and a gain that follows the throttle; it levels itself in the air; it keeps the lap and best-time
+// bookkeeping against the saved best times and the boat's statistics on the track; it submits the
+// leaderboards; its passive systems give the coin and tool multipliers; and it switches the course's rewards
+// when it takes or loses the lead.
+class Hero : public Ship {
+public:
+    static constexpr float kMinPitch = 0.7f;
+    static constexpr float kMaxPitch = 2.5f;
+    // A pitch change this small or smaller is not sent to the sound.
+    static constexpr float kPitchStep = 0.001f;
+    // A stored best time above this is not a time.
+    static constexpr float kMaxStoredBest = 999.0f;
+
+    // Autoreleased; null (with a log line) when the record cannot be built into a boat.
+    [[nodiscard]] static Hero* heroWithRoza(RozaStats* stats, RaceLayer* layer, bool withEquipment);
+    [[nodiscard]] bool initWithRoza(RozaStats* stats, RaceLayer* layer, bool withEquipment);
+    [[nodiscard]] bool initWithType(int rozaType, RaceLayer* layer, bool withEquipment, bool canRevive);
+    ~Hero() override;
+    void initHero();
+    void createEngineSound();
+
+    void update(float dt) override;
+    // The race began.
+    void startRace() {}
+    void performActionsEndOfLap(int refill) override;
+    void performActionsEndOfRace();
+    void disableBestTime();
+    void enableBestTime();
+    void setupBestTime();
+    void setBestTimeForNewLap();
+    void saveBestTime();
+    void setKillCount(int count) override;
+    void setCrashCount(int count) override;
+    void setEndGameStatsFor(int position);
+    void submitOtherLeaderboards();
+    void submitTrackLeaderboards();
+    void controlAngle();
+
+    float coinMultiplier() const;
+    float toolMultiplier() const;
+    bool hasNotFiredInARaceWithGuns() const override { return mHasNotFiredInARaceWithGuns; }
+    bool lastLapWasBestForRace() const { return mLastLapWasBestForRace; }
+    bool lastLapWasBestAllTime() const { return mLastLapWasBestAllTime; }
+    float bestLap() const { return mBestLap; }
+    float bestLapAllTime() const { return mBestLapAllTime; }
+    float lastLap() const { return mLastLap; }
+    bool hasAutoOrientation() const { return mHasAutoOrientationControl; }
+    void setHasAutoOrientation(bool on) { mHasAutoOrientationControl = on; }
+    bool isBestTimeDisabled() const { return mIsBestTimeDisabled; }
+    void setIsBestTimeDisabled(bool disabled) { mIsBestTimeDisabled = disabled; }
+    bool rewardsAreDisabled() const { return mRewardsAreDisabled; }
+    BestStat* bestStat() const { return mBestStat.get(); }
+    // The best times the boat reads and keeps: the save data's, unless another record is given (then
+    // setupBestTime reads it again).
+    void setBestTimesDic(BestTimesDictionary* times);
+    float lastEnginePitch() const { return mLastEnginePitch; }
+    float minPitch() const { return mMinPitch; }
+    float maxPitch() const { return mMaxPitch; }
+    float engineGain() const { return mEngineGain; }
+    int engineSoundId() const { return mEngineSoundId; }
+
+    // The engine's pitch step: true, with the pitch to send in `sent`, when the target moved more than
+    // kPitchStep from the last pitch; the pitch sent stays within [low, high].
+    static bool nextEnginePitch(float last, float target, float low, float high, float& sent);
+    // A passive system's factor: 1 + value/100; 1 without the system.
+    float passiveFactor(int passiveType) const;
+    // A passive system's value; 0 without the system.
+    float passiveValue(int passiveType) const;
+
+private:
+    BestTimesDictionary* bestTimes() const;
+    int rozaClass() const;
+    int rozaType() const;
+    int gameMode() const;
+    int trackName() const;
+
+    RefPtr<VASoundSource> mEngineSound;
+    RefPtr<BestTimesDictionary> mBestTimes;
+    bool mHasAutoOrientationControl = true;
+    float mLastEnginePitch = kMinPitch;
+    float mPitchPerSpeed = 0;
+    float mBaseSfxVolume = 1;
+    float mMinPitch = kMinPitch;
+    float mMaxPitch = kMaxPitch;
+    float mEngineGain = 0;
+    int mEngineSoundId = 0;
+    float mLastLap = -1;
+    float mBestLap = 0;
+    float mBestLapAllTime = 0;
+    RefPtr<BestStat> mBestStat;
+    bool mLastLapWasBestForRace = false;
+    bool mLastLapWasBestAllTime = false;
+    bool mIsBestTimeDisabled = false;
+    bool mRewardsAreDisabled = false;
+    bool mHasNotFiredInARaceWithGuns = false;
+};

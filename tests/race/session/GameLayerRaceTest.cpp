@@ -1,0 +1,454 @@
+#include "race/session/GameLayer.h"
+
+#include "PrivateHome.h"
+#include "app/shell/ControlEvent.h"
+#include "app/shell/GameKitManager.h"
+#include "app/sounds/WKLSounds.h"
+#include "audio/VAAudioManager.h"
+#include "career/BestTimesDictionary.h"
+#include "career/Event.h"
+#include "career/GlobalDataManager.h"
+#include "career/Pilot.h"
+#include "career/ProfileSettings.h"
+#include "career/RozaStats.h"
+#include "engine/core/input/VLTouch.h"
+#include "platform/Random.h"
+#include "race/actors/Hero.h"
+#include "race/actors/Ship.h"
+#include "race/course/Box2DHelper.h"
+#include "race/course/CourseTestSupport.h"
+#include "race/session/HudLayer.h"
+#include "race/session/SceneGame.h"
+
+#include <box2d/box2d.h>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+constexpr int kR = ControlEvent::kRight;
+constexpr int kA = ControlEvent::kA;
+
+// The race's HUD with every message the race sends it written down; the lights are the real ones.
+class RecordingHud : public HudLayer {
+public:
+    void updateLapLbl(int lap, int maxLaps, bool) override { laps.push_back(lap * 100 + maxLaps); }
+    void updateLapLbl(int lap, int maxLaps) override { laps.push_back(lap * 100 + maxLaps); }
+    void showLastLap(float seconds, bool) override { lapTimes.push_back(seconds); }
+    void racerEliminated() override { ++eliminated; }
+    void showTrophyFor(int place) override { trophies.push_back(place); }
+
+    std::vector<int> laps;
+    std::vector<float> lapTimes;
+    std::vector<int> trophies;
+    int eliminated = 0;
+};
+
+// An event of the type from the career's table with exactly `opponents` pilots, else the first with more;
+// null when none has enough.
+RefPtr<Event> eventOfType(int type, std::size_t opponents) {
+    RefPtr<Event> larger;
+    for (int id = 1; id < Event::kEventCount; ++id) {
+        RefPtr<Event> event = RefPtr<Event>::make();
+        if (!event->initWithName(id) || event->eventType() != type ||
+            event->getPilotsArray().size() < opponents)
+            continue;
+        if (event->getPilotsArray().size() == opponents)
+            return event;
+        if (!larger)
+            larger = event;
+    }
+    return larger;
+}
+
+class GameLayerRaceTest : public CourseTest {
+protected:
+    void SetUp() override {
+        // Singletons that a race's end reaches live for the process; they are made before the leak count.
+        // A career race with a crowd keeps the catalogue's crowd loop.
+        WKLSounds::sharedInstance()->playCrowdSfx();
+        VAAudioManager::sharedManager();
+        GameKitManager::sharedInstance();
+        // The player's boat keeps its record of the track in the career's best times, which outlive the test.
+        GlobalDataManager* data = GlobalDataManager::sharedInstance();
+        const int rozaClass = RozaStats::createRozaStatsFromType(5)->rozaInfos().rozaClass;
+        data->bestTimesDic()->addBestTime(3, rozaClass, 5, 4, 0);
+        for (const int type :
+             {GameLayer::kEventEliminations, GameLayer::kEventLastManStanding, GameLayer::kEventDemolition})
+            if (const RefPtr<Event> event = eventOfType(type, type == GameLayer::kEventEliminations ? 5 : 0))
+                data->bestTimesDic()->addBestTime(3, rozaClass, 5, event->trackName(), 0);
+        GameKitManager::sharedInstance()->submitOtherLeaderboards();
+        GameKitManager::sharedInstance()->submitTrackLeaderboards(30, 4);
+        CourseTest::SetUp();
+        platform::Random::srand(7);
+    }
+
+    void TearDown() override {
+        for (const RefPtr<GameLayer>& layer : _races)
+            layer->cleanup();
+        _races.clear();
+        for (const RefPtr<RecordingHud>& hud : _huds)
+            hud->cleanup();
+        _huds.clear();
+        _events.clear();
+        SceneGame::cleanBatchNodes();
+        ProfileSettings::sharedInstance()->resetGameSettings();
+        CourseTest::TearDown();
+        // After the count: the other races of this program keep no best times of their own.
+        GlobalDataManager::destroy();
+    }
+
+    GameLayer* race(int mode, int laps, int opponents, Event* event = nullptr) {
+        ProfileSettings::sharedInstance()->setGame(
+            mode, laps, opponents, 4, RozaStats::createRozaStatsFromType(5), nullptr, "", event, true);
+        RefPtr<RecordingHud> hud = RefPtr<RecordingHud>::make();
+        EXPECT_TRUE(hud->init());
+        GameLayer* layer = GameLayer::layerWithHud(hud.get());
+        EXPECT_TRUE(layer) << "mode " << mode;
+        if (layer)
+            _races.emplace_back(layer);
+        _huds.push_back(hud);
+        _events.emplace_back(event);
+        return layer;
+    }
+
+    RecordingHud& hud() { return *_huds.back(); }
+
+    // The lights (where the race has them) and the throttle from the first moment it counts.
+    static void startWithThrottle(GameLayer& layer) {
+        if (layer.hasCountdown()) {
+            layer.handleControl(true, kA);
+            layer.handleControl(false, kA);
+            while (layer.preciseTimeUntilStart() - layer.timeSinceLightStart() > 0)
+                layer.update(kDt);
+        }
+        layer.handleControl(true, kR);
+        ASSERT_TRUE(layer.isRaceStarted());
+    }
+
+    // Frames until the race is over, at most `limit`; the frames it took.
+    static int runToEnd(GameLayer& layer, int limit) {
+        int frames = 0;
+        while (!layer.isRaceOver() && frames < limit) {
+            layer.update(kDt);
+            ++frames;
+        }
+        return frames;
+    }
+
+    static float bodyX(const Ship& ship) {
+        return ship.body()->GetPosition().x * Box2DHelper::pointsPerMeter();
+    }
+    static void placeAt(Ship& ship, float x) {
+        ship.shiftInitialPosByX(x - bodyX(ship));
+        ship.updateNode();
+    }
+
+    std::vector<RefPtr<GameLayer>> _races;
+    std::vector<RefPtr<RecordingHud>> _huds;
+    std::vector<RefPtr<Event>> _events;
+};
+
+// An arcade race alone of 3 laps with the throttle held: it ends once, its 3 lap times add up to the total,
+// the best lap is the fastest of them, and two runs of the same seed and keys match at every frame.
+TEST_F(GameLayerRaceTest, ThreeLapRaceEndsOnceAndRepeats) {
+    std::vector<std::uint64_t> hashes[2];
+    for (std::vector<std::uint64_t>& run : hashes) {
+        platform::Random::srand(21);
+        GameLayer* layer = race(4, 3, 0);
+        ASSERT_TRUE(layer);
+        startWithThrottle(*layer);
+        int frame = 0;
+        while (!layer->isRaceOver() && frame < 20000) {
+            layer->update(kDt);
+            run.push_back(layer->stateHash());
+            ++frame;
+        }
+        ASSERT_TRUE(layer->isRaceOver());
+        for (int i = 0; i < 30; ++i)
+            layer->update(kDt);
+        layer->handleGameOver();
+        EXPECT_EQ(layer->gameOverCount(), 1);
+        const Hero& hero = *layer->hero();
+        const std::vector<float>& laps = hud().lapTimes;
+        ASSERT_EQ(laps.size(), 3u);
+        EXPECT_NEAR(std::accumulate(laps.begin(), laps.end(), 0.0f), hero.timeAtEndOfRace(), 1e-3);
+        EXPECT_FLOAT_EQ(hero.bestLap(), *std::min_element(laps.begin(), laps.end()));
+        EXPECT_EQ(hero.currentPos(), 1);
+        EXPECT_GE(hero.position().x, 3 * layer->getTerrainLenght());
+        EXPECT_EQ(hud().laps, (std::vector<int>{203, 303}));
+    }
+    ASSERT_EQ(hashes[0].size(), hashes[1].size());
+    for (std::size_t frame = 0; frame < hashes[0].size(); ++frame)
+        ASSERT_EQ(hashes[0][frame], hashes[1][frame]) << "frame " << frame;
+}
+
+// Against 3 opponents idling on the grid the player finishes first, and each opponent gets the time its
+// average speed would have taken; the race shows the player's place.
+TEST_F(GameLayerRaceTest, IdleOpponentsGetExtrapolatedTimes) {
+    GameLayer* layer = race(3, 1, 3);
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(layer->opponents().size(), 3u);
+    startWithThrottle(*layer);
+    runToEnd(*layer, 8000);
+    ASSERT_TRUE(layer->isRaceOver());
+    const Hero& hero = *layer->hero();
+    EXPECT_EQ(hero.currentPos(), 1);
+    EXPECT_EQ(hud().trophies, std::vector<int>{1});
+    const float finish = layer->getTerrainLenght();
+    for (const RefPtr<Ship>& opponent : layer->opponents()) {
+        EXPECT_TRUE(opponent->ownRaceIsOver());
+        const float x = opponent->position().x;
+        ASSERT_GT(x, 0);
+        EXPECT_NEAR(opponent->timeAtEndOfRace(), finish * opponent->currentTimeInLap() / x, 1e-2);
+        EXPECT_GT(opponent->timeAtEndOfRace(), hero.timeAtEndOfRace());
+    }
+    std::vector<RefPtr<Ship>> racers = layer->getArrayOfRacers();
+    GameLayer::orderByTime(racers);
+    EXPECT_EQ(racers.front().get(), layer->hero());
+}
+
+// Eliminations with 5 opponents: after lap 1 the racer in position 6 drops out, after lap 2 position 5,
+// and only real eliminations are announced; a player in the target position ends the race at once.
+TEST_F(GameLayerRaceTest, EliminationsDropTheLastRacers) {
+    RefPtr<Event> event = eventOfType(GameLayer::kEventEliminations, 5);
+    ASSERT_TRUE(event) << "the career has an Eliminations event";
+    ASSERT_EQ(event->getPilotsArray().size(), 5u);
+    GameLayer* layer = race(2, 3, 5, event.get());
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(layer->opponents().size(), 5u);
+    startWithThrottle(*layer);
+    runToEnd(*layer, 14000);
+    ASSERT_TRUE(layer->isRaceOver());
+    // The grid's first boats stand furthest behind once the player has passed them all.
+    EXPECT_TRUE(layer->opponents()[0]->isIncapacitated());
+    EXPECT_TRUE(layer->opponents()[1]->isIncapacitated());
+    EXPECT_FALSE(layer->opponents()[2]->isIncapacitated());
+    EXPECT_EQ(hud().eliminated, 2);
+    EXPECT_EQ(layer->gameOverCount(), 1);
+
+    GameLayer* behind = race(2, 3, 5, event.get());
+    ASSERT_TRUE(behind);
+    for (const RefPtr<Ship>& opponent : behind->opponents())
+        placeAt(*opponent, 60000);
+    startWithThrottle(*behind);
+    runToEnd(*behind, 5000);
+    EXPECT_TRUE(behind->isRaceOver()) << "last after lap 1 is out";
+    EXPECT_EQ(behind->hero()->currentPos(), 6);
+    EXPECT_EQ(hud().eliminated, 0);
+}
+
+// A Demolition event without opponents has nobody to share the lap's ammunition with: the default refill.
+TEST_F(GameLayerRaceTest, DemolitionWithoutOpponentsEnds) {
+    RefPtr<Event> event = eventOfType(GameLayer::kEventDemolition, 0);
+    ASSERT_TRUE(event) << "the career has a Demolition event";
+    GameLayer* layer = race(2, 2, 0, event.get());
+    ASSERT_TRUE(layer);
+    layer->createOpponents(0, -1, true, true, 70);
+    ASSERT_TRUE(layer->opponents().empty());
+    startWithThrottle(*layer);
+    runToEnd(*layer, 10000);
+    EXPECT_TRUE(layer->isRaceOver());
+    EXPECT_EQ(layer->hero()->lastRefill(), GameLayer::kDemolitionRefillWithoutOpponents);
+}
+
+TEST_F(GameLayerRaceTest, DemolitionRefill) {
+    struct Case {
+        int opponents, pos, refill;
+    };
+    const Case cases[] = {{4, 5, 0}, {4, 1, 70}, {4, 3, 35}, {1, 1, 70}, {1, 2, 0}, {0, 1, 20}, {0, 3, 20}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GameLayer::demolitionRefill(c.opponents, c.pos), c.refill) << c.opponents << " " << c.pos;
+}
+
+// Each mode's end: by laps (career without an event too), by the intro's high jump, never in training, the
+// credits (which have no HUD) or a licence test (its referee decides).
+TEST_F(GameLayerRaceTest, EndConditionPerMode) {
+    struct Case {
+        int mode;
+        bool endsByLaps;
+        bool endsByJump;
+    };
+    const Case cases[] = {{0, false, false}, {1, false, false}, {2, true, false}, {3, true, false},
+                          {4, true, false},  {5, false, false}, {6, false, true}, {7, false, false}};
+    for (const Case& c : cases) {
+        GameLayer* layer = race(c.mode, 1, 0);
+        ASSERT_TRUE(layer) << c.mode;
+        layer->startRace();
+        Hero& hero = *layer->hero();
+        placeAt(hero, 1.2f * layer->getTerrainLenght());
+        for (int i = 0; i < 3; ++i)
+            layer->update(kDt);
+        EXPECT_EQ(layer->isRaceOver(), c.endsByLaps) << "laps, mode " << c.mode;
+        hero.body()->SetTransform({hero.body()->GetPosition().x, 1000 * Box2DHelper::metersPerPoint()}, 0);
+        hero.setVelocity({30, 0});
+        layer->update(kDt);
+        EXPECT_EQ(layer->isRaceOver(), c.endsByLaps || c.endsByJump) << "jump, mode " << c.mode;
+        EXPECT_LE(layer->gameOverCount(), 1);
+    }
+}
+
+// Ties share the better position; in Last Man Standing a destroyed boat ranks behind every running one.
+TEST_F(GameLayerRaceTest, PositionsTiesAndLastManStanding) {
+    GameLayer* layer = race(3, 3, 3);
+    ASSERT_TRUE(layer);
+    const auto& o = layer->opponents();
+    Hero& hero = *layer->hero();
+    placeAt(hero, 500);
+    placeAt(*o[0], 500);
+    placeAt(*o[1], 900);
+    placeAt(*o[2], 100);
+    EXPECT_EQ(layer->getPosInRaceFor(&hero), 2);
+    EXPECT_EQ(layer->getPosInRaceFor(o[0].get()), 2);
+    EXPECT_EQ(layer->getPosInRaceFor(o[1].get()), 1);
+    EXPECT_EQ(layer->getPosInRaceFor(o[2].get()), 4);
+    o[1]->eliminate();
+    EXPECT_EQ(layer->getPosInRaceFor(o[1].get()), 1) << "distance alone outside Last Man Standing";
+    EXPECT_EQ(layer->getCurrentRacersCount(), 3);
+
+    RefPtr<Event> event = eventOfType(GameLayer::kEventLastManStanding, 3);
+    ASSERT_TRUE(event);
+    GameLayer* lms = race(2, 3, 3, event.get());
+    ASSERT_TRUE(lms);
+    lms->createOpponentsWithArray({event->getPilotsArray().begin(), event->getPilotsArray().begin() + 3},
+                                  true, true);
+    const auto& p = lms->opponents();
+    placeAt(*lms->hero(), 500);
+    placeAt(*p[0], 900);
+    placeAt(*p[1], 2000);
+    placeAt(*p[2], 100);
+    p[1]->eliminate();
+    p[0]->eliminate();
+    EXPECT_EQ(lms->getPosInRaceFor(lms->hero()), 1);
+    EXPECT_EQ(lms->getPosInRaceFor(p[2].get()), 2);
+    EXPECT_EQ(lms->getPosInRaceFor(p[1].get()), 3);
+    EXPECT_EQ(lms->getPosInRaceFor(p[0].get()), 4);
+
+    p[2]->setKillCount(2);
+    lms->hero()->setKillCount(1);
+    EXPECT_EQ(lms->getKillPosInRaceFor(p[2].get()), 1);
+    EXPECT_EQ(lms->getKillPosInRaceFor(lms->hero()), 2);
+    EXPECT_EQ(lms->getKillPosInRaceFor(p[0].get()), 3);
+    EXPECT_EQ(lms->getBestKillCount(), 2);
+}
+
+// Index n (the opponents' count) is the player's boat; anything beyond reads as nothing.
+TEST_F(GameLayerRaceTest, OpponentIndexingReachesThePlayer) {
+    GameLayer* layer = race(3, 3, 2);
+    ASSERT_TRUE(layer);
+    Hero& hero = *layer->hero();
+    placeAt(hero, 321);
+    layer->opponents()[1]->eliminate();
+    EXPECT_FLOAT_EQ(layer->getOpponentPos(2).x, hero.position().x);
+    EXPECT_FLOAT_EQ(layer->getOpponentPos(1).x, layer->opponents()[1]->position().x);
+    EXPECT_FLOAT_EQ(layer->getOpponentPos(3).x, 0);
+    EXPECT_FLOAT_EQ(layer->getOpponentPos(-1).y, 0);
+    EXPECT_TRUE(layer->getOpponentIncapacited(1));
+    EXPECT_FALSE(layer->getOpponentIncapacited(2));
+    EXPECT_FALSE(layer->getOpponentIncapacited(3));
+}
+
+// Touches: the middle counts as the left half; a second finger on the right lifted keeps the throttle.
+TEST_F(GameLayerRaceTest, TouchHalves) {
+    GameLayer* layer = race(4, 3, 0);
+    ASSERT_TRUE(layer);
+    const float half = static_cast<float>(layer->screenW() / 2);
+    VLTouch first(1, {0, 0});
+    VLTouch second(2, {0, 0});
+    EXPECT_FALSE(layer->touchBeganAt(half, 10, &first)) << "the left half before the start";
+    EXPECT_FALSE(layer->isRaceStarted());
+    EXPECT_TRUE(layer->touchBeganAt(half + 1, 10, &first));
+    EXPECT_TRUE(layer->isRaceStarted());
+    EXPECT_TRUE(layer->hero()->isGazButtonPressed());
+    EXPECT_FALSE(layer->touchBeganAt(half + 50, 10, &second)) << "the throttle is held already";
+    layer->touchEndedAt(half + 50, 10, &second);
+    EXPECT_TRUE(layer->hero()->isGazButtonPressed());
+    EXPECT_TRUE(layer->touchBeganAt(half, 10, &second)) << "the middle fires";
+    EXPECT_TRUE(layer->hero()->isGazButtonPressed());
+    layer->touchEndedAt(half + 1, 10, &first);
+    EXPECT_FALSE(layer->hero()->isGazButtonPressed());
+}
+
+// The controller: the first throttle button holds it; others are ignored until it lets go or is pressed
+// again.
+TEST_F(GameLayerRaceTest, ControllerThrottleButtons) {
+    GameLayer* layer = race(4, 3, 0);
+    ASSERT_TRUE(layer);
+    Hero& hero = *layer->hero();
+    layer->handleControl(true, kA);
+    EXPECT_TRUE(hero.isGazButtonPressed());
+    layer->handleControl(true, kR);
+    layer->handleControl(false, kR);
+    EXPECT_TRUE(hero.isGazButtonPressed()) << "Right does not hold it";
+    layer->handleControl(true, kA);
+    EXPECT_FALSE(hero.isGazButtonPressed()) << "a second press of A lets go";
+    layer->handleControl(true, kR);
+    EXPECT_TRUE(hero.isGazButtonPressed());
+    layer->handleControl(false, kR);
+    EXPECT_FALSE(hero.isGazButtonPressed());
+    layer->handleControl(true, kR);
+    layer->handleControl(true, ControlEvent::kPause);
+    EXPECT_FALSE(hero.isGazButtonPressed()) << "the pause lets go of the throttle";
+}
+
+// The lights: green 1.0 to 2.794 s after the first touch; a left-half touch does nothing; a press at or
+// just after green gets the strong boost; a throttle held from before green gets the weak one at the start
+// and is pressed by itself, after which any right-half finger lets go; one lifted early gets nothing.
+TEST_F(GameLayerRaceTest, StartLightsAndBoosts) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        platform::Random::srand(seed);
+        GameLayer* layer = race(3, 3, 0);
+        ASSERT_TRUE(layer);
+        EXPECT_TRUE(layer->touchBeganAt(10, 10, nullptr)) << "any first touch shows the lights";
+        EXPECT_TRUE(layer->isInCountdown());
+        EXPECT_GE(layer->preciseTimeUntilStart(), 1.0f);
+        EXPECT_LE(layer->preciseTimeUntilStart(), 2.7941f);
+    }
+
+    enum class Press { AtGreen, Early, EarlyLifted };
+    for (const Press press : {Press::AtGreen, Press::Early, Press::EarlyLifted}) {
+        platform::Random::srand(5);
+        GameLayer* layer = race(3, 3, 0);
+        ASSERT_TRUE(layer);
+        Hero& hero = *layer->hero();
+        const float w = static_cast<float>(layer->screenW());
+        VLTouch finger(9, {0, 0});
+        layer->touchBeganAt(w - 10, 10, nullptr);
+        EXPECT_FALSE(layer->touchBeganAt(w / 4, 10, &finger)) << "the left half during the lights";
+        EXPECT_EQ(layer->startType(), GameLayer::kStartNone);
+        if (press != Press::AtGreen) {
+            EXPECT_TRUE(layer->touchBeganAt(w - 10, 10, &finger));
+            EXPECT_EQ(layer->startType(), GameLayer::kStartHeldEarly);
+            EXPECT_FALSE(hero.isGazButtonPressed()) << "not before the start";
+            if (press == Press::EarlyLifted)
+                layer->touchEndedAt(w - 10, 10, &finger);
+        }
+        while (layer->preciseTimeUntilStart() - layer->timeSinceLightStart() > 0)
+            layer->update(kDt);
+        if (press == Press::AtGreen) {
+            EXPECT_TRUE(layer->touchBeganAt(w - 10, 10, &finger));
+            EXPECT_TRUE(layer->isRaceStarted());
+            EXPECT_FLOAT_EQ(hero.accelerateBooster(), GameLayer::kStrongBoost);
+            EXPECT_FLOAT_EQ(hero.accelerateBoosterTimer(), GameLayer::kStrongBoostTime);
+            EXPECT_TRUE(hero.isGazButtonPressed());
+            continue;
+        }
+        for (int i = 0; i < 13 && !layer->isRaceStarted(); ++i)
+            layer->update(kDt);
+        EXPECT_TRUE(layer->isRaceStarted()) << "0.2 s after green";
+        if (press == Press::EarlyLifted) {
+            EXPECT_FLOAT_EQ(hero.accelerateBooster(), 1.0f);
+            EXPECT_FALSE(hero.isGazButtonPressed());
+            continue;
+        }
+        EXPECT_FLOAT_EQ(hero.accelerateBooster(), GameLayer::kWeakBoost);
+        EXPECT_TRUE(hero.isGazButtonPressed());
+        EXPECT_TRUE(layer->startedWithoutTouch());
+        VLTouch other(10, {0, 0});
+        layer->touchEndedAt(w - 20, 10, &other);
+        EXPECT_FALSE(hero.isGazButtonPressed()) << "any right-half finger lets go after an automatic start";
+    }
+}
+
+} // namespace
