@@ -2,10 +2,12 @@
 // race layer's update (the water, the boats' motion, the camera), then the node pass short of GL drawing: the
 // splashes' particles stepped and written into their batch, and every sprite batch's dirty quads rewritten
 // (the boats' pixel bodies, the effects). The player's boat holds its throttle, so the camera moves and the
-// course's strip is rebuilt as it goes; after a lap or so the race runs on.
+// course's strip is rebuilt as it goes; after a lap or so the race runs on. The race has started, so the
+// player's boat steps its lap clock and its engine sound every frame, and the laps and positions are checked.
 //
 // "heap_allocations_per_frame" counts the C++ heap allocations during the timed frames (operator new,
 // replaced in this program; the sanitizer build counts none). The boats' motion must make none.
+#include "app/sounds/WKLSounds.h"
 #include "bench/race/course/RetinaStage.h"
 #include "bench/support/CountingAllocator.h"
 #include "career/ProfileSettings.h"
@@ -34,6 +36,8 @@ public:
         if (!RetinaStage::ready())
             return;
         platform::Random::srand(1);
+        // The player's boat plays its engine through the catalogue's audio engine.
+        WKLSounds::sharedInstance();
         ProfileSettings::sharedInstance()->setGame(3, 3, 20, 4, RozaStats::createRozaStatsFromType(23),
                                                    nullptr, "", nullptr, true);
         _hud = HudLayer::node();
@@ -51,6 +55,14 @@ public:
     }
     bool ready() const { return _layer != nullptr; }
     GameLayer& layer() { return *_layer; }
+    // The race started with the player's throttle held, two seconds in.
+    GameLayer& started() {
+        _layer->startRace();
+        _layer->pressGaz();
+        for (int i = 0; i < 120; ++i)
+            _layer->update(kFrame);
+        return *_layer;
+    }
 
     // The node pass of a frame without the GL draw: particles stepped into their batches, dirty quads
     // rewritten into the sprite batches.
@@ -87,10 +99,9 @@ void BM_RaceFrame(benchmark::State& state) {
     Race race(state);
     if (!race.ready())
         return;
-    GameLayer& layer = race.layer();
-    layer.hero()->setIsGazButtonPressed(true);
-    // Warm: every boat has floated, splashed and been drawn once.
-    for (int i = 0; i < 120; ++i) {
+    GameLayer& layer = race.started();
+    // Warm: every boat has splashed and been drawn.
+    for (int i = 0; i < 60; ++i) {
         layer.update(kFrame);
         Race::writeQuads(layer);
     }
@@ -128,5 +139,26 @@ void BM_BoatMotion(benchmark::State& state) {
     reportAllocations(state, before);
 }
 BENCHMARK(BM_BoatMotion)->Unit(benchmark::kMicrosecond);
+
+// The laps and positions of a frame alone: the player's lap check, every opponent's position and lap check,
+// and the ranks that an end of lap forces. They must allocate nothing.
+void BM_LapsAndPositions(benchmark::State& state) {
+    Race race(state);
+    if (!race.ready())
+        return;
+    GameLayer& layer = race.started();
+    const long before = bench::heapAllocations();
+    for (auto _ : state) {
+        layer.checkHeroLap(kFrame);
+        for (const RefPtr<Ship>& opponent : layer.opponents()) {
+            opponent->setRacePosition(layer.getPosInRaceFor(opponent.get()));
+            layer.updateOpponentNewLap(opponent.get());
+        }
+        layer.forceUpdateRacersPos();
+        benchmark::DoNotOptimize(layer.getHeroPosInRace());
+    }
+    reportAllocations(state, before);
+}
+BENCHMARK(BM_LapsAndPositions)->Unit(benchmark::kMicrosecond);
 
 } // namespace
