@@ -215,6 +215,22 @@ TEST_F(HeroTest, EnginePitchClampsAndSkipsTinyChanges) {
     }
 }
 
+// The engine is loudest at rest and quieter towards top speed, and louder again while the throttle is held.
+TEST_F(HeroTest, EngineGainFollowsSpeedAndThrottle) {
+    Hero* boat = hero(3);
+    ASSERT_TRUE(boat);
+    boat->update(kDt);
+    const float atRest = boat->engineGain();
+    ASSERT_GT(atRest, 0);
+    const float base = atRest / 1.3f;
+    boat->setVelocity({boat->effectiveTopSpeed(), 0});
+    boat->update(kDt);
+    EXPECT_NEAR(boat->engineGain(), base * 0.4f, 1e-4);
+    boat->setIsGazButtonPressed(true);
+    boat->update(kDt);
+    EXPECT_NEAR(boat->engineGain(), base * 0.65f, 1e-4);
+}
+
 // Missing passive systems give a factor of 1; an installed one 1 + value/100.
 TEST_F(HeroTest, PassiveSystemFactors) {
     Hero* plain = hero(3, 8);
