@@ -960,13 +960,26 @@ void Ship::activateAccelerateBoost(float factor, float duration) {
     mAccelerateBooster = factor;
     mAccelerateBoosterTimer = duration;
     if (isHeroType() && factor > 1)
-        if (WKLSounds* sounds = WKLSounds::existingInstance())
-            sounds->playSFX(15, false);
+        pumpWaterParticlesColor();
 }
 
 void Ship::stopAccelerateBoost() {
     mAccelerateBooster = 1;
     mAccelerateBoosterTimer = -1;
+    if (isHeroType())
+        restoreParticlesColor();
+}
+
+void Ship::pumpWaterParticlesColor() {
+    if (mParticleSysSplash)
+        mParticleSysSplash->setStartColor(kBoostSplashColor);
+    if (WKLSounds* sounds = WKLSounds::existingInstance())
+        sounds->playSFX(15, false);
+}
+
+void Ship::restoreParticlesColor() {
+    if (mParticleSysSplash)
+        mParticleSysSplash->setStartColor(kSplashColor);
 }
 
 void Ship::manageBoostTimers(float dt) {

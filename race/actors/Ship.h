@@ -180,6 +180,11 @@ public:
     // The thrust factor for `duration` seconds (the start lights' boost or penalty).
     void activateAccelerateBoost(float factor, float duration);
     void stopAccelerateBoost();
+    // The player's splash turns green while a strong start boost lasts, and back to its water colour.
+    static constexpr vlColor4F kBoostSplashColor{0, 1, 0, 1};
+    static constexpr vlColor4F kSplashColor{0.4f, 0.6f, 1, 1};
+    void pumpWaterParticlesColor();
+    void restoreParticlesColor();
     void manageBoostTimers(float dt);
     float accelerateBooster() const { return mAccelerateBooster; }
     float accelerateBoosterTimer() const { return mAccelerateBoosterTimer; }

@@ -406,10 +406,15 @@ TEST_F(ShipTest, LapsAndTheTimeAtTheEndOfTheRace) {
 }
 
 // The start boost holds its factor for its time, then stops once; a boat with no boost pending keeps 1.0.
+// The player's splash is green while a strong boost lasts; a factor of 1.0 leaves it alone.
 TEST_F(ShipTest, StartBoostRunsOutOnce) {
     Ship* ship = boat(5, 50);
     ASSERT_TRUE(ship);
+    ASSERT_TRUE(ship->splash());
+    ship->activateAccelerateBoost(1.0f, 0.1f);
+    EXPECT_FLOAT_EQ(ship->splash()->startColor().g, Ship::kSplashColor.g);
     ship->activateAccelerateBoost(1.5f, 0.1f);
+    EXPECT_FLOAT_EQ(ship->splash()->startColor().g, Ship::kBoostSplashColor.g);
     for (int i = 0; i < 6; ++i)
         ship->manageBoostTimers(kDt);
     EXPECT_FLOAT_EQ(ship->accelerateBooster(), 1.5f);
@@ -417,6 +422,7 @@ TEST_F(ShipTest, StartBoostRunsOutOnce) {
     ship->manageBoostTimers(kDt);
     EXPECT_FLOAT_EQ(ship->accelerateBooster(), 1.0f);
     EXPECT_FLOAT_EQ(ship->accelerateBoosterTimer(), -1.0f);
+    EXPECT_FLOAT_EQ(ship->splash()->startColor().r, Ship::kSplashColor.r);
     ship->manageBoostTimers(kDt);
     EXPECT_FLOAT_EQ(ship->accelerateBoosterTimer(), -1.0f);
 }
