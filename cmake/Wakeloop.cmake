@@ -171,5 +171,8 @@ function(wkl_fuzz name label)
   set(scratch ${CMAKE_BINARY_DIR}/fuzz-scratch/${name})
   add_test(NAME ${name} COMMAND sh -c "mkdir -p '${scratch}' && exec \"$0\" \"$@\""
            $<TARGET_FILE:${name}> -seed=1 -max_total_time=3 -artifact_prefix=${scratch}/ ${scratch} ${seeds})
-  set_tests_properties(${name} PROPERTIES LABELS "${label};fuzz" ENVIRONMENT "${WAKELOOP_TEST_ENV}")
+  # A target that saves what it loaded writes into its own data folders, never into the ones the other tests
+  # share.
+  set_tests_properties(${name} PROPERTIES LABELS "${label};fuzz"
+                       ENVIRONMENT "${WAKELOOP_TEST_ENV};XDG_DATA_HOME=${scratch}/home/data;XDG_CONFIG_HOME=${scratch}/home/config;XDG_CACHE_HOME=${scratch}/home/cache;XDG_STATE_HOME=${scratch}/home/state")
 endfunction()
