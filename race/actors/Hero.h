@@ -34,7 +34,7 @@ public:
     void startRace() {}
     void performActionsEndOfLap(int refill) override;
     void performActionsEndOfRace();
-    void disableBestTime();
+    void disableBestTime() override;
     void enableBestTime();
     void setupBestTime();
     void setBestTimeForNewLap();

@@ -20,6 +20,7 @@
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
 #include "race/actors/HeroContactListener.h"
 #include "race/actors/RaceLayer.h"
 #include "race/actors/Roza.h"
@@ -388,6 +389,26 @@ void Ship::reset() {
         createBox2DBody(mWorld);
     mVelocity = {0, 0};
     mRotationSpeed = 0;
+    mDamageReceived = 0;
+    mCurrentZozazLevel = 1;
+    mShieldBoosterReserve = 0;
+    mStunTimer = 0;
+    mIsStunnedByAoe = false;
+    mIsInAOEStunRange = false;
+    mActiveStunVelocityModif = 1;
+    mTimeSinceLastDamage = 10;
+    mSpeedBooster = 1;
+    mSpeedBoosterTimer = 0;
+    mDamageBooster = 1;
+    mDamageBoosterTimer = 0;
+    mAutoRepairTimer = 0;
+    mIsIncapacited = false;
+    // A revive still pending from before the restart would bring back a boat that is already whole.
+    mReviveTimer = -1;
+    mGameOverTimer = -1;
+    mExplosionTimer = -1;
+    if (mTmxRoza)
+        mTmxRoza->reset(false, false);
     sleep();
 }
 
@@ -951,7 +972,200 @@ RacerInfo::RozaRef* Ship::getRozaRef() const {
 
 void Ship::eliminate() {
     mCanRevive = false;
+    showExplosionAnim();
+}
+
+// ---- Damage, explosion and respawn
+
+int Ship::hittingRocksAt(CGPoint point, float strength, int width) {
+    if (mIsActiveShieldOn)
+        return 1;
+    if (mShieldBoosterReserve > strength) {
+        mShieldBoosterReserve -= strength;
+        return 1;
+    }
+    int result = 0;
+    if (mShieldBoosterReserve > 0) {
+        strength -= mShieldBoosterReserve;
+        turnOffShield();
+        result = 1;
+    }
+    if (strength != 0 && mTmxRoza) {
+        const int count = std::max(1, int(std::lround(strength)));
+        return mTmxRoza->destroyZozazAt(point, width, count);
+    }
+    return result;
+}
+
+int Ship::takeDamageAt(CGPoint point, float damage, int width, bool* shielded) {
+    bool touched = false;
+    int destroyed = 0;
+    if (mIsActiveShieldOn) {
+        touched = true;
+    } else {
+        if (mShieldBoosterReserve > 0 && damage >= 1) {
+            touched = true;
+            if (mShieldBoosterReserve >= damage) {
+                mShieldBoosterReserve -= damage;
+                damage = 0;
+                if (mShieldBoosterReserve <= 0)
+                    turnOffShield();
+            } else {
+                damage = std::trunc(damage - mShieldBoosterReserve);
+                turnOffShield();
+            }
+        }
+        if (damage >= 1 && mTmxRoza) {
+            const int count = std::max(1, int(std::lround(damage * mEffectiveArmorResistance)));
+            destroyed = mTmxRoza->destroyZozazAt(point, width, count);
+            mDamageReceived += float(destroyed);
+        }
+    }
+    if (shielded)
+        *shielded = touched;
+    return destroyed;
+}
+
+void Ship::updateZozazLevel() {
+    const int full = mTmxRoza ? mTmxRoza->zozazOriginalCount() : 0;
+    if (full <= 0) {
+        Log::warning("Ship: a boat without pixels counts as whole");
+        mCurrentZozazLevel = 1;
+        return;
+    }
+    mCurrentZozazLevel = float(mTmxRoza->zozazCurrentCount()) / float(full);
+    if (mCurrentZozazLevel < kExplosionLevel)
+        showExplosionAnim();
+}
+
+float Ship::outOfActionTime() const {
+    const bool onScreen = !isNotOnScreen();
+    const float base = (onScreen && isHeroType()) ? 1.8f : 2.5f;
+    return base - mRespawnTimeReduction;
+}
+
+void Ship::showExplosionAnim() {
+    if (mIsIncapacited)
+        return;
+    if (WKLSounds* sounds = WKLSounds::existingInstance())
+        sounds->playSFX(7, false);
+    Log::info("Ship: type %d explodes", mType);
     mIsIncapacited = true;
+    if (isNotOnScreen()) {
+        triggerExplosion();
+        incapacitedForTime(outOfActionTime());
+        return;
+    }
+    // The pixels fly off once the staggered fire has covered the hull.
+    float latest = 0;
+    for (int i = 0; i < kExplosionSprites - 1; ++i)
+        latest = std::max(latest, float(platform::Random::rand() % 1000) / 3500.0f);
+    mExplosionTimer = latest + 0.4f;
+    incapacitedForTime(outOfActionTime());
+}
+
+void Ship::triggerExplosion() {
+    mExplosionTimer = -1;
+    if (!mIsIncapacited)
+        return;
+    mHasCrazyRotation = false;
+    if (mTmxRoza)
+        mTmxRoza->explosion();
+}
+
+void Ship::incapacitedForTime(float seconds) {
+    incapacitated();
+    if (mCanRevive)
+        mReviveTimer = std::max(1.0f, seconds);
+    else if (isHeroType())
+        mGameOverTimer = kGameOverDelay;
+}
+
+void Ship::incapacitated() {
+    mStunTimer = 0;
+    stopStickEffect();
+    stopParticleSystem(kSplashKind);
+}
+
+void Ship::revive() {
+    mReviveTimer = -1;
+    mIsIncapacited = false;
+    Log::info("Ship: type %d is back", mType);
+    if (mParticleSysSplash && !mIsNotOnScreen)
+        mParticleSysSplash->resetSystem();
+    if (mTmxRoza)
+        mTmxRoza->reset(true, false);
+    mCurrentZozazLevel = 1;
+}
+
+void Ship::disableStuffWhenOutOfScreen() {
+    GameObject::disableStuffWhenOutOfScreen();
+    if (mTmxRoza)
+        mTmxRoza->setIsNotOnScreen(true);
+    stopParticleSystem(kSplashKind);
+}
+
+void Ship::enableStuffWhenOutOfScreen() {
+    GameObject::enableStuffWhenOutOfScreen();
+    if (mTmxRoza)
+        mTmxRoza->setIsNotOnScreen(false);
+    if (mParticleSysSplash && !mIsIncapacited)
+        mParticleSysSplash->resetSystem();
+}
+
+// ---- Boosts, shield and repair
+
+void Ship::activateSpeedBoost() {
+    mSpeedBooster = kSpeedBoost;
+    mSpeedBoosterTimer = kSpeedBoostTime * mPowerUpMultiplier;
+    ++mNbPwerUsed;
+    ++mNbSpeedUsed;
+    if (isHeroType())
+        disableBestTime();
+}
+
+void Ship::activateDamageBoost() {
+    mDamageBooster = kDamageBoost;
+    mDamageBoosterTimer = kDamageBoostTime * mPowerUpMultiplier;
+    ++mNbPwerUsed;
+}
+
+void Ship::activateShield() {
+    mShieldBoosterReserve = kShieldPoints * mPowerUpMultiplier;
+    ++mNbPwerUsed;
+}
+
+void Ship::repairPercent(float percent) {
+    if (mTmxRoza)
+        mTmxRoza->reformPartialyTo(percent, !mIsNotOnScreen);
+}
+
+// ---- Stun
+
+void Ship::addStunTimer(float seconds) {
+    mStunTimer = std::min(kMaxStunTime, mStunTimer + seconds);
+}
+
+void Ship::updateStunTimer(float dt) {
+    if (mStunTimer > 0)
+        mStunTimer = std::max(0.0f, mStunTimer - dt);
+}
+
+float Ship::stunVelocityModifier() {
+    const float timerShare = 1 - 0.4f * mStunTimer / kMaxStunTime;
+    const float area = mIsStunnedByAoe ? std::max(kAoeStunFloor, mActiveStunVelocityModif * 0.98f) : 1.0f;
+    mActiveStunVelocityModif = area;
+    return std::min(timerShare, area);
+}
+
+void Ship::activateStun() {
+    if (mIsStunnedByAoe || mIsIncapacited)
+        return;
+    mIsStunnedByAoe = true;
+}
+
+void Ship::deactivateStun() {
+    mIsStunnedByAoe = false;
 }
 
 // ---- Start boost
@@ -988,6 +1202,11 @@ void Ship::manageBoostTimers(float dt) {
         mSpeedBoosterTimer = 0;
         mSpeedBooster = 1;
     }
+    mDamageBoosterTimer -= dt;
+    if (mDamageBoosterTimer < 0) {
+        mDamageBoosterTimer = 0;
+        mDamageBooster = 1;
+    }
     if (mAccelerateBoosterTimer >= 0)
         mAccelerateBoosterTimer -= dt;
     else if (mAccelerateBoosterTimer > -1)
@@ -996,6 +1215,35 @@ void Ship::manageBoostTimers(float dt) {
 
 void Ship::update(float dt) {
     manageBoostTimers(dt);
+    updateStunTimer(dt);
+    if (mIsInAOEStunRange)
+        activateStun();
+    else
+        deactivateStun();
+    mIsInAOEStunRange = false;
+    if (mExplosionTimer >= 0) {
+        mExplosionTimer -= dt;
+        if (mExplosionTimer < 0)
+            triggerExplosion();
+    }
+    if (mReviveTimer >= 0) {
+        mReviveTimer -= dt;
+        if (mReviveTimer < 0)
+            revive();
+    }
+    if (mGameOverTimer >= 0) {
+        mGameOverTimer -= dt;
+        if (mGameOverTimer < 0)
+            readyForGameOVer();
+    }
+    mTimeSinceLastDamage += dt;
+    if (mAutoRepairRate != 0) {
+        mAutoRepairTimer += dt;
+        if (mAutoRepairTimer >= kAutoRepairPeriod) {
+            mAutoRepairTimer = 0;
+            repairPercent(mAutoRepairRate);
+        }
+    }
     const RaceLayer* race = mGameRef.get();
     if (mType == kOpponent && race && race->isGameStarted() && !race->isRaceOver() && !mOwnRaceIsOver &&
         mStartDelayTime <= 0)

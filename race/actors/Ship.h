@@ -91,7 +91,8 @@ public:
     void createBox2DBody(b2World* world);
     void createStickEffect();
     void setupParticleSystem();
-    // Puts the boat back at rest: no speed, no turning, asleep, its physics body made if it has none.
+    // Puts the boat back at rest: no speed, no turning, asleep, its physics body made if it has none; whole,
+    // unstunned, unshielded, and with no pending revive.
     void reset();
 
     // ---- Motion, once a frame
@@ -115,8 +116,9 @@ public:
     void handleCrazyRotation();
     // Moves the body by dx points and sets it on the water there.
     void shiftInitialPosByX(float dx);
-    // Speed factor of a stun; a stunned boat's timer comes with the damage rules.
-    float stunVelocityModifier() const { return mActiveStunVelocityModif; }
+    // The speed cap factor of a stun: the timer's share and the area stun's decaying factor, the lower one.
+    // Called once a frame: the area factor decays with each call.
+    float stunVelocityModifier();
 
     void sleep();
     void wake();
@@ -172,8 +174,64 @@ public:
     float disablingChance() const { return mDisablingChance; }
     bool isReadyForGameOver() const { return mIsReadyForGameOver; }
     void setIsReadyForGameOver(bool ready) { mIsReadyForGameOver = ready; }
-    // Destroyed for good: it cannot come back and is out of action for the rest of the race.
+    // Destroyed for good: it cannot come back, and explodes.
     void eliminate();
+
+    // ---- Damage, explosion and respawn
+
+    // Below this share of its full pixel count a boat explodes.
+    static constexpr float kExplosionLevel = 0.65f;
+    static constexpr float kMaxStunTime = 6;
+    static constexpr float kAoeStunFloor = 0.6f;
+    static constexpr float kGameOverDelay = 4;
+    static constexpr int kExplosionSprites = 12;
+    // A rock's hit at `point` (from the touch box's corner): shields absorb it first; armour does not apply.
+    // The pixels destroyed, or 1 when a shield took it.
+    int hittingRocksAt(CGPoint point, float strength, int width);
+    // The damage rule a projectile or laser hit goes through: the active shield takes all, the pick-up
+    // shield's reserve takes what it can, armour scales the rest and a hit that gets through destroys at
+    // least one pixel. `shielded` tells whether a shield was touched. The pixels destroyed.
+    int takeDamageAt(CGPoint point, float damage, int width, bool* shielded);
+    // The pixel level after a hit; below kExplosionLevel the boat explodes. A body without pixels counts
+    // as whole (there is nothing to divide by).
+    void updateZozazLevel();
+    float currentZozazLevel() const { return mCurrentZozazLevel; }
+    float damageReceived() const { return mDamageReceived; }
+    void showExplosionAnim();
+    void triggerExplosion();
+    // Out of action, then back after max(1, t) s, or (the player's boat without respawn) game over 4 s on.
+    void incapacitedForTime(float seconds);
+    void incapacitated();
+    void revive();
+    void readyForGameOVer() { mIsReadyForGameOver = true; }
+    void deactivateCanRevive() { mCanRevive = false; }
+    // The time out of action that an explosion now would give: the base less the equipment's reduction.
+    float outOfActionTime() const;
+    // Seconds until the boat comes back, and until game over; negative when none is pending.
+    float reviveTimer() const { return mReviveTimer; }
+    float gameOverTimer() const { return mGameOverTimer; }
+    float explosionTimer() const { return mExplosionTimer; }
+    float shieldBoosterReserve() const { return mShieldBoosterReserve; }
+    void setShieldBoosterReserve(float reserve) { mShieldBoosterReserve = reserve; }
+    bool isActiveShieldOn() const { return mIsActiveShieldOn; }
+    void setIsActiveShieldOn(bool on) { mIsActiveShieldOn = on; }
+    void turnOffShield() { mShieldBoosterReserve = 0; }
+    void setEffectiveArmorResistance(float factor) { mEffectiveArmorResistance = factor; }
+    void setRespawnTimeReduction(float seconds) { mRespawnTimeReduction = seconds; }
+
+    // ---- Stun
+
+    void addStunTimer(float seconds);
+    void updateStunTimer(float dt);
+    float stunTimer() const { return mStunTimer; }
+    // A stunned boat cannot start firing.
+    bool hasStunActive() const { return mStunTimer > 0 || mIsStunnedByAoe; }
+    bool isStunnedByAoe() const { return mIsStunnedByAoe; }
+    float activeStunVelocityModif() const { return mActiveStunVelocityModif; }
+    // Another boat's area stun covers this one this frame.
+    void isInAOEStunRange() { mIsInAOEStunRange = true; }
+    void activateStun();
+    void deactivateStun();
 
     // ---- Start boost
 
@@ -186,6 +244,30 @@ public:
     void pumpWaterParticlesColor();
     void restoreParticlesColor();
     void manageBoostTimers(float dt);
+
+    // ---- Boosts, shield and repair
+
+    static constexpr float kSpeedBoost = 1.13f;
+    static constexpr float kSpeedBoostTime = 12;
+    static constexpr float kDamageBoost = 2;
+    static constexpr float kDamageBoostTime = 20;
+    static constexpr float kShieldPoints = 100;
+    static constexpr float kAutoRepairPeriod = 5;
+    // A new boost restarts its time rather than adding to it.
+    void activateSpeedBoost();
+    void activateDamageBoost();
+    // A new shield replaces what is left of the old one.
+    void activateShield();
+    // Puts back `percent` of the whole body's destroyed pixels.
+    void repairPercent(float percent);
+    float getDamageBonus() const { return mDamageBooster; }
+    float damageBoosterTimer() const { return mDamageBoosterTimer; }
+    float autoRepairTimer() const { return mAutoRepairTimer; }
+    void setAutoRepairRate(float percent) { mAutoRepairRate = percent; }
+    void setPowerUpMultiplier(float multiplier) { mPowerUpMultiplier = multiplier; }
+    float timeSinceLastDamage() const { return mTimeSinceLastDamage; }
+    // A lap with a speed boost is no best time; only the player's boat keeps best times.
+    virtual void disableBestTime() {}
     float accelerateBooster() const { return mAccelerateBooster; }
     float accelerateBoosterTimer() const { return mAccelerateBoosterTimer; }
     float speedBoosterTimer() const { return mSpeedBoosterTimer; }
@@ -212,6 +294,9 @@ public:
     void cleanup() override;
     // The race takes the boat out: its effects stop with it.
     void despawnObject() override;
+    // Off screen the pixel body and the splash rest; back on screen they resume unless out of action.
+    void disableStuffWhenOutOfScreen() override;
+    void enableStuffWhenOutOfScreen() override;
     void setPosition(CGPoint position) override;
     void setRotation(float degrees) override;
     void setVisible(bool visible) override;
@@ -355,4 +440,17 @@ protected:
     float mSpeedBoosterTimer = 0;
     float mAccelerateBoosterTimer = 0;
     RefPtr<Pilot> mPilot;
+
+    float mDamageReceived = 0;
+    float mShieldBoosterReserve = 0;
+    bool mIsActiveShieldOn = false;
+    float mStunTimer = 0;
+    bool mIsStunnedByAoe = false;
+    bool mIsInAOEStunRange = false;
+    // Pending steps of an explosion, counted down by update; negative when none is pending.
+    float mReviveTimer = -1;
+    float mGameOverTimer = -1;
+    float mExplosionTimer = -1;
+    float mDamageBoosterTimer = 0;
+    float mAutoRepairTimer = 0;
 };

@@ -91,6 +91,27 @@ void hashShip(StateHasher& h, const Ship& ship) {
     h.add(ship.timeAtEndOfRace());
     h.add(ship.accelerateBooster());
     h.add(ship.accelerateBoosterTimer());
+    if (const Roza* roza = ship.tmxRoza())
+        h.add(roza->zozazCurrentCount());
+    h.add(ship.currentZozazLevel());
+    h.add(ship.damageReceived());
+    h.add(ship.shieldBoosterReserve());
+    h.add(ship.isActiveShieldOn());
+    h.add(ship.stunTimer());
+    h.add(ship.isStunnedByAoe());
+    h.add(ship.activeStunVelocityModif());
+    h.add(ship.reviveTimer());
+    h.add(ship.gameOverTimer());
+    h.add(ship.explosionTimer());
+    h.add(ship.isReadyForGameOver());
+    h.add(ship.killCount());
+    h.add(ship.crashCount());
+    h.add(ship.speedBooster());
+    h.add(ship.speedBoosterTimer());
+    h.add(ship.getDamageBonus());
+    h.add(ship.damageBoosterTimer());
+    h.add(ship.autoRepairTimer());
+    h.add(ship.timeSinceLastDamage());
 }
 
 } // namespace

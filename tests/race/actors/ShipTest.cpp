@@ -435,3 +435,254 @@ TEST_F(ShipTest, EliminatedBoatCannotRevive) {
     EXPECT_TRUE(ship->isIncapacitated());
     EXPECT_FALSE(ship->canRevive());
 }
+
+// One damage rule: the active shield takes everything, the pick-up shield's reserve takes what it can, and
+// armour scales the rest with at least one pixel for any hit that gets through.
+TEST_F(ShipTest, DamageRuleTable) {
+    struct Case {
+        float reserve;
+        bool activeShield;
+        float armour;
+        float damage;
+        int destroyed;
+        float reserveAfter;
+        bool shielded;
+    };
+    const Case cases[] = {
+        {5, false, 1, 5, 0, 0, true},       // fully absorbed, the shield goes off
+        {3, false, 1, 5, 2, 0, true},       // two get through
+        {0, true, 1, 5, 0, 0, true},        // the active shield takes all
+        {0, false, 0.08f, 5, 1, 0, false},  // 0.4 of a pixel still destroys one
+        {0, false, 0.5f, 5, 3, 0, false},   // 2.5 rounds away from zero
+        {10, false, 1, 0.5f, 0, 10, false}, // under a pixel: nothing, the reserve untouched
+    };
+    for (const Case& c : cases) {
+        Ship* ship = boat(5, 50, GameObject::kOpponent);
+        ASSERT_TRUE(ship);
+        ship->setShieldBoosterReserve(c.reserve);
+        ship->setIsActiveShieldOn(c.activeShield);
+        ship->setEffectiveArmorResistance(c.armour);
+        const int before = ship->tmxRoza()->zozazCurrentCount();
+        bool shielded = false;
+        const int n = ship->takeDamageAt({20, 10}, c.damage, 5, &shielded);
+        SCOPED_TRACE(c.damage);
+        EXPECT_EQ(n, c.destroyed);
+        EXPECT_EQ(before - ship->tmxRoza()->zozazCurrentCount(), c.destroyed);
+        EXPECT_FLOAT_EQ(ship->damageReceived(), float(c.destroyed));
+        EXPECT_FLOAT_EQ(ship->shieldBoosterReserve(), c.reserveAfter);
+        EXPECT_EQ(shielded, c.shielded);
+    }
+}
+
+// Rocks go through the shields but not the armour; a shield that takes the hit reports one.
+TEST_F(ShipTest, RockHitsTable) {
+    struct Case {
+        float reserve;
+        bool activeShield;
+        float strength;
+        int result;
+        float reserveAfter;
+        int destroyed;
+    };
+    const Case cases[] = {
+        {0, true, 1, 1, 0, 0},     {3, false, 1, 1, 2, 0},    {1, false, 1, 1, 0, 0},
+        {0.5f, false, 3, 3, 0, 3}, {0, false, 0.2f, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Ship* ship = boat(5, 50, GameObject::kOpponent);
+        ASSERT_TRUE(ship);
+        ship->setShieldBoosterReserve(c.reserve);
+        ship->setIsActiveShieldOn(c.activeShield);
+        ship->setEffectiveArmorResistance(0.05f);
+        const int before = ship->tmxRoza()->zozazCurrentCount();
+        SCOPED_TRACE(c.strength);
+        EXPECT_EQ(ship->hittingRocksAt({20, 10}, c.strength, 12), c.result);
+        EXPECT_FLOAT_EQ(ship->shieldBoosterReserve(), c.reserveAfter);
+        EXPECT_EQ(before - ship->tmxRoza()->zozazCurrentCount(), c.destroyed);
+    }
+}
+
+// Under 65 % of its pixels a boat explodes, is out of action for its time (at least 1 s) and comes back
+// whole where it was.
+TEST_F(ShipTest, ExplosionOutOfActionTable) {
+    struct Case {
+        int objectType;
+        bool offScreen;
+        float reduction;
+        float outOfAction;
+    };
+    const Case cases[] = {
+        {GameObject::kHero, false, 0, 1.8f},     {GameObject::kHero, true, 0, 2.5f},
+        {GameObject::kOpponent, false, 0, 2.5f}, {GameObject::kOpponent, false, 1, 1.5f},
+        {GameObject::kHero, false, 1.5f, 1.0f},  {GameObject::kOpponent, true, 5, 1.0f},
+    };
+    for (const Case& c : cases) {
+        Ship* ship = boat(5, 50, c.objectType);
+        ASSERT_TRUE(ship);
+        if (c.offScreen)
+            ship->disableStuffWhenOutOfScreen();
+        ship->setRespawnTimeReduction(c.reduction);
+        ship->addStunTimer(3);
+        Roza* roza = ship->tmxRoza();
+        const int full = roza->zozazOriginalCount();
+        // Just above the limit nothing happens.
+        const int keep = int(std::ceil(full * Ship::kExplosionLevel));
+        roza->destroyZozazAt({0, 0}, 1000, full - keep);
+        ship->updateZozazLevel();
+        EXPECT_FALSE(ship->isIncapacitated());
+        roza->destroyZozazAt({0, 0}, 1000, 1);
+        ship->updateZozazLevel();
+        SCOPED_TRACE(c.outOfAction);
+        EXPECT_TRUE(ship->isIncapacitated());
+        EXPECT_FLOAT_EQ(ship->stunTimer(), 0.0f);
+        EXPECT_FLOAT_EQ(ship->reviveTimer(), c.outOfAction);
+        const CGPoint where = ship->position();
+        float t = 0;
+        while (ship->isIncapacitated() && t < 10) {
+            ship->update(kDt);
+            t += kDt;
+        }
+        EXPECT_NEAR(t, c.outOfAction, 2 * kDt);
+        EXPECT_EQ(roza->zozazCurrentCount(), full);
+        EXPECT_FLOAT_EQ(ship->currentZozazLevel(), 1.0f);
+        EXPECT_FLOAT_EQ(ship->position().x, where.x);
+    }
+}
+
+TEST_F(ShipTest, ResetCancelsAPendingRevive) {
+    Ship* ship = boat(5, 50, GameObject::kOpponent);
+    ASSERT_TRUE(ship);
+    ship->showExplosionAnim();
+    ASSERT_GT(ship->reviveTimer(), 0.0f);
+    ship->reset();
+    EXPECT_FALSE(ship->isIncapacitated());
+    EXPECT_LT(ship->reviveTimer(), 0.0f);
+    EXPECT_LT(ship->explosionTimer(), 0.0f);
+    // A second explosion is not started while the first lasts.
+    ship->showExplosionAnim();
+    const float pending = ship->reviveTimer();
+    ship->update(kDt);
+    ship->showExplosionAnim();
+    EXPECT_FLOAT_EQ(ship->reviveTimer(), pending - kDt);
+}
+
+// Without respawn the player's boat is ready for game over 4 s after it explodes; an opponent just stays out.
+TEST_F(ShipTest, NoReviveEndsInGameOverForThePlayerOnly) {
+    Ship* hero = boat(5, 50, GameObject::kHero);
+    Ship* other = boat(5, 50, GameObject::kOpponent);
+    ASSERT_TRUE(hero && other);
+    hero->deactivateCanRevive();
+    hero->showExplosionAnim();
+    other->eliminate();
+    for (int frame = 0; frame < 239; ++frame) {
+        hero->update(kDt);
+        other->update(kDt);
+    }
+    EXPECT_FALSE(hero->isReadyForGameOver());
+    for (int frame = 0; frame < 3; ++frame) {
+        hero->update(kDt);
+        other->update(kDt);
+    }
+    EXPECT_TRUE(hero->isReadyForGameOver());
+    EXPECT_TRUE(hero->isIncapacitated());
+    EXPECT_TRUE(other->isIncapacitated());
+    EXPECT_FALSE(other->isReadyForGameOver());
+    EXPECT_LT(other->reviveTimer(), 0.0f);
+}
+
+// A stun never passes 6 s and slows the boat to 60 % at most; an area stun decays its factor to 0.6 and
+// lets go when the boat leaves the area.
+TEST_F(ShipTest, StunCapFactorAndAreaDecay) {
+    Ship* ship = boat(5, 50, GameObject::kOpponent);
+    ASSERT_TRUE(ship);
+    EXPECT_FALSE(ship->hasStunActive());
+    for (int i = 0; i < 5; ++i)
+        ship->addStunTimer(2.5f);
+    EXPECT_FLOAT_EQ(ship->stunTimer(), Ship::kMaxStunTime);
+    EXPECT_TRUE(ship->hasStunActive());
+    EXPECT_FLOAT_EQ(ship->stunVelocityModifier(), 0.6f);
+    ship->updateStunTimer(3);
+    EXPECT_FLOAT_EQ(ship->stunVelocityModifier(), 0.8f);
+    ship->updateStunTimer(5);
+    EXPECT_FLOAT_EQ(ship->stunTimer(), 0.0f);
+    EXPECT_FALSE(ship->hasStunActive());
+    EXPECT_FLOAT_EQ(ship->stunVelocityModifier(), 1.0f);
+
+    ship->isInAOEStunRange();
+    ship->update(kDt);
+    EXPECT_TRUE(ship->isStunnedByAoe());
+    EXPECT_TRUE(ship->hasStunActive());
+    EXPECT_FLOAT_EQ(ship->stunVelocityModifier(), 0.98f);
+    EXPECT_FLOAT_EQ(ship->stunVelocityModifier(), 0.98f * 0.98f);
+    for (int i = 0; i < 100; ++i)
+        ship->stunVelocityModifier();
+    EXPECT_FLOAT_EQ(ship->stunVelocityModifier(), Ship::kAoeStunFloor);
+    ship->update(kDt);
+    EXPECT_FALSE(ship->isStunnedByAoe());
+    EXPECT_FLOAT_EQ(ship->stunVelocityModifier(), 1.0f);
+
+    // An exploding boat is not stunned by an area.
+    ship->showExplosionAnim();
+    ship->isInAOEStunRange();
+    ship->update(kDt);
+    EXPECT_FALSE(ship->isStunnedByAoe());
+}
+
+// Boosts restart rather than add up, scale with the power-up multiplier and run out to 1.0; a new shield
+// replaces what is left of the old one.
+TEST_F(ShipTest, BoostsRestartAndRunOut) {
+    Ship* ship = boat(5, 50, GameObject::kOpponent);
+    ASSERT_TRUE(ship);
+    ship->setPowerUpMultiplier(1.5f);
+    ship->activateSpeedBoost();
+    ship->manageBoostTimers(5);
+    ship->activateSpeedBoost();
+    EXPECT_FLOAT_EQ(ship->speedBooster(), Ship::kSpeedBoost);
+    EXPECT_FLOAT_EQ(ship->speedBoosterTimer(), Ship::kSpeedBoostTime * 1.5f);
+    ship->activateDamageBoost();
+    EXPECT_FLOAT_EQ(ship->getDamageBonus(), Ship::kDamageBoost);
+    EXPECT_FLOAT_EQ(ship->damageBoosterTimer(), Ship::kDamageBoostTime * 1.5f);
+    ship->activateShield();
+    ship->hittingRocksAt({20, 10}, 40, 12);
+    ship->activateShield();
+    EXPECT_FLOAT_EQ(ship->shieldBoosterReserve(), Ship::kShieldPoints * 1.5f);
+    EXPECT_EQ(ship->nbPwerUsed(), 5);
+    EXPECT_EQ(ship->nbSpeedUsed(), 2);
+
+    ship->manageBoostTimers(Ship::kSpeedBoostTime * 1.5f + 0.01f);
+    EXPECT_FLOAT_EQ(ship->speedBooster(), 1.0f);
+    EXPECT_FLOAT_EQ(ship->speedBoosterTimer(), 0.0f);
+    EXPECT_FLOAT_EQ(ship->getDamageBonus(), Ship::kDamageBoost);
+    ship->manageBoostTimers(Ship::kDamageBoostTime * 1.5f);
+    EXPECT_FLOAT_EQ(ship->getDamageBonus(), 1.0f);
+    EXPECT_FLOAT_EQ(ship->damageBoosterTimer(), 0.0f);
+    ship->turnOffShield();
+    EXPECT_FLOAT_EQ(ship->shieldBoosterReserve(), 0.0f);
+}
+
+// Auto-repair puts back its share every 5 s, and never runs at rate 0.
+TEST_F(ShipTest, AutoRepairEveryFiveSeconds) {
+    for (const float rate : {0.0f, 10.0f}) {
+        Ship* ship = boat(5, 50, GameObject::kOpponent);
+        ASSERT_TRUE(ship);
+        ship->setAutoRepairRate(rate);
+        Roza* roza = ship->tmxRoza();
+        const int full = roza->zozazOriginalCount();
+        const int lost = full / 4;
+        ASSERT_EQ(roza->destroyZozazAt({0, 0}, 1000, lost), lost);
+        SCOPED_TRACE(rate);
+        for (int frame = 0; frame < 299; ++frame)
+            ship->update(kDt);
+        EXPECT_EQ(roza->zozazCurrentCount(), full - lost);
+        for (int frame = 0; frame < 2; ++frame)
+            ship->update(kDt);
+        const int back =
+            rate == 0 ? 0 : int(std::trunc((double(full - lost) / full + 0.1) * full)) - (full - lost);
+        EXPECT_EQ(roza->zozazCurrentCount(), full - lost + back);
+        if (rate == 0) {
+            EXPECT_FLOAT_EQ(ship->autoRepairTimer(), 0.0f);
+        } else {
+            EXPECT_LT(ship->autoRepairTimer(), 2 * kDt);
+        }
+    }
+}
