@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/nodes/VLLayer.h"
+#include "race/course/TileInfos.h"
 
 class GameObject;
 class RaceHud;
 class Terrain;
+class TileWorld;
 class b2World;
 
 // The race layer as the race's objects see it: the course they stand on, its physics world, where the
@@ -35,4 +37,7 @@ public:
     // The race's HUD; null in a race without one (the credits).
     virtual RaceHud* raceHud() const { return nullptr; }
     virtual bool isRaceOver() const { return false; }
+    // The course tile under a point of the world, and the eating of a pick-up tile; nothing without a course.
+    virtual TileInfos getTileInfoAtPoint(CGPoint, TileWorld*) const { return {}; }
+    virtual void eatCoinsAt(const TileInfos&, bool, vlColor4F, TileWorld*) {}
 };

@@ -1140,6 +1140,147 @@ void Ship::repairPercent(float percent) {
         mTmxRoza->reformPartialyTo(percent, !mIsNotOnScreen);
 }
 
+// ---- Collisions with the course
+
+CGRect Ship::getTouchBox() const {
+    const CGSize size = mTmxRoza ? mTmxRoza->contentSize() : CGSize{0, 0};
+    const CGPoint p = position();
+    return {{p.x - size.width / 2, p.y - size.height / 2}, size};
+}
+
+CGRect Ship::getTouchBoxForStun() const {
+    const float k = device();
+    const CGSize size = mTmxRoza ? mTmxRoza->contentSize() : CGSize{0, 0};
+    const CGPoint p = position();
+    return {{p.x - size.width - 300 * k, p.y - size.height - 300 * k}, {600 * k, 600 * k}};
+}
+
+void Ship::initCollisionArray() {
+    if (!mCollisionPointArray.empty())
+        return;
+    const CGSize box = getTouchBox().size;
+    const float tile = float(std::max(1, GlobalSettings::sharedInstance()->TILE_SIZE()));
+    if (isHeroType()) {
+        mCollisionWidthPts = int(std::ceil(box.width / tile)) + 1;
+        mCollisionHeightPts = int(std::ceil(box.height / tile)) + 1;
+    } else {
+        mCollisionWidthPts = 2;
+        mCollisionHeightPts = 2;
+    }
+    mCollisionPointArray.resize(std::size_t(mCollisionWidthPts * mCollisionHeightPts));
+    for (int j = 0; j < mCollisionHeightPts; ++j)
+        for (int i = 0; i < mCollisionWidthPts; ++i)
+            mCollisionPointArray[std::size_t(i + mCollisionWidthPts * j)] = {
+                std::min(float(i) * tile, box.width), std::min(float(j) * tile, box.height)};
+}
+
+void Ship::eatTileAt(const TileInfos& info, int kind, bool animate, vlColor4F colour, TileWorld* world) {
+    if (RaceLayer* race = mGameRef.get())
+        race->eatCoinsAt(info, animate, colour, world);
+    Log::info("Ship: type %d takes a tile of kind %d", mType, kind);
+    if (isHeroType())
+        if (WKLSounds* sounds = WKLSounds::existingInstance())
+            sounds->playSFX(kind == kCoinTile ? 25 : 16, false);
+}
+
+void Ship::checkCollisions() {
+    RaceLayer* race = mGameRef.get();
+    if (mIsIncapacited || !race)
+        return;
+    initCollisionArray();
+    const CGRect box = getTouchBox();
+    Terrain* terrain = race->terrain();
+    TileWorld* world = terrain ? terrain->getWorldAtX(int(box.origin.x)) : nullptr;
+    // The leader takes no power-ups.
+    const bool takesPowerUps = mCurrentPosInRace > 1;
+    for (const CGPoint& probe : mCollisionPointArray) {
+        const TileInfos info =
+            race->getTileInfoAtPoint({box.origin.x + probe.x, box.origin.y + probe.y}, world);
+        switch (info.flag) {
+        case kCoinTile:
+            if (isHeroType())
+                eatTileAt(info, info.flag, true, {0.88f, 0.92f, 0, 1}, world);
+            break;
+        case kAmmoTile:
+        case kBigAmmoTile:
+            if (takesPowerUps) {
+                refillAmmo(info.flag == kAmmoTile ? int(50 * mPowerUpMultiplier) : 100);
+                ++mNbPwerUsed;
+                eatTileAt(info, info.flag, true, {0.4f, 0.4f, 1, 1}, world);
+            }
+            break;
+        case kSpeedTile:
+            if (takesPowerUps) {
+                activateSpeedBoost();
+                eatTileAt(info, info.flag, true, {0.97f, 0.7f, 0.1f, 1}, world);
+            }
+            break;
+        case kDamageTile:
+            if (takesPowerUps) {
+                activateDamageBoost();
+                eatTileAt(info, info.flag, true, {0.9f, 0.2f, 0.2f, 1}, world);
+            }
+            break;
+        case kShieldTile:
+            if (takesPowerUps) {
+                activateShield();
+                eatTileAt(info, info.flag, true, {0.4f, 0.4f, 1, 1}, world);
+            }
+            break;
+        case kRepairTile:
+            if (takesPowerUps) {
+                if (mTmxRoza)
+                    mTmxRoza->reset(true, true);
+                mCurrentZozazLevel = 1;
+                eatTileAt(info, info.flag, true, {0.4f, 0.9f, 0.4f, 1}, world);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void Ship::obstacleCollision(float dt) {
+    RaceLayer* race = mGameRef.get();
+    const float k = device();
+    if (!race || mIsIncapacited || mVelocity.x <= 4 * k)
+        return;
+    Terrain* terrain = race->terrain();
+    const CGPoint p = position();
+    TileWorld* world = terrain ? terrain->getWorldAtX(int(p.x)) : nullptr;
+    struct Probe {
+        CGPoint at;
+        CGPoint force;
+        bool centre;
+    };
+    const Probe probes[] = {
+        {{p.x, p.y - 25 * k}, {-13 * k, 0}, true},
+        {{p.x, p.y + 25 * k}, {-13 * k, -80 * k}, true},
+        {{p.x + 25 * k, p.y}, {-13 * k, 0}, false},
+    };
+    const CGPoint corner = getTouchBox().origin;
+    for (const Probe& probe : probes) {
+        const TileInfos info = race->getTileInfoAtPoint(probe.at, world);
+        if (info.flag != kRockTile)
+            continue;
+        const CGPoint tile = probe.centre ? CGPoint{info.rect.origin.x + info.rect.size.width / 2,
+                                                    info.rect.origin.y + info.rect.size.height / 2}
+                                          : info.pt;
+        const int hit = hittingRocksAt({tile.x - corner.x, tile.y - corner.y}, 1.0f, 12);
+        if (hit < 1)
+            continue;
+        mDamageReceived += float(hit);
+        applyForce(probe.force, dt);
+        Log::info("Ship: type %d hits a rock", mType);
+        updateZozazLevel();
+        if (!mIsIncapacited)
+            if (WKLSounds* sounds = WKLSounds::existingInstance())
+                sounds->playSFX(platform::Random::rand() % 2 == 0 ? 5 : 6, false);
+        return;
+    }
+}
+
 // ---- Stun
 
 void Ship::addStunTimer(float seconds) {

@@ -5,6 +5,7 @@
 #include "engine/core/base/VLTypes.h"
 #include "platform/RefPtr.h"
 #include "race/actors/GameObject.h"
+#include "race/course/TileInfos.h"
 
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ class VLSprite;
 class VLSpriteBatchNode;
 class b2Body;
 class b2World;
+class TileWorld;
 
 // A racing boat: its pixel body (Roza), its physics values converted from the boat record's stats, its
 // physics body, and its motion over the water. The race hands each boat the water height under it and the
@@ -218,6 +220,26 @@ public:
     void turnOffShield() { mShieldBoosterReserve = 0; }
     void setEffectiveArmorResistance(float factor) { mEffectiveArmorResistance = factor; }
     void setRespawnTimeReduction(float seconds) { mRespawnTimeReduction = seconds; }
+
+    // ---- Collisions with the course
+
+    // Tile flags of the course that boats react to.
+    static constexpr int kCoinTile = 2, kAmmoTile = 3, kBigAmmoTile = 4, kSpeedTile = 5, kDamageTile = 6,
+                         kShieldTile = 7, kRepairTile = 8, kRockTile = 9;
+    // The pixel body's rectangle around the node.
+    CGRect getTouchBox() const override;
+    // The reach of this boat's area stun.
+    CGRect getTouchBoxForStun() const;
+    // The grid of points (from the touch box's corner) at which the boat probes the course; built once.
+    void initCollisionArray();
+    const std::vector<CGPoint>& collisionPoints() const { return mCollisionPointArray; }
+    int collisionWidthPts() const { return mCollisionWidthPts; }
+    int collisionHeightPts() const { return mCollisionHeightPts; }
+    // Pick-ups under the probe grid; nothing while out of action.
+    void checkCollisions();
+    void eatTileAt(const TileInfos& info, int kind, bool animate, vlColor4F colour, TileWorld* world);
+    // Rocks ahead, above or below push the boat back and break its hull, at speed only.
+    void obstacleCollision(float dt);
 
     // ---- Stun
 
@@ -453,4 +475,7 @@ protected:
     float mExplosionTimer = -1;
     float mDamageBoosterTimer = 0;
     float mAutoRepairTimer = 0;
+    std::vector<CGPoint> mCollisionPointArray;
+    int mCollisionWidthPts = 0;
+    int mCollisionHeightPts = 0;
 };

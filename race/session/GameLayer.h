@@ -210,8 +210,8 @@ public:
     RaceHud* raceHud() const override;
     // The course's tiles and pick-ups; nothing without a course.
     TileInfos getTileInfoAtPoint(CGPoint point) const;
-    TileInfos getTileInfoAtPoint(CGPoint point, TileWorld* world) const;
-    void eatCoinsAt(const TileInfos& info, bool show, vlColor4F colour, TileWorld* world);
+    TileInfos getTileInfoAtPoint(CGPoint point, TileWorld* world) const override;
+    void eatCoinsAt(const TileInfos& info, bool show, vlColor4F colour, TileWorld* world) override;
     // The track's wave colour; the zero colour without a track.
     vlColor4F getTrackWaveColor(int index) const;
     // In a career event, the licence category of the event's bundle; -1 otherwise.

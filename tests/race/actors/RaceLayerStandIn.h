@@ -5,10 +5,11 @@
 #include "race/course/Terrain.h"
 
 #include <functional>
+#include <vector>
 
 // The race as its boats see it, for tests: a world, water of a chosen height along x, a hero x, a game mode
 // and a started flag, with the bounces it was asked for counted; the laps, the course length, the event type,
-// a HUD and an over flag.
+// a HUD and an over flag; course tiles by point, with the flags of those eaten.
 class RaceLayerStandIn : public RaceLayer {
 public:
     b2World* world() const override { return worldRef; }
@@ -24,6 +25,12 @@ public:
     int currentEventType() const override { return eventType; }
     RaceHud* raceHud() const override { return hud; }
     bool isRaceOver() const override { return over; }
+    TileInfos getTileInfoAtPoint(CGPoint point, TileWorld*) const override {
+        return tiles ? tiles(point) : TileInfos{};
+    }
+    void eatCoinsAt(const TileInfos& info, bool, vlColor4F, TileWorld*) override {
+        eaten.push_back(info.flag);
+    }
 
     b2World* worldRef = nullptr;
     Terrain* course = nullptr;
@@ -38,4 +45,6 @@ public:
     int eventType = -1;
     RaceHud* hud = nullptr;
     bool over = false;
+    std::function<TileInfos(CGPoint)> tiles;
+    std::vector<int> eaten;
 };

@@ -1,6 +1,7 @@
 #include "race/actors/Ship.h"
 
 #include "RaceLayerStandIn.h"
+#include "app/settings/GlobalSettings.h"
 #include "career/RozaStats.h"
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/nodes/VLParticleBatchNode.h"
@@ -684,5 +685,117 @@ TEST_F(ShipTest, AutoRepairEveryFiveSeconds) {
         } else {
             EXPECT_LT(ship->autoRepairTimer(), 2 * kDt);
         }
+    }
+}
+
+// The player's boat probes a grid a tile apart over its hull; the others probe its four corners.
+TEST_F(ShipTest, ProbeGridIsBuiltOnce) {
+    Ship* hero = boat(5, 50, GameObject::kHero);
+    Ship* other = boat(5, 50, GameObject::kOpponent);
+    ASSERT_TRUE(hero && other);
+    const CGSize box = hero->getTouchBox().size;
+    const float tile = float(GlobalSettings::sharedInstance()->TILE_SIZE());
+    hero->initCollisionArray();
+    const int columns = int(std::ceil(box.width / tile)) + 1;
+    const int rows = int(std::ceil(box.height / tile)) + 1;
+    ASSERT_EQ(hero->collisionWidthPts(), columns);
+    ASSERT_EQ(hero->collisionHeightPts(), rows);
+    const CGPoint last = hero->collisionPoints().back();
+    EXPECT_FLOAT_EQ(last.x, box.width);
+    EXPECT_FLOAT_EQ(last.y, box.height);
+    EXPECT_FLOAT_EQ(hero->collisionPoints()[1].x, std::min(tile, box.width));
+    const CGPoint* first = hero->collisionPoints().data();
+    hero->initCollisionArray();
+    EXPECT_EQ(hero->collisionPoints().data(), first);
+    other->initCollisionArray();
+    EXPECT_EQ(other->collisionPoints().size(), 4u);
+}
+
+// Coins go to the player's boat only; power-ups to any boat behind the leader.
+TEST_F(ShipTest, PickUpsByFlagAndPosition) {
+    struct Case {
+        int objectType;
+        int position;
+        int flag;
+        bool eaten;
+    };
+    const Case cases[] = {
+        {GameObject::kHero, 1, Ship::kCoinTile, true},
+        {GameObject::kOpponent, 2, Ship::kCoinTile, false},
+        {GameObject::kHero, 1, Ship::kSpeedTile, false},
+        {GameObject::kHero, 2, Ship::kSpeedTile, true},
+        {GameObject::kOpponent, 3, Ship::kShieldTile, true},
+        {GameObject::kOpponent, 1, Ship::kAmmoTile, false},
+        {GameObject::kOpponent, 2, Ship::kAmmoTile, true},
+        {GameObject::kOpponent, 2, Ship::kBigAmmoTile, true},
+        {GameObject::kOpponent, 2, Ship::kDamageTile, true},
+        {GameObject::kHero, 2, Ship::kRepairTile, true},
+    };
+    for (const Case& c : cases) {
+        Ship* ship = boat(5, 50, c.objectType);
+        ASSERT_TRUE(ship);
+        ship->setPowerUpMultiplier(1.5f);
+        ship->setRacePosition(c.position);
+        ship->tmxRoza()->destroyZozazAt({0, 0}, 1000, 5);
+        _race->eaten.clear();
+        // One tile under the boat's corner.
+        const CGPoint corner = ship->getTouchBox().origin;
+        _race->tiles = [&](CGPoint p) {
+            return p == corner ? TileInfos{p, {p, {32, 32}}, c.flag} : TileInfos{};
+        };
+        ship->checkCollisions();
+        SCOPED_TRACE(testing::Message() << c.objectType << " at " << c.position << " flag " << c.flag);
+        EXPECT_EQ(_race->eaten.size(), c.eaten ? 1u : 0u);
+        EXPECT_EQ(ship->nbPwerUsed(),
+                  (c.eaten && c.flag != Ship::kCoinTile && c.flag != Ship::kRepairTile) ? 1 : 0);
+        if (c.flag == Ship::kAmmoTile || c.flag == Ship::kBigAmmoTile) {
+            EXPECT_EQ(ship->lastRefill(), c.eaten ? (c.flag == Ship::kAmmoTile ? 75 : 100) : 0);
+        }
+        if (c.flag == Ship::kShieldTile) {
+            EXPECT_FLOAT_EQ(ship->shieldBoosterReserve(), 150.0f);
+        }
+        if (c.flag == Ship::kRepairTile) {
+            EXPECT_EQ(ship->tmxRoza()->zozazCurrentCount(), ship->tmxRoza()->zozazOriginalCount());
+        }
+    }
+    // Out of action nothing is taken.
+    Ship* ship = boat(5, 50, GameObject::kHero);
+    ASSERT_TRUE(ship);
+    _race->eaten.clear();
+    _race->tiles = [](CGPoint p) { return TileInfos{p, {p, {32, 32}}, Ship::kCoinTile}; };
+    ship->showExplosionAnim();
+    ship->checkCollisions();
+    EXPECT_TRUE(_race->eaten.empty());
+}
+
+// Rocks matter at speed only; each probe pushes its own way, and the first hit ends the check.
+TEST_F(ShipTest, RocksByProbeAndSpeed) {
+    struct Case {
+        float vx;
+        float rockDy; // where the rock is, from the boat: below, above, ahead
+        float rockDx;
+        CGPoint push;
+    };
+    const Case cases[] = {
+        {4, -25, 0, {0, 0}},  {5, -25, 0, {-13, 0}}, {5, 25, 0, {-13, -80}},
+        {5, 0, 25, {-13, 0}}, {5, 0, 0, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        Ship* ship = boat(5, 50, GameObject::kOpponent);
+        ASSERT_TRUE(ship);
+        ship->setPosition({200, 200});
+        const CGPoint rock{200 + c.rockDx, 200 + c.rockDy};
+        _race->tiles = [&](CGPoint p) {
+            return p == rock ? TileInfos{p, {{p.x - 16, p.y - 16}, {32, 32}}, Ship::kRockTile} : TileInfos{};
+        };
+        ship->setVelocity({c.vx, 0});
+        const int before = ship->tmxRoza()->zozazCurrentCount();
+        ship->obstacleCollision(1);
+        const bool hit = c.push.x != 0;
+        SCOPED_TRACE(testing::Message() << c.vx << " " << c.rockDx << "," << c.rockDy);
+        EXPECT_FLOAT_EQ(ship->velocity().x, c.vx + c.push.x * Ship::kForceFactor);
+        EXPECT_FLOAT_EQ(ship->velocity().y, c.push.y * Ship::kForceFactor);
+        EXPECT_EQ(before - ship->tmxRoza()->zozazCurrentCount(), hit ? 1 : 0);
+        EXPECT_FLOAT_EQ(ship->damageReceived(), hit ? 1.0f : 0.0f);
     }
 }
