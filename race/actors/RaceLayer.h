@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/base/VLTypes.h"
 #include "engine/nodes/VLLayer.h"
 #include "race/course/TileInfos.h"
 
