@@ -28,7 +28,6 @@ struct Extensions {
     PFNGLBINDVERTEXARRAYOESPROC bindVertexArray = nullptr;
     PFNGLMAPBUFFEROESPROC mapBuffer = nullptr;
     PFNGLUNMAPBUFFEROESPROC unmapBuffer = nullptr;
-    PFNGLMAPBUFFERRANGEEXTPROC mapBufferRange = nullptr;
     PFNGLDISCARDFRAMEBUFFEREXTPROC discardFramebuffer = nullptr;
 };
 
@@ -63,9 +62,6 @@ const Extensions& extensions() {
         table.unmapBuffer = lookUp<PFNGLUNMAPBUFFEROESPROC>(list, "GL_OES_mapbuffer", "glUnmapBufferOES");
         if (!table.mapBuffer || !table.unmapBuffer)
             table.mapBuffer = nullptr, table.unmapBuffer = nullptr;
-        else
-            table.mapBufferRange =
-                lookUp<PFNGLMAPBUFFERRANGEEXTPROC>(list, "GL_EXT_map_buffer_range", "glMapBufferRangeEXT");
         table.discardFramebuffer = lookUp<PFNGLDISCARDFRAMEBUFFEREXTPROC>(list, "GL_EXT_discard_framebuffer",
                                                                           "glDiscardFramebufferEXT");
     }
@@ -185,10 +181,6 @@ bool VLGLShim::hasMapBuffer() {
     return extensions().mapBuffer != nullptr;
 }
 
-bool VLGLShim::hasMapBufferRange() {
-    return extensions().mapBufferRange != nullptr;
-}
-
 bool VLGLShim::hasDiscardFramebuffer() {
     return extensions().discardFramebuffer != nullptr;
 }
@@ -213,10 +205,6 @@ void VLGLShim::bindVertexArray(GLuint array) {
 
 void* VLGLShim::mapBuffer(GLenum target, GLenum access) {
     return extensions().mapBuffer ? extensions().mapBuffer(target, access) : nullptr;
-}
-
-void* VLGLShim::mapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
-    return extensions().mapBufferRange ? extensions().mapBufferRange(target, offset, length, access) : nullptr;
 }
 
 GLboolean VLGLShim::unmapBuffer(GLenum target) {

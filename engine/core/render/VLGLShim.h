@@ -58,15 +58,12 @@ public:
     // Extensions. Each `has` reads the driver once (a context must be current on the first question).
     static bool hasVertexArrayObjects();
     static bool hasMapBuffer();
-    // Mapping part of a buffer (needs buffer mapping too, for the unmap).
-    static bool hasMapBufferRange();
     static bool hasDiscardFramebuffer();
     // Without the extension these do nothing (bind) or hand out 0 / null.
     static void genVertexArrays(GLsizei count, GLuint* arrays);
     static void deleteVertexArrays(GLsizei count, const GLuint* arrays);
     static void bindVertexArray(GLuint array);
     static void* mapBuffer(GLenum target, GLenum access);
-    static void* mapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access);
     static GLboolean unmapBuffer(GLenum target);
     static void discardFramebuffer(GLenum target, GLsizei count, const GLenum* attachments);
 

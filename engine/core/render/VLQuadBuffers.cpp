@@ -7,11 +7,6 @@
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -20,23 +15,6 @@ constexpr std::size_t kVertexStride = sizeof(vlV3F_C4B_T2F);
 
 const void* byteOffset(std::size_t offset) {
     return reinterpret_cast<const void*>(offset);
-}
-
-// Copies whole quads with non-temporal stores where the target allows them; a plain copy otherwise.
-void copyStreaming(void* target, const void* source, std::size_t bytes) {
-#if defined(__SSE2__)
-    static_assert(kQuadBytes % 16 == 0);
-    if (reinterpret_cast<std::uintptr_t>(target) % 16 == 0 && bytes % 16 == 0) {
-        auto* to = static_cast<__m128i*>(target);
-        const auto* from = static_cast<const __m128i*>(source);
-        for (std::size_t i = 0, n = bytes / 16; i < n; ++i)
-            _mm_stream_si128(to + i, _mm_loadu_si128(from + i));
-        // The streamed lines are seen by whoever reads the buffer next, the driver's threads included.
-        _mm_sfence();
-        return;
-    }
-#endif
-    std::memcpy(target, source, bytes);
 }
 
 } // namespace
@@ -137,30 +115,6 @@ void VLQuadBuffers::upload(const Quad* quads, std::size_t capacity, std::size_t 
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kQuadBytes),
                         static_cast<GLsizeiptr>(count * kQuadBytes), quads + first);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-void VLQuadBuffers::stream(const Quad* quads, std::size_t capacity, std::size_t first, std::size_t count,
-                           GLenum usage) {
-    if (capacity != _storeQuads || !count || first >= capacity || !VLGLShim::hasMapBufferRange()) {
-        upload(quads, capacity, first, count, usage);
-        return;
-    }
-    count = std::min(count, capacity - first);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    // Not unsynchronised: a draw still reading the buffer finishes first, as it would before a sub-data.
-    void* range = VLGLShim::mapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kQuadBytes),
-                                           static_cast<GLsizeiptr>(count * kQuadBytes),
-                                           GL_MAP_WRITE_BIT_EXT | GL_MAP_INVALIDATE_RANGE_BIT_EXT);
-    bool sent = false;
-    if (range) {
-        copyStreaming(range, quads + first, count * kQuadBytes);
-        // False when the store was lost while mapped: then it is written again the ordinary way.
-        sent = VLGLShim::unmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
-    }
-    if (!sent)
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kQuadBytes),
-                        static_cast<GLsizeiptr>(count * kQuadBytes), quads + first);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

@@ -34,10 +34,6 @@ public:
     // frame costs the driver an allocation (and, on Mesa, a zero fill) as large as the whole capacity. A
     // store of another size is made anew with all `capacity` quads.
     void upload(const Quad* quads, std::size_t capacity, std::size_t first, std::size_t count, GLenum usage);
-    // As upload, for quads that were just written and that the CPU will not read again before the next
-    // rewrite: where the driver maps a range of a buffer, they are copied into it with stores that bypass the
-    // cache, so the buffer's lines are not read in first only to be overwritten whole.
-    void stream(const Quad* quads, std::size_t capacity, std::size_t first, std::size_t count, GLenum usage);
     // Draws `count` quads from `start` with the texture, program and blend function already set.
     void drawQuads(std::size_t count, std::size_t start) const;
     void deleteGLObjects();

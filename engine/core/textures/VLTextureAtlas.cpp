@@ -215,7 +215,7 @@ bool VLTextureAtlas::sendRewrittenQuads(unsigned begin, unsigned end) {
     if (end > _totalQuads)
         _totalQuads = end;
     _dirty = true;
-    _buffers.stream(_quads.data(), _capacity, begin, end - begin, GL_DYNAMIC_DRAW);
+    _buffers.upload(_quads.data(), _capacity, begin, end - begin, GL_DYNAMIC_DRAW);
     return true;
 }
 
