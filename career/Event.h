@@ -24,7 +24,13 @@ class Pilot;
 class Event : public Ref {
 public:
     static constexpr int kEventCount = 100;
+    // Event types that the race's rules tell apart.
+    static constexpr int kEliminationsType = 1;
+    static constexpr int kLastManStandingType = 2;
+    static constexpr int kDemolitionType = 3;
+    static constexpr int kCeasefireType = 4;
     static constexpr int kChampionshipType = 5;
+    static constexpr int kCarnageType = 7;
     // The largest magnitude a stored entry may have: beyond it a place no longer fits an int, and no time
     // or place means anything.
     static constexpr double kMaxStoredMagnitude = 1e9;

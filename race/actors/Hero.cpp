@@ -7,6 +7,7 @@
 #include "audio/VASoundSource.h"
 #include "career/BestStat.h"
 #include "career/BestTimesDictionary.h"
+#include "career/Event.h"
 #include "career/GameSettings.h"
 #include "career/GlobalDataManager.h"
 #include "career/PassiveSystem.h"
@@ -23,10 +24,6 @@
 using platform::Log;
 
 namespace {
-
-// Event types the player's boat treats apart.
-constexpr int kEventDemolition = 3;
-constexpr int kEventCeasefire = 4;
 
 // Passive-system types.
 constexpr int kToolMultiplier = 1;
@@ -300,7 +297,7 @@ void Hero::saveBestTime() {
 void Hero::disableBestTime() {
     mIsBestTimeDisabled = true;
     const RaceLayer* race = mGameRef.get();
-    if (race && race->currentEventType() != kEventDemolition)
+    if (race && race->currentEventType() != Event::kDemolitionType)
         if (RaceHud* hud = race->raceHud())
             hud->setBestTimeDisabledLook(true);
 }
@@ -334,7 +331,7 @@ void Hero::performActionsEndOfRace() {
     if (mode != GameSettings::kLicenseTest)
         resetLap();
     const RaceLayer* race = mGameRef.get();
-    if (mode == GameSettings::kCareerEvent && race && race->currentEventType() != kEventCeasefire &&
+    if (mode == GameSettings::kCareerEvent && race && race->currentEventType() != Event::kCeasefireType &&
         !mHasFired)
         mHasNotFiredInARaceWithGuns = true;
 }

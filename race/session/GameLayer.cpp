@@ -765,14 +765,14 @@ void GameLayer::updateNewHeroLapCareer(int lap) {
     const int eventType = currentEventType();
     const int n = static_cast<int>(mOpponents.size());
     if (lap < mMaxLaps && !ready) {
-        if (eventType == kEventDemolition) {
+        if (eventType == Event::kDemolitionType) {
             forceUpdateRacersPos();
             refill = demolitionRefill(n, hero.currentPos());
-        } else if (eventType == kEventCarnage) {
+        } else if (eventType == Event::kCarnageType) {
             refill = kCarnageRefill;
         }
     }
-    if (eventType == kEventEliminations) {
+    if (eventType == Event::kEliminationsType) {
         forceUpdateRacersPos();
         const int target = n + 2 - lap;
         if (hero.currentPos() == target) {
@@ -794,7 +794,7 @@ void GameLayer::updateNewHeroLapCareer(int lap) {
     }
     hero.performActionsEndOfLap(refill);
     if (RaceHud* hud = raceHud())
-        hud->updateLapLbl(hero.currentLap() + 1, mMaxLaps, eventType != kEventEliminations);
+        hud->updateLapLbl(hero.currentLap() + 1, mMaxLaps, eventType != Event::kEliminationsType);
 }
 
 void GameLayer::updateNewHeroLap(float, int lap) {
@@ -843,10 +843,10 @@ void GameLayer::updateOpponentNewLap(Ship* opponent) {
     int refill = kLapRefill;
     if (mCurrentGameMode == GameSettings::kCareerEvent) {
         const int eventType = currentEventType();
-        if (eventType == kEventDemolition) {
+        if (eventType == Event::kDemolitionType) {
             forceUpdateRacersPos();
             refill = demolitionRefill(static_cast<int>(mOpponents.size()), mHero ? mHero->currentPos() : 1);
-        } else if (eventType == kEventCarnage) {
+        } else if (eventType == Event::kCarnageType) {
             refill = kCarnageRefill;
         }
     }
@@ -858,7 +858,7 @@ void GameLayer::updateOpponentNewLap(Ship* opponent) {
 int GameLayer::getPosInRaceFor(const Ship* racer) const {
     if (!racer)
         return 0;
-    const bool lastManStanding = currentEventType() == kEventLastManStanding;
+    const bool lastManStanding = currentEventType() == Event::kLastManStandingType;
     const float x = racer->position().x;
     auto ahead = [&](const Ship& other) {
         if (lastManStanding)
@@ -1001,7 +1001,7 @@ void GameLayer::endGameThread() {
     forceUpdateRacersPos();
     int place = hero.currentPos();
     if (mCurrentGameMode == GameSettings::kCareerEvent) {
-        if (currentEventType() == kEventDemolition)
+        if (currentEventType() == Event::kDemolitionType)
             place = hero.currentKillPos();
         hero.setEndGameStatsFor(place);
         hero.submitOtherLeaderboards();

@@ -71,11 +71,6 @@ public:
     // The intro ends on a jump this high (phone points) at this speed or more.
     static constexpr float kIntroJumpHeight = 350;
     static constexpr float kIntroJumpSpeed = 18;
-    // Event types the race rules tell apart.
-    static constexpr int kEventEliminations = 1;
-    static constexpr int kEventLastManStanding = 2;
-    static constexpr int kEventDemolition = 3;
-    static constexpr int kEventCarnage = 7;
     // Grid spacing in phone points.
     static constexpr float kGridHero = -50;
     static constexpr float kGridSpacing = 270;

@@ -74,9 +74,8 @@ protected:
         GlobalDataManager* data = GlobalDataManager::sharedInstance();
         const int rozaClass = RozaStats::createRozaStatsFromType(5)->rozaInfos().rozaClass;
         data->bestTimesDic()->addBestTime(3, rozaClass, 5, 4, 0);
-        for (const int type :
-             {GameLayer::kEventEliminations, GameLayer::kEventLastManStanding, GameLayer::kEventDemolition})
-            if (const RefPtr<Event> event = eventOfType(type, type == GameLayer::kEventEliminations ? 5 : 0))
+        for (const int type : {Event::kEliminationsType, Event::kLastManStandingType, Event::kDemolitionType})
+            if (const RefPtr<Event> event = eventOfType(type, type == Event::kEliminationsType ? 5 : 0))
                 data->bestTimesDic()->addBestTime(3, rozaClass, 5, event->trackName(), 0);
         GameKitManager::sharedInstance()->submitOtherLeaderboards();
         GameKitManager::sharedInstance()->submitTrackLeaderboards(30, 4);
@@ -212,7 +211,7 @@ TEST_F(GameLayerRaceTest, IdleOpponentsGetExtrapolatedTimes) {
 // Eliminations with 5 opponents: after lap 1 the racer in position 6 drops out, after lap 2 position 5,
 // and only real eliminations are announced; a player in the target position ends the race at once.
 TEST_F(GameLayerRaceTest, EliminationsDropTheLastRacers) {
-    RefPtr<Event> event = eventOfType(GameLayer::kEventEliminations, 5);
+    RefPtr<Event> event = eventOfType(Event::kEliminationsType, 5);
     ASSERT_TRUE(event) << "the career has an Eliminations event";
     ASSERT_EQ(event->getPilotsArray().size(), 5u);
     GameLayer* layer = race(2, 3, 5, event.get());
@@ -241,7 +240,7 @@ TEST_F(GameLayerRaceTest, EliminationsDropTheLastRacers) {
 
 // A Demolition event without opponents has nobody to share the lap's ammunition with: the default refill.
 TEST_F(GameLayerRaceTest, DemolitionWithoutOpponentsEnds) {
-    RefPtr<Event> event = eventOfType(GameLayer::kEventDemolition, 0);
+    RefPtr<Event> event = eventOfType(Event::kDemolitionType, 0);
     ASSERT_TRUE(event) << "the career has a Demolition event";
     GameLayer* layer = race(2, 2, 0, event.get());
     ASSERT_TRUE(layer);
@@ -307,7 +306,7 @@ TEST_F(GameLayerRaceTest, PositionsTiesAndLastManStanding) {
     EXPECT_EQ(layer->getPosInRaceFor(o[1].get()), 1) << "distance alone outside Last Man Standing";
     EXPECT_EQ(layer->getCurrentRacersCount(), 3);
 
-    RefPtr<Event> event = eventOfType(GameLayer::kEventLastManStanding, 3);
+    RefPtr<Event> event = eventOfType(Event::kLastManStandingType, 3);
     ASSERT_TRUE(event);
     GameLayer* lms = race(2, 3, 3, event.get());
     ASSERT_TRUE(lms);
