@@ -27,6 +27,7 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "race/actors/Hero.h"
+#include "race/actors/Projectile.h"
 #include "race/actors/Roza.h"
 #include "race/actors/Ship.h"
 #include "race/course/QVParticleRain.h"
@@ -231,6 +232,8 @@ bool GameLayer::applyPlan(const RaceSetupPlan& plan) {
     }
     mTerrain = terrain;
     addChild(terrain, 0);
+    // The shots' batch stands in this course before any boat or gun draws into it.
+    Projectile::PreloadWithBaseNode(terrain, this);
     mSky = Sky::skyWithTextureSize(256, mTrack.get(), terrain->lenght());
     if (mSky)
         addChild(mSky.get(), kSkyZ);

@@ -3,6 +3,7 @@
 #include "app/sounds/WKLSounds.h"
 #include "engine/core/textures/VLTextureCache.h"
 #include "platform/Log.h"
+#include "race/actors/Projectile.h"
 #include "race/actors/Ship.h"
 #include "race/course/Sky.h"
 #include "race/course/Terrain.h"
@@ -54,6 +55,7 @@ bool SceneGame::load() {
 
 void SceneGame::cleanBatchNodes() {
     Ship::CleanBatchNode();
+    Projectile::CleanBatchNode();
     TerrainAnimation::ClearBatchNode();
     Terrain::ClearBatchNode();
     Sky::ClearBatchNode();

@@ -20,7 +20,7 @@ public:
     // Quiets the sounds of the last screen, lets the former race's shared batches go, and builds the HUD and
     // the race layer.
     [[nodiscard]] bool load();
-    // The batches the boats, the course and the sky share across races.
+    // The batches the boats, their shots, the course and the sky share across races.
     static void cleanBatchNodes();
 
     void onEnter() override;
