@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/base/VLGeometry.h"
 #include "engine/core/base/VLTypes.h"
 #include "engine/nodes/VLLayer.h"
 #include "race/course/TileInfos.h"
@@ -35,6 +36,12 @@ public:
     virtual int getTrackName() const { return -1; }
     // The race's event type in a career event, -1 otherwise.
     virtual int currentEventType() const { return -1; }
+    // In a career event, the licence category of the event's bundle; -1 otherwise.
+    virtual int getCurrentCategory() const { return -1; }
+    // The race's opponents; index getOpponentsCount() is the player's boat. Beyond it, (0, 0) and NO.
+    virtual int getOpponentsCount() const { return 0; }
+    virtual CGPoint getOpponentPos(int) const { return CGPoint{0, 0}; }
+    virtual bool getOpponentIncapacited(int) const { return false; }
     // The race's HUD; null in a race without one (the credits).
     virtual RaceHud* raceHud() const { return nullptr; }
     virtual bool isRaceOver() const { return false; }

@@ -1177,7 +1177,7 @@ void Ship::initCollisionArray() {
 void Ship::eatTileAt(const TileInfos& info, int kind, bool animate, vlColor4F colour, TileWorld* world) {
     if (RaceLayer* race = mGameRef.get())
         race->eatCoinsAt(info, animate, colour, world);
-    Log::info("Ship: type %d takes a tile of kind %d", mType, kind);
+    Log::debug("Ship: type %d takes a tile of kind %d", mType, kind);
     if (isHeroType())
         if (WKLSounds* sounds = WKLSounds::existingInstance())
             sounds->playSFX(kind == kCoinTile ? 25 : 16, false);
@@ -1272,7 +1272,7 @@ void Ship::obstacleCollision(float dt) {
             continue;
         mDamageReceived += float(hit);
         applyForce(probe.force, dt);
-        Log::info("Ship: type %d hits a rock", mType);
+        Log::debug("Ship: type %d hits a rock", mType);
         updateZozazLevel();
         if (!mIsIncapacited)
             if (WKLSounds* sounds = WKLSounds::existingInstance())
@@ -1385,8 +1385,4 @@ void Ship::update(float dt) {
             repairPercent(mAutoRepairRate);
         }
     }
-    const RaceLayer* race = mGameRef.get();
-    if (mType == kOpponent && race && race->isGameStarted() && !race->isRaceOver() && !mOwnRaceIsOver &&
-        mStartDelayTime <= 0)
-        mCurrentTimeInLap += dt;
 }

@@ -293,7 +293,7 @@ public:
     float accelerateBooster() const { return mAccelerateBooster; }
     float accelerateBoosterTimer() const { return mAccelerateBoosterTimer; }
     float speedBoosterTimer() const { return mSpeedBoosterTimer; }
-    // The boost timers; a computer-driven boat's lap clock runs here while the race does.
+    // The boost, stun, explosion and repair timers.
     void update(float dt) override;
 
     // ---- What the screens read (RacerInfo)

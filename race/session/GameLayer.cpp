@@ -5,6 +5,7 @@
 #include "app/shell/ControlEvent.h"
 #include "app/shell/ControlProfile.h"
 #include "app/shell/RootViewController.h"
+#include "app/shell/Tools.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/Event.h"
 #include "career/EventBundle.h"
@@ -27,6 +28,7 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "race/actors/Hero.h"
+#include "race/actors/Opponent.h"
 #include "race/actors/Projectile.h"
 #include "race/actors/Roza.h"
 #include "race/actors/Ship.h"
@@ -63,6 +65,26 @@ public:
 private:
     std::uint64_t mHash = 14695981039346656037ull;
 };
+
+// What the computer driver decided and drew: its targets, its mood, the bump it last passed with its speed
+// error, its rubber band and its weapon decisions.
+void hashDriver(StateHasher& h, const Opponent& opponent) {
+    h.add(opponent.aiHeightTarget());
+    h.add(opponent.aiCurrentHeightTarget());
+    h.add(opponent.aiSpeedTarget());
+    h.add(opponent.aiCurrentSpeedTarget());
+    h.add(opponent.aiMistakeProb());
+    h.add(opponent.aiVarianceByTrack());
+    h.add(opponent.aiShift());
+    h.add(opponent.oppoEndPos());
+    h.add(opponent.started());
+    h.add(opponent.currentBump());
+    h.add(opponent.speedOffset());
+    h.add(opponent.elasticProb());
+    h.add(opponent.aiListSize());
+    h.add(opponent.firesPrimary());
+    h.add(opponent.firesSecondary());
+}
 
 void hashShip(StateHasher& h, const Ship& ship) {
     if (const b2Body* body = ship.body()) {
@@ -113,6 +135,9 @@ void hashShip(StateHasher& h, const Ship& ship) {
     h.add(ship.damageBoosterTimer());
     h.add(ship.autoRepairTimer());
     h.add(ship.timeSinceLastDamage());
+    h.add(ship.startDelayTime());
+    if (const auto* opponent = dynamic_cast<const Opponent*>(&ship))
+        hashDriver(h, *opponent);
 }
 
 } // namespace
@@ -298,30 +323,39 @@ Hero* GameLayer::buildHero(RozaStats* roza) {
     return Hero::heroWithRoza(mHeroRoza.get(), this, mAreGunsEnabled);
 }
 
-Ship* GameLayer::buildOpponent(int rozaType, bool guns, bool revive) {
-    if (Ship* ship = Ship::shipWithType(rozaType, this, guns, -1, -1, 0, revive, GameObject::kOpponent))
-        return ship;
+Opponent* GameLayer::buildOpponent(int rozaType, bool guns, bool revive) {
+    if (Opponent* opponent = Opponent::opponentWithType(rozaType, this, guns, -1, -1, 0, revive))
+        return opponent;
     Log::error("race: opponent boat %d cannot be built; boat %d is raced", rozaType,
                RaceSetupPlan::kDefaultRoza);
-    return Ship::shipWithType(RaceSetupPlan::kDefaultRoza, this, guns, -1, -1, 0, revive,
-                              GameObject::kOpponent);
+    return Opponent::opponentWithType(RaceSetupPlan::kDefaultRoza, this, guns, -1, -1, 0, revive);
 }
 
-void GameLayer::createOpponents(int count, int rozaType, bool guns, bool revive, int skillRange) {
-    (void)skillRange; // the skill goes to the opponents' driving
+void GameLayer::removeOpponents() {
     // Replaced boats leave the world now: one kept alive elsewhere must not outlive it holding a body.
     for (const RefPtr<Ship>& old : mOpponents) {
         removeGameObject(old.get());
         old->destroyBody();
     }
     mOpponents.clear();
+}
+
+void GameLayer::addOpponent(Opponent* opponent, int mistakeProb) {
+    mOpponents.emplace_back(opponent);
+    addGameObject(opponent, kOpponentZ);
+    opponent->initAI(mistakeProb);
+    opponent->setStartDelayTime(Tools::frandWithRange(kMinStartDelay, kMaxStartDelay));
+}
+
+void GameLayer::createOpponents(int count, int rozaType, bool guns, bool revive, int skillRange) {
+    removeOpponents();
+    const int range = std::max(1, skillRange);
     for (int i = 0; i < count; ++i) {
         const int type = rozaType == -1 ? Roza::getRandomRozaWithinRange() : rozaType;
-        Ship* opponent = buildOpponent(type, guns, revive);
+        Opponent* opponent = buildOpponent(type, guns, revive);
         if (!opponent)
             continue;
-        mOpponents.emplace_back(opponent);
-        addGameObject(opponent, kOpponentZ);
+        addOpponent(opponent, 100 - Random::rand() % range);
         // Each channel on its own: 140, 0 or 200.
         constexpr std::uint8_t kChannel[] = {140, 0, 200};
         const std::uint8_t r = kChannel[Random::rand() % 3];
@@ -333,25 +367,23 @@ void GameLayer::createOpponents(int count, int rozaType, bool guns, bool revive,
 }
 
 void GameLayer::createOpponentsWithArray(const std::vector<RefPtr<Pilot>>& pilots, bool guns, bool revive) {
-    // Replaced boats leave the world now: one kept alive elsewhere must not outlive it holding a body.
-    for (const RefPtr<Ship>& old : mOpponents) {
-        removeGameObject(old.get());
-        old->destroyBody();
-    }
-    mOpponents.clear();
+    removeOpponents();
     for (const RefPtr<Pilot>& pilot : pilots) {
         if (!pilot)
             continue;
-        const auto* npc = dynamic_cast<const PilotNpc*>(pilot.get());
-        const int type = npc ? npc->currentRozaType() : Roza::getRandomRozaWithinRange();
-        Ship* opponent = buildOpponent(
-            RaceSetupPlan::isRaceableRozaType(type) ? type : RaceSetupPlan::kDefaultRoza, guns, revive);
-        if (!opponent)
-            continue;
-        mOpponents.emplace_back(opponent);
-        addGameObject(opponent, kOpponentZ);
+        auto* npc = dynamic_cast<PilotNpc*>(pilot.get());
+        Opponent* opponent = nullptr;
+        if (npc && RaceSetupPlan::isRaceableRozaType(npc->currentRozaType()))
+            opponent = Opponent::opponentWithPilot(npc, this, guns, revive);
+        if (!opponent) {
+            // A pilot without a raceable boat (or a player's pilot) races the default boat in its colours.
+            opponent = buildOpponent(RaceSetupPlan::kDefaultRoza, guns, revive);
+            if (!opponent)
+                continue;
+            opponent->setPilotInfos(pilot.get());
+        }
+        addOpponent(opponent, npc ? npc->mistakeProb() : 0);
         opponent->setColor(pilot->rozaColor());
-        opponent->setPilotInfos(pilot.get());
     }
     adjustRozaPositions();
 }
@@ -545,16 +577,31 @@ void GameLayer::updateRotation(float tiltX, float tiltY, float dt) {
 
 void GameLayer::updateOpponents(float dt) {
     mUpdatePosIdx = mUpdatePosIdx > 1 ? 0 : mUpdatePosIdx + 1;
+    const float heroX = getHeroPosX();
     for (const RefPtr<Ship>& ref : mOpponents) {
-        Ship& opponent = *ref;
-        if (mUpdatePosIdx == 0)
-            opponent.setRacePosition(getPosInRaceFor(&opponent));
-        else if (mIsRaceStarted && opponent.startDelayTime() <= 0)
-            updateOpponentNewLap(&opponent);
-        opponent.updatePhysics(getTerrainHeightAtX(opponent.position().x), dt);
-        if (mUpdatePosIdx == 0 && !opponent.isNotOnScreen())
-            opponent.adjustAngleInWater(dt);
-        opponent.updatePosition(dt);
+        Ship& ship = *ref;
+        auto* opponent = dynamic_cast<Opponent*>(&ship);
+        if (opponent && opponent->raceOverAndShouldStop()) {
+            opponent->forceLaserShutDown();
+            continue;
+        }
+        if (mUpdatePosIdx == 0) {
+            ship.setRacePosition(getPosInRaceFor(&ship));
+        } else if (ship.startDelayTime() <= 0) {
+            if (opponent)
+                opponent->updateAI(ship.position().x - heroX);
+            if (mIsRaceStarted)
+                updateOpponentNewLap(&ship);
+        }
+        if (mUpdatePosIdx == 1)
+            ship.checkCollisions();
+        ship.updatePhysics(getTerrainHeightAtX(ship.position().x), dt);
+        if (mUpdatePosIdx == 0) {
+            if (!ship.isNotOnScreen())
+                ship.adjustAngleInWater(dt);
+            ship.obstacleCollision(dt);
+        }
+        ship.updatePosition(dt);
     }
 }
 

@@ -17,6 +17,7 @@ class Event;
 class ControlProfile;
 class GameObject;
 class Hero;
+class Opponent;
 class HudLayer;
 class License;
 class Pilot;
@@ -74,6 +75,9 @@ public:
     // Grid spacing in phone points.
     static constexpr float kGridHero = -50;
     static constexpr float kGridSpacing = 270;
+    // Each opponent sets off this long after the start, at random.
+    static constexpr float kMinStartDelay = 0.15f;
+    static constexpr float kMaxStartDelay = 0.35f;
 
     // Autoreleased; null (with a log line) when the race cannot be built from the current race settings.
     [[nodiscard]] static GameLayer* layerWithHud(HudLayer* hud);
@@ -148,8 +152,9 @@ public:
     int getCurrentRacersCount() const;
     int getBestKillCount() const;
     // Index n (the opponents' count) is the player's boat; beyond it, (0, 0) and NO.
-    CGPoint getOpponentPos(int index) const;
-    bool getOpponentIncapacited(int index) const;
+    CGPoint getOpponentPos(int index) const override;
+    bool getOpponentIncapacited(int index) const override;
+    int getOpponentsCount() const override { return static_cast<int>(mOpponents.size()); }
     // The ammunition a Demolition lap gives, by the player's position among n opponents.
     static int demolitionRefill(int opponents, int heroPos);
     // Ends the race once.
@@ -210,7 +215,7 @@ public:
     // The track's wave colour; the zero colour without a track.
     vlColor4F getTrackWaveColor(int index) const;
     // In a career event, the licence category of the event's bundle; -1 otherwise.
-    int getCurrentCategory() const;
+    int getCurrentCategory() const override;
 
     // ---- Accessors
 
@@ -249,7 +254,10 @@ private:
     void updateCountdown(float dt);
     // The player's new-lap rules of a career event.
     void updateNewHeroLapCareer(int lap);
-    Ship* buildOpponent(int rozaType, bool guns, bool revive);
+    Opponent* buildOpponent(int rozaType, bool guns, bool revive);
+    void removeOpponents();
+    // Into the race, with its driving parameters and its start delay.
+    void addOpponent(Opponent* opponent, int mistakeProb);
     // Scrolls and zooms the sky under the camera.
     void moveSky(float offsetX, float scale);
     void startCreditsRace();

@@ -3,15 +3,18 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/Tools.h"
+#include "career/Pilot.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
 #include "platform/Log.h"
 #include "race/actors/Hero.h"
 #include "race/course/Terrain.h"
+#include "race/session/Autopilot.h"
 #include "race/session/GameLayer.h"
 #include "race/session/SceneGame.h"
 #include "tools/lab/CourseViewerLayer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -59,7 +62,7 @@ bool RaceLabLayer::parseGameMode(const std::string& text, int& mode) {
 
 std::span<const LaunchOptions::Extra> RaceLabLayer::options() {
     // Any whole number is taken: a race of a track or boat outside the tables shows how the race falls back.
-    static const std::array<LaunchOptions::Extra, 4> extras{{
+    static const std::array<LaunchOptions::Extra, 5> extras{{
         {"--laps", "N", "race: the number of laps, 1 to 99 (default 3)",
          [](const std::string& value, std::string& error) {
              int laps = 0;
@@ -94,6 +97,12 @@ std::span<const LaunchOptions::Extra> RaceLabLayer::options() {
              error = "--roza wants a whole number, not '" + value + "'";
              return false;
          }},
+        {"--autopilot", "",
+         "race: the computer's driver races the player's boat through the player's controls",
+         [](const std::string&, std::string&) {
+             settings().autopilot = true;
+             return true;
+         }},
     }};
     return extras;
 }
@@ -111,6 +120,8 @@ VLScene* RaceLabLayer::scene() {
     if (!layer->init())
         return nullptr;
     layer->mRace = scene->gameLayer();
+    if (chosen.autopilot)
+        layer->mAutopilot = Autopilot::autopilotFor(layer->mRace);
     scene->addChild(layer, 100);
     return scene;
 }
@@ -134,6 +145,8 @@ void RaceLabLayer::update(float) {
     Hero* hero = mRace ? mRace->hero() : nullptr;
     if (!hero)
         return;
+    if (mAutopilot)
+        mAutopilot->drive();
     if (hero->isGazButtonPressed() != mThrottle) {
         mThrottle = hero->isGazButtonPressed();
         Log::info("race: throttle %s at frame %ld", mThrottle ? "held" : "released", mFrames);
@@ -148,10 +161,29 @@ void RaceLabLayer::update(float) {
         // The race's last lap ends the race rather than counting as a lap.
         Log::info("race: last lap in %s", Tools::formatPreciseTime(hero->lastLap()).c_str());
         Log::info("race: best lap %s", Tools::formatPreciseTime(hero->bestLap()).c_str());
+        logFinalOrder();
     }
     if (++mFrames % 60 == 0)
         Log::info("race: frame %ld, boat at x %.0f y %.0f, speed %.1f, %s, zoom %.2f, camera %.0f", mFrames,
                   static_cast<double>(hero->position().x), static_cast<double>(hero->position().y),
                   static_cast<double>(hero->getSpeed()), hero->isInWater() ? "in the water" : "in the air",
                   static_cast<double>(mRace->scale()), static_cast<double>(mRace->terrain()->offsetX()));
+}
+
+void RaceLabLayer::logFinalOrder() const {
+    std::vector<RefPtr<Ship>> racers = mRace->getArrayOfRacers();
+    GameLayer::orderByTime(racers);
+    Log::info("race: final order");
+    int place = 0;
+    for (const RefPtr<Ship>& racer : racers) {
+        std::string name = racer.get() == mRace->hero() ? std::string("player") : "opponent";
+        if (racer.get() != mRace->hero()) {
+            const auto& all = mRace->opponents();
+            const auto at = std::find(all.begin(), all.end(), racer);
+            name += " " + std::to_string(at - all.begin() + 1);
+            if (const Pilot* pilot = racer->pilotInfos())
+                name += " (" + pilot->name() + ")";
+        }
+        Log::info("race:  %2d. %-28s %s", ++place, name.c_str(), racer->formatTotalTime().c_str());
+    }
 }

@@ -2,20 +2,23 @@
 
 #include "engine/nodes/VLLayer.h"
 #include "platform/LaunchOptions.h"
+#include "platform/RefPtr.h"
 
 #include <span>
 #include <string>
 #include <vector>
 
+class Autopilot;
 class GameLayer;
 class VLScene;
 
 // The lab's race: the race scene built from race settings the command line gives (--mode, --track,
 // --opponents, --roza, --laps, --guns), over the whole game. The keyboard plays as a cabinet: Right holds the
 // throttle, Space or Return (A) too, and the first of them shows the start lights of a race that has them
-// (script it with --press Right@F). The layer sits over the race without drawing and logs the player's boat
+// (script it with --press Right@F); with --autopilot the computer's driver races the player's boat through
+// those same controls. The layer sits over the race without drawing and logs the player's boat
 // every second (where it is, its speed, whether it is in the water, the camera's zoom), each lap's time, and
-// the best lap once the race is over.
+// the best lap and the final order with every racer's time once the race is over.
 class RaceLabLayer : public VLLayer {
 public:
     static constexpr int kDefaultTrack = 4;
@@ -26,9 +29,11 @@ public:
         int opponents = 5;
         int roza = kDefaultRoza;
         int laps = 3;
+        bool autopilot = false;
     };
     static Settings& settings();
-    // --laps, --track, --opponents and --roza; the game mode and the guns are the course viewer's options.
+    // --laps, --track, --opponents, --roza and --autopilot; the game mode and the guns are the course
+    // viewer's options.
     static std::span<const platform::LaunchOptions::Extra> options();
     // A game mode by number (0 to 7) or name: none, licence, career, arcade, alone, training, intro, credits.
     static bool parseGameMode(const std::string& text, int& mode);
@@ -42,7 +47,11 @@ public:
     void update(float dt) override;
 
 private:
+    // The standings once the race is over: place, racer and time.
+    void logFinalOrder() const;
+
     GameLayer* mRace = nullptr; // a sibling in the scene, which outlives this layer's frames
+    RefPtr<Autopilot> mAutopilot;
     bool mThrottle = false;
     int mLapsSeen = 0;
     bool mOverSeen = false;

@@ -9,7 +9,8 @@
 
 // The race as its boats see it, for tests: a world, water of a chosen height along x, a hero x, a game mode
 // and a started flag, with the bounces it was asked for counted; the laps, the course length, the event type,
-// a HUD and an over flag; course tiles by point, with the flags of those eaten.
+// a HUD and an over flag; the race's category and its racers; course tiles by point, with the flags of those
+// eaten.
 class RaceLayerStandIn : public RaceLayer {
 public:
     b2World* world() const override { return worldRef; }
@@ -23,6 +24,15 @@ public:
     float getTerrainLenght() const override { return length; }
     int getTrackName() const override { return track; }
     int currentEventType() const override { return eventType; }
+    int getCurrentCategory() const override { return category; }
+    int getOpponentsCount() const override { return static_cast<int>(racers.size()) - 1; }
+    CGPoint getOpponentPos(int index) const override {
+        return index >= 0 && index < static_cast<int>(racers.size()) ? racers[std::size_t(index)]
+                                                                     : CGPoint{0, 0};
+    }
+    bool getOpponentIncapacited(int index) const override {
+        return index >= 0 && index < static_cast<int>(down.size()) && down[std::size_t(index)];
+    }
     RaceHud* raceHud() const override { return hud; }
     bool isRaceOver() const override { return over; }
     TileInfos getTileInfoAtPoint(CGPoint point, TileWorld*) const override {
@@ -43,6 +53,10 @@ public:
     float length = 1000;
     int track = 4;
     int eventType = -1;
+    int category = -1;
+    // Every racer's place, the player's boat last, and which are out of action.
+    std::vector<CGPoint> racers;
+    std::vector<bool> down;
     RaceHud* hud = nullptr;
     bool over = false;
     std::function<TileInfos(CGPoint)> tiles;

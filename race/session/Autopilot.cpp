@@ -1,0 +1,74 @@
+#include "race/session/Autopilot.h"
+
+#include "app/settings/GlobalSettings.h"
+#include "app/shell/ControlEvent.h"
+#include "race/actors/Hero.h"
+#include "race/actors/Opponent.h"
+#include "race/session/GameLayer.h"
+
+#include <cmath>
+
+Autopilot* Autopilot::autopilotFor(GameLayer* race) {
+    auto* pilot = newAutoreleased<Autopilot>();
+    pilot->mRace = race;
+    return pilot;
+}
+
+void Autopilot::scan(GameLayer& race) {
+    const float k = GlobalSettings::sharedInstance()->isOnIpad() ? 2.0f : 1.0f;
+    Opponent::scanCourse(race, race.getTerrainLenght(), Opponent::kBumpStep * k, Opponent::kNoLimitSpeed * k,
+                         mPositions, mSpeeds);
+    Opponent::setApproachSpeeds(race, race.getTrackName(), k, mPositions, mSpeeds);
+    mScanned = true;
+}
+
+void Autopilot::drive() {
+    GameLayer* race = mRace.get();
+    Hero* hero = race ? race->hero() : nullptr;
+    if (!hero)
+        return;
+    if (!mScanned)
+        scan(*race);
+    if (race->hasCountdown() && !race->isInCountdown() && !race->isRaceStarted()) {
+        // The first press only shows the lights.
+        race->handleControl(true, ControlEvent::kRight);
+        race->handleControl(false, ControlEvent::kRight);
+        return;
+    }
+    if (race->isRaceOver()) {
+        // The race is over: the boat coasts with nothing held.
+        if (mThrottle)
+            race->handleControl(false, ControlEvent::kRight);
+        if (mFire)
+            race->handleControl(false, ControlEvent::kY);
+        mThrottle = mFire = false;
+        return;
+    }
+    const float k = GlobalSettings::sharedInstance()->isOnIpad() ? 2.0f : 1.0f;
+    const bool active = race->isRaceStarted() && !hero->isIncapacitated();
+    bool throttle = !hero->isIncapacitated();
+    bool fire = false;
+    if (active) {
+        const float length = race->getTerrainLenght();
+        const float x = length > 0 ? std::fmod(hero->position().x, length) : hero->position().x;
+        throttle =
+            !Opponent::mustBrake(mPositions, mSpeeds, x, hero->velocity().x, 0, hero->effectiveBraking(), k);
+        if (hero->isInWater()) {
+            const int n = race->getOpponentsCount();
+            for (int i = 0; i < n && !fire; ++i)
+                fire = !race->getOpponentIncapacited(i) &&
+                       Opponent::inFiringBox(hero->position(), race->getOpponentPos(i), k);
+        }
+    }
+    // A throttle that something else let go of (a pause) is pressed again.
+    if (race->isRaceStarted() && mThrottle && !hero->isGazButtonPressed())
+        mThrottle = false;
+    if (throttle != mThrottle) {
+        race->handleControl(throttle, ControlEvent::kRight);
+        mThrottle = throttle;
+    }
+    if (fire != mFire) {
+        race->handleControl(fire, ControlEvent::kY);
+        mFire = fire;
+    }
+}

@@ -1,0 +1,502 @@
+#include "race/actors/Opponent.h"
+
+#include "RaceLayerStandIn.h"
+#include "app/settings/GlobalSettings.h"
+#include "career/PilotLeagueInfo.h"
+#include "career/PilotNpc.h"
+#include "platform/Random.h"
+#include "race/course/Box2DHelper.h"
+
+#include <box2d/box2d.h>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using Kind = platform::DeviceProfile::Kind;
+
+constexpr float kDt = 1.0f / 60;
+constexpr float kWater = 100;
+
+// A hill of `height` rising over [start, start + 200) and falling over [start + 200, start + 400).
+float hill(float x, float start, float height) {
+    if (x <= start || x >= start + 400)
+        return kWater;
+    const float t = x - start;
+    return kWater + height * (t < 200 ? t / 200 : (400 - t) / 200);
+}
+
+class OpponentTest : public CourseTest {
+protected:
+    void SetUp() override {
+        CourseTest::SetUp();
+        platform::Random::srand(5);
+        _race = RefPtr<RaceLayerStandIn>::make();
+        _race->worldRef = world();
+        _race->water = [](float) { return kWater; };
+        _race->started = true;
+        _race->length = 20000;
+    }
+
+    void TearDown() override {
+        for (const RefPtr<Opponent>& boat : _boats) {
+            boat->destroyBody();
+            boat->cleanup();
+        }
+        _boats.clear();
+        Ship::CleanBatchNode();
+        _race = nullptr;
+        CourseTest::TearDown();
+    }
+
+    Opponent* keep(Opponent* boat) {
+        EXPECT_TRUE(boat);
+        if (boat)
+            _boats.emplace_back(boat);
+        return boat;
+    }
+
+    Opponent* opponent(int type = 5) {
+        return keep(Opponent::opponentWithType(type, _race.get(), false, -1, -1, 0, true));
+    }
+
+    // The boat at x with its hull in the water, awake and moving at vx.
+    void placeAt(Opponent& boat, float x, float vx) {
+        const float y = kWater - 2 - boat.shipBottomAdjustY();
+        boat.wake();
+        boat.body()->SetTransform({x * Box2DHelper::metersPerPoint(), y * Box2DHelper::metersPerPoint()}, 0);
+        boat.updateNode();
+        boat.setVelocity({vx, 0});
+        boat.updatePhysics(_race->getTerrainHeightAtX(x), kDt);
+        boat.updateNode();
+        boat.setVelocity({vx, 0});
+    }
+
+    RefPtr<RaceLayerStandIn> _race;
+    std::vector<RefPtr<Opponent>> _boats;
+};
+
+// The scan finds where the profile turns: nothing on flat water, rise, fall and flat around one hill, and
+// one list for a phone and a tablet, whose course is the same twice as large.
+TEST_F(OpponentTest, LoadBumpsOnSyntheticCourses) {
+    struct Case {
+        const char* name;
+        std::function<float(float)> water;
+        std::vector<float> positions;
+    };
+    const Case cases[] = {
+        {"flat", [](float) { return kWater; }, {}},
+        {"one hill", [](float x) { return hill(x, 1000, 60); }, {1020, 1220, 1420}},
+        {"two hills",
+         [](float x) { return hill(x, 1000, 60) + hill(x, 3000, 30) - kWater; },
+         {1020, 1220, 1420, 3020, 3220, 3420}},
+    };
+    for (const Case& c : cases) {
+        _race->water = c.water;
+        Opponent* boat = opponent();
+        ASSERT_TRUE(boat);
+        boat->loadBumps();
+        EXPECT_EQ(boat->aiPosList(), c.positions) << c.name;
+        EXPECT_EQ(boat->aiListSize(), static_cast<int>(c.positions.size())) << c.name;
+        EXPECT_EQ(boat->aiSpeedList().size(), c.positions.size()) << c.name;
+
+        useCourseDevice(Kind::Tablet);
+        _race->water = [&c](float x) { return 2 * c.water(x / 2); };
+        _race->length = 40000;
+        Opponent* tablet = opponent();
+        ASSERT_TRUE(tablet);
+        tablet->loadBumps();
+        ASSERT_EQ(tablet->aiListSize(), boat->aiListSize()) << c.name;
+        for (std::size_t i = 0; i < c.positions.size(); ++i) {
+            EXPECT_FLOAT_EQ(tablet->aiPosList()[i], 2 * boat->aiPosList()[i]) << c.name << " " << i;
+            EXPECT_FLOAT_EQ(tablet->aiSpeedList()[i], 2 * boat->aiSpeedList()[i]) << c.name << " " << i;
+        }
+        useCourseDevice(Kind::Phone);
+        _race->length = 20000;
+    }
+    _race->length = 0;
+    Opponent* nowhere = opponent();
+    ASSERT_TRUE(nowhere);
+    nowhere->loadBumps();
+    EXPECT_EQ(nowhere->aiListSize(), 0) << "a course of no length has no bumps";
+}
+
+// Track 4's tuned speeds land on their entries; entries the list does not have are left out.
+TEST_F(OpponentTest, TunedSpeedsLandOnTheirEntries) {
+    _race->track = 4;
+    // A wave every 400 points: a turning point every 200.
+    _race->water = [](float x) { return kWater + 20 * std::sin(x * 3.14159265f / 200); };
+    _race->length = 12000;
+    Opponent* boat = opponent();
+    ASSERT_TRUE(boat);
+    boat->loadBumps();
+    ASSERT_GE(boat->aiListSize(), 48);
+    const std::vector<float>& speeds = boat->aiSpeedList();
+    EXPECT_FLOAT_EQ(speeds[2], 11.5f);
+    EXPECT_FLOAT_EQ(speeds[19], 11.0f);
+    EXPECT_FLOAT_EQ(speeds[33], 9.3f);
+    EXPECT_FLOAT_EQ(speeds[47], 14.5f);
+    EXPECT_FLOAT_EQ(speeds[0], Opponent::kNoLimitSpeed);
+    EXPECT_FLOAT_EQ(speeds[3], Opponent::kNoLimitSpeed);
+
+    _race->length = 1000;
+    Opponent* short_ = opponent();
+    ASSERT_TRUE(short_);
+    short_->loadBumps();
+    ASSERT_LT(short_->aiListSize(), 19);
+    EXPECT_FLOAT_EQ(short_->aiSpeedList()[2], 11.5f);
+
+    useCourseDevice(Kind::Tablet);
+    _race->water = [](float x) { return kWater + 40 * std::sin(x * 3.14159265f / 400); };
+    _race->length = 24000;
+    Opponent* tablet = opponent();
+    ASSERT_TRUE(tablet);
+    tablet->loadBumps();
+    ASSERT_GE(tablet->aiListSize(), 48);
+    EXPECT_FLOAT_EQ(tablet->aiSpeedList()[2], 23.0f);
+    EXPECT_FLOAT_EQ(tablet->aiSpeedList()[47], 29.0f);
+}
+
+// A track without a tuned table slows the boat before high crests only; troughs and small waves keep the
+// no-limit speed, and no speed leaves the tuned range.
+TEST_F(OpponentTest, DefaultSpeedsSlowBeforeHighCrests) {
+    _race->track = 7;
+    _race->water = [](float x) { return hill(x, 1000, 200) + hill(x, 3000, 10) - kWater; };
+    Opponent* boat = opponent();
+    ASSERT_TRUE(boat);
+    boat->loadBumps();
+    ASSERT_EQ(boat->aiListSize(), 6);
+    const std::vector<float>& speeds = boat->aiSpeedList();
+    EXPECT_GE(speeds[1], 3.0f) << "the high crest";
+    EXPECT_LE(speeds[1], 20.0f) << "the high crest";
+    for (const std::size_t i : {0u, 2u, 3u, 4u, 5u})
+        EXPECT_FLOAT_EQ(speeds[i], Opponent::kNoLimitSpeed) << i;
+}
+
+// The common set-up and the driving parameters: the end distance, the targets, the shift by category, the
+// variance by track.
+TEST_F(OpponentTest, DrawnParameters) {
+    for (int i = 0; i < 40; ++i) {
+        Opponent* boat = opponent();
+        ASSERT_TRUE(boat);
+        EXPECT_GE(boat->oppoEndPos(), 1100);
+        EXPECT_LE(boat->oppoEndPos(), 1399);
+        EXPECT_EQ(boat->type(), GameObject::kOpponent);
+        EXPECT_TRUE(boat->hittableByProj());
+        EXPECT_FALSE(boat->collisionPoints().empty());
+        boat->initAI(40);
+        EXPECT_GE(boat->aiHeightTarget(), 28);
+        EXPECT_LE(boat->aiHeightTarget(), 42.9f);
+        EXPECT_GE(boat->aiSpeedTarget(), 12);
+        EXPECT_LE(boat->aiSpeedTarget(), 13.4f);
+        EXPECT_FLOAT_EQ(boat->aiCurrentSpeedTarget(), boat->aiSpeedTarget());
+        EXPECT_EQ(boat->aiLookAheadDist(), 11);
+        EXPECT_FLOAT_EQ(boat->aiMistakeProb(), 40);
+    }
+    useCourseDevice(Kind::Tablet);
+    for (int i = 0; i < 20; ++i) {
+        Opponent* boat = opponent();
+        ASSERT_TRUE(boat);
+        EXPECT_GE(boat->oppoEndPos(), 2200);
+        EXPECT_LE(boat->oppoEndPos(), 2499);
+    }
+    useCourseDevice(Kind::Phone);
+
+    const std::pair<int, int> shifts[] = {{0, 25}, {1, 15}, {2, 0}, {3, -10}, {-1, 0}, {7, 0}};
+    for (const auto& [category, shift] : shifts) {
+        _race->category = category;
+        Opponent* boat = opponent();
+        ASSERT_TRUE(boat);
+        boat->initAI(0);
+        EXPECT_EQ(boat->aiShift(), shift) << category;
+    }
+    const std::pair<int, float> variances[] = {{0, 7.5f},  {1, 8.0f},  {2, 7.0f},  {3, 5.5f}, {9, 5.0f},
+                                               {12, 6.0f}, {15, 7.0f}, {24, 6.0f}, {30, 6.0f}};
+    for (const auto& [track, variance] : variances) {
+        _race->track = track;
+        Opponent* boat = opponent();
+        ASSERT_TRUE(boat);
+        boat->setSpeedVarianceByTrack();
+        EXPECT_FLOAT_EQ(boat->aiVarianceByTrack(), variance) << track;
+    }
+}
+
+// The rubber band: ahead of the player d/35, behind d/50, plus the position term less the laps-left term.
+TEST_F(OpponentTest, RubberBand) {
+    struct Case {
+        float d;
+        int shift, pos, maxLaps, lap;
+        float expected;
+    };
+    const Case cases[] = {
+        {70, 0, 3, 1, 0, 2},      // ahead, k = 0: nothing taken
+        {-100, 25, 1, 3, 0, -7},  // behind, k = 10
+        {0, -10, 2, 10, 0, -50},  // k capped at 30
+        {35, 0, 1, 3, 3, -19},    // k < 0 on the last lap: nothing taken
+        {-50, -10, 1, 1, 0, -31}, // category 3's shift with mistake chance 0 goes below zero
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Opponent::elasticProbFor(c.d, c.shift, c.pos, c.maxLaps, c.lap), c.expected)
+            << c.d << " " << c.shift << " " << c.pos << " " << c.maxLaps << " " << c.lap;
+
+    useCourseDevice(Kind::Tablet);
+    _race->maxLaps = 1;
+    Opponent* boat = opponent();
+    ASSERT_TRUE(boat);
+    boat->initAI(0);
+    boat->setRacePosition(3);
+    boat->setElasticProb(140);
+    EXPECT_FLOAT_EQ(boat->elasticProb(), 2) << "tablet offsets count in phone points";
+}
+
+// Mistakes at each bump passed: never with a total chance at or below 0, every time with the full error
+// above 100.
+TEST_F(OpponentTest, MistakesAtBumps) {
+    const std::pair<float, float> factors[] = {{-5, 0.5f}, {0, 0.5f}, {50, 0.75f}, {100, 1}, {250, 1}};
+    for (const auto& [q, f] : factors)
+        EXPECT_FLOAT_EQ(Opponent::mistakeFactor(q), f) << q;
+
+    // A turning point every 100 points: a wave of 200.
+    _race->water = [](float x) { return kWater + 5 * std::sin(x * 3.14159265f / 100); };
+    _race->track = 7;
+    struct Case {
+        int prob;
+        bool mistakes;
+    };
+    for (const Case c : {Case{-30, false}, Case{200, true}}) {
+        Opponent* boat = opponent();
+        ASSERT_TRUE(boat);
+        boat->initAI(0);
+        boat->setAIMistakeProb(static_cast<float>(c.prob));
+        boat->setRacePosition(3);
+        const float v = boat->aiVarianceByTrack();
+        int draws = 0, bumps = 0;
+        float largest = 0;
+        for (float x = 50; x < 8000; x += 100) {
+            placeAt(*boat, x, 5);
+            const int before = boat->currentBump();
+            boat->updateAI(0);
+            if (boat->currentBump() == before)
+                continue;
+            ++bumps;
+            if (boat->speedOffset() != 0)
+                ++draws;
+            EXPECT_GE(boat->speedOffset(), -v);
+            EXPECT_LT(boat->speedOffset(), v);
+            largest = std::max(largest, std::fabs(boat->speedOffset()));
+        }
+        ASSERT_GT(bumps, 40);
+        if (c.mistakes) {
+            EXPECT_GE(draws, bumps - 1) << "every bump draws one";
+            EXPECT_GT(largest, 0.8f * v) << "with the full error";
+        } else {
+            EXPECT_EQ(draws, 0);
+        }
+    }
+}
+
+// The stopping distance and the brake decision: braking -6 with 5 too many gives 85.9 points past the
+// look-ahead; a no-limit bump never brakes; a target pushed to 0 or below aims for the minimum speed.
+TEST_F(OpponentTest, StoppingDistanceAndBraking) {
+    EXPECT_NEAR(Opponent::stoppingDistance(5, -6, 1), 85.875f, 1e-3);
+    EXPECT_NEAR(Opponent::stoppingDistance(5, -12, 2), 85.875f, 1e-3) << "tablet braking is doubled";
+    EXPECT_TRUE(std::isfinite(Opponent::stoppingDistance(5, 0, 1))) << "no braking at all";
+    EXPECT_TRUE(std::isfinite(Opponent::stoppingDistance(5, 3, 1)));
+
+    struct Case {
+        const char* name;
+        float device, bumpX, bumpSpeed, speed, offset;
+        bool brakes;
+    };
+    const Case cases[] = {
+        {"just inside", 1, 200 + 85, 10, 15, 0, true},
+        {"just outside", 1, 200 + 86, 10, 15, 0, false},
+        {"behind the look-ahead", 1, 150, 1, 15, 0, false},
+        {"slow enough", 1, 250, 15, 15, 0, false},
+        {"no limit", 1, 201, 40, 22, 0, false},
+        {"mistake slows", 1, 200 + 200, 10, 15, -5, true},
+        {"target below zero aims for 1", 1, 200 + 270, 3, 10, -5, true},
+        {"target below zero, not 12 too fast", 1, 200 + 300, 3, 10, -5, false},
+        {"tablet inside", 2, 400 + 170, 20, 30, 0, true},
+        {"tablet outside", 2, 400 + 172, 20, 30, 0, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> positions{c.bumpX};
+        const std::vector<float> speeds{c.bumpSpeed};
+        EXPECT_EQ(Opponent::mustBrake(positions, speeds, 0, c.speed, c.offset, -6 * c.device, c.device),
+                  c.brakes)
+            << c.name;
+    }
+    // The first bump that wants braking counts, whatever lies beyond it.
+    EXPECT_TRUE(Opponent::mustBrake({300, 1000}, {40, 1}, 0, 20, 0, -6, 1));
+    EXPECT_FALSE(Opponent::mustBrake({300, 1000}, {40, 1}, 0, 10, 0, -6, 1));
+
+    EXPECT_EQ(Opponent::passedBumpCount({100, 200, 300}, 50), 0);
+    EXPECT_EQ(Opponent::passedBumpCount({100, 200, 300}, 150), 1);
+    EXPECT_EQ(Opponent::passedBumpCount({100, 200, 300}, 200), 1);
+    EXPECT_EQ(Opponent::passedBumpCount({100, 200, 300}, 250), 2);
+    EXPECT_EQ(Opponent::passedBumpCount({100, 200, 300}, 301), 0) << "every bump passed starts over";
+    EXPECT_EQ(Opponent::passedBumpCount({}, 301), 0);
+}
+
+// A pilot whose braking boost takes its braking to -75 races a braking within the scale, and brakes before
+// a bump; attributes and mistake chances outside 0-100 are brought within it.
+TEST_F(OpponentTest, PilotBoostsAreClamped) {
+    RefPtr<PilotNpc> pilot = RefPtr<PilotNpc>::make();
+    ASSERT_TRUE(pilot->initWithPilotID(3));
+    RozaAttributes boost;
+    boost.braking = -75 - 100;
+    boost.topSpeed = 500;
+    pilot->setRozaAttributesBoost(boost);
+    Opponent* boat = keep(Opponent::opponentWithPilot(pilot.get(), _race.get(), false, true));
+    ASSERT_TRUE(boat);
+    EXPECT_EQ(boat->npcPilot(), pilot.get());
+    EXPECT_EQ(boat->pilotInfos(), pilot.get());
+    EXPECT_FLOAT_EQ(boat->effectiveBraking(), -6);
+    EXPECT_FLOAT_EQ(boat->effectiveTopSpeed(), 22);
+    boat->initAI(250);
+    EXPECT_FLOAT_EQ(boat->aiMistakeProb(), 100);
+
+    _race->water = [](float x) { return hill(x, 1000, 150); };
+    _race->track = 7;
+    boat->initAI(0);
+    ASSERT_LT(boat->aiSpeedList()[1], 20.0f);
+    placeAt(*boat, 1220 - 260, 21);
+    boat->updateAI(0);
+    EXPECT_FALSE(boat->isGazButtonPressed()) << "too fast for the crest ahead";
+    placeAt(*boat, 100, 21);
+    boat->updateAI(0);
+    EXPECT_TRUE(boat->isGazButtonPressed()) << "far from it";
+
+    EXPECT_FALSE(Opponent::opponentWithPilot(nullptr, _race.get(), false, true));
+}
+
+// The throttle: released before the start and when out of action; a course without bumps keeps the speed
+// target.
+TEST_F(OpponentTest, ThrottleStates) {
+    Opponent* boat = opponent();
+    ASSERT_TRUE(boat);
+    boat->initAI(0);
+    ASSERT_EQ(boat->aiListSize(), 0);
+    placeAt(*boat, 500, 5);
+    boat->updateAI(0);
+    EXPECT_TRUE(boat->isGazButtonPressed());
+    EXPECT_TRUE(boat->started());
+    placeAt(*boat, 500, boat->aiCurrentSpeedTarget() + 1);
+    boat->updateAI(0);
+    EXPECT_FALSE(boat->isGazButtonPressed()) << "at its speed target";
+
+    boat->setIsGazButtonPressed(true);
+    _race->started = false;
+    boat->updateAI(0);
+    EXPECT_FALSE(boat->isGazButtonPressed());
+    _race->started = true;
+    boat->setIsGazButtonPressed(true);
+    boat->setIsIncapacitated(true);
+    boat->updateAI(0);
+    EXPECT_FALSE(boat->isGazButtonPressed());
+}
+
+// Levelling: back towards flat above 5 degrees either way, damped within.
+TEST_F(OpponentTest, Levelling) {
+    struct Case {
+        float degrees, spin, expected;
+    };
+    const Case cases[] = {{10, 0, -0.1f}, {-10, 0, 0.1f}, {3, 1, 0.9f}, {-3, -2, -1.8f}};
+    for (const Case& c : cases) {
+        Opponent* boat = opponent();
+        ASSERT_TRUE(boat);
+        placeAt(*boat, 500, 0);
+        boat->body()->SetTransform(boat->body()->GetPosition(), c.degrees / Ship::kDegrees);
+        boat->setRotationSpeed(c.spin);
+        boat->updateRotation();
+        EXPECT_NEAR(boat->rotationSpeed(), c.expected, 1e-5) << c.degrees;
+    }
+}
+
+// The firing box: ahead between 25 and 1200 points, within 10 points up or down; nothing when the boat is out
+// of the water or out of action, and nothing at a racer out of action.
+TEST_F(OpponentTest, FiringBox) {
+    struct Case {
+        float dx, dy, device;
+        bool inside;
+    };
+    const Case cases[] = {{25, 0, 1, false},    {25.5f, 0, 1, true},  {1199, 0, 1, true},
+                          {1200, 0, 1, false},  {100, 9.9f, 1, true}, {100, 10, 1, false},
+                          {100, -10, 1, false}, {-100, 0, 1, false},  {50, 0, 2, false},
+                          {51, 19, 2, true},    {1199, 0, 2, true},   {100, 20, 2, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Opponent::inFiringBox({1000, 100}, {1000 + c.dx, 100 + c.dy}, c.device), c.inside)
+            << c.dx << " " << c.dy << " " << c.device;
+
+    struct Area {
+        float dx, dy;
+        bool inside;
+    };
+    for (const Area a :
+         {Area{299, 99, true}, Area{300, 0, false}, Area{-299, -99, true}, Area{0, 100, false}})
+        EXPECT_EQ(Opponent::inStunArea({0, 0}, {a.dx, a.dy}, 1), a.inside) << a.dx << " " << a.dy;
+
+    Opponent* boat = opponent();
+    ASSERT_TRUE(boat);
+    placeAt(*boat, 500, 10);
+    ASSERT_TRUE(boat->isInWater());
+    const CGPoint self = boat->position();
+    _race->racers = {self, {self.x + 300, self.y + 2}, {self.x - 300, self.y}};
+    _race->down = {false, false, false};
+    boat->controlGun();
+    EXPECT_TRUE(boat->firesPrimary());
+    _race->down = {false, true, false};
+    boat->controlGun();
+    EXPECT_FALSE(boat->firesPrimary()) << "the racer ahead is out of action";
+    _race->down = {false, false, false};
+    boat->setIsIncapacitated(true);
+    boat->controlGun();
+    EXPECT_FALSE(boat->firesPrimary()) << "out of action";
+    boat->setIsIncapacitated(false);
+    placeAt(*boat, 500, 10);
+    boat->body()->SetTransform({boat->body()->GetPosition().x, 400 * Box2DHelper::metersPerPoint()}, 0);
+    boat->updateNode();
+    boat->updatePhysics(kWater, kDt);
+    boat->updateNode();
+    ASSERT_FALSE(boat->isInWater());
+    _race->racers = {boat->position(), {boat->position().x + 300, boat->position().y}};
+    boat->controlGun();
+    EXPECT_FALSE(boat->firesPrimary()) << "out of the water";
+}
+
+// A boat whose own race is over keeps going to its end distance past the finish, then stops.
+TEST_F(OpponentTest, RaceOverAndShouldStop) {
+    _race->length = 1000;
+    _race->maxLaps = 3;
+    Opponent* boat = opponent();
+    ASSERT_TRUE(boat);
+    const float finish = 3000;
+    placeAt(*boat, finish + boat->oppoEndPos() + 50, 10);
+    EXPECT_FALSE(boat->raceOverAndShouldStop()) << "its own race is not over";
+    boat->setAsRaceOver();
+    EXPECT_TRUE(boat->raceOverAndShouldStop());
+    placeAt(*boat, finish + boat->oppoEndPos() - 1, 10);
+    EXPECT_FALSE(boat->raceOverAndShouldStop());
+}
+
+// The lap clock and the start delay run with the race only.
+TEST_F(OpponentTest, ClockAndStartDelay) {
+    Opponent* boat = opponent();
+    ASSERT_TRUE(boat);
+    boat->setStartDelayTime(0.2f);
+    _race->started = false;
+    boat->update(0.1f);
+    EXPECT_FLOAT_EQ(boat->startDelayTime(), 0.2f);
+    EXPECT_FLOAT_EQ(boat->currentTimeInLap(), 0);
+    _race->started = true;
+    boat->update(0.1f);
+    boat->update(0.15f);
+    EXPECT_FLOAT_EQ(boat->startDelayTime(), 0);
+    EXPECT_FLOAT_EQ(boat->currentTimeInLap(), 0.25f);
+    boat->setAsRaceOver();
+    boat->update(0.1f);
+    EXPECT_FLOAT_EQ(boat->currentTimeInLap(), 0.25f);
+}
+
+} // namespace
