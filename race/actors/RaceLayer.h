@@ -3,10 +3,14 @@
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/base/VLTypes.h"
 #include "engine/nodes/VLLayer.h"
+#include "platform/RefPtr.h"
 #include "race/course/TileInfos.h"
+
+#include <span>
 
 class GameObject;
 class RaceHud;
+class Ship;
 class Terrain;
 class TileWorld;
 class b2World;
@@ -48,4 +52,8 @@ public:
     // The course tile under a point of the world, and the eating of a pick-up tile; nothing without a course.
     virtual TileInfos getTileInfoAtPoint(CGPoint, TileWorld*) const { return {}; }
     virtual void eatCoinsAt(const TileInfos&, bool, vlColor4F, TileWorld*) {}
+    // The boats, for what one boat does to the others: the player's (null without one) and the
+    // computer-driven ones.
+    virtual Ship* heroShip() const { return nullptr; }
+    virtual std::span<const RefPtr<Ship>> opponentShips() const { return {}; }
 };

@@ -3,6 +3,10 @@
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/Tools.h"
 #include "app/sounds/WKLSounds.h"
+#include "career/ActiveSystem.h"
+#include "career/EquipmentItem.h"
+#include "career/EquipmentSlots.h"
+#include "career/GameSettings.h"
 #include "career/Pilot.h"
 #include "career/RozaStats.h"
 #include "engine/actions/VLCallBlock.h"
@@ -24,6 +28,7 @@
 #include "race/actors/HeroContactListener.h"
 #include "race/actors/RaceLayer.h"
 #include "race/actors/Roza.h"
+#include "race/actors/RozaActiveSystem.h"
 #include "race/course/Box2DHelper.h"
 #include "race/course/QVParticleSplash.h"
 #include "race/course/Terrain.h"
@@ -101,6 +106,13 @@ VLSprite* effectSprite(const char* frame) {
     return VLSprite::spriteWithSpriteFrameName(frame);
 }
 
+bool rectsMeet(const CGRect& a, const CGRect& b) {
+    return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
+}
+
+// Above the boats and their effects' batch in the course, under the stick effect.
+constexpr int kActiveShieldZ = 1;
+
 VLAction* foreverAnimation(const char* name) {
     VLAnimation* animation = VLAnimationCache::sharedAnimationCache()->animationByName(name);
     if (!animation)
@@ -134,6 +146,8 @@ Ship::~Ship() {
         mAirEffect->removeFromParentAndCleanup(true);
     if (mParticleSysSplash)
         mParticleSysSplash->removeFromParentAndCleanup(true);
+    if (mActiveShieldContainer)
+        mActiveShieldContainer->removeFromParentAndCleanup(true);
     destroyBody();
 }
 
@@ -156,7 +170,7 @@ bool Ship::initWithType(int rozaType, RaceLayer* layer, bool withEquipment, int 
                         gunType2, unused, canRevive, objectType);
 }
 
-bool Ship::initWithRoza(RozaStats* stats, RaceLayer* layer, bool, int, int, int, bool canRevive,
+bool Ship::initWithRoza(RozaStats* stats, RaceLayer* layer, bool withEquipment, int, int, int, bool canRevive,
                         int objectType) {
     mType = objectType;
     if (!stats) {
@@ -219,6 +233,9 @@ bool Ship::initWithRoza(RozaStats* stats, RaceLayer* layer, bool, int, int, int,
     createStickEffect();
     setupParticleSystem();
     reset();
+    if (withEquipment)
+        if (EquipmentSlots* actives = stats->getEquipmentSlots(Equipment::kActiveSystem))
+            attachActiveSystem(actives->getEquipmentAt(0));
     mCanRevive = canRevive;
     return true;
 }
@@ -679,9 +696,13 @@ void Ship::updatePhysics(float h, float dt) {
     if (mVelocity.y > mVelocity.x && mVelocity.y > 5 * k)
         mVelocity.y = mVelocity.x;
 
-    // 12. The splash follows; the water is remembered. (13: the guns and the active system join later.)
+    // 12. The splash follows; the water is remembered.
     moveParticleSystem(node, kSplashKind);
     mLastWaterHeight = h;
+
+    // 13. What the boat carries, while it is in action.
+    if (!mIsIncapacited && mActiveSystem)
+        mActiveSystem->update(dt);
 }
 
 void Ship::adjustAngleInWater(float dt) {
@@ -873,6 +894,8 @@ void Ship::cleanup() {
         mAirEffect->stopAllActions();
     if (mStickEffect)
         mStickEffect->stopAllActions();
+    if (mActiveShieldContainer)
+        mActiveShieldContainer->cleanup();
 }
 
 void Ship::despawnObject() {
@@ -881,6 +904,8 @@ void Ship::despawnObject() {
         mAirEffect->stopAllActions();
     if (mStickEffect)
         mStickEffect->stopAllActions();
+    if (mActiveShieldContainer)
+        mActiveShieldContainer->cleanup();
 }
 
 void Ship::attachNode(VLNode* node, bool withRotation) {
@@ -930,6 +955,12 @@ void Ship::setColor(vlColor3B colour) {
 }
 
 // ---- Laps and race times
+
+void Ship::refillAmmo(int amount) {
+    mLastRefill = amount;
+    if (mActiveSystem)
+        mActiveSystem->refillEnergyPercentage(static_cast<float>(amount));
+}
 
 void Ship::performActionsEndOfLap(int refill) {
     addLap();
@@ -1083,6 +1114,12 @@ void Ship::incapacitedForTime(float seconds) {
 
 void Ship::incapacitated() {
     mStunTimer = 0;
+    // The system is not updated while the boat is out of action: its shield, loop and boost go now rather
+    // than when the boat is back.
+    if (mActiveSystem) {
+        mActiveSystem->stopActivating();
+        mActiveSystem->update(0);
+    }
     stopStickEffect();
     stopParticleSystem(kSplashKind);
 }
@@ -1103,6 +1140,8 @@ void Ship::disableStuffWhenOutOfScreen() {
     if (mTmxRoza)
         mTmxRoza->setIsNotOnScreen(true);
     stopParticleSystem(kSplashKind);
+    if (mActiveShieldContainer)
+        mActiveShieldContainer->setVisible(false);
 }
 
 void Ship::enableStuffWhenOutOfScreen() {
@@ -1111,6 +1150,8 @@ void Ship::enableStuffWhenOutOfScreen() {
         mTmxRoza->setIsNotOnScreen(false);
     if (mParticleSysSplash && !mIsIncapacited)
         mParticleSysSplash->resetSystem();
+    if (mActiveShieldContainer)
+        mActiveShieldContainer->setVisible(mIsActiveShieldOn);
 }
 
 // ---- Boosts, shield and repair
@@ -1309,6 +1350,125 @@ void Ship::deactivateStun() {
     mIsStunnedByAoe = false;
 }
 
+// ---- Area stun and active system
+
+void Ship::checkAoeStun() {
+    if (!mHasAoeStunActive || mIsIncapacited || !mActiveSystem ||
+        mActiveSystem->type() != RozaActiveSystem::kAreaStun)
+        return;
+    const RaceLayer* race = mGameRef.get();
+    if (!race)
+        return;
+    const CGRect area = getTouchBoxForStun();
+    auto cover = [this, &area](Ship* other) {
+        if (other && other != this && rectsMeet(other->getTouchBox(), area))
+            other->isInAOEStunRange();
+    };
+    for (const RefPtr<Ship>& opponent : race->opponentShips())
+        cover(opponent.get());
+    cover(race->heroShip());
+}
+
+void Ship::attachActiveSystem(EquipmentItem* item) {
+    if (!item || !item->isActiveSystem())
+        return;
+    const auto* definition = dynamic_cast<const ActiveSystem*>(item->fetchEquipment());
+    if (!definition)
+        return;
+    const RaceLayer* race = mGameRef.get();
+    const int mode = race ? race->currentGameMode() : GameSettings::kNoRace;
+    const bool mounts = item->nbUpgrade() >= 1 || mType != kHero || mode == GameSettings::kLicenseTest ||
+                        mode == GameSettings::kArcade;
+    if (mounts)
+        attachActiveSystem(definition->type(), definition->primaryValue());
+}
+
+bool Ship::attachActiveSystem(int systemType, float primaryValue) {
+    RozaActiveSystem* system = RozaActiveSystem::systemWithShip(this, systemType, primaryValue);
+    if (!system)
+        return false;
+    // A system mounted again replaces the one before, and its art.
+    if (mActiveSystem) {
+        mActiveSystem->stopActivating();
+        mActiveSystem->update(0);
+    }
+    if (mActiveShieldContainer) {
+        mActiveShieldContainer->removeFromParentAndCleanup(true);
+        const VLNode* old = mActiveShieldContainer.get();
+        std::erase_if(mAttachedNodeWithRotationArray,
+                      [old](const RefPtr<VLNode>& node) { return node.get() == old; });
+        mActiveShieldContainer = nullptr;
+        mActiveShieldSprite = nullptr;
+        mActiveShieldAnim = nullptr;
+    }
+    mActiveSystem = system;
+    createEffectsFor(system);
+    return true;
+}
+
+void Ship::startActivating() {
+    if (mActiveSystem && !mIsIncapacited && !hasStunActive())
+        mActiveSystem->startActivating();
+}
+
+void Ship::stopActivating() {
+    if (mActiveSystem)
+        mActiveSystem->stopActivating();
+}
+
+void Ship::createEffectsFor(RozaActiveSystem* system) {
+    if (!system || system->type() != RozaActiveSystem::kShield || mActiveShieldContainer)
+        return;
+    // Without its frame the shield still takes every hit; it only draws nothing.
+    constexpr const char* kBubbleFrame = "rozaShield_1.png";
+    if (!VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(kBubbleFrame)) {
+        Log::warning("Ship: the frame %s is not in %s; the active shield draws nothing", kBubbleFrame,
+                     kAtlasFrames);
+        return;
+    }
+    VLSprite* bubble = VLSprite::spriteWithSpriteFrameName(kBubbleFrame);
+    if (!bubble)
+        return;
+    RefPtr<VLNodeRGBA> container = VLNodeRGBA::node();
+    container->setCascadeColorEnabled(true);
+    container->setCascadeOpacityEnabled(true);
+    bubble->setColor(kActiveShieldTint);
+    container->addChild(bubble);
+    container->setPosition(position());
+    container->setRotation(rotation());
+    container->setVisible(false);
+    mActiveShieldContainer = container;
+    mActiveShieldSprite = bubble;
+    mActiveShieldAnim = foreverAnimation("shield_anim");
+    RaceLayer* race = gameRef();
+    if (Terrain* terrain = race ? race->terrain() : nullptr)
+        terrain->addChild(container.get(), kActiveShieldZ);
+    attachNode(container.get(), true);
+}
+
+void Ship::startActiveShield() {
+    if (mIsActiveShieldOn)
+        return;
+    mIsActiveShieldOn = true;
+    if (!mActiveShieldContainer)
+        return;
+    mActiveShieldContainer->setColor({255, 255, 255});
+    mActiveShieldContainer->setVisible(!mIsNotOnScreen);
+    if (mActiveShieldAnim && mActiveShieldSprite) {
+        mActiveShieldSprite->stopAction(mActiveShieldAnim.get());
+        mActiveShieldSprite->runAction(mActiveShieldAnim.get());
+    }
+}
+
+void Ship::stopActiveShield() {
+    mIsActiveShieldOn = false;
+    if (!mActiveShieldContainer)
+        return;
+    mActiveShieldContainer->setVisible(false);
+    if (mActiveShieldSprite)
+        mActiveShieldSprite->stopAllActions();
+}
+
 // ---- Start boost
 
 void Ship::activateAccelerateBoost(float factor, float duration) {
@@ -1355,8 +1515,9 @@ void Ship::manageBoostTimers(float dt) {
 }
 
 void Ship::update(float dt) {
-    manageBoostTimers(dt);
+    checkAoeStun();
     updateStunTimer(dt);
+    manageBoostTimers(dt);
     if (mIsInAOEStunRange)
         activateStun();
     else

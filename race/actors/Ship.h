@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+class EquipmentItem;
 class HeroContactListener;
 class Pilot;
 class QVParticleSplash;
 class RaceLayer;
 class Roza;
+class RozaActiveSystem;
 class RozaStats;
 class VLAction;
 class VLParticleBatchNode;
@@ -157,8 +159,8 @@ public:
     void setRacePosition(int position) { mCurrentPosInRace = position; }
     void setRaceKillPosition(int position) { mCurrentKillPos = position; }
     void setStartDelayTime(float seconds) { mStartDelayTime = seconds; }
-    // Ammunition for the guns and energy for the active system; the weapons come later and take it then.
-    void refillAmmo(int amount) { mLastRefill = amount; }
+    // Ammunition for the guns and energy for the active system (the amount is its percent of a full charge).
+    void refillAmmo(int amount);
     int lastRefill() const { return mLastRefill; }
 
     int currentLap() const { return mCurrentLap; }
@@ -254,6 +256,40 @@ public:
     void isInAOEStunRange() { mIsInAOEStunRange = true; }
     void activateStun();
     void deactivateStun();
+
+    // ---- Area stun and active system
+
+    // While this boat's own area stun runs, every other boat whose hit box meets its stun box is marked
+    // in range for this frame. Nothing out of action, or without an area-stun system.
+    void checkAoeStun();
+    void startActiveStunAoe() { mHasAoeStunActive = true; }
+    void stopActiveStunAoe() { mHasAoeStunActive = false; }
+    bool hasAoeStunActive() const { return mHasAoeStunActive; }
+    // The item in the record's first active slot becomes the active system when it is one and has been
+    // upgraded; an item never upgraded is mounted all the same on a boat that is not the player's, and in a
+    // licence test or an arcade race with opponents.
+    void attachActiveSystem(EquipmentItem* item);
+    // Mounts the system of the type with its energy use and builds its effects; false (logged, nothing
+    // mounted) for a type outside 1-5.
+    bool attachActiveSystem(int systemType, float primaryValue);
+    RozaActiveSystem* activeSystem() const { return mActiveSystem.get(); }
+    // The active system's half of the second fire control: unless out of action or stunned, the system (if
+    // any) switches on; released, it switches off.
+    void startActivating();
+    void stopActivating();
+    // The active shield takes every hit while it is on; its bubble shows around the hull.
+    void startActiveShield();
+    void stopActiveShield();
+    // The active boost's thrust and top-speed factors; 1 at rest.
+    void changeAccelModifier(float factor) { mAccelBooster = factor; }
+    void changeSpeedModifier(float factor) { mActiveSpeedBooster = factor; }
+    float accelBooster() const { return mAccelBooster; }
+    float activeSpeedBooster() const { return mActiveSpeedBooster; }
+    // The system's own art: a shield system's bubble, which follows the boat and starts hidden.
+    void createEffectsFor(RozaActiveSystem* system);
+    // The active shield's bubble is the pick-up shield's in a tint of its own.
+    static constexpr vlColor3B kActiveShieldTint{255, 186, 48};
+    VLNodeRGBA* activeShieldContainer() const { return mActiveShieldContainer.get(); }
 
     // ---- Start boost
 
@@ -478,4 +514,10 @@ protected:
     std::vector<CGPoint> mCollisionPointArray;
     int mCollisionWidthPts = 0;
     int mCollisionHeightPts = 0;
+
+    bool mHasAoeStunActive = false;
+    RefPtr<RozaActiveSystem> mActiveSystem;
+    RefPtr<VLNodeRGBA> mActiveShieldContainer;
+    RefPtr<VLSprite> mActiveShieldSprite;
+    RefPtr<VLAction> mActiveShieldAnim;
 };

@@ -31,6 +31,7 @@
 #include "race/actors/Opponent.h"
 #include "race/actors/Projectile.h"
 #include "race/actors/Roza.h"
+#include "race/actors/RozaActiveSystem.h"
 #include "race/actors/Ship.h"
 #include "race/course/QVParticleRain.h"
 #include "race/course/QVParticleSnow.h"
@@ -138,6 +139,16 @@ void hashShip(StateHasher& h, const Ship& ship) {
     h.add(ship.startDelayTime());
     if (const auto* opponent = dynamic_cast<const Opponent*>(&ship))
         hashDriver(h, *opponent);
+    h.add(ship.accelBooster());
+    h.add(ship.activeSpeedBooster());
+    h.add(ship.hasAoeStunActive());
+    if (const RozaActiveSystem* system = ship.activeSystem()) {
+        h.add(system->type());
+        h.add(system->isActive());
+        h.add(system->wasJustDeactivated());
+        h.add(system->currentEnergy());
+        h.add(system->timer());
+    }
 }
 
 } // namespace
@@ -719,6 +730,10 @@ float GameLayer::getHeroPosX() const {
     return mHero ? mHero->position().x : 0;
 }
 
+Ship* GameLayer::heroShip() const {
+    return mHero.get();
+}
+
 int GameLayer::currentEventType() const {
     if (mCurrentGameMode != GameSettings::kCareerEvent)
         return -1;
@@ -1156,12 +1171,14 @@ bool GameLayer::touchBeganAt(float x, float y, const VLTouch* touch) {
         }
         return mStartedWithoutTouch;
     }
-    // Firing comes with the boats' weapons; the touch is the fire button's all the same.
-    (void)y;
+    // Above the diagonal x = y is the second fire control, which drives the active system; the guns come
+    // with the boats' weapons.
+    if (mHero && x < y)
+        mHero->startActivating();
     return true;
 }
 
-bool GameLayer::touchEndedAt(float x, float, const VLTouch* touch) {
+bool GameLayer::touchEndedAt(float x, float y, const VLTouch* touch) {
     const float half = static_cast<float>(mScreenW / 2);
     auto release = [this] {
         mLastTouchGaz = kNoTouch;
@@ -1178,6 +1195,8 @@ bool GameLayer::touchEndedAt(float x, float, const VLTouch* touch) {
         release();
         return true;
     }
+    if (mIsRaceStarted && x <= half && x < y && mHero)
+        mHero->stopActivating();
     return true;
 }
 

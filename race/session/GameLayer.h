@@ -212,6 +212,8 @@ public:
     TileInfos getTileInfoAtPoint(CGPoint point) const;
     TileInfos getTileInfoAtPoint(CGPoint point, TileWorld* world) const override;
     void eatCoinsAt(const TileInfos& info, bool show, vlColor4F colour, TileWorld* world) override;
+    Ship* heroShip() const override;
+    std::span<const RefPtr<Ship>> opponentShips() const override { return mOpponents; }
     // The track's wave colour; the zero colour without a track.
     vlColor4F getTrackWaveColor(int index) const;
     // In a career event, the licence category of the event's bundle; -1 otherwise.

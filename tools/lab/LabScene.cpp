@@ -21,12 +21,11 @@ const std::vector<LabScene>& labScenes() {
          "outline and a pixel boat floating on it",
          &CourseViewerLayer::scene, &CourseViewerLayer::takeArguments, &CourseViewerLayer::options},
         {"race",
-         "[--mode M] [--track T] [--laps N] [--opponents N] [--roza TYPE] [--guns on|off] [--autopilot]: a "
-         "race of the race settings, the player's boat on the grid among its computer-driven opponents; the "
-         "keyboard plays as a cabinet (Right or Space holds the throttle, the first press shows the start "
-         "lights) or the computer's driver takes the player's controls, and the laps, the result and the "
-         "final "
-         "order are logged",
+         "[--mode M] [--track T] [--laps N] [--opponents N] [--roza TYPE] [--guns on|off] [--autopilot] "
+         "[--system TYPE]: a race of the race settings, the player's boat on the grid among its "
+         "computer-driven opponents; the keyboard plays as a cabinet (Right or Space holds the throttle, the "
+         "first press shows the start lights, Left Shift holds the active system) or the computer's driver "
+         "takes the player's controls, and the laps, the result and the final order are logged",
          &RaceLabLayer::scene, nullptr, &RaceLabLayer::options, true},
         {"map", "FILE.tmx [--zoom Z]: a map of the bundle scrolling through the course's tile renderer",
          &MapViewerLayer::scene, &MapViewerLayer::takeArguments},

@@ -3,11 +3,14 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/Tools.h"
+#include "career/ActiveSystem.h"
+#include "career/EquipmentManager.h"
 #include "career/Pilot.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
 #include "platform/Log.h"
 #include "race/actors/Hero.h"
+#include "race/actors/RozaActiveSystem.h"
 #include "race/course/Terrain.h"
 #include "race/session/Autopilot.h"
 #include "race/session/GameLayer.h"
@@ -62,7 +65,7 @@ bool RaceLabLayer::parseGameMode(const std::string& text, int& mode) {
 
 std::span<const LaunchOptions::Extra> RaceLabLayer::options() {
     // Any whole number is taken: a race of a track or boat outside the tables shows how the race falls back.
-    static const std::array<LaunchOptions::Extra, 5> extras{{
+    static const std::array<LaunchOptions::Extra, 6> extras{{
         {"--laps", "N", "race: the number of laps, 1 to 99 (default 3)",
          [](const std::string& value, std::string& error) {
              int laps = 0;
@@ -103,6 +106,18 @@ std::span<const LaunchOptions::Extra> RaceLabLayer::options() {
              settings().autopilot = true;
              return true;
          }},
+        {"--system", "TYPE",
+         "race: mounts a charged active system on the player's boat: 1 shield, 2 boost, 3 repair, 4 area "
+         "stun, 5 jump; held by the second fire control (Left Shift)",
+         [](const std::string& value, std::string& error) {
+             int type = 0;
+             if (readInt(value, type) && RozaActiveSystem::isKnownType(type)) {
+                 settings().system = type;
+                 return true;
+             }
+             error = "--system wants an active-system type from 1 to 5, not '" + value + "'";
+             return false;
+         }},
     }};
     return extras;
 }
@@ -122,8 +137,24 @@ VLScene* RaceLabLayer::scene() {
     layer->mRace = scene->gameLayer();
     if (chosen.autopilot)
         layer->mAutopilot = Autopilot::autopilotFor(layer->mRace);
+    if (Hero* hero = layer->mRace ? layer->mRace->hero() : nullptr; hero && chosen.system != 0)
+        mountSystem(*hero, chosen.system);
     scene->addChild(layer, 100);
     return scene;
+}
+
+void RaceLabLayer::mountSystem(Hero& hero, int type) {
+    // The first of the catalogue's two systems of each type.
+    const int equipmentId = kFirstActiveSystemId + 2 * (type - 1);
+    const RefPtr<ActiveSystem> definition = EquipmentManager::CreateActiveSystemFor(equipmentId);
+    if (!definition || !hero.attachActiveSystem(definition->type(), definition->primaryValue())) {
+        Log::error("race: active system %d cannot be mounted", type);
+        return;
+    }
+    hero.activeSystem()->refillEnergyPercentage(100);
+    Log::info("race: active system %d (%s) mounted, spending %g, charged to %g", type,
+              definition->name().c_str(), static_cast<double>(definition->primaryValue()),
+              static_cast<double>(hero.activeSystem()->currentEnergy()));
 }
 
 RaceLabLayer::RaceLabLayer() = default;
@@ -150,6 +181,26 @@ void RaceLabLayer::update(float) {
     if (hero->isGazButtonPressed() != mThrottle) {
         mThrottle = hero->isGazButtonPressed();
         Log::info("race: throttle %s at frame %ld", mThrottle ? "held" : "released", mFrames);
+    }
+    if (const RozaActiveSystem* system = hero->activeSystem()) {
+        if (system->isActive() != mSystemOn) {
+            mSystemOn = system->isActive();
+            Log::info("race: active system %s at frame %ld, energy %.0f", mSystemOn ? "on" : "off", mFrames,
+                      static_cast<double>(system->currentEnergy()));
+        }
+        int stunned = 0;
+        for (const RefPtr<Ship>& opponent : mRace->opponents())
+            stunned += opponent->isStunnedByAoe() ? 1 : 0;
+        if (stunned != mStunned) {
+            mStunned = stunned;
+            Log::info("race: %d boats in the area stun at frame %ld", stunned, mFrames);
+        }
+        if (hero->isAlreadyJumping() != mJumping) {
+            mJumping = hero->isAlreadyJumping();
+            if (mJumping)
+                Log::info("race: jump at frame %ld, energy %.0f", mFrames,
+                          static_cast<double>(system->currentEnergy()));
+        }
     }
     if (hero->currentLap() > mLapsSeen) {
         mLapsSeen = hero->currentLap();

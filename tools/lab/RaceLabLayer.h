@@ -10,19 +10,23 @@
 
 class Autopilot;
 class GameLayer;
+class Hero;
 class VLScene;
 
 // The lab's race: the race scene built from race settings the command line gives (--mode, --track,
 // --opponents, --roza, --laps, --guns), over the whole game. The keyboard plays as a cabinet: Right holds the
 // throttle, Space or Return (A) too, and the first of them shows the start lights of a race that has them
 // (script it with --press Right@F); with --autopilot the computer's driver races the player's boat through
-// those same controls. The layer sits over the race without drawing and logs the player's boat
-// every second (where it is, its speed, whether it is in the water, the camera's zoom), each lap's time, and
-// the best lap and the final order with every racer's time once the race is over.
+// those same controls. Left Shift (X) is the second fire control; --system mounts an active system of that
+// type on the player's boat, fully charged, in place of its own. The layer sits over the race without drawing
+// and logs the player's boat every second (where it is, its speed, whether it is in the water, the camera's
+// zoom), each lap's time, the best lap and the final order with every racer's time once the race is over,
+// and its active system switching on and off, jumping, and the opponents its area stun holds.
 class RaceLabLayer : public VLLayer {
 public:
     static constexpr int kDefaultTrack = 4;
     static constexpr int kDefaultRoza = 23;
+    static constexpr int kFirstActiveSystemId = 16000;
 
     struct Settings {
         int track = kDefaultTrack;
@@ -30,10 +34,12 @@ public:
         int roza = kDefaultRoza;
         int laps = 3;
         bool autopilot = false;
+        // The active system's type, 1 to 5; 0 keeps the boat's own.
+        int system = 0;
     };
     static Settings& settings();
-    // --laps, --track, --opponents, --roza and --autopilot; the game mode and the guns are the course
-    // viewer's options.
+    // --laps, --track, --opponents, --roza, --autopilot and --system; the game mode and the guns are the
+    // course viewer's options.
     static std::span<const platform::LaunchOptions::Extra> options();
     // A game mode by number (0 to 7) or name: none, licence, career, arcade, alone, training, intro, credits.
     static bool parseGameMode(const std::string& text, int& mode);
@@ -49,6 +55,7 @@ public:
 private:
     // The standings once the race is over: place, racer and time.
     void logFinalOrder() const;
+    static void mountSystem(Hero& hero, int type);
 
     GameLayer* mRace = nullptr; // a sibling in the scene, which outlives this layer's frames
     RefPtr<Autopilot> mAutopilot;
@@ -56,4 +63,7 @@ private:
     int mLapsSeen = 0;
     bool mOverSeen = false;
     long mFrames = 0;
+    bool mSystemOn = false;
+    bool mJumping = false;
+    int mStunned = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "race/actors/RaceLayer.h"
+#include "race/actors/Ship.h"
 #include "race/course/CourseTestSupport.h"
 #include "race/course/Terrain.h"
 
@@ -10,7 +11,7 @@
 // The race as its boats see it, for tests: a world, water of a chosen height along x, a hero x, a game mode
 // and a started flag, with the bounces it was asked for counted; the laps, the course length, the event type,
 // a HUD and an over flag; the race's category and its racers; course tiles by point, with the flags of those
-// eaten.
+// eaten; the boats it holds.
 class RaceLayerStandIn : public RaceLayer {
 public:
     b2World* world() const override { return worldRef; }
@@ -41,6 +42,8 @@ public:
     void eatCoinsAt(const TileInfos& info, bool, vlColor4F, TileWorld*) override {
         eaten.push_back(info.flag);
     }
+    Ship* heroShip() const override { return hero; }
+    std::span<const RefPtr<Ship>> opponentShips() const override { return opponents; }
 
     b2World* worldRef = nullptr;
     Terrain* course = nullptr;
@@ -61,4 +64,6 @@ public:
     bool over = false;
     std::function<TileInfos(CGPoint)> tiles;
     std::vector<int> eaten;
+    Ship* hero = nullptr;
+    std::vector<RefPtr<Ship>> opponents;
 };

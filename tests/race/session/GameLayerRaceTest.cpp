@@ -14,6 +14,7 @@
 #include "engine/core/input/VLTouch.h"
 #include "platform/Random.h"
 #include "race/actors/Hero.h"
+#include "race/actors/RozaActiveSystem.h"
 #include "race/actors/Ship.h"
 #include "race/course/Box2DHelper.h"
 #include "race/course/CourseTestSupport.h"
@@ -389,6 +390,44 @@ TEST_F(GameLayerRaceTest, ControllerThrottleButtons) {
     layer->handleControl(true, kR);
     layer->handleControl(true, ControlEvent::kPause);
     EXPECT_FALSE(hero.isGazButtonPressed()) << "the pause lets go of the throttle";
+}
+
+// The second fire control (X, or a left-half touch above the diagonal) holds the active system once the race
+// runs, unless the boat is stunned; the first fire control leaves it alone.
+TEST_F(GameLayerRaceTest, SecondFireControlHoldsTheActiveSystem) {
+    GameLayer* layer = race(4, 3, 0);
+    ASSERT_TRUE(layer);
+    Hero& hero = *layer->hero();
+    ASSERT_TRUE(hero.attachActiveSystem(RozaActiveSystem::kShield, 3));
+    RozaActiveSystem& system = *hero.activeSystem();
+    system.refillEnergyPercentage(100);
+    layer->handleControl(true, ControlEvent::kX);
+    EXPECT_FALSE(system.isActive()) << "before the start";
+    layer->handleControl(false, ControlEvent::kX);
+    startWithThrottle(*layer);
+    layer->handleControl(true, ControlEvent::kX);
+    EXPECT_TRUE(system.isActive());
+    layer->update(kDt);
+    EXPECT_TRUE(hero.isActiveShieldOn());
+    layer->handleControl(false, ControlEvent::kX);
+    EXPECT_FALSE(system.isActive());
+    layer->update(kDt);
+    EXPECT_FALSE(hero.isActiveShieldOn());
+
+    const float third = static_cast<float>(layer->screenW() / 3);
+    layer->handleControl(true, ControlEvent::kY);
+    EXPECT_FALSE(system.isActive()) << "the first fire control";
+    layer->handleControl(false, ControlEvent::kY);
+    VLTouch finger(3, {0, 0});
+    EXPECT_TRUE(layer->touchBeganAt(third, third + 1, &finger));
+    EXPECT_TRUE(system.isActive());
+    layer->touchEndedAt(third, third + 1, &finger);
+    EXPECT_FALSE(system.isActive());
+
+    hero.addStunTimer(1);
+    layer->handleControl(true, ControlEvent::kRightShoulder);
+    EXPECT_FALSE(system.isActive()) << "stunned";
+    layer->handleControl(false, ControlEvent::kRightShoulder);
 }
 
 // The lights: green 1.0 to 2.794 s after the first touch; a left-half touch does nothing; a press at or
