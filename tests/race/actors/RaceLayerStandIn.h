@@ -14,6 +14,14 @@
 // eaten; the boats it holds.
 class RaceLayerStandIn : public RaceLayer {
 public:
+    // A race on the world with flat water at `waterHeight`.
+    static RefPtr<RaceLayerStandIn> onFlatWater(b2World* world, float waterHeight) {
+        RefPtr<RaceLayerStandIn> race = RefPtr<RaceLayerStandIn>::make();
+        race->worldRef = world;
+        race->water = [waterHeight](float) { return waterHeight; };
+        return race;
+    }
+
     b2World* world() const override { return worldRef; }
     Terrain* terrain() const override { return course; }
     float getTerrainHeightAtX(float x) const override { return water ? water(x) : 0; }

@@ -23,9 +23,7 @@ class RozaActiveSystemTest : public CourseTest {
 protected:
     void SetUp() override {
         CourseTest::SetUp();
-        _race = RefPtr<RaceLayerStandIn>::make();
-        _race->worldRef = world();
-        _race->water = [](float) { return 100.0f; };
+        _race = RaceLayerStandIn::onFlatWater(world(), 100);
     }
 
     void TearDown() override {
