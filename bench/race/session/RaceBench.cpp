@@ -5,6 +5,9 @@
 // course's strip is rebuilt as it goes; after a lap or so the race runs on. The race has started, so the
 // player's boat steps its lap clock and its engine sound every frame, and the laps and positions are checked.
 //
+// The computer-driven boats' driving alone, and their set-up with the scan of the longest course, are
+// measured on their own.
+//
 // "heap_allocations_per_frame" counts the C++ heap allocations during the timed frames (operator new,
 // replaced in this program; the sanitizer build counts none). The boats' motion must make none.
 #include "app/sounds/WKLSounds.h"
@@ -17,6 +20,7 @@
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "platform/Random.h"
 #include "race/actors/Hero.h"
+#include "race/actors/Opponent.h"
 #include "race/actors/Ship.h"
 #include "race/session/GameLayer.h"
 #include "race/session/HudLayer.h"
@@ -24,6 +28,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 
 namespace {
 
@@ -32,13 +37,13 @@ constexpr float kFrame = 1.0f / 60;
 // An arcade race of 20 opponents, its boats floating on the water before the start.
 class Race : public RetinaStage {
 public:
-    explicit Race(benchmark::State& state) : RetinaStage(state) {
+    explicit Race(benchmark::State& state, int track = 4) : RetinaStage(state) {
         if (!RetinaStage::ready())
             return;
         platform::Random::srand(1);
         // The player's boat plays its engine through the catalogue's audio engine.
         WKLSounds::sharedInstance();
-        ProfileSettings::sharedInstance()->setGame(3, 3, 20, 4, RozaStats::createRozaStatsFromType(23),
+        ProfileSettings::sharedInstance()->setGame(3, 3, 20, track, RozaStats::createRozaStatsFromType(23),
                                                    nullptr, "", nullptr, true);
         _hud = HudLayer::node();
         _layer = GameLayer::layerWithHud(_hud.get());
@@ -160,5 +165,46 @@ void BM_LapsAndPositions(benchmark::State& state) {
     reportAllocations(state, before);
 }
 BENCHMARK(BM_LapsAndPositions)->Unit(benchmark::kMicrosecond);
+
+// The computer's driving of a frame alone, every opponent racing: the throttle with its bump count, mistakes
+// and braking scan, the levelling and the weapon decisions. It must allocate nothing.
+void BM_OpponentDriving(benchmark::State& state) {
+    Race race(state);
+    if (!race.ready())
+        return;
+    GameLayer& layer = race.started();
+    std::vector<Opponent*> drivers;
+    for (const RefPtr<Ship>& opponent : layer.opponents())
+        if (auto* driver = dynamic_cast<Opponent*>(opponent.get()))
+            drivers.push_back(driver);
+    const float heroX = layer.getHeroPosX();
+    const long before = bench::heapAllocations();
+    for (auto _ : state) {
+        for (Opponent* driver : drivers) {
+            driver->updateAI(driver->position().x - heroX);
+            driver->updateRotation();
+            driver->controlGun();
+        }
+    }
+    reportAllocations(state, before);
+}
+BENCHMARK(BM_OpponentDriving)->Unit(benchmark::kMicrosecond);
+
+// The set-up of 20 opponents' driving on the longest course (track 3): their parameters and each one's scan
+// of the course's height profile.
+void BM_InitAIOnTheLongestCourse(benchmark::State& state) {
+    Race race(state, 3);
+    if (!race.ready())
+        return;
+    GameLayer& layer = race.layer();
+    for (auto _ : state)
+        for (const RefPtr<Ship>& opponent : layer.opponents())
+            if (auto* driver = dynamic_cast<Opponent*>(opponent.get()))
+                driver->initAI(50);
+    state.counters["course_points"] = layer.getTerrainLenght();
+    state.counters["height_lookups_per_iteration"] =
+        20 * std::ceil(layer.getTerrainLenght() / Opponent::kBumpStep);
+}
+BENCHMARK(BM_InitAIOnTheLongestCourse)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,21 +8,26 @@
 #include "career/BestTimesDictionary.h"
 #include "career/Event.h"
 #include "career/GlobalDataManager.h"
+#include "career/License.h"
 #include "career/Pilot.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
 #include "engine/core/input/VLTouch.h"
 #include "platform/Random.h"
 #include "race/actors/Hero.h"
+#include "race/actors/Opponent.h"
 #include "race/actors/RozaActiveSystem.h"
 #include "race/actors/Ship.h"
 #include "race/course/Box2DHelper.h"
 #include "race/course/CourseTestSupport.h"
+#include "race/session/Autopilot.h"
 #include "race/session/HudLayer.h"
 #include "race/session/SceneGame.h"
 
+#include <algorithm>
 #include <box2d/box2d.h>
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -99,9 +104,10 @@ protected:
         GlobalDataManager::destroy();
     }
 
-    GameLayer* race(int mode, int laps, int opponents, Event* event = nullptr) {
+    GameLayer* race(int mode, int laps, int opponents, Event* event = nullptr, int track = 4,
+                    License* license = nullptr) {
         ProfileSettings::sharedInstance()->setGame(
-            mode, laps, opponents, 4, RozaStats::createRozaStatsFromType(5), nullptr, "", event, true);
+            mode, laps, opponents, track, RozaStats::createRozaStatsFromType(5), license, "", event, true);
         RefPtr<RecordingHud> hud = RefPtr<RecordingHud>::make();
         EXPECT_TRUE(hud->init());
         GameLayer* layer = GameLayer::layerWithHud(hud.get());
@@ -114,6 +120,12 @@ protected:
     }
 
     RecordingHud& hud() { return *_huds.back(); }
+
+    // Opponents that never set off: they stand on the grid.
+    static void holdOpponents(GameLayer& layer) {
+        for (const RefPtr<Ship>& opponent : layer.opponents())
+            opponent->setStartDelayTime(1e9f);
+    }
 
     // The lights (where the race has them) and the throttle from the first moment it counts.
     static void startWithThrottle(GameLayer& layer) {
@@ -190,6 +202,7 @@ TEST_F(GameLayerRaceTest, IdleOpponentsGetExtrapolatedTimes) {
     GameLayer* layer = race(3, 1, 3);
     ASSERT_TRUE(layer);
     ASSERT_EQ(layer->opponents().size(), 3u);
+    holdOpponents(*layer);
     startWithThrottle(*layer);
     runToEnd(*layer, 8000);
     ASSERT_TRUE(layer->isRaceOver());
@@ -218,6 +231,7 @@ TEST_F(GameLayerRaceTest, EliminationsDropTheLastRacers) {
     GameLayer* layer = race(2, 3, 5, event.get());
     ASSERT_TRUE(layer);
     ASSERT_EQ(layer->opponents().size(), 5u);
+    holdOpponents(*layer);
     startWithThrottle(*layer);
     runToEnd(*layer, 14000);
     ASSERT_TRUE(layer->isRaceOver());
@@ -490,3 +504,202 @@ TEST_F(GameLayerRaceTest, StartLightsAndBoosts) {
 }
 
 } // namespace
+
+// ---- Computer-driven boats, with the player's boat under the same driver
+
+class DrivenRaceTest : public GameLayerRaceTest {
+protected:
+    void SetUp() override {
+        // Records of the tracks and the licence boat these races use, made before the leak count.
+        BestTimesDictionary* times = GlobalDataManager::sharedInstance()->bestTimesDic();
+        const int rozaClass = RozaStats::createRozaStatsFromType(5)->rozaInfos().rozaClass;
+        for (int track = 0; track <= 24; ++track)
+            times->addBestTime(3, rozaClass, 5, track, 0);
+        {
+            RefPtr<License> licence = RefPtr<License>::make();
+            if (licence->initWithName(kDuelLicence))
+                if (RozaStats* roza = licence->getCurrentRoza())
+                    times->addBestTime(3, roza->rozaInfos().rozaClass, roza->rozaInfos().rozaType,
+                                       licence->trackName(), 0);
+        }
+        GameLayerRaceTest::SetUp();
+    }
+
+    static constexpr int kDuelLicence = 6;
+
+    // Frames with the driver at the player's controls until `done`, at most `limit`; the frames it took.
+    static int drive(GameLayer& layer, Autopilot& pilot, int limit, const std::function<bool()>& done) {
+        int frames = 0;
+        while (!done() && frames < limit) {
+            pilot.drive();
+            layer.update(kDt);
+            ++frames;
+        }
+        return frames;
+    }
+    static Opponent* opponent(const GameLayer& layer, std::size_t index) {
+        return dynamic_cast<Opponent*>(layer.opponents()[index].get());
+    }
+};
+
+// An arcade race of 3 laps with 5 opponents runs to its end: every boat has a time, the places run 1 to 6,
+// and each opponent drives on to its end distance past the finish and stops there.
+TEST_F(DrivenRaceTest, ArcadeRaceRunsToItsEnd) {
+    GameLayer* layer = race(3, 3, 5);
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(layer->opponents().size(), 5u);
+    RefPtr<Autopilot> pilot = Autopilot::autopilotFor(layer);
+    drive(*layer, *pilot, 20000, [&] { return layer->isRaceOver(); });
+    ASSERT_TRUE(layer->isRaceOver());
+    auto allStopped = [&] {
+        for (std::size_t i = 0; i < layer->opponents().size(); ++i)
+            if (!opponent(*layer, i)->raceOverAndShouldStop())
+                return false;
+        return true;
+    };
+    drive(*layer, *pilot, 20000, allStopped);
+    ASSERT_TRUE(allStopped());
+    const float finish = 3 * layer->getTerrainLenght();
+    std::vector<float> stoppedAt;
+    for (std::size_t i = 0; i < layer->opponents().size(); ++i) {
+        const Opponent& o = *opponent(*layer, i);
+        EXPECT_GT(o.position().x - finish, o.oppoEndPos()) << i;
+        EXPECT_TRUE(o.started()) << i;
+        EXPECT_GT(o.aiListSize(), 10) << i;
+        stoppedAt.push_back(o.position().x);
+    }
+    for (int i = 0; i < 30; ++i)
+        layer->update(kDt);
+    for (std::size_t i = 0; i < layer->opponents().size(); ++i)
+        EXPECT_FLOAT_EQ(layer->opponents()[i]->position().x, stoppedAt[i]) << "stopped for good " << i;
+
+    std::vector<RefPtr<Ship>> racers = layer->getArrayOfRacers();
+    std::vector<int> places;
+    for (const RefPtr<Ship>& racer : racers) {
+        EXPECT_TRUE(racer->ownRaceIsOver());
+        EXPECT_GT(racer->timeAtEndOfRace(), 20);
+        EXPECT_LT(racer->timeAtEndOfRace(), Ship::kUnfinishedTime);
+        places.push_back(layer->getPosInRaceFor(racer.get()));
+    }
+    std::sort(places.begin(), places.end());
+    EXPECT_EQ(places, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+// Last Man Standing with guns: a boat destroyed during the race ranks behind every boat still running when
+// the race ends.
+TEST_F(DrivenRaceTest, LastManStandingRanksTheDestroyedBehind) {
+    RefPtr<Event> event = eventOfType(Event::kLastManStandingType, 3);
+    ASSERT_TRUE(event);
+    GameLayer* layer =
+        race(2, 2, static_cast<int>(event->getPilotsArray().size()), event.get(), event->trackName());
+    ASSERT_TRUE(layer);
+    ASSERT_GE(layer->opponents().size(), 3u);
+    for (std::size_t i = 0; i < layer->opponents().size(); ++i)
+        EXPECT_FALSE(opponent(*layer, i)->canRevive()) << "nobody comes back in Last Man Standing";
+    RefPtr<Autopilot> pilot = Autopilot::autopilotFor(layer);
+    drive(*layer, *pilot, 900, [] { return false; });
+    Ship& leader = *layer->opponents().back();
+    leader.eliminate();
+    drive(*layer, *pilot, 30000, [&] { return layer->isRaceOver(); });
+    ASSERT_TRUE(layer->isRaceOver());
+    layer->forceUpdateRacersPos();
+    const int n = static_cast<int>(layer->getArrayOfRacers().size());
+    int running = 0;
+    for (const RefPtr<Ship>& racer : layer->getArrayOfRacers())
+        if (!racer->isIncapacitated())
+            ++running;
+    for (const RefPtr<Ship>& racer : layer->getArrayOfRacers()) {
+        if (racer->isIncapacitated())
+            EXPECT_GT(racer->currentPos(), running) << "destroyed";
+        else
+            EXPECT_LE(racer->currentPos(), running) << "running";
+        EXPECT_LE(racer->currentPos(), n);
+    }
+    EXPECT_TRUE(leader.isIncapacitated());
+}
+
+// The duel licence 6: its one opponent starts behind the player and the test runs without a fault.
+TEST_F(DrivenRaceTest, DuelLicenceStartsTheOpponentBehind) {
+    RefPtr<License> licence = RefPtr<License>::make();
+    ASSERT_TRUE(licence->initWithName(kDuelLicence));
+    GameLayer* layer = race(1, 1, 0, nullptr, licence->trackName(), licence.get());
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(layer->opponents().size(), 1u);
+    Opponent* rival = opponent(*layer, 0);
+    ASSERT_TRUE(rival);
+    EXPECT_LT(rival->position().x, layer->hero()->position().x);
+    RefPtr<Autopilot> pilot = Autopilot::autopilotFor(layer);
+    drive(*layer, *pilot, 3000, [] { return false; });
+    EXPECT_TRUE(layer->isRaceStarted());
+    EXPECT_TRUE(rival->started());
+    EXPECT_GT(rival->position().x, 1000);
+}
+
+// Two runs of a 20-opponent race with the same seed and keys match at every frame, AI state included; a run
+// with another seed does not.
+TEST_F(DrivenRaceTest, TwentyOpponentsRepeatBySeed) {
+    std::vector<std::uint64_t> runs[3];
+    const unsigned seeds[3] = {11, 11, 12};
+    for (int run = 0; run < 3; ++run) {
+        platform::Random::srand(seeds[run]);
+        GameLayer* layer = race(3, 3, 20);
+        ASSERT_TRUE(layer);
+        ASSERT_EQ(layer->opponents().size(), 20u);
+        for (int frame = 0; frame < 1500; ++frame) {
+            if (frame == 1)
+                layer->handleControl(true, kA);
+            if (frame == 2)
+                layer->handleControl(false, kA);
+            if (frame == 150)
+                layer->handleControl(true, kR);
+            if (frame == 700)
+                layer->handleControl(false, kR);
+            if (frame == 760)
+                layer->handleControl(true, kR);
+            layer->update(kDt);
+            runs[run].push_back(layer->stateHash());
+        }
+        EXPECT_TRUE(layer->isRaceStarted());
+        for (std::size_t i = 0; i < layer->opponents().size(); ++i)
+            EXPECT_TRUE(opponent(*layer, i)->started()) << i;
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (std::size_t frame = 0; frame < runs[0].size(); ++frame)
+        ASSERT_EQ(runs[0][frame], runs[1][frame]) << "frame " << frame;
+    EXPECT_NE(runs[0].back(), runs[2].back());
+}
+
+// On every track type a computer-driven boat drives a whole lap without stalling, the tuned course and the
+// ones that take their approach speeds from the course's shape alike.
+TEST_F(DrivenRaceTest, EveryTrackIsDrivenToTheEndOfALap) {
+    for (int track = 0; track <= 24; ++track) {
+        GameLayer* layer = race(3, 1, 1, nullptr, track);
+        ASSERT_TRUE(layer) << track;
+        ASSERT_EQ(layer->getTrackName(), track);
+        Opponent* rival = opponent(*layer, 0);
+        ASSERT_TRUE(rival);
+        // Without mistakes: the approach speeds alone are on trial.
+        rival->setAIMistakeProb(-1000);
+        RefPtr<Autopilot> pilot = Autopilot::autopilotFor(layer);
+        const float length = layer->getTerrainLenght();
+        float lastX = rival->position().x;
+        int still = 0, longestStill = 0;
+        drive(*layer, *pilot, 60 * 90, [&] {
+            const float x = rival->position().x;
+            still = layer->isRaceStarted() && x - lastX < 0.5f ? still + 1 : 0;
+            longestStill = std::max(longestStill, still);
+            lastX = x;
+            return layer->isRaceOver() && x >= length;
+        });
+        EXPECT_TRUE(layer->isRaceOver()) << "the player's boat under the driver, track " << track;
+        EXPECT_GE(rival->position().x, length) << "track " << track;
+        EXPECT_LT(longestStill, 120) << "frames standing still, track " << track;
+        // One race at a time: each lets go of its course before the next is built.
+        layer->cleanup();
+        for (const RefPtr<RecordingHud>& each : _huds)
+            each->cleanup();
+        _races.clear();
+        _huds.clear();
+        _events.clear();
+    }
+}
