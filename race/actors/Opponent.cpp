@@ -6,6 +6,7 @@
 #include "platform/Random.h"
 #include "race/actors/RaceLayer.h"
 #include "race/actors/Roza.h"
+#include "race/actors/RozaActiveSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -381,21 +382,59 @@ bool Opponent::inStunArea(CGPoint self, CGPoint target, float device) {
     return self.x - w < target.x && target.x < self.x + w && self.y - h < target.y && target.y < self.y + h;
 }
 
+bool Opponent::systemWantsOn(int systemType) const {
+    switch (systemType) {
+    case kSystemShield:
+        return mTimeSinceLastDamage < kShieldAfterHit;
+    case kSystemBoost:
+        return mIsGazButtonPressed && mVelocity.x < mEffectiveTopSpeed - kBoostMargin * device();
+    case kSystemRepair:
+        return mCurrentZozazLevel < kRepairBelow;
+    default:
+        // The area stun waits for a crowd; the jump is never used.
+        return false;
+    }
+}
+
 void Opponent::controlGun() {
     const RaceLayer* race = gameRef();
     mFirePrimary = false;
     mFireSecondary = false;
-    if (!race || !race->isGameStarted() || isIncapacitated() || !mIsInWater)
-        return;
-    const CGPoint self = position();
-    const float k = device();
-    const int n = race->getOpponentsCount();
-    for (int i = 0; i <= n; ++i) {
-        if (race->getOpponentIncapacited(i))
-            continue;
-        if (inFiringBox(self, race->getOpponentPos(i), k))
-            mFirePrimary = true;
+    mStunCrowd = 0;
+    if (race && race->isGameStarted() && !isIncapacitated() && mIsInWater) {
+        const CGPoint self = position();
+        const float k = device();
+        const RozaActiveSystem* system = activeSystem();
+        const int systemType = system ? system->type() : 0;
+        const bool secondaryGun = hasSecondaryGun();
+        const int n = race->getOpponentsCount();
+        for (int i = 0; i <= n; ++i) {
+            const CGPoint target = race->getOpponentPos(i);
+            if (!race->getOpponentIncapacited(i) && inFiringBox(self, target, k)) {
+                mFirePrimary = true;
+                if (secondaryGun)
+                    mFireSecondary = true;
+            }
+            if (!secondaryGun && systemType == kSystemStun && inStunArea(self, target, k))
+                ++mStunCrowd;
+        }
+        if (!secondaryGun && system && systemWantsOn(systemType))
+            mFireSecondary = true;
+        if (mStunCrowd > kStunCrowd)
+            mFireSecondary = true;
     }
+    applyGunDecisions();
+}
+
+bool Opponent::hasSecondaryGun() const {
+    return false;
+}
+
+void Opponent::applyGunDecisions() {
+    if (mFireSecondary)
+        startActivating();
+    else
+        stopActivating();
 }
 
 bool Opponent::raceOverAndShouldStop() const {
@@ -410,4 +449,5 @@ bool Opponent::raceOverAndShouldStop() const {
 void Opponent::forceLaserShutDown() {
     mFirePrimary = false;
     mFireSecondary = false;
+    stopActivating();
 }

@@ -46,6 +46,11 @@ public:
     // Active-system types as the driver tells them apart.
     static constexpr int kSystemShield = 1, kSystemBoost = 2, kSystemRepair = 3, kSystemStun = 4,
                          kSystemJump = 5;
+    // A shield goes up this soon after a hit, a boost below the top speed less this margin, a repair below
+    // this share of the hull.
+    static constexpr float kShieldAfterHit = 0.8f;
+    static constexpr float kBoostMargin = 0.5f;
+    static constexpr float kRepairBelow = 0.85f;
 
     // Autoreleased; null (with a log line) when the boat cannot be built.
     [[nodiscard]] static Opponent* opponentWithType(int rozaType, RaceLayer* layer, bool withEquipment,
@@ -138,12 +143,19 @@ public:
     // The last weapon decisions: fire the primary gun, the secondary gun or active system.
     bool firesPrimary() const { return mFirePrimary; }
     bool firesSecondary() const { return mFireSecondary; }
+    // Racers (the boat itself included) within its area stun's reach at the last decision.
+    int stunCrowd() const { return mStunCrowd; }
+    // Whether the boat's active system, of this type, is wanted on now for the boat's own state.
+    bool systemWantsOn(int systemType) const;
 
 private:
     // What both initialisers end with.
     void commonSetup();
     // The boat's physics values again from its attributes plus the pilot's boosts, each within 0-100.
     void applyPilotBoosts(const PilotNpc& pilot);
+    bool hasSecondaryGun() const;
+    // The weapons follow the decisions.
+    void applyGunDecisions();
 
     WeakRef<PilotNpc> mPilotInfos;
     float mAIHeightTarget = 0;
@@ -166,4 +178,5 @@ private:
     float mOppoEndPos = 0;
     bool mFirePrimary = false;
     bool mFireSecondary = false;
+    int mStunCrowd = 0;
 };

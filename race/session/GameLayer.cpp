@@ -85,6 +85,7 @@ void hashDriver(StateHasher& h, const Opponent& opponent) {
     h.add(opponent.aiListSize());
     h.add(opponent.firesPrimary());
     h.add(opponent.firesSecondary());
+    h.add(opponent.stunCrowd());
 }
 
 void hashShip(StateHasher& h, const Ship& ship) {

@@ -5,6 +5,7 @@
 #include "career/PilotLeagueInfo.h"
 #include "career/PilotNpc.h"
 #include "platform/Random.h"
+#include "race/actors/RozaActiveSystem.h"
 #include "race/course/Box2DHelper.h"
 
 #include <box2d/box2d.h>
@@ -463,6 +464,69 @@ TEST_F(OpponentTest, FiringBox) {
     _race->racers = {boat->position(), {boat->position().x + 300, boat->position().y}};
     boat->controlGun();
     EXPECT_FALSE(boat->firesPrimary()) << "out of the water";
+}
+
+// Without a secondary gun the active system has its own rules: the area stun wants a crowd of more than two
+// racers (itself included), the shield a recent hit, the boost a throttle short of the top speed; the jump is
+// never used. Out of the water nothing fires.
+TEST_F(OpponentTest, ActiveSystemRules) {
+    Opponent* boat = opponent();
+    ASSERT_TRUE(boat);
+    ASSERT_TRUE(boat->attachActiveSystem(RozaActiveSystem::kAreaStun, 5));
+    boat->refillAmmo(100);
+    placeAt(*boat, 500, 10);
+    const CGPoint self = boat->position();
+    const CGPoint near{self.x - 200, self.y + 50};
+    const CGPoint far{self.x - 400, self.y};
+    struct Crowd {
+        std::vector<CGPoint> others;
+        int crowd;
+        bool fires;
+    };
+    const Crowd crowds[] = {{{near}, 2, false}, {{near, near}, 3, true}, {{near, far, far}, 2, false}};
+    for (const Crowd& c : crowds) {
+        _race->racers = {self};
+        _race->racers.insert(_race->racers.end(), c.others.begin(), c.others.end());
+        _race->down.assign(_race->racers.size(), false);
+        boat->controlGun();
+        EXPECT_EQ(boat->stunCrowd(), c.crowd) << c.others.size();
+        EXPECT_EQ(boat->firesSecondary(), c.fires) << c.others.size();
+        EXPECT_EQ(boat->activeSystem()->isActive(), c.fires) << c.others.size();
+        EXPECT_FALSE(boat->firesPrimary()) << "nobody ahead";
+    }
+    boat->forceLaserShutDown();
+    EXPECT_FALSE(boat->activeSystem()->isActive());
+
+    _race->racers = {self};
+    _race->down = {false};
+    Opponent* shielded = opponent();
+    ASSERT_TRUE(shielded);
+    ASSERT_TRUE(shielded->attachActiveSystem(RozaActiveSystem::kShield, 5));
+    placeAt(*shielded, 500, 10);
+    shielded->controlGun();
+    EXPECT_FALSE(shielded->firesSecondary()) << "no hit for long";
+
+    Opponent* booster = opponent();
+    ASSERT_TRUE(booster);
+    ASSERT_TRUE(booster->attachActiveSystem(RozaActiveSystem::kBoost, 5));
+    placeAt(*booster, 500, 5);
+    booster->setIsGazButtonPressed(true);
+    booster->controlGun();
+    EXPECT_TRUE(booster->firesSecondary()) << "short of the top speed";
+    placeAt(*booster, 500, booster->effectiveTopSpeed());
+    booster->setIsGazButtonPressed(true);
+    booster->controlGun();
+    EXPECT_FALSE(booster->firesSecondary()) << "at the top speed";
+    EXPECT_FALSE(booster->systemWantsOn(Opponent::kSystemJump));
+    EXPECT_FALSE(booster->systemWantsOn(0));
+
+    booster->body()->SetTransform({booster->body()->GetPosition().x, 400 * Box2DHelper::metersPerPoint()}, 0);
+    booster->updateNode();
+    booster->updatePhysics(kWater, kDt);
+    booster->setVelocity({5, 0});
+    booster->setIsGazButtonPressed(true);
+    booster->controlGun();
+    EXPECT_FALSE(booster->firesSecondary()) << "out of the water";
 }
 
 // A boat whose own race is over keeps going to its end distance past the finish, then stops.
