@@ -225,16 +225,17 @@ void RaceLabLayer::logFinalOrder() const {
     std::vector<RefPtr<Ship>> racers = mRace->getArrayOfRacers();
     GameLayer::orderByTime(racers);
     Log::info("race: final order");
+    const auto& opponents = mRace->opponents();
     int place = 0;
     for (const RefPtr<Ship>& racer : racers) {
-        std::string name = racer.get() == mRace->hero() ? std::string("player") : "opponent";
-        if (racer.get() != mRace->hero()) {
-            const auto& all = mRace->opponents();
-            const auto at = std::find(all.begin(), all.end(), racer);
-            name += " " + std::to_string(at - all.begin() + 1);
-            if (const Pilot* pilot = racer->pilotInfos())
-                name += " (" + pilot->name() + ")";
-        }
-        Log::info("race:  %2d. %-28s %s", ++place, name.c_str(), racer->formatTotalTime().c_str());
+        const auto at = std::find(opponents.begin(), opponents.end(), racer);
+        const Pilot* pilot = racer->pilotInfos();
+        const std::string time = racer->formatTotalTime();
+        if (at == opponents.end())
+            Log::info("race:  %2d. player                %s", ++place, time.c_str());
+        else
+            Log::info("race:  %2d. opponent %2d %-10s %s", ++place,
+                      static_cast<int>(at - opponents.begin()) + 1, pilot ? pilot->name().c_str() : "",
+                      time.c_str());
     }
 }
