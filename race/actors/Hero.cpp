@@ -187,6 +187,7 @@ void Hero::update(float dt) {
     RaceLayer* race = mGameRef.get();
     if (race && race->isGameStarted() && !race->isRaceOver()) {
         mCurrentTimeInLap += dt;
+        checkCollisions();
         if (mBestStat)
             mBestStat->setTimePlayed(mBestStat->timePlayed() + dt);
         Terrain* terrain = race->terrain();

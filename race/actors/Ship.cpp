@@ -1305,9 +1305,11 @@ void Ship::obstacleCollision(float dt) {
         const TileInfos info = race->getTileInfoAtPoint(probe.at, world);
         if (info.flag != kRockTile)
             continue;
-        const CGPoint tile = probe.centre ? CGPoint{info.rect.origin.x + info.rect.size.width / 2,
-                                                    info.rect.origin.y + info.rect.size.height / 2}
-                                          : info.pt;
+        // A tile's rectangle hangs down from its upper-left corner. The rock ahead breaks the hull where it
+        // meets it, at the middle of the tile's near side; the cell numbers are no point of the course.
+        const CGRect& r = info.rect;
+        const CGPoint tile{probe.centre ? r.origin.x + r.size.width / 2 : r.origin.x,
+                           r.origin.y - r.size.height / 2};
         const int hit = hittingRocksAt({tile.x - corner.x, tile.y - corner.y}, 1.0f, 12);
         if (hit < 1)
             continue;

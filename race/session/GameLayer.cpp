@@ -530,6 +530,7 @@ void GameLayer::update(float dt) {
     hero.setRacePosition(getPosInRaceFor(&hero));
     hero.updatePhysics(getTerrainHeightAtX(hero.position().x), dt);
     hero.adjustAngleInWater(dt);
+    hero.obstacleCollision(dt);
     hero.updatePosition(dt);
     if (mIsRaceStarted)
         checkHeroLap(dt);

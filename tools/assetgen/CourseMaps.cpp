@@ -26,6 +26,9 @@ constexpr int kStartClear = 14;
 constexpr int kEndClear = 6;
 // Reward slots come in pairs about this many tiles apart.
 constexpr int kRewardInterval = 44;
+// Tiles of flat water an obstacle needs before and after it.
+constexpr int kFlatBefore = 8;
+constexpr int kFlatAfter = 8;
 
 // What stands on the maps of one family ("sunset" names sunset1.tmx and sunset1_mini.tmx alike).
 struct Style {
@@ -275,13 +278,16 @@ public:
     }
 
     // An obstacle standing in the waterline at column x, with an arc of coins over it when `arc` is set;
-    // false where the water is not flat enough there or the cells are taken.
+    // false where the water is not flat enough there or the cells are taken. The water stays flat for a run
+    // after it too: an obstacle at the foot of a wave would stand on the wave's ramp, where a boat taking the
+    // jump at full speed cannot miss it and loses the speed the jump needs.
     bool obstacle(int x, Obstacle kind, bool arc) {
         const CourseTileset::Shape shape = CourseTileset::shape(kind);
         float low = 0, high = 0;
-        waterSpan(x, shape.columns, low, high);
+        waterSpan(x - kFlatBefore, shape.columns + kFlatBefore + kFlatAfter, low, high);
         if (high - low > 12)
             return false;
+        waterSpan(x, shape.columns, low, high);
         const int foot = rowOf(low);
         const int top = foot - shape.rows + 1;
         if (foot < 0 || top < 1)

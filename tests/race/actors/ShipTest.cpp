@@ -780,13 +780,17 @@ TEST_F(ShipTest, RocksByProbeAndSpeed) {
         {4, -25, 0, {0, 0}},  {5, -25, 0, {-13, 0}}, {5, 25, 0, {-13, -80}},
         {5, 0, 25, {-13, 0}}, {5, 0, 0, {0, 0}},
     };
+    // The hull breaks on the rock's side: the bottom, the top or the bow.
+    CGPoint bottom, top, bow;
     for (const Case& c : cases) {
         Ship* ship = boat(5, 50, GameObject::kOpponent);
         ASSERT_TRUE(ship);
         ship->setPosition({200, 200});
         const CGPoint rock{200 + c.rockDx, 200 + c.rockDy};
+        // As the course answers: a cell number, and the tile's rectangle down from its upper-left corner.
         _race->tiles = [&](CGPoint p) {
-            return p == rock ? TileInfos{p, {{p.x - 16, p.y - 16}, {32, 32}}, Ship::kRockTile} : TileInfos{};
+            return p == rock ? TileInfos{{7, 14}, {{p.x - 16, p.y + 16}, {32, 32}}, Ship::kRockTile}
+                             : TileInfos{};
         };
         ship->setVelocity({c.vx, 0});
         const int before = ship->tmxRoza()->zozazCurrentCount();
@@ -797,5 +801,18 @@ TEST_F(ShipTest, RocksByProbeAndSpeed) {
         EXPECT_FLOAT_EQ(ship->velocity().y, c.push.y * Ship::kForceFactor);
         EXPECT_EQ(before - ship->tmxRoza()->zozazCurrentCount(), hit ? 1 : 0);
         EXPECT_FLOAT_EQ(ship->damageReceived(), hit ? 1.0f : 0.0f);
+        if (!hit)
+            continue;
+        const Roza& roza = *ship->tmxRoza();
+        const int height = int(roza.mapSize().height), width = int(roza.mapSize().width);
+        CGPoint broken{-1, -1};
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+                if (VLSprite* pixel = roza.pixelAt(x, y); pixel && !ZozazTmxObject::isIntact(*pixel))
+                    broken = {float(x), float(y)};
+        (c.rockDx > 0 ? bow : c.rockDy < 0 ? bottom : top) = broken;
     }
+    EXPECT_GE(bottom.y, 0);
+    EXPECT_LT(bottom.y, top.y);
+    EXPECT_GT(bow.x, bottom.x);
 }

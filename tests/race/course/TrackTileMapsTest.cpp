@@ -123,6 +123,13 @@ TEST_F(TrackTileMapsTest, EveryTrackHasTwoMapsFittingItsCourse) {
                     } else if (flag == TileCollisionInfos::kObstacle) {
                         const auto test = kObstacleTests.find(type);
                         obstaclesBeforeTheEnd += test != kObstacleTests.end() && courseX < test->second;
+                        // Obstacles stand on flat water, off the foot of a wave's ramp and off the landing
+                        // behind it, where a boat could not miss them.
+                        const float water = terrain->getHeightAtX(courseX);
+                        for (int d = -8; d <= 8; ++d) {
+                            EXPECT_NEAR(terrain->getHeightAtX(courseX + float(d) * kTile), water, 12)
+                                << "an obstacle by a wave at x " << courseX;
+                        }
                     } else if (map.at(x, y) != 0) {
                         ++others;
                     }
