@@ -9,7 +9,7 @@
 
 namespace {
 
-enum class Conversion { Decimals0, Decimals1, Integer, Text };
+enum class Conversion { Decimals0, Decimals1, Decimals2, Integer, Text };
 
 // The conversions of a text in order, %% left out; nothing when it holds any other use of '%'.
 std::optional<std::vector<Conversion>> conversionsOf(std::string_view text) {
@@ -25,6 +25,9 @@ std::optional<std::vector<Conversion>> conversionsOf(std::string_view text) {
             i += 3;
         } else if (rest.starts_with(".1f")) {
             conversions.push_back(Conversion::Decimals1);
+            i += 3;
+        } else if (rest.starts_with(".2f")) {
+            conversions.push_back(Conversion::Decimals2);
             i += 3;
         } else if (rest.starts_with('d')) {
             conversions.push_back(Conversion::Integer);
@@ -43,6 +46,7 @@ bool fits(Conversion conversion, const LocalizedFormat::Argument& argument) {
     switch (conversion) {
     case Conversion::Decimals0:
     case Conversion::Decimals1:
+    case Conversion::Decimals2:
         return std::holds_alternative<double>(argument);
     case Conversion::Integer:
         return std::holds_alternative<int>(argument);

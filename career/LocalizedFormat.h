@@ -11,7 +11,7 @@
 // comes from outside the program (the bundle's table), so it is never handed to printf. The formatter knows
 // only the conversions the game's English texts use:
 //
-//     %.0f  %.1f   a number (double), with no or one decimal
+//     %.0f  %.1f  %.2f   a number (double), with no, one or two decimals
 //     %d           a whole number (int)
 //     %@           a text (std::string)
 //     %%           a percent sign

@@ -7,8 +7,9 @@ class RaceHud {
 public:
     // The lap label: lap of maxLaps, and the lap message when `showMessage`.
     virtual void updateLapLbl(int lap, int maxLaps, bool showMessage) = 0;
-    // The lap label of a race without an end (training, the intro): no message.
-    virtual void updateLapLbl(int lap, int maxLaps) = 0;
+    // The lap label of a race without an end (training, the intro): no total, and the lap message when
+    // `lapOver` is not 0.
+    virtual void updateLapLbl(int lap, int lapOver) = 0;
     // A lap ended in `seconds`; `disabled` when it cannot count as a best time (it is only shown).
     virtual void showLastLap(float seconds, bool disabled) = 0;
     // The time label turns orange while a lap cannot count as a best time, white again when it can.

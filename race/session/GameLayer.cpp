@@ -4,6 +4,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ControlEvent.h"
 #include "app/shell/ControlProfile.h"
+#include "app/shell/GameKitManager.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/Tools.h"
 #include "app/sounds/WKLSounds.h"
@@ -16,6 +17,7 @@
 #include "career/RozaStats.h"
 #include "engine/actions/VLCallBlock.h"
 #include "engine/actions/VLDelayTime.h"
+#include "engine/actions/VLEaseElastic.h"
 #include "engine/actions/VLEaseRateAction.h"
 #include "engine/actions/VLMoveBy.h"
 #include "engine/actions/VLRepeat.h"
@@ -38,6 +40,7 @@
 #include "race/course/Sky.h"
 #include "race/course/Terrain.h"
 #include "race/course/Track.h"
+#include "race/session/BeginRaceLayer.h"
 #include "race/session/HudLayer.h"
 
 #include <algorithm>
@@ -222,6 +225,7 @@ bool GameLayer::initWithHud(HudLayer* hud) {
     setTouchEnabled(true);
     mViewControllerRef = AppDelegate::getViewController();
     setupControllerForLayer();
+    createScreens(settings);
     // Nodes, positions and the camera stand where they belong before the first frame is drawn.
     update(0);
     return true;
@@ -319,6 +323,39 @@ bool GameLayer::applyPlan(const RaceSetupPlan& plan) {
     Log::info("race: mode %d, track %d, %d laps, boat %d, %zu opponents", mCurrentGameMode, mTrackName,
               mMaxLaps, plan.heroRozaType, mOpponents.size());
     return true;
+}
+
+void GameLayer::createScreens(const GameSettings& settings) {
+    HudLayer* hud = mHudLayerRef.get();
+    if (!hud)
+        return;
+    GameSettings shown = settings;
+    shown.gamemode = mCurrentGameMode;
+    if (mPlan.beginWindow && !mOpponents.empty()) {
+        std::vector<RefPtr<Ship>> racers = getArrayOfRacers();
+        orderByPosition(racers);
+        std::vector<RacerInfo*> infos;
+        infos.reserve(racers.size());
+        for (const RefPtr<Ship>& racer : racers)
+            infos.push_back(racer.get());
+        if (BeginRaceLayer* window = BeginRaceLayer::layerWithRacersList(infos, this)) {
+            const float k = mTablet ? 2.0f : 1.0f;
+            const float w = static_cast<float>(mScreenW);
+            const float h = static_cast<float>(mScreenH);
+            window->setPosition({w + window->contentSize().width + 10 * k, h / 2});
+            window->runAction(VLEaseElasticOut::actionWithAction(
+                VLMoveTo::actionWithDuration(BeginRaceLayer::kSlideTime, {w / 2, h / 2})));
+            hud->addChild(window, HudLayer::kWindowZ);
+            mBeginRaceLayer = window;
+        }
+    }
+    hud->createWithGameSettings(shown);
+    // Controllers reach a race through the root view controller; without one none is connected.
+    if (mViewControllerRef && GameKitManager::sharedInstance()->controllerConnected())
+        hud->invisButtons();
+    if (mCurrentGameMode == GameSettings::kLicenseTest)
+        if (const License* license = mLicense.get())
+            hud->scheduleLicenseConvo(license->licenseId());
 }
 
 void GameLayer::startCreditsRace() {
@@ -1075,6 +1112,10 @@ void GameLayer::endGameThread() {
         hero.submitTrackLeaderboards();
     } else if (mCurrentGameMode == GameSettings::kIntroRace) {
         hero.turnCrazyRotationOn();
+        if (HudLayer* hud = mHudLayerRef.get())
+            hud->runAction(
+                VLSequence::actions({VLDelayTime::actionWithDuration(HudLayer::kAfterExploConvoDelay),
+                                     VLCallBlock::actionWithBlock([hud] { hud->launchAfterExploConvo(); })}));
     }
     Log::info("race over: place %d, total %s", place, hero.formatTotalTime().c_str());
     if (mCurrentGameMode == GameSettings::kCareerEvent || mCurrentGameMode == GameSettings::kArcade)

@@ -7,12 +7,14 @@
 #include "race/course/TerrainHost.h"
 #include "race/course/TileInfos.h"
 #include "race/session/RaceSetupPlan.h"
+#include "ui/ControlProtocol.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class BeginRaceLayer;
 class Event;
 class ControlProfile;
 class GameObject;
@@ -43,7 +45,7 @@ class b2World;
 // The race is a race: the start lights (modes 2 and 3) or the first throttle start it, touches and control
 // events throttle and fire, every boat counts its laps and times, the layer ranks the boats and ends each
 // mode by its rule, once.
-class GameLayer : public RaceLayer, public TerrainHost {
+class GameLayer : public RaceLayer, public TerrainHost, public ControlProtocol {
 public:
     static constexpr float kMaxFrameTime = 0.05f;
     static constexpr float kMinScale = 0.42f;
@@ -178,7 +180,7 @@ public:
     bool pressGaz();
     void releaseGaz();
     // The control profile of the race, made once and made current.
-    void setupControllerForLayer();
+    void setupControllerForLayer() override;
     // A control event: throttle, fire, pause.
     void handleControl(bool pressed, int code);
     ControlProfile* controlProfile() const { return mControlProfile.get(); }
@@ -228,6 +230,8 @@ public:
     const std::vector<RefPtr<Ship>>& opponents() const { return mOpponents; }
     Track* currentTrack() const { return mTrack.get(); }
     HudLayer* hudLayer() const { return mHudLayerRef.get(); }
+    // The begin-race window while it is open; null once it has gone (or in a race without one).
+    BeginRaceLayer* beginRaceLayer() const { return mBeginRaceLayer.get(); }
     Event* currentEvent() const { return mCurrentEvent.get(); }
     const RaceSetupPlan& plan() const { return mPlan; }
     int maxLaps() const { return mMaxLaps; }
@@ -263,10 +267,13 @@ private:
     // Scrolls and zooms the sky under the camera.
     void moveSky(float offsetX, float scale);
     void startCreditsRace();
+    // The HUD's contents, the begin-race window and the HUD's conversations, once the race is built.
+    void createScreens(const GameSettings& settings);
 
     int mScreenW = 0;
     int mScreenH = 0;
     WeakRef<HudLayer> mHudLayerRef;
+    WeakRef<BeginRaceLayer> mBeginRaceLayer;
     std::unique_ptr<b2World> mWorld;
     RefPtr<Sky> mSky;
     RefPtr<Terrain> mTerrain;

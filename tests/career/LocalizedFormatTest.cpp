@@ -49,6 +49,8 @@ TEST_F(LocalizedFormatTest, TextsTakeTheirValues) {
         {"%.0f", {12.5}, "12"}, // rounded as printf rounds: to even
         {"%.0f", {13.5}, "14"},
         {"%.1f", {double(0.4f)}, "0.4"},
+        {"Best: %.2f s", {12.25}, "Best: 12.25 s"},
+        {"%.2f s", {0.0}, "0.00 s"},
         {"%d laps", {3}, "3 laps"},
         {"100%%", {}, "100%"},
     };
@@ -62,7 +64,7 @@ TEST_F(LocalizedFormatTest, ArgumentsThatDoNotFitGiveNothing) {
     EXPECT_FALSE(LocalizedFormat::substitute("%@", number));
     EXPECT_FALSE(LocalizedFormat::substitute("no value", number));
     EXPECT_FALSE(LocalizedFormat::substitute("%.0f %.0f", number));
-    EXPECT_FALSE(LocalizedFormat::substitute("%.2f", number));
+    EXPECT_FALSE(LocalizedFormat::substitute("%.3f", number));
     EXPECT_FALSE(LocalizedFormat::substitute("trailing %", {}));
 }
 

@@ -1,6 +1,250 @@
 #include "tools/assetgen/HudSheet.h"
 
+#include "tools/assetgen/PixelFont.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
 namespace assetgen {
+
+namespace {
+
+constexpr Color kInk = Palette::kOutline;
+constexpr Color kWhite = Color::hex(0xffffff);
+constexpr Color kPanel = Color::hex(0x1c1a3e, 190);
+constexpr Color kPanelLight = Color::hex(0x3a3670, 200);
+constexpr Color kRim = Color::hex(0xeaf6f2, 220);
+constexpr Color kUnlit = Color::hex(0x3b3550, 220);
+constexpr Color kGreen = Color::hex(0x5bd75b);
+constexpr Color kYellow = Color::hex(0xfbd27a);
+constexpr Color kRed = Color::hex(0xe8484f);
+constexpr Color kAmmo = Color::hex(0xf5a25d);
+constexpr Color kAmmoB = Color::hex(0x79b8cf);
+
+// A round, see-through touch button with a rim and a dark ring around it.
+PixelCanvas roundButton(int size, Color face) {
+    PixelCanvas c(size, size);
+    const int r = size / 2 - 1;
+    const int m = size / 2;
+    c.fillCircle(m, m, r, kInk);
+    c.fillCircle(m, m, r - 1, kRim);
+    c.fillCircle(m, m, r - 3, face);
+    return c;
+}
+
+// The throttle: two chevrons pointing ahead.
+PixelCanvas gazButton() {
+    PixelCanvas c = roundButton(61, kPanel);
+    for (int k = 0; k < 2; ++k) {
+        const int x0 = 18 + k * 13;
+        for (int t = 0; t < 5; ++t) {
+            c.line({x0 + t, 16}, {x0 + 10 + t, 30}, kWhite);
+            c.line({x0 + t, 44}, {x0 + 10 + t, 30}, kWhite);
+        }
+    }
+    return c;
+}
+
+// The gun: a crosshair.
+PixelCanvas gunButton() {
+    PixelCanvas c = roundButton(49, kPanel);
+    const int m = 24;
+    c.strokeCircle(m, m, 11, kRed);
+    c.strokeCircle(m, m, 10, kRed);
+    for (int t = -1; t <= 1; ++t) {
+        c.hline(m - 17, m - 5, m + t, kWhite);
+        c.hline(m + 5, m + 17, m + t, kWhite);
+        c.vline(m + t, m - 17, m - 5, kWhite);
+        c.vline(m + t, m + 5, m + 17, kWhite);
+    }
+    c.fillRect(m - 1, m - 1, 3, 3, kRed);
+    return c;
+}
+
+PixelCanvas pauseButton() {
+    PixelCanvas c(25, 25);
+    c.fillRect(0, 2, 25, 21, kInk);
+    c.fillRect(2, 0, 21, 25, kInk);
+    c.fillRect(1, 1, 23, 23, kInk);
+    c.fillRect(2, 2, 21, 21, kPanelLight);
+    c.fillRect(7, 6, 4, 13, kWhite);
+    c.fillRect(14, 6, 4, 13, kWhite);
+    return c;
+}
+
+// A small boost icon: a framed square of the boost's colour with its sign.
+PixelCanvas miniIcon(Color face, int kind) {
+    PixelCanvas c(19, 19);
+    c.fillRect(0, 0, 19, 19, kInk);
+    c.fillRect(1, 1, 17, 17, face);
+    switch (kind) {
+    case 0: { // speed: a lightning bolt
+        const PixelCanvas::Point bolt[] = {{11, 2}, {4, 10}, {9, 10}, {7, 16}, {14, 8}, {9, 8}};
+        c.fillPolygon(bolt, kWhite);
+        break;
+    }
+    case 1: // damage: a bomb with its fuse
+        c.fillCircle(8, 11, 5, kInk);
+        c.set(6, 9, kWhite);
+        c.line({11, 6}, {14, 3}, kYellow);
+        c.set(15, 2, kWhite);
+        break;
+    default: // magnet
+        c.fillRect(4, 4, 3, 9, kRed);
+        c.fillRect(12, 4, 3, 9, kRed);
+        c.fillRect(4, 12, 11, 3, kRed);
+        c.fillRect(4, 4, 3, 3, kWhite);
+        c.fillRect(12, 4, 3, 3, kWhite);
+        break;
+    }
+    return c;
+}
+
+// The speedometer: eight wedges along an upper arc, lit up to `lit`, from green through yellow to red.
+constexpr double kArcFrom = 0.14;
+
+PixelCanvas speedFrame(int lit) {
+    constexpr int kW = 61;
+    constexpr int kH = 33;
+    PixelCanvas c(kW, kH);
+    const double cx = 30;
+    const double cy = 31;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const double dx = x - cx;
+            const double dy = cy - y;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (dy < -1 || d > 30.5)
+                continue;
+            const double end = std::atan2(dy, -dx) / std::numbers::pi;
+            if (end < kArcFrom - 0.03 || end > 1 - kArcFrom + 0.03)
+                continue;
+            if (d > 29.5 || (d > 19.5 && d < 20.5)) {
+                c.set(x, y, kInk);
+                continue;
+            }
+            if (d < 20.5)
+                continue;
+            // 0 at the left end of the arc, 1 at the right end; the arc stops short of the horizon, so that
+            // the speed's figures fit under its ends.
+            const double angle = std::atan2(dy, -dx) / std::numbers::pi;
+            if (angle < kArcFrom || angle > 1 - kArcFrom) {
+                if (angle >= kArcFrom - 0.03 && angle <= 1 - kArcFrom + 0.03)
+                    c.set(x, y, kInk);
+                continue;
+            }
+            const double along = (angle - kArcFrom) / (1 - 2 * kArcFrom);
+            const int wedge = std::min(7, std::max(0, static_cast<int>(along * 8)));
+            const double edge = along * 8 - wedge;
+            if (edge < 0.08 && wedge > 0) {
+                c.set(x, y, kInk);
+                continue;
+            }
+            const Color on = wedge < 4 ? kGreen : wedge < 6 ? kYellow : kRed;
+            c.set(x, y, wedge < lit ? on : kUnlit);
+        }
+    return c;
+}
+
+// An ammunition bar of six cells, filled from the bottom up to `filled`.
+PixelCanvas ammoFrame(int filled, Color full) {
+    PixelCanvas c(7, 21);
+    c.fillRect(0, 0, 7, 21, kInk);
+    for (int i = 0; i < 6; ++i) {
+        c.fillRect(1, 21 - 3 - i * 3, 5, 2, i < filled ? full : kUnlit);
+    }
+    return c;
+}
+
+// "VICTORY!" with sparkles that move round it from frame to frame.
+PixelCanvas victoryFrame(int frame) {
+    const std::string word = "VICTORY!";
+    const int textW = PixelFont::measure(word);
+    PixelCanvas c(textW + 12, 17);
+    const Color colours[] = {kYellow, Color::hex(0xfde9a6), kWhite, Color::hex(0xfde9a6), kYellow};
+    c.text(6, 5, word, colours[frame % 5]);
+    c.outline(kInk, true);
+    const PixelCanvas::Point sparkles[] = {{2, 2}, {textW + 9, 3}, {textW / 2, 1}, {3, 13}, {textW + 8, 14}};
+    for (int i = 0; i < 5; ++i) {
+        if ((i + frame) % 2 != 0)
+            continue;
+        const auto [x, y] = sparkles[(i + frame) % 5];
+        c.set(x, y, kWhite);
+        c.set(x - 1, y, kYellow);
+        c.set(x + 1, y, kYellow);
+        c.set(x, y - 1, kYellow);
+        c.set(x, y + 1, kYellow);
+    }
+    return c;
+}
+
+// A gold coin turning: full face, narrowing, edge on, widening again.
+PixelCanvas coinFrame(int frame) {
+    PixelCanvas c(11, 11);
+    const int rx[] = {5, 3, 1, 3};
+    const int r = rx[frame % 4];
+    c.fillEllipse(5, 5, r, 5, Color::hex(0xb8862c));
+    if (r > 1)
+        c.fillEllipse(5, 5, r - 1, 4, kYellow);
+    if (r > 2)
+        c.vline(5, 3, 7, Color::hex(0xb8862c));
+    return c;
+}
+
+PixelCanvas trackLine() {
+    PixelCanvas c(8, 5);
+    c.fillRect(0, 0, 8, 5, kInk);
+    c.fillRect(0, 1, 8, 3, Color::hex(0xeaf6f2));
+    c.hline(0, 7, 2, Color::hex(0x79b8cf));
+    return c;
+}
+
+// A race position's marker: white, so that its tint shows, with its number in ink.
+PixelCanvas positionMarker(int position) {
+    const std::string number = std::to_string(position);
+    const int textW = PixelFont::measure(number);
+    const int w = textW + 4;
+    PixelCanvas c(w, 11);
+    c.fillRect(1, 0, w - 2, 11, kInk);
+    c.fillRect(0, 1, w, 9, kInk);
+    c.fillRect(1, 1, w - 2, 9, kWhite);
+    c.text(2, 2, number, kInk);
+    return c;
+}
+
+PixelCanvas smallTrophy(Color metal, Color shine) {
+    PixelCanvas c(13, 15);
+    c.fillRect(2, 1, 9, 6, metal);
+    c.fillEllipse(6, 6, 4, 3, metal);
+    c.strokeEllipse(1, 4, 1, 2, metal);
+    c.strokeEllipse(11, 4, 1, 2, metal);
+    c.fillRect(5, 9, 3, 3, metal);
+    c.fillRect(3, 12, 7, 2, metal);
+    c.vline(4, 2, 6, shine);
+    c.outline(kInk);
+    return c;
+}
+
+// The finishing place's cup, at twice the small one's size with a plinth.
+PixelCanvas largeTrophy(Color metal, Color shine) {
+    PixelCanvas c(29, 33);
+    c.fillRect(6, 2, 17, 10, metal);
+    c.fillEllipse(14, 12, 8, 6, metal);
+    c.strokeEllipse(4, 8, 3, 4, metal);
+    c.strokeEllipse(24, 8, 3, 4, metal);
+    c.strokeEllipse(4, 8, 2, 3, metal);
+    c.strokeEllipse(24, 8, 2, 3, metal);
+    c.fillRect(12, 18, 5, 5, metal);
+    c.fillRect(8, 23, 13, 3, metal);
+    c.fillRect(6, 26, 17, 5, Palette::kWood);
+    c.fillRect(9, 3, 2, 12, shine);
+    c.set(12, 4, shine);
+    c.outline(kInk);
+    return c;
+}
+
+} // namespace
 
 PixelCanvas HudSheet::square() {
     return PixelCanvas(6, 6, Color::hex(0xffffff));
@@ -15,6 +259,31 @@ PixelCanvas HudSheet::borderSquare() {
 void HudSheet::addFrames(SpriteSheetPacker& sheet) {
     sheet.add("zozaz.png", square());
     sheet.add("zozazBorder.png", borderSquare());
+    sheet.add("gazButton.png", gazButton());
+    sheet.add("gunButton.png", gunButton());
+    sheet.add("pauseButton.png", pauseButton());
+    sheet.add("speedMiniIcon.png", miniIcon(Color::hex(0x3673a0), 0));
+    sheet.add("damageMiniIcon.png", miniIcon(Color::hex(0xd6323f), 1));
+    sheet.add("magnetMiniIcon.png", miniIcon(Color::hex(0x6f7690), 2));
+    for (int i = 1; i <= 9; ++i)
+        sheet.add("speedFrame" + std::to_string(i) + ".png", speedFrame(i - 1));
+    for (int i = 1; i <= 7; ++i) {
+        sheet.add("ammoFrame" + std::to_string(i) + ".png", ammoFrame(i - 1, kAmmo));
+        sheet.add("ammoFrameB" + std::to_string(i) + ".png", ammoFrame(i - 1, kAmmoB));
+    }
+    for (int i = 1; i <= 5; ++i)
+        sheet.add("VictoryAnim_" + std::to_string(i) + ".png", victoryFrame(i - 1));
+    for (int i = 1; i <= 4; ++i)
+        sheet.add("coinAnim" + std::to_string(i) + ".png", coinFrame(i - 1));
+    sheet.add("trackLine.png", trackLine());
+    for (int i = 1; i <= 21; ++i)
+        sheet.add("pos_" + std::to_string(i) + ".png", positionMarker(i));
+    sheet.add("small_bronze_trophy.png", smallTrophy(Color::hex(0xcd7f32), Color::hex(0xf0b070)));
+    sheet.add("small_silver_trophy.png", smallTrophy(Color::hex(0xb4b2c6), kWhite));
+    sheet.add("small_gold_trophy.png", smallTrophy(Color::hex(0xe0b020), Color::hex(0xfff8dc)));
+    sheet.add("large_bronze_trophy.png", largeTrophy(Color::hex(0xcd7f32), Color::hex(0xf0b070)));
+    sheet.add("large_silver_trophy.png", largeTrophy(Color::hex(0xb4b2c6), kWhite));
+    sheet.add("large_gold_trophy.png", largeTrophy(Color::hex(0xe0b020), Color::hex(0xfff8dc)));
 }
 
 void HudSheet::write(BundleWriter& bundle) {

@@ -5,6 +5,10 @@
 #include "app/shell/Tools.h"
 #include "career/ActiveSystem.h"
 #include "career/EquipmentManager.h"
+#include "career/Event.h"
+#include "career/EventBundle.h"
+#include "career/GameSettings.h"
+#include "career/GlobalDataManager.h"
 #include "career/Pilot.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
@@ -13,6 +17,7 @@
 #include "race/actors/RozaActiveSystem.h"
 #include "race/course/Terrain.h"
 #include "race/session/Autopilot.h"
+#include "race/session/BeginRaceLayer.h"
 #include "race/session/GameLayer.h"
 #include "race/session/SceneGame.h"
 #include "tools/lab/CourseViewerLayer.h"
@@ -65,7 +70,7 @@ bool RaceLabLayer::parseGameMode(const std::string& text, int& mode) {
 
 std::span<const LaunchOptions::Extra> RaceLabLayer::options() {
     // Any whole number is taken: a race of a track or boat outside the tables shows how the race falls back.
-    static const std::array<LaunchOptions::Extra, 6> extras{{
+    static const std::array<LaunchOptions::Extra, 7> extras{{
         {"--laps", "N", "race: the number of laps, 1 to 99 (default 3)",
          [](const std::string& value, std::string& error) {
              int laps = 0;
@@ -118,6 +123,21 @@ std::span<const LaunchOptions::Extra> RaceLabLayer::options() {
              error = "--system wants an active-system type from 1 to 5, not '" + value + "'";
              return false;
          }},
+        {"--event", "CATEGORY,INDEX",
+         "race: with --mode career, the career event at INDEX (from 0) of CATEGORY (0-3)",
+         [](const std::string& value, std::string& error) {
+             const auto comma = value.find(',');
+             int category = -1;
+             int index = -1;
+             if (comma != std::string::npos && readInt(value.substr(0, comma), category) &&
+                 readInt(value.substr(comma + 1), index) && category >= 0 && category <= 3 && index >= 0) {
+                 settings().eventCategory = category;
+                 settings().eventIndex = index;
+                 return true;
+             }
+             error = "--event wants a category 0-3 and an index from 0, as 0,2; not '" + value + "'";
+             return false;
+         }},
     }};
     return extras;
 }
@@ -125,9 +145,28 @@ std::span<const LaunchOptions::Extra> RaceLabLayer::options() {
 VLScene* RaceLabLayer::scene() {
     const Settings& chosen = settings();
     const CourseViewerLayer::Settings& race = CourseViewerLayer::settings();
-    ProfileSettings::sharedInstance()->setGame(race.mode, chosen.laps, chosen.opponents, chosen.track,
-                                               RozaStats::createRozaStatsFromType(chosen.roza), nullptr, "",
-                                               nullptr, race.guns);
+    Event* event = nullptr;
+    if (race.mode == GameSettings::kCareerEvent && chosen.eventCategory >= 0) {
+        const EventBundle* bundle =
+            GlobalDataManager::sharedInstance()->getEventForCategory(chosen.eventCategory);
+        if (!bundle || chosen.eventIndex >= static_cast<int>(bundle->events().size())) {
+            Log::error("race: category %d has no event %d", chosen.eventCategory, chosen.eventIndex);
+            return nullptr;
+        }
+        event = bundle->events()[std::size_t(chosen.eventIndex)].get();
+        Log::info("race: event %d '%s', type %d, track %d, %d laps, %zu pilots", event->eventId(),
+                  event->name().c_str(), event->eventType(), event->trackName(), event->lapNumber(),
+                  event->getPilotsArray().size());
+    }
+    if (event)
+        ProfileSettings::sharedInstance()->setGame(
+            race.mode, event->lapNumber(), static_cast<int>(event->getPilotsArray().size()),
+            event->trackName(), RozaStats::createRozaStatsFromType(chosen.roza), nullptr, "", event,
+            race.guns);
+    else
+        ProfileSettings::sharedInstance()->setGame(race.mode, chosen.laps, chosen.opponents, chosen.track,
+                                                   RozaStats::createRozaStatsFromType(chosen.roza), nullptr,
+                                                   "", nullptr, race.guns);
     SceneGame* scene = SceneGame::scene();
     if (!scene)
         return nullptr;
@@ -166,7 +205,10 @@ void RaceLabLayer::onEnter() {
     // The keyboard stands in for a cabinet: Right holds the throttle, Space or Return is A.
     if (RootViewController* root = AppDelegate::getViewController()) {
         root->turniCadeOn();
-        if (mRace)
+        // The begin-race window, while it is open, holds the controller; the race gets it back after.
+        if (mRace && mRace->beginRaceLayer())
+            mRace->beginRaceLayer()->setupControllerForLayer();
+        else if (mRace)
             mRace->setupControllerForLayer();
     }
     scheduleUpdate();

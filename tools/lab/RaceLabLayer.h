@@ -21,7 +21,8 @@ class VLScene;
 // type on the player's boat, fully charged, in place of its own. The layer sits over the race without drawing
 // and logs the player's boat every second (where it is, its speed, whether it is in the water, the camera's
 // zoom), each lap's time, the best lap and the final order with every racer's time once the race is over,
-// and its active system switching on and off, jumping, and the opponents its area stun holds.
+// and its active system switching on and off, jumping, and the opponents its area stun holds. With --event
+// CATEGORY,INDEX a career race (--mode career) is that career event: its track, laps and pilots.
 class RaceLabLayer : public VLLayer {
 public:
     static constexpr int kDefaultTrack = 4;
@@ -36,10 +37,13 @@ public:
         bool autopilot = false;
         // The active system's type, 1 to 5; 0 keeps the boat's own.
         int system = 0;
+        // A career event by its category (0-3) and its index there; category -1 for none.
+        int eventCategory = -1;
+        int eventIndex = 0;
     };
     static Settings& settings();
-    // --laps, --track, --opponents, --roza, --autopilot and --system; the game mode and the guns are the
-    // course viewer's options.
+    // --laps, --track, --opponents, --roza, --autopilot, --system and --event; the game mode and the guns are
+    // the course viewer's options.
     static std::span<const platform::LaunchOptions::Extra> options();
     // A game mode by number (0 to 7) or name: none, licence, career, arcade, alone, training, intro, credits.
     static bool parseGameMode(const std::string& text, int& mode);

@@ -49,6 +49,10 @@ protected:
         for (const RefPtr<GameLayer>& layer : _races)
             layer->cleanup();
         _races.clear();
+        // The HUD's tick and actions hold it until it is cleaned up, as a scene does with its layers.
+        for (const RefPtr<HudLayer>& hud : _huds)
+            if (hud)
+                hud->cleanup();
         _huds.clear();
         SceneGame::cleanBatchNodes();
         ProfileSettings::sharedInstance()->resetGameSettings();
