@@ -54,6 +54,9 @@ public:
         if (_layer)
             _layer->cleanup();
         _layer = nullptr;
+        // The HUD's tick holds it until it is cleaned up.
+        if (_hud)
+            _hud->cleanup();
         _hud = nullptr;
         SceneGame::cleanBatchNodes();
         ProfileSettings::sharedInstance()->resetGameSettings();
