@@ -609,10 +609,11 @@ TEST_F(DrivenRaceTest, LastManStandingRanksTheDestroyedBehind) {
         if (!racer->isIncapacitated())
             ++running;
     for (const RefPtr<Ship>& racer : layer->getArrayOfRacers()) {
-        if (racer->isIncapacitated())
+        if (racer->isIncapacitated()) {
             EXPECT_GT(racer->currentPos(), running) << "destroyed";
-        else
+        } else {
             EXPECT_LE(racer->currentPos(), running) << "running";
+        }
         EXPECT_LE(racer->currentPos(), n);
     }
     EXPECT_TRUE(leader.isIncapacitated());
@@ -701,5 +702,38 @@ TEST_F(DrivenRaceTest, EveryTrackIsDrivenToTheEndOfALap) {
         _races.clear();
         _huds.clear();
         _events.clear();
+    }
+}
+
+// Opponents without guns or an active system, random ones and the pilots of an event, race a lap and stop
+// like any other: nothing they decide reaches for a weapon they do not have.
+TEST_F(DrivenRaceTest, OpponentsWithoutWeaponsRace) {
+    RefPtr<Event> event = eventOfType(Event::kLastManStandingType, 3);
+    ASSERT_TRUE(event);
+    for (const bool pilots : {false, true}) {
+        GameLayer* layer = race(3, 1, 3);
+        ASSERT_TRUE(layer);
+        if (pilots)
+            layer->createOpponentsWithArray(event->getPilotsArray(), false, true);
+        else
+            layer->createOpponents(3, -1, false, true, 0);
+        ASSERT_GE(layer->opponents().size(), 3u);
+        for (std::size_t i = 0; i < layer->opponents().size(); ++i) {
+            const Opponent& o = *opponent(*layer, i);
+            EXPECT_FALSE(o.activeSystem()) << i;
+            EXPECT_EQ(o.pilotInfos() != nullptr, pilots) << i;
+            if (!pilots) {
+                EXPECT_FLOAT_EQ(o.aiMistakeProb(), 100) << "a skill range of 0 counts as 1";
+            }
+        }
+        RefPtr<Autopilot> pilot = Autopilot::autopilotFor(layer);
+        auto allStopped = [&] {
+            for (std::size_t i = 0; i < layer->opponents().size(); ++i)
+                if (!opponent(*layer, i)->raceOverAndShouldStop())
+                    return false;
+            return layer->isRaceOver();
+        };
+        drive(*layer, *pilot, 20000, allStopped);
+        EXPECT_TRUE(allStopped()) << (pilots ? "pilots" : "random");
     }
 }
