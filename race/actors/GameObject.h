@@ -6,6 +6,7 @@
 #include "platform/RefPtr.h"
 
 class RaceLayer;
+class RozaGun;
 
 // What every object of a race shares, so that the race layer drives them alike: boats, projectiles,
 // targets and replayed ghosts. The layer adds an object under its course, hides it while it is far from the
@@ -29,6 +30,10 @@ public:
     virtual void despawnObject() {}
     // A projectile (or another object) hit this one.
     virtual void handleReceivedCollision(GameObject*) {}
+    // A gun's beam hit this object inside `laser` (race layer points); `shooter` fired it.
+    virtual void handleLaserCollision(CGRect, RozaGun*, GameObject*) {}
+    // Percent chance that a homing shot or a mine aimed at this object fails; none by default.
+    virtual float disablingChance() const { return 0; }
     virtual void disableStuffWhenOutOfScreen();
     virtual void enableStuffWhenOutOfScreen();
 

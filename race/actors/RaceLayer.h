@@ -7,6 +7,7 @@
 #include "race/course/TileInfos.h"
 
 #include <span>
+#include <vector>
 
 class GameObject;
 class RaceHud;
@@ -56,4 +57,8 @@ public:
     // computer-driven ones.
     virtual Ship* heroShip() const { return nullptr; }
     virtual std::span<const RefPtr<Ship>> opponentShips() const { return {}; }
+    // A shot put in play joins the race's live shots, under the course at z; without a race it stays out.
+    virtual void addProjectile(GameObject*, int) {}
+    // The race's objects that shots and beams can hit; none by default.
+    virtual const std::vector<RefPtr<GameObject>>& getGameObjectArray() const;
 };

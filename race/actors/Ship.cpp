@@ -9,6 +9,7 @@
 #include "career/GameSettings.h"
 #include "career/Pilot.h"
 #include "career/RozaStats.h"
+#include "career/Weapon.h"
 #include "engine/actions/VLCallBlock.h"
 #include "engine/actions/VLDelayTime.h"
 #include "engine/actions/VLFadeIn.h"
@@ -26,9 +27,11 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "race/actors/HeroContactListener.h"
+#include "race/actors/Projectile.h"
 #include "race/actors/RaceLayer.h"
 #include "race/actors/Roza.h"
 #include "race/actors/RozaActiveSystem.h"
+#include "race/actors/RozaGun.h"
 #include "race/course/Box2DHelper.h"
 #include "race/course/QVParticleSplash.h"
 #include "race/course/Terrain.h"
@@ -170,8 +173,8 @@ bool Ship::initWithType(int rozaType, RaceLayer* layer, bool withEquipment, int 
                         gunType2, unused, canRevive, objectType);
 }
 
-bool Ship::initWithRoza(RozaStats* stats, RaceLayer* layer, bool withEquipment, int, int, int, bool canRevive,
-                        int objectType) {
+bool Ship::initWithRoza(RozaStats* stats, RaceLayer* layer, bool withEquipment, int gunType1, int gunType2,
+                        int, bool canRevive, int objectType) {
     mType = objectType;
     if (!stats) {
         Log::error("Ship: no boat record to race");
@@ -233,11 +236,41 @@ bool Ship::initWithRoza(RozaStats* stats, RaceLayer* layer, bool withEquipment, 
     createStickEffect();
     setupParticleSystem();
     reset();
-    if (withEquipment)
+    if (withEquipment) {
+        mountWeapons(stats, gunType1, gunType2);
         if (EquipmentSlots* actives = stats->getEquipmentSlots(Equipment::kActiveSystem))
             attachActiveSystem(actives->getEquipmentAt(0));
+    }
     mCanRevive = canRevive;
+    Projectile::PreloadWithBaseNode(layer->terrain(), layer);
     return true;
+}
+
+void Ship::mountWeapons(RozaStats* stats, int gunType1, int gunType2) {
+    if (gunType1 != -1 || gunType2 != -1)
+        stats->equipWeaponOfType(gunType1, gunType2);
+    const EquipmentSlots* weapons = stats->getEquipmentSlots(Equipment::kWeapon);
+    if (!weapons)
+        return;
+    const std::vector<RefPtr<EquipmentItem>>& items = weapons->equipmentArray();
+    auto weaponAt = [&items](std::size_t slot) -> EquipmentItem* {
+        if (slot >= items.size() || !items[slot] || items[slot]->category() != Equipment::kWeapon)
+            return nullptr;
+        return items[slot].get();
+    };
+    if (EquipmentItem* item = weaponAt(0))
+        attachPrimaryGun(item);
+    if (EquipmentItem* item = weaponAt(1))
+        attachSecondaryGun(item);
+    if (!mSecondaryGun)
+        return;
+    if (stats->rozaInfos().weaponAreLinked) {
+        mHasLinkedWeapons = true;
+        mSecondaryGun->turnOffNoAmmoSfx();
+        mSecondaryGun->setVisible(false);
+    } else {
+        mSecondaryGun->setSecondGunRef(mPrimaryGun.get());
+    }
 }
 
 // ---- Shared art
@@ -426,6 +459,12 @@ void Ship::reset() {
     mExplosionTimer = -1;
     if (mTmxRoza)
         mTmxRoza->reset(false, false);
+    if (mPrimaryGun) {
+        mPrimaryGun->setVisible(true);
+        mPrimaryGun->reset();
+    }
+    if (mSecondaryGun)
+        mSecondaryGun->reset();
     sleep();
 }
 
@@ -701,8 +740,14 @@ void Ship::updatePhysics(float h, float dt) {
     mLastWaterHeight = h;
 
     // 13. What the boat carries, while it is in action.
-    if (!mIsIncapacited && mActiveSystem)
-        mActiveSystem->update(dt);
+    if (!mIsIncapacited) {
+        if (mPrimaryGun)
+            mPrimaryGun->update(dt);
+        if (mSecondaryGun)
+            mSecondaryGun->update(dt);
+        if (mActiveSystem)
+            mActiveSystem->update(dt);
+    }
 }
 
 void Ship::adjustAngleInWater(float dt) {
@@ -899,6 +944,7 @@ void Ship::cleanup() {
 }
 
 void Ship::despawnObject() {
+    stopGuns();
     stopAllActions();
     if (mAirEffect)
         mAirEffect->stopAllActions();
@@ -918,6 +964,12 @@ void Ship::setPosition(CGPoint point) {
     const CGPoint old = position();
     GameObject::setPosition(point);
     moveParticleSystem(point, kSplashKind);
+    if (!isHeroType()) {
+        if (mPrimaryGun)
+            mPrimaryGun->setPosition(point);
+        if (mSecondaryGun)
+            mSecondaryGun->setPosition(point);
+    }
     const CGPoint offset{point.x - old.x, point.y - old.y};
     for (const RefPtr<VLNode>& node : mAttachedNodeArray) {
         const CGPoint p = node->position();
@@ -931,6 +983,12 @@ void Ship::setPosition(CGPoint point) {
 
 void Ship::setRotation(float degrees) {
     GameObject::setRotation(degrees);
+    if (!isHeroType()) {
+        if (mPrimaryGun)
+            mPrimaryGun->setRotation(degrees);
+        if (mSecondaryGun)
+            mSecondaryGun->setRotation(degrees);
+    }
     for (const RefPtr<VLNode>& node : mAttachedNodeWithRotationArray)
         node->setRotation(degrees);
 }
@@ -939,6 +997,8 @@ void Ship::setVisible(bool visible) {
     GameObject::setVisible(visible);
     if (mTmxRoza)
         mTmxRoza->setVisible(visible);
+    if (mPrimaryGun && !mIsIncapacited)
+        mPrimaryGun->setVisible(visible);
 }
 
 void Ship::setOpacity(std::uint8_t opacity) {
@@ -958,6 +1018,9 @@ void Ship::setColor(vlColor3B colour) {
 
 void Ship::refillAmmo(int amount) {
     mLastRefill = amount;
+    for (RozaGun* gun : {mPrimaryGun.get(), mSecondaryGun.get()})
+        if (gun)
+            gun->refillAmmo(static_cast<float>(amount));
     if (mActiveSystem)
         mActiveSystem->refillEnergyPercentage(static_cast<float>(amount));
 }
@@ -999,6 +1062,214 @@ void Ship::setPilotInfos(Pilot* pilot) {
 
 RacerInfo::RozaRef* Ship::getRozaRef() const {
     return mTmxRoza.get();
+}
+
+// ---- Weapons
+
+void Ship::attachPrimaryGun(EquipmentItem* item) {
+    mPrimaryGun = mountGun(item, false);
+}
+
+void Ship::attachSecondaryGun(EquipmentItem* item) {
+    mSecondaryGun = mountGun(item, true);
+}
+
+RozaGun* Ship::mountGun(EquipmentItem* item, bool secondary) {
+    const auto* weapon = item ? dynamic_cast<const Weapon*>(item->equipmentRef()) : nullptr;
+    if (!weapon || weapon->gunType() == -1)
+        return nullptr;
+    const float k = device();
+    VLSpriteBatchNode* batch = GetEffectBatchNode();
+    RozaGun* gun = secondary ? RozaGun::gunWithWeapon(item, this, batch, true, {-1 * k, -5 * k})
+                             : RozaGun::gunWithWeapon(item, this, batch);
+    if (!gun)
+        return nullptr;
+    if (isHeroType()) {
+        addChild(gun);
+    } else {
+        RaceLayer* layer = gameRef();
+        if (batch && batch->texture() == gun->texture())
+            batch->addChild(gun);
+        else if (Terrain* terrain = layer ? layer->terrain() : nullptr)
+            terrain->addChild(gun, 1);
+        gun->setPosition(position());
+        gun->setRotation(rotation());
+    }
+    gun->setAnchorWithPosition({-18 * k, 8 * k});
+    return gun;
+}
+
+void Ship::startShoot() {
+    if (mIsIncapacited || hasStunActive())
+        return;
+    if (mPrimaryGun)
+        mPrimaryGun->startShooting();
+}
+
+void Ship::stopShoot() {
+    if (mPrimaryGun)
+        mPrimaryGun->stopShooting();
+}
+
+void Ship::startShootSecondary() {
+    if (mIsIncapacited || hasStunActive())
+        return;
+    startActivating();
+    if (mSecondaryGun)
+        mSecondaryGun->startShooting();
+}
+
+void Ship::stopShootSecondary() {
+    if (mSecondaryGun)
+        mSecondaryGun->stopShooting();
+    stopActivating();
+}
+
+void Ship::stopGuns() {
+    for (RozaGun* gun : {mPrimaryGun.get(), mSecondaryGun.get()}) {
+        if (!gun)
+            continue;
+        gun->stopShooting();
+        gun->turnOffSfx();
+    }
+}
+
+bool Ship::getIsShooting() const {
+    return mPrimaryGun && mPrimaryGun->isShooting();
+}
+
+bool Ship::hasMultipleWeapons() const {
+    return mPrimaryGun && (mSecondaryGun || mActiveSystem);
+}
+
+float Ship::getAmmoFillPercent() const {
+    return mPrimaryGun ? mPrimaryGun->getAmmoFillPercent() : 0;
+}
+
+float Ship::getSecondaryAmmoFillPercent() const {
+    if (mSecondaryGun)
+        return mSecondaryGun->getAmmoFillPercent();
+    return mActiveSystem ? mActiveSystem->getEnergyFillPercent() : 0;
+}
+
+// ---- Hits by shots and beams
+
+void Ship::handleReceivedCollision(GameObject* object) {
+    auto* shot = dynamic_cast<Projectile*>(object);
+    if (!shot || shot->type() != kProjectile || shot->owner() == this || mIsIncapacited || shot->getHit())
+        return;
+    const CGRect box = getTouchBox();
+    const CGRect shotBox = shot->getTouchBox();
+    const CGPoint point{shotBox.origin.x + shotBox.size.width / 2 - box.origin.x,
+                        shotBox.origin.y + shotBox.size.height / 2 - box.origin.y};
+    const int kind = shot->getType();
+    int damage = shot->damageToDo();
+    if (kind == Projectile::kMine && shot->isDisabled())
+        damage = 0;
+    bool shielded = false;
+    if (mIsActiveShieldOn) {
+        shot->setDamageToDo(0);
+        damage = 0;
+        shielded = true;
+    } else {
+        const float reserve = mShieldBoosterReserve;
+        if (reserve >= float(damage) && reserve > 0 && damage >= 1) {
+            mShieldBoosterReserve -= float(damage);
+            shot->setDamageToDo(0);
+            damage = 0;
+            if (kind == Projectile::kStunner) {
+                mShieldBoosterReserve -= 15;
+                shot->markAsInactive();
+            }
+            if (mShieldBoosterReserve <= 0)
+                turnOffShield();
+            shielded = true;
+        } else if (reserve > 0 && float(damage) > reserve) {
+            damage = int(std::trunc(float(damage) - reserve));
+            shot->setDamageToDo(damage);
+            turnOffShield();
+            shielded = true;
+        } else if (damage < 1) {
+            if (kind == Projectile::kStunner) {
+                addStunTimer(shot->damageBonus() * 2.5f);
+                shot->markAsInactive();
+            }
+            return;
+        }
+    }
+    if (damage >= 1)
+        damage = std::max(1, int(std::lround(float(damage) * mEffectiveArmorResistance)));
+    const int destroyed =
+        damage >= 1 && mTmxRoza ? mTmxRoza->destroyZozazAt(point, shot->width(), damage) : 0;
+    mDamageReceived += float(destroyed);
+    shot->setDamageToDo(shot->damageToDo() - int(std::lround(float(destroyed) / mEffectiveArmorResistance)));
+    if (destroyed >= 1 || shielded) {
+        if (breakIfBelowLevel())
+            if (auto* shooter = dynamic_cast<Ship*>(shot->owner())) {
+                shooter->setKillCount(shooter->killCount() + 1);
+                setCrashCount(crashCount() + 1);
+            }
+        const bool explosive = Projectile::isExplosiveType(kind);
+        if (shot->damageToDo() >= 1) {
+            if (explosive)
+                shot->launchExplosion();
+        } else if (explosive) {
+            shot->launchExplosion();
+            shot->hasHit();
+        } else {
+            shot->markAsInactive();
+        }
+    }
+    if (destroyed >= 1) {
+        playHitSound();
+        if (!isHeroType())
+            mTimeSinceLastDamage = 0;
+    }
+}
+
+void Ship::handleLaserCollision(CGRect laser, RozaGun* gun, GameObject* shooter) {
+    if (mIsIncapacited)
+        return;
+    const auto* firing = dynamic_cast<Ship*>(shooter);
+    const float bonus = firing ? firing->getDamageBonus() : 1;
+    const float damage = bonus * (gun ? gun->gunAttributes().damage : 0);
+    if (mIsActiveShieldOn) {
+        // The active shield takes the beam whole.
+    } else if (mShieldBoosterReserve > 0) {
+        mShieldBoosterReserve -= damage;
+        if (mShieldBoosterReserve <= 0)
+            turnOffShield();
+    } else if (mTmxRoza) {
+        const CGRect box = getTouchBox();
+        const CGPoint point{laser.origin.x + laser.size.width / 2 - box.origin.x,
+                            laser.origin.y + laser.size.height / 2 - box.origin.y};
+        const int count = std::max(1, int(std::lround(damage * mEffectiveArmorResistance)));
+        const int destroyed = mTmxRoza->destroyZozazAt(point, kLaserHitWidth, count);
+        mDamageReceived += float(destroyed);
+    }
+    // The beam counts the kill; a crash is only counted for shots.
+    if (breakIfBelowLevel())
+        if (auto* killer = dynamic_cast<Ship*>(shooter))
+            killer->setKillCount(killer->killCount() + 1);
+}
+
+bool Ship::breakIfBelowLevel() {
+    const bool wasIncapacitated = mIsIncapacited;
+    updateZozazLevel();
+    return !wasIncapacitated && mIsIncapacited;
+}
+
+void Ship::playHitSound() {
+    WKLSounds* sounds = WKLSounds::existingInstance();
+    if (!sounds)
+        return;
+    if (isHeroType()) {
+        sounds->playSFX(12, false);
+        return;
+    }
+    const RaceLayer* layer = gameRef();
+    sounds->playSFXWithPitch(1.0f, 0, 12, false,
+                             WKLSounds::Distance{position().x - (layer ? layer->getHeroPosX() : 0)});
 }
 
 void Ship::eliminate() {
@@ -1102,6 +1373,8 @@ void Ship::triggerExplosion() {
     mHasCrazyRotation = false;
     if (mTmxRoza)
         mTmxRoza->explosion();
+    if (mPrimaryGun)
+        mPrimaryGun->setVisible(false);
 }
 
 void Ship::incapacitedForTime(float seconds) {
@@ -1120,6 +1393,9 @@ void Ship::incapacitated() {
         mActiveSystem->stopActivating();
         mActiveSystem->update(0);
     }
+    stopGuns();
+    if (mPrimaryGun)
+        mPrimaryGun->setVisible(false);
     stopStickEffect();
     stopParticleSystem(kSplashKind);
 }
@@ -1133,6 +1409,15 @@ void Ship::revive() {
     if (mTmxRoza)
         mTmxRoza->reset(true, false);
     mCurrentZozazLevel = 1;
+    if (mPrimaryGun)
+        mPrimaryGun->setVisible(true);
+    for (RozaGun* gun : {mPrimaryGun.get(), mSecondaryGun.get()}) {
+        if (!gun)
+            continue;
+        gun->setOpacity(0);
+        gun->stopAllActions();
+        gun->runAction(VLFadeIn::actionWithDuration(1.0f));
+    }
 }
 
 void Ship::disableStuffWhenOutOfScreen() {

@@ -13,11 +13,14 @@
 
 class EquipmentItem;
 class HeroContactListener;
+class EquipmentItem;
 class Pilot;
+class Projectile;
 class QVParticleSplash;
 class RaceLayer;
 class Roza;
 class RozaActiveSystem;
+class RozaGun;
 class RozaStats;
 class VLAction;
 class VLParticleBatchNode;
@@ -88,6 +91,9 @@ public:
 
     // ---- Construction steps
 
+    // The guns of the record's first two weapon slots, after equipping the two gun types (-1, -1 keeps the
+    // record's own); linked weapons fire together, the second one hidden.
+    void mountWeapons(RozaStats* stats, int gunType1, int gunType2);
     // The offset to the hull bottom by the record's boat type (type 0 without a record).
     void setRozaBottom(RozaStats* stats);
     // Offsets to the hull bottom, in phone points, by boat type; 10 for a type outside the table.
@@ -175,7 +181,8 @@ public:
     virtual void setKillCount(int count) { mKillCount = count; }
     virtual void setCrashCount(int count) { mCrashCount = count; }
     bool hasFired() const { return mHasFired; }
-    float disablingChance() const { return mDisablingChance; }
+    void setHasFired(bool fired) { mHasFired = fired; }
+    float disablingChance() const override { return mDisablingChance; }
     bool isReadyForGameOver() const { return mIsReadyForGameOver; }
     void setIsReadyForGameOver(bool ready) { mIsReadyForGameOver = ready; }
     // Destroyed for good: it cannot come back, and explodes.
@@ -222,6 +229,47 @@ public:
     void turnOffShield() { mShieldBoosterReserve = 0; }
     void setEffectiveArmorResistance(float factor) { mEffectiveArmorResistance = factor; }
     void setRespawnTimeReduction(float seconds) { mRespawnTimeReduction = seconds; }
+
+    // ---- Weapons
+
+    // A gun from a weapon item whose definition has a gun type: the player's boat carries it as a child,
+    // the others in the shared effect batch at their position, turning with them.
+    void attachPrimaryGun(EquipmentItem* item);
+    // The same, without a cannon of its own and with its muzzle set back.
+    void attachSecondaryGun(EquipmentItem* item);
+    // The fire controls: nothing happens while out of action or stunned; releasing always stops.
+    void startShoot();
+    void stopShoot();
+    // The second control: the secondary gun and the active system, either of which may be missing.
+    void startShootSecondary();
+    void stopShootSecondary();
+    bool getIsShooting() const;
+    // A primary gun and a second weapon (a gun or an active system).
+    bool hasMultipleWeapons() const;
+    bool hasLinkedWeapons() const { return mHasLinkedWeapons; }
+    void setHasLinkedWeapons(bool linked) { mHasLinkedWeapons = linked; }
+    // The primary gun's fill, 0 without one.
+    float getAmmoFillPercent() const;
+    // The secondary gun's fill; without one the active system's energy; without both 0.
+    float getSecondaryAmmoFillPercent() const;
+    void printWeaponStats() const {}
+    // Both guns stop and forget their sounds (the boat is out of action or leaves the race).
+    void stopGuns();
+    RozaGun* primaryGun() const { return mPrimaryGun.get(); }
+    RozaGun* secondaryGun() const { return mSecondaryGun.get(); }
+
+    // ---- Hits by shots and beams
+
+    // A shot that reached this boat: its damage goes through the shields and armour into the hull, and the
+    // shot explodes, goes on with what is left or is spent. Counts the kill and the crash when the hull
+    // breaks. Nothing for the boat's own shots, shots that have hit, or while out of action.
+    void handleReceivedCollision(GameObject* object) override;
+    // A beam's touch: the gun's damage times the shooter's bonus, through the shields and armour, over a
+    // width of 35 at the rectangle's centre. A break counts the shooter's kill but no crash.
+    void handleLaserCollision(CGRect laser, RozaGun* gun, GameObject* shooter) override;
+    static constexpr int kLaserHitWidth = 35;
+    // The pixel level after a hit: true when this hit broke the boat (it explodes now).
+    bool breakIfBelowLevel();
 
     // ---- Collisions with the course
 
@@ -419,6 +467,9 @@ protected:
     // Moves the body by points, keeping its angle.
     void moveBodyBy(float dx, float dy);
     void crashDrag(float dt);
+    RozaGun* mountGun(EquipmentItem* item, bool secondary);
+    // The hit's sound: plainly for the player's boat, else at its distance from it.
+    void playHitSound();
 
     RefPtr<Roza> mTmxRoza;
     b2Body* mB2Body = nullptr;
@@ -520,4 +571,7 @@ protected:
     RefPtr<VLNodeRGBA> mActiveShieldContainer;
     RefPtr<VLSprite> mActiveShieldSprite;
     RefPtr<VLAction> mActiveShieldAnim;
+    RefPtr<RozaGun> mPrimaryGun;
+    RefPtr<RozaGun> mSecondaryGun;
+    bool mHasLinkedWeapons = false;
 };

@@ -26,6 +26,7 @@
 #include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLParticleBatchNode.h"
+#include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -34,6 +35,7 @@
 #include "race/actors/Projectile.h"
 #include "race/actors/Roza.h"
 #include "race/actors/RozaActiveSystem.h"
+#include "race/actors/RozaGun.h"
 #include "race/actors/Ship.h"
 #include "race/course/QVParticleRain.h"
 #include "race/course/QVParticleSnow.h"
@@ -125,6 +127,17 @@ void hashShip(StateHasher& h, const Ship& ship) {
     h.add(ship.damageReceived());
     h.add(ship.shieldBoosterReserve());
     h.add(ship.isActiveShieldOn());
+    for (const RozaGun* gun : {ship.primaryGun(), ship.secondaryGun()}) {
+        if (!gun)
+            continue;
+        h.add(gun->ammo());
+        h.add(gun->shootDelay());
+        h.add(gun->ammoCountSeq());
+        h.add(gun->laserTimeBuffer());
+        h.add(gun->triggerHeld());
+        h.add(gun->isLaserOn());
+        h.add(gun->currentMaxLaserRange());
+    }
     h.add(ship.stunTimer());
     h.add(ship.isStunnedByAoe());
     h.add(ship.activeStunVelocityModif());
@@ -307,6 +320,12 @@ bool GameLayer::applyPlan(const RaceSetupPlan& plan) {
     }
     for (std::size_t i = 0; i < mOpponents.size() && i < plan.opponentShifts.size(); ++i)
         mOpponents[i]->shiftInitialPosByX(plan.opponentShifts[i]);
+    // The guns start empty; the plan gives some races their first load.
+    if (plan.heroAmmo > 0)
+        hero->refillAmmo(plan.heroAmmo);
+    if (plan.opponentAmmo > 0)
+        for (const RefPtr<Ship>& opponent : mOpponents)
+            opponent->refillAmmo(plan.opponentAmmo);
     if (plan.heroShift != 0) {
         hero->shiftInitialPosByX(plan.heroShift);
         mLastXPosHero = plan.heroShift;
@@ -550,8 +569,10 @@ void GameLayer::update(float dt) {
     dt = std::min(dt, kMaxFrameTime);
     if (mIsInCountdown)
         updateCountdown(dt);
-    if (mIsRaceStarted)
+    if (mIsRaceStarted) {
         updateGameObject(dt);
+        updateProjectileAndCheckCollisions(dt);
+    }
     mTerrain->updateWorld(dt, 100.0f);
     if (!mHero->hasAutoOrientation()) {
         if (RootViewController* controller = mViewControllerRef.get())
@@ -591,6 +612,69 @@ void GameLayer::updateGameObject(float dt) {
             object->enableStuffWhenOutOfScreen();
         }
         object->update(dt);
+    }
+}
+
+void GameLayer::updateProjectileAndCheckCollisions(float dt) {
+    const float k = mTablet ? 2.0f : 1.0f;
+    for (std::size_t i = 0; i < mProjectileArray.size(); ++i) {
+        GameObject* object = mProjectileArray[i].get();
+        auto* shot = object->type() == GameObject::kProjectile ? static_cast<Projectile*>(object) : nullptr;
+        const GameObject* owner = shot ? shot->owner() : nullptr;
+        // Spent shots, shots whose sprite or owner has left the race, go now.
+        if (!shot || shot->isIncapacitated() || !shot->parent() || !shot->sprite() ||
+            !shot->sprite()->parent() || !owner || !owner->parent()) {
+            removeProjectile(object);
+            --i;
+            continue;
+        }
+        // Held for the step: a hit may end it.
+        RefPtr<Projectile> held = shot;
+        const CGRect box = shot->getTouchBox();
+        const bool off = isOffScreen(shot->sprite()->position().x);
+        if (off && shot->visible())
+            shot->disableStuffWhenOutOfScreen();
+        else if (!off && !shot->visible())
+            shot->enableStuffWhenOutOfScreen();
+        shot->update(dt);
+
+        const int kind = shot->getType();
+        const bool homing = kind == Projectile::kRocket || kind == Projectile::kTorpedo;
+        float nearest = 1000000;
+        float chance = 0;
+        for (std::size_t j = 0; j < mGameObjectArray.size(); ++j) {
+            GameObject* target = mGameObjectArray[j].get();
+            if (target == owner || !target->hittableByProj() || target->isIncapacitated())
+                continue;
+            const CGRect targetBox = target->getTouchBox();
+            if (box.intersectsRect(targetBox)) {
+                target->handleReceivedCollision(shot);
+                continue;
+            }
+            const float dx = targetBox.origin.x - box.origin.x;
+            const float dy = targetBox.origin.y - box.origin.y;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (homing) {
+                if (d < nearest && box.origin.x < targetBox.origin.x) {
+                    const bool isTarget = target->type() == GameObject::kTarget;
+                    const float ax = isTarget ? 0 : kHomingOffsetX * k;
+                    const float ay = isTarget ? 0 : kHomingOffsetY * k;
+                    shot->setTargetDirection({dx + ax, dy + ay});
+                    chance = target->disablingChance();
+                    nearest = d;
+                }
+            } else if (kind == Projectile::kMine && std::fabs(d) < nearest) {
+                chance = target->disablingChance();
+                nearest = std::fabs(d);
+            }
+        }
+        if (nearest < kDisablingReach && (homing || kind == Projectile::kMine) &&
+            !shot->hasDisablingFailed() && !shot->isDisabled() && chance > 0) {
+            if (static_cast<float>(Random::rand() % 100) < chance)
+                shot->setMIsDisabled(true);
+            else
+                shot->setMHasDisablingFailed(true);
+        }
     }
 }
 
@@ -742,6 +826,23 @@ std::uint64_t GameLayer::stateHash() const {
     h.add(mPreciseTimeUntilStart);
     h.add(mTimeSinceLightStart);
     h.add(mStartType);
+    for (const RefPtr<GameObject>& object : mProjectileArray) {
+        if (object->type() != GameObject::kProjectile)
+            continue;
+        const auto& shot = static_cast<const Projectile&>(*object);
+        h.add(shot.getType());
+        h.add(shot.sprite()->position().x);
+        h.add(shot.sprite()->position().y);
+        h.add(shot.sprite()->rotation());
+        h.add(shot.trajectory().x);
+        h.add(shot.trajectory().y);
+        h.add(shot.lifeTime());
+        h.add(shot.damageToDo());
+        const bool flags[] = {shot.isIncapacitated(), shot.isExploading(), shot.getHit(), shot.isDisabled(),
+                              shot.hasDisablingFailed()};
+        for (const bool flag : flags)
+            h.add(flag);
+    }
     if (mTerrain) {
         h.add(mTerrain->offsetX());
         const TerrainStrip& strip = mTerrain->strip();
@@ -1214,10 +1315,14 @@ bool GameLayer::touchBeganAt(float x, float y, const VLTouch* touch) {
         }
         return mStartedWithoutTouch;
     }
-    // Above the diagonal x = y is the second fire control, which drives the active system; the guns come
-    // with the boats' weapons.
-    if (mHero && x < y)
-        mHero->startActivating();
+    if (mHero->hasLinkedWeapons()) {
+        mHero->startShoot();
+        mHero->startShootSecondary();
+    } else if (mHero->hasMultipleWeapons() && x < y) {
+        mHero->startShootSecondary();
+    } else {
+        mHero->startShoot();
+    }
     return true;
 }
 
@@ -1238,8 +1343,16 @@ bool GameLayer::touchEndedAt(float x, float y, const VLTouch* touch) {
         release();
         return true;
     }
-    if (mIsRaceStarted && x <= half && x < y && mHero)
-        mHero->stopActivating();
+    if (!mIsRaceStarted || x > half || !mHero)
+        return true;
+    if (mHero->hasLinkedWeapons()) {
+        mHero->stopShoot();
+        mHero->stopShootSecondary();
+    } else if (mHero->hasMultipleWeapons() && x < y) {
+        mHero->stopShootSecondary();
+    } else {
+        mHero->stopShoot();
+    }
     return true;
 }
 

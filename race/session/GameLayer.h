@@ -111,9 +111,9 @@ public:
     void removeGameObject(GameObject* object);
     // Takes every object out of the course and tells it so, once each.
     void clearGameObjects();
-    const std::vector<RefPtr<GameObject>>& getGameObjectArray() const { return mGameObjectArray; }
+    const std::vector<RefPtr<GameObject>>& getGameObjectArray() const override { return mGameObjectArray; }
     // Live projectiles, kept apart from the other objects: under the course at the z their gun asks for.
-    void addProjectile(GameObject* projectile, int z);
+    void addProjectile(GameObject* projectile, int z) override;
     // Takes it out of the list and the course, then tells it, once.
     void removeProjectile(GameObject* projectile);
     void clearProjectiles();
@@ -123,6 +123,13 @@ public:
 
     void update(float dt) override;
     void updateGameObject(float dt);
+    // The live shots: spent ones leave, the rest are culled, flown and tested against the race's objects;
+    // rockets and torpedoes home on the nearest object ahead, and each homing shot or mine near its target
+    // rolls the target's countermeasure once.
+    void updateProjectileAndCheckCollisions(float dt);
+    // Shots home this far ahead of a boat's box corner (phone points); on a target's corner itself.
+    static constexpr float kHomingOffsetX = 10, kHomingOffsetY = 20;
+    static constexpr float kDisablingReach = 300;
     void updateRotation(float tiltX, float tiltY, float dt);
     void updateOpponents(float dt);
     void updateScale();

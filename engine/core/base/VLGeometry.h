@@ -40,6 +40,11 @@ struct CGRect {
     constexpr bool containsPoint(CGPoint p) const {
         return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
     }
+    // Whether the two overlap with some area; rectangles that only touch along an edge do not.
+    constexpr bool intersectsRect(const CGRect& other) const {
+        return minX() < other.maxX() && other.minX() < maxX() && minY() < other.maxY() &&
+               other.minY() < maxY();
+    }
     friend constexpr bool operator==(const CGRect& a, const CGRect& b) {
         return a.origin == b.origin && a.size == b.size;
     }

@@ -1,4 +1,5 @@
 #include "race/actors/Hero.h"
+#include "race/actors/Projectile.h"
 
 #include "PrivateHome.h"
 #include "RaceLayerStandIn.h"
@@ -65,6 +66,7 @@ protected:
         }
         _heroes.clear();
         Ship::CleanBatchNode();
+        Projectile::CleanBatchNode();
         _race = nullptr;
         _times = nullptr;
         CourseTest::TearDown();

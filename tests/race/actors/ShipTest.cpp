@@ -1,4 +1,5 @@
 #include "race/actors/Ship.h"
+#include "race/actors/Projectile.h"
 
 #include "RaceLayerStandIn.h"
 #include "app/settings/GlobalSettings.h"
@@ -38,6 +39,7 @@ protected:
         }
         _ships.clear();
         Ship::CleanBatchNode();
+        Projectile::CleanBatchNode();
         _race = nullptr;
         CourseTest::TearDown();
     }
