@@ -407,14 +407,17 @@ TEST_F(GameLayerRaceTest, ControllerThrottleButtons) {
 }
 
 // The second fire control (X, or a left-half touch above the diagonal) holds the active system once the race
-// runs, unless the boat is stunned; the first fire control leaves it alone.
+// runs, unless the boat is stunned; the first fire control leaves it alone. Its energy is part of the race's
+// state.
 TEST_F(GameLayerRaceTest, SecondFireControlHoldsTheActiveSystem) {
     GameLayer* layer = race(4, 3, 0);
     ASSERT_TRUE(layer);
     Hero& hero = *layer->hero();
     ASSERT_TRUE(hero.attachActiveSystem(RozaActiveSystem::kShield, 3));
     RozaActiveSystem& system = *hero.activeSystem();
+    const std::uint64_t empty = layer->stateHash();
     system.refillEnergyPercentage(100);
+    EXPECT_NE(layer->stateHash(), empty) << "the energy is part of the race's state";
     layer->handleControl(true, ControlEvent::kX);
     EXPECT_FALSE(system.isActive()) << "before the start";
     layer->handleControl(false, ControlEvent::kX);
