@@ -336,7 +336,7 @@ public:
     // The system's own art: a shield system's bubble, which follows the boat and starts hidden.
     void createEffectsFor(RozaActiveSystem* system);
     // The active shield's bubble is the pick-up shield's in a tint of its own.
-    static constexpr vlColor3B kActiveShieldTint{255, 186, 48};
+    static constexpr vlColor3B kActiveShieldTint{255, 72, 235};
     VLNodeRGBA* activeShieldContainer() const { return mActiveShieldContainer.get(); }
 
     // ---- Start boost
