@@ -371,12 +371,13 @@ CGSize WKLWindow::adaptSize() {
     place(tr, {0, 0}, {xOf(t) + sx * widthOf(t), yOf(tl)});
     // The centre reaches one side's thickness under the corner band on every side.
     place(c, {0, 0}, {xOf(b) - heightOf(b), yOf(l) - widthOf(b)}, sx + 2, sy + 2);
+    // The band and its line span the centre's width, from side to side.
     if (mWindowStyle & kStyleHeader) {
-        place(et, {0, 1}, {xOf(b) - heightOf(b), yOf(t)}, sx, 3);
-        place(li, {0, 1}, {xOf(b) - heightOf(b), yOf(et) - constants.headerLineDrop}, sx, 0.1f);
+        place(et, {0, 1}, {xOf(b) - heightOf(b), yOf(t)}, sx + 2, 3);
+        place(li, {0, 1}, {xOf(b) - heightOf(b), yOf(et) - constants.headerLineDrop}, sx + 2, 0.1f);
     }
     if (mWindowStyle & kStyleFooter)
-        place(et, {0, 0}, {xOf(b) - heightOf(b), yOf(l) - heightOf(b)}, sx, 2);
+        place(et, {0, 0}, {xOf(b) - heightOf(b), yOf(l) - heightOf(b)}, sx + 2, 2);
 
     mTextureWidth = 2 * widthOf(bl) + sx * k.width / 2;
     mTextureHeight = 2 * heightOf(bl) + sy * k.height / 2;

@@ -93,6 +93,18 @@ TEST_F(WKLWindowTest, PiecesLieAlongTheOuterHalfOfTheCornerBand) {
     EXPECT_FLOAT_EQ(w->textureWidth(), 100);
     EXPECT_FLOAT_EQ(w->textureHeight(), 60);
     EXPECT_EQ(w->piece(Piece::Band), nullptr);
+    // A header's band and line span the centre, so that no gap shows beside them in a see-through window.
+    for (const int style : {WKLWindow::kStyleHeader, WKLWindow::kStyleFooter}) {
+        WKLWindow* banded = window({100, 60}, "", false, 4, style);
+        for (const Piece p : {Piece::Band, Piece::Line}) {
+            const VLSprite* piece = banded->piece(p);
+            if (!piece)
+                continue;
+            EXPECT_FLOAT_EQ(piece->position().x, 8) << style;
+            EXPECT_FLOAT_EQ(piece->scaleX(), 10.5f) << style;
+        }
+        EXPECT_NE(banded->piece(Piece::Band), nullptr) << style;
+    }
 
     // A size smaller than the corners leaves no inner area: the corners meet.
     WKLWindow* tiny = window({10, 10}, "", false, 4, 0);

@@ -5,6 +5,9 @@
 // course's strip is rebuilt as it goes; after a lap or so the race runs on. The race has started, so the
 // player's boat steps its lap clock and its engine sound every frame, and the laps and positions are checked.
 //
+// Every frame also ticks a HUD as a career event has it over this race: its labels rebuilt on every tick and
+// 21 markers on its mini-map (a worst case: the HUD ticks at 10 Hz). The HUD's tick alone is measured too.
+//
 // The computer-driven boats' driving alone, and their set-up with the scan of the longest course, are
 // measured on their own.
 //
@@ -13,6 +16,7 @@
 #include "app/sounds/WKLSounds.h"
 #include "bench/race/course/RetinaStage.h"
 #include "bench/support/CountingAllocator.h"
+#include "career/GameSettings.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
 #include "engine/nodes/VLParticleBatchNode.h"
@@ -24,6 +28,7 @@
 #include "race/actors/Ship.h"
 #include "race/session/GameLayer.h"
 #include "race/session/HudLayer.h"
+#include "race/session/MiniMapLayer.h"
 #include "race/session/SceneGame.h"
 
 #include <algorithm>
@@ -55,14 +60,27 @@ public:
             _layer->cleanup();
         _layer = nullptr;
         // The HUD's tick holds it until it is cleaned up.
-        if (_hud)
-            _hud->cleanup();
-        _hud = nullptr;
+        for (RefPtr<HudLayer>* hud : {&_hud, &_careerHud}) {
+            if (*hud)
+                (*hud)->cleanup();
+            *hud = nullptr;
+        }
         SceneGame::cleanBatchNodes();
         ProfileSettings::sharedInstance()->resetGameSettings();
     }
     bool ready() const { return _layer != nullptr; }
     GameLayer& layer() { return *_layer; }
+    // A HUD of a career event reading this race, made once.
+    HudLayer& careerHud() {
+        if (!_careerHud) {
+            _careerHud = HudLayer::node();
+            _careerHud->setGameRef(_layer.get());
+            GameSettings settings;
+            settings.gamemode = GameSettings::kCareerEvent;
+            _careerHud->createWithGameSettings(settings);
+        }
+        return *_careerHud;
+    }
     // The race started with the player's throttle held, two seconds in.
     GameLayer& started() {
         _layer->startRace();
@@ -92,6 +110,7 @@ public:
 private:
     RefPtr<HudLayer> _hud;
     RefPtr<GameLayer> _layer;
+    RefPtr<HudLayer> _careerHud;
 };
 
 void reportAllocations(benchmark::State& state, long before) {
@@ -108,19 +127,43 @@ void BM_RaceFrame(benchmark::State& state) {
     if (!race.ready())
         return;
     GameLayer& layer = race.started();
+    HudLayer& hud = race.careerHud();
     // Warm: every boat has splashed and been drawn.
     for (int i = 0; i < 60; ++i) {
         layer.update(kFrame);
+        hud.update(kFrame);
         Race::writeQuads(layer);
     }
     const long before = bench::heapAllocations();
     for (auto _ : state) {
         layer.update(kFrame);
+        hud.update(kFrame);
         Race::writeQuads(layer);
     }
     reportAllocations(state, before);
 }
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond);
+
+// The HUD's tick alone, a career event's over the race of 20 opponents: the gauges, the time and speed
+// labels rebuilt, the boost icons and the 21 markers of the mini-map.
+void BM_HudTick(benchmark::State& state) {
+    Race race(state);
+    if (!race.ready())
+        return;
+    GameLayer& layer = race.started();
+    HudLayer& hud = race.careerHud();
+    if (!hud.miniMapLayer() || hud.miniMapLayer()->markersOnLine() != 21) {
+        state.SkipWithError("the career HUD has no mini-map of 21 markers");
+        return;
+    }
+    const long before = bench::heapAllocations();
+    for (auto _ : state) {
+        layer.hero()->setCurrentTimeInLap(layer.hero()->currentTimeInLap() + kFrame);
+        hud.update(kFrame);
+    }
+    reportAllocations(state, before);
+}
+BENCHMARK(BM_HudTick)->Unit(benchmark::kMicrosecond);
 
 // The boats' motion alone, every boat every frame: physics over the water, the hull's angle, the position
 // and the node.
