@@ -153,8 +153,11 @@ VLSpriteBatchNode* Projectile::GetBatchNode() {
 
 void Projectile::CleanBatchNode() {
     SharedShots& state = shared();
-    if (state.batch)
+    // The shots' explosions and trails stop with it, whether or not a course still holds it.
+    if (state.batch && state.batch->parent())
         state.batch->removeFromParentAndCleanup(true);
+    else if (state.batch)
+        state.batch->cleanup();
     state.batch = nullptr;
     state.pool.clear();
     state.pool.shrink_to_fit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "race/actors/GameObject.h"
 #include "race/actors/RaceLayer.h"
 #include "race/actors/Ship.h"
 #include "race/course/CourseTestSupport.h"
@@ -50,6 +51,8 @@ public:
     void eatCoinsAt(const TileInfos& info, bool, vlColor4F, TileWorld*) override {
         eaten.push_back(info.flag);
     }
+    void addProjectile(GameObject* projectile, int) override { shots.emplace_back(projectile); }
+    const std::vector<RefPtr<GameObject>>& getGameObjectArray() const override { return objects; }
     Ship* heroShip() const override { return hero; }
     std::span<const RefPtr<Ship>> opponentShips() const override { return opponents; }
 
@@ -74,4 +77,7 @@ public:
     std::vector<int> eaten;
     Ship* hero = nullptr;
     std::vector<RefPtr<Ship>> opponents;
+    // The shots put in play, and the objects that shots and beams can hit.
+    std::vector<RefPtr<GameObject>> shots;
+    std::vector<RefPtr<GameObject>> objects;
 };
