@@ -1,12 +1,17 @@
 #include "race/actors/Opponent.h"
 
+#include "career/Equipment.h"
+#include "career/EquipmentItem.h"
+#include "career/EquipmentSlots.h"
 #include "career/PilotNpc.h"
 #include "career/RozaStats.h"
+#include "career/Weapon.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "race/actors/RaceLayer.h"
 #include "race/actors/Roza.h"
 #include "race/actors/RozaActiveSystem.h"
+#include "race/actors/RozaGun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,8 +70,23 @@ bool Opponent::initWithPilot(PilotNpc* pilot, RaceLayer* layer, bool withEquipme
         Log::error("Opponent: no pilot to race");
         return false;
     }
-    if (!Ship::initWithType(pilot->currentRozaType(), layer, withEquipment, pilot->primaryGunType(),
-                            pilot->secondaryGunType(), pilot->activeSystemType(), canRevive, kOpponent))
+    RefPtr<RozaStats> stats = RozaStats::createRozaStatsFromType(pilot->currentRozaType());
+    if (!stats) {
+        Log::error("Opponent: pilot %d's boat %d cannot be raced", pilot->getPilotID(),
+                   pilot->currentRozaType());
+        return false;
+    }
+    // The pilot's guns go into the boat's own record, and its gun boost onto the primary one's weapon, before
+    // the guns are mounted with their values.
+    if (withEquipment) {
+        stats->equipWeaponOfType(pilot->primaryGunType(), pilot->secondaryGunType());
+        if (EquipmentSlots* weapons = stats->getEquipmentSlots(Equipment::kWeapon))
+            if (EquipmentItem* primary = weapons->getEquipmentAt(0))
+                if (auto* weapon = dynamic_cast<Weapon*>(primary->equipmentRef()))
+                    weapon->addBoostStats(pilot->gunAttributesBoost());
+    }
+    if (!Ship::initWithRoza(stats.get(), layer, withEquipment, -1, -1, pilot->activeSystemType(), canRevive,
+                            kOpponent))
         return false;
     mPilotInfos = pilot;
     setPilotInfos(pilot);
@@ -401,24 +421,25 @@ void Opponent::controlGun() {
     mFirePrimary = false;
     mFireSecondary = false;
     mStunCrowd = 0;
-    if (race && race->isGameStarted() && !isIncapacitated() && mIsInWater) {
+    // Out of the water, out of action, or stopped past the finish, the boat fires nothing.
+    if (race && race->isGameStarted() && !isIncapacitated() && mIsInWater && !raceOverAndShouldStop()) {
         const CGPoint self = position();
         const float k = device();
         const RozaActiveSystem* system = activeSystem();
         const int systemType = system ? system->type() : 0;
-        const bool secondaryGun = hasSecondaryGun();
+        const bool hasSecondaryGun = secondaryGun() != nullptr;
         const int n = race->getOpponentsCount();
         for (int i = 0; i <= n; ++i) {
             const CGPoint target = race->getOpponentPos(i);
             if (!race->getOpponentIncapacited(i) && inFiringBox(self, target, k)) {
                 mFirePrimary = true;
-                if (secondaryGun)
+                if (hasSecondaryGun)
                     mFireSecondary = true;
             }
-            if (!secondaryGun && systemType == kSystemStun && inStunArea(self, target, k))
+            if (!hasSecondaryGun && systemType == kSystemStun && inStunArea(self, target, k))
                 ++mStunCrowd;
         }
-        if (!secondaryGun && system && systemWantsOn(systemType))
+        if (!hasSecondaryGun && system && systemWantsOn(systemType))
             mFireSecondary = true;
         if (mStunCrowd > kStunCrowd)
             mFireSecondary = true;
@@ -426,15 +447,19 @@ void Opponent::controlGun() {
     applyGunDecisions();
 }
 
-bool Opponent::hasSecondaryGun() const {
-    return false;
-}
-
 void Opponent::applyGunDecisions() {
+    // A trigger is released only when held, so that a gun at rest is left alone each frame.
+    const RozaGun* primary = primaryGun();
+    if (mFirePrimary)
+        startShoot();
+    else if (primary && primary->triggerHeld())
+        stopShoot();
+    const RozaGun* secondary = secondaryGun();
+    const RozaActiveSystem* system = activeSystem();
     if (mFireSecondary)
-        startActivating();
-    else
-        stopActivating();
+        startShootSecondary();
+    else if ((secondary && secondary->triggerHeld()) || (system && system->isActive()))
+        stopShootSecondary();
 }
 
 bool Opponent::raceOverAndShouldStop() const {
@@ -449,5 +474,8 @@ bool Opponent::raceOverAndShouldStop() const {
 void Opponent::forceLaserShutDown() {
     mFirePrimary = false;
     mFireSecondary = false;
+    for (RozaGun* gun : {primaryGun(), secondaryGun()})
+        if (gun)
+            gun->turnOffSfx();
     stopActivating();
 }

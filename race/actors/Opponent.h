@@ -153,7 +153,6 @@ private:
     void commonSetup();
     // The boat's physics values again from its attributes plus the pilot's boosts, each within 0-100.
     void applyPilotBoosts(const PilotNpc& pilot);
-    bool hasSecondaryGun() const;
     // The weapons follow the decisions.
     void applyGunDecisions();
 

@@ -5,7 +5,9 @@
 #include "career/PilotLeagueInfo.h"
 #include "career/PilotNpc.h"
 #include "platform/Random.h"
+#include "race/actors/Projectile.h"
 #include "race/actors/RozaActiveSystem.h"
+#include "race/actors/RozaGun.h"
 #include "race/course/Box2DHelper.h"
 
 #include <box2d/box2d.h>
@@ -46,6 +48,7 @@ protected:
         }
         _boats.clear();
         Ship::CleanBatchNode();
+        Projectile::CleanBatchNode();
         _race = nullptr;
         CourseTest::TearDown();
     }
@@ -527,6 +530,66 @@ TEST_F(OpponentTest, ActiveSystemRules) {
     booster->setIsGazButtonPressed(true);
     booster->controlGun();
     EXPECT_FALSE(booster->firesSecondary()) << "out of the water";
+}
+
+// The guns follow the decisions: the trigger is held while a racer stands in the box and released when it
+// leaves; a boat stopped past the finish fires nothing, and its laser's sound is shut down.
+TEST_F(OpponentTest, GunsFollowTheDecisions) {
+    _race->length = 1000;
+    _race->maxLaps = 1;
+    Opponent* gunner = keep(Opponent::opponentWithType(5, _race.get(), true, RozaGun::kLaser, -1, 0, true));
+    ASSERT_TRUE(gunner);
+    RozaGun* gun = gunner->primaryGun();
+    ASSERT_TRUE(gun);
+    ASSERT_EQ(gun->gunType(), RozaGun::kLaser);
+    gunner->refillAmmo(100);
+    placeAt(*gunner, 500, 10);
+    const CGPoint self = gunner->position();
+    _race->racers = {self, {self.x + 400, self.y}};
+    _race->down = {false, false};
+    gunner->controlGun();
+    EXPECT_TRUE(gunner->firesPrimary());
+    EXPECT_TRUE(gun->triggerHeld());
+    _race->racers[1].y += 50;
+    gunner->controlGun();
+    EXPECT_FALSE(gunner->firesPrimary());
+    EXPECT_FALSE(gun->triggerHeld()) << "released once nobody is in the box";
+
+    _race->racers[1].y = self.y;
+    gunner->controlGun();
+    ASSERT_TRUE(gun->triggerHeld());
+    placeAt(*gunner, 1000 + gunner->oppoEndPos() + 10, 10);
+    gunner->setAsRaceOver();
+    ASSERT_TRUE(gunner->raceOverAndShouldStop());
+    _race->racers = {gunner->position(), {gunner->position().x + 400, gunner->position().y}};
+    gunner->controlGun();
+    EXPECT_FALSE(gunner->firesPrimary()) << "stopped past the finish";
+    EXPECT_FALSE(gun->triggerHeld());
+    gunner->forceLaserShutDown();
+    EXPECT_EQ(gun->currentLaserSound(), RozaGun::kNoSound);
+    EXPECT_EQ(gun->lastSfxId(), -1);
+    EXPECT_FALSE(gun->isLaserOn());
+}
+
+// A pilot's gun boost goes onto its primary gun only, and no other boat's gun of the same kind gets it.
+TEST_F(OpponentTest, PilotGunBoostOnThePrimaryGun) {
+    RefPtr<PilotNpc> pilot = RefPtr<PilotNpc>::make();
+    ASSERT_TRUE(pilot->initWithPilotID(12));
+    ASSERT_NE(pilot->primaryGunType(), -1);
+    pilot->setGunAttributesBoost({7, 0, 0, 0});
+    Opponent* boosted = keep(Opponent::opponentWithPilot(pilot.get(), _race.get(), true, true));
+    ASSERT_TRUE(boosted);
+    Opponent* plain = keep(Opponent::opponentWithType(pilot->currentRozaType(), _race.get(), true,
+                                                      pilot->primaryGunType(), -1, 0, true));
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(boosted->primaryGun());
+    ASSERT_TRUE(plain->primaryGun());
+    EXPECT_FLOAT_EQ(boosted->primaryGun()->gunAttributes().damage,
+                    plain->primaryGun()->gunAttributes().damage + 7);
+    if (RozaGun* second = boosted->secondaryGun()) {
+        ASSERT_TRUE(plain->secondaryGun());
+        EXPECT_FLOAT_EQ(second->gunAttributes().damage, plain->secondaryGun()->gunAttributes().damage);
+    }
 }
 
 // A boat whose own race is over keeps going to its end distance past the finish, then stops.
