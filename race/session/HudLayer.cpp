@@ -402,17 +402,21 @@ void HudLayer::updateSpeedGauge() {
             frame->setVisible(i == shown);
 }
 
-float HudLayer::ammoFill(bool) const {
-    // The boats carry no weapons of their own yet: the gauge reads empty.
-    return 0;
+float HudLayer::ammoFill(bool secondary) const {
+    const Hero* boat = hero();
+    if (!boat)
+        return 0;
+    return secondary ? boat->getSecondaryAmmoFillPercent() : boat->getAmmoFillPercent();
 }
 
 bool HudLayer::heroHasMultipleWeapons() const {
-    return false;
+    const Hero* boat = hero();
+    return boat && boat->hasMultipleWeapons();
 }
 
 bool HudLayer::heroHasLinkedWeapons() const {
-    return false;
+    const Hero* boat = hero();
+    return boat && boat->hasLinkedWeapons();
 }
 
 void HudLayer::updateAmmoGauge() {

@@ -218,7 +218,7 @@ private:
     // A sprite of a HUD frame in the batch; null (its name logged once) when the frame is missing.
     VLSprite* hudSprite(const char* frame, CGPoint position, bool visible);
     VLLabelBMFont* makeLabel(const std::string& text, const char* font, const HudLayout::Label& spec);
-    // The ammunition the boat's weapons hold, 0 to 1; 0 for a boat without them.
+    // The ammunition the boat's guns hold (the second: or its active system's energy), 0 to 1; 0 without.
     float ammoFill(bool secondary) const;
     bool heroHasMultipleWeapons() const;
     bool heroHasLinkedWeapons() const;

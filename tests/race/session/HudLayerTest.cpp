@@ -293,7 +293,7 @@ TEST_F(HudLayerTest, GaugesAndLabelCadence) {
     hud().update(0);
     EXPECT_GT(boat.getSpeed(), 0);
     EXPECT_EQ(hud().shownSpeedFrame(), HudLayer::speedGaugeIndex(boat.getSpeed(), boat.getTopSpeed()));
-    EXPECT_GE(hud().shownAmmoFrame(), 0);
+    EXPECT_EQ(hud().shownAmmoFrame(), HudLayer::ammoGaugeIndex(boat.getAmmoFillPercent()));
     EXPECT_EQ(
         hud().labelSpeed()->string(),
         std::to_string(static_cast<int>(std::round(HudLayer::speedLabelValue(boat.velocity().x, false)))));
@@ -339,6 +339,43 @@ TEST_F(HudLayerTest, GaugesAndLabelCadence) {
     hud().updateLabels(false);
     EXPECT_EQ(hud().labelTimeToGoal()->string(), "0 kills");
     EXPECT_EQ(hud().labelBestTime()->string(), "Best: 0 kills");
+}
+
+// A boat with one weapon shows one gun button and one gauge; a second weapon adds a button and a gauge, and
+// weapons linked to one control keep the gauge but not the second button. The gauges read the fills.
+TEST_F(HudLayerTest, SecondWeaponButtonAndGauge) {
+    GameLayer* layer = race(4, 3, 0);
+    ASSERT_TRUE(layer);
+    Hero& boat = *layer->hero();
+    ASSERT_TRUE(boat.primaryGun()) << "the player's boat carries its gun";
+    auto build = [&] {
+        RefPtr<HudLayer> lone = RefPtr<HudLayer>::make();
+        EXPECT_TRUE(lone->init());
+        lone->setGameRef(layer);
+        GameSettings settings;
+        settings.gamemode = 4;
+        lone->createWithGameSettings(settings);
+        _huds.push_back(lone);
+        return lone;
+    };
+    const bool secondFromTheStart = boat.hasMultipleWeapons();
+    if (!secondFromTheStart) {
+        RefPtr<HudLayer> single = build();
+        EXPECT_EQ(single->gunButton2(), nullptr);
+        EXPECT_FALSE(single->hasSecondaryGauge());
+        ASSERT_TRUE(boat.attachActiveSystem(2, 10));
+    }
+    ASSERT_TRUE(boat.hasMultipleWeapons());
+    boat.setHasLinkedWeapons(false);
+    RefPtr<HudLayer> two = build();
+    EXPECT_NE(two->gunButton2(), nullptr);
+    EXPECT_TRUE(two->hasSecondaryGauge());
+    boat.setHasLinkedWeapons(true);
+    RefPtr<HudLayer> linked = build();
+    EXPECT_EQ(linked->gunButton2(), nullptr);
+    EXPECT_TRUE(linked->hasSecondaryGauge());
+    linked->update(0);
+    EXPECT_EQ(linked->shownAmmoFrame(), HudLayer::ammoGaugeIndex(boat.getAmmoFillPercent()));
 }
 
 // A speed boost shows its icon and notice, blinks under 2 s and hides at its end; the magnet icon never
