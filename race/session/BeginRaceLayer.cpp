@@ -60,6 +60,7 @@ bool BeginRaceLayer::initWithRacersList(std::span<RacerInfo* const> racers, VLNo
     mRacerCount = static_cast<int>(racers.size());
     if (!createResultWindow(racers))
         return false;
+    Log::info("begin window: %d racers", mRacerCount);
     enableTouch();
     return true;
 }
@@ -203,6 +204,7 @@ void BeginRaceLayer::closeLayer() {
     if (mIsClosing)
         return;
     mIsClosing = true;
+    Log::info("begin window: closed");
     const CGPoint p = position();
     const float width = VLDirector::sharedDirector()->winSize().width;
     RefPtr<BeginRaceLayer> self = this;
