@@ -13,6 +13,9 @@
 
 #include <GLES2/gl2.h>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using platform::Log;
 
@@ -70,6 +73,8 @@ bool VLSpriteBatchNode::initWithTexture(VLTexture2D* texture, unsigned capacity)
     }
     _blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     auto atlas = RefPtr<VLTextureAtlas>::make();
+    // Most frames only move sprites: their corners then go up alone.
+    atlas->setCornersApart(true);
     if (!atlas->initWithTexture(texture, capacity))
         return false;
     _textureAtlas = atlas;
@@ -224,18 +229,62 @@ void VLSpriteBatchNode::updateQuads() {
 
 namespace {
 
-// A moved slot's corners, as the sprite's own update would write them from the same parts.
+// Slots the frame's pass serves between two sends to the vertex buffer.
+constexpr std::uint32_t kSlotRun = 1024;
+
+// A moved slot's corners, as the sprite's own update would write them from the same parts, into the quad and
+// (four in a row, in the quad's corner order) into `corners`.
 [[gnu::always_inline]] inline void writeMovedCorners(VLSpriteBatchNode::FrameSlot& slot,
-                                                     VLTextureAtlas::Quad& quad) {
+                                                     VLTextureAtlas::Quad& quad, vlVertex3F* corners) {
+#if defined(__SSE2__)
+    // The same single-precision sums, four at a time: (left, right, bottom, top) = edges + (tx, tx, ty, ty).
+    const __m128 t =
+        _mm_add_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&slot.position)),
+                   _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&slot.shift)));
+    _mm_storel_pi(reinterpret_cast<__m64*>(&slot.translation), t);
+    slot.moved = false;
+    const __m128 sides = _mm_add_ps(_mm_loadu_ps(slot.edges), _mm_unpacklo_ps(t, t));
+    // (left, top, left, bottom) and (right, top, right, bottom): the quad's corners two at a time.
+    const __m128 lefts = _mm_shuffle_ps(sides, sides, _MM_SHUFFLE(2, 0, 3, 0));
+    const __m128 rights = _mm_shuffle_ps(sides, sides, _MM_SHUFFLE(2, 1, 3, 1));
+    _mm_storel_pi(reinterpret_cast<__m64*>(&quad.tl.vertices), lefts);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&quad.bl.vertices), lefts);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&quad.tr.vertices), rights);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&quad.br.vertices), rights);
+    quad.tl.vertices.z = quad.bl.vertices.z = quad.tr.vertices.z = quad.br.vertices.z = slot.z;
+    // The four corners with their depth, twelve floats in three stores:
+    // (left, top, z, left) (bottom, z, right, top) (z, right, bottom, z).
+    const __m128 z = _mm_set1_ps(slot.z);
+    const __m128 zl = _mm_unpacklo_ps(z, sides); // z, left, z, right
+    const __m128 bz = _mm_unpackhi_ps(sides, z); // bottom, z, top, z
+    float* out = &corners[0].x;
+    _mm_storeu_ps(out, _mm_shuffle_ps(sides, zl, _MM_SHUFFLE(1, 0, 3, 0)));
+    _mm_storeu_ps(out + 4, _mm_shuffle_ps(bz, sides, _MM_SHUFFLE(3, 1, 1, 0)));
+    _mm_storeu_ps(out + 8, _mm_shuffle_ps(zl, bz, _MM_SHUFFLE(1, 0, 3, 0)));
+#else
     const float tx = slot.position.x + slot.shift.x, ty = slot.position.y + slot.shift.y;
     slot.translation = {tx, ty};
     slot.moved = false;
     const float left = slot.edges[0] + tx, right = slot.edges[1] + tx;
     const float bottom = slot.edges[2] + ty, top = slot.edges[3] + ty;
-    quad.tl.vertices = {left, top, slot.z};
-    quad.bl.vertices = {left, bottom, slot.z};
-    quad.tr.vertices = {right, top, slot.z};
-    quad.br.vertices = {right, bottom, slot.z};
+    quad.tl.vertices.x = quad.bl.vertices.x = left;
+    quad.tr.vertices.x = quad.br.vertices.x = right;
+    quad.tl.vertices.y = quad.tr.vertices.y = top;
+    quad.bl.vertices.y = quad.br.vertices.y = bottom;
+    quad.tl.vertices.z = quad.bl.vertices.z = quad.tr.vertices.z = quad.br.vertices.z = slot.z;
+    corners[0] = {left, top, slot.z};
+    corners[1] = {left, bottom, slot.z};
+    corners[2] = {right, top, slot.z};
+    corners[3] = {right, bottom, slot.z};
+#endif
+}
+
+// A quad's corners as they are, four in a row.
+inline void copyCorners(const VLTextureAtlas::Quad& quad, vlVertex3F* corners) {
+    corners[0] = quad.tl.vertices;
+    corners[1] = quad.bl.vertices;
+    corners[2] = quad.tr.vertices;
+    corners[3] = quad.br.vertices;
 }
 
 } // namespace
@@ -246,6 +295,8 @@ void VLSpriteBatchNode::fitFrameSlots() {
         _frameSlots.resize(capacity, FrameSlot{});
         _frameSlotOwners.resize(capacity, nullptr);
     }
+    // The pass's runs reach no further than the slots.
+    _runCorners.resize(std::min<std::size_t>(_frameSlots.size(), kSlotRun) * 4);
 }
 
 bool VLSpriteBatchNode::takeFrameSlot(VLSprite* sprite, const FrameSlot& state) {
@@ -275,21 +326,24 @@ void VLSpriteBatchNode::updateFrameSlot(std::uint32_t index) {
     FrameSlot& slot = _frameSlots[index];
     if (!slot.moved)
         return;
+    vlVertex3F corners[4];
     if (VLTextureAtlas::Quad* quad = _textureAtlas->quadForUpdate(index))
-        writeMovedCorners(slot, *quad);
+        writeMovedCorners(slot, *quad, corners);
 }
 
 void VLSpriteBatchNode::updateFrameSlots() {
-    // Backwards, for the same reasons as the children above, in runs: each run's quads go up to the vertex
-    // buffer right after they were written, from the cache, rather than read back from memory by one upload
-    // of the whole span at the draw. The slots are read as a stream; the quads about to be written, which
-    // only get their corners, are asked for a few entries ahead.
-    constexpr std::uint32_t kRun = 1024, kQuadsAhead = 12;
+    // Backwards, for the same reasons as the children above, in runs: the corners of each run's quads go up
+    // to the vertex buffer right after they were written, from a small array that stays in the cache (the
+    // unmoved quads between two moved ones go with them, as they are). The slots are read as a stream; the
+    // quads about to be written, which only get their corners, are asked for a few entries ahead.
+    constexpr std::uint32_t kQuadsAhead = 12;
     const std::uint32_t end = std::min<std::uint32_t>(_frameSlotsEnd, _textureAtlas->capacity());
     FrameSlot* slots = _frameSlots.data();
     VLTextureAtlas::Quad* quads = _textureAtlas->quadsForRewriting();
+    vlVertex3F* runCorners = _runCorners.data();
     for (std::uint32_t runEnd = end; runEnd > 0;) {
-        const std::uint32_t runBegin = runEnd > kRun ? runEnd - kRun : 0;
+        const std::uint32_t runBegin = runEnd > kSlotRun ? runEnd - kSlotRun : 0;
+        // The lowest moved quad so far, and the highest; none while lowest == runEnd.
         std::uint32_t lowest = runEnd, highest = 0;
         for (std::uint32_t i = runEnd; i-- > runBegin;) {
             if (i >= kQuadsAhead) {
@@ -300,12 +354,17 @@ void VLSpriteBatchNode::updateFrameSlots() {
             FrameSlot& slot = slots[i];
             if (!slot.moved)
                 continue;
-            writeMovedCorners(slot, quads[i]);
+            writeMovedCorners(slot, quads[i], runCorners + std::size_t(i - runBegin) * 4);
+            if (lowest == runEnd)
+                highest = i;
+            else
+                for (std::uint32_t between = i + 1; between < lowest; ++between)
+                    copyCorners(quads[between], runCorners + std::size_t(between - runBegin) * 4);
             lowest = i;
-            highest = std::max(highest, i);
         }
         if (lowest < runEnd)
-            _textureAtlas->sendRewrittenQuads(lowest, highest + 1);
+            _textureAtlas->sendRewrittenCorners(lowest, highest + 1,
+                                                runCorners + std::size_t(lowest - runBegin) * 4);
         runEnd = runBegin;
     }
 }

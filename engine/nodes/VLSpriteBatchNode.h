@@ -132,6 +132,8 @@ private:
     std::vector<FrameSlot, VLLargeArrayAllocator<FrameSlot>> _frameSlots;
     // The sprite holding each slot; null for a free one.
     std::vector<VLSprite*> _frameSlotOwners;
+    // The corners of a run of the slots' quads on their way to the vertex buffer.
+    std::vector<vlVertex3F> _runCorners;
     // Slots taken, and the end of the span that holds them all.
     std::uint32_t _takenFrameSlots = 0;
     std::uint32_t _frameSlotsEnd = 0;

@@ -86,8 +86,9 @@ BENCHMARK(BM_BatchedSpriteMoveAndQuadWrite)->Arg(1000)->Arg(16384)->Unit(benchma
 // Everything the bunnymark's frame does for its sprites short of GL drawing them: the moves (velocity,
 // gravity and bounces, as the scene steps them), the batch's per-frame pass (transforms and quad writes
 // into the atlas) and the upload of the changed quads into the vertex buffer: the pass sends the moving
-// sprites' quads run by run as it writes them, and the atlas sends what is left on its way to a draw; the
-// draw asks for no quads, so GL only receives the data. One batch of sprites scaled as the bunnymark scales
+// sprites' corners run by run as it writes them (the batch's vertex buffer keeps the corners apart from the
+// colours and texture coordinates), and the atlas sends what is left on its way to a draw; the draw asks for
+// no quads, so GL only receives the data. One batch of sprites scaled as the bunnymark scales
 // them. "per_sprite" is the frame's time over the sprites; the *_us counters split a frame into its three
 // stages (visit_us holds the runs' uploads). At 1,000 sprites everything stays in the caches; at 16,384 (a
 // full batch) the sprites' memory no longer does.

@@ -12,6 +12,10 @@ namespace {
 
 constexpr std::size_t kQuadBytes = sizeof(vlV3F_C4B_T2F_Quad);
 constexpr std::size_t kVertexStride = sizeof(vlV3F_C4B_T2F);
+constexpr std::size_t kCornerBytes = 4 * sizeof(vlVertex3F);
+constexpr std::size_t kPaintBytes = 4 * sizeof(VLQuadBuffers::CornerPaint);
+// Quads staged at a time with the corners apart: both halves together stay within a core's own caches.
+constexpr std::size_t kStagedQuads = 512;
 
 const void* byteOffset(std::size_t offset) {
     return reinterpret_cast<const void*>(offset);
@@ -36,6 +40,9 @@ void VLQuadBuffers::deleteGLObjects() {
     if (_buffersVBO[0] || _buffersVBO[1])
         glDeleteBuffers(2, _buffersVBO);
     _buffersVBO[0] = _buffersVBO[1] = 0;
+    if (_paintVBO)
+        glDeleteBuffers(1, &_paintVBO);
+    _paintVBO = 0;
     _storeQuads = 0;
     if (_VAOname) {
         // GL unbinds a deleted array by itself; the state cache must hear of it, or a later array that gets
@@ -48,6 +55,16 @@ void VLQuadBuffers::deleteGLObjects() {
 
 void VLQuadBuffers::bindVertexLayout() const {
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    if (_cornersApart) {
+        glVertexAttribPointer(kVLVertexAttrib_Position, _positionSize, GL_FLOAT, GL_FALSE, sizeof(vlVertex3F),
+                              byteOffset(0));
+        glBindBuffer(GL_ARRAY_BUFFER, _paintVBO);
+        glVertexAttribPointer(kVLVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(CornerPaint),
+                              byteOffset(offsetof(CornerPaint, colors)));
+        glVertexAttribPointer(kVLVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, sizeof(CornerPaint),
+                              byteOffset(offsetof(CornerPaint, texCoords)));
+        return;
+    }
     glVertexAttribPointer(kVLVertexAttrib_Position, _positionSize, GL_FLOAT, GL_FALSE, kVertexStride,
                           byteOffset(offsetof(vlV3F_C4B_T2F, vertices)));
     glVertexAttribPointer(kVLVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
@@ -62,14 +79,13 @@ void VLQuadBuffers::setup(const Quad* quads, std::size_t quadCount, const GLusho
         deleteGLObjects();
         _useVAO = VLGLShim::hasVertexArrayObjects();
         glGenBuffers(2, _buffersVBO);
+        if (_cornersApart)
+            glGenBuffers(1, &_paintVBO);
         if (_useVAO) {
             VLGLShim::genVertexArrays(1, &_VAOname);
             vlGLBindVAO(_VAOname);
         }
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount * kQuadBytes), quads,
-                     GL_DYNAMIC_DRAW);
-        _storeQuads = quadCount;
+        storeQuads(quads, quadCount, GL_DYNAMIC_DRAW);
         if (_useVAO) {
             bindVertexLayout();
             glEnableVertexAttribArray(kVLVertexAttrib_Position);
@@ -94,9 +110,7 @@ void VLQuadBuffers::setup(const Quad* quads, std::size_t quadCount, const GLusho
 void VLQuadBuffers::refill(const Quad* quads, std::size_t quadCount, const GLushort* indices,
                            std::size_t indexCount) {
     vlGLBindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount * kQuadBytes), quads, GL_DYNAMIC_DRAW);
-    _storeQuads = quadCount;
+    storeQuads(quads, quadCount, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(GLushort)), indices,
@@ -104,18 +118,74 @@ void VLQuadBuffers::refill(const Quad* quads, std::size_t quadCount, const GLush
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
+void VLQuadBuffers::storeQuads(const Quad* quads, std::size_t capacity, GLenum usage) {
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    if (_cornersApart) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * kCornerBytes), nullptr, usage);
+        glBindBuffer(GL_ARRAY_BUFFER, _paintVBO);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * kPaintBytes), nullptr, usage);
+        sendApart(quads, 0, capacity);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * kQuadBytes), quads, usage);
+    }
+    _storeQuads = capacity;
+}
+
+void VLQuadBuffers::sendApart(const Quad* quads, std::size_t first, std::size_t count) {
+    // The staging area grows with the largest upload, up to its limit, and then stays.
+    if (_stagedCorners.size() < std::min(count, kStagedQuads) * 4) {
+        _stagedCorners.resize(std::min(count, kStagedQuads) * 4);
+        _stagedPaint.resize(_stagedCorners.size());
+    }
+    const std::size_t staged = _stagedCorners.size() / 4;
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(staged, count - done);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Quad& quad = quads[first + done + i];
+            const vlV3F_C4B_T2F* corners[4] = {&quad.tl, &quad.bl, &quad.tr, &quad.br};
+            for (std::size_t k = 0; k < 4; ++k) {
+                _stagedCorners[i * 4 + k] = corners[k]->vertices;
+                _stagedPaint[i * 4 + k] = {corners[k]->colors, corners[k]->texCoords};
+            }
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>((first + done) * kCornerBytes),
+                        static_cast<GLsizeiptr>(n * kCornerBytes), _stagedCorners.data());
+        glBindBuffer(GL_ARRAY_BUFFER, _paintVBO);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>((first + done) * kPaintBytes),
+                        static_cast<GLsizeiptr>(n * kPaintBytes), _stagedPaint.data());
+        done += n;
+    }
+}
+
 void VLQuadBuffers::upload(const Quad* quads, std::size_t capacity, std::size_t first, std::size_t count,
                            GLenum usage) {
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     if (capacity != _storeQuads) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * kQuadBytes), quads, usage);
-        _storeQuads = capacity;
+        storeQuads(quads, capacity, usage);
     } else if (count && first < capacity) {
         count = std::min(count, capacity - first);
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kQuadBytes),
-                        static_cast<GLsizeiptr>(count * kQuadBytes), quads + first);
+        if (_cornersApart) {
+            sendApart(quads, first, count);
+        } else {
+            glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kQuadBytes),
+                            static_cast<GLsizeiptr>(count * kQuadBytes), quads + first);
+        }
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+bool VLQuadBuffers::uploadCorners(const vlVertex3F* corners, std::size_t capacity, std::size_t first,
+                                  std::size_t count) {
+    if (!_cornersApart || capacity != _storeQuads || first > capacity || count > capacity - first)
+        return false;
+    if (count == 0)
+        return true;
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kCornerBytes),
+                    static_cast<GLsizeiptr>(count * kCornerBytes), corners);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return true;
 }
 
 void VLQuadBuffers::drawQuads(std::size_t count, std::size_t start) const {

@@ -219,6 +219,29 @@ bool VLTextureAtlas::sendRewrittenQuads(unsigned begin, unsigned end) {
     return true;
 }
 
+bool VLTextureAtlas::sendRewrittenCorners(unsigned begin, unsigned end, const vlVertex3F* corners) {
+    if (!_buffers.cornersApart() || !corners)
+        return sendRewrittenQuads(begin, end);
+    if (_changedBegin < _changedEnd || begin >= end || end > _capacity ||
+        !_buffers.uploadCorners(corners, _capacity, begin, end - begin))
+        return quadsRewritten(begin, end);
+    if (end > _totalQuads)
+        _totalQuads = end;
+    _dirty = true;
+    return true;
+}
+
+void VLTextureAtlas::setCornersApart(bool apart) {
+    if (apart == _buffers.cornersApart())
+        return;
+    _buffers.setCornersApart(apart);
+    // Made anew in the other layout, holding every quad.
+    if (_buffers.vertexBuffer()) {
+        setupVBOandVAO();
+        forgetChanges();
+    }
+}
+
 void VLTextureAtlas::drawNumberOfQuads(unsigned n, unsigned start) {
     start = std::min(start, _capacity);
     n = std::min(n, _capacity - start);

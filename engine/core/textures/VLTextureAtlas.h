@@ -71,6 +71,15 @@ public:
     // As quadsRewritten, but the quads go up to the vertex buffer at once, while they are still in the cache,
     // unless other changes wait for the next draw (then they join those). Needs the GL context, like a draw.
     bool sendRewrittenQuads(unsigned begin, unsigned end);
+    // As sendRewrittenQuads, for quads of which only the corners' positions were rewritten: `corners` holds
+    // them, four a quad in the quad's corner order, for quads [begin, end). With the corners apart only the
+    // positions go up; otherwise the whole quads do.
+    bool sendRewrittenCorners(unsigned begin, unsigned end, const vlVertex3F* corners);
+    // Whether the vertex buffer keeps the corners' positions apart from their colours and texture
+    // coordinates, so that quads which only move send half the bytes (see VLQuadBuffers). For atlases whose
+    // quads mostly move; an atlas keeps them together unless told. Changing it makes the GL objects anew.
+    void setCornersApart(bool apart);
+    bool cornersApart() const { return _buffers.cornersApart(); }
     // Moves the quads from `index` on up by one to make room.
     bool insertQuad(const Quad& quad, unsigned index);
     bool insertQuads(const Quad* quads, unsigned index, unsigned amount);
@@ -117,7 +126,10 @@ public:
             markChanged(0, _capacity);
         _dirty = dirty;
     }
+    // With the corners apart, the buffer of their positions; the colours and texture coordinates are then
+    // in paintBuffer() (VLQuadBuffers::CornerPaint).
     GLuint vertexBuffer() const { return _buffers.vertexBuffer(); }
+    GLuint paintBuffer() const { return _buffers.paintBuffer(); }
     GLuint indexBuffer() const { return _buffers.indexBuffer(); }
     GLuint vertexArray() const { return _buffers.vertexArray(); }
 

@@ -6,13 +6,17 @@
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/core/textures/VLTextureCache.h"
 #include "platform/DeviceProfile.h"
 
 #include <GLES2/gl2.h>
+#include <GLES3/gl3.h>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 // A GL test whose textures, caches and device settings start afresh and are all gone again at the end.
@@ -80,6 +84,49 @@ protected:
             if (std::abs(a[i] - b[i]) > tolerance)
                 return false;
         return true;
+    }
+
+    // Whether the atlas's vertex buffer holds quads [begin, end) as the atlas does, in either layout.
+    static ::testing::AssertionResult vertexBufferHolds(const VLTextureAtlas& atlas, unsigned begin,
+                                                        unsigned end) {
+        using Quad = VLTextureAtlas::Quad;
+        if (begin >= end)
+            return ::testing::AssertionSuccess();
+        const std::size_t n = end - begin;
+        auto read = [](GLuint buffer, std::size_t offset, std::size_t bytes, void* out) {
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            const void* data =
+                glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), GL_MAP_READ_BIT);
+            if (data)
+                std::memcpy(out, data, bytes);
+            glUnmapBuffer(GL_ARRAY_BUFFER);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            return data != nullptr;
+        };
+        std::vector<Quad> mirrored(n);
+        bool ok = false;
+        if (!atlas.cornersApart()) {
+            ok = read(atlas.vertexBuffer(), begin * sizeof(Quad), n * sizeof(Quad), mirrored.data());
+        } else {
+            std::vector<vlVertex3F> corners(n * 4);
+            std::vector<VLQuadBuffers::CornerPaint> paint(n * 4);
+            ok = read(atlas.vertexBuffer(), begin * 4 * sizeof(vlVertex3F),
+                      corners.size() * sizeof(vlVertex3F), corners.data()) &&
+                 read(atlas.paintBuffer(), begin * sizeof(paint[0]) * 4, paint.size() * sizeof(paint[0]),
+                      paint.data());
+            for (std::size_t i = 0; i < n; ++i) {
+                vlV3F_C4B_T2F* c[4] = {&mirrored[i].tl, &mirrored[i].bl, &mirrored[i].tr, &mirrored[i].br};
+                for (std::size_t k = 0; k < 4; ++k)
+                    *c[k] = {corners[i * 4 + k], paint[i * 4 + k].colors, paint[i * 4 + k].texCoords};
+            }
+        }
+        if (!ok)
+            return ::testing::AssertionFailure() << "the vertex buffer cannot be read";
+        for (std::size_t i = 0; i < n; ++i)
+            if (std::memcmp(&mirrored[i], atlas.quads() + begin + i, sizeof(Quad)) != 0)
+                return ::testing::AssertionFailure()
+                       << "quad " << begin + i << " differs in the vertex buffer";
+        return ::testing::AssertionSuccess();
     }
 
     long _liveAtStart = 0;

@@ -437,12 +437,39 @@ TEST_F(VLSpriteBatchNodeTest, MovingSpritesStayInStepWithTheAtlasThroughRandomEd
         ASSERT_EQ(descendants(batch), expected) << "after step " << step;
         ASSERT_TRUE(indicesMatchPositions(batch)) << "after step " << step;
         ASSERT_TRUE(quadsFollowTheTree(batch)) << "after step " << step;
+        ASSERT_TRUE(vertexBufferHolds(*batch->textureAtlas(), 0, batch->textureAtlas()->totalQuads()))
+            << "after step " << step;
         for (const RefPtr<VLSprite>& s : all) {
             ASSERT_FALSE(s->dirty()) << "after step " << step;
             slotted += s->hasFrameSlot();
         }
     }
     EXPECT_GT(slotted, 1000) << "the slots were hardly used";
+}
+
+// A frame in which only plain sprites move sends their corners alone, from the lowest moved quad to the
+// highest, with the unmoved quads between them as they are.
+TEST_F(VLSpriteBatchNodeTest, MovedCornersGoUpWithTheQuadsBetweenThem) {
+    VLSpriteBatchNode* batch = VLSpriteBatchNode::batchNodeWithTexture(_texture, 8);
+    for (int i = 0; i < 8; ++i) {
+        VLSprite* s = sprite();
+        s->setPosition({float(i * 10), float(i)});
+        s->setVertexZ(float(i % 3));
+        s->setColor({std::uint8_t(i * 30), 255, 0});
+        batch->addChild(s);
+    }
+    batch->visit();
+    batch->visit();
+    const VLTextureAtlas& atlas = *batch->textureAtlas();
+    ASSERT_TRUE(atlas.cornersApart());
+    for (const int moved : {6, 5, 2}) {
+        VLSprite* s = batch->descendants()[moved].get();
+        ASSERT_TRUE(s->hasFrameSlot());
+        s->setPosition(s->position() + CGPoint{3, 4});
+    }
+    batch->visit();
+    EXPECT_TRUE(quadsFollowTheTree(batch));
+    EXPECT_TRUE(vertexBufferHolds(atlas, 0, 8));
 }
 
 // Random additions, removals and reorders at every depth, with a fixed seed: after each step the atlas

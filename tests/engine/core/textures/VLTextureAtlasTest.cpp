@@ -16,10 +16,12 @@ namespace {
 
 using Quad = VLTextureAtlas::Quad;
 
-// A quad told apart by its tag (the top-left x).
+// A quad told apart by its tag (the top-left x), which also tints a corner and moves its texture coordinates.
 Quad tagged(float tag) {
     Quad q{};
     q.tl.vertices.x = tag;
+    q.tr.colors = {static_cast<std::uint8_t>(tag), 0, 0, 255};
+    q.br.texCoords = {tag, -tag};
     return q;
 }
 
@@ -198,80 +200,78 @@ TEST_F(VLTextureAtlasTest, DrawsARangeInOneCallAndKeepsTheBufferWhole) {
 
 TEST_F(VLTextureAtlasTest, AfterEachDrawTheVertexBufferHoldsEveryQuadInUse) {
     // Only the quads changed since the last upload travel to the buffer; edits of every kind, in any mix,
-    // between draws of any range must still leave the buffer equal to the quads in use.
-    RefPtr<VLTextureAtlas> atlas = VLTextureAtlas::textureAtlasWithTexture(nullptr, 6);
-    ASSERT_TRUE(atlas);
-    VLGLProgram* program = VLShaderCache::sharedShaderCache()->programForKey(kVLShader_PositionTextureColor);
-    ASSERT_NE(program, nullptr);
-    auto drawAndCompare = [&](unsigned n, unsigned start) {
-        VLTextureAtlas& a = *atlas;
-        program->use();
-        a.drawNumberOfQuads(n, start);
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        const unsigned used = a.totalQuads();
-        if (used == 0)
-            return true;
-        glBindBuffer(GL_ARRAY_BUFFER, a.vertexBuffer());
-        const void* mirrored =
-            glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(used * sizeof(Quad)), GL_MAP_READ_BIT);
-        const bool same = mirrored && std::memcmp(mirrored, a.quads(), used * sizeof(Quad)) == 0;
-        glUnmapBuffer(GL_ARRAY_BUFFER);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        return same;
-    };
+    // between draws of any range must still leave the buffer equal to the quads in use, with the corners
+    // kept with the rest of the quad or apart.
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "corners apart" : "whole quads");
+        RefPtr<VLTextureAtlas> atlas = VLTextureAtlas::textureAtlasWithTexture(nullptr, 6);
+        ASSERT_TRUE(atlas);
+        atlas->setCornersApart(apart);
+        VLGLProgram* program =
+            VLShaderCache::sharedShaderCache()->programForKey(kVLShader_PositionTextureColor);
+        ASSERT_NE(program, nullptr);
+        auto drawAndCompare = [&](unsigned n, unsigned start) {
+            VLTextureAtlas& a = *atlas;
+            program->use();
+            a.drawNumberOfQuads(n, start);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+            return vertexBufferHolds(a, 0, a.totalQuads());
+        };
 
-    // A quad written past those in use goes up once a draw reaches it, with nothing changed in between.
-    atlas->quads()[3] = tagged(9);
-    ASSERT_TRUE(drawAndCompare(1, 0));
-    ASSERT_TRUE(atlas->increaseTotalQuadsWith(4));
-    EXPECT_TRUE(drawAndCompare(4, 0));
-    atlas->removeAllQuads();
+        // A quad written past those in use goes up once a draw reaches it, with nothing changed in between.
+        atlas->quads()[3] = tagged(9);
+        ASSERT_TRUE(drawAndCompare(1, 0));
+        ASSERT_TRUE(atlas->increaseTotalQuadsWith(4));
+        EXPECT_TRUE(drawAndCompare(4, 0));
+        atlas->removeAllQuads();
 
-    std::mt19937 random(20);
-    auto pick = [&](unsigned n) {
-        return n ? std::uniform_int_distribution<unsigned>(0, n - 1)(random) : 0u;
-    };
-    float tag = 1;
-    for (int step = 0; step < 400; ++step) {
-        VLTextureAtlas& a = *atlas;
-        switch (pick(9)) {
-        case 0:
-            a.updateQuad(tagged(tag++), pick(a.capacity()));
-            break;
-        case 1:
-            if (Quad* q = a.quadForUpdate(pick(a.capacity())))
-                *q = tagged(tag++);
-            break;
-        case 2:
-            a.insertQuad(tagged(tag++), pick(a.totalQuads() + 1));
-            break;
-        case 3:
-            a.removeQuadsAtIndex(pick(a.totalQuads() + 1), pick(3));
-            break;
-        case 4:
-            a.moveQuadsFromIndex(pick(a.capacity()), pick(3), pick(a.capacity()));
-            break;
-        case 5:
-            a.insertQuadFromIndex(pick(a.capacity()), pick(a.capacity()));
-            break;
-        case 6:
-            a.quads()[pick(a.capacity())] = tagged(tag++);
-            break;
-        case 7:
-            // The particle batch's way: room made by hand, the count raised without marking the atlas dirty.
-            if (a.totalQuads() < a.capacity()) {
-                a.moveQuadsFromIndex(0, 1);
-                a.fillWithEmptyQuadsFromIndex(0, 1);
-                a.increaseTotalQuadsWith(1);
+        std::mt19937 random(20);
+        auto pick = [&](unsigned n) {
+            return n ? std::uniform_int_distribution<unsigned>(0, n - 1)(random) : 0u;
+        };
+        float tag = 1;
+        for (int step = 0; step < 400; ++step) {
+            VLTextureAtlas& a = *atlas;
+            switch (pick(9)) {
+            case 0:
+                a.updateQuad(tagged(tag++), pick(a.capacity()));
+                break;
+            case 1:
+                if (Quad* q = a.quadForUpdate(pick(a.capacity())))
+                    *q = tagged(tag++);
+                break;
+            case 2:
+                a.insertQuad(tagged(tag++), pick(a.totalQuads() + 1));
+                break;
+            case 3:
+                a.removeQuadsAtIndex(pick(a.totalQuads() + 1), pick(3));
+                break;
+            case 4:
+                a.moveQuadsFromIndex(pick(a.capacity()), pick(3), pick(a.capacity()));
+                break;
+            case 5:
+                a.insertQuadFromIndex(pick(a.capacity()), pick(a.capacity()));
+                break;
+            case 6:
+                a.quads()[pick(a.capacity())] = tagged(tag++);
+                break;
+            case 7:
+                // The particle batch's way: room made by hand, the count raised without marking the atlas
+                // dirty.
+                if (a.totalQuads() < a.capacity()) {
+                    a.moveQuadsFromIndex(0, 1);
+                    a.fillWithEmptyQuadsFromIndex(0, 1);
+                    a.increaseTotalQuadsWith(1);
+                }
+                break;
+            default:
+                a.resizeCapacity(2 + pick(10));
+                break;
             }
-            break;
-        default:
-            a.resizeCapacity(2 + pick(10));
-            break;
-        }
-        if (pick(3) == 0) {
-            ASSERT_TRUE(drawAndCompare(pick(a.capacity() + 1), pick(a.capacity() + 1)))
-                << "after step " << step << ", " << a.totalQuads() << " quads in use";
+            if (pick(3) == 0) {
+                ASSERT_TRUE(drawAndCompare(pick(a.capacity() + 1), pick(a.capacity() + 1)))
+                    << "after step " << step << ", " << a.totalQuads() << " quads in use";
+            }
         }
     }
 }
@@ -289,16 +289,8 @@ TEST_F(VLTextureAtlasTest, QuadsRewrittenInPlaceGoUpAtOnceOrWithTheNextDraw) {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     };
     // Read through a const view: the writable quads() would mark every quad changed.
-    const VLTextureAtlas& view = *atlas;
     auto bufferHolds = [&](unsigned begin, unsigned end) {
-        glBindBuffer(GL_ARRAY_BUFFER, atlas->vertexBuffer());
-        const void* mirrored = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(begin * sizeof(Quad)),
-                                                GLsizeiptr((end - begin) * sizeof(Quad)), GL_MAP_READ_BIT);
-        const bool same =
-            mirrored && std::memcmp(mirrored, view.quads() + begin, (end - begin) * sizeof(Quad)) == 0;
-        glUnmapBuffer(GL_ARRAY_BUFFER);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        return same;
+        return static_cast<bool>(vertexBufferHolds(*atlas, begin, end));
     };
     draw();
     ASSERT_TRUE(bufferHolds(0, 4));
@@ -340,6 +332,58 @@ TEST_F(VLTextureAtlasTest, QuadsRewrittenInPlaceGoUpAtOnceOrWithTheNextDraw) {
     EXPECT_FALSE(atlas->isDirty());
     EXPECT_EQ(atlas->totalQuads(), 6u);
     EXPECT_EQ(tags(*atlas), (std::vector<float>{20, 11, 12, 13, 14, 15}));
+}
+
+// Quads of which only the corners moved send the corners alone when the atlas keeps them apart, and whole
+// quads otherwise; a change waiting for the draw takes them along instead.
+TEST_F(VLTextureAtlasTest, RewrittenCornersGoUpAloneOrWithTheWholeQuads) {
+    for (const bool apart : {true, false}) {
+        SCOPED_TRACE(apart ? "corners apart" : "whole quads");
+        RefPtr<VLTextureAtlas> atlas = atlasWith({1, 2, 3, 4}, 8);
+        ASSERT_TRUE(atlas);
+        // Made anew in the other layout, holding every quad.
+        atlas->setCornersApart(apart);
+        EXPECT_EQ(atlas->cornersApart(), apart);
+        if (apart) {
+            EXPECT_TRUE(vertexBufferHolds(*atlas, 0, 4));
+        }
+        VLGLProgram* program =
+            VLShaderCache::sharedShaderCache()->programForKey(kVLShader_PositionTextureColor);
+        ASSERT_NE(program, nullptr);
+        auto draw = [&] {
+            program->use();
+            atlas->drawQuads();
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        };
+        draw();
+        Quad* quads = atlas->quadsForRewriting();
+        auto move = [&](unsigned begin, unsigned end, float by, vlVertex3F* corners) {
+            for (unsigned q = begin; q < end; ++q) {
+                vlV3F_C4B_T2F* c[4] = {&quads[q].tl, &quads[q].bl, &quads[q].tr, &quads[q].br};
+                for (int k = 0; k < 4; ++k) {
+                    c[k]->vertices = {c[k]->vertices.x + by, by * float(k), 0.5f};
+                    *corners++ = c[k]->vertices;
+                }
+            }
+        };
+        vlVertex3F corners[8];
+        move(1, 3, 10, corners);
+        EXPECT_TRUE(atlas->sendRewrittenCorners(1, 3, corners));
+        EXPECT_TRUE(atlas->isDirty());
+        EXPECT_TRUE(vertexBufferHolds(*atlas, 0, 4));
+
+        atlas->updateQuad(tagged(20), 0);
+        move(3, 4, 5, corners);
+        EXPECT_TRUE(atlas->sendRewrittenCorners(3, 4, corners));
+        EXPECT_FALSE(vertexBufferHolds(*atlas, 0, 1));
+        draw();
+        EXPECT_TRUE(vertexBufferHolds(*atlas, 0, 4));
+
+        EXPECT_FALSE(atlas->sendRewrittenCorners(7, 9, corners));
+        EXPECT_FALSE(atlas->sendRewrittenCorners(3, 3, corners));
+        EXPECT_FALSE(atlas->isDirty());
+        EXPECT_EQ(tags(*atlas), (std::vector<float>{20, 12, 13, 9}));
+    }
 }
 
 TEST_F(VLTextureAtlasTest, AnAtlasMadeOnAnotherThreadGetsItsGLObjectsFromTheMainThread) {
