@@ -7,6 +7,7 @@
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLSpriteFrame.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
+#include "race/actors/Projectile.h"
 #include "race/actors/Roza.h"
 #include "race/actors/Ship.h"
 #include "race/course/Box2DHelper.h"
@@ -36,6 +37,8 @@ protected:
         _ships.clear();
         VLSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrameByName(kBubble);
         Ship::CleanBatchNode();
+        // Boats fill the shots' pool when they are built; it goes with the race.
+        Projectile::CleanBatchNode();
         _race = nullptr;
         CourseTest::TearDown();
     }
