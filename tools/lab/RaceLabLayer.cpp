@@ -4,6 +4,7 @@
 #include "app/shell/RootViewController.h"
 #include "app/shell/Tools.h"
 #include "career/ActiveSystem.h"
+#include "career/EquipmentItem.h"
 #include "career/EquipmentManager.h"
 #include "career/Event.h"
 #include "career/EventBundle.h"
@@ -15,6 +16,7 @@
 #include "platform/Log.h"
 #include "race/actors/Hero.h"
 #include "race/actors/RozaActiveSystem.h"
+#include "race/actors/RozaGun.h"
 #include "race/course/Terrain.h"
 #include "race/session/Autopilot.h"
 #include "race/session/BeginRaceLayer.h"
@@ -22,6 +24,7 @@
 #include "race/session/SceneGame.h"
 #include "tools/lab/CourseViewerLayer.h"
 
+#include <SDL.h>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -70,7 +73,7 @@ bool RaceLabLayer::parseGameMode(const std::string& text, int& mode) {
 
 std::span<const LaunchOptions::Extra> RaceLabLayer::options() {
     // Any whole number is taken: a race of a track or boat outside the tables shows how the race falls back.
-    static const std::array<LaunchOptions::Extra, 7> extras{{
+    static const std::array<LaunchOptions::Extra, 9> extras{{
         {"--laps", "N", "race: the number of laps, 1 to 99 (default 3)",
          [](const std::string& value, std::string& error) {
              int laps = 0;
@@ -121,6 +124,29 @@ std::span<const LaunchOptions::Extra> RaceLabLayer::options() {
                  return true;
              }
              error = "--system wants an active-system type from 1 to 5, not '" + value + "'";
+             return false;
+         }},
+        {"--gun", "TYPE",
+         "race: mounts a full gun of the type (0 to 21) as the player's first gun; Left Ctrl fires it and G "
+         "puts the next type in its place",
+         [](const std::string& value, std::string& error) {
+             int type = -1;
+             if (readInt(value, type) && RozaGun::rowForGunType(type)) {
+                 settings().gun = type;
+                 return true;
+             }
+             error = "--gun wants a gun type from 0 to 21, not '" + value + "'";
+             return false;
+         }},
+        {"--gun2", "TYPE",
+         "race: mounts a full gun of the type (0 to 21) as the player's second gun (Left Shift)",
+         [](const std::string& value, std::string& error) {
+             int type = -1;
+             if (readInt(value, type) && RozaGun::rowForGunType(type)) {
+                 settings().gun2 = type;
+                 return true;
+             }
+             error = "--gun2 wants a gun type from 0 to 21, not '" + value + "'";
              return false;
          }},
         {"--event", "CATEGORY,INDEX",
@@ -178,6 +204,12 @@ VLScene* RaceLabLayer::scene() {
         layer->mAutopilot = Autopilot::autopilotFor(layer->mRace);
     if (Hero* hero = layer->mRace ? layer->mRace->hero() : nullptr; hero && chosen.system != 0)
         mountSystem(*hero, chosen.system);
+    if (Hero* hero = layer->mRace ? layer->mRace->hero() : nullptr) {
+        if (chosen.gun >= 0)
+            mountGun(*hero, chosen.gun, false);
+        if (chosen.gun2 >= 0)
+            mountGun(*hero, chosen.gun2, true);
+    }
     scene->addChild(layer, 100);
     return scene;
 }
@@ -196,6 +228,33 @@ void RaceLabLayer::mountSystem(Hero& hero, int type) {
               static_cast<double>(hero.activeSystem()->currentEnergy()));
 }
 
+void RaceLabLayer::mountGun(Hero& hero, int gunType, bool secondary) {
+    RozaGun* old = secondary ? hero.secondaryGun() : hero.primaryGun();
+    const bool held = old && old->triggerHeld();
+    if (old) {
+        old->stopShooting();
+        old->turnOffSfx();
+        old->removeFromParentAndCleanup(true);
+    }
+    EquipmentItem* item = EquipmentItem::equipmentItemWithId(RozaStats::weaponIdForGunType(gunType));
+    if (secondary)
+        hero.attachSecondaryGun(item);
+    else
+        hero.attachPrimaryGun(item);
+    RozaGun* gun = secondary ? hero.secondaryGun() : hero.primaryGun();
+    if (!gun) {
+        Log::error("race: gun %d cannot be mounted", gunType);
+        return;
+    }
+    if (secondary && hero.primaryGun() && !hero.hasLinkedWeapons())
+        gun->setSecondGunRef(hero.primaryGun());
+    gun->refillAmmo(100);
+    if (held)
+        gun->startShooting();
+    Log::info("race: %s gun %d (%s) mounted, %d rounds", secondary ? "second" : "first", gunType,
+              RozaGun::getGunNameForType(gunType).c_str(), gun->ammo());
+}
+
 RaceLabLayer::RaceLabLayer() = default;
 
 RaceLabLayer::~RaceLabLayer() = default;
@@ -211,13 +270,39 @@ void RaceLabLayer::onEnter() {
         else if (mRace)
             mRace->setupControllerForLayer();
     }
+    // G cycles the player's gun; the key is the lab's own, so it is watched beside the cabinet's.
+    SDL_AddEventWatch(&RaceLabLayer::watchKeys, this);
+    mWatchingKeys = true;
     scheduleUpdate();
+}
+
+int RaceLabLayer::watchKeys(void* layer, SDL_Event* event) {
+    if (event->type == SDL_KEYDOWN && !event->key.repeat && event->key.keysym.sym == SDLK_g)
+        ++static_cast<RaceLabLayer*>(layer)->mGunPresses;
+    return 1;
+}
+
+void RaceLabLayer::onExit() {
+    if (mWatchingKeys)
+        SDL_DelEventWatch(&RaceLabLayer::watchKeys, this);
+    mWatchingKeys = false;
+    VLLayer::onExit();
 }
 
 void RaceLabLayer::update(float) {
     Hero* hero = mRace ? mRace->hero() : nullptr;
     if (!hero)
         return;
+    for (; mGunPresses > 0; --mGunPresses) {
+        const RozaGun* gun = hero->primaryGun();
+        const int next = gun && gun->gunType() >= 0 ? (gun->gunType() + 1) % RozaGun::kGunTypeCount : 0;
+        mountGun(*hero, next, false);
+    }
+    if (const RozaGun* gun = hero->primaryGun(); gun && gun->triggerHeld() != (mShotsSeen > 0)) {
+        mShotsSeen = gun->triggerHeld() ? 1 : 0;
+        Log::info("race: fire %s at frame %ld, %d rounds", gun->triggerHeld() ? "held" : "released", mFrames,
+                  gun->ammo());
+    }
     if (mAutopilot)
         mAutopilot->drive();
     if (hero->isGazButtonPressed() != mThrottle) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+union SDL_Event;
 class Autopilot;
 class GameLayer;
 class Hero;
@@ -22,7 +23,9 @@ class VLScene;
 // and logs the player's boat every second (where it is, its speed, whether it is in the water, the camera's
 // zoom), each lap's time, the best lap and the final order with every racer's time once the race is over,
 // and its active system switching on and off, jumping, and the opponents its area stun holds. With --event
-// CATEGORY,INDEX a career race (--mode career) is that career event: its track, laps and pilots.
+// CATEGORY,INDEX a career race (--mode career) is that career event: its track, laps and pilots. --gun and
+// --gun2 mount guns of those types on the player's boat, full; Left Ctrl (Y) fires the first, and the G key
+// puts the next of the 22 gun types in its place, naming it, so that every weapon can be seen.
 class RaceLabLayer : public VLLayer {
 public:
     static constexpr int kDefaultTrack = 4;
@@ -40,6 +43,9 @@ public:
         // A career event by its category (0-3) and its index there; category -1 for none.
         int eventCategory = -1;
         int eventIndex = 0;
+        // Gun types 0 to 21 for the player's two guns; -1 keeps the boat's own.
+        int gun = -1;
+        int gun2 = -1;
     };
     static Settings& settings();
     // --laps, --track, --opponents, --roza, --autopilot, --system and --event; the game mode and the guns are
@@ -54,12 +60,17 @@ public:
     RaceLabLayer();
     ~RaceLabLayer() override;
     void onEnter() override;
+    void onExit() override;
     void update(float dt) override;
+    // Mounts a full gun of the type as the player's first or second gun, in place of the one there.
+    static void mountGun(Hero& hero, int gunType, bool secondary);
 
 private:
     // The standings once the race is over: place, racer and time.
     void logFinalOrder() const;
     static void mountSystem(Hero& hero, int type);
+    // SDL's event watch: counts the G presses.
+    static int watchKeys(void* layer, SDL_Event* event);
 
     GameLayer* mRace = nullptr; // a sibling in the scene, which outlives this layer's frames
     RefPtr<Autopilot> mAutopilot;
@@ -70,4 +81,8 @@ private:
     bool mSystemOn = false;
     bool mJumping = false;
     int mStunned = 0;
+    // G presses not yet handled, counted as the keyboard's events arrive.
+    int mGunPresses = 0;
+    bool mWatchingKeys = false;
+    int mShotsSeen = 0;
 };
