@@ -1,6 +1,7 @@
 #include "tools/assetgen/RozaSheet.h"
 
 #include "tools/assetgen/Palette.h"
+#include "tools/assetgen/WeaponSheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -211,6 +212,7 @@ PixelCanvas RozaSheet::explosion(int size, int frame, int frames) {
 void RozaSheet::addFrames(SpriteSheetPacker& sheet) {
     sheet.add("emptyZozaz.png", emptyZozaz());
     sheet.add("bulletA.png", bulletA());
+    WeaponSheet::addFrames(sheet);
     for (int i = 1; i <= kShieldFrames; ++i)
         sheet.add("rozaShield_" + std::to_string(i) + ".png", rozaShield(i));
     sheet.add("stunSign.png", stunSign());
