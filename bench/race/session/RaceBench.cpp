@@ -16,6 +16,7 @@
 #include "app/sounds/WKLSounds.h"
 #include "bench/race/course/RetinaStage.h"
 #include "bench/support/CountingAllocator.h"
+#include "career/EquipmentItem.h"
 #include "career/GameSettings.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
@@ -25,6 +26,7 @@
 #include "platform/Random.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Opponent.h"
+#include "race/actors/RozaGun.h"
 #include "race/actors/Ship.h"
 #include "race/session/GameLayer.h"
 #include "race/session/HudLayer.h"
@@ -143,6 +145,46 @@ void BM_RaceFrame(benchmark::State& state) {
     reportAllocations(state, before);
 }
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond);
+
+// The race frame with every boat armed, Gatling and Burst guns by turns, and the opponents firing at the
+// boats ahead of them by their own decisions (the player's boat holds its trigger): the shots' pass runs
+// with its hits, homing and explosions, "live_shots" of the pool's 200 in flight on average. Ammunition is
+// topped up every second.
+void BM_RaceFrameFiring(benchmark::State& state) {
+    Race race(state);
+    if (!race.ready())
+        return;
+    GameLayer& layer = race.started();
+    std::vector<RefPtr<Ship>> boats = layer.getArrayOfRacers();
+    for (std::size_t i = 0; i < boats.size(); ++i) {
+        Ship& boat = *boats[i];
+        if (RozaGun* old = boat.primaryGun())
+            old->removeFromParentAndCleanup(true);
+        const int gunType = i % 2 == 0 ? RozaGun::kGatlingGun : RozaGun::kBurstGun;
+        boat.attachPrimaryGun(EquipmentItem::equipmentItemWithId(RozaStats::weaponIdForGunType(gunType)));
+        boat.refillAmmo(100);
+    }
+    layer.hero()->startShoot();
+    long frame = 0;
+    auto step = [&] {
+        if (++frame % 60 == 0)
+            for (const RefPtr<Ship>& boat : boats)
+                boat->refillAmmo(100);
+        layer.update(kFrame);
+        Race::writeQuads(layer);
+    };
+    for (int i = 0; i < 240; ++i)
+        step();
+    double shots = 0;
+    const long before = bench::heapAllocations();
+    for (auto _ : state) {
+        step();
+        shots += double(layer.projectiles().size());
+    }
+    reportAllocations(state, before);
+    state.counters["live_shots"] = shots / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+BENCHMARK(BM_RaceFrameFiring)->Unit(benchmark::kMicrosecond);
 
 // The HUD's tick alone, a career event's over the race of 20 opponents: the gauges, the time and speed
 // labels rebuilt, the boost icons and the 21 markers of the mini-map.
