@@ -183,6 +183,7 @@ public:
     bool hasFired() const { return mHasFired; }
     void setHasFired(bool fired) { mHasFired = fired; }
     float disablingChance() const override { return mDisablingChance; }
+    void setDisablingChance(float percent) { mDisablingChance = percent; }
     bool isReadyForGameOver() const { return mIsReadyForGameOver; }
     void setIsReadyForGameOver(bool ready) { mIsReadyForGameOver = ready; }
     // Destroyed for good: it cannot come back, and explodes.

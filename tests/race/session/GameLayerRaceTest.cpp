@@ -13,10 +13,14 @@
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
 #include "engine/core/input/VLTouch.h"
+#include "engine/nodes/VLSprite.h"
 #include "platform/Random.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Opponent.h"
+#include "race/actors/Projectile.h"
+#include "race/actors/Roza.h"
 #include "race/actors/RozaActiveSystem.h"
+#include "race/actors/RozaGun.h"
 #include "race/actors/Ship.h"
 #include "race/course/Box2DHelper.h"
 #include "race/course/CourseTestSupport.h"
@@ -738,5 +742,156 @@ TEST_F(DrivenRaceTest, OpponentsWithoutWeaponsRace) {
         };
         drive(*layer, *pilot, 20000, allStopped);
         EXPECT_TRUE(allStopped()) << (pilots ? "pilots" : "random");
+    }
+}
+
+// ---- Shots in the race
+
+namespace {
+
+// A shot of the type from the pool, put in play in the race by `owner` at `at`.
+Projectile* shotIn(GameLayer& layer, int type, GameObject* owner, CGPoint at, CGPoint trajectory) {
+    Projectile* shot = Projectile::PopProjectileFromCache();
+    EXPECT_TRUE(shot);
+    if (!shot || !shot->spawnWithType(type, at, trajectory, &layer, owner, 5, 10, 1))
+        return nullptr;
+    return shot;
+}
+
+// The opponents' hulls broken down to just above the explosion level, so that the player's pass along the
+// grid breaks some of them.
+void batter(GameLayer& layer) {
+    for (const RefPtr<Ship>& opponent : layer.opponents()) {
+        Roza* hull = opponent->tmxRoza();
+        const int full = hull->zozazOriginalCount();
+        const int keep = int(float(full) * Ship::kExplosionLevel) + 3;
+        for (int i = 0; i < 50 && hull->zozazCurrentCount() > keep; ++i)
+            hull->destroyZozazAt({float(i % 10) * 6, float(i / 10) * 6}, 6, hull->zozazCurrentCount() - keep);
+    }
+}
+
+} // namespace
+
+// A mode-3 race of 2 laps against 3 battered opponents idling on the grid, the player holding throttle and
+// fire: it runs to its end, every boat the player broke is one crash of an opponent (its gun has no beam,
+// which would count a kill without a crash), and two runs of the same seed match at every frame, shots
+// included.
+TEST_F(GameLayerRaceTest, ShootingRaceCountsKillsAndRepeats) {
+    std::vector<std::uint64_t> hashes[2];
+    int kills[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+        platform::Random::srand(33);
+        GameLayer* layer = race(3, 2, 3);
+        ASSERT_TRUE(layer);
+        ASSERT_EQ(layer->opponents().size(), 3u);
+        holdOpponents(*layer);
+        batter(*layer);
+        Hero& hero = *layer->hero();
+        ASSERT_TRUE(hero.primaryGun());
+        ASSERT_NE(hero.primaryGun()->gunType(), RozaGun::kLaser);
+        startWithThrottle(*layer);
+        hero.refillAmmo(100);
+        layer->handleControl(true, ControlEvent::kY);
+        EXPECT_TRUE(hero.getIsShooting());
+        int frame = 0;
+        bool fired = false;
+        while (!layer->isRaceOver() && frame < 20000) {
+            layer->update(kDt);
+            fired = fired || !layer->projectiles().empty();
+            hashes[run].push_back(layer->stateHash());
+            ++frame;
+        }
+        ASSERT_TRUE(layer->isRaceOver());
+        EXPECT_TRUE(fired);
+        int crashes = 0;
+        for (const RefPtr<Ship>& opponent : layer->opponents())
+            crashes += opponent->crashCount();
+        EXPECT_GT(hero.killCount(), 0);
+        EXPECT_EQ(hero.killCount(), crashes);
+        kills[run] = hero.killCount();
+    }
+    EXPECT_EQ(kills[0], kills[1]);
+    ASSERT_EQ(hashes[0].size(), hashes[1].size());
+    for (std::size_t frame = 0; frame < hashes[0].size(); ++frame)
+        ASSERT_EQ(hashes[0][frame], hashes[1][frame]) << "frame " << frame;
+}
+
+// A Demolition event played the same way ranks the player by its kills.
+TEST_F(GameLayerRaceTest, DemolitionRanksByKills) {
+    RefPtr<Event> event = eventOfType(Event::kDemolitionType, 3);
+    ASSERT_TRUE(event) << "the career has a Demolition event";
+    GameLayer* layer = race(2, event->lapNumber(), int(event->getPilotsArray().size()), event.get());
+    ASSERT_TRUE(layer);
+    ASSERT_FALSE(layer->opponents().empty());
+    holdOpponents(*layer);
+    batter(*layer);
+    Hero& hero = *layer->hero();
+    ASSERT_TRUE(hero.primaryGun());
+    startWithThrottle(*layer);
+    hero.refillAmmo(100);
+    layer->handleControl(true, ControlEvent::kY);
+    runToEnd(*layer, 30000);
+    ASSERT_TRUE(layer->isRaceOver());
+    EXPECT_GT(hero.killCount(), 0);
+    EXPECT_EQ(layer->getKillPosInRaceFor(&hero), 1);
+    EXPECT_EQ(hero.currentKillPos(), 1);
+}
+
+// The pass over the shots: a shot whose owner or sprite has left the race goes back to the pool in the same
+// frame; rockets home only on objects ahead of them, aiming above a boat's corner; a rocket near its target
+// rolls the countermeasure once.
+TEST_F(GameLayerRaceTest, ShotPassRemovesHomesAndRollsOnce) {
+    GameLayer* layer = race(3, 2, 3);
+    ASSERT_TRUE(layer);
+    holdOpponents(*layer);
+    startWithThrottle(*layer);
+    Ship& first = *layer->opponents()[0];
+    Ship& second = *layer->opponents()[1];
+    Ship& third = *layer->opponents()[2];
+    const int pool = Projectile::cachedProjectileCount();
+
+    RefPtr<Projectile> orphan = shotIn(*layer, 2, &third, {0, 900}, {10, 0});
+    RefPtr<Projectile> unseen = shotIn(*layer, 2, &third, {0, 900}, {10, 0});
+    ASSERT_TRUE(orphan && unseen);
+    ASSERT_EQ(layer->projectiles().size(), 2u);
+    layer->removeGameObject(&third);
+    unseen->sprite()->removeFromParentAndCleanup(true);
+    layer->updateProjectileAndCheckCollisions(kDt);
+    EXPECT_TRUE(layer->projectiles().empty());
+    EXPECT_EQ(Projectile::cachedProjectileCount(), pool);
+
+    const CGRect firstBox = first.getTouchBox();
+    const CGRect secondBox = second.getTouchBox();
+    const float between = (firstBox.origin.x + secondBox.origin.x) / 2;
+    RefPtr<Projectile> chasing = shotIn(*layer, Projectile::kRocket, layer->hero(), {between, 900}, {150, 0});
+    RefPtr<Projectile> ahead = shotIn(*layer, Projectile::kRocket, layer->hero(), {20000, 900}, {150, 0});
+    ASSERT_TRUE(chasing && ahead);
+    const CGRect chasingBox = chasing->getTouchBox();
+    layer->updateProjectileAndCheckCollisions(0);
+    EXPECT_FLOAT_EQ(chasing->targetDirection().x, secondBox.origin.x - chasingBox.origin.x + 10);
+    EXPECT_FLOAT_EQ(chasing->targetDirection().y, secondBox.origin.y - chasingBox.origin.y + 20);
+    EXPECT_EQ(ahead->targetDirection(), (CGPoint{1, 1}));
+    // Far from its target (900 points up) nothing is rolled.
+    second.setDisablingChance(100);
+    layer->updateProjectileAndCheckCollisions(0);
+    EXPECT_FALSE(chasing->isDisabled() || chasing->hasDisablingFailed());
+
+    struct Case {
+        float chance;
+        bool disabled, failed;
+    };
+    for (const Case c : {Case{100, true, false}, Case{0, false, false}, Case{1e-3f, false, true}}) {
+        second.setDisablingChance(c.chance);
+        const CGPoint near{secondBox.origin.x - 100, secondBox.origin.y + 40};
+        RefPtr<Projectile> rocket = shotIn(*layer, Projectile::kRocket, layer->hero(), near, {0, 0});
+        ASSERT_TRUE(rocket);
+        for (int i = 0; i < 5; ++i) {
+            layer->updateProjectileAndCheckCollisions(0);
+            // Once rolled, a shot keeps its lot whatever the chance becomes.
+            if (i == 0 && c.chance > 0)
+                second.setDisablingChance(100 - c.chance);
+        }
+        EXPECT_EQ(rocket->isDisabled(), c.disabled) << c.chance;
+        EXPECT_EQ(rocket->hasDisablingFailed(), c.failed) << c.chance;
     }
 }
