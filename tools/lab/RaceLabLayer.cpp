@@ -346,6 +346,18 @@ void RaceLabLayer::update(float) {
                   static_cast<double>(hero->position().x), static_cast<double>(hero->position().y),
                   static_cast<double>(hero->getSpeed()), hero->isInWater() ? "in the water" : "in the air",
                   static_cast<double>(mRace->scale()), static_cast<double>(mRace->terrain()->offsetX()));
+    if (mFrames % 60 == 0 && !mRace->projectiles().empty()) {
+        float lost = 0;
+        int crashes = 0;
+        for (const RefPtr<Ship>& opponent : mRace->opponents()) {
+            lost += opponent->damageReceived();
+            crashes += opponent->crashCount();
+        }
+        Log::info(
+            "race: frame %ld, %zu shots in flight, the opponents lost %.0f pixels and crashed %d times, "
+            "%d kills by the player",
+            mFrames, mRace->projectiles().size(), static_cast<double>(lost), crashes, hero->killCount());
+    }
 }
 
 void RaceLabLayer::logFinalOrder() const {

@@ -26,6 +26,7 @@
 #include "platform/Random.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Opponent.h"
+#include "race/actors/Projectile.h"
 #include "race/actors/RozaGun.h"
 #include "race/actors/Ship.h"
 #include "race/session/GameLayer.h"
@@ -185,6 +186,60 @@ void BM_RaceFrameFiring(benchmark::State& state) {
     state.counters["live_shots"] = shots / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 BENCHMARK(BM_RaceFrameFiring)->Unit(benchmark::kMicrosecond);
+
+// The shots' pass alone with the pool's 200 shots in flight over the grid of 24 opponents and the player's
+// boat (25 objects): straight shots, grenades, mines, boomerangs and rockets and torpedoes homing on the
+// boats ahead, each tested against every boat every frame. The shots are put back in place every two seconds
+// (untimed), so that the pass always runs with 200; "heap_allocations_per_frame" counts the pass alone.
+void BM_ProjectilePass(benchmark::State& state) {
+    Race race(state);
+    if (!race.ready())
+        return;
+    GameLayer& layer = race.layer();
+    layer.createOpponents(24, 23, true, true, 70);
+    race.started();
+    if (layer.getGameObjectArray().size() != 25) {
+        state.SkipWithError("the race does not hold 25 objects");
+        return;
+    }
+    Ship& owner = *layer.opponents().back();
+    constexpr int kTypes[] = {1, 2, 3, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 7, 10};
+    auto reload = [&] {
+        layer.clearProjectiles();
+        for (int i = 0; i < Projectile::kPoolSize; ++i) {
+            Projectile* shot = Projectile::PopProjectileFromCache();
+            if (!shot)
+                break;
+            const int type = kTypes[i % std::size(kTypes)];
+            const float x = -100 + float(i % 50) * 130;
+            const float y = 300 + float(i / 50) * 60;
+            shot->spawnWithType(type, {x, y}, {120, 0}, &layer, &owner, 1e6f, 10, 1);
+        }
+    };
+    reload();
+    if (layer.projectiles().size() != std::size_t(Projectile::kPoolSize)) {
+        state.SkipWithError("the pool does not fill the race with 200 shots");
+        return;
+    }
+    for (int i = 0; i < 10; ++i)
+        layer.updateProjectileAndCheckCollisions(kFrame);
+    long allocations = 0;
+    long frame = 0;
+    for (auto _ : state) {
+        if (++frame % 120 == 0) {
+            state.PauseTiming();
+            reload();
+            state.ResumeTiming();
+        }
+        const long before = bench::heapAllocations();
+        layer.updateProjectileAndCheckCollisions(kFrame);
+        allocations += bench::heapAllocations() - before;
+    }
+    if (bench::countingHeapAllocations())
+        state.counters["heap_allocations_per_frame"] =
+            double(allocations) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+BENCHMARK(BM_ProjectilePass)->Unit(benchmark::kMicrosecond);
 
 // The HUD's tick alone, a career event's over the race of 20 opponents: the gauges, the time and speed
 // labels rebuilt, the boost icons and the 21 markers of the mini-map.
