@@ -420,7 +420,7 @@ float RozaGun::getAmmoFillPercent() const {
 void RozaGun::recoilAnim() {
     if (RozaGun* second = mSecondGunRef.get(); second && second != this)
         second->recoilAnim();
-    if (mRozaSprite && mRecoilAnim) {
+    if (mRozaSprite && mRecoilAnim && mRozaSprite->isRunning()) {
         mRozaSprite->stopAllActions();
         mRozaSprite->runAction(mRecoilAnim.get());
     }
@@ -428,7 +428,8 @@ void RozaGun::recoilAnim() {
 
 void RozaGun::shootAnim() {
     const Ship* owner = mOwnerRef.get();
-    if (!mShootAnim || !mShootEffectContainer || (owner && owner->isNotOnScreen()))
+    if (!mShootAnim || !mShootEffectContainer || !mShootEffectContainer->isRunning() ||
+        (owner && owner->isNotOnScreen()))
         return;
     recoilAnim();
     mShootEffectContainer->setPosition({50 * mDevice, 5 * mDevice});
@@ -438,7 +439,8 @@ void RozaGun::shootAnim() {
 
 void RozaGun::noAmmoAnim() {
     const Ship* owner = mOwnerRef.get();
-    if (!mEmptyAnim || !mShootEffectContainer || (owner && owner->isNotOnScreen()))
+    if (!mEmptyAnim || !mShootEffectContainer || !mShootEffectContainer->isRunning() ||
+        (owner && owner->isNotOnScreen()))
         return;
     mShootEffectContainer->setPosition({35 * mDevice, 5 * mDevice});
     mShootEffectContainer->stopAllActions();
@@ -556,7 +558,10 @@ void RozaGun::turnOnLaser() {
     if (mLaserMouth) {
         mLaserMouth->setVisible(true);
         mLaserMouth->stopAllActions();
-        mLaserMouth->runAction(mLaserMouthActionOn.get());
+        if (mLaserMouth->isRunning())
+            mLaserMouth->runAction(mLaserMouthActionOn.get());
+        else
+            mLaserMouth->setScale(1);
     }
 }
 
@@ -569,7 +574,11 @@ void RozaGun::turnOffLaser() {
     mIsLaserAtFullWidth = false;
     if (mLaserMouth) {
         mLaserMouth->stopAllActions();
-        mLaserMouth->runAction(mLaserMouthActionOff.get());
+        // A gun that has left the scene (its race is being torn down) starts no animation that would hold it.
+        if (mLaserMouth->isRunning())
+            mLaserMouth->runAction(mLaserMouthActionOff.get());
+        else
+            laserMouthDone();
     }
 }
 
