@@ -59,7 +59,7 @@ std::optional<NSDataZip::Data> deflateWith(NSDataZip::Bytes bytes, int windowBit
 // The output starts at one and a half times the input and at least doubles whenever it fills, so that a
 // stream that expands a thousandfold is copied a handful of times, not thousands; it never grows past the
 // cap, and a stream that needs more is refused.
-std::optional<NSDataZip::Data> inflateWith(NSDataZip::Bytes bytes, int windowBits) {
+std::optional<NSDataZip::Data> inflateWith(NSDataZip::Bytes bytes, int windowBits, std::size_t cap) {
     if (bytes.empty())
         return NSDataZip::Data();
     if (!fitsZlib(bytes.size()))
@@ -70,9 +70,8 @@ std::optional<NSDataZip::Data> inflateWith(NSDataZip::Bytes bytes, int windowBit
     stream.next_in = const_cast<Bytef*>(bytes.data());
     stream.avail_in = static_cast<uInt>(bytes.size());
 
-    const std::size_t cap = NSDataZip::kMaxInflatedBytes;
     const std::size_t step = bytes.size() / 2;
-    std::size_t capacity = std::min(cap, bytes.size() + step);
+    std::size_t capacity = std::max<std::size_t>(1, std::min(cap, bytes.size() + step));
     NSDataZip::Data out;
     out.reserve(capacity);
     out.resize(capacity);
@@ -154,7 +153,11 @@ std::string NSDataZip::base32String(Bytes bytes) {
 }
 
 std::optional<NSDataZip::Data> NSDataZip::zlibInflate(Bytes bytes) {
-    return inflateWith(bytes, kZlibWindow);
+    return inflateWith(bytes, kZlibWindow, kMaxInflatedBytes);
+}
+
+std::optional<NSDataZip::Data> NSDataZip::zlibInflate(Bytes bytes, std::size_t maxBytes) {
+    return inflateWith(bytes, kZlibWindow, std::min(maxBytes, kMaxInflatedBytes));
 }
 
 std::optional<NSDataZip::Data> NSDataZip::zlibDeflate(Bytes bytes) {
@@ -162,7 +165,7 @@ std::optional<NSDataZip::Data> NSDataZip::zlibDeflate(Bytes bytes) {
 }
 
 std::optional<NSDataZip::Data> NSDataZip::gzipInflate(Bytes bytes) {
-    return inflateWith(bytes, kAutoDetectWindow);
+    return inflateWith(bytes, kAutoDetectWindow, kMaxInflatedBytes);
 }
 
 std::optional<NSDataZip::Data> NSDataZip::gzipDeflate(Bytes bytes) {

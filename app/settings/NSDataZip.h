@@ -41,6 +41,8 @@ public:
     // Empty input comes back empty. Inflation answers nothing for a truncated, corrupt or foreign stream
     // and for one that expands beyond `kMaxInflatedBytes`; `gzipInflate` takes zlib streams as well.
     static std::optional<Data> zlibInflate(Bytes bytes);
+    // The same with a lower cap, for data whose size is known to be small.
+    static std::optional<Data> zlibInflate(Bytes bytes, std::size_t maxBytes);
     static std::optional<Data> zlibDeflate(Bytes bytes);
     static std::optional<Data> gzipInflate(Bytes bytes);
     static std::optional<Data> gzipDeflate(Bytes bytes);

@@ -1,0 +1,237 @@
+#include "race/actors/GhostSprite.h"
+
+#include "career/RozaStats.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/nodes/VLSprite.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Log.h"
+#include "race/actors/RaceLayer.h"
+#include "race/actors/Roza.h"
+#include "race/actors/Ship.h"
+
+#include <cmath>
+
+GhostSprite* GhostSprite::ghostWithRoza(Roza* roza) {
+    auto* ghost = newAutoreleased<GhostSprite>();
+    return ghost->initWithRoza(roza) ? ghost : nullptr;
+}
+
+GhostSprite* GhostSprite::ghostWithGhostData(std::span<const std::uint8_t> data, Roza* roza,
+                                             std::string* why) {
+    auto* ghost = newAutoreleased<GhostSprite>();
+    return ghost->initWithGhostData(data, roza, why) ? ghost : nullptr;
+}
+
+GhostSprite::GhostSprite() = default;
+
+GhostSprite::~GhostSprite() {
+    // The queue finishes what it holds; its tasks hold copies, never this ghost.
+    mGhostQueue.reset();
+}
+
+VLSprite* GhostSprite::spriteOf(Roza* roza) {
+    VLTexture2D* texture = roza ? roza->createTexture() : nullptr;
+    VLSprite* sprite = texture ? VLSprite::spriteWithTexture(texture) : nullptr;
+    if (!sprite)
+        return nullptr;
+    // The boat is drawn into its texture upside down.
+    sprite->setFlipY(true);
+    sprite->setOpacity(kOpacity);
+    return sprite;
+}
+
+bool GhostSprite::initWithRoza(Roza* roza) {
+    mGhostQueue = platform::DispatchQueue::serial("GhostQueue");
+    mCurrentRoza = roza;
+    const RozaStats* stats = roza ? roza->stats() : nullptr;
+    mRozaType = stats ? stats->rozaInfos().rozaType : 0;
+    // A boat that cannot be drawn still records; it only shows nothing.
+    if (VLSprite* sprite = spriteOf(roza)) {
+        mRozaSprite = sprite;
+        mBestSprite = sprite;
+        addChild(sprite);
+    }
+    commonInit();
+    return true;
+}
+
+bool GhostSprite::initWithGhostData(std::span<const std::uint8_t> data, Roza* roza, std::string* why) {
+    std::optional<GhostData> stored = unzippedGhost(data, why);
+    if (!stored)
+        return false;
+    if (!initWithRoza(roza))
+        return false;
+    if (stored->rozaType != mRozaType) {
+        Roza* other = Roza::rozaWithRozaType(stored->rozaType);
+        if (VLSprite* sprite = spriteOf(other)) {
+            mBestSprite = sprite;
+            addChild(sprite);
+            if (mRozaSprite)
+                mRozaSprite->setVisible(false);
+        }
+    }
+    setBest(std::move(*stored));
+    return true;
+}
+
+void GhostSprite::commonInit() {
+    mType = kGhost;
+    mHittableByProj = false;
+    mCurrentGhostData = GhostData{};
+    mBestGhostData = GhostData{};
+    mCurrentHasHeader = false;
+    mBestHasHeader = false;
+    mCurrentGhostData.samples.reserve(GhostData::kMaxSamples);
+    mBestGhostData.samples.reserve(GhostData::kMaxSamples);
+}
+
+void GhostSprite::setBest(GhostData ghost) {
+    if (ghost.samples.size() > GhostData::kMaxSamples)
+        ghost.samples.resize(GhostData::kMaxSamples);
+    mBestGhostData.rozaType = ghost.rozaType;
+    mBestGhostData.samples.assign(ghost.samples.begin(), ghost.samples.end());
+    mBestHasHeader = true;
+}
+
+std::size_t GhostSprite::currentSize() const {
+    return mCurrentHasHeader ? mCurrentGhostData.samples.size() + 1 : 0;
+}
+
+std::size_t GhostSprite::bestSize() const {
+    return mBestHasHeader ? mBestGhostData.samples.size() + 1 : 0;
+}
+
+void GhostSprite::startRecording() {
+    mIsRecording = true;
+    mCurrentGhostData.samples.clear();
+    mCurrentHasHeader = false;
+}
+
+void GhostSprite::stopRecording() {
+    mCurrentSaveIndex = 0;
+    mIsRecording = false;
+}
+
+void GhostSprite::startPlaying() {
+    mCurrentPlayIndex = 1;
+    mHasGhost = bestSize() > 0;
+    mIsPlaying = mHasGhost;
+}
+
+void GhostSprite::stopPlaying() {
+    mCurrentPlayIndex = 1;
+    mIsPlaying = false;
+}
+
+void GhostSprite::resetPlayingAndRecording() {
+    stopPlaying();
+    stopRecording();
+}
+
+void GhostSprite::saveGhostFrame(const Ship& boat, float) {
+    const RaceLayer* race = gameRef();
+    saveGhostFrame(boat.position(), boat.rotation(), boat.currentTimeInLap(),
+                   race ? race->getTerrainLenght() : 0);
+}
+
+void GhostSprite::saveGhostFrame(CGPoint position, float rotation, float timeInLap, float courseLength) {
+    if (currentSize() > GhostData::kMaxSamples)
+        return;
+    if (mCurrentSaveIndex == 0) {
+        mCurrentGhostData.rozaType = mRozaType;
+        mCurrentGhostData.samples.clear();
+        mCurrentHasHeader = true;
+    } else {
+        const float x = courseLength > 0 ? std::fmod(position.x, courseLength) : position.x;
+        const std::int16_t r = GhostPosData::rotationFrom(rotation);
+        const GhostPosData::Value reference =
+            mCurrentGhostData.samples.empty() ? GhostPosData::Value{} : mCurrentGhostData.samples.back();
+        const bool same = std::fabs(x - reference.posX) <= kSameDistance &&
+                          std::fabs(position.y - reference.posY) <= kSameDistance && r == reference.rotation;
+        if (!same)
+            mCurrentGhostData.samples.push_back({x, position.y, r, timeInLap});
+    }
+    ++mCurrentSaveIndex;
+}
+
+void GhostSprite::playGhostFrame(const Ship& boat) {
+    const RaceLayer* race = gameRef();
+    playGhostFrame(boat.currentLap(), boat.currentTimeInLap(), race ? race->getTerrainLenght() : 0);
+}
+
+void GhostSprite::playGhostFrame(int lap, float timeInLap, float courseLength) {
+    const std::size_t size = bestSize();
+    if (!mHasGhost || mCurrentPlayIndex < 1 || static_cast<std::size_t>(mCurrentPlayIndex) >= size)
+        return;
+    mPlayOffsetX = courseLength * static_cast<float>(lap);
+    const auto& samples = mBestGhostData.samples;
+    auto sampleAt = [&](int index) -> const GhostPosData::Value& { return samples[std::size_t(index - 1)]; };
+    while (timeInLap > sampleAt(mCurrentPlayIndex).time &&
+           static_cast<std::size_t>(mCurrentPlayIndex + 1) < size)
+        ++mCurrentPlayIndex;
+    const GhostPosData::Value& s = sampleAt(mCurrentPlayIndex);
+    if (timeInLap <= s.time) {
+        setPosition({mPlayOffsetX + s.posX, s.posY});
+        setRotation(static_cast<float>(s.rotation));
+    }
+    ++mCurrentPlayIndex;
+}
+
+void GhostSprite::copySavedGhostToBest() {
+    if (currentSize() == 0)
+        return;
+    mBestGhostData.rozaType = mCurrentGhostData.rozaType;
+    mBestGhostData.samples.assign(mCurrentGhostData.samples.begin(), mCurrentGhostData.samples.end());
+    mBestHasHeader = true;
+    if (mBestSprite != mRozaSprite) {
+        if (mBestSprite)
+            mBestSprite->removeFromParentAndCleanup(true);
+        mBestSprite = mRozaSprite;
+        if (mRozaSprite)
+            mRozaSprite->setVisible(true);
+    }
+    mHasGhost = true;
+}
+
+void GhostSprite::update(float dt) {
+    const RaceLayer* race = gameRef();
+    const Ship* hero = race ? race->heroShip() : nullptr;
+    if (!hero)
+        return;
+    if (mIsRecording)
+        saveGhostFrame(*hero, dt);
+    if (mIsPlaying)
+        playGhostFrame(*hero);
+}
+
+std::optional<std::vector<std::uint8_t>> GhostSprite::zipGhostData() const {
+    if (bestSize() == 0)
+        return std::nullopt;
+    return GhostData::zipped(mBestGhostData);
+}
+
+void GhostSprite::zippedGhostData(ZipCompletion completion) {
+    std::optional<GhostData> best;
+    if (bestSize() > 0)
+        best = mBestGhostData;
+    auto work = [best = std::move(best), completion = std::move(completion)] {
+        std::optional<std::vector<std::uint8_t>> bytes;
+        if (best)
+            bytes = GhostData::zipped(*best);
+        if (completion)
+            completion(std::move(bytes));
+    };
+    if (mGhostQueue)
+        mGhostQueue->async(std::move(work));
+    else
+        work();
+}
+
+std::optional<GhostData> GhostSprite::unzippedGhost(std::span<const std::uint8_t> data, std::string* why) {
+    return GhostData::unzipped(data, why);
+}
+
+void GhostSprite::waitForQueue() {
+    if (mGhostQueue)
+        mGhostQueue->sync([] {});
+}
