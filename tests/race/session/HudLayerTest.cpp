@@ -20,6 +20,7 @@
 #include "engine/core/time/VLScheduler.h"
 #include "engine/nodes/VLClippingNode.h"
 #include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/Random.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Ship.h"
@@ -483,10 +484,44 @@ TEST_F(HudLayerTest, MiniMapMarkers) {
     map->update();
     EXPECT_EQ(map->markersOnLine(), 20);
 
+    // More racers than there are markers: the first 21 positions are shown.
+    layer->createOpponents(24, -1, false, true, 70);
+    RefPtr<MiniMapLayer> crowded = MiniMapLayer::layerWith(layer);
+    ASSERT_TRUE(crowded);
+    EXPECT_EQ(crowded->markers().size(), 21u);
+    crowded->update();
+    EXPECT_EQ(crowded->markersOnLine(), 21);
+
     GameLayer* solo = race(4, 3, 0);
     ASSERT_TRUE(solo);
     ASSERT_TRUE(hud().miniMapLayer());
     EXPECT_EQ(hud().miniMapLayer()->markersOnLine(), 1);
+}
+
+// A HUD frame missing from the sheet leaves its sprite out, and the HUD works on without it.
+TEST_F(HudLayerTest, AMissingFrameIsLeftOut) {
+    GameLayer* layer = race(3, 3, 2);
+    ASSERT_TRUE(layer);
+    RefPtr<HudLayer> lone = RefPtr<HudLayer>::make();
+    ASSERT_TRUE(lone->init());
+    _huds.push_back(lone);
+    VLSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrameByName("gazButton.png");
+    VLSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrameByName("speedFrame4.png");
+    lone->setGameRef(layer);
+    GameSettings settings;
+    settings.gamemode = 3;
+    lone->createWithGameSettings(settings);
+    EXPECT_EQ(lone->gazButton(), nullptr);
+    EXPECT_NE(lone->gunButton(), nullptr);
+    startWithThrottle(*layer);
+    for (int i = 0; i < 600; ++i) {
+        layer->update(kDt);
+        if (i % 6 == 0)
+            lone->update(kDt);
+    }
+    lone->invisButtons();
+    lone->getRidOfButtons();
+    EXPECT_NE(lone->shownSpeedFrame(), 3) << "the missing frame is never shown";
 }
 
 // The table scrolls between its ends; a second finger is refused; a touch on the window's frame neither
