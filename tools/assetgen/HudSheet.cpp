@@ -226,21 +226,13 @@ PixelCanvas smallTrophy(Color metal, Color shine) {
     return c;
 }
 
-// The finishing place's cup, at twice the small one's size with a plinth.
+// The finishing place's cup: the small one twice as large, on a wooden plinth.
 PixelCanvas largeTrophy(Color metal, Color shine) {
-    PixelCanvas c(29, 33);
-    c.fillRect(6, 2, 17, 10, metal);
-    c.fillEllipse(14, 12, 8, 6, metal);
-    c.strokeEllipse(4, 8, 3, 4, metal);
-    c.strokeEllipse(24, 8, 3, 4, metal);
-    c.strokeEllipse(4, 8, 2, 3, metal);
-    c.strokeEllipse(24, 8, 2, 3, metal);
-    c.fillRect(12, 18, 5, 5, metal);
-    c.fillRect(8, 23, 13, 3, metal);
-    c.fillRect(6, 26, 17, 5, Palette::kWood);
-    c.fillRect(9, 3, 2, 12, shine);
-    c.set(12, 4, shine);
-    c.outline(kInk);
+    const PixelCanvas cup = smallTrophy(metal, shine).scaled(2);
+    PixelCanvas c(cup.width(), cup.height() + 6);
+    c.fillRect(3, cup.height() - 1, cup.width() - 6, 6, Palette::kWood);
+    c.strokeRect(3, cup.height() - 1, cup.width() - 6, 6, kInk);
+    c.blit(cup, 0, 0);
     return c;
 }
 

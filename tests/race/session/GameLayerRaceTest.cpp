@@ -1,5 +1,6 @@
 #include "race/session/GameLayer.h"
 
+#include "CareerEvents.h"
 #include "PrivateHome.h"
 #include "app/shell/ControlEvent.h"
 #include "app/shell/GameKitManager.h"
@@ -54,23 +55,6 @@ public:
     std::vector<int> trophies;
     int eliminated = 0;
 };
-
-// An event of the type from the career's table with exactly `opponents` pilots, else the first with more;
-// null when none has enough.
-RefPtr<Event> eventOfType(int type, std::size_t opponents) {
-    RefPtr<Event> larger;
-    for (int id = 1; id < Event::kEventCount; ++id) {
-        RefPtr<Event> event = RefPtr<Event>::make();
-        if (!event->initWithName(id) || event->eventType() != type ||
-            event->getPilotsArray().size() < opponents)
-            continue;
-        if (event->getPilotsArray().size() == opponents)
-            return event;
-        if (!larger)
-            larger = event;
-    }
-    return larger;
-}
 
 class GameLayerRaceTest : public CourseTest {
 protected:

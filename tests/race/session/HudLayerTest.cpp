@@ -3,6 +3,7 @@
 // changes nothing of the race, and a whole career event under the computer's driver.
 #include "race/session/HudLayer.h"
 
+#include "CareerEvents.h"
 #include "app/shell/ControlEvent.h"
 #include "app/shell/GameKitManager.h"
 #include "app/shell/RacerInfo.h"
@@ -85,22 +86,6 @@ public:
     void setupControllerForLayer() override { ++takeBacks; }
     int takeBacks = 0;
 };
-
-// An event of the type from the career's table with exactly `opponents` pilots, else the first with more.
-RefPtr<Event> eventOfType(int type, std::size_t opponents) {
-    RefPtr<Event> larger;
-    for (int id = 1; id < Event::kEventCount; ++id) {
-        RefPtr<Event> event = RefPtr<Event>::make();
-        if (!event->initWithName(id) || event->eventType() != type ||
-            event->getPilotsArray().size() < opponents)
-            continue;
-        if (event->getPilotsArray().size() == opponents)
-            return event;
-        if (!larger)
-            larger = event;
-    }
-    return larger;
-}
 
 class HudLayerTest : public CourseTest {
 protected:
