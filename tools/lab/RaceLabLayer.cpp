@@ -172,7 +172,11 @@ VLScene* RaceLabLayer::scene() {
     const Settings& chosen = settings();
     const CourseViewerLayer::Settings& race = CourseViewerLayer::settings();
     Event* event = nullptr;
-    if (race.mode == GameSettings::kCareerEvent && chosen.eventCategory >= 0) {
+    if (chosen.eventCategory >= 0 && race.mode != GameSettings::kCareerEvent) {
+        Log::error("race: --event races a career event; it wants --mode career");
+        return nullptr;
+    }
+    if (chosen.eventCategory >= 0) {
         const EventBundle* bundle =
             GlobalDataManager::sharedInstance()->getEventForCategory(chosen.eventCategory);
         if (!bundle || chosen.eventIndex >= static_cast<int>(bundle->events().size())) {

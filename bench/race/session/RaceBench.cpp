@@ -249,8 +249,8 @@ void BM_HudTick(benchmark::State& state) {
         return;
     GameLayer& layer = race.started();
     HudLayer& hud = race.careerHud();
-    if (!hud.miniMapLayer() || hud.miniMapLayer()->markersOnLine() != 21) {
-        state.SkipWithError("the career HUD has no mini-map of 21 markers");
+    if (!hud.miniMapLayer() || hud.miniMapLayer()->markersOnLine() != 21 || !hud.labelTimeToGoal()) {
+        state.SkipWithError("the career HUD has no time label or no mini-map of 21 markers");
         return;
     }
     const long before = bench::heapAllocations();
