@@ -15,6 +15,7 @@
 #include "career/RozaStats.h"
 #include "platform/Log.h"
 #include "race/actors/Hero.h"
+#include "race/actors/Roza.h"
 #include "race/actors/RozaActiveSystem.h"
 #include "race/actors/RozaGun.h"
 #include "race/course/Terrain.h"
@@ -325,6 +326,14 @@ void RaceLabLayer::update(float) {
         if (stunned != mStunned) {
             mStunned = stunned;
             Log::info("race: %d boats in the area stun at frame %ld", stunned, mFrames);
+        }
+        // The hull in whole percent, so that a repair shows as it puts pixels back.
+        if (const Roza* roza = hero->tmxRoza(); roza && roza->zozazOriginalCount() > 0) {
+            const int hull = roza->zozazCurrentCount() * 100 / roza->zozazOriginalCount();
+            if (hull != mHull) {
+                mHull = hull;
+                Log::info("race: hull %d%% at frame %ld", hull, mFrames);
+            }
         }
         if (hero->isAlreadyJumping() != mJumping) {
             mJumping = hero->isAlreadyJumping();

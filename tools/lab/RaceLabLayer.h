@@ -22,10 +22,11 @@ class VLScene;
 // type on the player's boat, fully charged, in place of its own. The layer sits over the race without drawing
 // and logs the player's boat every second (where it is, its speed, whether it is in the water, the camera's
 // zoom), each lap's time, the best lap and the final order with every racer's time once the race is over,
-// and its active system switching on and off, jumping, and the opponents its area stun holds. With --event
-// CATEGORY,INDEX a career race (--mode career) is that career event: its track, laps and pilots. --gun and
-// --gun2 mount guns of those types on the player's boat, full; Left Ctrl (Y) fires the first, and the G key
-// puts the next of the 22 gun types in its place, naming it, so that every weapon can be seen.
+// and its active system switching on and off, jumping, the opponents its area stun holds and the hull it
+// repairs. With --event CATEGORY,INDEX a career race (--mode career) is that career event: its track, laps
+// and pilots. --gun and --gun2 mount guns of those types on the player's boat, full; Left Ctrl (Y) fires the
+// first, and the G key puts the next of the 22 gun types in its place, naming it, so that every weapon can be
+// seen.
 class RaceLabLayer : public VLLayer {
 public:
     static constexpr int kDefaultTrack = 4;
@@ -85,4 +86,5 @@ private:
     int mGunPresses = 0;
     bool mWatchingKeys = false;
     int mShotsSeen = 0;
+    int mHull = 100;
 };
