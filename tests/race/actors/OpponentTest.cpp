@@ -42,7 +42,14 @@ protected:
     }
 
     void TearDown() override {
+        _race->shots.clear();
+        _race->objects.clear();
         for (const RefPtr<Opponent>& boat : _boats) {
+            // Guns stand outside the boat (a stand-in race has no course to hold them): their actions stop
+            // here.
+            for (RozaGun* gun : {boat->primaryGun(), boat->secondaryGun()})
+                if (gun)
+                    gun->cleanup();
             boat->destroyBody();
             boat->cleanup();
         }
@@ -508,6 +515,14 @@ TEST_F(OpponentTest, ActiveSystemRules) {
     placeAt(*shielded, 500, 10);
     shielded->controlGun();
     EXPECT_FALSE(shielded->firesSecondary()) << "no hit for long";
+    Projectile::PreloadWithBaseNode(nullptr, _race.get());
+    Projectile* shot = Projectile::PopProjectileFromCache();
+    ASSERT_TRUE(shot);
+    ASSERT_TRUE(shot->spawnWithType(2, shielded->position(), {600, 0}, _race.get(), boat, 1, 40, 1));
+    shielded->handleReceivedCollision(shot);
+    ASSERT_LT(shielded->timeSinceLastDamage(), Opponent::kShieldAfterHit);
+    shielded->controlGun();
+    EXPECT_TRUE(shielded->firesSecondary()) << "just hit";
 
     Opponent* booster = opponent();
     ASSERT_TRUE(booster);

@@ -93,9 +93,9 @@ protected:
     }
 
     GameLayer* race(int mode, int laps, int opponents, Event* event = nullptr, int track = 4,
-                    License* license = nullptr) {
+                    License* license = nullptr, bool guns = true) {
         ProfileSettings::sharedInstance()->setGame(
-            mode, laps, opponents, track, RozaStats::createRozaStatsFromType(5), license, "", event, true);
+            mode, laps, opponents, track, RozaStats::createRozaStatsFromType(5), license, "", event, guns);
         RefPtr<RecordingHud> hud = RefPtr<RecordingHud>::make();
         EXPECT_TRUE(hud->init());
         GameLayer* layer = GameLayer::layerWithHud(hud.get());
@@ -665,7 +665,8 @@ TEST_F(DrivenRaceTest, TwentyOpponentsRepeatBySeed) {
 // ones that take their approach speeds from the course's shape alike.
 TEST_F(DrivenRaceTest, EveryTrackIsDrivenToTheEndOfALap) {
     for (int track = 0; track <= 24; ++track) {
-        GameLayer* layer = race(3, 1, 1, nullptr, track);
+        // Without guns: a boat shot out of action would stand still for reasons of its own.
+        GameLayer* layer = race(3, 1, 1, nullptr, track, nullptr, false);
         ASSERT_TRUE(layer) << track;
         ASSERT_EQ(layer->getTrackName(), track);
         Opponent* rival = opponent(*layer, 0);
