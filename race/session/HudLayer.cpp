@@ -215,15 +215,16 @@ VLSprite* HudLayer::hudSprite(const char* frame, CGPoint position, bool visible)
     return sprite;
 }
 
-VLLabelBMFont* HudLayer::makeLabel(const std::string& text, const char* font, const HudLayout::Label& spec) {
+VLLabelBMFont* HudLayer::makeLabel(const std::string& text, const char* font,
+                                   const HudLayout::Label& placed) {
     VLLabelBMFont* label = VLLabelBMFont::labelWithString(text, font);
     if (!label) {
         Log::error("hud: the font '%s' cannot be read", font);
         return nullptr;
     }
-    label->setAnchorPoint(spec.anchor);
-    label->setPosition(spec.position);
-    label->setScale(spec.scale);
+    label->setAnchorPoint(placed.anchor);
+    label->setPosition(placed.position);
+    label->setScale(placed.scale);
     addChild(label);
     return label;
 }
@@ -255,15 +256,15 @@ void HudLayer::createWithGameSettings(const GameSettings& settings) {
     }
     if (mLayout.bestTime.present) {
         const std::string blanks(9, ' ');
-        for (auto [field, spec] : {std::pair{&mLabelBestTime, &mLayout.bestTime},
-                                   std::pair{&mLabelBestAllTime, &mLayout.bestAllTime}}) {
+        for (auto [field, placed] : {std::pair{&mLabelBestTime, &mLayout.bestTime},
+                                     std::pair{&mLabelBestAllTime, &mLayout.bestAllTime}}) {
             VLLabelBMFont* label = VLLabelBMFont::labelWithString(blanks, kLargeOutlineFont, kBestLabelWidth,
                                                                   kVLTextAlignmentRight);
             if (!label)
                 continue;
-            label->setAnchorPoint(spec->anchor);
-            label->setPosition(spec->position);
-            label->setScale(spec->scale);
+            label->setAnchorPoint(placed->anchor);
+            label->setPosition(placed->position);
+            label->setScale(placed->scale);
             addChild(label);
             *field = label;
         }

@@ -217,7 +217,7 @@ private:
     Hero* hero() const;
     // A sprite of a HUD frame in the batch; null (its name logged once) when the frame is missing.
     VLSprite* hudSprite(const char* frame, CGPoint position, bool visible);
-    VLLabelBMFont* makeLabel(const std::string& text, const char* font, const HudLayout::Label& spec);
+    VLLabelBMFont* makeLabel(const std::string& text, const char* font, const HudLayout::Label& placed);
     // The ammunition the boat's guns hold (the second: or its active system's energy), 0 to 1; 0 without.
     float ammoFill(bool secondary) const;
     bool heroHasMultipleWeapons() const;
