@@ -221,6 +221,20 @@ void Hero::update(float dt) {
     handleCrazyRotation();
 }
 
+void Hero::incapacitated() {
+    Ship::incapacitated();
+    if (mEngineSound)
+        mEngineSound->stop();
+}
+
+void Hero::revive() {
+    Ship::revive();
+    if (mEngineSound) {
+        mEngineSound->play();
+        mEngineSound->setGain(mEngineGain);
+    }
+}
+
 void Hero::controlAngle() {
     const float degrees = getAngle() * kDegrees;
     float speed = mRotationSpeed;

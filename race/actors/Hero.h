@@ -30,6 +30,9 @@ public:
     void createEngineSound();
 
     void update(float dt) override;
+    // The engine falls silent while the boat is out of action and starts again when it is back.
+    void incapacitated() override;
+    void revive() override;
     // The race began.
     void startRace() {}
     void performActionsEndOfLap(int refill) override;

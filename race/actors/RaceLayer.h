@@ -50,6 +50,8 @@ public:
     // The race's HUD; null in a race without one (the credits).
     virtual RaceHud* raceHud() const { return nullptr; }
     virtual bool isRaceOver() const { return false; }
+    // The race shakes briefly (the player's boat exploded on screen).
+    virtual void screenShakeTest() {}
     // The course tile under a point of the world, and the eating of a pick-up tile; nothing without a course.
     virtual TileInfos getTileInfoAtPoint(CGPoint, TileWorld*) const { return {}; }
     virtual void eatCoinsAt(const TileInfos&, bool, vlColor4F, TileWorld*) {}

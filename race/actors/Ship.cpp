@@ -16,10 +16,12 @@
 #include "engine/actions/VLFadeOut.h"
 #include "engine/actions/VLRepeatForever.h"
 #include "engine/actions/VLSequence.h"
+#include "engine/actions/VLTintTo.h"
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLAnimate.h"
 #include "engine/nodes/VLAnimation.h"
 #include "engine/nodes/VLAnimationCache.h"
+#include "engine/nodes/VLAnimationFrame.h"
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
@@ -123,6 +125,34 @@ VLAction* foreverAnimation(const char* name) {
     return VLRepeatForever::actionWithAction(VLAnimate::actionWithAnimation(animation));
 }
 
+// A sign's pulse: the tint swings to `tint` and back to white, for ever.
+VLAction* pulsingTint(vlColor3B tint) {
+    return VLRepeatForever::actionWithAction(dynamic_cast<VLActionInterval*>(VLSequence::actions({
+        VLTintTo::actionWithDuration(0.25f, tint.r, tint.g, tint.b),
+        VLTintTo::actionWithDuration(0.25f, 255, 255, 255),
+    })));
+}
+
+// A fire sprite on the first frame of a named animation; null when the animation has no frames.
+VLSprite* fireSprite(VLAnimation* animation) {
+    if (!animation || animation->frames().empty() || !animation->frames().front())
+        return nullptr;
+    return VLSprite::spriteWithSpriteFrame(animation->frames().front()->spriteFrame());
+}
+
+// The sound of a boat: plain for the player's boat, panned and quietened by its distance from the player's
+// boat for the others.
+void playBoatSfx(int soundId, float gainAdjustment, bool hero, float x, const RaceLayer* race) {
+    WKLSounds* sounds = WKLSounds::existingInstance();
+    if (!sounds)
+        return;
+    if (hero || !race)
+        sounds->playSFXWithPitch(1.0f, gainAdjustment, soundId, false);
+    else
+        sounds->playSFXWithPitch(1.0f, gainAdjustment, soundId, false,
+                                 WKLSounds::Distance{x - race->getHeroPosX()});
+}
+
 } // namespace
 
 Ship* Ship::shipWithRoza(RozaStats* stats, RaceLayer* layer, bool withEquipment, int objectType) {
@@ -151,6 +181,12 @@ Ship::~Ship() {
         mParticleSysSplash->removeFromParentAndCleanup(true);
     if (mActiveShieldContainer)
         mActiveShieldContainer->removeFromParentAndCleanup(true);
+    // A sprite without a parent is not cleaned up by its removal: its running pulse is stopped here.
+    for (VLSprite* sprite : {mShieldSprite.get(), mStunNode.get(), mDmgNode.get()})
+        if (sprite) {
+            sprite->stopAllActions();
+            sprite->removeFromParentAndCleanup(true);
+        }
     destroyBody();
 }
 
@@ -234,6 +270,7 @@ bool Ship::initWithRoza(RozaStats* stats, RaceLayer* layer, bool withEquipment, 
         attachNode(mAirEffect.get(), false);
     }
     createStickEffect();
+    createSignsAndShield();
     setupParticleSystem();
     reset();
     if (withEquipment) {
@@ -415,6 +452,43 @@ void Ship::createStickEffect() {
     attachNode(mStickEffect.get(), false);
 }
 
+void Ship::createSignsAndShield() {
+    RaceLayer* layer = gameRef();
+    Terrain* terrain = layer ? layer->terrain() : nullptr;
+    const float k = device();
+    const CGPoint p = position();
+    mShieldSprite = effectSprite("rozaShield_1.png");
+    if (mShieldSprite) {
+        mShieldSprite->setVisible(false);
+        mShieldSprite->setPosition(p);
+        mShieldAnim = foreverAnimation("shield_anim");
+        if (terrain)
+            terrain->addChild(mShieldSprite.get(), kActiveShieldZ);
+        attachNode(mShieldSprite.get(), true);
+    }
+    // The signs hang over the hull side by side, upright whatever the boat's angle.
+    struct Sign {
+        RefPtr<VLSprite>& node;
+        RefPtr<VLAction>& anim;
+        const char* frame;
+        vlColor3B tint;
+        float dx;
+    };
+    const Sign signs[] = {{mStunNode, mStunAnim, "stunSign.png", {255, 220, 40}, -10},
+                          {mDmgNode, mDmgAnim, "damageSign.png", {255, 90, 60}, 10}};
+    for (const Sign& sign : signs) {
+        sign.node = effectSprite(sign.frame);
+        if (!sign.node)
+            continue;
+        sign.node->setVisible(false);
+        sign.node->setPosition({p.x + sign.dx * k, p.y + 28 * k});
+        sign.anim = pulsingTint(sign.tint);
+        if (terrain)
+            terrain->addChild(sign.node.get(), kActiveShieldZ);
+        attachNode(sign.node.get(), false);
+    }
+}
+
 void Ship::setupParticleSystem() {
     const bool low = GlobalSettings::sharedInstance()->lowEffects();
     mParticleSysSplash =
@@ -441,7 +515,9 @@ void Ship::reset() {
     mRotationSpeed = 0;
     mDamageReceived = 0;
     mCurrentZozazLevel = 1;
-    mShieldBoosterReserve = 0;
+    turnOffShield();
+    stopStunAnim();
+    stopDmgAnim();
     mStunTimer = 0;
     mIsStunnedByAoe = false;
     mIsInAOEStunRange = false;
@@ -941,11 +1017,17 @@ void Ship::cleanup() {
         mStickEffect->stopAllActions();
     if (mActiveShieldContainer)
         mActiveShieldContainer->cleanup();
+    for (VLSprite* sprite : {mShieldSprite.get(), mStunNode.get(), mDmgNode.get()})
+        if (sprite)
+            sprite->stopAllActions();
 }
 
 void Ship::despawnObject() {
     stopGuns();
     stopAllActions();
+    for (VLSprite* sprite : {mShieldSprite.get(), mStunNode.get(), mDmgNode.get()})
+        if (sprite)
+            sprite->stopAllActions();
     if (mAirEffect)
         mAirEffect->stopAllActions();
     if (mStickEffect)
@@ -1349,21 +1431,88 @@ float Ship::outOfActionTime() const {
 void Ship::showExplosionAnim() {
     if (mIsIncapacited)
         return;
-    if (WKLSounds* sounds = WKLSounds::existingInstance())
-        sounds->playSFX(7, false);
+    RaceLayer* race = mGameRef.get();
+    playBoatSfx(7, 10.0f, isHeroType(), position().x, race);
     Log::info("Ship: type %d explodes", mType);
-    mIsIncapacited = true;
     if (isNotOnScreen()) {
+        mIsIncapacited = true;
         triggerExplosion();
         incapacitedForTime(outOfActionTime());
         return;
     }
-    // The pixels fly off once the staggered fire has covered the hull.
-    float latest = 0;
-    for (int i = 0; i < kExplosionSprites - 1; ++i)
-        latest = std::max(latest, float(platform::Random::rand() % 1000) / 3500.0f);
-    mExplosionTimer = latest + 0.4f;
+    if (isHeroType() && race)
+        race->screenShakeTest();
+    mIsIncapacited = true;
     incapacitedForTime(outOfActionTime());
+    // The hull catches fire in staggered spots over its whole body, then one large fire at its corner; the
+    // pixels fly off once the fire has covered it.
+    const CGRect box = getTouchBox();
+    VLAnimationCache* cache = VLAnimationCache::sharedAnimationCache();
+    float latest = 0;
+    for (int i = 0; i < kExplosionSprites; ++i) {
+        const bool large = i == kExplosionSprites - 1;
+        const char* name = large                                 ? "explo_large_anim"
+                           : platform::Random::rand() % 100 < 50 ? "explo_medium_anim"
+                                                                 : "explo_small_anim";
+        CGPoint at = box.origin;
+        float delay = latest;
+        if (!large) {
+            const float w = std::max(1.0f, box.size.width), h = std::max(1.0f, box.size.height);
+            at.x += std::fmod(float(platform::Random::rand()), w);
+            at.y += std::fmod(float(platform::Random::rand()), h);
+            delay = float(platform::Random::rand() % 1000) / 3500.0f;
+            latest = std::max(latest, delay);
+        }
+        runFireAt(cache->animationByName(name), at, delay, 1.0f, true);
+    }
+    mExplosionTimer = latest + 0.4f;
+}
+
+void Ship::runFireAt(VLAnimation* animation, CGPoint at, float delay, float scale, bool followsHull) {
+    VLSpriteBatchNode* batch = Projectile::GetBatchNode();
+    VLSprite* fire = batch ? fireSprite(animation) : nullptr;
+    if (!fire)
+        return;
+    fire->setPosition(at);
+    fire->setScale(scale);
+    fire->setOpacity(0);
+    batch->addChild(fire);
+    if (followsHull)
+        attachNode(fire, false);
+    WeakRef<Ship> self(this);
+    fire->runAction(VLSequence::actions({
+        VLDelayTime::actionWithDuration(delay),
+        VLFadeIn::actionWithDuration(0.05f),
+        VLAnimate::actionWithAnimation(animation),
+        VLCallBlock::actionWithBlock([self, fire] {
+            if (Ship* ship = self.get())
+                std::erase_if(ship->mAttachedNodeArray,
+                              [fire](const RefPtr<VLNode>& node) { return node.get() == fire; });
+            fire->removeFromParentAndCleanup(true);
+        }),
+    }));
+}
+
+void Ship::showHitAnimAt(CGPoint point, int pixels, int projectileKind) {
+    VLAnimationCache* cache = VLAnimationCache::sharedAnimationCache();
+    const CGPoint corner = getTouchBox().origin;
+    const CGPoint at{corner.x + point.x, corner.y + point.y};
+    if (projectileKind == kBurstKindA || projectileKind == kBurstKindB) {
+        // Scattered shots: a few small fires around the point, one after another.
+        const float k = device();
+        for (int i = 0; i < kBurstSprites; ++i) {
+            const char* name = platform::Random::rand() % 2 == 0 ? "explo_medium_anim" : "explo_small_anim";
+            const CGPoint off{Tools::frandWithRange(-5, 5) * k, Tools::frandWithRange(-5, 5) * k};
+            runFireAt(cache->animationByName(name), {at.x + off.x, at.y + off.y}, 0.06f * float(i), 1.1f,
+                      false);
+        }
+        return;
+    }
+    const float size = std::clamp(float(pixels) * 0.2f, 0.8f, 5.0f);
+    const char* name = size <= 1.5f   ? "explo_small_anim"
+                       : size <= 2.5f ? "explo_medium_anim"
+                                      : "explo_large_anim";
+    runFireAt(cache->animationByName(name), at, 0, 1.0f, false);
 }
 
 void Ship::triggerExplosion() {
@@ -1387,6 +1536,8 @@ void Ship::incapacitedForTime(float seconds) {
 
 void Ship::incapacitated() {
     mStunTimer = 0;
+    if (!mIsStunnedByAoe)
+        stopStunAnim();
     // The system is not updated while the boat is out of action: its shield, loop and boost go now rather
     // than when the boat is back.
     if (mActiveSystem) {
@@ -1454,11 +1605,64 @@ void Ship::activateDamageBoost() {
     mDamageBooster = kDamageBoost;
     mDamageBoosterTimer = kDamageBoostTime * mPowerUpMultiplier;
     ++mNbPwerUsed;
+    startDmgAnim();
 }
 
 void Ship::activateShield() {
     mShieldBoosterReserve = kShieldPoints * mPowerUpMultiplier;
     ++mNbPwerUsed;
+    if (!mShieldSprite)
+        return;
+    mShieldSprite->setVisible(true);
+    mShieldSprite->stopAllActions();
+    if (mShieldAnim)
+        mShieldSprite->runAction(mShieldAnim.get());
+}
+
+void Ship::turnOffShield() {
+    mShieldBoosterReserve = 0;
+    if (!mShieldSprite || !mShieldSprite->visible())
+        return;
+    mShieldSprite->setVisible(false);
+    mShieldSprite->stopAllActions();
+}
+
+namespace {
+
+void startSign(VLSprite* sign, VLAction* anim) {
+    if (!sign)
+        return;
+    sign->setVisible(true);
+    sign->stopAllActions();
+    sign->setColor({255, 255, 255});
+    if (anim)
+        sign->runAction(anim);
+}
+
+void stopSign(VLSprite* sign) {
+    // Called each frame once a boost has run out: a hidden sign is left alone.
+    if (!sign || !sign->visible())
+        return;
+    sign->setVisible(false);
+    sign->stopAllActions();
+}
+
+} // namespace
+
+void Ship::startStunAnim() {
+    startSign(mStunNode.get(), mStunAnim.get());
+}
+
+void Ship::stopStunAnim() {
+    stopSign(mStunNode.get());
+}
+
+void Ship::startDmgAnim() {
+    startSign(mDmgNode.get(), mDmgAnim.get());
+}
+
+void Ship::stopDmgAnim() {
+    stopSign(mDmgNode.get());
 }
 
 void Ship::repairPercent(float percent) {
@@ -1503,7 +1707,11 @@ void Ship::initCollisionArray() {
 void Ship::eatTileAt(const TileInfos& info, int kind, bool animate, vlColor4F colour, TileWorld* world) {
     if (RaceLayer* race = mGameRef.get())
         race->eatCoinsAt(info, animate, colour, world);
-    Log::debug("Ship: type %d takes a tile of kind %d", mType, kind);
+    // The player's boat's pick-ups show in the log; twenty opponents' would drown it.
+    if (isHeroType())
+        Log::info("Ship: the player's boat takes a tile of kind %d", kind);
+    else
+        Log::debug("Ship: type %d takes a tile of kind %d", mType, kind);
     if (isHeroType())
         if (WKLSounds* sounds = WKLSounds::existingInstance())
             sounds->playSFX(kind == kCoinTile ? 25 : 16, false);
@@ -1600,11 +1808,13 @@ void Ship::obstacleCollision(float dt) {
             continue;
         mDamageReceived += float(hit);
         applyForce(probe.force, dt);
-        Log::debug("Ship: type %d hits a rock", mType);
+        if (isHeroType())
+            Log::info("Ship: the player's boat hits a rock, %d pixels", hit);
+        else
+            Log::debug("Ship: type %d hits a rock", mType);
         updateZozazLevel();
         if (!mIsIncapacited)
-            if (WKLSounds* sounds = WKLSounds::existingInstance())
-                sounds->playSFX(platform::Random::rand() % 2 == 0 ? 5 : 6, false);
+            playBoatSfx(platform::Random::rand() % 2 == 0 ? 5 : 6, 0, isHeroType(), p.x, race);
         return;
     }
 }
@@ -1613,11 +1823,16 @@ void Ship::obstacleCollision(float dt) {
 
 void Ship::addStunTimer(float seconds) {
     mStunTimer = std::min(kMaxStunTime, mStunTimer + seconds);
+    if (mStunTimer > 0 && !mIsStunnedByAoe)
+        startStunAnim();
 }
 
 void Ship::updateStunTimer(float dt) {
-    if (mStunTimer > 0)
-        mStunTimer = std::max(0.0f, mStunTimer - dt);
+    if (mStunTimer <= 0)
+        return;
+    mStunTimer = std::max(0.0f, mStunTimer - dt);
+    if (mStunTimer <= 0 && !mIsStunnedByAoe)
+        stopStunAnim();
 }
 
 float Ship::stunVelocityModifier() {
@@ -1631,10 +1846,16 @@ void Ship::activateStun() {
     if (mIsStunnedByAoe || mIsIncapacited)
         return;
     mIsStunnedByAoe = true;
+    if (mStunTimer <= 0)
+        startStunAnim();
 }
 
 void Ship::deactivateStun() {
+    if (!mIsStunnedByAoe)
+        return;
     mIsStunnedByAoe = false;
+    if (mStunTimer <= 0)
+        stopStunAnim();
 }
 
 // ---- Area stun and active system
@@ -1792,6 +2013,7 @@ void Ship::manageBoostTimers(float dt) {
     }
     mDamageBoosterTimer -= dt;
     if (mDamageBoosterTimer < 0) {
+        stopDmgAnim();
         mDamageBoosterTimer = 0;
         mDamageBooster = 1;
     }

@@ -23,6 +23,7 @@ class RozaActiveSystem;
 class RozaGun;
 class RozaStats;
 class VLAction;
+class VLAnimation;
 class VLParticleBatchNode;
 class VLSprite;
 class VLSpriteBatchNode;
@@ -100,6 +101,11 @@ public:
     static float bottomOffsetForType(int rozaType);
     void createBox2DBody(b2World* world);
     void createStickEffect();
+    // The pick-up shield's bubble and the two signs, hidden, following the boat.
+    void createSignsAndShield();
+    // One fire in the projectiles' batch at a course point: it waits, fades in, burns through its frames
+    // and goes; with `followsHull` it moves with the boat meanwhile.
+    void runFireAt(VLAnimation* animation, CGPoint at, float delay, float scale, bool followsHull);
     void setupParticleSystem();
     // Puts the boat back at rest: no speed, no turning, asleep, its physics body made if it has none; whole,
     // unstunned, unshielded, and with no pending revive.
@@ -209,12 +215,21 @@ public:
     void updateZozazLevel();
     float currentZozazLevel() const { return mCurrentZozazLevel; }
     float damageReceived() const { return mDamageReceived; }
+    // Sound 7 and, on screen, the player's shake and 12 staggered fire sprites in the projectiles' batch
+    // that follow the hull; the pixels fly off when the fire has covered it. Nothing once out of action.
     void showExplosionAnim();
+    // Fire at a hit `point` (from the touch box's corner) sized by the pixels it took; a burst of small
+    // fires for the shot kinds that scatter.
+    void showHitAnimAt(CGPoint point, int pixels, int projectileKind);
+    // The shot kinds whose hit is a scattered burst, and how many fires the burst holds.
+    static constexpr int kBurstKindA = 7, kBurstKindB = 8, kBurstSprites = 4;
+    // The fire sprites in the projectiles' batch that follow this hull (an explosion's).
+    std::size_t attachedNodeCount() const { return mAttachedNodeArray.size(); }
     void triggerExplosion();
     // Out of action, then back after max(1, t) s, or (the player's boat without respawn) game over 4 s on.
     void incapacitedForTime(float seconds);
-    void incapacitated();
-    void revive();
+    virtual void incapacitated();
+    virtual void revive();
     void readyForGameOVer() { mIsReadyForGameOver = true; }
     void deactivateCanRevive() { mCanRevive = false; }
     // The time out of action that an explosion now would give: the base less the equipment's reduction.
@@ -227,7 +242,16 @@ public:
     void setShieldBoosterReserve(float reserve) { mShieldBoosterReserve = reserve; }
     bool isActiveShieldOn() const { return mIsActiveShieldOn; }
     void setIsActiveShieldOn(bool on) { mIsActiveShieldOn = on; }
-    void turnOffShield() { mShieldBoosterReserve = 0; }
+    // The pick-up shield goes: no reserve, its bubble hidden.
+    void turnOffShield();
+    VLSprite* shieldSprite() const { return mShieldSprite.get(); }
+    // The signs over the boat: stunned, and hitting harder. Shown with a pulsing tint, hidden at rest.
+    void startStunAnim();
+    void stopStunAnim();
+    void startDmgAnim();
+    void stopDmgAnim();
+    VLSprite* stunSign() const { return mStunNode.get(); }
+    VLSprite* damageSign() const { return mDmgNode.get(); }
     void setEffectiveArmorResistance(float factor) { mEffectiveArmorResistance = factor; }
     void setRespawnTimeReduction(float seconds) { mRespawnTimeReduction = seconds; }
 
@@ -530,6 +554,12 @@ protected:
     RefPtr<VLSprite> mAirEffect;
     RefPtr<VLAction> mAirAction;
     RefPtr<VLAction> mAirSequence;
+    RefPtr<VLSprite> mShieldSprite;
+    RefPtr<VLAction> mShieldAnim;
+    RefPtr<VLSprite> mStunNode;
+    RefPtr<VLAction> mStunAnim;
+    RefPtr<VLSprite> mDmgNode;
+    RefPtr<VLAction> mDmgAnim;
     float mDevice = 1;
 
     int mCurrentLap = 0;

@@ -134,7 +134,7 @@ public:
     void updateOpponents(float dt);
     void updateScale();
     void manageSnowEffect();
-    void screenShakeTest();
+    void screenShakeTest() override;
     // Pauses the director and every sound, or resumes them.
     void pause();
     void onExitTransitionDidStart() override;

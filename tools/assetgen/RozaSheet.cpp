@@ -222,7 +222,7 @@ void RozaSheet::addFrames(SpriteSheetPacker& sheet) {
         int size, frames;
     };
     for (const Explosion& e :
-         {Explosion{"small", 14, 3}, Explosion{"medium", 22, 3}, Explosion{"large", 36, 5}})
+         {Explosion{"small", 18, 3}, Explosion{"medium", 28, 3}, Explosion{"large", 44, 5}})
         for (int i = 1; i <= e.frames; ++i)
             sheet.add("explosion_" + std::string(e.name) + "_" + std::to_string(i) + ".png",
                       explosion(e.size, i, e.frames));

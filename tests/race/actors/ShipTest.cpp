@@ -5,8 +5,11 @@
 #include "app/settings/GlobalSettings.h"
 #include "career/RozaStats.h"
 #include "engine/core/textures/VLTextureAtlas.h"
+#include "engine/core/time/VLActionManager.h"
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLSprite.h"
+#include "engine/nodes/VLSpriteBatchNode.h"
+#include "race/actors/Projectile.h"
 #include "race/actors/Roza.h"
 #include "race/course/Box2DHelper.h"
 #include "race/course/QVParticleSplash.h"
@@ -550,6 +553,75 @@ TEST_F(ShipTest, ExplosionOutOfActionTable) {
         EXPECT_FLOAT_EQ(ship->currentZozazLevel(), 1.0f);
         EXPECT_FLOAT_EQ(ship->position().x, where.x);
     }
+}
+
+// Three boats exploding in one frame keep their 12 fires each in the projectiles' batch, already nearly full
+// of shots: the batch grows. The fires burn out on their own and leave the batch and the hulls.
+TEST_F(ShipTest, ThreeExplosionsKeepAllTheirFire) {
+    // A course on the screen, where actions run.
+    RefPtr<VLNode> course = VLNode::node();
+    course->onEnter();
+    Projectile::PreloadWithBaseNode(course.get(), _race.get());
+    VLSpriteBatchNode* batch = Projectile::GetBatchNode();
+    ASSERT_TRUE(batch);
+    const std::size_t shots = Projectile::kBatchCapacity - 10;
+    for (std::size_t i = 0; i < shots; ++i)
+        batch->addChild(VLSprite::spriteWithTexture(batch->texture()));
+    Ship* boats[] = {boat(5, 50, GameObject::kHero), boat(5, 50, GameObject::kOpponent),
+                     boat(5, 50, GameObject::kOpponent)};
+    for (Ship* ship : boats) {
+        ASSERT_TRUE(ship);
+        ship->showExplosionAnim();
+    }
+    const std::size_t fires = 3 * Ship::kExplosionSprites;
+    EXPECT_EQ(batch->children().size(), shots + fires);
+    EXPECT_EQ(batch->textureAtlas()->totalQuads(), shots + fires);
+    // The fires move with their hulls.
+    const std::size_t attached = boats[1]->attachedNodeCount();
+    const CGPoint fire = batch->children().back()->position();
+    boats[2]->setPosition({boats[2]->position().x + 30, boats[2]->position().y});
+    EXPECT_FLOAT_EQ(batch->children().back()->position().x, fire.x + 30);
+    for (int frame = 0; frame < 60; ++frame)
+        director()->actionManager()->update(kDt);
+    EXPECT_EQ(batch->children().size(), shots);
+    EXPECT_EQ(boats[1]->attachedNodeCount(), attached - Ship::kExplosionSprites);
+    course->onExit();
+}
+
+// The pick-up shield's bubble and the signs over the boat show while what they stand for lasts.
+TEST_F(ShipTest, SignsAndShieldShowWhileTheyLast) {
+    Ship* ship = boat(5, 50, GameObject::kOpponent);
+    ASSERT_TRUE(ship);
+    ASSERT_TRUE(ship->shieldSprite() && ship->stunSign() && ship->damageSign());
+    EXPECT_FALSE(ship->shieldSprite()->visible());
+    ship->activateShield();
+    EXPECT_TRUE(ship->shieldSprite()->visible());
+    ship->hittingRocksAt({20, 10}, 1000, 12);
+    EXPECT_FALSE(ship->shieldSprite()->visible()) << "a spent shield goes";
+
+    ship->addStunTimer(0.5f);
+    ship->activateDamageBoost();
+    EXPECT_TRUE(ship->stunSign()->visible());
+    EXPECT_TRUE(ship->damageSign()->visible());
+    for (int frame = 0; frame < 40; ++frame)
+        ship->update(kDt);
+    EXPECT_FALSE(ship->stunSign()->visible());
+    EXPECT_TRUE(ship->damageSign()->visible());
+    // An area stun keeps the sign while it covers the boat.
+    ship->isInAOEStunRange();
+    ship->update(kDt);
+    EXPECT_TRUE(ship->stunSign()->visible());
+    ship->update(kDt);
+    EXPECT_FALSE(ship->stunSign()->visible());
+    for (int frame = 0; frame < 60 * 21; ++frame)
+        ship->update(kDt);
+    EXPECT_FALSE(ship->damageSign()->visible());
+
+    ship->activateShield();
+    ship->addStunTimer(3);
+    ship->reset();
+    EXPECT_FALSE(ship->shieldSprite()->visible());
+    EXPECT_FALSE(ship->stunSign()->visible());
 }
 
 TEST_F(ShipTest, ResetCancelsAPendingRevive) {
