@@ -14,6 +14,7 @@
 #include "engine/nodes/VLSpriteFrame.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/Log.h"
+#include "race/actors/NamedAnimation.h"
 #include "race/actors/RaceLayer.h"
 
 #include <algorithm>
@@ -48,21 +49,7 @@ SharedShots& shared() {
 constexpr std::array<int, Projectile::kTypeCount> kWidths{4, 4,  12, 0, 4, 12, 16, 16,
                                                           4, 16, 8,  8, 4, 10, 4,  4};
 
-struct NamedAnimation {
-    const char* name;
-    std::vector<std::string> frames;
-    float delay;
-};
-
-std::vector<std::string> numbered(const char* pattern, int from, int to) {
-    std::vector<std::string> names;
-    for (int i = from; i <= to; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, pattern, i);
-        names.emplace_back(name);
-    }
-    return names;
-}
+constexpr auto numbered = &NamedAnimation::numbered;
 
 std::vector<NamedAnimation> namedAnimations() {
     return {
@@ -208,12 +195,8 @@ void Projectile::loadAnimations() {
     VLAnimationCache* cache = VLAnimationCache::sharedAnimationCache();
     if (cache->animationByName("proj_anim_fireball"))
         return;
-    VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
     for (const NamedAnimation& named : namedAnimations()) {
-        std::vector<VLSpriteFrame*> found;
-        for (const std::string& name : named.frames)
-            if (VLSpriteFrame* frame = frames->spriteFrameByName(name))
-                found.push_back(frame);
+        const std::vector<VLSpriteFrame*> found = named.cachedFrames();
         if (found.size() != named.frames.size()) {
             Log::warning("Projectile: frames of %s are missing from %s; it is left out", named.name,
                          kAtlasFrames);

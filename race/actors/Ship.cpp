@@ -29,6 +29,7 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "race/actors/HeroContactListener.h"
+#include "race/actors/NamedAnimation.h"
 #include "race/actors/Projectile.h"
 #include "race/actors/RaceLayer.h"
 #include "race/actors/Roza.h"
@@ -64,25 +65,7 @@ SharedArt& shared() {
 constexpr const char* kAtlas = "roza.png";
 constexpr const char* kAtlasFrames = "roza.plist";
 
-// The named animations: frames by name, in order, and the delay of each.
-struct NamedAnimation {
-    const char* name;
-    std::vector<std::string> frames;
-    float delay;
-};
-
-std::vector<std::string> numbered(const char* pattern, int from, int to) {
-    std::vector<std::string> names;
-    const int step = from <= to ? 1 : -1;
-    for (int i = from;; i += step) {
-        char name[64];
-        std::snprintf(name, sizeof name, pattern, i);
-        names.emplace_back(name);
-        if (i == to)
-            break;
-    }
-    return names;
-}
+constexpr auto numbered = &NamedAnimation::numbered;
 
 std::vector<NamedAnimation> namedAnimations() {
     std::vector<std::string> shield(4, "rozaShield_1.png");
@@ -352,12 +335,8 @@ void Ship::loadAnimations() {
     // The shield's frames come with the shield; until then the air effect's animation marks the work done.
     if (cache->animationByName("shield_anim") || cache->animationByName("air_anim"))
         return;
-    VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
     for (const NamedAnimation& named : namedAnimations()) {
-        std::vector<VLSpriteFrame*> found;
-        for (const std::string& name : named.frames)
-            if (VLSpriteFrame* frame = frames->spriteFrameByName(name))
-                found.push_back(frame);
+        const std::vector<VLSpriteFrame*> found = named.cachedFrames();
         if (found.empty()) {
             // The frames come with the effects that use them; until then the animation is left out.
             Log::info("Ship: no frames for %s yet", named.name);

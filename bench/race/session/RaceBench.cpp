@@ -187,10 +187,11 @@ void BM_RaceFrameFiring(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceFrameFiring)->Unit(benchmark::kMicrosecond);
 
-// The shots' pass alone with the pool's 200 shots in flight over the grid of 24 opponents and the player's
-// boat (25 objects): straight shots, grenades, mines, boomerangs and rockets and torpedoes homing on the
-// boats ahead, each tested against every boat every frame. The shots are put back in place every two seconds
-// (untimed), so that the pass always runs with 200; "heap_allocations_per_frame" counts the pass alone.
+// The shots' pass alone with the pool's 200 shots in flight high over the grid of 24 opponents and the
+// player's boat (25 objects): straight shots, grenades, mines, boomerangs and rockets and torpedoes homing on
+// the boats ahead, each tested against every boat every frame. The shots are put back in place every two
+// seconds (untimed), before any reaches a boat, so that the pass always runs with 200 (hits and explosions
+// are measured with the race's frame above); "heap_allocations_per_frame" counts the pass alone.
 void BM_ProjectilePass(benchmark::State& state) {
     Race race(state);
     if (!race.ready())
@@ -212,7 +213,7 @@ void BM_ProjectilePass(benchmark::State& state) {
                 break;
             const int type = kTypes[i % std::size(kTypes)];
             const float x = -100 + float(i % 50) * 130;
-            const float y = 300 + float(i / 50) * 60;
+            const float y = 2500 + float(i / 50) * 60;
             shot->spawnWithType(type, {x, y}, {120, 0}, &layer, &owner, 1e6f, 10, 1);
         }
     };

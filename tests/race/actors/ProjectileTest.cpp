@@ -21,9 +21,7 @@ class ProjectileTest : public CourseTest {
 protected:
     void SetUp() override {
         CourseTest::SetUp();
-        _race = RefPtr<RaceLayerStandIn>::make();
-        _race->worldRef = world();
-        _race->water = [](float) { return kWater; };
+        _race = RaceLayerStandIn::onFlatWater(world(), kWater);
         _course = VLNode::node();
         _owner = RefPtr<StandingObject>::make();
     }

@@ -52,9 +52,7 @@ class RozaGunTest : public CourseTest {
 protected:
     void SetUp() override {
         CourseTest::SetUp();
-        _race = RefPtr<RaceLayerStandIn>::make();
-        _race->worldRef = world();
-        _race->water = [](float) { return kWater; };
+        _race = RaceLayerStandIn::onFlatWater(world(), kWater);
     }
 
     void TearDown() override {
