@@ -1791,7 +1791,9 @@ void Ship::obstacleCollision(float dt) {
             Log::info("Ship: the player's boat hits a rock, %d pixels", hit);
         else
             Log::debug("Ship: type %d hits a rock", mType);
-        updateZozazLevel();
+        // A boat wrecked on the rocks has crashed, as one destroyed by a shot has.
+        if (breakIfBelowLevel())
+            setCrashCount(crashCount() + 1);
         if (!mIsIncapacited)
             playBoatSfx(platform::Random::rand() % 2 == 0 ? 5 : 6, 0, isHeroType(), p.x, race);
         return;

@@ -27,6 +27,7 @@
 #include "race/actors/Hero.h"
 #include "race/actors/Opponent.h"
 #include "race/actors/Projectile.h"
+#include "race/actors/Roza.h"
 #include "race/actors/RozaGun.h"
 #include "race/actors/Ship.h"
 #include "race/session/GameLayer.h"
@@ -289,6 +290,66 @@ void BM_BoatMotion(benchmark::State& state) {
     reportAllocations(state, before);
 }
 BENCHMARK(BM_BoatMotion)->Unit(benchmark::kMicrosecond);
+
+// The course probes and the damage rule of a frame alone: the player's boat probes its grid of about 12
+// points and its 3 rock points, the 20 opponents their 4 points every third frame, and every boat takes a
+// one-pixel rock hit. The hulls are made whole every 60 frames, so that no boat explodes. Neither pass may
+// allocate (the flight of the knocked-off pixels, which the pixel body animates, is counted apart), and each
+// boat's grid is built once.
+void BM_ProbeAndDamage(benchmark::State& state) {
+    Race race(state);
+    if (!race.ready())
+        return;
+    GameLayer& layer = race.started();
+    std::vector<Ship*> boats{layer.hero()};
+    for (const RefPtr<Ship>& opponent : layer.opponents())
+        boats.push_back(opponent.get());
+    std::vector<const CGPoint*> grids;
+    for (Ship* boat : boats) {
+        boat->initCollisionArray();
+        grids.push_back(boat->collisionPoints().data());
+    }
+    Ship& hero = *layer.hero();
+    // The first probes eat the tiles under the boats; the timed ones find the same tiles empty.
+    hero.checkCollisions();
+    for (Ship* boat : boats)
+        boat->checkCollisions();
+    int frame = 0;
+    long mending = 0, flights = 0;
+    const long before = bench::heapAllocations();
+    for (auto _ : state) {
+        hero.checkCollisions();
+        hero.obstacleCollision(kFrame);
+        if (frame % 3 == 2)
+            for (std::size_t i = 1; i < boats.size(); ++i)
+                boats[i]->checkCollisions();
+        const long damageFrom = bench::heapAllocations();
+        for (Ship* boat : boats)
+            benchmark::DoNotOptimize(boat->hittingRocksAt({20, 10}, 1, 12));
+        flights += bench::heapAllocations() - damageFrom;
+        if (++frame % 60 == 0) {
+            // The mending is no part of either pass: its time and its allocations are left out.
+            state.PauseTiming();
+            const long mendingFrom = bench::heapAllocations();
+            for (Ship* boat : boats)
+                boat->tmxRoza()->reset(false, true);
+            mending += bench::heapAllocations() - mendingFrom;
+            state.ResumeTiming();
+        }
+    }
+    // The rule allocates nothing; a knocked-off pixel flies off with actions of its own (every other one),
+    // which the pixel body makes: they are counted apart.
+    reportAllocations(state, before + mending + flights);
+    state.counters["pixel_flight_allocations_per_frame"] =
+        double(flights) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["probes_per_frame"] =
+        double(hero.collisionPoints().size() + 3) +
+        double((boats.size() - 1) * boats.back()->collisionPoints().size()) / 3;
+    for (std::size_t i = 0; i < boats.size(); ++i)
+        if (boats[i]->collisionPoints().data() != grids[i])
+            state.SkipWithError("a probe grid was built again");
+}
+BENCHMARK(BM_ProbeAndDamage)->Unit(benchmark::kMicrosecond);
 
 // The laps and positions of a frame alone: the player's lap check, every opponent's position and lap check,
 // and the ranks that an end of lap forces. They must allocate nothing.

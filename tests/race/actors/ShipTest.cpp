@@ -624,6 +624,38 @@ TEST_F(ShipTest, SignsAndShieldShowWhileTheyLast) {
     EXPECT_FALSE(ship->stunSign()->visible());
 }
 
+// A boat whose pixel body holds no pixel has nothing to divide its level by: it counts as whole, says so in
+// the log, and goes through hits, repairs and pick-ups without exploding.
+class HullessShip : public Ship {
+public:
+    void emptyHull() { mTmxRoza = newAutoreleased<Roza>(); }
+};
+
+TEST_F(ShipTest, BoatWithoutPixelsCountsAsWhole) {
+    RozaInfos infos;
+    infos.rozaType = 5;
+    infos.rozaTmxName = *RozaStats::tmxNameForRozaType(5);
+    RefPtr<RozaStats> record = RefPtr<RozaStats>::make();
+    ASSERT_TRUE(record->initWithInfos(infos, {50, 50, 50, 50, 50}, false));
+    RefPtr<HullessShip> ship = RefPtr<HullessShip>::make();
+    ASSERT_TRUE(ship->initWithRoza(record.get(), _race.get(), false, GameObject::kOpponent));
+    _ships.emplace_back(ship.get());
+    ship->emptyHull();
+    ASSERT_EQ(ship->tmxRoza()->zozazOriginalCount(), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ship->hittingRocksAt({20, 10}, 5, 12), 0);
+    EXPECT_EQ(ship->takeDamageAt({20, 10}, 40, 8, nullptr), 0);
+    ship->updateZozazLevel();
+    ship->repairPercent(50);
+    ship->setRacePosition(2);
+    _race->tiles = [](CGPoint p) { return TileInfos{p, {p, {32, 32}}, Ship::kRepairTile}; };
+    ship->checkCollisions();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FLOAT_EQ(ship->currentZozazLevel(), 1.0f);
+    EXPECT_FALSE(ship->isIncapacitated());
+    EXPECT_NE(log.find("without pixels counts as whole"), std::string::npos) << log;
+}
+
 TEST_F(ShipTest, ResetCancelsAPendingRevive) {
     Ship* ship = boat(5, 50, GameObject::kOpponent);
     ASSERT_TRUE(ship);

@@ -151,7 +151,8 @@ protected:
 };
 
 // An arcade race alone of 3 laps with the throttle held: it ends once, its 3 lap times add up to the total,
-// the best lap is the fastest of them, and two runs of the same seed and keys match at every frame.
+// the best lap is the fastest of them, and two runs of the same seed and keys match at every frame. The
+// course's rocks wreck the boat on the way: it explodes, counts a crash, comes back and still finishes.
 TEST_F(GameLayerRaceTest, ThreeLapRaceEndsOnceAndRepeats) {
     std::vector<std::uint64_t> hashes[2];
     for (std::vector<std::uint64_t>& run : hashes) {
@@ -159,13 +160,22 @@ TEST_F(GameLayerRaceTest, ThreeLapRaceEndsOnceAndRepeats) {
         GameLayer* layer = race(4, 3, 0);
         ASSERT_TRUE(layer);
         startWithThrottle(*layer);
-        int frame = 0;
+        int frame = 0, explosions = 0, revivals = 0;
+        bool out = false;
         while (!layer->isRaceOver() && frame < 20000) {
             layer->update(kDt);
             run.push_back(layer->stateHash());
             ++frame;
+            const bool nowOut = layer->hero()->isIncapacitated();
+            explosions += nowOut && !out;
+            revivals += out && !nowOut;
+            out = nowOut;
         }
         ASSERT_TRUE(layer->isRaceOver());
+        EXPECT_GE(explosions, 1);
+        EXPECT_GE(revivals, 1);
+        EXPECT_EQ(layer->hero()->crashCount(), explosions);
+        EXPECT_GT(layer->hero()->damageReceived(), 0);
         for (int i = 0; i < 30; ++i)
             layer->update(kDt);
         layer->handleGameOver();
@@ -182,6 +192,54 @@ TEST_F(GameLayerRaceTest, ThreeLapRaceEndsOnceAndRepeats) {
     ASSERT_EQ(hashes[0].size(), hashes[1].size());
     for (std::size_t frame = 0; frame < hashes[0].size(); ++frame)
         ASSERT_EQ(hashes[0][frame], hashes[1][frame]) << "frame " << frame;
+}
+
+// A career race whose player's boat cannot come back ends 4 s after the boat explodes, however many laps are
+// left.
+TEST_F(GameLayerRaceTest, BoatThatCannotReviveEndsTheCareerRace) {
+    RefPtr<Event> event = eventOfType(Event::kDemolitionType, 0);
+    ASSERT_TRUE(event);
+    GameLayer* layer = race(2, 3, 0, event.get());
+    ASSERT_TRUE(layer);
+    startWithThrottle(*layer);
+    for (int frame = 0; frame < 120; ++frame)
+        layer->update(kDt);
+    Hero& hero = *layer->hero();
+    hero.deactivateCanRevive();
+    hero.showExplosionAnim();
+    ASSERT_TRUE(hero.isIncapacitated());
+    const int frames = runToEnd(*layer, 600);
+    ASSERT_TRUE(layer->isRaceOver());
+    EXPECT_TRUE(hero.isReadyForGameOver());
+    EXPECT_TRUE(hero.isIncapacitated()) << "never back";
+    EXPECT_NEAR(float(frames) * kDt, Ship::kGameOverDelay, 2 * kDt);
+    EXPECT_EQ(hero.currentLap(), 0);
+    EXPECT_EQ(layer->gameOverCount(), 1);
+}
+
+// The credits race has no HUD: its opponents explode and come back all the same, on screen and off it.
+TEST_F(GameLayerRaceTest, CreditsOpponentsExplodeWithoutAHud) {
+    ProfileSettings::sharedInstance()->setGame(7, 1, 3, 25, RozaStats::createRozaStatsFromType(5), nullptr,
+                                               "", nullptr, true);
+    RefPtr<GameLayer> layer = GameLayer::layerWithHud(nullptr);
+    ASSERT_TRUE(layer);
+    _races.push_back(layer);
+    ASSERT_EQ(layer->raceHud(), nullptr);
+    layer->createOpponents(2, 5, false, true, 70);
+    ASSERT_EQ(layer->opponents().size(), 2u);
+    layer->startRace();
+    Ship& near = *layer->opponents()[0];
+    Ship& far = *layer->opponents()[1];
+    far.disableStuffWhenOutOfScreen();
+    for (Ship* ship : {&near, &far}) {
+        ship->tmxRoza()->destroyZozazAt({0, 0}, 1000, ship->tmxRoza()->zozazOriginalCount());
+        ship->updateZozazLevel();
+        EXPECT_TRUE(ship->isIncapacitated());
+    }
+    for (int frame = 0; frame < 200; ++frame)
+        layer->update(kDt);
+    EXPECT_FALSE(near.isIncapacitated());
+    EXPECT_FALSE(far.isIncapacitated());
 }
 
 // Against 3 opponents idling on the grid the player finishes first, and each opponent gets the time its
