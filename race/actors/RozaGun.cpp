@@ -380,6 +380,9 @@ bool RozaGun::shoot(float dt) {
 }
 
 void RozaGun::shootAtPos(CGPoint position, CGPoint trajectory, float angle, Ship* owner, float damageBonus) {
+    // A gun without a projectile type of the table (logged when it was made) takes nothing from the pool.
+    if (!Projectile::isKnownType(projectileType()))
+        return;
     Projectile* projectile = Projectile::PopProjectileFromCache();
     if (!projectile)
         return;

@@ -166,6 +166,9 @@ TEST_F(RozaGunTest, GunTablePatterns) {
     EXPECT_EQ(none->gunType(), -1);
     EXPECT_EQ(none->projectileType(), 0);
     EXPECT_EQ(none->ammoMax(), 0);
+    const int pool = Projectile::cachedProjectileCount();
+    none->shootAtPos({0, 300}, {600, 0}, 0, owner, 1);
+    EXPECT_EQ(Projectile::cachedProjectileCount(), pool);
 }
 
 // Ammunition: the Grenade Blaster holds 12 whatever its weapon says; a refill adds its share up to full; a
