@@ -22,9 +22,10 @@ const std::vector<LabScene>& labScenes() {
          &CourseViewerLayer::scene, &CourseViewerLayer::takeArguments, &CourseViewerLayer::options},
         {"race",
          "[--mode M] [--track T] [--laps N] [--opponents N] [--roza TYPE] [--guns on|off] [--autopilot] "
-         "[--system TYPE] [--gun N] [--gun2 N]: a race of the race settings, the player's boat on the grid "
-         "among its computer-driven opponents; the keyboard plays as a cabinet (Right or Space holds the "
-         "throttle, the first press shows the start lights, Left Ctrl fires, Left Shift holds the second gun "
+         "[--system TYPE] [--gun N] [--gun2 N] [--event C,I]: a race of the race settings under its HUD, the "
+         "player's boat on the grid among its computer-driven opponents (a career event's behind its "
+         "begin-race window); the keyboard plays as a cabinet (Right or Space holds the throttle, the first "
+         "press shows the start lights, Left Ctrl fires, Left Shift holds the second gun "
          "and the active system, G mounts the next gun type) or the computer's driver "
          "takes the player's controls, and the laps, the result and the final order are logged",
          &RaceLabLayer::scene, nullptr, &RaceLabLayer::options, true},
