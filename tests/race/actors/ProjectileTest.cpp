@@ -29,6 +29,9 @@ protected:
     void TearDown() override {
         if (_course->isRunning())
             _course->onExit();
+        // As the race hands its shots back: their timers and actions stop.
+        for (const RefPtr<GameObject>& shot : _race->shots)
+            shot->despawnObject();
         _race->shots.clear();
         Projectile::CleanBatchNode();
         _course = nullptr;
@@ -289,6 +292,32 @@ TEST_F(ProjectileTest, HomingHeadingsInEveryQuadrant) {
     disabled->setMIsDisabled(true);
     disabled->update(kDt);
     EXPECT_LT(disabled->trajectory().x, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A rail shot leaves a wave in the shots' batch every tenth of a second, none with low effects; the wave goes
+// when its animation ends.
+TEST_F(ProjectileTest, RailTrailUnlessLowEffects) {
+    _course->onEnter();
+    Projectile* rail = fire(Projectile::kRail, {0, 500}, {1200, 0});
+    ASSERT_TRUE(rail);
+    EXPECT_FLOAT_EQ(rail->spawnRate(), Projectile::kRailTrailInterval);
+    VLSpriteBatchNode* batch = Projectile::GetBatchNode();
+    const std::size_t before = batch->children().size();
+    rail->spawnEffect(Projectile::kRailTrailInterval);
+    ASSERT_EQ(batch->children().size(), before + 1);
+    for (int i = 0; i < 60; ++i)
+        director()->scheduler()->update(kDt);
+    EXPECT_EQ(batch->children().size(), before);
+
+    GlobalSettings::sharedInstance()->setLowEffects(true);
+    Projectile* quiet = fire(Projectile::kRail, {0, 500}, {1200, 0});
+    GlobalSettings::sharedInstance()->setLowEffects(false);
+    ASSERT_TRUE(quiet);
+    EXPECT_EQ(quiet->spawnRate(), -1);
 }
 
 } // namespace
