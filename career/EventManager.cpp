@@ -74,15 +74,21 @@ std::vector<RefPtr<RozaStats>> EventManager::newlyUnlockedRozaFor(int licenseCat
 }
 
 int EventManager::calculateCoinGainFor(const Event* event, int place) {
+    return event ? calculateCoinGainFor(event->prizeForGold(), place) : 0;
+}
+
+int EventManager::calculateCoinGainFor(int prizeForGold, int place) {
     // Place 0 would pay twice the prize and place -1 divide by zero: no finish below first place pays.
-    if (!event || place < 1)
+    if (place < 1)
         return 0;
-    const int prize = event->prizeForGold();
-    return place > 3 ? prize / place : 2 * prize / (place + 1);
+    return place > 3 ? prizeForGold / place : 2 * prizeForGold / (place + 1);
 }
 
 int EventManager::calculateToolGainFor(const Event*, int place) {
-    const int draw = platform::Random::rand();
+    return calculateToolGainFor(place, platform::Random::rand());
+}
+
+int EventManager::calculateToolGainFor(int place, int draw) {
     int base = 1;
     int spread = 31;
     switch (place) {
@@ -99,7 +105,9 @@ int EventManager::calculateToolGainFor(const Event*, int place) {
     default:
         break;
     }
-    return base + static_cast<int>(static_cast<double>(draw % spread) * 0.1);
+    // A negative draw (none the random source gives) counts as its magnitude's remainder.
+    const int rest = draw % spread;
+    return base + static_cast<int>(static_cast<double>(rest < 0 ? -rest : rest) * 0.1);
 }
 
 float EventManager::progressPercent() {

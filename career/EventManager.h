@@ -32,9 +32,14 @@ public:
     // The coins of a place: P, 2P/3, P/2 for places 1-3, P/place after; 0 below place 1 or without an
     // event.
     static int calculateCoinGainFor(const Event* event, int place);
+    // The same for an event's gold prize, apart from the event.
+    static int calculateCoinGainFor(int prizeForGold, int place);
     // The tools of a place: 4-8 for the first, 3-6 for the second, 2-5 for the third, 1-4 for any other,
     // from one fresh random draw.
     static int calculateToolGainFor(const Event* event, int place);
+    // The same from a given draw of the random source (any non-negative int), so that the same draw always
+    // gives the same tools.
+    static int calculateToolGainFor(int place, int draw);
     // The share of events with a trophy, 0-100, over the shared manager's bundles; 0 with no events.
     static float progressPercent();
     // The same over a given manager's bundles.

@@ -7,6 +7,7 @@
 #include "platform/LaunchOptions.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "race/session/PauseMenu.h"
 
 #include <array>
 #include <cstdio>
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
               options.device.screenScale, platform::Paths::bundleDir().c_str());
 
     AppDelegate::setMainMenuScene(&SceneMainMenu::scene);
+    AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
     GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
     AppDelegate::setKeyboardIsCabinet(cabinet);
     return AppDelegate::main(options);

@@ -1,6 +1,7 @@
 #include "race/session/GameLayer.h"
 
 #include "app/settings/GlobalSettings.h"
+#include "app/shell/AchievementHandler.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ControlEvent.h"
 #include "app/shell/ControlProfile.h"
@@ -10,11 +11,16 @@
 #include "app/sounds/WKLSounds.h"
 #include "career/Event.h"
 #include "career/EventBundle.h"
+#include "career/EventManager.h"
+#include "career/GlobalDataManager.h"
 #include "career/License.h"
+#include "career/LicenseBundle.h"
 #include "career/Pilot.h"
 #include "career/PilotNpc.h"
+#include "career/PilotPlayer.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
+#include "career/SaveQueue.h"
 #include "engine/actions/VLCallBlock.h"
 #include "engine/actions/VLDelayTime.h"
 #include "engine/actions/VLEaseElastic.h"
@@ -43,7 +49,9 @@
 #include "race/course/Terrain.h"
 #include "race/course/Track.h"
 #include "race/session/BeginRaceLayer.h"
+#include "race/session/EndRaceLayer.h"
 #include "race/session/HudLayer.h"
+#include "race/session/PauseMenu.h"
 
 #include <algorithm>
 #include <bit>
@@ -369,6 +377,8 @@ void GameLayer::createScreens(const GameSettings& settings) {
         }
     }
     hud->createWithGameSettings(shown);
+    if (mPlan.endRaceLayer)
+        createEndRaceLayer();
     // Controllers reach a race through the root view controller; without one none is connected.
     if (mViewControllerRef && GameKitManager::sharedInstance()->controllerConnected())
         hud->invisButtons();
@@ -1196,21 +1206,117 @@ void GameLayer::raceIsOver() {
     }
 }
 
+RaceSnapshot GameLayer::takeRaceSnapshot() const {
+    RaceSnapshot snapshot;
+    snapshot.gamemode = mCurrentGameMode;
+    snapshot.coinCollected = mCoinCollected;
+    if (mHero) {
+        snapshot.position = mHero->currentPos();
+        snapshot.killPosition = mHero->currentKillPos();
+        snapshot.coinMultiplier = mHero->coinMultiplier();
+        snapshot.toolMultiplier = mHero->toolMultiplier();
+    }
+    if (mCurrentGameMode != GameSettings::kCareerEvent)
+        return snapshot;
+    snapshot.toolDraw = platform::Random::rand();
+    std::lock_guard lock(GlobalDataManager::careerLock());
+    const Event* event = mCurrentEvent.get();
+    if (!event)
+        return snapshot;
+    snapshot.hasEvent = true;
+    snapshot.eventType = event->eventType();
+    snapshot.prizeForGold = event->prizeForGold();
+    snapshot.eventTrophyBefore = event->getTrophy();
+    const int place = RaceRewards::placeFor(snapshot);
+    snapshot.eventTrophyForPlace = event->getTrophyForPos(place);
+    const EventBundle* bundle = event->eventBundle();
+    if (!bundle)
+        return snapshot;
+    snapshot.hasBundle = true;
+    snapshot.licenseCategory = bundle->licenseCategory();
+    snapshot.bundleGoldPrize = bundle->goldPrize();
+    snapshot.bundleTrophyBefore = bundle->currentTrophy();
+    for (const RefPtr<Event>& other : bundle->events())
+        if (other.get() != event)
+            snapshot.otherEventsLowestTrophy = std::min(snapshot.otherEventsLowestTrophy, other->getTrophy());
+    const GlobalDataManager* data = GlobalDataManager::existingInstance();
+    snapshot.hasNextLicenseBundle = data && data->getLicenseForCategory(snapshot.licenseCategory + 1);
+    return snapshot;
+}
+
 void GameLayer::endGameThread() {
-    // The standings and the player's record of the race; the rewards, the saves and the results screen
-    // come with the end-of-race accounting.
+    // One step on the main thread: the rewards are worked out from a snapshot of the race, every write
+    // (career, boat, HUD, sound, screens) happens here, and only the save leaves for the save queue.
     if (!mHero)
         return;
     Hero& hero = *mHero;
+    WKLSounds::stopBackGroundMusic();
     hero.setIsGazButtonPressed(false);
     forceUpdateRacersPos();
-    int place = hero.currentPos();
+    // The end-race screen takes the place of a begin-race window still open.
+    if (BeginRaceLayer* window = mBeginRaceLayer.get())
+        window->closeLayer();
+    mSnapshot = takeRaceSnapshot();
+    mRewards = RaceRewards::rewardsFor(mSnapshot);
+    mHasRewards = true;
+    const int place = mRewards.place;
+    EndRaceLayer* endRace = mEndRaceLayer.get();
+    std::vector<RefPtr<RozaStats>> newRoza;
+
     if (mCurrentGameMode == GameSettings::kCareerEvent) {
-        if (currentEventType() == Event::kDemolitionType)
-            place = hero.currentKillPos();
+        Event* event = mCurrentEvent.get();
+        EventBundle* bundle = event ? event->eventBundle() : nullptr;
+        if (event && mRewards.unlocksLicenseBundle)
+            event->checkToUnlockLicenseBundle(place);
         hero.setEndGameStatsFor(place);
         hero.submitOtherLeaderboards();
         hero.submitTrackLeaderboards();
+        if (AchievementHandler* achievements = AchievementHandler::sharedInstance()) {
+            achievements->refreshAchievementData(&hero);
+            achievements->updateDeferedAchievements();
+        }
+        if (mRewards.sound != RaceRewards::kNoSound)
+            if (WKLSounds* sounds = WKLSounds::existingInstance())
+                sounds->playSFXWithPitch(1.0f, 0, mRewards.sound, false);
+        {
+            std::lock_guard lock(GlobalDataManager::careerLock());
+            if (event) {
+                event->setBestPos(place);
+                event->save();
+            }
+            if (bundle) {
+                const int delta = bundle->updateTrophy();
+                if (delta != mRewards.trophyDelta)
+                    Log::warning("race: the bundle's trophy moved by %d, the snapshot said %d", delta,
+                                 mRewards.trophyDelta);
+            }
+            if (PilotPlayer* pilot = GlobalDataManager::sharedInstance()->pilotPlayer()) {
+                pilot->addGold(mRewards.totalGold());
+                pilot->addTool(mRewards.toolsWon);
+            }
+            if (bundle)
+                newRoza = EventManager::newlyUnlockedRozaFor(bundle->licenseCategory());
+        }
+        Log::info("race rewards: place %d, %d coins for the place, %d collected, gold %d, tools %d", place,
+                  mRewards.coins, mSnapshot.coinCollected, mRewards.gold, mRewards.toolsWon);
+        if (mRewards.trophy > 0)
+            Log::info("race rewards: trophy %d, +%d gold", mRewards.trophy, mRewards.trophyGold);
+        for (const RefPtr<RozaStats>& roza : newRoza)
+            Log::info("race rewards: new boat %s", roza->rozaInfos().rozaName.c_str());
+        if (endRace)
+            endRace->prepareWithGameRef(this, mRewards.gold, mRewards.toolsWon, mRewards.trophy,
+                                        mRewards.trophyGold, place, true, true, true);
+        // The save reaches the career through the manager only: nothing of this race is touched there.
+        SaveQueue::sharedInstance()->submit("end-of-race save", [] {
+            GlobalDataManager* data = GlobalDataManager::existingInstance();
+            return !data || data->endgameSave();
+        });
+    } else if (mCurrentGameMode == GameSettings::kArcade) {
+        if (PilotPlayer* pilot = GlobalDataManager::sharedInstance()->pilotPlayer())
+            pilot->addGold(mRewards.gold);
+        Log::info("race rewards: place %d, %d coins collected", place, mRewards.gold);
+        if (endRace)
+            endRace->prepareWithGameRef(this, 0, 0, 0, 0, place, true, false, true);
     } else if (mCurrentGameMode == GameSettings::kIntroRace) {
         hero.turnCrazyRotationOn();
         if (HudLayer* hud = mHudLayerRef.get())
@@ -1219,8 +1325,32 @@ void GameLayer::endGameThread() {
                                      VLCallBlock::actionWithBlock([hud] { hud->launchAfterExploConvo(); })}));
     }
     Log::info("race over: place %d, total %s", place, hero.formatTotalTime().c_str());
-    if (mCurrentGameMode == GameSettings::kCareerEvent || mCurrentGameMode == GameSettings::kArcade)
+    if (mCurrentGameMode == GameSettings::kCareerEvent || mCurrentGameMode == GameSettings::kArcade) {
         launchVictoryForPos(place);
+        if (endRace) {
+            endRace->setVisible(true);
+            if (mCurrentGameMode == GameSettings::kCareerEvent)
+                endRace->showResult(kCareerResultsDelay, kCareerTreasureDelay, std::move(newRoza));
+            else
+                endRace->showResult(kArcadeResultsDelay, 0, {});
+        }
+    }
+}
+
+void GameLayer::createEndRaceLayer() {
+    HudLayer* hud = mHudLayerRef.get();
+    if (!hud || mEndRaceLayer)
+        return;
+    EndRaceLayer* layer = EndRaceLayer::node();
+    if (!layer) {
+        Log::error("race: the end-race screen cannot be built");
+        return;
+    }
+    layer->setRaceScenes(hud->raceScenes());
+    layer->setVisible(false);
+    layer->setPosition({static_cast<float>(mScreenW) / 2, static_cast<float>(mScreenH) / 2});
+    hud->addChild(layer, HudLayer::kEndRaceZ);
+    mEndRaceLayer = layer;
 }
 
 void GameLayer::launchVictoryForPos(int place) {
@@ -1429,6 +1559,7 @@ void GameLayer::handleControl(bool pressed, int code) {
         if (pressed) {
             mGazPressedButton = 0;
             touchEndedAt(w, 0, nullptr);
+            PauseMenu::PauseIfYouCanPlz(false);
         }
         return;
     default:

@@ -6,7 +6,9 @@
 #include "race/actors/RaceLayer.h"
 #include "race/course/TerrainHost.h"
 #include "race/course/TileInfos.h"
+#include "race/session/RaceRewards.h"
 #include "race/session/RaceSetupPlan.h"
+#include "race/session/RaceSnapshot.h"
 #include "ui/ControlProtocol.h"
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <vector>
 
 class BeginRaceLayer;
+class EndRaceLayer;
 class Event;
 class ControlProfile;
 class GameObject;
@@ -80,6 +83,10 @@ public:
     // Each opponent sets off this long after the start, at random.
     static constexpr float kMinStartDelay = 0.15f;
     static constexpr float kMaxStartDelay = 0.35f;
+    // The end-race screen: the results after this long, and the treasure window's slide.
+    static constexpr float kCareerResultsDelay = 0.5f;
+    static constexpr float kCareerTreasureDelay = 3.0f;
+    static constexpr float kArcadeResultsDelay = 0.4f;
 
     // Autoreleased; null (with a log line) when the race cannot be built from the current race settings.
     [[nodiscard]] static GameLayer* layerWithHud(HudLayer* hud);
@@ -171,6 +178,15 @@ public:
     void raceIsOver();
     void endGameThread();
     void launchVictoryForPos(int place);
+    // What the end of the race is worked out from, copied now.
+    RaceSnapshot takeRaceSnapshot() const;
+    // The end-race screen over the HUD, hidden until the race ends; once.
+    void createEndRaceLayer();
+    EndRaceLayer* endRaceLayer() const { return mEndRaceLayer.get(); }
+    // The snapshot and the rewards of the race's end, once it has ended.
+    bool hasRewards() const { return mHasRewards; }
+    const RaceSnapshot& snapshot() const { return mSnapshot; }
+    const RaceRewards& rewards() const { return mRewards; }
     // How many times the race ended (1 once it has).
     int gameOverCount() const { return mGameOverCount; }
 
@@ -326,4 +342,8 @@ private:
     int mGazPressedButton = 0;
     RefPtr<ControlProfile> mControlProfile;
     int mGameOverCount = 0;
+    WeakRef<EndRaceLayer> mEndRaceLayer;
+    bool mHasRewards = false;
+    RaceSnapshot mSnapshot;
+    RaceRewards mRewards;
 };

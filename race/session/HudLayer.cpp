@@ -37,6 +37,7 @@
 #include "race/session/GameLayer.h"
 #include "race/session/LightStartLayer.h"
 #include "race/session/MiniMapLayer.h"
+#include "race/session/PauseMenu.h"
 
 #include <charconv>
 #include <cmath>
@@ -307,14 +308,26 @@ void HudLayer::createPauseMenuWith(int mode) {
         mPauseBackLabel = Localization::localized("Main Menu");
         break;
     }
+    mPauseLayer = PauseMenu::menuWithBackScene(mRaceScenes, mPauseBackLabel);
+    if (mPauseLayer) {
+        addChild(mPauseLayer.get(), kPauseMenuZ);
+        mPauseLayer->setCanPause(true);
+        mPauseLayer->setHudLayerRef(this);
+    } else {
+        Log::error("hud: the pause menu cannot be built");
+    }
     VLSprite* normal = spriteOfFrame("pauseButton.png");
     VLSprite* selected = spriteOfFrame("pauseButton.png");
     if (!normal || !selected)
         return;
     selected->setColor({128, 128, 128});
-    // The pause menu answers the press; until the race has one, the press is only logged.
-    VLMenuItemSprite* item = VLMenuItemSprite::itemWithNormalSprite(
-        normal, selected, [](VLMenuItem*) { Log::info("hud: pause pressed"); });
+    WeakRef<HudLayer> self = this;
+    VLMenuItemSprite* item = VLMenuItemSprite::itemWithNormalSprite(normal, selected, [self](VLMenuItem*) {
+        HudLayer* hud = self.get();
+        GameLayer* game = hud ? hud->gameRef() : nullptr;
+        if (hud && hud->mPauseLayer && game)
+            hud->mPauseLayer->onPauseButton(game, game->isGameStarted());
+    });
     if (!item)
         return;
     item->setPosition(mLayout.pauseButton);

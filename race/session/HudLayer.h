@@ -15,6 +15,7 @@
 #include "race/session/HudLayout.h"
 #include "race/session/LightStartLayer.h"
 #include "race/session/MiniMapLayer.h"
+#include "race/session/RaceScenes.h"
 
 #include <array>
 #include <string>
@@ -23,6 +24,7 @@ class ConversationLauncher;
 class GameLayer;
 class Hero;
 class License;
+class PauseMenu;
 
 // The race's heads-up layer, over the race layer: the on-screen throttle, gun and pause buttons, the speed
 // and ammunition gauges, the boost icons, the time, lap, speed and best-time labels, the start lights, the
@@ -38,6 +40,7 @@ public:
     static constexpr int kWeatherZ = -100;
     // The begin-race window, the lights and the mini-map stand at this z on the HUD.
     static constexpr int kWindowZ = 2;
+    static constexpr int kEndRaceZ = 5;
     static constexpr int kPauseMenuZ = 10;
     static constexpr float kTickInterval = 0.1f;
     static constexpr float kLicenseTickInterval = 1.0f / 60;
@@ -88,6 +91,11 @@ public:
     // The race this HUD shows; not owned.
     void setGameRef(GameLayer* game);
     GameLayer* gameRef() const;
+
+    // Where the pause menu and the end-race screen lead; set before the HUD is built (the standard ones
+    // otherwise).
+    void setRaceScenes(RaceScenes scenes) { mRaceScenes = std::move(scenes); }
+    const RaceScenes& raceScenes() const { return mRaceScenes; }
 
     // Builds the HUD of the race settings' mode once; a second call changes nothing.
     virtual void createWithGameSettings(const GameSettings& settings);
@@ -210,6 +218,7 @@ public:
     VLSprite* damageMiniIcon() const { return mDamageMiniIcon.get(); }
     VLSprite* magnetMiniIcon() const { return mMagnetMiniIcon.get(); }
     VLMenuItem* pauseButton() const { return mPauseButton.get(); }
+    PauseMenu* pauseLayer() const { return mPauseLayer.get(); }
     VLMenu* menu() const { return mMenu.get(); }
     bool hasSecondaryGauge() const { return mAmmoGaugeB[0] != nullptr; }
 
@@ -241,6 +250,8 @@ private:
     RefPtr<VLSprite> mGunButton;
     RefPtr<VLSprite> mGunButton2;
     RefPtr<VLMenuItem> mPauseButton;
+    RefPtr<PauseMenu> mPauseLayer;
+    RaceScenes mRaceScenes = RaceScenes::standard();
     RefPtr<VLMenu> mMenu;
     RefPtr<VLSpriteBatchNode> mHudBatch;
     RefPtr<VLLabelBMFont> mLabelLap;

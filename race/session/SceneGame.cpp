@@ -15,7 +15,12 @@
 using platform::Log;
 
 SceneGame* SceneGame::scene() {
+    return scene(RaceScenes::standard());
+}
+
+SceneGame* SceneGame::scene(RaceScenes scenes) {
     auto* scene = newAutoreleased<SceneGame>();
+    scene->mScenes = std::move(scenes);
     return scene->init() ? scene : nullptr;
 }
 
@@ -42,6 +47,7 @@ bool SceneGame::load() {
     mHudLayer = HudLayer::node();
     if (!mHudLayer)
         return false;
+    mHudLayer->setRaceScenes(mScenes);
     mGameLayer = GameLayer::layerWithHud(mHudLayer.get());
     if (!mGameLayer) {
         Log::error("SceneGame: no race to show");

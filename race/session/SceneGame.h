@@ -2,6 +2,7 @@
 
 #include "engine/nodes/VLScene.h"
 #include "platform/RefPtr.h"
+#include "race/session/RaceScenes.h"
 
 class GameLayer;
 class HudLayer;
@@ -13,6 +14,8 @@ public:
     // Autoreleased; null (with a log line) when the race cannot be built, so that nothing runs a
     // half-built race.
     [[nodiscard]] static SceneGame* scene();
+    // The same, with where its pause menu and end-race screen lead.
+    [[nodiscard]] static SceneGame* scene(RaceScenes scenes);
 
     SceneGame();
     ~SceneGame() override;
@@ -32,4 +35,5 @@ public:
 private:
     RefPtr<GameLayer> mGameLayer;
     RefPtr<HudLayer> mHudLayer;
+    RaceScenes mScenes = RaceScenes::standard();
 };

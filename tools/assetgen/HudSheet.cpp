@@ -236,6 +236,120 @@ PixelCanvas largeTrophy(Color metal, Color shine) {
     return c;
 }
 
+// The end-race screen's gold: a coin with a rim, a shine and a stamped crown line.
+PixelCanvas coinIcon() {
+    PixelCanvas c(17, 17);
+    c.fillCircle(8, 8, 8, Color::hex(0xb8862c));
+    c.fillCircle(8, 8, 6, kYellow);
+    c.fillRect(6, 5, 5, 7, Color::hex(0xe0b020));
+    c.vline(8, 4, 12, Color::hex(0xb8862c));
+    c.set(5, 4, kWhite);
+    c.set(4, 5, kWhite);
+    c.outline(kInk);
+    return c;
+}
+
+// Tools: a spanner laid across from bottom left to top right.
+PixelCanvas toolIcon() {
+    PixelCanvas c(17, 17);
+    const Color steel = Color::hex(0xb4b2c6);
+    for (int t = -1; t <= 1; ++t)
+        c.line({3 + t, 13}, {12 + t, 4}, steel);
+    c.fillCircle(12, 4, 3, steel);
+    c.fillRect(12, 1, 2, 3, Palette::kClear);
+    c.set(12, 3, Palette::kClear);
+    c.fillCircle(3, 13, 2, steel);
+    c.set(10, 6, kWhite);
+    c.set(6, 10, kWhite);
+    c.outline(kInk);
+    return c;
+}
+
+// Back to the races: a chequered flag on its pole.
+PixelCanvas racesIcon() {
+    PixelCanvas c(27, 25);
+    c.fillRect(3, 1, 2, 23, Palette::kWood);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 5; ++col) {
+            const Color square = (row + col) % 2 == 0 ? kWhite : kInk;
+            const int wave = col % 2;
+            c.fillRect(5 + col * 4, 2 + row * 3 + wave, 4, 3, square);
+        }
+    c.outline(kInk);
+    return c;
+}
+
+// Race again: an arrow going round.
+PixelCanvas restartIcon() {
+    PixelCanvas c(25, 25);
+    for (int r = 8; r <= 10; ++r)
+        for (int a = 0; a < 300; a += 2) {
+            const double rad = (a + 70) * std::numbers::pi / 180;
+            c.set(12 + static_cast<int>(std::lround(r * std::cos(rad))),
+                  12 - static_cast<int>(std::lround(r * std::sin(rad))), kWhite);
+        }
+    const PixelCanvas::Point head[] = {{14, 0}, {21, 6}, {13, 9}};
+    c.fillPolygon(head, kWhite);
+    c.outline(kInk);
+    return c;
+}
+
+// The shop: a bag with a coin on it.
+PixelCanvas shopIcon() {
+    PixelCanvas c(25, 25);
+    const Color bag = Color::hex(0xd6a86a);
+    c.strokeEllipse(12, 6, 4, 4, Palette::kWood);
+    c.strokeEllipse(12, 6, 3, 4, Palette::kWood);
+    c.fillRect(4, 8, 17, 15, bag);
+    c.fillRect(5, 22, 15, 2, bag);
+    c.hline(4, 20, 8, Color::hex(0x8c6a3a));
+    c.fillCircle(12, 15, 4, Color::hex(0xb8862c));
+    c.fillCircle(12, 15, 3, kYellow);
+    c.vline(12, 13, 17, Color::hex(0xb8862c));
+    c.outline(kInk);
+    return c;
+}
+
+// The treasure chest, closed or open with its gold showing; the coins spring from its mouth.
+PixelCanvas treasureChest(bool open) {
+    PixelCanvas c(60, 52);
+    const Color wood = Color::hex(0x9a5b34);
+    const Color woodDark = Color::hex(0x6b3a22);
+    const Color band = Color::hex(0xe0b020);
+    // The body.
+    c.fillRect(4, 24, 52, 26, wood);
+    for (int y = 29; y < 50; y += 6)
+        c.hline(5, 54, y, woodDark);
+    c.fillRect(4, 24, 4, 26, band);
+    c.fillRect(52, 24, 4, 26, band);
+    c.hline(4, 55, 24, band);
+    c.hline(4, 55, 49, band);
+    if (open) {
+        // The lid thrown back, showing its dark inside, and the gold heaped in the mouth.
+        c.fillRect(6, 2, 48, 14, woodDark);
+        c.fillRect(6, 2, 4, 14, band);
+        c.fillRect(50, 2, 4, 14, band);
+        c.hline(6, 53, 2, band);
+        c.fillRect(8, 16, 44, 9, Palette::kShadow);
+        c.fillEllipse(30, 22, 22, 6, kYellow);
+        for (const auto& [x, y] : {std::pair{14, 20}, {22, 18}, {31, 17}, {40, 19}, {46, 21}, {26, 22}})
+            c.fillEllipse(x, y, 2, 2, Color::hex(0xfff8dc));
+        c.fillRect(26, 26, 8, 8, band);
+        c.fillRect(29, 29, 2, 3, kInk);
+    } else {
+        // The rounded lid and the lock.
+        c.fillRect(4, 12, 52, 13, wood);
+        c.fillEllipse(30, 12, 26, 8, wood);
+        c.fillRect(4, 12, 4, 13, band);
+        c.fillRect(52, 12, 4, 13, band);
+        c.hline(6, 53, 18, woodDark);
+        c.fillRect(26, 20, 8, 10, band);
+        c.fillRect(29, 24, 2, 3, kInk);
+    }
+    c.outline(kInk);
+    return c;
+}
+
 } // namespace
 
 PixelCanvas HudSheet::square() {
@@ -276,6 +390,13 @@ void HudSheet::addFrames(SpriteSheetPacker& sheet) {
     sheet.add("large_bronze_trophy.png", largeTrophy(Color::hex(0xcd7f32), Color::hex(0xf0b070)));
     sheet.add("large_silver_trophy.png", largeTrophy(Color::hex(0xb4b2c6), kWhite));
     sheet.add("large_gold_trophy.png", largeTrophy(Color::hex(0xe0b020), Color::hex(0xfff8dc)));
+    sheet.add("coin1.png", coinIcon());
+    sheet.add("tool.png", toolIcon());
+    sheet.add("racesButtonIcon.png", racesIcon());
+    sheet.add("restartButtonIcon.png", restartIcon());
+    sheet.add("shopButtonIcon.png", shopIcon());
+    sheet.add("treasureChestClosed.png", treasureChest(false));
+    sheet.add("treasureChestOpen.png", treasureChest(true));
 }
 
 void HudSheet::write(BundleWriter& bundle) {

@@ -198,7 +198,9 @@ VLScene* RaceLabLayer::scene() {
         ProfileSettings::sharedInstance()->setGame(race.mode, chosen.laps, chosen.opponents, chosen.track,
                                                    RozaStats::createRozaStatsFromType(chosen.roza), nullptr,
                                                    "", nullptr, race.guns);
-    SceneGame* scene = SceneGame::scene();
+    // Leaving goes to the title menu; restart and retry build this scene again, with this layer over it.
+    SceneGame* scene =
+        SceneGame::scene({[] { return AppDelegate::mainMenuScene(); }, [] { return RaceLabLayer::scene(); }});
     if (!scene)
         return nullptr;
     auto* layer = newAutoreleased<RaceLabLayer>();
@@ -308,8 +310,12 @@ void RaceLabLayer::update(float) {
         Log::info("race: fire %s at frame %ld, %d rounds", gun->triggerHeld() ? "held" : "released", mFrames,
                   gun->ammo());
     }
-    if (mAutopilot)
+    if (mAutopilot) {
+        // A player closes the begin-race window with the first press; the driver presses nothing there.
+        if (BeginRaceLayer* window = mRace->beginRaceLayer(); window && !window->isClosing())
+            window->closeLayer();
         mAutopilot->drive();
+    }
     if (hero->isGazButtonPressed() != mThrottle) {
         mThrottle = hero->isGazButtonPressed();
         Log::info("race: throttle %s at frame %ld", mThrottle ? "held" : "released", mFrames);

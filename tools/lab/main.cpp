@@ -17,6 +17,7 @@
 #include "menus/front/SceneMainMenu.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/LaunchOptions.h"
+#include "race/session/PauseMenu.h"
 #include "tools/lab/LabCloud.h"
 #include "tools/lab/LabDump.h"
 #include "tools/lab/LabScene.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
 
     // The screens above the shell answer its questions, as in the game.
     AppDelegate::setMainMenuScene(&SceneMainMenu::scene);
+    AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
     GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
     platform::DeviceProfile::setCurrent(options.device);
     if (profile)

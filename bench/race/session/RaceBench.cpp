@@ -18,6 +18,7 @@
 #include "bench/support/CountingAllocator.h"
 #include "career/EquipmentItem.h"
 #include "career/GameSettings.h"
+#include "career/GlobalDataManager.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
 #include "engine/nodes/VLParticleBatchNode.h"
@@ -30,6 +31,7 @@
 #include "race/actors/Roza.h"
 #include "race/actors/RozaGun.h"
 #include "race/actors/Ship.h"
+#include "race/session/EndRaceLayer.h"
 #include "race/session/GameLayer.h"
 #include "race/session/HudLayer.h"
 #include "race/session/MiniMapLayer.h"
@@ -46,13 +48,14 @@ constexpr float kFrame = 1.0f / 60;
 // An arcade race of 20 opponents, its boats floating on the water before the start.
 class Race : public RetinaStage {
 public:
-    explicit Race(benchmark::State& state, int track = 4) : RetinaStage(state) {
+    explicit Race(benchmark::State& state, int track = 4, int mode = GameSettings::kArcade)
+        : RetinaStage(state) {
         if (!RetinaStage::ready())
             return;
         platform::Random::srand(1);
         // The player's boat plays its engine through the catalogue's audio engine.
         WKLSounds::sharedInstance();
-        ProfileSettings::sharedInstance()->setGame(3, 3, 20, track, RozaStats::createRozaStatsFromType(23),
+        ProfileSettings::sharedInstance()->setGame(mode, 3, 20, track, RozaStats::createRozaStatsFromType(23),
                                                    nullptr, "", nullptr, true);
         _hud = HudLayer::node();
         _layer = GameLayer::layerWithHud(_hud.get());
@@ -412,5 +415,45 @@ void BM_InitAIOnTheLongestCourse(benchmark::State& state) {
         20 * std::ceil(layer.getTerrainLenght() / Opponent::kBumpStep);
 }
 BENCHMARK(BM_InitAIOnTheLongestCourse)->Unit(benchmark::kMillisecond);
+
+// The end of a career race of 20 opponents on the main thread: the standings frozen, the rewards worked out
+// and credited, the sounds and the screens told, the save handed to its queue; then the results window of
+// 21 racers built. A new race for each iteration, built outside the timing. The save itself is the next
+// benchmark's.
+void BM_EndOfRaceStep(benchmark::State& state) {
+    GlobalDataManager::sharedInstance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Race race(state, 4, GameSettings::kCareerEvent);
+            if (!race.ready())
+                return;
+            GameLayer& layer = race.started();
+            EndRaceLayer* screen = layer.endRaceLayer();
+            if (!screen) {
+                state.SkipWithError("the race has no end-race screen");
+                return;
+            }
+            state.ResumeTiming();
+            layer.handleGameOver();
+            screen->createResultWindow();
+            benchmark::DoNotOptimize(screen->resultGrid());
+            state.PauseTiming();
+            if (screen->racers().size() != 21)
+                state.SkipWithError("the results do not list 21 racers");
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EndOfRaceStep)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The end-of-game save the queue runs after a career race, on the calling thread: every archive of the
+// career written to the defaults and the file written.
+void BM_EndOfRaceSave(benchmark::State& state) {
+    GlobalDataManager* data = GlobalDataManager::sharedInstance();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(data->endgameSave());
+}
+BENCHMARK(BM_EndOfRaceSave)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,0 +1,74 @@
+// The save queue: saves run one after another in the order given, off the caller's thread; a failed save is
+// logged, kept and run again before the next one until it reaches the disk.
+#include "career/SaveQueue.h"
+
+#include "platform/DispatchQueue.h"
+#include "platform/RefPtr.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+TEST(SaveQueueTest, SavesRunInOrderOffTheCallersThread) {
+    RefPtr<SaveQueue> queue = RefPtr<SaveQueue>::make();
+    std::mutex lock;
+    std::vector<std::string> order;
+    std::atomic<bool> onCaller{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    for (const char* what : {"first", "second", "third"})
+        queue->submit(what, [&, what] {
+            std::lock_guard guard(lock);
+            order.emplace_back(what);
+            onCaller = onCaller || std::this_thread::get_id() == caller;
+            return true;
+        });
+    queue->waitUntilIdle();
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_FALSE(onCaller);
+    EXPECT_EQ(queue->savesRun(), 3u);
+    EXPECT_EQ(queue->savesSucceeded(), 3u);
+    EXPECT_EQ(queue->pendingRetries(), 0u);
+}
+
+TEST(SaveQueueTest, AFailedSaveIsRetriedAtTheNextSavePoint) {
+    RefPtr<SaveQueue> queue = RefPtr<SaveQueue>::make();
+    std::atomic<bool> diskFull{true};
+    std::atomic<int> endAttempts{0};
+    std::vector<int> writes;
+    std::mutex lock;
+    const auto endOfRace = [&] {
+        ++endAttempts;
+        std::lock_guard guard(lock);
+        if (diskFull)
+            return false;
+        writes.push_back(1);
+        return true;
+    };
+    std::vector<bool> answers;
+    queue->submit("end of race", endOfRace, [&](bool saved) { answers.push_back(saved); });
+    queue->waitUntilIdle();
+    platform::DispatchQueue::main().drain();
+    EXPECT_EQ(answers, (std::vector<bool>{false}));
+    EXPECT_EQ(queue->pendingRetries(), 1u);
+
+    // Still failing: retried once before the next save, and kept once, however often it fails.
+    queue->submit("mid game", [&] { return !diskFull; });
+    queue->waitUntilIdle();
+    EXPECT_EQ(endAttempts.load(), 2);
+    EXPECT_EQ(queue->pendingRetries(), 2u);
+
+    diskFull = false;
+    queue->submit("mid game", [&] {
+        std::lock_guard guard(lock);
+        writes.push_back(2);
+        return true;
+    });
+    queue->waitUntilIdle();
+    EXPECT_EQ(endAttempts.load(), 3);
+    EXPECT_EQ(queue->pendingRetries(), 0u);
+    // The earlier save point reaches the disk before the later one.
+    EXPECT_EQ(writes, (std::vector<int>{1, 2}));
+}

@@ -1,0 +1,508 @@
+// The end of a race on real races: a career event under the computer's driver paid once, as the reward
+// rules say, saved and read back; the end-race screen's order, counters and chest; the pause menu's answers,
+// countdown, leave and restart; and the modes without rewards or without a screen.
+#include "race/session/EndRaceLayer.h"
+
+#include "app/shell/AchievementHandler.h"
+#include "app/shell/GameKitManager.h"
+#include "app/shell/RacerInfo.h"
+#include "app/sounds/WKLSounds.h"
+#include "audio/VAAudioManager.h"
+#include "career/BestTimesDictionary.h"
+#include "career/CareerCoders.h"
+#include "career/CloudUserDefaults.h"
+#include "career/Event.h"
+#include "career/EventBundle.h"
+#include "career/GlobalDataManager.h"
+#include "career/PilotPlayer.h"
+#include "career/ProfileSettings.h"
+#include "career/RozaStats.h"
+#include "career/SaveQueue.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/time/VLScheduler.h"
+#include "engine/nodes/VLAnimationCache.h"
+#include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLMenuItemSprite.h"
+#include "engine/nodes/VLScene.h"
+#include "engine/nodes/VLSprite.h"
+#include "platform/Defaults.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Random.h"
+#include "race/actors/Hero.h"
+#include "race/actors/Ship.h"
+#include "race/course/CourseTestSupport.h"
+#include "race/session/Autopilot.h"
+#include "race/session/GameLayer.h"
+#include "race/session/HudLayer.h"
+#include "race/session/PauseMenu.h"
+#include "race/session/RaceRewards.h"
+#include "race/session/SceneGame.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+// The career's own event of the type with exactly `opponents` pilots, from the bundles the manager holds.
+Event* careerEvent(int type, std::size_t opponents) {
+    for (int category = 0; category <= 3; ++category)
+        if (EventBundle* bundle = GlobalDataManager::sharedInstance()->getEventForCategory(category))
+            for (const RefPtr<Event>& event : bundle->events())
+                if (event->eventType() == type && event->getPilotsArray().size() == opponents)
+                    return event.get();
+    return nullptr;
+}
+
+class EndOfRaceTest : public CourseTest {
+protected:
+    void SetUp() override {
+        WKLSounds::sharedInstance()->playCrowdSfx();
+        VAAudioManager::sharedManager();
+        GameKitManager::sharedInstance();
+        SaveQueue::sharedInstance();
+        VLAnimationCache::sharedAnimationCache();
+        registerCareerCoders();
+        GlobalDataManager* data = GlobalDataManager::sharedInstance();
+        const int rozaClass = RozaStats::createRozaStatsFromType(5)->rozaInfos().rozaClass;
+        for (int track = 0; track <= 25; ++track)
+            data->bestTimesDic()->addBestTime(3, rozaClass, 5, track, 0);
+        // The achievements keep their facts of the last race; the first race's are there before the count.
+        AchievementHandler::sharedInstance()->refreshAchievementData(nullptr);
+        GameKitManager::sharedInstance()->submitOtherLeaderboards();
+        // Each track's board is made on its first score; the race's own come before the count.
+        for (int track = 0; track <= 25; ++track)
+            GameKitManager::sharedInstance()->submitTrackLeaderboards(30, track);
+        CourseTest::SetUp();
+        platform::Random::srand(7);
+    }
+
+    void TearDown() override {
+        SaveQueue::sharedInstance()->waitUntilIdle();
+        // Game Center answers on the main queue.
+        platform::DispatchQueue::main().drain();
+        if (VLDirector::sharedDirector()->isPaused())
+            VLDirector::sharedDirector()->resume();
+        for (const RefPtr<GameLayer>& layer : _races)
+            layer->cleanup();
+        _races.clear();
+        for (const RefPtr<HudLayer>& hud : _huds) {
+            if (hud->isRunning())
+                hud->onExit();
+            hud->cleanup();
+        }
+        _huds.clear();
+        SceneGame::cleanBatchNodes();
+        ProfileSettings::sharedInstance()->resetGameSettings();
+        ProfileSettings::sharedInstance()->resetMenuSettings();
+        CourseTest::TearDown();
+        GlobalDataManager::destroy();
+    }
+
+    // A race of the settings over a running HUD, whose pause menu is the live one.
+    GameLayer* race(int mode, int laps, int opponents, Event* event = nullptr, bool guns = true) {
+        ProfileSettings::sharedInstance()->setGame(mode, laps, opponents, event ? event->trackName() : 4,
+                                                   RozaStats::createRozaStatsFromType(5), nullptr, "", event,
+                                                   guns);
+        RefPtr<HudLayer> hud = RefPtr<HudLayer>::make();
+        EXPECT_TRUE(hud->init());
+        // Where the screens lead, counted: leaving and restarting reach them, and nothing else is built.
+        hud->setRaceScenes({[this] {
+                                ++_backScenes;
+                                return static_cast<VLScene*>(nullptr);
+                            },
+                            [this] {
+                                ++_raceScenes;
+                                return static_cast<VLScene*>(nullptr);
+                            }});
+        GameLayer* layer = GameLayer::layerWithHud(hud.get());
+        EXPECT_TRUE(layer) << "mode " << mode;
+        if (layer)
+            _races.emplace_back(layer);
+        hud->onEnter();
+        hud->onEnterTransitionDidFinish();
+        _huds.push_back(hud);
+        return layer;
+    }
+
+    HudLayer& hud() { return *_huds.back(); }
+
+    static void frame(GameLayer& layer) {
+        layer.update(kDt);
+        VLDirector::sharedDirector()->scheduler()->update(kDt);
+    }
+    static void wait(float seconds) {
+        for (float t = 0; t < seconds; t += kDt)
+            VLDirector::sharedDirector()->scheduler()->update(kDt);
+    }
+
+    // Under the computer's driver to the end; false when the race does not end in time.
+    static bool driveToTheEnd(GameLayer& layer) {
+        RefPtr<Autopilot> pilot = Autopilot::autopilotFor(&layer);
+        for (int i = 0; i < 6000 && !layer.isRaceOver(); ++i) {
+            pilot->drive();
+            frame(layer);
+        }
+        return layer.isRaceOver();
+    }
+
+    std::vector<RefPtr<GameLayer>> _races;
+    std::vector<RefPtr<HudLayer>> _huds;
+    int _backScenes = 0;
+    int _raceScenes = 0;
+};
+
+} // namespace
+
+// A career event of five opponents under the computer's driver: paid exactly once what the rules say for
+// the snapshot, the best place kept, the gold and the places on disk as in memory; the screen lists the
+// racers by time and counts the gold and tools to their totals. The same seed races and pays the same.
+TEST_F(EndOfRaceTest, CareerEventPaysOnceAndSaves) {
+    Event* event = careerEvent(0, 5);
+    ASSERT_TRUE(event);
+    std::vector<std::uint64_t> hashes;
+    std::vector<RaceRewards> paid;
+    for (int run = 0; run < 2; ++run) {
+        platform::Random::srand(21);
+        PilotPlayer* pilot = GlobalDataManager::sharedInstance()->pilotPlayer();
+        ASSERT_TRUE(pilot);
+        const int gold = pilot->currentGold();
+        const int tools = pilot->currentTool();
+        const std::uint64_t savesBefore = SaveQueue::sharedInstance()->savesRun();
+        // Without guns: the first explosion of the process would fill the engine's caches inside the test.
+        GameLayer* layer = race(2, 1, 5, event, false);
+        ASSERT_TRUE(layer);
+        ASSERT_TRUE(driveToTheEnd(*layer));
+        ASSERT_TRUE(layer->hasRewards());
+        const RaceRewards rewards = layer->rewards();
+        EXPECT_EQ(rewards, RaceRewards::rewardsFor(layer->snapshot()));
+        EXPECT_GE(rewards.place, 1);
+        // Nothing more is paid however long the screen stays, and a second end changes nothing.
+        layer->handleGameOver();
+        EXPECT_EQ(layer->gameOverCount(), 1);
+        EndRaceLayer* screen = layer->endRaceLayer();
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(screen->visible());
+        wait(12);
+        EXPECT_EQ(pilot->currentGold(), gold + rewards.totalGold());
+        EXPECT_EQ(pilot->currentTool(), tools + rewards.toolsWon);
+        EXPECT_LE(event->posBest(), rewards.place);
+        EXPECT_GE(event->posBest(), 1);
+
+        // By time, fastest first, the player among them.
+        ASSERT_EQ(screen->racers().size(), 6u);
+        EXPECT_TRUE(std::is_sorted(screen->racers().begin(), screen->racers().end(),
+                                   [](const RefPtr<Ship>& a, const RefPtr<Ship>& b) {
+                                       return a->timeAtEndOfRace() < b->timeAtEndOfRace();
+                                   }));
+        EXPECT_TRUE(screen->showsAdditionalInfos());
+        EXPECT_EQ(screen->currentCoins(), rewards.totalGold());
+        EXPECT_EQ(screen->currentTool(), rewards.toolsWon);
+        EXPECT_TRUE(screen->hasCountedTools());
+        EXPECT_TRUE(screen->exitButton()->visible() && screen->retryButton()->visible() &&
+                    screen->shopButton()->visible());
+
+        SaveQueue::sharedInstance()->waitUntilIdle();
+        EXPECT_EQ(SaveQueue::sharedInstance()->savesRun(), savesBefore + 1) << "one save";
+        EXPECT_EQ(SaveQueue::sharedInstance()->pendingRetries(), 0u);
+        hashes.push_back(layer->stateHash());
+        paid.push_back(rewards);
+
+        // The save on disk: the file read afresh holds the gold and the events' places as they are now.
+        const platform::Defaults disk(platform::Defaults::standard().path());
+        for (const char* key : {PilotPlayer::kGoldKey, GlobalDataManager::kEventInfosKey}) {
+            const std::string stored = CloudUserDefaults::mirroredKey(key);
+            EXPECT_FALSE(disk.object(stored).isNull()) << key;
+            EXPECT_EQ(disk.object(stored), platform::Defaults::standard().object(stored)) << key;
+        }
+        hud().onExit();
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+    EXPECT_EQ(paid[0].place, paid[1].place);
+    EXPECT_EQ(paid[0].gold, paid[1].gold);
+    EXPECT_EQ(paid[0].toolsWon, paid[1].toolsWon);
+}
+
+// Once the finish line is crossed nothing pauses, saves beside the end or frees the race under it: the
+// shell's and the controller's pause get NO, the pause button opens nothing, and a retry and a leave pressed
+// in the next frame leave one save, which touches nothing of the race.
+TEST_F(EndOfRaceTest, NothingPausesOrSavesTwiceAfterTheFinish) {
+    GameLayer* layer = race(2, 1, 0, careerEvent(0, 5));
+    ASSERT_TRUE(layer);
+    PauseMenu* menu = hud().pauseLayer();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(PauseMenu::liveInstance(), menu);
+    const std::uint64_t savesBefore = SaveQueue::sharedInstance()->savesRun();
+    layer->handleControl(true, 2);
+    layer->handleGameOver();
+    ASSERT_TRUE(layer->isRaceOver());
+    EXPECT_FALSE(PauseMenu::PauseIfYouCanPlz(false));
+    EXPECT_FALSE(PauseMenu::PauseIfYouCanPlz(true));
+    hud().pauseButton()->activate();
+    EXPECT_FALSE(menu->visible());
+    EXPECT_FALSE(VLDirector::sharedDirector()->isPaused());
+    frame(*layer);
+    layer->endRaceLayer()->onRetryButton();
+    layer->endRaceLayer()->onExitButton();
+    EXPECT_EQ(_raceScenes, 1);
+    // The race and its screens go at once; the save still runs.
+    hud().onExit();
+    layer->cleanup();
+    hud().cleanup();
+    _races.clear();
+    _huds.clear();
+    SaveQueue::sharedInstance()->waitUntilIdle();
+    EXPECT_EQ(SaveQueue::sharedInstance()->savesRun(), savesBefore + 1);
+}
+
+// The pause menu answers NO without a live menu and before the start, pauses a running race, resumes through
+// "2" and "1" half a second apart while the director's frames go on (with the director still paused), and a
+// second resume meanwhile does nothing. Leave saves the mid-game state; restart saves nothing.
+TEST_F(EndOfRaceTest, PauseMenu) {
+    EXPECT_FALSE(PauseMenu::PauseIfYouCanPlz(false)) << "no live menu";
+    GameLayer* layer = race(3, 3, 0);
+    ASSERT_TRUE(layer);
+    PauseMenu* menu = hud().pauseLayer();
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(PauseMenu::PauseIfYouCanPlz(false)) << "before the start";
+    EXPECT_FALSE(menu->visible());
+    // The HUD's button before the start resumes at once.
+    hud().pauseButton()->activate();
+    EXPECT_TRUE(menu->visible());
+    EXPECT_FALSE(menu->hasRestartCountDown());
+    menu->resumeButton()->activate();
+    EXPECT_FALSE(menu->visible());
+    EXPECT_FALSE(VLDirector::sharedDirector()->isPaused());
+
+    layer->handleControl(true, 16);
+    layer->handleControl(false, 16);
+    while (!layer->isRaceStarted())
+        frame(*layer);
+    layer->handleControl(true, 1024);
+    EXPECT_TRUE(menu->visible()) << "the controller's pause";
+    EXPECT_TRUE(VLDirector::sharedDirector()->isPaused());
+    EXPECT_FALSE(PauseMenu::PauseIfYouCanPlz(false));
+    EXPECT_TRUE(menu->visible());
+
+    // The controller's pause again resumes through the countdown.
+    const std::uint32_t framesBefore = VLDirector::sharedDirector()->totalFrames();
+    EXPECT_FALSE(PauseMenu::PauseIfYouCanPlz(true));
+    EXPECT_TRUE(menu->isResuming());
+    std::vector<std::pair<int, std::string>> shown;
+    for (int i = 0; i < 90 && menu->isResuming(); ++i) {
+        const std::string text = menu->countdownText();
+        if (shown.empty() || shown.back().second != text)
+            shown.emplace_back(i, text);
+        EXPECT_TRUE(VLDirector::sharedDirector()->isPaused());
+        menu->onPlayButton(); // a second resume does nothing
+        VLDirector::sharedDirector()->stepFrame(kDt);
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].second, "2");
+    EXPECT_EQ(shown[1].second, "1");
+    EXPECT_NEAR((shown[1].first - shown[0].first) * kDt, PauseMenu::kCountdownStep, 2 * kDt);
+    EXPECT_FALSE(menu->isResuming());
+    EXPECT_FALSE(menu->visible());
+    EXPECT_FALSE(VLDirector::sharedDirector()->isPaused());
+    EXPECT_GE(VLDirector::sharedDirector()->totalFrames() - framesBefore, 59u) << "every step drawn";
+
+    // Restart: no save; leave: the mid-game save.
+    const std::uint64_t saves = SaveQueue::sharedInstance()->savesRun();
+    EXPECT_TRUE(PauseMenu::PauseIfYouCanPlz(false));
+    menu->restartButton()->activate();
+    EXPECT_EQ(_raceScenes, 1);
+    SaveQueue::sharedInstance()->waitUntilIdle();
+    EXPECT_EQ(SaveQueue::sharedInstance()->savesRun(), saves);
+    GameLayer* second = race(3, 3, 0);
+    ASSERT_TRUE(second);
+    second->handleControl(true, 16);
+    second->handleControl(false, 16);
+    while (!second->isRaceStarted())
+        frame(*second);
+    PauseMenu* other = hud().pauseLayer();
+    EXPECT_EQ(PauseMenu::liveInstance(), other);
+    EXPECT_TRUE(PauseMenu::PauseIfYouCanPlz(false));
+    other->leaveButton()->activate();
+    EXPECT_EQ(_backScenes, 1);
+    SaveQueue::sharedInstance()->waitUntilIdle();
+    EXPECT_EQ(SaveQueue::sharedInstance()->savesRun(), saves + 1);
+    EXPECT_FALSE(VLDirector::sharedDirector()->isPaused());
+}
+
+// The modes whose end has no event, no screen or no HUD end without reaching one: an arcade race shows
+// only the results with exit and retry, a career race without an event pays the collected coins alone,
+// and the intro race shows nothing.
+TEST_F(EndOfRaceTest, EndsWithoutEventScreenOrTreasure) {
+    PilotPlayer* pilot = GlobalDataManager::sharedInstance()->pilotPlayer();
+    const int gold = pilot->currentGold();
+    GameLayer* arcade = race(3, 1, 2);
+    ASSERT_TRUE(arcade);
+    arcade->addCoin(9);
+    arcade->handleGameOver();
+    EXPECT_EQ(pilot->currentGold(), gold + 9);
+    wait(3);
+    EndRaceLayer* screen = arcade->endRaceLayer();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->resultsWindow());
+    EXPECT_FALSE(screen->treasureWindow());
+    EXPECT_TRUE(screen->exitButton()->visible());
+    EXPECT_TRUE(screen->retryButton()->visible());
+    EXPECT_FALSE(screen->shopButton()->visible());
+    // Swiping left stops at 0: there is no treasure window.
+    const CGPoint start = screen->swipeMenu()->position();
+    screen->touchBeganAt({400, 20});
+    screen->touchMovedTo({200, 20});
+    EXPECT_FLOAT_EQ(screen->swipeMenu()->position().x, std::min(0.0f, start.x));
+    screen->touchEnded();
+
+    GameLayer* noEvent = race(2, 1, 0, nullptr);
+    ASSERT_TRUE(noEvent);
+    noEvent->addCoin(4);
+    const int before = pilot->currentGold();
+    noEvent->handleGameOver();
+    EXPECT_EQ(noEvent->rewards().coins, 0);
+    EXPECT_EQ(noEvent->rewards().trophyGold, 0);
+    EXPECT_EQ(pilot->currentGold(), before + noEvent->rewards().gold);
+    wait(8);
+
+    GameLayer* intro = race(6, 1, 0);
+    ASSERT_TRUE(intro);
+    const int introBefore = pilot->currentGold();
+    intro->handleGameOver();
+    EXPECT_EQ(intro->endRaceLayer(), nullptr);
+    EXPECT_EQ(pilot->currentGold(), introBefore);
+    wait(3.5f);
+}
+
+// The treasure counters: 999 coins step 1, 2, 3...; 1000 start at 2 and 5000 at 10; 150 tools at 1 and
+// 1000 at 5. The tools follow the coins; a trophy's gold is counted after them; the chest's coins are gone
+// 2.0 s after their start and the step stops once the last one's clock reaches 3.0 s.
+TEST_F(EndOfRaceTest, TreasureCountsAndChest) {
+    struct Increment {
+        int amount, coins, tools;
+    };
+    for (const Increment& c : {Increment{999, 1, 4}, {1000, 2, 5}, {5000, 10, 25}, {150, 1, 1}, {0, 1, 1}}) {
+        EXPECT_EQ(EndRaceLayer::coinIncrementFor(c.amount), c.coins) << c.amount;
+        EXPECT_EQ(EndRaceLayer::toolIncrementFor(c.amount), c.tools) << c.amount;
+    }
+    EXPECT_EQ(EndRaceLayer::chestCoinOpacity(1.5f), 255);
+    EXPECT_EQ(EndRaceLayer::chestCoinOpacity(1.75f), 127);
+    EXPECT_EQ(EndRaceLayer::chestCoinOpacity(2.0f), 0);
+    EXPECT_EQ(EndRaceLayer::chestCoinOpacity(2.5f), 0);
+
+    HudLayer::preloadTextures();
+    HudLayer::loadAnimations();
+    RefPtr<EndRaceLayer> screen = EndRaceLayer::node();
+    ASSERT_TRUE(screen);
+    screen->prepareWithGameRef(nullptr, 999, 1000, 3, 100, 1, true, true, true);
+    screen->onEnter();
+    ASSERT_TRUE(screen->createTreasureWindow());
+    EXPECT_EQ(screen->rewardLineCount(), 1u) << "the trophy's line";
+    screen->startCountCoins();
+    std::vector<int> coins;
+    for (int i = 0; i < 6 && coins.size() < 4; ++i) {
+        VLDirector::sharedDirector()->scheduler()->update(EndRaceLayer::kCoinTick);
+        if (screen->currentCoins() > 0)
+            coins.push_back(screen->currentCoins());
+    }
+    EXPECT_EQ(coins, (std::vector<int>{1, 3, 6, 10}));
+    // The chest: each coin is hidden while its clock is negative, gone at 2.0 s.
+    ASSERT_EQ(screen->chestCoins().size(), 20u);
+    int ticks = 0;
+    while (screen->isChestRunning() && ticks < 400) {
+        VLDirector::sharedDirector()->scheduler()->update(EndRaceLayer::kChestTick);
+        ++ticks;
+        for (int i = 0; i < 20; ++i)
+            if (screen->chestCoinTime(i) >= 2.0f + 1e-4f) {
+                EXPECT_EQ(screen->chestCoins()[std::size_t(i)]->opacity(), 0) << i;
+            }
+    }
+    EXPECT_FALSE(screen->isChestRunning());
+    float latest = 0;
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_GE(screen->chestCoinTime(i), EndRaceLayer::kChestCoinsStop - 1e-4f);
+        latest = std::min(latest == 0 ? 99.0f : latest, screen->chestCoinTime(i));
+    }
+    EXPECT_LT(latest, EndRaceLayer::kChestCoinsStop + EndRaceLayer::kChestTick + 1e-3f);
+    // The rest of the coins, then the tools from 5, then the trophy's gold on top.
+    for (int i = 0; i < 600 && screen->currentTool() < 1000; ++i)
+        VLDirector::sharedDirector()->scheduler()->update(EndRaceLayer::kToolTick);
+    EXPECT_TRUE(screen->hasCountedTools());
+    EXPECT_EQ(screen->currentTool(), 1000);
+    EXPECT_EQ(screen->coinGained(), 1099);
+    for (int i = 0; i < 200 && screen->currentCoins() < 1099; ++i)
+        VLDirector::sharedDirector()->scheduler()->update(EndRaceLayer::kCoinTick);
+    EXPECT_EQ(screen->currentCoins(), 1099);
+    screen->onExit();
+    screen->cleanup();
+}
+
+TEST_F(EndOfRaceTest, ScreenRules) {
+    // The player's row in view: a list that fits sits at 0, a long one opens at the player's row.
+    struct Row {
+        int hero, count;
+        float gridHeight, clipHeight, y;
+    };
+    for (const Row& r : {Row{1, 5, 125, 124, 0}, Row{5, 5, 125, 124, 0}, Row{1, 21, 525, 149, -375},
+                         Row{21, 21, 525, 149, 0}, Row{10, 21, 525, 149, -275}, Row{8, 8, 200, 149, 0}}) {
+        EXPECT_FLOAT_EQ(
+            EndRaceLayer::gridPositionToShowHero(r.hero, r.count, 25, r.clipHeight, r.gridHeight, 1), r.y)
+            << r.hero << " of " << r.count;
+    }
+    // The championship's conversation: category 0 lost in 4th asks for 28 only while neither 28 nor 29 was
+    // played; a win asks for its own unless played.
+    using C = EndRaceLayer::Convo;
+    struct Convo {
+        int category, place;
+        bool winDone, loseDone;
+        C convo;
+    };
+    for (const Convo& c : {Convo{0, 4, false, false, C::Lose},
+                           {0, 4, true, false, C::None},
+                           {0, 4, false, true, C::None},
+                           {0, 3, false, false, C::Win},
+                           {0, 3, true, false, C::None},
+                           {1, 2, false, false, C::Win},
+                           {1, 3, false, false, C::Lose},
+                           {2, 1, false, true, C::Win},
+                           {2, 2, false, false, C::Lose},
+                           {3, 1, false, false, C::Win},
+                           {4, 1, false, false, C::None},
+                           {-1, 1, false, false, C::None}})
+        EXPECT_EQ(EndRaceLayer::championConvoFor(c.category, c.place, c.winDone, c.loseDone), c.convo)
+            << c.category << " " << c.place;
+}
+
+// The results order per event type, on the racers of a finished race with their places, kills and times
+// set apart from one another.
+TEST_F(EndOfRaceTest, ResultOrderPerEventType) {
+    GameLayer* layer = race(3, 1, 4);
+    ASSERT_TRUE(layer);
+    layer->handleGameOver();
+    std::vector<RefPtr<Ship>> racers = layer->getArrayOfRacers();
+    ASSERT_EQ(racers.size(), 5u);
+    for (std::size_t i = 0; i < racers.size(); ++i) {
+        racers[i]->setRacePosition(static_cast<int>(5 - i));
+        for (std::size_t k = 0; k < i; ++k)
+            racers[i]->setKillCount(racers[i]->killCount() + 1);
+    }
+    bool stats = false;
+    const auto byPos = EndRaceLayer::orderedRacers(racers, Event::kEliminationsType, stats);
+    EXPECT_FALSE(stats);
+    EXPECT_EQ(byPos.front(), racers.back());
+    const auto byKills = EndRaceLayer::orderedRacers(racers, Event::kDemolitionType, stats);
+    EXPECT_TRUE(stats);
+    EXPECT_EQ(byKills.front(), racers.back()) << "the best killer first";
+    const auto byTime = EndRaceLayer::orderedRacers(racers, -1, stats);
+    EXPECT_TRUE(stats);
+    EXPECT_TRUE(
+        std::is_sorted(byTime.begin(), byTime.end(), [](const RefPtr<Ship>& a, const RefPtr<Ship>& b) {
+            return a->timeAtEndOfRace() < b->timeAtEndOfRace();
+        }));
+    std::vector<RacerInfo*> infos;
+    for (const RefPtr<Ship>& r : racers)
+        infos.push_back(r.get());
+    EXPECT_EQ(EndRaceLayer::getHeroPosInArray(infos), 1);
+    EXPECT_EQ(EndRaceLayer::getHeroPosInArray(std::span<RacerInfo* const>(infos).subspan(1)), 5);
+    EXPECT_EQ(EndRaceLayer::getHeroPosInArray({}), 1);
+}
