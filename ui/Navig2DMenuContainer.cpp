@@ -1,5 +1,7 @@
 #include "ui/Navig2DMenuContainer.h"
 
+#include "app/shell/ControlEvent.h"
+
 #include "engine/actions/VLEaseBack.h"
 #include "engine/actions/VLScaleTo.h"
 #include "engine/actions/VLSequence.h"
@@ -126,6 +128,28 @@ void Navig2DMenuContainer::moveUpAndColor() {
 
 void Navig2DMenuContainer::moveDownAndColor() {
     moveAndColor([this] { moveDown(); });
+}
+
+bool Navig2DMenuContainer::pressControl(int code) {
+    switch (code) {
+    case ControlEvent::kUp:
+        moveUpAndColor();
+        return true;
+    case ControlEvent::kRight:
+        moveRightAndColor();
+        return true;
+    case ControlEvent::kDown:
+        moveDownAndColor();
+        return true;
+    case ControlEvent::kLeft:
+        moveLeftAndColor();
+        return true;
+    case ControlEvent::kA:
+        activate();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void Navig2DMenuContainer::activate() {

@@ -56,6 +56,9 @@ public:
 
     // Activates the current item when it is a menu item; an image item only while its normal image shows.
     void activate();
+    // A controller press on the grid: up, right, down and left move the selection with its highlight, A
+    // activates it. False for any other code, which is the screen's own.
+    bool pressControl(int code);
 
     // Highlights the item (a window's corners white, then a pulse) or takes a window's highlight away.
     void colorCorners(VLNode* item, bool on);

@@ -867,31 +867,10 @@ void EndRaceLayer::setupControllerForLayer() {
 }
 
 void EndRaceLayer::handleControl(bool pressed, int code) {
-    if (!pressed || !mNavigButton)
+    if (!pressed || !mNavigButton || mNavigButton->pressControl(code))
         return;
-    switch (code) {
-    case ControlEvent::kUp:
-        mNavigButton->moveUpAndColor();
-        return;
-    case ControlEvent::kRight:
-        mNavigButton->moveRightAndColor();
-        return;
-    case ControlEvent::kDown:
-        mNavigButton->moveDownAndColor();
-        return;
-    case ControlEvent::kLeft:
-        mNavigButton->moveLeftAndColor();
-        return;
-    case ControlEvent::kA:
-        mNavigButton->activate();
-        return;
-    case ControlEvent::kB:
-        if (mExitButton && mExitButton->visible())
-            mExitButton->activate();
-        return;
-    default:
-        return;
-    }
+    if (code == ControlEvent::kB && mExitButton && mExitButton->visible())
+        mExitButton->activate();
 }
 
 void EndRaceLayer::onExit() {

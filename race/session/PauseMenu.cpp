@@ -315,6 +315,8 @@ void PauseMenu::onStopButton() {
     mIsLeaving = true;
     // After any save before it; the save reaches the career through the manager, never this race.
     SaveQueue::sharedInstance()->submit("mid-game save", [] {
+        // Held while the manager is used: the main thread may let it go at any time.
+        std::lock_guard lock(GlobalDataManager::careerLock());
         GlobalDataManager* data = GlobalDataManager::existingInstance();
         return !data || data->midgameSave();
     });
@@ -360,38 +362,17 @@ void PauseMenu::setupControllerForLayer() {
 void PauseMenu::handleControl(bool pressed, int code) {
     if (!pressed)
         return;
-    switch (code) {
-    case ControlEvent::kUp:
-        if (mNavigButton)
-            mNavigButton->moveUpAndColor();
-        return;
-    case ControlEvent::kRight:
-        if (mNavigButton)
-            mNavigButton->moveRightAndColor();
-        return;
-    case ControlEvent::kDown:
-        if (mNavigButton)
-            mNavigButton->moveDownAndColor();
-        return;
-    case ControlEvent::kLeft:
-        if (mNavigButton)
-            mNavigButton->moveLeftAndColor();
-        return;
-    case ControlEvent::kA:
-        if (mNavigButton && visible())
-            mNavigButton->activate();
-        return;
-    case ControlEvent::kB:
-        if (mResume && visible())
-            mResume->activate();
-        return;
-    case ControlEvent::kPause:
-    case 2048:
+    if (code == ControlEvent::kPause || code == 2048) {
         PauseIfYouCanPlz(true);
         return;
-    default:
-        return;
     }
+    // The menu's buttons act only while it shows.
+    if (!visible() || !mNavigButton)
+        return;
+    if (code == ControlEvent::kB && mResume)
+        mResume->activate();
+    else
+        mNavigButton->pressControl(code);
 }
 
 void PauseMenu::onEnterTransitionDidFinish() {

@@ -39,6 +39,7 @@
 #include "race/session/SceneGame.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -505,4 +506,40 @@ TEST_F(EndOfRaceTest, ResultOrderPerEventType) {
     EXPECT_EQ(EndRaceLayer::getHeroPosInArray(infos), 1);
     EXPECT_EQ(EndRaceLayer::getHeroPosInArray(std::span<RacerInfo* const>(infos).subspan(1)), 5);
     EXPECT_EQ(EndRaceLayer::getHeroPosInArray({}), 1);
+}
+
+// A save that cannot reach the disk is logged, the credit stays in memory, and the next save point writes
+// it: the end-of-race save fails while the defaults file cannot be replaced, and the leave of the next race
+// retries it first.
+TEST_F(EndOfRaceTest, AFailedSaveKeepsTheCreditAndRetries) {
+    namespace fs = std::filesystem;
+    const fs::path file = platform::Defaults::standard().path();
+    ASSERT_TRUE(platform::Defaults::standard().synchronize());
+    fs::remove(file);
+    // A directory in the file's place: nothing can be renamed over it.
+    fs::create_directories(file / "blocked");
+    PilotPlayer* pilot = GlobalDataManager::sharedInstance()->pilotPlayer();
+    const int gold = pilot->currentGold();
+    GameLayer* layer = race(2, 1, 0, careerEvent(0, 5));
+    ASSERT_TRUE(layer);
+    layer->handleGameOver();
+    SaveQueue::sharedInstance()->waitUntilIdle();
+    EXPECT_EQ(pilot->currentGold(), gold + layer->rewards().totalGold()) << "kept in memory";
+    EXPECT_EQ(SaveQueue::sharedInstance()->pendingRetries(), 1u);
+
+    fs::remove_all(file);
+    GameLayer* next = race(3, 3, 0);
+    ASSERT_TRUE(next);
+    next->handleControl(true, 16);
+    next->handleControl(false, 16);
+    while (!next->isRaceStarted())
+        frame(*next);
+    ASSERT_TRUE(PauseMenu::PauseIfYouCanPlz(false));
+    hud().pauseLayer()->leaveButton()->activate();
+    SaveQueue::sharedInstance()->waitUntilIdle();
+    EXPECT_EQ(SaveQueue::sharedInstance()->pendingRetries(), 0u);
+    const platform::Defaults disk(file.string());
+    const std::string key = CloudUserDefaults::mirroredKey(PilotPlayer::kGoldKey);
+    EXPECT_EQ(disk.object(key), platform::Defaults::standard().object(key));
+    EXPECT_FALSE(disk.object(key).isNull());
 }

@@ -2,6 +2,7 @@
 
 #include "CareerEvents.h"
 #include "PrivateHome.h"
+#include "app/shell/AchievementHandler.h"
 #include "app/shell/ControlEvent.h"
 #include "app/shell/GameKitManager.h"
 #include "app/sounds/WKLSounds.h"
@@ -13,6 +14,7 @@
 #include "career/Pilot.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
+#include "career/SaveQueue.h"
 #include "engine/core/input/VLTouch.h"
 #include "engine/nodes/VLSprite.h"
 #include "platform/Random.h"
@@ -64,8 +66,12 @@ protected:
         WKLSounds::sharedInstance()->playCrowdSfx();
         VAAudioManager::sharedManager();
         GameKitManager::sharedInstance();
+        // The end of a race pays through the achievements' facts of the last race and saves on the save
+        // queue.
+        SaveQueue::sharedInstance();
         // The player's boat keeps its record of the track in the career's best times, which outlive the test.
         GlobalDataManager* data = GlobalDataManager::sharedInstance();
+        AchievementHandler::sharedInstance()->refreshAchievementData(nullptr);
         const int rozaClass = RozaStats::createRozaStatsFromType(5)->rozaInfos().rozaClass;
         data->bestTimesDic()->addBestTime(3, rozaClass, 5, 4, 0);
         for (const int type : {Event::kEliminationsType, Event::kLastManStandingType, Event::kDemolitionType})
@@ -78,6 +84,7 @@ protected:
     }
 
     void TearDown() override {
+        SaveQueue::sharedInstance()->waitUntilIdle();
         for (const RefPtr<GameLayer>& layer : _races)
             layer->cleanup();
         _races.clear();

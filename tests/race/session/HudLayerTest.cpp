@@ -4,6 +4,7 @@
 #include "race/session/HudLayer.h"
 
 #include "CareerEvents.h"
+#include "app/shell/AchievementHandler.h"
 #include "app/shell/ControlEvent.h"
 #include "app/shell/GameKitManager.h"
 #include "app/shell/RacerInfo.h"
@@ -15,6 +16,7 @@
 #include "career/GlobalDataManager.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
+#include "career/SaveQueue.h"
 #include "engine/core/input/VLTouch.h"
 #include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/scene/VLDirector.h"
@@ -94,6 +96,10 @@ protected:
         WKLSounds::sharedInstance()->playCrowdSfx();
         VAAudioManager::sharedManager();
         GameKitManager::sharedInstance();
+        // The end of a race pays through the achievements' facts of the last race and saves on the save
+        // queue.
+        SaveQueue::sharedInstance();
+        AchievementHandler::sharedInstance()->refreshAchievementData(nullptr);
         GlobalDataManager* data = GlobalDataManager::sharedInstance();
         const int rozaClass = RozaStats::createRozaStatsFromType(5)->rozaInfos().rozaClass;
         for (int track = 0; track <= 25; ++track)
@@ -107,6 +113,7 @@ protected:
     }
 
     void TearDown() override {
+        SaveQueue::sharedInstance()->waitUntilIdle();
         HudLayer::setConversationLauncher(nullptr);
         _launcher = nullptr;
         for (const RefPtr<GameLayer>& layer : _races)
