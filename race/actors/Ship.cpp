@@ -1285,6 +1285,8 @@ void Ship::handleReceivedCollision(GameObject* object) {
         playHitSound();
         if (!isHeroType())
             mTimeSinceLastDamage = 0;
+        if (!mIsNotOnScreen)
+            showHitAnimAt(point, destroyed, kind);
     }
 }
 
@@ -1307,6 +1309,8 @@ void Ship::handleLaserCollision(CGRect laser, RozaGun* gun, GameObject* shooter)
         const int count = std::max(1, int(std::lround(damage * mEffectiveArmorResistance)));
         const int destroyed = mTmxRoza->destroyZozazAt(point, kLaserHitWidth, count);
         mDamageReceived += float(destroyed);
+        if (destroyed > 0 && !mIsNotOnScreen)
+            showHitAnimAt(point, destroyed, kLaserHitKind);
     }
     // The beam counts the kill; a crash is only counted for shots.
     if (breakIfBelowLevel())

@@ -223,6 +223,8 @@ public:
     void showHitAnimAt(CGPoint point, int pixels, int projectileKind);
     // The shot kinds whose hit is a scattered burst, and how many fires the burst holds.
     static constexpr int kBurstKindA = 7, kBurstKindB = 8, kBurstSprites = 4;
+    // A beam's hit shows as a shot of this kind's.
+    static constexpr int kLaserHitKind = 5;
     // The fire sprites in the projectiles' batch that follow this hull (an explosion's).
     std::size_t attachedNodeCount() const { return mAttachedNodeArray.size(); }
     void triggerExplosion();

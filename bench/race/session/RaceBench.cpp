@@ -331,7 +331,7 @@ void BM_ProbeAndDamage(benchmark::State& state) {
             benchmark::DoNotOptimize(boat->hittingRocksAt({20, 10}, 1, 12));
         flights += bench::heapAllocations() - damageFrom;
         if (++frame % 60 == 0) {
-            // The mending is no part of either pass: its time and its allocations are left out.
+            // The mending belongs to neither pass: its time and its allocations are left out.
             state.PauseTiming();
             const long mendingFrom = bench::heapAllocations();
             for (Ship* boat : boats)

@@ -3,6 +3,7 @@
 #include "RaceLayerStandIn.h"
 #include "career/EquipmentItem.h"
 #include "career/RozaStats.h"
+#include "engine/nodes/VLSpriteBatchNode.h"
 #include "race/actors/Projectile.h"
 #include "race/actors/Roza.h"
 #include "race/actors/Ship.h"
@@ -427,6 +428,20 @@ TEST_F(RozaGunTest, ShotAndBeamHitsThroughShields) {
         EXPECT_EQ(shot->damageToDo(), c.left) << c.reserve << "/" << c.damage;
         EXPECT_EQ(shot->isIncapacitated(), c.spent) << c.reserve << "/" << c.damage;
         EXPECT_EQ(shot->isExploading(), c.exploding) << c.reserve << "/" << c.damage;
+    }
+    // A hit that breaks pixels shows its fire in the shots' batch; off screen it shows none.
+    VLSpriteBatchNode* batch = Projectile::GetBatchNode();
+    ASSERT_TRUE(batch);
+    for (const bool offScreen : {false, true}) {
+        target->reset();
+        place(*target, 0, kWater + 300);
+        if (offScreen)
+            target->disableStuffWhenOutOfScreen();
+        Projectile* shot = shotAt(2, 4, shooter);
+        const std::size_t sprites = batch->children().size();
+        target->handleReceivedCollision(shot);
+        EXPECT_EQ(batch->children().size(), sprites + (offScreen ? 0 : 1)) << offScreen;
+        target->enableStuffWhenOutOfScreen();
     }
     target->reset();
     place(*target, 0, kWater + 300);
