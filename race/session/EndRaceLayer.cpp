@@ -90,10 +90,8 @@ EndRaceLayer::DeviceConstants EndRaceLayer::deviceConstants() {
         c.button = {c.button.width * 2, c.button.height * 2};
         c.treasure = {c.treasure.width * 2, c.treasure.height * 2};
         c.treasureX *= 2;
-        c.coinVelocityX *= 2;
-        c.coinVelocityY *= 2;
-        c.coinSpreadY *= 2;
-        c.coinGravity *= 2;
+        c.art = 2;
+        c.label = 1.5f;
     }
     return c;
 }
@@ -114,7 +112,6 @@ VLMenuItemSprite* EndRaceLayer::iconButton(const char* icon, void (EndRaceLayer:
         return nullptr;
     if (VLSprite* picture = frameSprite(icon)) {
         picture->setPosition({c.button.width / 2, c.button.height / 2});
-        picture->setScale(GlobalSettings::sharedInstance()->isOnIpad() ? 2.0f : 1.0f);
         window->addChild(picture, 5);
     }
     WeakRef<EndRaceLayer> self = this;
@@ -486,13 +483,13 @@ bool EndRaceLayer::createTreasureWindow() {
     }
     mCoin = frameSprite("coin1.png");
     if (mCoin) {
-        mCoin->setScale(k);
+        mCoin->setScale(c.art);
         mCoin->setPosition({c.margin + 15 * k, leftH / 3 + 25 * k});
         window->addChild(mCoin.get(), 1);
     }
     mTool = frameSprite("tool.png");
     if (mTool) {
-        mTool->setScale(k);
+        mTool->setScale(c.art);
         mTool->setPosition({c.margin + 15 * k, leftH / 3 + 25 * k - leftH / 3});
         window->addChild(mTool.get(), 1);
     }
@@ -500,7 +497,7 @@ bool EndRaceLayer::createTreasureWindow() {
     window->setPosition({c.treasureX, 0});
     mChest = frameSprite("treasureChestClosed.png");
     if (mChest) {
-        mChest->setScale(k);
+        mChest->setScale(c.art);
         mChest->setAnchorPoint({1, 0.5f});
         mChest->setPosition({c.treasure.width - 5 * k, wh / 2 - 20 * k});
         window->addChild(mChest.get(), 1);
@@ -575,7 +572,7 @@ void EndRaceLayer::startCountCoins() {
         mCoinsLabel = VLLabelBMFont::labelWithString(std::to_string(mCurrentCoins), kFont);
         if (mCoinsLabel) {
             mCoinsLabel->setAnchorPoint({0, 0});
-            mCoinsLabel->setScale(k);
+            mCoinsLabel->setScale(c.label);
             mCoinsLabel->setPosition({c.margin + 40 * k, leftH / 3 + 15 * k});
             mTreasureWindow->addChild(mCoinsLabel.get(), 2);
         }
@@ -630,7 +627,7 @@ void EndRaceLayer::startCountTool() {
         mToolLabel = VLLabelBMFont::labelWithString(" 0", kFont);
         if (mToolLabel) {
             mToolLabel->setAnchorPoint({0, 0});
-            mToolLabel->setScale(k);
+            mToolLabel->setScale(deviceConstants().label);
             const float coinY = mCoinsLabel ? mCoinsLabel->position().y : leftH / 3;
             mToolLabel->setPosition({deviceConstants().margin + 40 * k, coinY - leftH / 3});
             mTreasureWindow->addChild(mToolLabel.get(), 2);
@@ -702,7 +699,7 @@ void EndRaceLayer::launchChestAnim() {
         if (!coin)
             break;
         coin->setVisible(false);
-        coin->setPosition({30, 42});
+        coin->setPosition(c.chestMouth);
         mChest->addChild(coin, 1);
         mSpriteArray.emplace_back(coin);
         const float u1 = rand01();

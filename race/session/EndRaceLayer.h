@@ -74,10 +74,16 @@ public:
         CGSize button{70, 50};
         CGSize treasure{300, 170};
         float treasureX = 350;
+        // The chest's coins, in the chest's own points: the tablet draws the chest, and so its coins' paths,
+        // twice as large.
         float coinVelocityX = 2;
         float coinVelocityY = 5;
         float coinSpreadY = 8;
         float coinGravity = 0.6f;
+        CGPoint chestMouth{30, 42};
+        // The scale of the icons and the chest, and of the counters' figures (kept inside their cells).
+        float art = 1;
+        float label = 1;
     };
     static DeviceConstants deviceConstants();
 

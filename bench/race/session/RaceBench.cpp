@@ -16,7 +16,10 @@
 #include "app/sounds/WKLSounds.h"
 #include "bench/race/course/RetinaStage.h"
 #include "bench/support/CountingAllocator.h"
+#include "career/CareerCoders.h"
 #include "career/EquipmentItem.h"
+#include "career/Event.h"
+#include "career/EventBundle.h"
 #include "career/GameSettings.h"
 #include "career/GlobalDataManager.h"
 #include "career/ProfileSettings.h"
@@ -40,27 +43,49 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-// An arcade race of 20 opponents, its boats floating on the water before the start.
+// The end of a career race credits and saves the career: into a data folder of this run's own, set before
+// anything reaches the defaults (which find their file on first use), never into the player's.
+const std::string kHome = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wakeloop-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) {
+        ::setenv("XDG_DATA_HOME", pattern.c_str(), 1);
+        std::atexit([] {
+            std::error_code ec;
+            if (const char* home = std::getenv("XDG_DATA_HOME"))
+                std::filesystem::remove_all(home, ec);
+        });
+    }
+    return pattern;
+}();
+
+// An arcade race of 20 opponents (or a career event with its pilots), its boats floating on the water before
+// the start.
 class Race : public RetinaStage {
 public:
-    explicit Race(benchmark::State& state, int track = 4, int mode = GameSettings::kArcade)
+    explicit Race(benchmark::State& state, int track = 4, int mode = GameSettings::kArcade,
+                  Event* event = nullptr)
         : RetinaStage(state) {
         if (!RetinaStage::ready())
             return;
         platform::Random::srand(1);
         // The player's boat plays its engine through the catalogue's audio engine.
         WKLSounds::sharedInstance();
-        ProfileSettings::sharedInstance()->setGame(mode, 3, 20, track, RozaStats::createRozaStatsFromType(23),
-                                                   nullptr, "", nullptr, true);
+        const int opponents = event ? static_cast<int>(event->getPilotsArray().size()) : 20;
+        ProfileSettings::sharedInstance()->setGame(
+            mode, 3, opponents, track, RozaStats::createRozaStatsFromType(23), nullptr, "", event, true);
         _hud = HudLayer::node();
         _layer = GameLayer::layerWithHud(_hud.get());
-        if (!_layer || _layer->opponents().size() != 20)
-            state.SkipWithError("the race of 20 opponents cannot be built");
+        if (!_layer || _layer->opponents().size() != std::size_t(opponents))
+            state.SkipWithError("the race cannot be built with its opponents");
     }
     ~Race() {
         if (_layer)
@@ -416,40 +441,66 @@ void BM_InitAIOnTheLongestCourse(benchmark::State& state) {
 }
 BENCHMARK(BM_InitAIOnTheLongestCourse)->Unit(benchmark::kMillisecond);
 
-// The end of a career race of 20 opponents on the main thread: the standings frozen, the rewards worked out
-// and credited, the sounds and the screens told, the save handed to its queue; then the results window of
-// 21 racers built. A new race for each iteration, built outside the timing. The save itself is the next
-// benchmark's.
-void BM_EndOfRaceStep(benchmark::State& state) {
-    GlobalDataManager::sharedInstance();
+// The end of a race on the main thread: the standings frozen, the rewards worked out and credited, the
+// sounds and the screens told, the save handed to its queue (a career race), then the results window built:
+// an arcade race of 20 opponents (21 racers), and the career event with the most pilots, whose end also
+// writes the career and builds the treasure window. A new race for each iteration, built outside the timing.
+// The save itself is the next benchmark's.
+void endOfRaceStep(benchmark::State& state, int mode, Event* event, std::size_t racers) {
     for (auto _ : state) {
         state.PauseTiming();
         {
-            Race race(state, 4, GameSettings::kCareerEvent);
-            if (!race.ready())
-                return;
-            GameLayer& layer = race.started();
-            EndRaceLayer* screen = layer.endRaceLayer();
+            // Built, and let go again, outside the timing.
+            Race race(state, event ? event->trackName() : 4, mode, event);
+            if (state.error_occurred())
+                break;
+            EndRaceLayer* screen = race.ready() ? race.started().endRaceLayer() : nullptr;
             if (!screen) {
-                state.SkipWithError("the race has no end-race screen");
-                return;
+                state.SkipWithError("the race or its end-race screen cannot be built");
+                break;
             }
             state.ResumeTiming();
-            layer.handleGameOver();
+            race.layer().handleGameOver();
             screen->createResultWindow();
+            if (mode == GameSettings::kCareerEvent)
+                screen->createTreasureWindow();
             benchmark::DoNotOptimize(screen->resultGrid());
             state.PauseTiming();
-            if (screen->racers().size() != 21)
-                state.SkipWithError("the results do not list 21 racers");
+            if (screen->racers().size() != racers) {
+                state.SkipWithError("the results do not list every racer");
+                break;
+            }
         }
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_EndOfRaceStep)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_EndOfArcadeRace(benchmark::State& state) {
+    endOfRaceStep(state, GameSettings::kArcade, nullptr, 21);
+}
+BENCHMARK(BM_EndOfArcadeRace)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_EndOfCareerEvent(benchmark::State& state) {
+    registerCareerCoders();
+    Event* largest = nullptr;
+    for (int category = 0; category <= 3; ++category)
+        if (EventBundle* bundle = GlobalDataManager::sharedInstance()->getEventForCategory(category))
+            for (const RefPtr<Event>& event : bundle->events())
+                if (!largest || event->getPilotsArray().size() > largest->getPilotsArray().size())
+                    largest = event.get();
+    if (!largest) {
+        state.SkipWithError("the career has no event");
+        return;
+    }
+    state.SetLabel(std::to_string(largest->getPilotsArray().size() + 1) + " racers");
+    endOfRaceStep(state, GameSettings::kCareerEvent, largest, largest->getPilotsArray().size() + 1);
+}
+BENCHMARK(BM_EndOfCareerEvent)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The end-of-game save the queue runs after a career race, on the calling thread: every archive of the
 // career written to the defaults and the file written.
 void BM_EndOfRaceSave(benchmark::State& state) {
+    registerCareerCoders();
     GlobalDataManager* data = GlobalDataManager::sharedInstance();
     for (auto _ : state)
         benchmark::DoNotOptimize(data->endgameSave());
