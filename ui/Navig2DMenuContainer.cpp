@@ -1,6 +1,10 @@
 #include "ui/Navig2DMenuContainer.h"
 
+#include "app/settings/GlobalSettings.h"
+#include "app/shell/AppDelegate.h"
 #include "app/shell/ControlEvent.h"
+#include "app/shell/ControlProfile.h"
+#include "app/shell/RootViewController.h"
 
 #include "engine/actions/VLEaseBack.h"
 #include "engine/actions/VLScaleTo.h"
@@ -128,6 +132,20 @@ void Navig2DMenuContainer::moveUpAndColor() {
 
 void Navig2DMenuContainer::moveDownAndColor() {
     moveAndColor([this] { moveDown(); });
+}
+
+void Navig2DMenuContainer::installControlProfile(RefPtr<ControlProfile>& profile,
+                                                 Navig2DMenuContainer* navigation,
+                                                 std::function<void(bool pressed, int code)> handler) {
+    RootViewController* root = AppDelegate::getViewController();
+    if (root)
+        root->setupMFIController();
+    if (GlobalSettings::sharedInstance()->isControllerActivated() && navigation)
+        navigation->colorCurrentSelection();
+    if (!profile)
+        profile = ControlProfile::profileWithBlock(std::move(handler));
+    if (root)
+        root->setControlProfile(profile.get());
 }
 
 bool Navig2DMenuContainer::pressControl(int code) {

@@ -6,8 +6,11 @@
 #include "platform/Ref.h"
 #include "platform/RefPtr.h"
 
+#include <functional>
 #include <span>
 #include <vector>
+
+class ControlProfile;
 
 class WKLWindow;
 
@@ -59,6 +62,11 @@ public:
     // A controller press on the grid: up, right, down and left move the selection with its highlight, A
     // activates it. False for any other code, which is the screen's own.
     bool pressControl(int code);
+    // A screen taking the controller: the root view controller's controller support (re)started, the
+    // navigation's selection highlighted while a controller is active, the screen's profile made once with
+    // the handler, and made current.
+    static void installControlProfile(RefPtr<ControlProfile>& profile, Navig2DMenuContainer* navigation,
+                                      std::function<void(bool pressed, int code)> handler);
 
     // Highlights the item (a window's corners white, then a pulse) or takes a window's highlight away.
     void colorCorners(VLNode* item, bool on);

@@ -847,20 +847,12 @@ void EndRaceLayer::createNavig(std::span<VLNode* const> items) {
 }
 
 void EndRaceLayer::setupControllerForLayer() {
-    RootViewController* root = AppDelegate::getViewController();
-    if (root)
-        root->setupMFIController();
-    if (GlobalSettings::sharedInstance()->isControllerActivated() && mNavigButton)
-        mNavigButton->colorCurrentSelection();
-    if (!mControlProfile) {
-        WeakRef<EndRaceLayer> self = this;
-        mControlProfile = ControlProfile::profileWithBlock([self](bool pressed, int code) {
-            if (EndRaceLayer* layer = self.get())
-                layer->handleControl(pressed, code);
-        });
-    }
-    if (root)
-        root->setControlProfile(mControlProfile.get());
+    WeakRef<EndRaceLayer> self = this;
+    Navig2DMenuContainer::installControlProfile(mControlProfile, mNavigButton.get(),
+                                                [self](bool pressed, int code) {
+                                                    if (EndRaceLayer* layer = self.get())
+                                                        layer->handleControl(pressed, code);
+                                                });
 }
 
 void EndRaceLayer::handleControl(bool pressed, int code) {

@@ -343,20 +343,12 @@ void PauseMenu::createNavig(std::span<VLNode* const> items) {
 }
 
 void PauseMenu::setupControllerForLayer() {
-    RootViewController* root = AppDelegate::getViewController();
-    if (root)
-        root->setupMFIController();
-    if (GlobalSettings::sharedInstance()->isControllerActivated() && mNavigButton)
-        mNavigButton->colorCurrentSelection();
-    if (!mControlProfile) {
-        WeakRef<PauseMenu> self = this;
-        mControlProfile = ControlProfile::profileWithBlock([self](bool pressed, int code) {
-            if (PauseMenu* menu = self.get())
-                menu->handleControl(pressed, code);
-        });
-    }
-    if (root)
-        root->setControlProfile(mControlProfile.get());
+    WeakRef<PauseMenu> self = this;
+    Navig2DMenuContainer::installControlProfile(mControlProfile, mNavigButton.get(),
+                                                [self](bool pressed, int code) {
+                                                    if (PauseMenu* menu = self.get())
+                                                        menu->handleControl(pressed, code);
+                                                });
 }
 
 void PauseMenu::handleControl(bool pressed, int code) {

@@ -4,6 +4,7 @@
 #include "race/session/EndRaceLayer.h"
 
 #include "app/shell/AchievementHandler.h"
+#include "app/shell/AppDelegate.h"
 #include "app/shell/GameKitManager.h"
 #include "app/shell/RacerInfo.h"
 #include "app/sounds/WKLSounds.h"
@@ -306,6 +307,13 @@ TEST_F(EndOfRaceTest, PauseMenu) {
     EXPECT_FALSE(menu->visible());
     EXPECT_FALSE(VLDirector::sharedDirector()->isPaused());
     EXPECT_GE(VLDirector::sharedDirector()->totalFrames() - framesBefore, 59u) << "every step drawn";
+
+    // The shell's question when the window loses focus pauses the running race through the menu.
+    AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
+    EXPECT_TRUE(AppDelegate::pauseIfYouCan(false));
+    EXPECT_TRUE(menu->visible());
+    AppDelegate::setPauseQuestion(nullptr);
+    menu->resume();
 
     // Restart: no save; leave: the mid-game save.
     const std::uint64_t saves = SaveQueue::sharedInstance()->savesRun();
