@@ -7,6 +7,7 @@
 #include "app/shell/GameKitManager.h"
 #include "app/sounds/WKLSounds.h"
 #include "audio/VAAudioManager.h"
+#include "audio/VASoundSource.h"
 #include "career/BestTimesDictionary.h"
 #include "career/Event.h"
 #include "career/GlobalDataManager.h"
@@ -159,7 +160,8 @@ protected:
 
 // An arcade race alone of 3 laps with the throttle held: it ends once, its 3 lap times add up to the total,
 // the best lap is the fastest of them, and two runs of the same seed and keys match at every frame. The
-// course's rocks wreck the boat on the way: it explodes, counts a crash, comes back and still finishes.
+// course's rocks wreck the boat on the way: it explodes, counts a crash, falls silent, comes back with its
+// engine and still finishes.
 TEST_F(GameLayerRaceTest, ThreeLapRaceEndsOnceAndRepeats) {
     std::vector<std::uint64_t> hashes[2];
     for (std::vector<std::uint64_t>& run : hashes) {
@@ -167,8 +169,9 @@ TEST_F(GameLayerRaceTest, ThreeLapRaceEndsOnceAndRepeats) {
         GameLayer* layer = race(4, 3, 0);
         ASSERT_TRUE(layer);
         startWithThrottle(*layer);
-        int frame = 0, explosions = 0, revivals = 0;
+        int frame = 0, explosions = 0, revivals = 0, silentWhileOut = 0, heardWhenBack = 0;
         bool out = false;
+        VASoundSource* engine = WKLSounds::sharedInstance()->engineSfx();
         while (!layer->isRaceOver() && frame < 20000) {
             layer->update(kDt);
             run.push_back(layer->stateHash());
@@ -176,12 +179,20 @@ TEST_F(GameLayerRaceTest, ThreeLapRaceEndsOnceAndRepeats) {
             const bool nowOut = layer->hero()->isIncapacitated();
             explosions += nowOut && !out;
             revivals += out && !nowOut;
+            // The engine falls silent with the explosion and starts again with the boat.
+            if (engine && nowOut != out)
+                (nowOut ? silentWhileOut : heardWhenBack) +=
+                    nowOut ? !engine->isPlaying() : engine->isPlaying();
             out = nowOut;
         }
         ASSERT_TRUE(layer->isRaceOver());
         EXPECT_GE(explosions, 1);
         EXPECT_GE(revivals, 1);
         EXPECT_EQ(layer->hero()->crashCount(), explosions);
+        if (engine) {
+            EXPECT_EQ(silentWhileOut, explosions);
+            EXPECT_EQ(heardWhenBack, revivals);
+        }
         EXPECT_GT(layer->hero()->damageReceived(), 0);
         for (int i = 0; i < 30; ++i)
             layer->update(kDt);
