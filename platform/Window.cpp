@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 
-void requestAttributes(bool rgb565) {
+void requestAttributes(bool rgb565, int depthBits, int stencilBits) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -19,8 +19,8 @@ void requestAttributes(bool rgb565) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, rgb565 ? 6 : 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, rgb565 ? 5 : 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencilBits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
 }
@@ -42,7 +42,7 @@ std::unique_ptr<Window> Window::open(const Options& options, std::string* error)
 
     // RGB565 first, as the game asks; drivers without a 16-bit visual get the nearest 8-bit one.
     for (bool rgb565 : {true, false}) {
-        requestAttributes(rgb565);
+        requestAttributes(rgb565, options.depthBits, options.stencilBits);
         window->_window =
             SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              options.widthPixels, options.heightPixels, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);

@@ -19,6 +19,10 @@ public:
         std::string title = "Wakeloop";
         int widthPixels = 960;
         int heightPixels = 640;
+        // Bits of the depth and stencil buffers asked for. A surface that never tests depth is better
+        // without them: a software renderer then neither keeps nor clears them every frame.
+        int depthBits = 24;
+        int stencilBits = 8;
     };
 
     // Initialises SDL's video and opens the window; null with `error` filled when there is no usable GL.

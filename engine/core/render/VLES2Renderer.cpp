@@ -15,7 +15,12 @@ bool VLES2Renderer::initWithDepthFormat(GLuint depthFormat, GLuint pixelFormat, 
                                         unsigned numberOfSamples, const platform::Window::Options& surface,
                                         std::string* error) {
     std::string reason;
-    _window = platform::Window::open(surface, &reason);
+    // Depth and stencil come with a depth format, as a renderbuffer would; without one the surface has
+    // neither, so a 2-D view neither clears nor carries a buffer it never tests.
+    platform::Window::Options options = surface;
+    if (depthFormat == 0)
+        options.depthBits = options.stencilBits = 0;
+    _window = platform::Window::open(options, &reason);
     if (!_window) {
         platform::Log::error("VLES2Renderer: %s", reason.c_str());
         if (error)

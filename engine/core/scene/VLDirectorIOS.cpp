@@ -243,7 +243,7 @@ void VLDirectorIOS::beginFrame() {
 
 void VLDirectorIOS::clearFrame() {
     if (_view)
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(_view->depthFormat() != 0 ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT);
 }
 
 void VLDirectorIOS::presentFrame() {
