@@ -105,6 +105,12 @@ TEST(VLGLViewTest, PlainViewHasNoDepthSoTheDirectorTurnsTheDepthTestOffAndDiscar
     EXPECT_EQ(VLGLView::convertZozazFormat(view->pixelFormat()), static_cast<GLenum>(GL_RGB565));
     EXPECT_EQ(VLGLView::convertZozazFormat(VLGLView::kEAGLColorFormatRGBA8),
               static_cast<GLenum>(GL_RGBA8_OES));
+    // Nor does its surface carry depth or stencil buffers that nothing would test.
+    GLint depthBits = -1, stencilBits = -1;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    EXPECT_EQ(depthBits, 0);
+    EXPECT_EQ(stencilBits, 0);
     glEnable(GL_DEPTH_TEST);
     director->setView(view);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
@@ -173,6 +179,11 @@ TEST_F(VLDirectorOnScreenTest, ViewSizesTheWindowInPointsAndTheSurfaceInPixels) 
     EXPECT_EQ(_view->contentScaleFactor(), 2.0f);
     EXPECT_EQ(_view->convertPointFromViewToSurface({12, 8}), (CGPoint{24, 16}));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "a depth buffer turns the depth test on";
+    GLint depthBits = 0, stencilBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    EXPECT_GE(depthBits, 24);
+    EXPECT_GE(stencilBits, 8);
     VLGLShim::resetCounts();
     _view->swapBuffers();
     EXPECT_EQ(VLGLShim::count(VLGLShim::Call::DiscardFramebuffer),
