@@ -24,10 +24,7 @@ GhostSprite* GhostSprite::ghostWithGhostData(std::span<const std::uint8_t> data,
 
 GhostSprite::GhostSprite() = default;
 
-GhostSprite::~GhostSprite() {
-    // The queue finishes what it holds; its tasks hold copies, never this ghost.
-    mGhostQueue.reset();
-}
+GhostSprite::~GhostSprite() = default;
 
 VLSprite* GhostSprite::spriteOf(Roza* roza) {
     VLTexture2D* texture = roza ? roza->createTexture() : nullptr;
@@ -214,17 +211,22 @@ void GhostSprite::zippedGhostData(ZipCompletion completion) {
     std::optional<GhostData> best;
     if (bestSize() > 0)
         best = mBestGhostData;
-    auto work = [best = std::move(best), completion = std::move(completion)] {
-        std::optional<std::vector<std::uint8_t>> bytes;
-        if (best)
-            bytes = GhostData::zipped(*best);
+    if (!mGhostQueue) {
         if (completion)
-            completion(std::move(bytes));
-    };
-    if (mGhostQueue)
-        mGhostQueue->async(std::move(work));
-    else
-        work();
+            completion(best ? GhostData::zipped(*best) : std::nullopt);
+        return;
+    }
+    // The task keeps the queue alive, so that a ghost let go meanwhile (the scene's teardown) does not wait
+    // for the archive; the last reference is dropped on the main thread, never by the queue's own worker.
+    mGhostQueue->async(
+        [best = std::move(best), completion = std::move(completion), queue = mGhostQueue]() mutable {
+            std::optional<std::vector<std::uint8_t>> bytes;
+            if (best)
+                bytes = GhostData::zipped(*best);
+            if (completion)
+                completion(std::move(bytes));
+            platform::DispatchQueue::main().async([queue = std::move(queue)] {});
+        });
 }
 
 std::optional<GhostData> GhostSprite::unzippedGhost(std::span<const std::uint8_t> data, std::string* why) {

@@ -1,5 +1,6 @@
 #include "race/actors/Hero.h"
 
+#include "app/settings/GlobalSettings.h"
 #include "app/shell/GameKitManager.h"
 #include "app/sounds/WKLSounds.h"
 #include "audio/VAAudioManager.h"
@@ -7,12 +8,17 @@
 #include "audio/VASoundSource.h"
 #include "career/BestStat.h"
 #include "career/BestTimesDictionary.h"
+#include "career/CloudUserDefaults.h"
 #include "career/Event.h"
 #include "career/GameSettings.h"
 #include "career/GlobalDataManager.h"
+#include "career/LicenseBundle.h"
 #include "career/PassiveSystem.h"
 #include "career/RozaStats.h"
+#include "platform/Defaults.h"
+#include "platform/DispatchQueue.h"
 #include "platform/Log.h"
+#include "race/actors/GhostSprite.h"
 #include "race/actors/RaceHud.h"
 #include "race/actors/RaceLayer.h"
 #include "race/actors/Roza.h"
@@ -59,6 +65,11 @@ bool Hero::initWithType(int rozaType, RaceLayer* layer, bool withEquipment, bool
 }
 
 Hero::~Hero() {
+    // A best ghost still waiting is stored now; the ghost's queue does the archiving.
+    if (mHasToSaveGhost)
+        threadedSaveGhost();
+    if (mGhostSprite)
+        mGhostSprite->removeFromParentAndCleanup(true);
     if (mEngineSound) {
         mEngineSound->stop();
         if (WKLSounds* sounds = WKLSounds::existingInstance();
@@ -383,4 +394,145 @@ void Hero::submitTrackLeaderboards() {
     if (mBestStat)
         GameKitManager::sharedInstance()->submitTrackLeaderboards(mBestStat->bestTimeTrainingOrEvent(),
                                                                   trackName());
+}
+
+// ---- The ghost
+
+std::string Hero::licenseGhostKey(int licenseId) {
+    return GlobalSettings::keyForCurrentProfile("licenseGhost" + std::to_string(licenseId));
+}
+
+platform::PropertyValue::Data Hero::storedGhostFor(int mode, int licenseId, int track, int category) {
+    if (mode == GameSettings::kLicenseTest)
+        return platform::Defaults::standard().dataForKey(licenseGhostKey(licenseId));
+    if (mode == GameSettings::kCareerEvent || mode == GameSettings::kTraining) {
+        GlobalDataManager* data = GlobalDataManager::existingInstance();
+        const platform::PropertyValue ghost =
+            data ? data->trainingGhostFor(track, category) : platform::PropertyValue();
+        if (const auto* bytes = ghost.data())
+            return *bytes;
+    }
+    return {};
+}
+
+void Hero::storeGhost(int mode, int licenseId, int track, int category,
+                      const std::vector<std::uint8_t>& bytes) {
+    // An empty best never replaces a stored ghost.
+    if (bytes.empty())
+        return;
+    if (mode == GameSettings::kLicenseTest) {
+        platform::Defaults::standard().set(licenseGhostKey(licenseId), platform::PropertyValue(bytes));
+    } else if (mode == GameSettings::kCareerEvent || mode == GameSettings::kTraining) {
+        if (GlobalDataManager* data = GlobalDataManager::existingInstance())
+            data->saveTrainingGhostFor(track, category, bytes);
+    } else {
+        return;
+    }
+    if (GlobalDataManager* data = GlobalDataManager::existingInstance())
+        data->ghostSave();
+    CloudUserDefaults::synchronize();
+}
+
+void Hero::prepareGhost(bool play) {
+    RaceLayer* race = mGameRef.get();
+    mCachedGameMode = gameMode();
+    mCachedTrackName = trackName();
+    mCachedLicenseId = race ? race->currentLicenseId() : -1;
+    mCachedCategory = LicenseBundle::licenseEquivalentTo(rozaClass());
+    if (mGhostSprite) {
+        mGhostSprite->removeFromParentAndCleanup(true);
+        mGhostSprite = nullptr;
+    }
+    Roza* roza = mTmxRoza.get();
+    const platform::PropertyValue::Data stored =
+        storedGhostFor(mCachedGameMode, mCachedLicenseId, mCachedTrackName, mCachedCategory);
+    if (!stored.empty()) {
+        std::string why;
+        mGhostSprite = GhostSprite::ghostWithGhostData(stored, roza, &why);
+        // The stored value stays as it is until a new best replaces it.
+        if (!mGhostSprite)
+            Log::warning("race: the stored ghost of mode %d is no ghost (%s); the race runs without it",
+                         mCachedGameMode, why.c_str());
+    }
+    if (!mGhostSprite)
+        mGhostSprite = GhostSprite::ghostWithRoza(roza);
+    if (!mGhostSprite)
+        return;
+    const bool tablet = GlobalSettings::sharedInstance()->isOnIpad();
+    const bool tall = GlobalSettings::sharedInstance()->isOnRetina4();
+    mGhostSprite->setPosition(tablet ? CGPoint{-426.66f, -480}
+                              : tall ? CGPoint{-236.66f, -200}
+                                     : CGPoint{-200, -200});
+    if (race)
+        race->addGameObject(mGhostSprite.get(), -2);
+    mGhostSprite->startRecording();
+    if (play) {
+        mIsPlayingGhostEnabled = true;
+        mGhostSprite->startPlaying();
+    }
+}
+
+void Hero::startRace() {
+    if (!mGhostSprite)
+        return;
+    mGhostSprite->startRecording();
+    if (mIsPlayingGhostEnabled)
+        mGhostSprite->startPlaying();
+}
+
+void Hero::handleGhostAtEndLap() {
+    const int mode = gameMode();
+    if (!mGhostSprite || (mode != GameSettings::kCareerEvent && mode != GameSettings::kTraining))
+        return;
+    if (mLastLapWasBestAllTime) {
+        saveGhostToBest();
+        mHasToSaveGhost = true;
+    }
+    mGhostSprite->resetPlayingAndRecording();
+    mGhostSprite->startRecording();
+    if (mIsPlayingGhostEnabled) {
+        mGhostSprite->startPlaying();
+        mGhostSprite->setVisible(true);
+    }
+}
+
+void Hero::saveGhostToBest() {
+    if (mGhostSprite)
+        mGhostSprite->copySavedGhostToBest();
+}
+
+void Hero::saveGhost() {
+    if (!mHasToSaveGhost || !mGhostSprite)
+        return;
+    const std::optional<std::vector<std::uint8_t>> bytes = mGhostSprite->zipGhostData();
+    if (!bytes)
+        return;
+    storeGhost(mCachedGameMode, mCachedLicenseId, mCachedTrackName, mCachedCategory, *bytes);
+    mHasToSaveGhost = false;
+}
+
+void Hero::threadedSaveGhost() {
+    if (!mGhostSprite)
+        return;
+    mHasToSaveGhost = false;
+    const int mode = mCachedGameMode, licenseId = mCachedLicenseId, track = mCachedTrackName,
+              category = mCachedCategory;
+    // Archived on the ghost's queue; the store runs on the main thread, which alone reads the stores.
+    mGhostSprite->zippedGhostData([=](std::optional<std::vector<std::uint8_t>> bytes) {
+        if (!bytes || bytes->empty())
+            return;
+        platform::DispatchQueue::main().async(
+            [=, bytes = std::move(*bytes)] { storeGhost(mode, licenseId, track, category, bytes); });
+    });
+}
+
+void Hero::stopGhost() {
+    if (!mGhostSprite)
+        return;
+    mGhostSprite->stopPlaying();
+    mGhostSprite->stopRecording();
+}
+
+bool Hero::hasGhost() const {
+    return mGhostSprite && mGhostSprite->hasGhost();
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "platform/PropertyValue.h"
 #include "platform/RefPtr.h"
 #include "race/actors/Ship.h"
 
+#include <cstdint>
+#include <vector>
+
 class BestStat;
 class BestTimesDictionary;
+class GhostSprite;
 class VASoundSource;
 
 // The player's boat: a Ship with what only the player has. Its engine loops with a pitch that follows the
@@ -33,8 +38,8 @@ public:
     // The engine falls silent while the boat is out of action and starts again when it is back.
     void incapacitated() override;
     void revive() override;
-    // The race began.
-    void startRace() {}
+    // The race began: the ghost records, and replays the stored best when there is one to show.
+    void startRace();
     void performActionsEndOfLap(int refill) override;
     void performActionsEndOfRace();
     void disableBestTime() override;
@@ -48,6 +53,33 @@ public:
     void submitOtherLeaderboards();
     void submitTrackLeaderboards();
     void controlAngle();
+
+    // ---- The ghost
+
+    // Builds the race's ghost from the stored best of this race's mode (a licence test's, or the training
+    // ghost of the track and boat class), or an empty one; adds it to the race off screen and records.
+    // `play` shows the stored best.
+    void prepareGhost(bool play);
+    void handleGhostAtEndLap();
+    void saveGhostToBest();
+    // Stores the best ghost on this thread when a new best waits to be stored.
+    void saveGhost();
+    // The same, archived and deflated on the ghost's queue; the store itself comes back to the main queue.
+    void threadedSaveGhost();
+    void stopGhost();
+    bool hasGhost() const;
+    GhostSprite* ghostSprite() const { return mGhostSprite.get(); }
+    bool hasToSaveGhost() const { return mHasToSaveGhost; }
+    bool isPlayingGhostEnabled() const { return mIsPlayingGhostEnabled; }
+
+    // Where a race of the mode keeps its ghost, and the stored bytes there (empty when none). Licence tests
+    // keep one per licence under the profile's "licenseGhost%d"; career events and training share the
+    // training ghosts of (track, licence category of the boat class). Other modes keep none.
+    static platform::PropertyValue::Data storedGhostFor(int mode, int licenseId, int track, int category);
+    // Stores the bytes there and saves the ghosts; empty bytes are never stored over a ghost. Main thread.
+    static void storeGhost(int mode, int licenseId, int track, int category,
+                           const std::vector<std::uint8_t>& bytes);
+    static std::string licenseGhostKey(int licenseId);
 
     float coinMultiplier() const;
     float toolMultiplier() const;
@@ -106,4 +138,11 @@ private:
     bool mIsBestTimeDisabled = false;
     bool mRewardsAreDisabled = false;
     bool mHasNotFiredInARaceWithGuns = false;
+    RefPtr<GhostSprite> mGhostSprite;
+    bool mIsPlayingGhostEnabled = false;
+    bool mHasToSaveGhost = false;
+    int mCachedGameMode = 0;
+    int mCachedTrackName = -1;
+    int mCachedLicenseId = -1;
+    int mCachedCategory = -1;
 };

@@ -39,6 +39,8 @@ public:
     virtual float getTerrainLenght() const { return 0; }
     // The race's track type; -1 while unknown.
     virtual int getTrackName() const { return -1; }
+    // The licence id of a licence test, -1 otherwise.
+    virtual int currentLicenseId() const { return -1; }
     // The race's event type in a career event, -1 otherwise.
     virtual int currentEventType() const { return -1; }
     // In a career event, the licence category of the event's bundle; -1 otherwise.
@@ -61,6 +63,8 @@ public:
     virtual std::span<const RefPtr<Ship>> opponentShips() const { return {}; }
     // A shot put in play joins the race's live shots, under the course at z; without a race it stays out.
     virtual void addProjectile(GameObject*, int) {}
+    // An object joins the race's objects under the course at z; without a race it stays out.
+    virtual void addGameObject(GameObject*, int) {}
     // The race's objects that shots and beams can hit; none by default.
     virtual const std::vector<RefPtr<GameObject>>& getGameObjectArray() const;
 };

@@ -21,6 +21,7 @@
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
 #include "career/SaveQueue.h"
+#include "career/TargetStats.h"
 #include "engine/actions/VLCallBlock.h"
 #include "engine/actions/VLDelayTime.h"
 #include "engine/actions/VLEaseElastic.h"
@@ -36,6 +37,7 @@
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "race/actors/GhostSprite.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Opponent.h"
 #include "race/actors/Projectile.h"
@@ -43,6 +45,7 @@
 #include "race/actors/RozaActiveSystem.h"
 #include "race/actors/RozaGun.h"
 #include "race/actors/Ship.h"
+#include "race/actors/Target.h"
 #include "race/course/QVParticleRain.h"
 #include "race/course/QVParticleSnow.h"
 #include "race/course/Sky.h"
@@ -52,6 +55,7 @@
 #include "race/session/EndRaceLayer.h"
 #include "race/session/HudLayer.h"
 #include "race/session/PauseMenu.h"
+#include "race/session/LicenseManager.h"
 
 #include <algorithm>
 #include <bit>
@@ -315,6 +319,17 @@ bool GameLayer::applyPlan(const RaceSetupPlan& plan) {
         splashes->removeFromParentAndCleanup(false);
         terrain->addChild(splashes, 0);
     }
+    // A licence's targets stand on the water at their x.
+    if (plan.licenseReferee)
+        if (const License* license = mLicense.get())
+            for (const RefPtr<TargetStats>& stats : license->targetList()) {
+                Target* target = stats ? Target::targetWith(stats.get()) : nullptr;
+                if (!target)
+                    continue;
+                addGameObject(target);
+                const CGPoint at = stats->startPosition();
+                target->setPosition({at.x, getTerrainHeightAtX(at.x) + at.y});
+            }
     hero->setCanRevive(plan.heroCanRevive);
     if (plan.heroThrottle)
         hero->setIsGazButtonPressed(true);
@@ -338,6 +353,15 @@ bool GameLayer::applyPlan(const RaceSetupPlan& plan) {
         hero->shiftInitialPosByX(plan.heroShift);
         mLastXPosHero = plan.heroShift;
     }
+    if (plan.licenseReferee) {
+        if (License* license = mLicense.get()) {
+            mLicenseManager = RefPtr<LicenseManager>::make();
+            if (!mLicenseManager->initWithLicense(license, this))
+                mLicenseManager = nullptr;
+        }
+    }
+    if (plan.prepareGhost)
+        hero->prepareGhost(*plan.prepareGhost);
     if (plan.crowd)
         if (WKLSounds* sounds = WKLSounds::existingInstance())
             sounds->playCrowdSfx();
@@ -836,6 +860,17 @@ std::uint64_t GameLayer::stateHash() const {
     h.add(mPreciseTimeUntilStart);
     h.add(mTimeSinceLightStart);
     h.add(mStartType);
+    if (const LicenseManager* referee = mLicenseManager.get()) {
+        h.add(referee->figureAngle());
+        h.add(referee->hasLeftWater());
+        h.add(referee->hasMetConditions());
+        h.add(referee->licenseTestTimer());
+    }
+    if (const GhostSprite* ghost = mHero ? mHero->ghostSprite() : nullptr) {
+        h.add(ghost->currentSaveIndex());
+        h.add(ghost->currentPlayIndex());
+        h.add(ghost->currentSize());
+    }
     for (const RefPtr<GameObject>& object : mProjectileArray) {
         if (object->type() != GameObject::kProjectile)
             continue;
@@ -942,6 +977,7 @@ void GameLayer::checkHeroLap(float dt) {
         if (const License* license = mLicense.get();
             license && license->licenseType() == 3 && hero.currentLap() < lap)
             hero.addLap();
+        updateLicense(dt);
         break;
     case GameSettings::kCareerEvent:
         if (lap > hero.currentLap() || hero.isReadyForGameOver())
@@ -964,6 +1000,73 @@ void GameLayer::checkHeroLap(float dt) {
     default:
         break;
     }
+}
+
+int GameLayer::licenseRewardFor(int gain, int goldPrize) {
+    if (gain <= 0 || goldPrize <= 0)
+        return 0;
+    return static_cast<int>(std::trunc(static_cast<float>(gain) / 3.0f * static_cast<float>(goldPrize)));
+}
+
+void GameLayer::updateLicense(float dt) {
+    LicenseManager* referee = mLicenseManager.get();
+    License* license = mLicense.get();
+    if (!referee || !license || !mHero || mIsRaceOver)
+        return;
+    Hero& hero = *mHero;
+    const float time = hero.currentTimeInLap();
+    const int verdict = referee->checkWinningConditions(time, dt);
+    if (verdict == LicenseManager::kRunning)
+        return;
+    WKLSounds::stopBackGroundMusic();
+    raceIsOver();
+    hero.setIsGazButtonPressed(false);
+    HudLayer* hud = mHudLayerRef.get();
+    const bool success = verdict == LicenseManager::kPassed;
+    bool newBest = false;
+    if (success) {
+        newBest = referee->updateLicenseData(time);
+        if (newBest) {
+            hero.saveGhostToBest();
+            hero.threadedSaveGhost();
+            if (WKLSounds* sounds = WKLSounds::existingInstance())
+                sounds->playSFXWithPitch(1.0f, 0, 43, false);
+        }
+        AchievementHandler* achievements = AchievementHandler::sharedInstance();
+        achievements->refreshAchievementData(nullptr);
+        achievements->updateDeferedAchievements();
+        if (hud)
+            hud->startVictoryAnim();
+    } else {
+        if (hud && time > license->timeBronze())
+            hud->flashTime();
+        // A first attempt leaves a ghost, even a failed one.
+        if (license->getTrophy() == 0 || !hero.hasGhost()) {
+            hero.saveGhostToBest();
+            hero.threadedSaveGhost();
+        }
+    }
+    hero.stopGhost();
+    if (hud)
+        hud->forceUpdate();
+    LicenseBundle* bundle = license->licenseBundle();
+    const int gain = bundle ? bundle->updateTrophy() : 0;
+    // The bundle's reward is credited here, once, and saved; the window only shows it.
+    if (const int reward = licenseRewardFor(gain, bundle ? bundle->goldPrize() : 0); reward > 0)
+        if (GlobalDataManager* data = GlobalDataManager::existingInstance())
+            if (PilotPlayer* player = data->pilotPlayer()) {
+                player->addGold(reward);
+                data->midgameSave();
+            }
+    Log::info("licence %d %s in %.2f s%s, bundle trophy %+d", license->licenseId(),
+              success ? "passed" : "failed", static_cast<double>(time), newBest ? " (new best)" : "", gain);
+    if (hud)
+        hud->licenseOver(success ? 1 : 0, time, newBest, gain);
+}
+
+int GameLayer::currentLicenseId() const {
+    const License* license = mLicense.get();
+    return mCurrentGameMode == GameSettings::kLicenseTest && license ? license->licenseId() : -1;
 }
 
 int GameLayer::demolitionRefill(int opponents, int heroPos) {

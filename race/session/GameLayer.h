@@ -25,6 +25,7 @@ class Hero;
 class Opponent;
 class HudLayer;
 class License;
+class LicenseManager;
 class Pilot;
 class RootViewController;
 class RozaStats;
@@ -113,7 +114,7 @@ public:
 
     // ---- Race objects
 
-    void addGameObject(GameObject* object, int z = 0);
+    void addGameObject(GameObject* object, int z = 0) override;
     void addGameObject(GameObject* object, int z, VLNode* parent);
     void removeGameObject(GameObject* object);
     // Takes every object out of the course and tells it so, once each.
@@ -153,6 +154,12 @@ public:
     // ---- Laps, positions and the end of the race
 
     void checkHeroLap(float dt);
+    // A licence test's frame: the referee's verdict, and once it is given the end of the test: the best
+    // time and the ghost, the bundle's trophy and its reward (credited here, once), and the result window.
+    void updateLicense(float dt);
+    LicenseManager* licenseManager() const { return mLicenseManager.get(); }
+    // The gold a rise of the licence bundle's trophy by `gain` is worth.
+    static int licenseRewardFor(int gain, int goldPrize);
     void updateNewHeroLap(float dt, int lap);
     void updateOpponentNewLap(Ship* opponent);
     int getPosInRaceFor(const Ship* racer) const;
@@ -228,6 +235,7 @@ public:
     float heroX() const override { return getHeroPosX(); }
     void addCoin(int n) override { mCoinCollected += n; }
     License* currentLicense() const override { return mLicense.get(); }
+    int currentLicenseId() const override;
     float getTerrainLenght() const override;
     int getTrackName() const override;
     int getMaxLaps() const override { return mMaxLaps; }
@@ -327,6 +335,7 @@ private:
     float mLastXPosHero = 0;
     bool mIsInSceneTransition = false;
     RaceSetupPlan mPlan;
+    RefPtr<LicenseManager> mLicenseManager;
     float mSkyOffsetX = 0;
     float mSkyScale = 1;
     bool mTablet = false;

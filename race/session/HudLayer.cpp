@@ -35,6 +35,7 @@
 #include "race/actors/Hero.h"
 #include "race/session/ConversationLauncher.h"
 #include "race/session/GameLayer.h"
+#include "race/session/LicenseInfoLayer.h"
 #include "race/session/LightStartLayer.h"
 #include "race/session/MiniMapLayer.h"
 #include "race/session/PauseMenu.h"
@@ -279,8 +280,10 @@ void HudLayer::createWithGameSettings(const GameSettings& settings) {
         mLabelLap = makeLabel(std::string(10, ' '), kLargeOutlineFont, mLayout.lap);
     mLabelSpeed = makeLabel("0", kLargeOutlineFont, mLayout.speed);
 
-    if (mCurrentMode == GameSettings::kLicenseTest)
+    if (mCurrentMode == GameSettings::kLicenseTest) {
         showLicenseTrophyTime();
+        createLicenseWindow();
+    }
     schedule(&HudLayer::update, tickIntervalFor(mCurrentMode));
     forceUpdate();
 }
@@ -956,6 +959,56 @@ void HudLayer::showLicenseTrophyTime() {
                             trophy->position().y});
         addChild(label);
         *rows[i].label = label;
+    }
+    updateLicenseBest();
+}
+
+std::string HudLayer::licenseBestText(float timeBest) {
+    return timeBest > 0 ? LocalizedFormat::format("Best %.2f s", {double(timeBest)}) : std::string();
+}
+
+void HudLayer::updateLicenseBest() {
+    const License* license = mLicense.get();
+    if (!license)
+        return;
+    const std::string text = licenseBestText(license->timeBest());
+    if (!mLabelLicenseBest) {
+        // Right of the gold trophy, on the trophy row.
+        const float k = mTablet ? 2.0f : 1.0f;
+        VLLabelBMFont* label = VLLabelBMFont::labelWithString(text.empty() ? " " : text, kOutlineFont);
+        if (!label)
+            return;
+        label->setAnchorPoint({0, 0});
+        label->setPosition({mLayout.trophyRow[2].x + 10 * k, mLayout.trophyRow[2].y});
+        addChild(label);
+        mLabelLicenseBest = label;
+    }
+    mLabelLicenseBest->setString(text.empty() ? " " : text);
+}
+
+void HudLayer::createLicenseWindow() {
+    License* license = mLicense.get();
+    if (!license)
+        return;
+    if (LicenseInfoLayer* window = LicenseInfoLayer::layerLicenseStart(license, mGameRef.get())) {
+        window->setPosition({mScreenSize.width / 2, mScreenSize.height / 2});
+        addChild(window, kWindowZ);
+        mLicenseWindow = window;
+    }
+}
+
+void HudLayer::licenseOver(int passed, float time, bool newBest, int gain) {
+    License* license = mLicense.get();
+    if (!license)
+        return;
+    const int trophy = license->getTrophyForTime(time);
+    if (newBest)
+        updateLicenseBest();
+    if (LicenseInfoLayer* window = LicenseInfoLayer::layerLicenseOver(license, passed == 1, trophy, time,
+                                                                      newBest, gain, mGameRef.get())) {
+        window->setPosition({mScreenSize.width / 2, mScreenSize.height / 2});
+        addChild(window, kWindowZ);
+        mLicenseWindow = window;
     }
 }
 

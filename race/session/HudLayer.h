@@ -25,6 +25,7 @@ class GameLayer;
 class Hero;
 class License;
 class PauseMenu;
+class LicenseInfoLayer;
 
 // The race's heads-up layer, over the race layer: the on-screen throttle, gun and pause buttons, the speed
 // and ammunition gauges, the boost icons, the time, lap, speed and best-time labels, the start lights, the
@@ -145,6 +146,16 @@ public:
     void invisVictoryAnim();
     void showTrophyFor(int place) override;
     void showLicenseTrophyTime();
+    // The licence's start window, over the race at the screen's centre.
+    void createLicenseWindow();
+    // The result of a licence test: the medal of the time, the best time when it is new, and the result
+    // window. `passed` is 1 for a passed test; `gain` the rise of the bundle's trophy.
+    virtual void licenseOver(int passed, float time, bool newBest, int gain);
+    // The licence's best time on the trophy row.
+    void updateLicenseBest();
+    static std::string licenseBestText(float timeBest);
+    VLLabelBMFont* labelLicenseBest() const { return mLabelLicenseBest.get(); }
+    LicenseInfoLayer* licenseWindow() const { return mLicenseWindow.get(); }
 
     // ---- Conversations
 
@@ -270,6 +281,8 @@ private:
     RefPtr<VLLabelBMFont> mLabelSilver;
     RefPtr<VLSprite> mLilTrophyGold;
     RefPtr<VLLabelBMFont> mLabelGold;
+    RefPtr<VLLabelBMFont> mLabelLicenseBest;
+    WeakRef<LicenseInfoLayer> mLicenseWindow;
     std::string mPauseBackLabel;
     RefPtr<LightStartLayer> mLightStartLayer;
     RefPtr<MiniMapLayer> mMiniMapLayer;

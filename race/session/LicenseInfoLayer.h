@@ -1,0 +1,81 @@
+#pragma once
+
+#include "engine/core/base/VLTypes.h"
+#include "engine/nodes/VLLayer.h"
+#include "platform/RefPtr.h"
+#include "ui/ControlProtocol.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class ControlProfile;
+class License;
+class Navig2DMenuContainer;
+class VLLabelBMFont;
+class VLMenuItemSprite;
+class VLNode;
+class WKLWindow;
+
+// The windows of a licence test, over the race. The start window shows the test's name and description
+// until any touch (or the controller's A, B or right) closes it. The result window announces the verdict
+// and shows the time or the hint, the medal, and the buttons: "retry" always, then "Next" (or "Menu" after
+// a bundle's last test) once the test has a medal; a test of no bundle still offers "Menu", so that a touch
+// player is never left without a way out. When the bundle's trophy rose it shows the reward, which the race
+// has already credited: the window itself changes nothing of the career, however often it is built.
+class LicenseInfoLayer : public VLLayer, public ControlProtocol {
+public:
+    static constexpr int kTouchPriority = -128;
+    static constexpr float kSlideDelay = 2.0f;
+    static constexpr float kSlideTime = 0.25f;
+    static constexpr float kRewardDelay = 3.0f;
+
+    // The buttons a result offers, in menu order.
+    enum class Button { Retry, Next, Menu };
+    static std::vector<Button> buttonsFor(bool hasBundle, bool hasTrophy, bool hasNext);
+
+    // Autoreleased; null when the window cannot be built. `parent` (held weakly) takes the controller back.
+    [[nodiscard]] static LicenseInfoLayer* layerLicenseStart(License* license, VLNode* parent);
+    [[nodiscard]] static LicenseInfoLayer* layerLicenseOver(License* license, bool success, int trophy,
+                                                            float time, bool newRecord, int gain,
+                                                            VLNode* parent);
+
+    LicenseInfoLayer();
+    ~LicenseInfoLayer() override;
+    [[nodiscard]] bool initLicenseStart(License* license, VLNode* parent);
+    [[nodiscard]] bool initLicenseOver(License* license, bool success, int trophy, float time, bool newRecord,
+                                       int gain, VLNode* parent);
+    void closeLayer();
+    void createNavig(const std::vector<VLNode*>& items);
+
+    void registerWithTouchDispatcher() override;
+    bool vlTouchBegan(VLTouch* touch, VLEvent* event) override;
+    void vlTouchEnded(VLTouch*, VLEvent*) override {}
+    void setupControllerForLayer() override;
+    void handleControl(bool pressed, int code);
+    void onExit() override;
+
+    WKLWindow* window() const { return mWindow.get(); }
+    const std::vector<Button>& buttons() const { return mButtons; }
+    // The title, the time (or hint) and the reward texts shown.
+    const std::string& title() const { return mTitle; }
+    const std::string& timeText() const { return mTimeText; }
+    const std::string& rewardText() const { return mRewardText; }
+    bool isClosing() const { return mIsClosing; }
+
+private:
+    VLMenuItemSprite* button(const std::string& text, vlColor3B corner, vlColor3B center, CGPoint anchor,
+                             CGPoint position, std::function<void()> action);
+
+    RefPtr<WKLWindow> mWindow;
+    WeakRef<VLNode> mParentLayer;
+    RefPtr<ControlProfile> mControlProfile;
+    RefPtr<Navig2DMenuContainer> mNavigButton;
+    RefPtr<VLMenuItemSprite> mRetryLicenseButItem;
+    RefPtr<VLMenuItemSprite> mLicenseButItem;
+    std::vector<Button> mButtons;
+    std::string mTitle;
+    std::string mTimeText;
+    std::string mRewardText;
+    bool mIsClosing = false;
+};

@@ -1,0 +1,323 @@
+#include "race/session/GameLayer.h"
+
+#include "app/shell/AchievementHandler.h"
+#include "app/shell/ControlEvent.h"
+#include "app/shell/GameKitManager.h"
+#include "app/sounds/WKLSounds.h"
+#include "audio/VAAudioManager.h"
+#include "career/BestTimesDictionary.h"
+#include "career/GlobalDataManager.h"
+#include "career/License.h"
+#include "career/LicenseBundle.h"
+#include "career/PilotPlayer.h"
+#include "career/ProfileSettings.h"
+#include "career/RozaStats.h"
+#include "platform/AutoreleasePool.h"
+#include "platform/Defaults.h"
+#include "platform/DispatchQueue.h"
+#include "platform/Random.h"
+#include "race/actors/GhostData.h"
+#include "race/actors/GhostSprite.h"
+#include "race/actors/Hero.h"
+#include "race/actors/Target.h"
+#include "race/course/CourseTestSupport.h"
+#include "race/session/HudLayer.h"
+#include "race/session/LicenseInfoLayer.h"
+#include "race/session/LicenseManager.h"
+#include "race/session/SceneGame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+constexpr int kR = ControlEvent::kRight;
+constexpr int kFire = ControlEvent::kLeftTrigger;
+
+// The race's HUD with the licence results it is sent written down.
+class LicenceHud : public HudLayer {
+public:
+    void licenseOver(int passed, float time, bool newBest, int gain) override {
+        results.push_back({passed, time, newBest, gain});
+        HudLayer::licenseOver(passed, time, newBest, gain);
+    }
+    struct Result {
+        int passed;
+        float time;
+        bool newBest;
+        int gain;
+    };
+    std::vector<Result> results;
+};
+
+class LicenseRaceTest : public CourseTest {
+protected:
+    // What the races keep for the whole process, made once before any count.
+    static void SetUpTestSuite() {
+        AutoreleasePool pool;
+        WKLSounds::sharedInstance();
+        VAAudioManager::sharedManager();
+        GameKitManager::sharedInstance();
+        // A passed test refreshes the achievements, which rebuild what they keep.
+        AchievementHandler::sharedInstance()->refreshAchievementData(nullptr);
+        AchievementHandler::sharedInstance()->updateDeferedAchievements();
+        platform::DispatchQueue::main().drain();
+        GlobalDataManager* data = GlobalDataManager::sharedInstance();
+        // The records of the licence boats on their tracks, and of the training race, outlive the tests.
+        for (int id = 0; id < License::kLicenseCount; ++id) {
+            RefPtr<License> licence = RefPtr<License>::make();
+            if (licence->initWithName(id))
+                if (RozaStats* roza = licence->getCurrentRoza())
+                    data->bestTimesDic()->addBestTime(3, roza->rozaInfos().rozaClass,
+                                                      roza->rozaInfos().rozaType, licence->trackName(), 0);
+        }
+        // The licences' boats read their equipment's definitions, which the catalogue keeps.
+        for (int category = 0; category < LicenseBundle::kCategoryCount; ++category)
+            if (LicenseBundle* bundle = data->getLicenseForCategory(category))
+                for (const RefPtr<License>& licence : bundle->licenses())
+                    if (RozaStats* roza = licence->getCurrentRoza()) {
+                        (void)roza->getTotalStats();
+                        (void)roza->getMaxUpgradeStats();
+                        data->bestTimesDic()->addBestTime(3, roza->rozaInfos().rozaClass,
+                                                          roza->rozaInfos().rozaType, licence->trackName(),
+                                                          0);
+                    }
+        const int rozaClass = RozaStats::createRozaStatsFromType(5)->rozaInfos().rozaClass;
+        data->bestTimesDic()->addBestTime(3, rozaClass, 5, 4, 0);
+    }
+
+    void SetUp() override {
+        forgetLicenceGhost(0);
+        ProfileSettings::sharedInstance()->resetGameSettings();
+        CourseTest::SetUp();
+        platform::Random::srand(7);
+    }
+
+    void tearDownRaces() {
+        // A ghost being archived holds records on its queue's thread: the count waits for it.
+        for (const RefPtr<GameLayer>& layer : _races)
+            settle(*layer);
+        for (const RefPtr<GameLayer>& layer : _races)
+            layer->cleanup();
+        _races.clear();
+        for (const RefPtr<LicenceHud>& hud : _huds)
+            hud->cleanup();
+        _huds.clear();
+        SceneGame::cleanBatchNodes();
+        platform::DispatchQueue::main().drain();
+    }
+
+    void TearDown() override {
+        tearDownRaces();
+        ProfileSettings::sharedInstance()->resetGameSettings();
+        // Nothing of the test outlives it. A passed test replaces a few records the career kept from
+        // before the count (fewer objects at the end, never more), so the count here allows fewer.
+        VLTextureCache::purgeSharedTextureCache();
+        _pool.drain();
+        VLShaderCache::purgeSharedShaderCache();
+        VLDirector::purgeSharedDirector();
+        _pool.drain();
+        EXPECT_LE(Ref::liveObjectCount(), _liveAtStart) << "objects of the licence races outlived them";
+        _liveAtStart = Ref::liveObjectCount();
+        CourseTest::TearDown();
+    }
+
+    // The licence of the career's bundles (so that it has its bundle), or one of none.
+    static License* bundled(int id) {
+        for (int category = 0; category < LicenseBundle::kCategoryCount; ++category)
+            if (LicenseBundle* bundle = GlobalDataManager::sharedInstance()->getLicenseForCategory(category))
+                for (const RefPtr<License>& licence : bundle->licenses())
+                    if (licence->licenseId() == id)
+                        return licence.get();
+        return nullptr;
+    }
+
+    GameLayer* race(int mode, License* licence, int track = 4) {
+        ProfileSettings::sharedInstance()->setGame(mode, 3, 0, track, RozaStats::createRozaStatsFromType(5),
+                                                   licence, "", nullptr,
+                                                   licence && (licence->licenseType() == License::Target ||
+                                                               licence->licenseType() == License::Duel));
+        RefPtr<LicenceHud> hud = RefPtr<LicenceHud>::make();
+        EXPECT_TRUE(hud->init());
+        GameLayer* layer = GameLayer::layerWithHud(hud.get());
+        EXPECT_TRUE(layer);
+        if (layer)
+            _races.emplace_back(layer);
+        _huds.push_back(hud);
+        return layer;
+    }
+
+    LicenceHud& hud() { return *_huds.back(); }
+
+    // Runs the race with the keys of `script` (called with the frame before each) until it ends or `limit`.
+    static int run(GameLayer& layer, int limit, const std::function<void(int)>& script) {
+        int frame = 0;
+        while (!layer.isRaceOver() && frame < limit) {
+            script(frame);
+            layer.update(kDt);
+            ++frame;
+        }
+        return frame;
+    }
+
+    // What the ghost's queue and the main queue still hold has run: the ghost is stored.
+    static void settle(GameLayer& layer) {
+        if (GhostSprite* ghost = layer.hero() ? layer.hero()->ghostSprite() : nullptr)
+            ghost->waitForQueue();
+        platform::DispatchQueue::main().drain();
+    }
+
+    // Licence 0 with the throttle from the first frame, released once the boat passes `releaseAt`.
+    GameLayer* braking(float releaseAt, const std::function<void(GameLayer&)>& eachFrame = {}) {
+        GameLayer* layer = race(GameSettings::kLicenseTest, bundled(0));
+        if (!layer)
+            return nullptr;
+        bool released = false;
+        run(*layer, 1200, [&](int frame) {
+            if (frame == 0)
+                layer->handleControl(true, kR);
+            if (!released && layer->hero()->position().x > releaseAt) {
+                layer->handleControl(false, kR);
+                released = true;
+            }
+            if (eachFrame)
+                eachFrame(*layer);
+        });
+        return layer;
+    }
+
+    static platform::PropertyValue::Data storedLicenceGhost(int id) {
+        return platform::Defaults::standard().dataForKey(Hero::licenseGhostKey(id));
+    }
+    static void forgetLicenceGhost(int id) {
+        platform::Defaults::standard().remove(Hero::licenseGhostKey(id));
+    }
+
+    std::vector<RefPtr<GameLayer>> _races;
+    std::vector<RefPtr<LicenceHud>> _huds;
+};
+
+} // namespace
+
+// Braking by keys: released early enough the boat stops between the two distances and passes, with a new
+// record on the trophy row.
+TEST_F(LicenseRaceTest, BrakingByKeysPasses) {
+    GameLayer* passed = braking(1800);
+    ASSERT_TRUE(passed);
+    ASSERT_EQ(hud().results.size(), 1u);
+    EXPECT_EQ(hud().results[0].passed, 1);
+    EXPECT_TRUE(hud().results[0].newBest);
+    EXPECT_EQ(passed->hero()->getSpeed(), 0);
+    EXPECT_GT(passed->hero()->position().x, bundled(0)->minimalDistance());
+    // The new record shows on the trophy row.
+    ASSERT_TRUE(hud().labelLicenseBest());
+    EXPECT_EQ(hud().labelLicenseBest()->string(), HudLayer::licenseBestText(bundled(0)->timeBest()));
+    EXPECT_FALSE(HudLayer::licenseBestText(bundled(0)->timeBest()).empty());
+    ASSERT_TRUE(hud().licenseWindow());
+    EXPECT_EQ(hud().licenseWindow()->title(), "Result");
+}
+
+// Released later the boat runs past the final distance and fails: a hint and only "retry".
+TEST_F(LicenseRaceTest, BrakingReleasedLateFails) {
+    GameLayer* failed = braking(2300);
+    ASSERT_TRUE(failed);
+    ASSERT_EQ(hud().results.size(), 1u);
+    EXPECT_EQ(hud().results[0].passed, 0);
+    EXPECT_GT(failed->hero()->position().x, bundled(0)->finalDistance());
+    ASSERT_TRUE(hud().licenseWindow());
+    EXPECT_EQ(hud().licenseWindow()->title(), "Hint");
+    // Only "retry", unless an earlier run gave the test its medal: then the next test too.
+    const std::vector<LicenseInfoLayer::Button> buttons = hud().licenseWindow()->buttons();
+    ASSERT_FALSE(buttons.empty());
+    EXPECT_EQ(buttons[0], LicenseInfoLayer::Button::Retry);
+    EXPECT_EQ(buttons.size(), bundled(0)->getTrophy() > 0 ? 2u : 1u);
+}
+
+// A first attempt stores its ghost even when it fails; the retry replays it: at each lap time the ghost
+// stands where the first attempt's boat stood.
+TEST_F(LicenseRaceTest, FailedFirstAttemptStoresAGhostThatTheRetryReplays) {
+    struct Seen {
+        float time;
+        CGPoint at;
+    };
+    std::vector<Seen> first;
+    GameLayer* attempt = braking(2300, [&](GameLayer& layer) {
+        first.push_back({layer.hero()->currentTimeInLap(), layer.hero()->position()});
+    });
+    ASSERT_TRUE(attempt);
+    ASSERT_EQ(hud().results.size(), 1u);
+    EXPECT_EQ(hud().results[0].passed, 0);
+    settle(*attempt);
+    const platform::PropertyValue::Data stored = storedLicenceGhost(0);
+    ASSERT_FALSE(stored.empty());
+    std::string why;
+    const std::optional<GhostData> ghost = GhostData::unzipped(stored, &why);
+    ASSERT_TRUE(ghost) << why;
+    EXPECT_GT(ghost->samples.size(), 100u);
+
+    GameLayer* retry = race(GameSettings::kLicenseTest, bundled(0));
+    ASSERT_TRUE(retry);
+    GhostSprite* replay = retry->hero()->ghostSprite();
+    ASSERT_TRUE(replay);
+    EXPECT_TRUE(retry->hero()->hasGhost());
+    EXPECT_EQ(replay->best(), *ghost);
+    int compared = 0;
+    run(*retry, 300, [&](int frame) {
+        if (frame == 0)
+            retry->handleControl(true, kR);
+        if (frame < 20 || frame % 25 != 0 || !replay->isPlaying())
+            return;
+        // The ghost stands on a stored sample of about the lap time (playback moves on by at least a
+        // sample a frame, so it may run a frame or two ahead).
+        retry->update(kDt);
+        const float t = retry->hero()->currentTimeInLap();
+        const CGPoint at = replay->position();
+        const auto sample =
+            std::find_if(ghost->samples.begin(), ghost->samples.end(),
+                         [at](const GhostPosData::Value& v) { return v.posX == at.x && v.posY == at.y; });
+        ASSERT_NE(sample, ghost->samples.end()) << "frame " << frame;
+        EXPECT_GE(sample->time, t - 1e-4f);
+        EXPECT_LE(sample->time, t + 3 * kDt);
+        for (const Seen& seen : first)
+            if (std::fabs(seen.time - (sample->time - kDt)) < 1e-4f) {
+                EXPECT_NEAR(sample->posX, seen.at.x, 0.06f) << "frame " << frame;
+                EXPECT_NEAR(sample->posY, seen.at.y, 0.06f) << "frame " << frame;
+                ++compared;
+            }
+    });
+    EXPECT_GT(compared, 5);
+}
+
+// Targets fired at from the start are all down before the boat passes them: the test is passed.
+TEST_F(LicenseRaceTest, TargetsShotDownBeforeThePassPass) {
+    License* licence = bundled(4);
+    ASSERT_TRUE(licence);
+    GameLayer* layer = race(GameSettings::kLicenseTest, licence);
+    ASSERT_TRUE(layer);
+    ASSERT_TRUE(layer->licenseManager());
+    EXPECT_EQ(layer->licenseManager()->targetCount(), licence->targetList().size());
+    // Full throttle, but off it while a standing target is close ahead, firing from the start.
+    bool throttle = false;
+    run(*layer, 60 * 30, [&](int frame) {
+        if (frame == 30)
+            layer->handleControl(true, kFire);
+        const float x = layer->hero()->position().x;
+        bool close = false;
+        for (const RefPtr<GameObject>& object : layer->getGameObjectArray())
+            if (object->type() == GameObject::kTarget && !object->isIncapacitated() &&
+                object->position().x > x && object->position().x < x + 400)
+                close = true;
+        if (frame == 0 || close == throttle) {
+            throttle = !close;
+            layer->handleControl(throttle, kR);
+        }
+    });
+    ASSERT_EQ(hud().results.size(), 1u);
+    int down = 0;
+    for (const RefPtr<GameObject>& object : layer->getGameObjectArray())
+        if (object->type() == GameObject::kTarget && object->isIncapacitated())
+            ++down;
+    EXPECT_EQ(hud().results[0].passed, 1) << down << " targets down";
+}
