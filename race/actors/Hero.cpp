@@ -15,6 +15,7 @@
 #include "career/LicenseBundle.h"
 #include "career/PassiveSystem.h"
 #include "career/RozaStats.h"
+#include "career/SaveQueue.h"
 #include "platform/Defaults.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Log.h"
@@ -65,9 +66,9 @@ bool Hero::initWithType(int rozaType, RaceLayer* layer, bool withEquipment, bool
 }
 
 Hero::~Hero() {
-    // A best ghost still waiting is stored now; the ghost's queue does the archiving.
-    if (mHasToSaveGhost)
-        threadedSaveGhost();
+    // A best ghost still waiting is stored now, on this thread: archived, deflated and stored before the
+    // scene goes (the race benchmark times it).
+    saveGhost();
     if (mGhostSprite)
         mGhostSprite->removeFromParentAndCleanup(true);
     if (mEngineSound) {
@@ -342,6 +343,7 @@ void Hero::performActionsEndOfLap(int refill) {
         sounds->playSFX(15, false);
     setBestTimeForNewLap();
     Ship::performActionsEndOfLap(refill);
+    handleGhostAtEndLap();
     if (mSpeedBoosterTimer <= 0)
         enableBestTime();
     if (gameMode() == GameSettings::kTraining && mLastLapWasBestAllTime)
@@ -356,6 +358,7 @@ void Hero::performActionsEndOfRace() {
         setBestTimeForNewLap();
     if (mode != GameSettings::kLicenseTest)
         resetLap();
+    handleGhostAtEndLap();
     const RaceLayer* race = mGameRef.get();
     if (mode == GameSettings::kCareerEvent && race && race->currentEventType() != Event::kCeasefireType &&
         !mHasFired)
@@ -428,9 +431,13 @@ void Hero::storeGhost(int mode, int licenseId, int track, int category,
     } else {
         return;
     }
-    if (GlobalDataManager* data = GlobalDataManager::existingInstance())
-        data->ghostSave();
-    CloudUserDefaults::synchronize();
+    // The disk write joins the race's other saves on their queue, in order.
+    SaveQueue::sharedInstance()->submit("ghost", [] {
+        std::lock_guard lock(GlobalDataManager::careerLock());
+        GlobalDataManager* data = GlobalDataManager::existingInstance();
+        const bool saved = !data || data->ghostSave();
+        return CloudUserDefaults::synchronize() && saved;
+    });
 }
 
 void Hero::prepareGhost(bool play) {

@@ -54,8 +54,8 @@
 #include "race/session/BeginRaceLayer.h"
 #include "race/session/EndRaceLayer.h"
 #include "race/session/HudLayer.h"
-#include "race/session/PauseMenu.h"
 #include "race/session/LicenseManager.h"
+#include "race/session/PauseMenu.h"
 
 #include <algorithm>
 #include <bit>
@@ -1056,7 +1056,11 @@ void GameLayer::updateLicense(float dt) {
         if (GlobalDataManager* data = GlobalDataManager::existingInstance())
             if (PilotPlayer* player = data->pilotPlayer()) {
                 player->addGold(reward);
-                data->midgameSave();
+                SaveQueue::sharedInstance()->submit("licence reward", [] {
+                    std::lock_guard lock(GlobalDataManager::careerLock());
+                    GlobalDataManager* manager = GlobalDataManager::existingInstance();
+                    return !manager || manager->midgameSave();
+                });
             }
     Log::info("licence %d %s in %.2f s%s, bundle trophy %+d", license->licenseId(),
               success ? "passed" : "failed", static_cast<double>(time), newBest ? " (new best)" : "", gain);
@@ -1709,6 +1713,8 @@ void GameLayer::startRace() {
     mIsInCountdown = false;
     if (hud)
         hud->hideLight();
+    if (HudLayer* licenceHud = mHudLayerRef.get())
+        licenceHud->closeLicenseStartWindow();
     if (mHero)
         mHero->startRace();
     if (WKLSounds* sounds = WKLSounds::existingInstance())

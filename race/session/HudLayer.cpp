@@ -957,6 +957,14 @@ void HudLayer::showLicenseTrophyTime() {
         label->setAnchorPoint({1, 0});
         label->setPosition({trophy->position().x - trophy->contentSize().width * trophy->scaleX() - 5,
                             trophy->position().y});
+        // The time fits the gap left of its trophy, so that the row's three times stay apart.
+        {
+            const float gap = mLayout.trophyRow[1].x - mLayout.trophyRow[0].x -
+                              trophy->contentSize().width * trophy->scaleX() - 8;
+            const float width = label->contentSize().width;
+            if (width > 0 && gap > 0 && width > gap)
+                label->setScale(gap / width);
+        }
         addChild(label);
         *rows[i].label = label;
     }
@@ -980,6 +988,9 @@ void HudLayer::updateLicenseBest() {
             return;
         label->setAnchorPoint({0, 0});
         label->setPosition({mLayout.trophyRow[2].x + 10 * k, mLayout.trophyRow[2].y});
+        // As large as the row's times.
+        if (mLabelGold)
+            label->setScale(mLabelGold->scale());
         addChild(label);
         mLabelLicenseBest = label;
     }
@@ -995,6 +1006,12 @@ void HudLayer::createLicenseWindow() {
         addChild(window, kWindowZ);
         mLicenseWindow = window;
     }
+}
+
+void HudLayer::closeLicenseStartWindow() {
+    LicenseInfoLayer* window = mLicenseWindow.get();
+    if (window && window->isStartWindow())
+        window->closeLayer();
 }
 
 void HudLayer::licenseOver(int passed, float time, bool newBest, int gain) {

@@ -148,6 +148,8 @@ public:
     void showLicenseTrophyTime();
     // The licence's start window, over the race at the screen's centre.
     void createLicenseWindow();
+    // The start window goes when the race starts, however it was started.
+    void closeLicenseStartWindow();
     // The result of a licence test: the medal of the time, the best time when it is new, and the result
     // window. `passed` is 1 for a passed test; `gain` the rise of the bundle's trophy.
     virtual void licenseOver(int passed, float time, bool newBest, int gain);

@@ -88,6 +88,7 @@ bool LicenseInfoLayer::initLicenseStart(License* license, VLNode* parent) {
         return false;
     const float k = deviceScale();
     setTouchEnabled(true);
+    mIsStartWindow = true;
     mTitle = license->name();
     auto window = RefPtr<WKLWindow>::make();
     if (!window->initWithSize({300 * k, 120 * k}, 150, mTitle, 100000, {0, 0}, false, 1, 4))
@@ -194,9 +195,17 @@ bool LicenseInfoLayer::initLicenseOver(License* license, bool success, int troph
         mTimeText = license->tip();
     // The medal stands at the left; the text keeps clear of it.
     const float textWidth = w - (medal ? 2 * (12 * k + medal->contentSize().width) : 20 * k);
+    // The text keeps its own lines and shrinks to fit below the title.
     RefPtr<VLLabelBMFont> timeLabel =
-        VLLabelBMFont::labelWithString(mTimeText, kLargeOutlineFont, textWidth, kVLTextAlignmentCenter);
+        VLLabelBMFont::labelWithString(mTimeText, kLargeOutlineFont, 0, kVLTextAlignmentCenter);
     if (timeLabel) {
+        const CGSize text = timeLabel->contentSize();
+        float scale = 1;
+        if (text.width > textWidth && text.width > 0)
+            scale = textWidth / text.width;
+        if (text.height * scale > 0.6f * h && text.height > 0)
+            scale = 0.6f * h / text.height;
+        timeLabel->setScale(scale);
         timeLabel->setAnchorPoint({0.5f, 0.5f});
         timeLabel->setPosition({w / 2, h / 2});
         window->addChild(timeLabel.get());

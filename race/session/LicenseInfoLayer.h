@@ -62,6 +62,7 @@ public:
     const std::string& timeText() const { return mTimeText; }
     const std::string& rewardText() const { return mRewardText; }
     bool isClosing() const { return mIsClosing; }
+    bool isStartWindow() const { return mIsStartWindow; }
 
 private:
     VLMenuItemSprite* button(const std::string& text, vlColor3B corner, vlColor3B center, CGPoint anchor,
@@ -78,4 +79,5 @@ private:
     std::string mTimeText;
     std::string mRewardText;
     bool mIsClosing = false;
+    bool mIsStartWindow = false;
 };

@@ -145,9 +145,9 @@ std::span<const LaunchOptions::Extra> CourseViewerLayer::options() {
              return false;
          }},
         {"--licence", "ID",
-         "course: a licence test, 0 to 21 (game mode 1; its gates stand at its distances, on its track "
-         "unless "
-         "one is given)",
+         "course, race, dump ghost: a licence test, 0 to 21 (game mode 1; on the course its gates stand at "
+         "its "
+         "distances, on its track unless one is given; the race runs the test under its referee)",
          [](const std::string& value, std::string& error) {
              float id = 0;
              if (readNumber(value, 0, License::kLicenseCount - 1, id) && id == std::floor(id)) {

@@ -14,8 +14,12 @@
 #include "platform/GameCenter.h"
 #include "platform/PaymentQueue.h"
 #include "platform/ProductCatalogue.h"
+#include "race/actors/GhostData.h"
+#include "race/actors/Hero.h"
+#include "tools/lab/CourseViewerLayer.h"
 #include "tools/lab/LabCareerDump.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <map>
@@ -201,6 +205,36 @@ std::string orNil(const std::optional<T>& value) {
         return std::to_string(*value);
 }
 
+// The ghost a licence test keeps (--licence ID, 0 by default): its key, its bytes and what they hold.
+void printGhost(std::FILE* out) {
+    const int id = std::max(0, CourseViewerLayer::settings().licence);
+    const std::string key = Hero::licenseGhostKey(id);
+    const platform::PropertyValue::Data bytes = Hero::storedGhostFor(1, id, -1, -1);
+    std::fprintf(out, "licence %d ghost, profile %d, key \"%s\"\n", id,
+                 GlobalSettings::sharedInstance()->currentProfile(), key.c_str());
+    if (bytes.empty()) {
+        std::fprintf(out, "no ghost stored\n");
+        return;
+    }
+    std::fprintf(out, "%zu bytes deflated, CRC-32 %08" PRIx32 "\n", bytes.size(), NSDataZip::crc32(bytes));
+    std::string why;
+    const std::optional<GhostData> ghost = GhostData::unzipped(bytes, &why);
+    if (!ghost) {
+        std::fprintf(out, "not a ghost: %s\n", why.c_str());
+        return;
+    }
+    std::fprintf(out, "header: boat type %d\n", ghost->rozaType);
+    std::fprintf(out, "%zu samples", ghost->samples.size());
+    if (!ghost->samples.empty()) {
+        const GhostPosData::Value& first = ghost->samples.front();
+        const GhostPosData::Value& last = ghost->samples.back();
+        std::fprintf(out, ", from %.2f s at (%.1f, %.1f) to %.2f s at (%.1f, %.1f)", double(first.time),
+                     double(first.posX), double(first.posY), double(last.time), double(last.posX),
+                     double(last.posY));
+    }
+    std::fprintf(out, "\n");
+}
+
 void printHardware(std::FILE* out) {
     const Hardware hardware;
     std::fprintf(out, "platform %s\nhwmodel %s\n", orNil(hardware.platform()).c_str(),
@@ -243,6 +277,7 @@ const std::vector<LabDump>& labDumps() {
          &printProfile, true},
         {"events", "the 100 events with their bundles, opponents and a profile's results (--profile N)",
          &printEvents, true},
+        {"ghost", "the ghost a licence test keeps (--licence ID): its header and its samples", &printGhost},
         {"licences",
          "the 22 licence tests with their boats, medal times and a profile's best times (--device D)",
          &printLicences, true},

@@ -10,6 +10,8 @@
 #include "career/EventBundle.h"
 #include "career/GameSettings.h"
 #include "career/GlobalDataManager.h"
+#include "career/License.h"
+#include "career/LicenseBundle.h"
 #include "career/Pilot.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
@@ -189,7 +191,30 @@ VLScene* RaceLabLayer::scene() {
                   event->name().c_str(), event->eventType(), event->trackName(), event->lapNumber(),
                   event->getPilotsArray().size());
     }
-    if (event)
+    License* licence = nullptr;
+    if (race.mode == GameSettings::kLicenseTest && race.licence >= 0) {
+        // The career's own test, so that it has its bundle (its next test and its reward).
+        for (int category = 0; category < LicenseBundle::kCategoryCount && !licence; ++category)
+            if (LicenseBundle* bundle = GlobalDataManager::sharedInstance()->getLicenseForCategory(category))
+                for (const RefPtr<License>& test : bundle->licenses())
+                    if (test->licenseId() == race.licence)
+                        licence = test.get();
+        if (!licence) {
+            auto* test = newAutoreleased<License>();
+            if (test->initWithName(race.licence))
+                licence = test;
+        }
+        if (licence)
+            Log::info("race: licence %d '%s', type %d, track %d, bronze %.2f s", licence->licenseId(),
+                      licence->name().c_str(), licence->licenseType(), licence->trackName(),
+                      static_cast<double>(licence->timeBronze()));
+    }
+    if (licence)
+        ProfileSettings::sharedInstance()->setGame(
+            race.mode, 1, 0, licence->trackName(), RozaStats::createRozaStatsFromType(chosen.roza), licence,
+            "", nullptr,
+            licence->licenseType() == License::Target || licence->licenseType() == License::Duel);
+    else if (event)
         ProfileSettings::sharedInstance()->setGame(
             race.mode, event->lapNumber(), static_cast<int>(event->getPilotsArray().size()),
             event->trackName(), RozaStats::createRozaStatsFromType(chosen.roza), nullptr, "", event,

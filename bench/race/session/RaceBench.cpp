@@ -27,7 +27,10 @@
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLParticleSystem.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
+#include "platform/Defaults.h"
 #include "platform/Random.h"
+#include "race/actors/GhostData.h"
+#include "race/actors/GhostSprite.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Opponent.h"
 #include "race/actors/Projectile.h"
@@ -506,5 +509,66 @@ void BM_EndOfRaceSave(benchmark::State& state) {
         benchmark::DoNotOptimize(data->endgameSave());
 }
 BENCHMARK(BM_EndOfRaceSave)->Unit(benchmark::kMillisecond);
+
+// The save of a best ghost of the largest size at the scene's teardown: the keyed archive of its 3601
+// records, the level-9 deflate and the store into the defaults (a scratch key). The teardown hands this to
+// the ghost's queue, so the frame never waits for it; the time here is that queue's work.
+void BM_GhostTeardownSave(benchmark::State& state) {
+    GhostData ghost;
+    ghost.rozaType = 5;
+    for (std::size_t i = 0; i < GhostData::kMaxSamples; ++i) {
+        const auto k = static_cast<float>(i);
+        ghost.samples.push_back(
+            {k * 6.1f, 120 + 40 * std::sin(k / 30), static_cast<std::int16_t>(int(i % 90) - 45), k / 60});
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto zipped = GhostData::zipped(ghost);
+        bytes = zipped ? zipped->size() : 0;
+        if (zipped)
+            platform::Defaults::standard().set("benchGhost", platform::PropertyValue(*zipped));
+    }
+    platform::Defaults::standard().remove("benchGhost");
+    state.counters["stored_bytes"] = double(bytes);
+}
+BENCHMARK(BM_GhostTeardownSave)->Unit(benchmark::kMillisecond);
+
+// The ghost's work of a frame: a recording step and a playback step over a best lap of 3600 samples. The
+// recording restarts when it is full, so every frame records; neither step may allocate.
+void BM_GhostRecordAndPlay(benchmark::State& state) {
+    Race race(state);
+    if (!race.ready())
+        return;
+    GhostSprite* ghost = GhostSprite::ghostWithRoza(race.layer().hero()->tmxRoza());
+    if (!ghost) {
+        state.SkipWithError("no ghost");
+        return;
+    }
+    RefPtr<GhostSprite> held = ghost;
+    GhostData best;
+    best.rozaType = 5;
+    for (std::size_t i = 0; i < GhostData::kMaxSamples; ++i)
+        best.samples.push_back({float(i) * 6, 100, 0, float(i) / 60});
+    ghost->setBest(best);
+    ghost->startPlaying();
+    ghost->startRecording();
+    float t = 0;
+    int frame = 0;
+    const long before = bench::heapAllocations();
+    for (auto _ : state) {
+        t += kFrame;
+        ++frame;
+        ghost->saveGhostFrame({t * 360, 100 + float(frame % 7)}, float(frame % 50), t, 10000);
+        ghost->playGhostFrame(0, t, 10000);
+        if (ghost->currentSize() > GhostData::kMaxSamples) {
+            ghost->resetPlayingAndRecording();
+            ghost->startRecording();
+            ghost->startPlaying();
+            t = 0;
+        }
+    }
+    reportAllocations(state, before);
+}
+BENCHMARK(BM_GhostRecordAndPlay)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "career/PilotPlayer.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
+#include "career/SaveQueue.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/Defaults.h"
 #include "platform/DispatchQueue.h"
@@ -86,6 +87,8 @@ protected:
                     }
         const int rozaClass = RozaStats::createRozaStatsFromType(5)->rozaInfos().rozaClass;
         data->bestTimesDic()->addBestTime(3, rozaClass, 5, 4, 0);
+        // The race saves through one queue, which lives for the process.
+        SaveQueue::sharedInstance();
     }
 
     void SetUp() override {
@@ -167,6 +170,7 @@ protected:
         if (GhostSprite* ghost = layer.hero() ? layer.hero()->ghostSprite() : nullptr)
             ghost->waitForQueue();
         platform::DispatchQueue::main().drain();
+        SaveQueue::sharedInstance()->waitUntilIdle();
     }
 
     // Licence 0 with the throttle from the first frame, released once the boat passes `releaseAt`.
@@ -320,4 +324,136 @@ TEST_F(LicenseRaceTest, TargetsShotDownBeforeThePassPass) {
         if (object->type() == GameObject::kTarget && object->isIncapacitated())
             ++down;
     EXPECT_EQ(hud().results[0].passed, 1) << down << " targets down";
+}
+
+// Two runs of the same seed and keys are the same at every frame, referee and ghost included, and store the
+// same ghost to the byte.
+TEST_F(LicenseRaceTest, SeededRunsRepeatAndStoreTheSameGhost) {
+    std::vector<std::uint64_t> hashes[2];
+    platform::PropertyValue::Data ghosts[2];
+    for (int i = 0; i < 2; ++i) {
+        forgetLicenceGhost(0);
+        platform::Random::srand(11);
+        GameLayer* layer = braking(2300, [&](GameLayer& race) { hashes[i].push_back(race.stateHash()); });
+        ASSERT_TRUE(layer);
+        ASSERT_TRUE(layer->isRaceOver());
+        settle(*layer);
+        ghosts[i] = storedLicenceGhost(0);
+    }
+    ASSERT_EQ(hashes[0].size(), hashes[1].size());
+    for (std::size_t frame = 0; frame < hashes[0].size(); ++frame)
+        ASSERT_EQ(hashes[0][frame], hashes[1][frame]) << "frame " << frame;
+    EXPECT_FALSE(ghosts[0].empty());
+    EXPECT_EQ(ghosts[0], ghosts[1]);
+}
+
+// A retry built while the first attempt's ghost is still on its queue reads what was stored before and
+// runs; the store lands afterwards. A best with nothing in it never replaces a stored ghost.
+TEST_F(LicenseRaceTest, RetryWhileTheGhostIsQueuedAndEmptyBestsStoreNothing) {
+    GameLayer* first = braking(2300);
+    ASSERT_TRUE(first);
+    GameLayer* retry = race(GameSettings::kLicenseTest, bundled(0));
+    ASSERT_TRUE(retry);
+    ASSERT_TRUE(retry->hero()->ghostSprite());
+    settle(*first);
+    const platform::PropertyValue::Data stored = storedLicenceGhost(0);
+    ASSERT_FALSE(stored.empty());
+
+    Hero::storeGhost(GameSettings::kLicenseTest, 0, -1, -1, {});
+    EXPECT_EQ(storedLicenceGhost(0), stored);
+    // The retry's ghost has recorded nothing yet: its queued save carries no data.
+    retry->hero()->threadedSaveGhost();
+    settle(*retry);
+    EXPECT_EQ(storedLicenceGhost(0), stored);
+}
+
+// Stored data that is no ghost counts as none: the race runs with an empty ghost and the stored value
+// stays until a new best replaces it. A licence test without a stored ghost runs the same.
+TEST_F(LicenseRaceTest, BadOrMissingStoredGhostRunsWithoutOne) {
+    const platform::PropertyValue::Data junk{0x78, 0x9c, 1, 2, 3};
+    platform::Defaults::standard().set(Hero::licenseGhostKey(0), platform::PropertyValue(junk));
+    GameLayer* layer = race(GameSettings::kLicenseTest, bundled(0));
+    ASSERT_TRUE(layer);
+    ASSERT_TRUE(layer->hero()->ghostSprite());
+    EXPECT_FALSE(layer->hero()->hasGhost());
+    EXPECT_EQ(storedLicenceGhost(0), junk);
+
+    forgetLicenceGhost(0);
+    GameLayer* none = race(GameSettings::kLicenseTest, bundled(0));
+    ASSERT_TRUE(none);
+    ASSERT_TRUE(none->hero()->ghostSprite());
+    EXPECT_FALSE(none->hero()->hasGhost());
+    run(*none, 60, [&](int frame) {
+        if (frame == 0)
+            none->handleControl(true, kR);
+    });
+    EXPECT_GT(none->hero()->ghostSprite()->currentSize(), 1u);
+}
+
+// A licence of no bundle still offers the menu; windows only show the reward, however often they are built:
+// the race credits it, trunc(gain / 3 x prize), once.
+TEST_F(LicenseRaceTest, ResultWindowsOfferAWayOutAndCreditNothing) {
+    using B = LicenseInfoLayer::Button;
+    EXPECT_EQ(LicenseInfoLayer::buttonsFor(false, false, false), (std::vector{B::Retry, B::Menu}));
+    EXPECT_EQ(LicenseInfoLayer::buttonsFor(true, false, true), std::vector{B::Retry});
+    EXPECT_EQ(LicenseInfoLayer::buttonsFor(true, true, true), (std::vector{B::Retry, B::Next}));
+    EXPECT_EQ(LicenseInfoLayer::buttonsFor(true, true, false), (std::vector{B::Retry, B::Menu}));
+    const struct {
+        int gain, prize, reward;
+    } rewards[] = {{1, 300, 100}, {2, 250, 166}, {3, 1000, 1000}, {0, 300, 0}, {-1, 300, 0}, {1, 0, 0}};
+    for (const auto& r : rewards)
+        EXPECT_EQ(GameLayer::licenseRewardFor(r.gain, r.prize), r.reward) << r.gain << " of " << r.prize;
+
+    PilotPlayer* player = GlobalDataManager::sharedInstance()->pilotPlayer();
+    ASSERT_TRUE(player);
+    const auto gold = player->currentGold();
+    RefPtr<License> loose = RefPtr<License>::make();
+    ASSERT_TRUE(loose->initWithName(1));
+    for (int i = 0; i < 2; ++i) {
+        RefPtr<LicenseInfoLayer> window =
+            LicenseInfoLayer::layerLicenseOver(loose.get(), true, 2, 13, true, 3, nullptr);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->buttons(), (std::vector{B::Retry, B::Menu}));
+        EXPECT_FALSE(window->rewardText().empty());
+        window->cleanup();
+        RefPtr<LicenseInfoLayer> bundledWindow =
+            LicenseInfoLayer::layerLicenseOver(bundled(0), true, 2, 7, true, 1, nullptr);
+        ASSERT_TRUE(bundledWindow);
+        bundledWindow->cleanup();
+    }
+    EXPECT_EQ(player->currentGold(), gold);
+}
+
+// A training lap that is the best of all time becomes the track's ghost for the boat's class, and the
+// next training race on that track plays it.
+TEST_F(LicenseRaceTest, TrainingStoresItsBestLapForTheNextTraining) {
+    const int category =
+        LicenseBundle::licenseEquivalentTo(RozaStats::createRozaStatsFromType(5)->rozaInfos().rozaClass);
+    GameLayer* layer = race(GameSettings::kTraining, nullptr);
+    ASSERT_TRUE(layer);
+    run(*layer, 60 * 90, [&](int frame) {
+        if (frame == 0)
+            layer->handleControl(true, kR);
+        if (layer->hero()->currentLap() >= 1)
+            layer->handleControl(false, kR);
+    });
+    ASSERT_GE(layer->hero()->currentLap(), 1);
+    EXPECT_TRUE(layer->hero()->hasToSaveGhost());
+    layer->hero()->threadedSaveGhost();
+    settle(*layer);
+    const platform::PropertyValue stored = GlobalDataManager::sharedInstance()->trainingGhostFor(4, category);
+    ASSERT_TRUE(stored.data());
+    std::string why;
+    const std::optional<GhostData> ghost = GhostData::unzipped(*stored.data(), &why);
+    ASSERT_TRUE(ghost) << why;
+    EXPECT_EQ(ghost->rozaType, 5);
+
+    GameLayer* next = race(GameSettings::kTraining, nullptr);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->hero()->isPlayingGhostEnabled());
+    EXPECT_EQ(next->hero()->ghostSprite()->best(), *ghost);
+    next->handleControl(true, kR);
+    next->update(kDt);
+    EXPECT_TRUE(next->hero()->hasGhost());
+    EXPECT_TRUE(next->hero()->ghostSprite()->isPlaying());
 }
