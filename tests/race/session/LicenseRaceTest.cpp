@@ -457,3 +457,23 @@ TEST_F(LicenseRaceTest, TrainingStoresItsBestLapForTheNextTraining) {
     EXPECT_TRUE(next->hero()->hasGhost());
     EXPECT_TRUE(next->hero()->ghostSprite()->isPlaying());
 }
+
+// The tests that start far along their course find water there: the course is longer than the start's
+// shift and reaches the final distance within its first lap.
+TEST_F(LicenseRaceTest, ShiftedStartsLieWithinTheirCourse) {
+    const struct {
+        int id;
+        float shift;
+    } shifted[] = {{14, 7500}, {19, 8800}, {17, 9500}, {20, 10500}};
+    for (const auto& s : shifted) {
+        License* licence = bundled(s.id);
+        ASSERT_TRUE(licence) << s.id;
+        GameLayer* layer = race(GameSettings::kLicenseTest, licence);
+        ASSERT_TRUE(layer) << s.id;
+        EXPECT_EQ(layer->plan().heroShift, s.shift) << s.id;
+        EXPECT_GT(layer->getTerrainLenght(), s.shift) << "licence " << s.id;
+        EXPECT_GE(layer->getTerrainLenght(), licence->finalDistance()) << "licence " << s.id;
+        EXPECT_NEAR(layer->hero()->position().x, s.shift + GameLayer::kGridHero, 1) << "licence " << s.id;
+        tearDownRaces();
+    }
+}
