@@ -11,6 +11,8 @@ public:
     [[nodiscard]] static VLMoveBy* actionWithDuration(float duration, CGPoint delta);
 
     CGPoint positionDelta() const { return _positionDelta; }
+    // A kept move is pointed anew before it runs again.
+    void setPositionDelta(CGPoint delta) { _positionDelta = delta; }
 
     RefPtr<VLAction> copy() const override;
     void startWithTarget(Ref* target) override;
@@ -32,6 +34,7 @@ public:
     [[nodiscard]] static VLMoveTo* actionWithDuration(float duration, CGPoint position);
 
     CGPoint endPosition() const { return _endPosition; }
+    void setEndPosition(CGPoint position) { _endPosition = position; }
 
     RefPtr<VLAction> copy() const override;
     void startWithTarget(Ref* target) override;

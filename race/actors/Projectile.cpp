@@ -21,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 using platform::Log;
@@ -38,6 +39,9 @@ struct SharedShots {
     RefPtr<VLSpriteBatchNode> batch;
     bool poolMade = false;
     std::vector<RefPtr<Projectile>> pool;
+    // The looping looks of shots that have taken another look since, each stopped, for the next shot of
+    // that look.
+    std::vector<std::pair<std::string_view, RefPtr<VLAction>>> spareLooks;
 };
 
 SharedShots& shared() {
@@ -77,8 +81,9 @@ std::vector<NamedAnimation> namedAnimations() {
     };
 }
 
-VLAnimation* cachedAnimation(const std::string& name) {
-    return name.empty() ? nullptr : VLAnimationCache::sharedAnimationCache()->animationByName(name);
+VLAnimation* cachedAnimation(std::string_view name) {
+    return name.empty() ? nullptr
+                        : VLAnimationCache::sharedAnimationCache()->animationByName(std::string(name));
 }
 
 float length(CGPoint p) {
@@ -148,6 +153,8 @@ void Projectile::CleanBatchNode() {
     state.batch = nullptr;
     state.pool.clear();
     state.pool.shrink_to_fit();
+    state.spareLooks.clear();
+    state.spareLooks.shrink_to_fit();
     state.poolMade = false;
 }
 
@@ -216,7 +223,7 @@ bool Projectile::isExplosiveType(int type) {
     return type == kGrenade || type == kRocket || type == kMine || type == kTorpedo;
 }
 
-std::string Projectile::animationNameForType(int type, int damageToDo) {
+std::string_view Projectile::animationNameForType(int type, int damageToDo) {
     switch (type) {
     case 1:
         return damageToDo < 5 ? "proj_anim_fireballyellow" : "proj_anim_fireballblue";
@@ -255,7 +262,7 @@ std::string Projectile::animationNameForType(int type, int damageToDo) {
     }
 }
 
-std::string Projectile::explosionNameForType(int type, float baseDamage) {
+std::string_view Projectile::explosionNameForType(int type, float baseDamage) {
     switch (type) {
     case kGrenade:
         return baseDamage < 40 ? "explo_medium_anim" : "explo_large_anim";
@@ -348,11 +355,22 @@ bool Projectile::spawnWithType(int type, CGPoint position, CGPoint trajectory, R
     return true;
 }
 
+VLAction* Projectile::actionNamed(const std::vector<NamedAction>& actions, std::string_view name) {
+    for (const NamedAction& named : actions)
+        if (named.name == name)
+            return named.action.get();
+    return nullptr;
+}
+
 void Projectile::prepareExplosion(float baseDamage) {
-    const std::string name = explosionNameForType(mProjType, baseDamage);
+    const std::string_view name = explosionNameForType(mProjType, baseDamage);
     if (mExplosionAction && name == mExplosionName)
         return;
     mExplosionName = name;
+    if (VLAction* kept = actionNamed(mExplosionActions, name)) {
+        mExplosionAction = kept;
+        return;
+    }
     WeakRef<Projectile> self = this;
     auto done = VLCallBlock::actionWithBlock([self] {
         if (Projectile* projectile = self.get())
@@ -364,19 +382,33 @@ void Projectile::prepareExplosion(float baseDamage) {
         animation ? static_cast<VLFiniteTimeAction*>(VLAnimate::actionWithAnimation(animation))
                   : VLDelayTime::actionWithDuration(name == "explo_large_anim" ? 0.4f : 0.24f);
     mExplosionAction = VLSequence::actions({play, done});
+    mExplosionActions.push_back({name, mExplosionAction});
 }
 
 bool Projectile::getAnimationForType(int type) {
     if (!isKnownType(type)) {
+        if (mProjAnim)
+            mProjSprite->stopAction(mProjAnim.get());
         mProjAnim = nullptr;
-        mProjAnimName.clear();
+        mProjAnimName = {};
         return false;
     }
-    const std::string name = animationNameForType(type, mDamageToDo);
+    const std::string_view name = animationNameForType(type, mDamageToDo);
     if (name == mProjAnimName && mProjAnim)
         return true;
+    std::vector<std::pair<std::string_view, RefPtr<VLAction>>>& spare = shared().spareLooks;
+    if (mProjAnim) {
+        mProjSprite->stopAction(mProjAnim.get());
+        spare.emplace_back(mProjAnimName, std::move(mProjAnim));
+    }
     mProjAnimName = name;
     mProjAnim = nullptr;
+    for (auto look = spare.rbegin(); look != spare.rend(); ++look)
+        if (look->first == name) {
+            mProjAnim = std::move(look->second);
+            spare.erase(std::next(look).base());
+            return true;
+        }
     // Without its art the shot still flies and hits, drawn as the empty frame.
     if (VLAnimation* animation = cachedAnimation(name))
         mProjAnim = VLRepeatForever::actionWithAction(VLAnimate::actionWithAnimation(animation));

@@ -5,6 +5,8 @@
 #include "race/actors/GameObject.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 class RaceLayer;
 class VLAction;
@@ -65,9 +67,9 @@ public:
     // Shots that explode on a boat: grenades, rockets, mines and torpedoes.
     static bool isExplosiveType(int type);
     // The looping animation of a type at a damage to do; empty outside the table.
-    static std::string animationNameForType(int type, int damageToDo);
+    static std::string_view animationNameForType(int type, int damageToDo);
     // The explosion of an explosive type by its base damage; empty for the others.
-    static std::string explosionNameForType(int type, float baseDamage);
+    static std::string_view explosionNameForType(int type, float baseDamage);
 
     // ---- One shot
 
@@ -138,11 +140,20 @@ private:
     // The target's countermeasure succeeded (homing turns away, a mine does nothing), or failed once.
     bool mIsDisabled = false;
     bool mHasDisablingFailed = false;
+    // A pooled shot is fired by guns of every kind: the actions of each explosion it has had are kept and
+    // run again, and its look goes back to the pool's spare looks for the next shot of that look, so that
+    // firing makes none once the race has shot every kind.
+    struct NamedAction {
+        std::string_view name;
+        RefPtr<VLAction> action;
+    };
+    static VLAction* actionNamed(const std::vector<NamedAction>& actions, std::string_view name);
+    std::vector<NamedAction> mExplosionActions;
     RefPtr<VLAction> mExplosionAction;
-    std::string mExplosionName;
+    std::string_view mExplosionName;
     RefPtr<VLSprite> mProjSprite;
     RefPtr<VLAction> mProjAnim;
-    std::string mProjAnimName;
+    std::string_view mProjAnimName;
     WeakRef<GameObject> mOwner;
     float mSpawnRate = -1;
     bool mTrailScheduled = false;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using platform::Log;
 
@@ -144,6 +145,8 @@ void ZozazTmxObject::constructObject(FastTMXTiledMap* map, std::uint32_t gid) {
                 continue;
             ++mOriginalZozazNumbers;
             mChildArray[std::size_t(index)] = pixel;
+            // Its flights hold it weakly: the flag they share is made with the body rather than mid-race.
+            static_cast<void>(pixel->aliveFlag());
         }
     mCurrentZozazNumbers = mOriginalZozazNumbers;
 }
@@ -238,9 +241,33 @@ void ZozazTmxObject::throwIn(VLSprite& pixel, int x, int y) {
     const float distance = float(roll(80) + 120) * distanceScale();
     pixel.setPosition({home.x + direction.x * distance, home.y + direction.y * distance});
     pixel.stopAllActions();
-    pixel.runAction(VLMoveTo::actionWithDuration(0.3f, home));
-    pixel.runAction(VLSequence::actionOne(VLDelayTime::actionWithDuration(0.2f),
-                                          VLScaleTo::actionWithDuration(0.1f, 1.0f)));
+    Flight& flight = freeFlight(mThrowIns);
+    if (!flight.first) {
+        RefPtr<VLMoveTo> move = RefPtr<VLMoveTo>::make(0.3f, home);
+        flight.move = move.get();
+        flight.first = std::move(move);
+        flight.second = RefPtr<VLSequence>::make(RefPtr<VLDelayTime>::make(0.2f).get(),
+                                                 RefPtr<VLScaleTo>::make(0.1f, 1.0f).get());
+    }
+    static_cast<VLMoveTo*>(flight.move)->setEndPosition(home);
+    pixel.runAction(flight.first.get());
+    pixel.runAction(flight.second.get());
+}
+
+ZozazTmxObject::Flight& ZozazTmxObject::freeFlight(Flights& kind) {
+    // Flights of a kind last alike, so the oldest has landed first: the search starts after the last taken.
+    // A landed flight is held by its kind alone.
+    const std::size_t count = kind.flights.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = (kind.next + i) % count;
+        Flight& flight = kind.flights[at];
+        if (flight.first->retainCount() == 1 && flight.second->retainCount() == 1) {
+            kind.next = (at + 1) % count;
+            return flight;
+        }
+    }
+    kind.next = 0;
+    return kind.flights.emplace_back();
 }
 
 void ZozazTmxObject::reformPartialyTo(float percent, bool animated) {
@@ -308,9 +335,16 @@ void ZozazTmxObject::explosion() {
             const CGPoint direction = unit({p.x + dx, p.y + dy});
             const float distance = float(roll(150) + 30) * distanceScale();
             pixel->setScale(flyingScale());
-            pixel->runAction(VLFadeOut::actionWithDuration(1.5f));
-            pixel->runAction(VLEaseIn::actionWithAction(
-                VLMoveBy::actionWithDuration(1.5f, {direction.x * distance, direction.y * distance}), 1.5f));
+            Flight& flight = freeFlight(mBlowAways);
+            if (!flight.first) {
+                RefPtr<VLMoveBy> move = RefPtr<VLMoveBy>::make(1.5f, CGPoint{});
+                flight.move = move.get();
+                flight.first = RefPtr<VLFadeOut>::make(1.5f);
+                flight.second = RefPtr<VLEaseIn>::make(move.get(), 1.5f);
+            }
+            flight.move->setPositionDelta({direction.x * distance, direction.y * distance});
+            pixel->runAction(flight.first.get());
+            pixel->runAction(flight.second.get());
         }
 }
 
@@ -354,8 +388,16 @@ int ZozazTmxObject::destroyAroundPoint(CGPoint cellAt, CGSize area, int count, C
             const float dx = float(roll(140) - 70);
             const float dy = float(roll(80) + 60);
             const CGPoint delta{(p.x + dx) * reach, (p.y + dy) * reach};
-            pixel->runAction(VLFadeOut::actionWithDuration(0.4f));
-            pixel->runAction(VLMoveBy::actionWithDuration(0.4f, delta));
+            Flight& flight = freeFlight(mKnockOffs);
+            if (!flight.first) {
+                RefPtr<VLMoveBy> move = RefPtr<VLMoveBy>::make(0.4f, CGPoint{});
+                flight.move = move.get();
+                flight.first = RefPtr<VLFadeOut>::make(0.4f);
+                flight.second = std::move(move);
+            }
+            flight.move->setPositionDelta(delta);
+            pixel->runAction(flight.first.get());
+            pixel->runAction(flight.second.get());
             pixel->setOpacity(254);
             pixel->setScale(flyingScale());
         }

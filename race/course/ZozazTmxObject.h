@@ -12,6 +12,8 @@
 class FastTMXLayer;
 class FastTMXTiledMap;
 class VLFadeOut;
+class VLFiniteTimeAction;
+class VLMoveBy;
 class VLSprite;
 class VLTexture2D;
 
@@ -105,6 +107,21 @@ public:
     bool doesOpacityModifyRGB() const override { return false; }
 
 private:
+    // A pixel's flight (knocked off, thrown home, blown away): two actions, one of them or its inner action
+    // the move. A flight's actions are kept and run again by the next pixel once the last has landed, so
+    // that hits and revivals allocate nothing once a race has had as many pixels in the air.
+    struct Flight {
+        RefPtr<VLFiniteTimeAction> first;
+        RefPtr<VLFiniteTimeAction> second;
+        VLMoveBy* move = nullptr;
+    };
+    struct Flights {
+        std::vector<Flight> flights;
+        std::size_t next = 0;
+    };
+    // A landed flight of the kind, or a new empty one for the caller to fill.
+    static Flight& freeFlight(Flights& kind);
+
     // Moves a pixel far out from its place and flies it home.
     void throwIn(VLSprite& pixel, int x, int y);
     // Distances double on the tablet.
@@ -118,6 +135,9 @@ private:
     std::vector<RefPtr<VLSprite>> mChildArray;
     std::vector<RefPtr<VLSprite>> mZozazArray;
     RefPtr<VLFadeOut> mFadeOut;
+    Flights mKnockOffs;
+    Flights mThrowIns;
+    Flights mBlowAways;
     std::uint8_t mOpacity = 255;
     CGPoint mZozazSize;
     bool mIsNotOnScreen = false;

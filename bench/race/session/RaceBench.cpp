@@ -12,7 +12,13 @@
 // measured on their own.
 //
 // "heap_allocations_per_frame" counts the C++ heap allocations during the timed frames (operator new,
-// replaced in this program; the sanitizer build counts none). The boats' motion must make none.
+// replaced in this program; the sanitizer build counts none). The boats' motion, the computer's driving and
+// the shots' pass must make none: their benchmarks stop with an error when they do. The race's frames are
+// warmed up until the race has settled: every kind of shot fired, the shots' looks and the pixels' flights
+// kept and run again, the action manager's room for its targets made. What a steady frame still allocates
+// comes from events a boat has for the first time in a race: its first revival, whose pixels all fly home
+// at once (their flights and the action manager's room for that many targets are made then); a log line of
+// a rock hit; the timer of a coin eaten.
 #include "app/sounds/WKLSounds.h"
 #include "bench/race/course/RetinaStage.h"
 #include "bench/support/CountingAllocator.h"
@@ -156,6 +162,16 @@ void reportAllocations(benchmark::State& state, long before) {
         double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
+// For the passes that must allocate nothing: an allocation is an error, not a figure.
+void requireNoAllocations(benchmark::State& state, long allocations, const char* pass) {
+    if (!bench::countingHeapAllocations())
+        return;
+    state.counters["heap_allocations_per_frame"] =
+        double(allocations) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    if (allocations != 0)
+        state.SkipWithError((std::string(pass) + " allocated on the heap").c_str());
+}
+
 // One race frame and its node pass, the player's boat racing.
 void BM_RaceFrame(benchmark::State& state) {
     Race race(state);
@@ -163,8 +179,8 @@ void BM_RaceFrame(benchmark::State& state) {
         return;
     GameLayer& layer = race.started();
     HudLayer& hud = race.careerHud();
-    // Warm: every boat has splashed and been drawn.
-    for (int i = 0; i < 60; ++i) {
+    // Warm for 15 s: every boat has splashed and been drawn, and the race's effects have settled.
+    for (int i = 0; i < 900; ++i) {
         layer.update(kFrame);
         hud.update(kFrame);
         Race::writeQuads(layer);
@@ -206,7 +222,8 @@ void BM_RaceFrameFiring(benchmark::State& state) {
         layer.update(kFrame);
         Race::writeQuads(layer);
     };
-    for (int i = 0; i < 240; ++i)
+    // Warm for 15 s of firing: the shots of both guns, their hits and the boats' revivals have settled.
+    for (int i = 0; i < 900; ++i)
         step();
     double shots = 0;
     const long before = bench::heapAllocations();
@@ -268,9 +285,7 @@ void BM_ProjectilePass(benchmark::State& state) {
         layer.updateProjectileAndCheckCollisions(kFrame);
         allocations += bench::heapAllocations() - before;
     }
-    if (bench::countingHeapAllocations())
-        state.counters["heap_allocations_per_frame"] =
-            double(allocations) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    requireNoAllocations(state, allocations, "the shots' pass");
 }
 BENCHMARK(BM_ProjectilePass)->Unit(benchmark::kMicrosecond);
 
@@ -318,7 +333,7 @@ void BM_BoatMotion(benchmark::State& state) {
             boat->updateNode();
         }
     }
-    reportAllocations(state, before);
+    requireNoAllocations(state, bench::heapAllocations() - before, "the boats' motion");
 }
 BENCHMARK(BM_BoatMotion)->Unit(benchmark::kMicrosecond);
 
@@ -368,8 +383,9 @@ void BM_ProbeAndDamage(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    // The rule allocates nothing; a knocked-off pixel flies off with actions of its own (every other one),
-    // which the pixel body makes: they are counted apart.
+    // The rule allocates nothing; a knocked-off pixel flies off (every other one) with a flight the pixel
+    // body keeps and runs again, made while the body has fewer flights than pixels in the air: they are
+    // counted apart.
     reportAllocations(state, before + mending + flights);
     state.counters["pixel_flight_allocations_per_frame"] =
         double(flights) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
@@ -423,7 +439,7 @@ void BM_OpponentDriving(benchmark::State& state) {
             driver->controlGun();
         }
     }
-    reportAllocations(state, before);
+    requireNoAllocations(state, bench::heapAllocations() - before, "the computer's driving");
 }
 BENCHMARK(BM_OpponentDriving)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,7 @@
 #include <list>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 // A table of per-key entries that iterates in insertion order, whatever the keys' addresses, so that
 // timers and actions of different targets run in the same order on every run. Entries keep their place
@@ -23,11 +24,25 @@ public:
         return found == _index.end() ? nullptr : &*found->second;
     }
 
-    // Appends a new entry for a key that has none.
+    // Appends a new entry for a key that has none. The places of erased entries are taken again, so that a
+    // table whose keys come and go every frame (a pooled sprite's actions) settles and allocates nothing.
     Entry& insert(const Key& key, Entry entry) {
-        _entries.push_back(std::move(entry));
+        if (_spareEntries.empty()) {
+            _entries.push_back(std::move(entry));
+        } else {
+            _spareEntries.front() = std::move(entry);
+            _entries.splice(_entries.end(), _spareEntries, _spareEntries.begin());
+        }
         auto last = std::prev(_entries.end());
-        _index.emplace(key, last);
+        if (_spareIndex.empty()) {
+            _index.emplace(key, last);
+        } else {
+            auto node = std::move(_spareIndex.back());
+            _spareIndex.pop_back();
+            node.key() = key;
+            node.mapped() = last;
+            _index.insert(std::move(node));
+        }
         return *last;
     }
 
@@ -37,8 +52,8 @@ public:
             return;
         // Out of the table first: the entry's destruction may release objects that call back into it.
         Entry removed = std::move(*found->second);
-        _entries.erase(found->second);
-        _index.erase(found);
+        _spareEntries.splice(_spareEntries.end(), _entries, found->second);
+        _spareIndex.push_back(_index.extract(found));
     }
 
     Iterator begin() { return _entries.begin(); }
@@ -49,4 +64,6 @@ public:
 private:
     std::list<Entry> _entries;
     std::unordered_map<Key, Iterator> _index;
+    std::list<Entry> _spareEntries;
+    std::vector<typename std::unordered_map<Key, Iterator>::node_type> _spareIndex;
 };

@@ -23,7 +23,12 @@ void VLActionManager::addAction(VLAction* action, Ref* target, bool paused) {
         Element fresh;
         fresh.target = target;
         fresh.paused = paused;
-        fresh.actions.reserve(actionsInitialCapacity);
+        if (_spareActionLists.empty()) {
+            fresh.actions.reserve(actionsInitialCapacity);
+        } else {
+            fresh.actions = std::move(_spareActionLists.back());
+            _spareActionLists.pop_back();
+        }
         element = &_targets.insert(target, std::move(fresh));
     }
     element->actions.emplace_back(action);
@@ -53,7 +58,13 @@ void VLActionManager::deleteElementIfEmpty(Element& element) {
     if (&element == _currentTarget)
         _currentTargetSalvaged = true; // deleted once its turn in update() is over
     else
-        _targets.erase(element.target.get());
+        eraseElement(element);
+}
+
+void VLActionManager::eraseElement(Element& element) {
+    // Its emptied list goes to the next target, whose actions then find room without allocating.
+    _spareActionLists.push_back(std::move(element.actions));
+    _targets.erase(element.target.get());
 }
 
 void VLActionManager::removeAllActionsFromTarget(Ref* target) {
@@ -183,7 +194,7 @@ void VLActionManager::update(float dt) {
         _currentTarget = nullptr;
         // Also for an element paused during its own turn: left in place it would hold its target forever.
         if (_currentTargetSalvaged && element.actions.empty())
-            _targets.erase(element.target.get());
+            eraseElement(element);
         it = next;
     }
     _currentTarget = nullptr;

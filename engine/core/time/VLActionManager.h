@@ -57,9 +57,11 @@ private:
 
     void removeActionAtIndex(std::size_t index, Element& element);
     void deleteElementIfEmpty(Element& element);
+    void eraseElement(Element& element);
     void salvageCurrentAction(Element& element);
 
     VLOrderedTable<Ref*, Element> _targets;
+    std::vector<std::vector<RefPtr<VLAction>>> _spareActionLists;
     Element* _currentTarget = nullptr;
     bool _currentTargetSalvaged = false;
 };

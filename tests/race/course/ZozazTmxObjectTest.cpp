@@ -141,6 +141,25 @@ TEST_F(ZozazTmxObjectTest, RepairsPutPixelsBack) {
     EXPECT_EQ(object->zozazCurrentCount(), before) << "nothing damaged, nothing to do";
 }
 
+// The flights of landed pixels fly the next ones: each is aimed anew, so a pixel knocked off elsewhere
+// later flies off and then home to its own place, not to the last one's.
+TEST_F(ZozazTmxObjectTest, LaterFlightsGoWhereTheirOwnPixelsGo) {
+    RefPtr<ZozazTmxObject> object = objectOf(10, 4, thirtyCells());
+    ASSERT_TRUE(object);
+    for (const CGPoint at : {CGPoint{11, 3}, CGPoint{3, 5}, CGPoint{17, 5}}) {
+        ASSERT_GT(object->destroyZozazAt(at, 3, 100), 0) << at.x;
+        play(0.5f);
+        object->reformPartialyTo(100, true);
+        play(0.5f);
+        for (int x = 0; x < 10; ++x)
+            for (int y = 0; y < 4; ++y)
+                if (const VLSprite* pixel = object->pixelAt(x, y)) {
+                    EXPECT_TRUE(ZozazTmxObject::isIntact(*pixel)) << at.x << ": " << x << "," << y;
+                    EXPECT_EQ(pixel->position(), object->homePosition(x, y)) << at.x << ": " << x << "," << y;
+                }
+    }
+}
+
 // Resets: the damaged-only one leaves whole pixels alone; a plain one stops what is still flying, so that
 // every pixel stays where it was put back.
 TEST_F(ZozazTmxObjectTest, ResetsPutBackWhatIsDamaged) {
