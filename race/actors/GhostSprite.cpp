@@ -9,7 +9,20 @@
 #include "race/actors/Roza.h"
 #include "race/actors/Ship.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
+
+namespace {
+
+// Archives begun and not yet released on the main thread, of every ghost.
+std::atomic<int>& archivesInFlight() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
+} // namespace
 
 GhostSprite* GhostSprite::ghostWithRoza(Roza* roza) {
     auto* ghost = newAutoreleased<GhostSprite>();
@@ -218,6 +231,7 @@ void GhostSprite::zippedGhostData(ZipCompletion completion) {
     }
     // The task keeps the queue alive, so that a ghost let go meanwhile (the scene's teardown) does not wait
     // for the archive; the last reference is dropped on the main thread, never by the queue's own worker.
+    archivesInFlight().fetch_add(1);
     mGhostQueue->async(
         [best = std::move(best), completion = std::move(completion), queue = mGhostQueue]() mutable {
             std::optional<std::vector<std::uint8_t>> bytes;
@@ -225,8 +239,21 @@ void GhostSprite::zippedGhostData(ZipCompletion completion) {
                 bytes = GhostData::zipped(*best);
             if (completion)
                 completion(std::move(bytes));
-            platform::DispatchQueue::main().async([queue = std::move(queue)] {});
+            platform::DispatchQueue::main().async([queue = std::move(queue)]() mutable {
+                queue.reset();
+                archivesInFlight().fetch_sub(1);
+            });
         });
+}
+
+void GhostSprite::waitForArchives() {
+    // The completion's own posts to the main queue come before the release, so once the release has run
+    // they have too.
+    while (archivesInFlight().load() > 0) {
+        if (platform::DispatchQueue::main().drain() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    platform::DispatchQueue::main().drain();
 }
 
 std::optional<GhostData> GhostSprite::unzippedGhost(std::span<const std::uint8_t> data, std::string* why) {

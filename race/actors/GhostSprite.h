@@ -74,6 +74,9 @@ public:
     static std::optional<GhostData> unzippedGhost(std::span<const std::uint8_t> data, std::string* why);
     // Waits until what the queue holds has run (for the tests and the scene's teardown).
     void waitForQueue();
+    // From the main thread: waits until every archive begun by any ghost, even one let go since, is built,
+    // and the main-thread work it posted has run (a store, the queue's release).
+    static void waitForArchives();
 
     bool hasGhost() const { return mHasGhost; }
     bool isRecording() const { return mIsRecording; }

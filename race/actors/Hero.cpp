@@ -66,9 +66,10 @@ bool Hero::initWithType(int rozaType, RaceLayer* layer, bool withEquipment, bool
 }
 
 Hero::~Hero() {
-    // A best ghost still waiting is stored now, on this thread: archived, deflated and stored before the
-    // scene goes (the race benchmark times it).
-    saveGhost();
+    // A best ghost still waiting is archived and deflated on the ghost's queue, so the scene's teardown
+    // does not wait for it; the store comes back to the main thread (the race benchmark times both sides).
+    if (mHasToSaveGhost)
+        threadedSaveGhost();
     if (mGhostSprite)
         mGhostSprite->removeFromParentAndCleanup(true);
     if (mEngineSound) {

@@ -29,6 +29,7 @@
 #include "platform/Defaults.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Random.h"
+#include "race/actors/GhostSaveSupport.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Ship.h"
 #include "race/course/CourseTestSupport.h"
@@ -95,6 +96,7 @@ protected:
         }
         _huds.clear();
         SceneGame::cleanBatchNodes();
+        settleGhostSaves(_pool);
         ProfileSettings::sharedInstance()->resetGameSettings();
         ProfileSettings::sharedInstance()->resetMenuSettings();
         CourseTest::TearDown();

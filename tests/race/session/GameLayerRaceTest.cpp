@@ -19,6 +19,7 @@
 #include "engine/core/input/VLTouch.h"
 #include "engine/nodes/VLSprite.h"
 #include "platform/Random.h"
+#include "race/actors/GhostSaveSupport.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Opponent.h"
 #include "race/actors/Projectile.h"
@@ -94,6 +95,7 @@ protected:
         _huds.clear();
         _events.clear();
         SceneGame::cleanBatchNodes();
+        settleGhostSaves(_pool);
         ProfileSettings::sharedInstance()->resetGameSettings();
         CourseTest::TearDown();
         // After the count: the other races of this program keep no best times of their own.

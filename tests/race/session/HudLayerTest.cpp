@@ -25,6 +25,7 @@
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/Random.h"
+#include "race/actors/GhostSaveSupport.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Ship.h"
 #include "race/course/CourseTestSupport.h"
@@ -128,6 +129,7 @@ protected:
         _events.clear();
         _touches.clear();
         SceneGame::cleanBatchNodes();
+        settleGhostSaves(_pool);
         ProfileSettings::sharedInstance()->resetGameSettings();
         ProfileSettings::sharedInstance()->resetMenuSettings();
         CourseTest::TearDown();

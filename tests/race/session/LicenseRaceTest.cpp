@@ -18,6 +18,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Random.h"
 #include "race/actors/GhostData.h"
+#include "race/actors/GhostSaveSupport.h"
 #include "race/actors/GhostSprite.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Target.h"
@@ -109,6 +110,7 @@ protected:
             hud->cleanup();
         _huds.clear();
         SceneGame::cleanBatchNodes();
+        settleGhostSaves(_pool);
         platform::DispatchQueue::main().drain();
     }
 
