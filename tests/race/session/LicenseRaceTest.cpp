@@ -90,6 +90,14 @@ protected:
         data->bestTimesDic()->addBestTime(3, rozaClass, 5, 4, 0);
         // The race saves through one queue, which lives for the process.
         SaveQueue::sharedInstance();
+        // The equipment's icon checks above filled the texture cache and the file paths' cache, and a suite
+        // run before in the same process may leave the shader cache: each test's end empties them, so they
+        // go before the count, or the test would end that many objects short.
+        VLTextureCache::purgeSharedTextureCache();
+        VLFileUtils::sharedFileUtils()->purgeCachedEntries();
+        pool.drain();
+        VLShaderCache::purgeSharedShaderCache();
+        pool.drain();
     }
 
     void SetUp() override {
@@ -114,18 +122,11 @@ protected:
         platform::DispatchQueue::main().drain();
     }
 
+    // Nothing of the test outlives it: the fixture's end counts the live objects. A passed test replaces
+    // a record the career kept from before the count with a new one, which leaves the count as it was.
     void TearDown() override {
         tearDownRaces();
         ProfileSettings::sharedInstance()->resetGameSettings();
-        // Nothing of the test outlives it. A passed test replaces a few records the career kept from
-        // before the count (fewer objects at the end, never more), so the count here allows fewer.
-        VLTextureCache::purgeSharedTextureCache();
-        _pool.drain();
-        VLShaderCache::purgeSharedShaderCache();
-        VLDirector::purgeSharedDirector();
-        _pool.drain();
-        EXPECT_LE(Ref::liveObjectCount(), _liveAtStart) << "objects of the licence races outlived them";
-        _liveAtStart = Ref::liveObjectCount();
         CourseTest::TearDown();
     }
 
