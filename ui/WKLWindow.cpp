@@ -23,6 +23,7 @@ namespace {
 
 constexpr unsigned kBatchCapacity = 8;
 constexpr std::uint8_t kPressedOpacity = 128;
+constexpr vlColor3B kPressedTint{128, 128, 128};
 constexpr vlColor3B kYesCornerColor{0, 255, 0};
 constexpr vlColor3B kNoCornerColor{255, 0, 0};
 constexpr float kButtonTextWidth = 1000;
@@ -217,6 +218,26 @@ bool WKLWindow::initWithSize(CGSize size, std::uint8_t backgroundOpacity, const 
     return true;
 }
 
+VLMenuItemSprite* WKLWindow::buttonWithFace(WKLWindow* face, PressedLook look,
+                                            std::function<void(VLMenuItem* item)> action) {
+    if (!face)
+        return nullptr;
+    VLTexture2D* texture = face->texture();
+    VLSprite* pressed = texture ? VLSprite::spriteWithTexture(texture) : nullptr;
+    if (pressed) {
+        pressed->setFlipY(true);
+        if (look == PressedLook::Greyed)
+            pressed->setColor(kPressedTint);
+        else
+            pressed->setOpacity(kPressedOpacity);
+    }
+    return VLMenuItemSprite::itemWithNormalSprite(face, pressed,
+                                                  [action = std::move(action)](VLMenuItem* item) {
+                                                      if (action)
+                                                          action(item);
+                                                  });
+}
+
 void WKLWindow::createButtons(std::uint8_t backgroundOpacity) {
     const bool ok = (mWindowStyle & kStyleOk) != 0;
     const bool yesNo = !ok && (mWindowStyle & kStyleYesNo) != 0;
@@ -229,14 +250,8 @@ void WKLWindow::createButtons(std::uint8_t backgroundOpacity) {
         if (!window->initWithSize(size, backgroundOpacity, platform::Localization::localized(text),
                                   kButtonTextWidth, {0, 0}, fit, 4, kStyleLive, corner, mOriginalCenterColor))
             return nullptr;
-        VLTexture2D* texture = window->texture();
-        VLSprite* pressed = texture ? VLSprite::spriteWithTexture(texture) : nullptr;
-        if (pressed) {
-            pressed->setFlipY(true);
-            pressed->setOpacity(kPressedOpacity);
-        }
-        VLMenuItemSprite* item = VLMenuItemSprite::itemWithNormalSprite(
-            window, pressed, [weak = WeakRef<WKLWindow>(this), data](VLMenuItem*) {
+        VLMenuItemSprite* item =
+            buttonWithFace(window, PressedLook::Faded, [weak = WeakRef<WKLWindow>(this), data](VLMenuItem*) {
                 if (WKLWindow* self = weak.get())
                     self->pressButton(data);
             });

@@ -16,6 +16,8 @@
 class ControlProfile;
 class Navig2DMenuContainer;
 class VLLabelBMFont;
+class VLMenuItem;
+class VLMenuItemSprite;
 class VLRenderTexture;
 class VLSpriteBatchNode;
 
@@ -131,6 +133,14 @@ public:
         };
         return initConfirmWindow(text, style, cornerColor, centerAndSideColor);
     }
+
+    // How a window button shows its press: its face greyed, or half see-through.
+    enum class PressedLook { Greyed, Faded };
+    // A button whose face is the window: a menu item showing `face`, and while pressed a copy of the face's
+    // texture (rendered, so flipped upright) in `look`. The action gets the pressed item. Null without a
+    // face. Autoreleased.
+    [[nodiscard]] static VLMenuItemSprite* buttonWithFace(WKLWindow* face, PressedLook look,
+                                                          std::function<void(VLMenuItem* item)> action);
 
     // Colours the centre; with a header or footer band, the band too, each component divided by 1.5.
     void recolorCenter(vlColor3B color);

@@ -44,7 +44,6 @@
 #include "race/session/ConversationLauncher.h"
 #include "race/session/GameLayer.h"
 #include "race/session/HudLayer.h"
-#include "race/session/PauseMenu.h"
 #include "ui/Navig2DMenuContainer.h"
 #include "ui/WKLGrid.h"
 #include "ui/WKLWindow.h"
@@ -115,10 +114,11 @@ VLMenuItemSprite* EndRaceLayer::iconButton(const char* icon, void (EndRaceLayer:
         window->addChild(picture, 5);
     }
     WeakRef<EndRaceLayer> self = this;
-    VLMenuItemSprite* item = PauseMenu::buttonWithWindow(window, [self, action] {
-        if (EndRaceLayer* layer = self.get())
-            (layer->*action)();
-    });
+    VLMenuItemSprite* item =
+        WKLWindow::buttonWithFace(window, WKLWindow::PressedLook::Greyed, [self, action](VLMenuItem*) {
+            if (EndRaceLayer* layer = self.get())
+                (layer->*action)();
+        });
     if (item) {
         item->setCascadeOpacityEnabled(true);
         item->setVisible(false);

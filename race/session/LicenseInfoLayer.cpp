@@ -44,7 +44,6 @@ constexpr const char* kLargeOutlineFont = "zozazFontLargeOutline2.fnt";
 constexpr vlColor3B kGrey{166, 166, 166};
 constexpr vlColor3B kViolet{129, 20, 235};
 constexpr vlColor3B kYellow{255, 255, 0};
-constexpr vlColor3B kPressedTint{128, 128, 128};
 constexpr int kButtonStyle = 0x20;
 
 float deviceScale() {
@@ -116,14 +115,8 @@ VLMenuItemSprite* LicenseInfoLayer::button(const std::string& text, vlColor3B co
     if (!window->initWithSize({5 * k, 5 * k}, 250, Localization::localized(text), 100000, {0, 0}, true, 4,
                               kButtonStyle, corner, center))
         return nullptr;
-    VLTexture2D* texture = window->texture();
-    VLSprite* pressed = texture ? VLSprite::spriteWithTexture(texture) : nullptr;
-    if (pressed) {
-        pressed->setFlipY(true);
-        pressed->setColor(kPressedTint);
-    }
-    VLMenuItemSprite* item = VLMenuItemSprite::itemWithNormalSprite(
-        window, pressed, [action = std::move(action)](VLMenuItem* pressedItem) {
+    VLMenuItemSprite* item = WKLWindow::buttonWithFace(
+        window, WKLWindow::PressedLook::Greyed, [action = std::move(action)](VLMenuItem* pressedItem) {
             if (pressedItem)
                 pressedItem->setIsEnabled(false);
             if (WKLSounds* sounds = WKLSounds::existingInstance())

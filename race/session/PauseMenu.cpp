@@ -14,7 +14,6 @@
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLScene.h"
-#include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLTransitionFade.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
@@ -30,7 +29,6 @@ using platform::Log;
 
 namespace {
 
-constexpr vlColor3B kPressedTint{128, 128, 128};
 constexpr int kWindowStyle = 2;
 constexpr int kButtonStyle = WKLWindow::kStyleLive;
 constexpr float kLabelScale = 2.5f;
@@ -54,21 +52,6 @@ PauseMenu::~PauseMenu() {
     if (mFrameObserver != 0)
         if (VLDirector* director = VLDirector::sharedDirector())
             director->removeFrameObserver(mFrameObserver);
-}
-
-VLMenuItemSprite* PauseMenu::buttonWithWindow(WKLWindow* window, std::function<void()> action) {
-    if (!window)
-        return nullptr;
-    VLTexture2D* texture = window->texture();
-    VLSprite* pressed = texture ? VLSprite::spriteWithTexture(texture) : nullptr;
-    if (pressed) {
-        pressed->setFlipY(true);
-        pressed->setColor(kPressedTint);
-    }
-    return VLMenuItemSprite::itemWithNormalSprite(window, pressed, [action = std::move(action)](VLMenuItem*) {
-        if (action)
-            action();
-    });
 }
 
 bool PauseMenu::initWithBackSceneClass(RaceScenes scenes, const std::string& backLabel) {
@@ -106,7 +89,8 @@ bool PauseMenu::initWithBackSceneClass(RaceScenes scenes, const std::string& bac
             if (width > room && width > 0)
                 text->setScale(text->scale() * room / width);
         }
-        VLMenuItemSprite* item = buttonWithWindow(face, std::move(action));
+        VLMenuItemSprite* item = WKLWindow::buttonWithFace(
+            face, WKLWindow::PressedLook::Greyed, [action = std::move(action)](VLMenuItem*) { action(); });
         if (item)
             item->setScale(kButtonScale);
         return item;

@@ -76,9 +76,6 @@ public:
     void onEnterTransitionDidFinish() override;
     void onExit() override;
 
-    // A text button: the window in a menu item whose pressed image is its texture flipped and greyed.
-    [[nodiscard]] static VLMenuItemSprite* buttonWithWindow(WKLWindow* window, std::function<void()> action);
-
     bool isResuming() const { return mIsResuming; }
     bool hasRestartCountDown() const { return mHasRestartCountDown; }
     // The countdown's digit while it shows; empty otherwise.
