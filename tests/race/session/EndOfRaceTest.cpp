@@ -37,6 +37,7 @@
 #include "race/session/GameLayer.h"
 #include "race/session/HudLayer.h"
 #include "race/session/PauseMenu.h"
+#include "race/session/RaceFrameSupport.h"
 #include "race/session/RaceRewards.h"
 #include "race/session/SceneGame.h"
 
@@ -44,8 +45,6 @@
 #include <filesystem>
 
 namespace {
-
-constexpr float kDt = 1.0f / 60;
 
 // The career's own event of the type with exactly `opponents` pilots, from the bundles the manager holds.
 Event* careerEvent(int type, std::size_t opponents) {
@@ -131,21 +130,12 @@ protected:
 
     HudLayer& hud() { return *_huds.back(); }
 
-    static void frame(GameLayer& layer) {
-        layer.update(kDt);
-        VLDirector::sharedDirector()->scheduler()->update(kDt);
-    }
-    static void wait(float seconds) {
-        for (float t = 0; t < seconds; t += kDt)
-            VLDirector::sharedDirector()->scheduler()->update(kDt);
-    }
-
     // Under the computer's driver to the end; false when the race does not end in time.
     static bool driveToTheEnd(GameLayer& layer) {
         RefPtr<Autopilot> pilot = Autopilot::autopilotFor(&layer);
         for (int i = 0; i < 6000 && !layer.isRaceOver(); ++i) {
             pilot->drive();
-            frame(layer);
+            raceFrame(layer);
         }
         return layer.isRaceOver();
     }
@@ -187,7 +177,7 @@ TEST_F(EndOfRaceTest, CareerEventPaysOnceAndSaves) {
         EndRaceLayer* screen = layer->endRaceLayer();
         ASSERT_TRUE(screen);
         EXPECT_TRUE(screen->visible());
-        wait(12);
+        waitSeconds(12);
         EXPECT_EQ(pilot->currentGold(), gold + rewards.totalGold());
         EXPECT_EQ(pilot->currentTool(), tools + rewards.toolsWon);
         EXPECT_LE(event->posBest(), rewards.place);
@@ -245,7 +235,7 @@ TEST_F(EndOfRaceTest, NothingPausesOrSavesTwiceAfterTheFinish) {
     hud().pauseButton()->activate();
     EXPECT_FALSE(menu->visible());
     EXPECT_FALSE(VLDirector::sharedDirector()->isPaused());
-    frame(*layer);
+    raceFrame(*layer);
     layer->endRaceLayer()->onRetryButton();
     layer->endRaceLayer()->onExitButton();
     EXPECT_EQ(_raceScenes, 1);
@@ -281,7 +271,7 @@ TEST_F(EndOfRaceTest, PauseMenu) {
     layer->handleControl(true, 16);
     layer->handleControl(false, 16);
     while (!layer->isRaceStarted())
-        frame(*layer);
+        raceFrame(*layer);
     layer->handleControl(true, 1024);
     EXPECT_TRUE(menu->visible()) << "the controller's pause";
     EXPECT_TRUE(VLDirector::sharedDirector()->isPaused());
@@ -329,7 +319,7 @@ TEST_F(EndOfRaceTest, PauseMenu) {
     second->handleControl(true, 16);
     second->handleControl(false, 16);
     while (!second->isRaceStarted())
-        frame(*second);
+        raceFrame(*second);
     PauseMenu* other = hud().pauseLayer();
     EXPECT_EQ(PauseMenu::liveInstance(), other);
     EXPECT_TRUE(PauseMenu::PauseIfYouCanPlz(false));
@@ -351,7 +341,7 @@ TEST_F(EndOfRaceTest, EndsWithoutEventScreenOrTreasure) {
     arcade->addCoin(9);
     arcade->handleGameOver();
     EXPECT_EQ(pilot->currentGold(), gold + 9);
-    wait(3);
+    waitSeconds(3);
     EndRaceLayer* screen = arcade->endRaceLayer();
     ASSERT_TRUE(screen);
     EXPECT_TRUE(screen->resultsWindow());
@@ -374,7 +364,7 @@ TEST_F(EndOfRaceTest, EndsWithoutEventScreenOrTreasure) {
     EXPECT_EQ(noEvent->rewards().coins, 0);
     EXPECT_EQ(noEvent->rewards().trophyGold, 0);
     EXPECT_EQ(pilot->currentGold(), before + noEvent->rewards().gold);
-    wait(8);
+    waitSeconds(8);
 
     GameLayer* intro = race(6, 1, 0);
     ASSERT_TRUE(intro);
@@ -382,7 +372,7 @@ TEST_F(EndOfRaceTest, EndsWithoutEventScreenOrTreasure) {
     intro->handleGameOver();
     EXPECT_EQ(intro->endRaceLayer(), nullptr);
     EXPECT_EQ(pilot->currentGold(), introBefore);
-    wait(3.5f);
+    waitSeconds(3.5f);
 }
 
 // The treasure counters: 999 coins step 1, 2, 3...; 1000 start at 2 and 5000 at 10; 150 tools at 1 and
@@ -543,7 +533,7 @@ TEST_F(EndOfRaceTest, AFailedSaveKeepsTheCreditAndRetries) {
     next->handleControl(true, 16);
     next->handleControl(false, 16);
     while (!next->isRaceStarted())
-        frame(*next);
+        raceFrame(*next);
     ASSERT_TRUE(PauseMenu::PauseIfYouCanPlz(false));
     hud().pauseLayer()->leaveButton()->activate();
     SaveQueue::sharedInstance()->waitUntilIdle();

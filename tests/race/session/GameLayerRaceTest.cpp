@@ -1,4 +1,5 @@
 #include "race/session/GameLayer.h"
+#include "race/session/RaceFrameSupport.h"
 
 #include "CareerEvents.h"
 #include "PrivateHome.h"
@@ -41,7 +42,6 @@
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;
 constexpr int kR = ControlEvent::kRight;
 constexpr int kA = ControlEvent::kA;
 
@@ -123,18 +123,6 @@ protected:
     static void holdOpponents(GameLayer& layer) {
         for (const RefPtr<Ship>& opponent : layer.opponents())
             opponent->setStartDelayTime(1e9f);
-    }
-
-    // The lights (where the race has them) and the throttle from the first moment it counts.
-    static void startWithThrottle(GameLayer& layer) {
-        if (layer.hasCountdown()) {
-            layer.handleControl(true, kA);
-            layer.handleControl(false, kA);
-            while (layer.preciseTimeUntilStart() - layer.timeSinceLightStart() > 0)
-                layer.update(kDt);
-        }
-        layer.handleControl(true, kR);
-        ASSERT_TRUE(layer.isRaceStarted());
     }
 
     // Frames until the race is over, at most `limit`; the frames it took.

@@ -35,6 +35,7 @@
 #include "race/session/GameLayer.h"
 #include "race/session/LightStartLayer.h"
 #include "race/session/MiniMapLayer.h"
+#include "race/session/RaceFrameSupport.h"
 #include "race/session/SceneGame.h"
 #include "ui/WKLGrid.h"
 #include "ui/WKLWindow.h"
@@ -43,8 +44,6 @@
 #include <set>
 
 namespace {
-
-constexpr float kDt = 1.0f / 60;
 
 // The story's conversations as the HUD sees them, written down.
 class RecordingLauncher : public ConversationLauncher {
@@ -159,27 +158,6 @@ protected:
 
     HudLayer& hud() { return *_huds.back(); }
 
-    // One frame: the race, then the scheduler (the HUD's tick and every action).
-    static void frame(GameLayer& layer) {
-        layer.update(kDt);
-        VLDirector::sharedDirector()->scheduler()->update(kDt);
-    }
-    static void wait(float seconds) {
-        for (float t = 0; t < seconds; t += kDt)
-            VLDirector::sharedDirector()->scheduler()->update(kDt);
-    }
-
-    static void startWithThrottle(GameLayer& layer) {
-        if (layer.hasCountdown()) {
-            layer.handleControl(true, ControlEvent::kA);
-            layer.handleControl(false, ControlEvent::kA);
-            while (layer.preciseTimeUntilStart() - layer.timeSinceLightStart() > 0)
-                frame(layer);
-        }
-        layer.handleControl(true, ControlEvent::kRight);
-        ASSERT_TRUE(layer.isRaceStarted());
-    }
-
     // One finger at a point of the screen in GL points, through the director's dispatcher.
     void touch(VLTouchType phase, CGPoint glPoint, long id = 0) {
         const CGPoint view{glPoint.x, VLDirector::sharedDirector()->winSize().height - glPoint.y};
@@ -245,7 +223,7 @@ TEST_F(HudLayerTest, EveryModeBuildsItsHudOnEveryDevice) {
             EXPECT_TRUE(hud().isCreated());
             EXPECT_EQ(hud().currentMode(), mode);
             for (int i = 0; i < 20; ++i)
-                frame(*layer);
+                raceFrame(*layer);
         }
     }
 }
@@ -281,9 +259,9 @@ TEST_F(HudLayerTest, ATabletDrawsTheHudTwiceAsLarge) {
 TEST_F(HudLayerTest, GaugesAndLabelCadence) {
     GameLayer* layer = race(4, 3, 0);
     ASSERT_TRUE(layer);
-    startWithThrottle(*layer);
+    startWithThrottle(*layer, raceFrame);
     for (int i = 0; i < 120; ++i)
-        frame(*layer);
+        raceFrame(*layer);
     const Hero& boat = *layer->hero();
     hud().update(0);
     EXPECT_GT(boat.getSpeed(), 0);
@@ -315,7 +293,7 @@ TEST_F(HudLayerTest, GaugesAndLabelCadence) {
     ASSERT_TRUE(cup);
     GameLayer* career = race(2, 2, static_cast<int>(cup->getPilotsArray().size()), cup.get());
     ASSERT_TRUE(career);
-    startWithThrottle(*career);
+    startWithThrottle(*career, raceFrame);
     last = hud().labelTimeToGoal()->string();
     for (int tick = 0; tick < 7; ++tick) {
         for (int i = 0; i < 6; ++i)
@@ -378,7 +356,7 @@ TEST_F(HudLayerTest, SecondWeaponButtonAndGauge) {
 TEST_F(HudLayerTest, BoostIconFollowsTheBoost) {
     GameLayer* layer = race(4, 3, 0);
     ASSERT_TRUE(layer);
-    startWithThrottle(*layer);
+    startWithThrottle(*layer, raceFrame);
     Hero& boat = *layer->hero();
     boat.activateSpeedBoost();
     ASSERT_GT(boat.speedBoosterTimer(), 2);
@@ -390,7 +368,7 @@ TEST_F(HudLayerTest, BoostIconFollowsTheBoost) {
     EXPECT_EQ(hud().miniIconStatus(2), 0) << "no damage boost";
     std::vector<int> states;
     for (int i = 0; i < 60 * 30 && boat.speedBoosterTimer() > 0; ++i) {
-        frame(*layer);
+        raceFrame(*layer);
         if (i % 6 == 0) {
             hud().manageMiniIcons();
             if (states.empty() || states.back() != hud().miniIconStatus(1))
@@ -419,7 +397,7 @@ TEST_F(HudLayerTest, RaceMessages) {
     hud().showLastLap(42.125f, true);
     EXPECT_EQ(lastLap->string(), "Last Lap: 42.12 s");
     EXPECT_EQ(lastLap->color().g, 127);
-    wait(6.5f);
+    waitSeconds(6.5f);
     EXPECT_EQ(lastLap->color().g, 255) << "white again after it faded";
 
     hud().updateLapLbl(2, 3, true);
@@ -437,9 +415,9 @@ TEST_F(HudLayerTest, RaceMessages) {
         EXPECT_EQ(hud().trophyWindowContainer()->children().size(), cups + (place <= 3 ? 1 : 0)) << place;
     }
     hud().startVictoryAnim();
-    wait(0.2f);
+    waitSeconds(0.2f);
     EXPECT_TRUE(hud().victorySprite()->visible());
-    wait(3);
+    waitSeconds(3);
     EXPECT_FALSE(hud().victorySprite()->visible());
 }
 
@@ -451,9 +429,9 @@ TEST_F(HudLayerTest, MiniMapMarkers) {
     MiniMapLayer* map = hud().miniMapLayer();
     ASSERT_TRUE(map);
     EXPECT_EQ(map->markersOnLine(), 21);
-    startWithThrottle(*layer);
+    startWithThrottle(*layer, raceFrame);
     for (int i = 0; i < 90; ++i)
-        frame(*layer);
+        raceFrame(*layer);
     layer->forceUpdateRacersPos();
     map->update();
     const Hero& boat = *layer->hero();
@@ -507,7 +485,7 @@ TEST_F(HudLayerTest, AMissingFrameIsLeftOut) {
     lone->createWithGameSettings(settings);
     EXPECT_EQ(lone->gazButton(), nullptr);
     EXPECT_NE(lone->gunButton(), nullptr);
-    startWithThrottle(*layer);
+    startWithThrottle(*layer, raceFrame);
     for (int i = 0; i < 600; ++i) {
         layer->update(kDt);
         if (i % 6 == 0)
@@ -564,10 +542,10 @@ TEST_F(HudLayerTest, BeginWindowScrollsAndClosesOnce) {
     window->handleControl(true, ControlEvent::kRight);
     EXPECT_TRUE(window->isClosing());
     EXPECT_FALSE(window->touchBeganAt({2, 2})) << "a closing window takes no touch";
-    wait(BeginRaceLayer::kSlideTime / 2);
+    waitSeconds(BeginRaceLayer::kSlideTime / 2);
     EXPECT_NEAR(window->position().x, x - screen.width / 2, screen.width / 10)
         << "one slide, at its own pace";
-    wait(BeginRaceLayer::kSlideTime);
+    waitSeconds(BeginRaceLayer::kSlideTime);
     EXPECT_EQ(window->parent(), nullptr);
     EXPECT_EQ(below->takeBacks, 1);
     below->onExit();
@@ -599,13 +577,13 @@ TEST_F(HudLayerTest, TheFirstTouchClosesTheBeginWindowTheNextShowsTheLights) {
     EXPECT_EQ(window->parent(), &hud());
     EXPECT_EQ(window->racerCount(), static_cast<int>(layer->opponents().size()) + 1);
     layer->onEnter();
-    wait(0.5f);
+    waitSeconds(0.5f);
     EXPECT_NEAR(window->position().x, VLDirector::sharedDirector()->winSize().width / 2, 1) << "slid in";
     touch(VLTouchType::Began, {4, 4});
     touch(VLTouchType::Ended, {4, 4});
     EXPECT_TRUE(window->isClosing());
     EXPECT_FALSE(layer->isInCountdown());
-    wait(0.5f);
+    waitSeconds(0.5f);
     EXPECT_EQ(window->parent(), nullptr);
     window = nullptr;
     _pool.drain();
@@ -650,9 +628,9 @@ TEST_F(HudLayerTest, ConversationsFollowTheTable) {
     lone->onEnter();
     lone->scheduleLicenseConvo(1);
     lone->scheduleLicenseConvo(11);
-    wait(0.2f);
+    waitSeconds(0.2f);
     EXPECT_TRUE(_launcher->started.empty());
-    wait(0.1f);
+    waitSeconds(0.1f);
     EXPECT_EQ(_launcher->started, std::vector<int>{40});
     lone->onExit();
 
@@ -690,7 +668,7 @@ TEST_F(HudLayerTest, TheHudChangesNothingOfTheRace) {
         RefPtr<Autopilot> pilot = Autopilot::autopilotFor(layer);
         for (int i = 0; i < 1500 && !layer->isRaceOver(); ++i) {
             pilot->drive();
-            frame(*layer);
+            raceFrame(*layer);
             hashes[run].push_back(layer->stateHash());
         }
         // Only this race's HUD ticks from here on.
@@ -721,7 +699,7 @@ TEST_F(HudLayerTest, ACareerEventRunsToItsEndUnderTheHud) {
     for (; frames < 60 * 400 && !layer->isRaceOver(); ++frames) {
         lapBeforeTheEnd = hud().labelLap()->string();
         pilot->drive();
-        frame(*layer);
+        raceFrame(*layer);
     }
     ASSERT_TRUE(layer->isRaceOver()) << frames << " frames";
     EXPECT_GT(frames, 60 * 20 * laps) << "every lap raced";
@@ -731,7 +709,7 @@ TEST_F(HudLayerTest, ACareerEventRunsToItsEndUnderTheHud) {
     }
     const int place = layer->hero()->currentPos();
     EXPECT_EQ(hud().trophyWindowLabel()->string(), HudLayer::placeTextFor(place));
-    wait(0.2f);
+    waitSeconds(0.2f);
     int stillIn = 1;
     for (const RefPtr<Ship>& opponent : layer->opponents())
         if (!(opponent->isIncapacitated() && !opponent->canRevive()))

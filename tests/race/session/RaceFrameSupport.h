@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/shell/ControlEvent.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/time/VLScheduler.h"
+#include "race/session/GameLayer.h"
+
+#include <gtest/gtest.h>
+
+// The fixed step of a headless run.
+inline constexpr float kDt = 1.0f / 60;
+
+// One frame of the race alone: the HUD's tick and the actions stand still.
+inline void raceStep(GameLayer& layer) {
+    layer.update(kDt);
+}
+
+// One frame as the director runs it: the race, then the scheduler (the HUD's tick and every action).
+inline void raceFrame(GameLayer& layer) {
+    layer.update(kDt);
+    VLDirector::sharedDirector()->scheduler()->update(kDt);
+}
+
+// The scheduler alone for `seconds`: the race stands while its screens and actions go on.
+inline void waitSeconds(float seconds) {
+    for (float t = 0; t < seconds; t += kDt)
+        VLDirector::sharedDirector()->scheduler()->update(kDt);
+}
+
+// The lights (where the race has them), stepped by `step`, and the throttle from the first moment it counts.
+inline void startWithThrottle(GameLayer& layer, void (*step)(GameLayer&) = raceStep) {
+    if (layer.hasCountdown()) {
+        layer.handleControl(true, ControlEvent::kA);
+        layer.handleControl(false, ControlEvent::kA);
+        while (layer.preciseTimeUntilStart() - layer.timeSinceLightStart() > 0)
+            step(layer);
+    }
+    layer.handleControl(true, ControlEvent::kRight);
+    ASSERT_TRUE(layer.isRaceStarted());
+}
