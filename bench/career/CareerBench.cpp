@@ -8,6 +8,7 @@
 // data in a home of their own, removed at the end, never in the player's.
 #include "app/settings/GlobalSettings.h"
 #include "app/sounds/WKLSounds.h"
+#include "bench/support/TemporaryDataHome.h"
 #include "career/BestTimesDictionary.h"
 #include "career/CareerCoders.h"
 #include "career/CloudUserDefaults.h"
@@ -29,28 +30,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// Set before anything reaches the defaults, which find their file on first use.
-const std::string kHome = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wakeloop-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) {
-        ::setenv("XDG_DATA_HOME", pattern.c_str(), 1);
-        // At exit this string is gone already; the variable still names the folder.
-        std::atexit([] {
-            std::error_code ec;
-            if (const char* home = std::getenv("XDG_DATA_HOME"))
-                std::filesystem::remove_all(home, ec);
-        });
-    }
-    return pattern;
-}();
+// Set before anything reaches the defaults.
+const std::string kHome = bench::useTemporaryDataHome();
 
 void quiet() {
     platform::Log::setLevel(platform::Log::Level::Warning);

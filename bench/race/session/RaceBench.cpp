@@ -22,6 +22,7 @@
 #include "app/sounds/WKLSounds.h"
 #include "bench/race/course/RetinaStage.h"
 #include "bench/support/CountingAllocator.h"
+#include "bench/support/TemporaryDataHome.h"
 #include "career/CareerCoders.h"
 #include "career/EquipmentItem.h"
 #include "career/Event.h"
@@ -63,18 +64,7 @@ constexpr float kFrame = 1.0f / 60;
 
 // The end of a career race credits and saves the career: into a data folder of this run's own, set before
 // anything reaches the defaults (which find their file on first use), never into the player's.
-const std::string kHome = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wakeloop-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) {
-        ::setenv("XDG_DATA_HOME", pattern.c_str(), 1);
-        std::atexit([] {
-            std::error_code ec;
-            if (const char* home = std::getenv("XDG_DATA_HOME"))
-                std::filesystem::remove_all(home, ec);
-        });
-    }
-    return pattern;
-}();
+const std::string kHome = bench::useTemporaryDataHome();
 
 // An arcade race of 20 opponents (or a career event with its pilots), its boats floating on the water before
 // the start.
