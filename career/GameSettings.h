@@ -6,6 +6,7 @@
 #include "platform/RefPtr.h"
 
 #include <string>
+#include <utility>
 
 // The settings of the next race, a value: copies share the hero boat, which stays alive as long as any
 // copy holds it. The licence and the event belong to the career data and are only referred to.
@@ -19,6 +20,23 @@ struct GameSettings {
     static constexpr int kTraining = 5;
     static constexpr int kIntroRace = 6;
     static constexpr int kCreditsRace = 7;
+
+    // The settings from each of their values, as the menus store them and as a race is started with them.
+    static GameSettings settingsFor(int gamemode, int nbLap, int nbOpponent, int trackName,
+                                    RozaStats* heroRoza, License* license, std::string music, Event* event,
+                                    bool areGunsEnabled) {
+        GameSettings settings;
+        settings.gamemode = gamemode;
+        settings.nbLap = nbLap;
+        settings.nbOpponent = nbOpponent;
+        settings.trackName = trackName;
+        settings.heroRoza = heroRoza;
+        settings.license = license;
+        settings.music = std::move(music);
+        settings.event = event;
+        settings.areGunsEnabled = areGunsEnabled;
+        return settings;
+    }
 
     int gamemode = kNoRace;
     int nbLap = 0;

@@ -39,17 +39,8 @@ ProfileSettings::ProfileSettings() {
 
 void ProfileSettings::setGame(int gamemode, int nbLap, int nbOpponent, int trackName, RozaStats* heroRoza,
                               License* license, std::string music, Event* event, bool areGunsEnabled) {
-    GameSettings settings;
-    settings.gamemode = gamemode;
-    settings.nbLap = nbLap;
-    settings.nbOpponent = nbOpponent;
-    settings.trackName = trackName;
-    settings.heroRoza = heroRoza;
-    settings.license = license;
-    settings.music = std::move(music);
-    settings.event = event;
-    settings.areGunsEnabled = areGunsEnabled;
-    setCurrentGameSettings(std::move(settings));
+    setCurrentGameSettings(GameSettings::settingsFor(gamemode, nbLap, nbOpponent, trackName, heroRoza,
+                                                     license, std::move(music), event, areGunsEnabled));
 }
 
 void ProfileSettings::setMenuSettings(int careerMenuMode, int sectionToLoad) {

@@ -259,16 +259,8 @@ bool GameLayer::initWithHud(HudLayer* hud) {
 bool GameLayer::createGameWithSettings(int gamemode, int nbLap, int nbOpponent, int trackName,
                                        RozaStats* heroRoza, License* license, const std::string& music,
                                        Event* event, bool areGunsEnabled) {
-    GameSettings settings;
-    settings.gamemode = gamemode;
-    settings.nbLap = nbLap;
-    settings.nbOpponent = nbOpponent;
-    settings.trackName = trackName;
-    settings.heroRoza = heroRoza;
-    settings.license = license;
-    settings.music = music;
-    settings.event = event;
-    settings.areGunsEnabled = areGunsEnabled;
+    const GameSettings settings = GameSettings::settingsFor(gamemode, nbLap, nbOpponent, trackName, heroRoza,
+                                                            license, music, event, areGunsEnabled);
     mLicense = license;
     // The race's event is the one the settings hold now, as the menus stored it.
     mCurrentEvent = ProfileSettings::sharedInstance()->currentGameSettings().event;
