@@ -90,30 +90,17 @@ GkLayer::~GkLayer() = default;
 bool GkLayer::init() {
     if (!VLLayer::init())
         return false;
-    auto* base = newAutoreleased<TouchButtonSkinnedBase>();
-    if (!base->init())
+    auto* base = TouchButtonSkinnedBase::baseWithFile(kButtonImage);
+    if (!base)
         return false;
-    VLSprite* normal = VLSprite::spriteWithFile(kButtonImage);
-    VLSprite* pressed = VLSprite::spriteWithFile(kButtonImage);
-    VLSprite* activated = VLSprite::spriteWithFile(kButtonImage);
-    if (!normal || !pressed || !activated)
-        return false;
-    pressed->setOpacity(125);
-    activated->setOpacity(125);
-    base->setDefaultSprite(normal);
-    base->setPressSprite(pressed);
-    base->setActivatedSprite(activated);
+    base->pressSprite()->setOpacity(125);
+    base->activatedSprite()->setOpacity(125);
     // The sprites and the touch area are centred on the base's origin, which sits on the layer's.
-    base->setAnchorPoint({0, 0});
     base->setPosition({0, 0});
     base->setScale(0.8f);
-    const CGSize size = normal->contentSize();
-    auto* button = newAutoreleased<TouchButton>();
-    if (!button->initWithRect({{-size.width / 2, -size.height / 2}, size}))
-        return false;
+    TouchButton* button = base->button();
     button->setIsHoldable(true);
     button->setOnReleaseFunction(VLCallFuncQV::actionWithTarget(this, &GkLayer::onGKButton));
-    base->setButton(button);
     addChild(base);
     mGameCenterButton = button;
     _base = base;

@@ -269,24 +269,14 @@ bool LabWidgetsLayer::buildControls() {
     }};
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const Kind& kind = kinds[i];
-        auto* base = newAutoreleased<TouchButtonSkinnedBase>();
-        if (!base->init())
+        auto* base = TouchButtonSkinnedBase::baseWithFile(kButtonImage);
+        if (!base)
             return false;
-        VLSprite* normal = VLSprite::spriteWithFile(kButtonImage);
-        VLSprite* pressed = VLSprite::spriteWithFile(kButtonImage);
-        VLSprite* activated = VLSprite::spriteWithFile(kButtonImage);
-        if (!normal || !pressed || !activated)
-            return false;
-        pressed->setColor(kind.pressed);
-        pressed->setOpacity(125);
-        activated->setColor(kind.activated);
-        base->setDefaultSprite(normal);
-        base->setActivatedSprite(activated);
-        base->setPressSprite(pressed);
-        const CGSize size = normal->contentSize();
-        auto* button = newAutoreleased<TouchButton>();
-        if (!button->initWithRect({{-size.width / 2, -size.height / 2}, size}))
-            return false;
+        base->pressSprite()->setColor(kind.pressed);
+        base->pressSprite()->setOpacity(125);
+        base->activatedSprite()->setColor(kind.activated);
+        const CGSize size = base->defaultSprite()->contentSize();
+        TouchButton* button = base->button();
         button->setIsHoldable(kind.holdable);
         button->setIsToggleable(kind.toggleable);
         auto* reporter = newAutoreleased<ButtonReport>(std::string(kind.name));
@@ -294,10 +284,8 @@ bool LabWidgetsLayer::buildControls() {
         base->setUserObject(reporter);
         button->setOnTouchFunction(VLCallFuncQV::actionWithTarget(reporter, &ButtonReport::touched));
         button->setOnReleaseFunction(VLCallFuncQV::actionWithTarget(reporter, &ButtonReport::released));
-        base->setButton(button);
         const float x = screen.width * static_cast<float>(i + 1) / 4;
         // The sprites and the touch area are centred on the base's origin: placed by it.
-        base->setAnchorPoint({0, 0});
         base->setPosition({x, screen.height * 0.62f});
         addChild(base);
         caption(kind.name, {0.5f, 1}, {x, screen.height * 0.62f - size.height / 2 - lab::points(4)}, 1.4f);

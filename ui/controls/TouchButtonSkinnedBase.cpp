@@ -9,6 +9,27 @@ bool TouchButtonSkinnedBase::init() {
     return true;
 }
 
+TouchButtonSkinnedBase* TouchButtonSkinnedBase::baseWithFile(const std::string& image) {
+    auto* base = newAutoreleased<TouchButtonSkinnedBase>();
+    if (!base->init())
+        return nullptr;
+    VLSprite* normal = VLSprite::spriteWithFile(image);
+    VLSprite* pressed = VLSprite::spriteWithFile(image);
+    VLSprite* activated = VLSprite::spriteWithFile(image);
+    if (!normal || !pressed || !activated)
+        return nullptr;
+    base->setDefaultSprite(normal);
+    base->setPressSprite(pressed);
+    base->setActivatedSprite(activated);
+    const CGSize size = normal->contentSize();
+    auto* button = newAutoreleased<TouchButton>();
+    if (!button->initWithRect({{-size.width / 2, -size.height / 2}, size}))
+        return nullptr;
+    base->setButton(button);
+    base->setAnchorPoint({0, 0});
+    return base;
+}
+
 void TouchButtonSkinnedBase::replaceSprite(RefPtr<VLSprite>& slot, VLSprite* sprite, int z) {
     const RefPtr<VLSprite> incoming(sprite);
     if (slot)

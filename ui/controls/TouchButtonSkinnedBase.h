@@ -3,6 +3,8 @@
 #include "engine/nodes/VLSprite.h"
 #include "platform/RefPtr.h"
 
+#include <string>
+
 class TouchButton;
 
 // The look of an on-screen button: a sprite that holds the TouchButton as a child with up to four state
@@ -19,6 +21,11 @@ public:
 
     // No sprites and no button; watches the button every frame.
     [[nodiscard]] bool init() override;
+    // A button drawn from one image file: its default, pressed and activated looks each a sprite of the
+    // image, and a touch button over the image's rectangle. The looks and the touch area are centred on the
+    // base's origin (its anchor point), so that the base's position places them. Null when the image cannot
+    // be read. Autoreleased.
+    [[nodiscard]] static TouchButtonSkinnedBase* baseWithFile(const std::string& image);
 
     // Each replaces the sprite held before (taken off the base), adds the new one, if any, at its z-order
     // and gives the base the new sprite's size.
