@@ -20,6 +20,7 @@
 #include "platform/DispatchQueue.h"
 
 #include "CareerTestSupport.h"
+#include "KilledWriter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -456,32 +457,24 @@ TEST_F(GlobalDataManagerTest, AGameKilledMidSaveReloadsAWholeProfile) {
     GlobalDataManager::destroy();
     std::srand(7);
     for (int round = 0; round < 5; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Each save writes one generation: the gold, a ghost whose every byte is the generation, and a
-            // lap.
-            GlobalDataManager* manager = GlobalDataManager::sharedInstance();
-            for (int generation = 1;; ++generation) {
-                manager->pilotPlayer()->addGold(1);
-                const int gold = manager->pilotPlayer()->currentGold();
-                manager->saveTrainingGhostFor(4, 1,
-                                              PropertyValue::Data(std::size_t{1} << 18, std::uint8_t(gold)));
-                manager->bestTimesDic()->addBestTime(5, 2, 6, 6, 10000.0f - float(gold));
-                if (!manager->save())
-                    ::_exit(3);
-            }
-        }
-        const auto start = std::filesystem::last_write_time(path);
-        while (std::filesystem::last_write_time(path) == start)
-            std::this_thread::yield();
         const int spins = std::rand() % 20000;
-        for (int spin = 0; spin < spins; ++spin)
-            std::this_thread::yield();
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the writer ended by itself";
+        ASSERT_NO_FATAL_FAILURE(killWriterMidWrite(
+            path, spins,
+            [] {
+                // Each save writes one generation: the gold, a ghost whose every byte is the generation, and
+                // a lap.
+                GlobalDataManager* manager = GlobalDataManager::sharedInstance();
+                for (int generation = 1;; ++generation) {
+                    manager->pilotPlayer()->addGold(1);
+                    const int gold = manager->pilotPlayer()->currentGold();
+                    manager->saveTrainingGhostFor(
+                        4, 1, PropertyValue::Data(std::size_t{1} << 18, std::uint8_t(gold)));
+                    manager->bestTimesDic()->addBestTime(5, 2, 6, 6, 10000.0f - float(gold));
+                    if (!manager->save())
+                        ::_exit(3);
+                }
+            }))
+            << "round " << round;
 
         // What the file holds is loaded as the game would load it at the next start.
         std::string bytes;
@@ -510,10 +503,7 @@ TEST_F(GlobalDataManagerTest, AGameKilledMidSaveReloadsAWholeProfile) {
         GlobalDataManager::destroy();
         // The next writer starts from what this one left.
         ASSERT_TRUE(Defaults::standard().synchronize());
-        for (const auto& entry :
-             std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
-            if (entry.path().filename().string().starts_with("."))
-                std::filesystem::remove(entry.path());
+        removeWriterTemporaries(std::filesystem::path(path).parent_path());
     }
 }
 

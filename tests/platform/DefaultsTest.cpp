@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 
+#include "KilledWriter.h"
 #include "TempDir.h"
 #include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
@@ -131,28 +132,20 @@ TEST(DefaultsTest, AWriterKilledMidWriteLeavesAWholeFile) {
         ASSERT_TRUE(d.synchronize());
     }
     for (int round = 0; round < 5; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            Defaults d(path);
-            for (int generation = 1;; ++generation) {
-                // Large enough that a write takes a while; every byte tells which generation it belongs to.
-                d.set("generation", generation);
-                d.set("payload",
-                      PropertyValue::Data(std::size_t{1} << 20, static_cast<std::uint8_t>(generation)));
-                d.synchronize();
-            }
-        }
-        // Let the writer get going (it has replaced the file at least once), then kill it mid-stride.
-        const auto start = std::filesystem::last_write_time(path);
-        while (std::filesystem::last_write_time(path) == start)
-            std::this_thread::yield();
-        for (int spin = 0; spin < round * 1000; ++spin)
-            std::this_thread::yield();
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_NO_FATAL_FAILURE(killWriterMidWrite(
+            path, round * 1000,
+            [&] {
+                Defaults d(path);
+                for (int generation = 1;; ++generation) {
+                    // Large enough that a write takes a while; every byte tells which generation it belongs
+                    // to.
+                    d.set("generation", generation);
+                    d.set("payload",
+                          PropertyValue::Data(std::size_t{1} << 20, static_cast<std::uint8_t>(generation)));
+                    d.synchronize();
+                }
+            }))
+            << "round " << round;
 
         std::string bytes, error;
         ASSERT_TRUE(platform::AtomicFile::read(path, bytes));
@@ -167,11 +160,7 @@ TEST(DefaultsTest, AWriterKilledMidWriteLeavesAWholeFile) {
         }
         for (std::uint8_t byte : *payload)
             ASSERT_EQ(byte, static_cast<std::uint8_t>(generation));
-        // A killed writer may leave its temporary behind; remove it so the next round starts clean.
-        for (const auto& entry : std::filesystem::directory_iterator(dir.root())) {
-            if (entry.path().filename().string().starts_with("."))
-                std::filesystem::remove(entry.path());
-        }
+        removeWriterTemporaries(dir.root());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/GameCenter.h"
+#include "KilledWriter.h"
 #include "TempDir.h"
 
 #include "platform/AtomicFile.h"
@@ -185,23 +186,14 @@ TEST_F(GameCenterTest, AWriterKilledMidWriteLeavesAWholeFile) {
     drain();
     const std::string path = dir.path("gamecenter.plist");
     for (int round = 0; round < 3; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (std::int64_t kills = 2;; ++kills) {
-                center->reportScore("kills", kills, kills, {});
-                platform::DispatchQueue::main().drain();
-            }
-        }
-        const auto start = std::filesystem::last_write_time(path);
-        while (std::filesystem::last_write_time(path) == start)
-            std::this_thread::yield();
-        for (int spin = 0; spin < round * 1000; ++spin)
-            std::this_thread::yield();
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_NO_FATAL_FAILURE(killWriterMidWrite(path, round * 1000,
+                                                   [&] {
+                                                       for (std::int64_t kills = 2;; ++kills) {
+                                                           center->reportScore("kills", kills, kills, {});
+                                                           platform::DispatchQueue::main().drain();
+                                                       }
+                                                   }))
+            << "round " << round;
         PropertyValue::Dictionary content;
         std::string error;
         std::string bytes;
@@ -212,9 +204,7 @@ TEST_F(GameCenterTest, AWriterKilledMidWriteLeavesAWholeFile) {
         const auto state = GameCenter::parseState(*parsed, &error);
         ASSERT_TRUE(state) << error;
         EXPECT_GE(state->scores.at("kills"), 1);
-        for (const auto& entry : std::filesystem::directory_iterator(dir.root()))
-            if (entry.path().filename().string().starts_with("."))
-                std::filesystem::remove(entry.path());
+        removeWriterTemporaries(dir.root());
     }
 }
 

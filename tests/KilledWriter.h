@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+// Forks a writer that runs `writeForever` (which never returns), waits until it has replaced the file at
+// `path` at least once, lets it run on for `spins` yields and kills it there, mid-stride. Fails the test when
+// the fork fails or the writer ended by itself; callers wrap it in ASSERT_NO_FATAL_FAILURE.
+inline void killWriterMidWrite(const std::string& path, int spins,
+                               const std::function<void()>& writeForever) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        writeForever();
+        ::_exit(0);
+    }
+    const auto start = std::filesystem::last_write_time(path);
+    while (std::filesystem::last_write_time(path) == start)
+        std::this_thread::yield();
+    for (int spin = 0; spin < spins; ++spin)
+        std::this_thread::yield();
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
+}
+
+// A killed writer may leave its temporary (a name starting with a dot) beside the file: removed, so that the
+// next round starts clean.
+inline void removeWriterTemporaries(const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with("."))
+            std::filesystem::remove(entry.path());
+}
