@@ -1,6 +1,7 @@
 // The per-frame CPU work of the drawing nodes: a motion streak's update (fading, compaction and the newest
 // segment's edges) with its head moving every frame, and the shop's in-place edit of a draw node's bars
 // followed by its upload and draw. A GL context is needed to build the nodes and for the draw.
+#include "bench/support/GLWindow.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
@@ -15,18 +16,6 @@
 
 namespace {
 
-std::unique_ptr<platform::Window> openContext(benchmark::State& state) {
-    std::string error;
-    auto window = platform::Window::open({"bench", 64, 64}, &error);
-    if (!window) {
-        state.SkipWithError(("no GL context: " + error).c_str());
-        return nullptr;
-    }
-    window->makeCurrent();
-    vlGLInvalidateStateCache();
-    return window;
-}
-
 void tearDown(AutoreleasePool& pool) {
     pool.drain();
     VLShaderCache::purgeSharedShaderCache();
@@ -35,7 +24,7 @@ void tearDown(AutoreleasePool& pool) {
 }
 
 void BM_MotionStreakUpdate(benchmark::State& state) {
-    auto window = openContext(state);
+    auto window = bench::openGLWindow(state, 64, 64);
     if (!window)
         return;
     AutoreleasePool pool;
@@ -56,7 +45,7 @@ void BM_MotionStreakUpdate(benchmark::State& state) {
 BENCHMARK(BM_MotionStreakUpdate)->Arg(1)->Arg(4);
 
 void BM_DrawNodeEditInPlaceAndDraw(benchmark::State& state) {
-    auto window = openContext(state);
+    auto window = bench::openGLWindow(state, 64, 64);
     if (!window)
         return;
     AutoreleasePool pool;

@@ -1,6 +1,7 @@
 // One frame of grid effects on the real GL driver: the mesh update of a continuous and of a tiled effect at
 // the sizes the transitions use, and a whole frame of a node drawn through its grid (into the grid's
 // texture, then the mesh).
+#include "bench/support/GLWindow.h"
 #include "engine/actions/VLFadeOutTRTiles.h"
 #include "engine/actions/VLRipple3D.h"
 #include "engine/actions/VLWaves3D.h"
@@ -20,14 +21,9 @@ namespace {
 struct GLFixture {
     std::unique_ptr<platform::Window> window;
     bool open(benchmark::State& state) {
-        std::string error;
-        window = platform::Window::open({"bench", 480, 320}, &error);
-        if (!window) {
-            state.SkipWithError(("no GL context: " + error).c_str());
+        window = bench::openGLWindow(state, 480, 320);
+        if (!window)
             return false;
-        }
-        window->makeCurrent();
-        vlGLInvalidateStateCache();
         VLDirector::sharedDirector()->reshapeProjection({480, 320});
         return true;
     }

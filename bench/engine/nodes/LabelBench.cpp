@@ -2,6 +2,7 @@
 // the statistics' character-map label (quads rewritten), and for scale the cost of one system-font render
 // (rasterise and upload), which is why such labels are not for per-frame text. A GL context is needed to
 // make the textures.
+#include "bench/support/GLWindow.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
@@ -38,14 +39,9 @@ std::string writeFont() {
 
 template <class Body>
 void withContext(benchmark::State& state, Body body) {
-    std::string error;
-    auto window = platform::Window::open({"bench", 64, 64}, &error);
-    if (!window) {
-        state.SkipWithError(("no GL context: " + error).c_str());
+    auto window = bench::openGLWindow(state, 64, 64);
+    if (!window)
         return;
-    }
-    window->makeCurrent();
-    vlGLInvalidateStateCache();
     {
         AutoreleasePool pool;
         body(pool);

@@ -7,6 +7,7 @@
 // through operator new as well (its malloc calls are not counted); the sanitizer build, whose runtime owns
 // operator new, has no count.
 #include "bench/support/CountingAllocator.h"
+#include "bench/support/GLWindow.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
@@ -58,14 +59,9 @@ struct Context {
     AutoreleasePool pool;
 
     bool open(benchmark::State& state) {
-        std::string error;
-        window = platform::Window::open({"bench", 64, 64}, &error);
-        if (!window) {
-            state.SkipWithError(("no GL context: " + error).c_str());
+        window = bench::openGLWindow(state, 64, 64);
+        if (!window)
             return false;
-        }
-        window->makeCurrent();
-        vlGLInvalidateStateCache();
         platform::FrameLoop::keepFreedMemory();
         usePixelProjection(64);
         platform::Random::shared().seed(1);

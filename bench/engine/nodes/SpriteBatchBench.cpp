@@ -1,6 +1,7 @@
 // The CPU side of a batched sprite's frame, as the bunnymark runs it, without drawing: move the sprite,
 // then the batch's per-frame pass that rewrites the quads of dirty sprites into the atlas. The figure is
 // the time per sprite (items per second). A GL context is needed only to build the batch.
+#include "bench/support/GLWindow.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
@@ -32,14 +33,9 @@ struct Context {
     RefPtr<VLTexture2D> texture;
 
     bool open(benchmark::State& state) {
-        std::string error;
-        window = platform::Window::open({"bench", 64, 64}, &error);
-        if (!window) {
-            state.SkipWithError(("no GL context: " + error).c_str());
+        window = bench::openGLWindow(state, 64, 64);
+        if (!window)
             return false;
-        }
-        window->makeCurrent();
-        vlGLInvalidateStateCache();
         texture = makeTinyTexture();
         if (!texture) {
             state.SkipWithError("the texture cannot be made");

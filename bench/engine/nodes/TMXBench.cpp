@@ -3,6 +3,7 @@
 // map node with its tile quads stamped, on the real GL driver. Then a square map read from its file: four
 // zlib layers of 256 x 256 cells, a third of them tiles, reported per cell. No buffer on these paths is
 // cleared before it is overwritten (the file's bytes, the decoded and the inflated tile data).
+#include "bench/support/GLWindow.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTextureCache.h"
@@ -12,6 +13,7 @@
 #include "platform/FrameLoop.h"
 #include "platform/PngImage.h"
 #include "platform/Window.h"
+#include "tests/engine/nodes/VLTMXTestSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -25,21 +27,6 @@
 namespace {
 
 constexpr int kWidth = 1000, kHeight = 40;
-
-std::string base64(const std::vector<std::uint8_t>& bytes) {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::uint32_t n = std::uint32_t(bytes[i]) << 16 |
-                                (i + 1 < bytes.size() ? std::uint32_t(bytes[i + 1]) << 8 : 0) |
-                                (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-        out += alphabet[n >> 18 & 63];
-        out += alphabet[n >> 12 & 63];
-        out += i + 1 < bytes.size() ? alphabet[n >> 6 & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[n & 63] : '=';
-    }
-    return out;
-}
 
 // One layer over a 16 x 16 sheet of 32-pixel tiles; every third cell holds a tile, some of them flipped.
 std::string courseXML(bool compressed) {
@@ -65,7 +52,7 @@ std::string courseXML(bool compressed) {
            "tileheight=\"32\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"32\" tileheight=\"32\">"
            "<image source=\"sheet.png\"/></tileset><layer name=\"layer\" width=\"1000\" height=\"40\">"
            "<data encoding=\"base64\"" +
-           std::string(compressed ? " compression=\"zlib\"" : "") + ">" + base64(bytes) +
+           std::string(compressed ? " compression=\"zlib\"" : "") + ">" + tmxtest::base64(bytes) +
            "</data></layer></map>";
 }
 
@@ -81,14 +68,9 @@ void BM_TMXParse(benchmark::State& state) {
 BENCHMARK(BM_TMXParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_TMXMapLoad(benchmark::State& state) {
-    std::string error;
-    auto window = platform::Window::open({"bench", 64, 64}, &error);
-    if (!window) {
-        state.SkipWithError(("no GL context: " + error).c_str());
+    auto window = bench::openGLWindow(state, 64, 64);
+    if (!window)
         return;
-    }
-    window->makeCurrent();
-    vlGLInvalidateStateCache();
     std::string folder = (std::filesystem::temp_directory_path() / "wakeloop-bench-XXXXXX").string();
     if (!::mkdtemp(folder.data())) {
         state.SkipWithError("no temporary folder");
@@ -142,7 +124,7 @@ void BM_TMXFileParse(benchmark::State& state) {
         packed.resize(size);
         xml += "<layer name=\"l" + std::to_string(layer) +
                "\" width=\"256\" height=\"256\"><data encoding=\"base64\" compression=\"zlib\">" +
-               base64(packed) + "</data></layer>";
+               tmxtest::base64(packed) + "</data></layer>";
     }
     xml += "</map>";
     const std::string file = folder + "/square.tmx";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/support/GLWindow.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
@@ -16,14 +17,9 @@
 class RetinaStage {
 public:
     explicit RetinaStage(benchmark::State& state, float widthPoints = 480) {
-        std::string error;
-        _window = platform::Window::open({"bench", 64, 64}, &error);
-        if (!_window) {
-            state.SkipWithError(("no GL context: " + error).c_str());
+        _window = bench::openGLWindow(state, 64, 64);
+        if (!_window)
             return;
-        }
-        _window->makeCurrent();
-        vlGLInvalidateStateCache();
         VLDirector* director = VLDirector::sharedDirector();
         director->setContentScaleFactor(1);
         director->reshapeProjection({widthPoints, 320});

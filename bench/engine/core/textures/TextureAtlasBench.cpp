@@ -2,6 +2,7 @@
 // memory, uploaded by orphaning the vertex buffer, and drawn with one indexed call, on the real GL driver
 // (an offscreen window on Mesa's software renderer in CI). glFinish ends each frame so that the driver's
 // work is counted, not only its queueing. The figure is quads per millisecond.
+#include "bench/support/GLWindow.h"
 #include "engine/core/render/VLGLProgram.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
@@ -20,14 +21,9 @@ namespace {
 constexpr unsigned kQuads = 10000;
 
 void BM_TextureAtlasUploadAndDraw(benchmark::State& state) {
-    std::string error;
-    auto window = platform::Window::open({"bench", 256, 256}, &error);
-    if (!window) {
-        state.SkipWithError(("no GL context: " + error).c_str());
+    auto window = bench::openGLWindow(state, 256, 256);
+    if (!window)
         return;
-    }
-    window->makeCurrent();
-    vlGLInvalidateStateCache();
     // As in the game's frame loop: the driver's per-draw buffers come back from the heap, not the system.
     platform::FrameLoop::keepFreedMemory();
     {
