@@ -15,6 +15,9 @@
 #include <GLES2/gl2.h>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -43,6 +46,63 @@ vlColor4F clampedColor(vlColor4F value, vlColor4F variance) {
 // max(0, v) that also reads NaN as 0, so that a broken setting cannot leave a particle alive for ever.
 float nonNegative(float v) {
     return v > 0 ? v : 0;
+}
+
+// What moving particles needs of their system, in locals: the particle writes could otherwise alias the
+// system's settings and force reloads.
+struct Motion {
+    float dt;
+    CGPoint gravity;
+    bool gravityMode;
+};
+
+// Ages and moves particles [i, end) in order until one dies: returns its index (its time to live already
+// spent), or end when all of them live on.
+[[gnu::noinline]] unsigned moveParticles(sVLParticle* particles, unsigned i, unsigned end,
+                                         const Motion& motion) {
+    const float dt = motion.dt;
+    const CGPoint g = motion.gravity;
+    const bool gravityMode = motion.gravityMode;
+    for (; i < end; ++i) {
+        sVLParticle& p = particles[i];
+        p.timeToLive -= dt;
+        if (!(p.timeToLive > 0))
+            return i;
+        if (gravityMode) {
+            sVLParticleGravity& m = p.mode.gravity;
+            CGPoint accel = g;
+            // Without radial or tangential acceleration both terms are zero and the direction to the emitter
+            // (a square root and a division) is not needed. Both are tested at once on their bits: a value
+            // other than plus or minus zero (a NaN too) has some bit set besides the sign.
+            static_assert(offsetof(sVLParticleGravity, tangentialAccel) ==
+                          offsetof(sVLParticleGravity, radialAccel) + sizeof(float));
+            std::uint64_t accelBits;
+            std::memcpy(&accelBits, &m.radialAccel, sizeof accelBits);
+            if (accelBits & 0x7FFFFFFF7FFFFFFFu) {
+                CGPoint radial;
+                if (p.pos.x != 0 || p.pos.y != 0) {
+                    const float inverseLength = 1.0f / std::sqrt(p.pos.x * p.pos.x + p.pos.y * p.pos.y);
+                    radial = {p.pos.x * inverseLength, p.pos.y * inverseLength};
+                }
+                const CGPoint tangential{-radial.y, radial.x};
+                accel = radial * m.radialAccel + tangential * m.tangentialAccel + g;
+            }
+            m.dir = m.dir + accel * dt;
+            p.pos = p.pos + m.dir * dt;
+        } else {
+            sVLParticleRadius& r = p.mode.radius;
+            r.angle += r.degreesPerSecond * dt;
+            r.radius += r.deltaRadius * dt;
+            p.pos = {-std::cos(r.angle) * r.radius, -std::sin(r.angle) * r.radius};
+        }
+        p.color.r += p.deltaColor.r * dt;
+        p.color.g += p.deltaColor.g * dt;
+        p.color.b += p.deltaColor.b * dt;
+        p.color.a += p.deltaColor.a * dt;
+        p.size = nonNegative(p.size + p.deltaSize * dt);
+        p.rotation += p.deltaRotation * dt;
+    }
+    return end;
 }
 
 std::string folderOf(const std::string& path) {
@@ -373,71 +433,38 @@ void VLParticleSystem::update(float dt) {
         reference = position();
 
     if (visible()) {
-        // The settings in locals: the particle writes below could otherwise alias them and force reloads.
-        const CGPoint g = gravity();
-        const bool gravityMode = _emitterMode == kVLParticleModeGravity;
         sVLParticle* particles = _particles.data();
+        const Motion motion{dt, gravity(), _emitterMode == kVLParticleModeGravity};
         unsigned count = _particleCount;
         unsigned i = 0;
         // A run of particles at a time moves, ages or dies; then, in a pass of its own while the run is still
-        // in the cache, its live ones are drawn. A particle that dies takes the last one in its place, which
-        // has not moved yet, so every run ends final.
+        // in the cache, it is drawn. A particle that dies takes the last one in its place, which has not
+        // moved yet, so every run ends final.
         unsigned runStart = 0;
         while (i < count) {
-            if (i - runStart == kParticleRun) {
+            const unsigned runEnd = std::min(count, runStart + kParticleRun);
+            i = moveParticles(particles, i, runEnd, motion);
+            if (i == runEnd) {
                 updateQuadsWithParticles(reference, runStart, i);
                 runStart = i;
+                continue;
             }
             sVLParticle& p = particles[i];
-            p.timeToLive -= dt;
-            if (p.timeToLive > 0) {
-                if (gravityMode) {
-                    sVLParticleGravity& m = p.mode.gravity;
-                    CGPoint accel = g;
-                    // Without radial or tangential acceleration both terms are zero and the direction to
-                    // the emitter (a square root and a division) is not needed.
-                    if (m.radialAccel != 0 || m.tangentialAccel != 0) {
-                        CGPoint radial;
-                        if (p.pos.x != 0 || p.pos.y != 0) {
-                            const float inverseLength =
-                                1.0f / std::sqrt(p.pos.x * p.pos.x + p.pos.y * p.pos.y);
-                            radial = {p.pos.x * inverseLength, p.pos.y * inverseLength};
-                        }
-                        const CGPoint tangential{-radial.y, radial.x};
-                        accel = radial * m.radialAccel + tangential * m.tangentialAccel + g;
-                    }
-                    m.dir = m.dir + accel * dt;
-                    p.pos = p.pos + m.dir * dt;
-                } else {
-                    sVLParticleRadius& r = p.mode.radius;
-                    r.angle += r.degreesPerSecond * dt;
-                    r.radius += r.deltaRadius * dt;
-                    p.pos = {-std::cos(r.angle) * r.radius, -std::sin(r.angle) * r.radius};
-                }
-                p.color.r += p.deltaColor.r * dt;
-                p.color.g += p.deltaColor.g * dt;
-                p.color.b += p.deltaColor.b * dt;
-                p.color.a += p.deltaColor.a * dt;
-                p.size = nonNegative(p.size + p.deltaSize * dt);
-                p.rotation += p.deltaRotation * dt;
-                ++i;
-            } else {
-                const unsigned freedSlot = p.atlasIndex;
-                const unsigned last = count - 1;
-                if (i != last)
-                    p = particles[last];
-                if (_batchNode) {
-                    _batchNode->disableParticle(_atlasIndex + freedSlot);
-                    // The freed quad slot stays with the free record.
-                    particles[last].atlasIndex = freedSlot;
-                }
-                _particleCount = --count;
-                if (count == 0 && _autoRemoveOnFinish) {
-                    unscheduleUpdate();
-                    if (VLNode* owner = parent())
-                        owner->removeChild(this, true);
-                    return;
-                }
+            const unsigned freedSlot = p.atlasIndex;
+            const unsigned last = count - 1;
+            if (i != last)
+                p = particles[last];
+            if (_batchNode) {
+                _batchNode->disableParticle(_atlasIndex + freedSlot);
+                // The freed quad slot stays with the free record.
+                particles[last].atlasIndex = freedSlot;
+            }
+            _particleCount = --count;
+            if (count == 0 && _autoRemoveOnFinish) {
+                unscheduleUpdate();
+                if (VLNode* owner = parent())
+                    owner->removeChild(this, true);
+                return;
             }
         }
         if (runStart < count)

@@ -160,7 +160,23 @@ void VLParticleSystemQuad::setDisplayFrame(VLSpriteFrame* frame) {
 
 namespace {
 
-// The sines and cosines of n angles in degrees, each within a few units in the last place of a float,
+// The loops below run eight floats at once where the processor has AVX2, four otherwise; the program picks
+// the build of each that fits when it starts.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define WKL_AVX2_WHERE_PRESENT [[gnu::target_clones("avx2", "default")]]
+#else
+#define WKL_AVX2_WHERE_PRESENT
+#endif
+
+// The turns of a run's particles as their quads are written: the cosine and sine of minus each one's
+// rotation side by side, and its sine and minus its cosine, each pair ready to be read into the low half of
+// a vector.
+struct Turns {
+    float cosSin[2 * VLParticleSystem::kParticleRun];
+    float sinMinusCos[2 * VLParticleSystem::kParticleRun];
+};
+
+// The turns of n angles in degrees, each sine and cosine within a few units in the last place of a float,
 // without a library call: every angle is brought into [-45, 45] degrees by whole quarter turns and two short
 // polynomials do the rest. Spinning particles ask for one per particle per frame, in no predictable
 // quadrant, so the quadrant is applied without branches and the loop runs several angles at once.
@@ -168,16 +184,20 @@ constexpr float kTurnsLimit = 1e7f;
 constexpr std::uint32_t kTurnsLimitBits = std::bit_cast<std::uint32_t>(kTurnsLimit);
 constexpr std::uint32_t kHalfBits = std::bit_cast<std::uint32_t>(0.5f);
 
-void sinCosDegrees(const float* degrees, float* sines, float* cosines, unsigned n) {
+WKL_AVX2_WHERE_PRESENT void turnsOf(const float* rotations, Turns& turns, unsigned n) {
+    std::uint32_t outside = 0;
     for (unsigned i = 0; i < n; ++i) {
+        const float degrees = -rotations[i];
         // Bit operations stand in for comparisons so that the loop has no branch to keep it from running
         // several angles at once. Angles beyond what an int counts in quarter turns (or not numbers) count
         // as none here and are redone below.
-        const std::uint32_t turns = std::bit_cast<std::uint32_t>(degrees[i] * (1.0f / 90.0f));
-        const std::uint32_t counted = turns & (0u - std::uint32_t((turns & 0x7FFFFFFFu) < kTurnsLimitBits));
+        const std::uint32_t quarters = std::bit_cast<std::uint32_t>(degrees * (1.0f / 90.0f));
+        const std::uint32_t inRange = 0u - std::uint32_t((quarters & 0x7FFFFFFFu) < kTurnsLimitBits);
+        outside |= ~inRange;
+        const std::uint32_t counted = quarters & inRange;
         const float half = std::bit_cast<float>((counted & 0x80000000u) | kHalfBits);
         const int quarter = static_cast<int>(std::bit_cast<float>(counted) + half);
-        const float x = (degrees[i] - static_cast<float>(quarter) * 90.0f) * kDegreesToRadians;
+        const float x = (degrees - static_cast<float>(quarter) * 90.0f) * kDegreesToRadians;
         const float x2 = x * x;
         const float s = x + x * x2 * (-1.6666654611e-1f + x2 * (8.3321608736e-3f + x2 * -1.9515295891e-4f));
         const float c =
@@ -188,50 +208,95 @@ void sinCosDegrees(const float* degrees, float* sines, float* cosines, unsigned 
         const auto q = static_cast<std::uint32_t>(quarter);
         const std::uint32_t trade = 0u - (q & 1u);
         const std::uint32_t sb = std::bit_cast<std::uint32_t>(s), cb = std::bit_cast<std::uint32_t>(c);
-        sines[i] = std::bit_cast<float>(((sb & ~trade) | (cb & trade)) ^ ((q & 2u) << 30));
-        cosines[i] = std::bit_cast<float>(((cb & ~trade) | (sb & trade)) ^ (((q + 1u) & 2u) << 30));
+        const std::uint32_t sine = ((sb & ~trade) | (cb & trade)) ^ ((q & 2u) << 30);
+        const std::uint32_t cosine = ((cb & ~trade) | (sb & trade)) ^ (((q + 1u) & 2u) << 30);
+        turns.cosSin[2 * i] = std::bit_cast<float>(cosine);
+        turns.cosSin[2 * i + 1] = std::bit_cast<float>(sine);
+        turns.sinMinusCos[2 * i] = std::bit_cast<float>(sine);
+        turns.sinMinusCos[2 * i + 1] = std::bit_cast<float>(cosine ^ 0x80000000u);
     }
-    for (unsigned i = 0; i < n; ++i)
-        if (!(std::fabs(degrees[i] * (1.0f / 90.0f)) < kTurnsLimit)) [[unlikely]] {
-            sines[i] = std::sin(degrees[i] * kDegreesToRadians);
-            cosines[i] = std::cos(degrees[i] * kDegreesToRadians);
+    if (outside) [[unlikely]]
+        for (unsigned i = 0; i < n; ++i) {
+            const float degrees = -rotations[i];
+            if (!(std::fabs(degrees * (1.0f / 90.0f)) < kTurnsLimit)) {
+                const float sine = std::sin(degrees * kDegreesToRadians);
+                const float cosine = std::cos(degrees * kDegreesToRadians);
+                turns.cosSin[2 * i] = cosine;
+                turns.cosSin[2 * i + 1] = sine;
+                turns.sinMinusCos[2 * i] = sine;
+                turns.sinMinusCos[2 * i + 1] = -cosine;
+            }
         }
 }
 
-// The particle's colour as bytes, premultiplied by its alpha or not; each component as colorByte gives it.
-[[gnu::always_inline]] inline vlColor4B particleColor(const vlColor4F& k, bool premultiply) {
 #if defined(__SSE2__)
-    // The four components at once: (component x alpha) x 255, NaN and below 0 to 0, above 255 to 255, then
-    // truncated, exactly as colorByte does one at a time.
-    __m128 v = _mm_loadu_ps(&k.r);
-    if (premultiply)
-        v = _mm_mul_ps(v, _mm_setr_ps(k.a, k.a, k.a, 1.0f));
-    v = _mm_mul_ps(v, _mm_set1_ps(255.0f));
-    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
-    const __m128i words = _mm_cvttps_epi32(v);
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), _mm_setzero_si128());
-    const auto packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
-    return {static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
-            static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 24)};
-#else
-    return premultiply
-               ? vlColor4B{colorByte(k.r * k.a), colorByte(k.g * k.a), colorByte(k.b * k.a), colorByte(k.a)}
-               : vlColor4B{colorByte(k.r), colorByte(k.g), colorByte(k.b), colorByte(k.a)};
-#endif
+
+// Two floats from memory into the low half of a vector, the high half zero.
+[[gnu::always_inline]] inline __m128 lowPair(const float* pair) {
+    return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(pair)));
 }
 
-// One particle's quad: its colour on every corner and a square of its size about `at`, turned by its
-// rotation (clockwise in degrees), whose sine and cosine of minus the rotation are given.
+// One particle's quad: its colour on every corner and a square of its size about `at` (in the low half;
+// the high half zero), turned when `cosSin` is given (its turn from Turns). The texture coordinates are
+// left as they are.
+//
+// A corner's position, depth 0 and colour are 16 bytes in a row, so each corner is one vector, made
+// without moving values across lanes but for the colour's bytes. The corners' offsets are sums of the
+// turned half sides (h cos, h sin) and (h sin, -h cos): each sum takes the same two terms as the scalar
+// form below, and is added to the position in the same order, so the corners come out the same to the bit.
 [[gnu::always_inline]] inline void writeParticleQuad(vlV3F_C4B_T2F_Quad& quad, const sVLParticle& p,
-                                                     CGPoint at, bool premultiply, float sr, float cr) {
-    const vlColor4B color = particleColor(p.color, premultiply);
-    quad.bl.colors = quad.br.colors = quad.tl.colors = quad.tr.colors = color;
+                                                     __m128 at, bool premultiply, const float* cosSin,
+                                                     const float* sinMinusCos) {
+    // The colour: (component x alpha) x 255, NaN and below 0 to 0, above 255 to 255, then truncated, exactly
+    // as colorByte does one at a time; its four bytes end up in the last lane, the others zero.
+    __m128 k = _mm_loadu_ps(&p.color.r);
+    if (premultiply)
+        k = _mm_mul_ps(k, _mm_setr_ps(p.color.a, p.color.a, p.color.a, 1.0f));
+    k = _mm_min_ps(_mm_max_ps(_mm_mul_ps(k, _mm_set1_ps(255.0f)), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i words = _mm_cvttps_epi32(k);
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(words, words), _mm_setzero_si128());
+    const __m128 color = _mm_castsi128_ps(_mm_slli_si128(packed, 12));
 
+    const __m128 lowLanes = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0));
+    const __m128 half = _mm_and_ps(_mm_mul_ps(_mm_set1_ps(p.size), _mm_set1_ps(0.5f)), lowLanes);
+    __m128 bl, br, tr, tl;
+    if (cosSin) {
+        const __m128 a = _mm_mul_ps(half, lowPair(cosSin));      // (h cos, h sin)
+        const __m128 b = _mm_mul_ps(half, lowPair(sinMinusCos)); // (h sin, -h cos)
+        const __m128 minusB = _mm_xor_ps(b, _mm_castsi128_ps(_mm_setr_epi32(INT32_MIN, INT32_MIN, 0, 0)));
+        bl = _mm_add_ps(_mm_sub_ps(b, a), at);
+        br = _mm_add_ps(_mm_add_ps(b, a), at);
+        tr = _mm_add_ps(_mm_sub_ps(a, b), at);
+        tl = _mm_add_ps(_mm_sub_ps(minusB, a), at);
+    } else {
+        bl = _mm_sub_ps(at, half);
+        br = _mm_add_ps(at, _mm_xor_ps(half, _mm_castsi128_ps(_mm_setr_epi32(0, INT32_MIN, 0, 0))));
+        tr = _mm_add_ps(at, half);
+        tl = _mm_add_ps(at, _mm_xor_ps(half, _mm_castsi128_ps(_mm_setr_epi32(INT32_MIN, 0, 0, 0))));
+    }
+    static_assert(offsetof(vlV3F_C4B_T2F, colors) == 3 * sizeof(float));
+    _mm_storeu_ps(&quad.bl.vertices.x, _mm_or_ps(bl, color));
+    _mm_storeu_ps(&quad.br.vertices.x, _mm_or_ps(br, color));
+    _mm_storeu_ps(&quad.tr.vertices.x, _mm_or_ps(tr, color));
+    _mm_storeu_ps(&quad.tl.vertices.x, _mm_or_ps(tl, color));
+}
+
+#else
+
+[[gnu::always_inline]] inline void writeParticleQuad(vlV3F_C4B_T2F_Quad& quad, const sVLParticle& p,
+                                                     CGPoint at, bool premultiply, const float* cosSin,
+                                                     const float*) {
+    const vlColor4F& k = p.color;
+    const vlColor4B color =
+        premultiply
+            ? vlColor4B{colorByte(k.r * k.a), colorByte(k.g * k.a), colorByte(k.b * k.a), colorByte(k.a)}
+            : vlColor4B{colorByte(k.r), colorByte(k.g), colorByte(k.b), colorByte(k.a)};
+    quad.bl.colors = quad.br.colors = quad.tl.colors = quad.tr.colors = color;
     const float h = p.size / 2;
     const float x = at.x, y = at.y;
-    if (p.rotation != 0) {
+    if (cosSin) {
         // The corners (+-h, +-h) turned: two products serve all four.
-        const float hc = h * cr, hs = h * sr;
+        const float hc = h * cosSin[0], hs = h * cosSin[1];
         quad.bl.vertices = {-hc + hs + x, -hs - hc + y, 0};
         quad.br.vertices = {hc + hs + x, hs - hc + y, 0};
         quad.tr.vertices = {hc - hs + x, hs + hc + y, 0};
@@ -241,6 +306,62 @@ void sinCosDegrees(const float* degrees, float* sines, float* cosines, unsigned 
         quad.br.vertices = {x + h, y - h, 0};
         quad.tl.vertices = {x - h, y + h, 0};
         quad.tr.vertices = {x + h, y + h, 0};
+    }
+}
+
+#endif
+
+// What writing a run of quads needs, in locals: the colour bytes it writes may alias any member.
+struct RunOfQuads {
+    const sVLParticle* particles = nullptr;
+    unsigned count = 0;
+    // Live particle k of the run draws quad quads[begin + k] when alone, quads[first + its atlasIndex] in a
+    // batch; indices from `slots` on are skipped.
+    unsigned begin = 0;
+    vlV3F_C4B_T2F_Quad* quads = nullptr;
+    unsigned slots = 0, first = 0;
+    bool batched = false, grouped = false, premultiply = false;
+    CGPoint reference, offset;
+};
+
+WKL_AVX2_WHERE_PRESENT void writeRun(const RunOfQuads& r) {
+    // The run's turns in one loop of their own (none when no particle of the run turns), then its quads.
+    const sVLParticle* run = r.particles;
+    const unsigned n = r.count;
+    float rotations[VLParticleSystem::kParticleRun];
+    Turns turns;
+    std::uint32_t turning = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        rotations[i] = run[i].rotation;
+        turning |= std::bit_cast<std::uint32_t>(rotations[i]) & 0x7FFFFFFFu;
+    }
+    if (turning)
+        turnsOf(rotations, turns, n);
+    // Everything the loop reads in locals: the quads it writes may alias any of it.
+    vlV3F_C4B_T2F_Quad* const quads = r.quads;
+    const unsigned begin = r.begin, slots = r.slots, first = r.first;
+    const bool batched = r.batched, grouped = r.grouped, premultiply = r.premultiply;
+#if defined(__SSE2__)
+    const __m128 reference = lowPair(&r.reference.x), offset = lowPair(&r.offset.x);
+#else
+    const CGPoint reference = r.reference, offset = r.offset;
+#endif
+    for (unsigned i = 0; i < n; ++i) {
+        const sVLParticle& p = run[i];
+        const unsigned index = batched ? first + p.atlasIndex : begin + i;
+        if (index >= slots)
+            continue;
+#if defined(__SSE2__)
+        // As drawPosition places it.
+        const __m128 pos = lowPair(&p.pos.x);
+        const __m128 at = _mm_add_ps(
+            grouped ? pos : _mm_sub_ps(pos, _mm_sub_ps(reference, lowPair(&p.startPos.x))), offset);
+#else
+        const CGPoint at = (grouped ? p.pos : p.pos - (reference - p.startPos)) + offset;
+#endif
+        const bool turned = p.rotation != 0;
+        writeParticleQuad(quads[index], p, at, premultiply, turned ? &turns.cosSin[2 * i] : nullptr,
+                          &turns.sinMinusCos[2 * i]);
     }
 }
 
@@ -259,52 +380,44 @@ void VLParticleSystemQuad::updateQuadWithParticle(sVLParticle* p, CGPoint positi
             return;
         quad = &_quads[_particleIdx];
     }
-    float sr = 0, cr = 1;
-    if (p->rotation != 0) {
-        const float angle = -p->rotation;
-        sinCosDegrees(&angle, &sr, &cr, 1);
-    }
-    writeParticleQuad(*quad, *p, position, _opacityModifyRGB, sr, cr);
+    Turns turns;
+    const bool turned = p->rotation != 0;
+    if (turned)
+        turnsOf(&p->rotation, turns, 1);
+#if defined(__SSE2__)
+    const __m128 at = lowPair(&position.x);
+#else
+    const CGPoint at = position;
+#endif
+    writeParticleQuad(*quad, *p, at, _opacityModifyRGB, turned ? turns.cosSin : nullptr, turns.sinMinusCos);
 }
 
 void VLParticleSystemQuad::updateQuadsWithParticles(CGPoint reference, unsigned begin, unsigned end) {
-    const sVLParticle* run = _particles.data() + begin;
     const unsigned n = std::min(end - begin, kParticleRun);
-    const bool premultiply = _opacityModifyRGB;
     _particleIdx = end;
     // In a batch, each particle record owns a slot of the system's block of the batch's atlas, and the
     // system's position is added; alone, live particle k draws quad k.
-    Quad* quads = nullptr;
-    unsigned slots = 0, first = 0;
-    CGPoint offset;
+    RunOfQuads run;
+    run.particles = _particles.data() + begin;
+    run.count = n;
+    run.begin = begin;
+    run.batched = _batchNode != nullptr;
+    run.grouped = positionType() == kVLPositionTypeGrouped;
+    run.premultiply = _opacityModifyRGB;
+    run.reference = reference;
     if (_batchNode) {
         VLTextureAtlas* atlas = _batchNode->textureAtlas();
         if (!atlas)
             return;
-        quads = atlas->quads();
-        slots = atlas->capacity();
-        first = _atlasIndex;
-        offset = position();
+        run.quads = atlas->quads();
+        run.slots = atlas->capacity();
+        run.first = _atlasIndex;
+        run.offset = position();
     } else {
-        quads = _quads.data();
-        slots = static_cast<unsigned>(_quads.size());
+        run.quads = _quads.data();
+        run.slots = static_cast<unsigned>(_quads.size());
     }
-    // Everything the loop reads of the system in locals: the colour bytes it writes may alias any member.
-    const bool batched = _batchNode != nullptr;
-    const bool grouped = positionType() == kVLPositionTypeGrouped;
-    // The run's turns in one loop of their own, then its quads.
-    float angles[kParticleRun], sines[kParticleRun], cosines[kParticleRun];
-    for (unsigned i = 0; i < n; ++i)
-        angles[i] = -run[i].rotation;
-    sinCosDegrees(angles, sines, cosines, n);
-    for (unsigned i = 0; i < n; ++i) {
-        const sVLParticle& p = run[i];
-        const unsigned index = batched ? first + p.atlasIndex : begin + i;
-        // As drawPosition places it.
-        const CGPoint at = grouped ? p.pos : p.pos - (reference - p.startPos);
-        if (index < slots)
-            writeParticleQuad(quads[index], p, at + offset, premultiply, sines[i], cosines[i]);
-    }
+    writeRun(run);
 }
 
 void VLParticleSystemQuad::postStep() {
