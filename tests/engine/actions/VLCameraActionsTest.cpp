@@ -8,18 +8,7 @@
 
 namespace {
 
-class VLCameraActionsTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        node = RefPtr<VLNode>::make();
-    }
-    void TearDown() override {
-        node.reset();
-        EngineTest::TearDown();
-    }
-    RefPtr<VLNode> node;
-};
+using VLCameraActionsTest = EngineNodeTest;
 
 TEST_F(VLCameraActionsTest, AnOrbitPlacesTheEyeOnItsSphereRoundTheCentre) {
     const float z = VLCamera::getZEye();

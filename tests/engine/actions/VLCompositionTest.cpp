@@ -33,18 +33,9 @@ public:
     std::vector<float> updates;
 };
 
-class VLCompositionTest : public EngineTest {
+class VLCompositionTest : public EngineNodeTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        node = RefPtr<VLNode>::make();
-    }
-    void TearDown() override {
-        node.reset();
-        EngineTest::TearDown();
-    }
     ActionProbe* probe(float duration) { return newAutoreleased<ActionProbe>(duration); }
-    RefPtr<VLNode> node;
 };
 
 TEST_F(VLCompositionTest, ASequenceFinishesAJumpedOverFirstPartBeforeTheSecond) {

@@ -7,23 +7,14 @@
 
 namespace {
 
-class VLSplineActionsTest : public EngineTest {
+class VLSplineActionsTest : public EngineNodeTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        node = RefPtr<VLNode>::make();
-    }
-    void TearDown() override {
-        node.reset();
-        EngineTest::TearDown();
-    }
     static VLPointArray* list(const std::vector<CGPoint>& points) {
         VLPointArray* array = VLPointArray::arrayWithCapacity(points.size());
         for (CGPoint p : points)
             array->addControlPoint(p);
         return array;
     }
-    RefPtr<VLNode> node;
 };
 
 TEST_F(VLSplineActionsTest, PointListsClampTheirReadsAndReverse) {

@@ -11,18 +11,7 @@
 
 namespace {
 
-class VLTransformActionsTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        node = RefPtr<VLNode>::make();
-    }
-    void TearDown() override {
-        node.reset();
-        EngineTest::TearDown();
-    }
-    RefPtr<VLNode> node;
-};
+using VLTransformActionsTest = EngineNodeTest;
 
 TEST_F(VLTransformActionsTest, RotateToTakesTheShorterWayAndKeepsHalfTurns) {
     struct Case {

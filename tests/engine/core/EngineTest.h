@@ -32,6 +32,22 @@ protected:
     long _liveAtStart = 0;
 };
 
+// An engine test with a node for the actions under test to run on, made once the count of live objects has
+// started and gone before it ends.
+class EngineNodeTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        node = RefPtr<VLNode>::make();
+    }
+    void TearDown() override {
+        node.reset();
+        EngineTest::TearDown();
+    }
+
+    RefPtr<VLNode> node;
+};
+
 // A node that writes what happens to it into a shared journal.
 class JournalNode : public VLNode {
 public:
