@@ -1,6 +1,7 @@
 #include "race/actors/Hero.h"
 #include "race/actors/Projectile.h"
 
+#include "BoatTestSupport.h"
 #include "PrivateHome.h"
 #include "RaceLayerStandIn.h"
 #include "app/shell/GameKitManager.h"
@@ -60,13 +61,7 @@ protected:
     }
 
     void TearDown() override {
-        for (const RefPtr<Hero>& hero : _heroes) {
-            hero->destroyBody();
-            hero->cleanup();
-        }
-        _heroes.clear();
-        Ship::CleanBatchNode();
-        Projectile::CleanBatchNode();
+        releaseBoats(_heroes);
         _race = nullptr;
         _times = nullptr;
         CourseTest::TearDown();

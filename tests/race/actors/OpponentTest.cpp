@@ -1,5 +1,6 @@
 #include "race/actors/Opponent.h"
 
+#include "BoatTestSupport.h"
 #include "RaceLayerStandIn.h"
 #include "app/settings/GlobalSettings.h"
 #include "career/PilotLeagueInfo.h"
@@ -44,18 +45,12 @@ protected:
     void TearDown() override {
         _race->shots.clear();
         _race->objects.clear();
-        for (const RefPtr<Opponent>& boat : _boats) {
-            // Guns stand outside the boat (a stand-in race has no course to hold them): their actions stop
-            // here.
+        // Guns stand outside the boat (a stand-in race has no course to hold them): their actions stop here.
+        for (const RefPtr<Opponent>& boat : _boats)
             for (RozaGun* gun : {boat->primaryGun(), boat->secondaryGun()})
                 if (gun)
                     gun->cleanup();
-            boat->destroyBody();
-            boat->cleanup();
-        }
-        _boats.clear();
-        Ship::CleanBatchNode();
-        Projectile::CleanBatchNode();
+        releaseBoats(_boats);
         _race = nullptr;
         CourseTest::TearDown();
     }

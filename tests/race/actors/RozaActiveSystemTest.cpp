@@ -1,5 +1,6 @@
 #include "race/actors/RozaActiveSystem.h"
 
+#include "BoatTestSupport.h"
 #include "RaceLayerStandIn.h"
 #include "career/EquipmentItem.h"
 #include "career/GameSettings.h"
@@ -30,15 +31,9 @@ protected:
     void TearDown() override {
         _race->hero = nullptr;
         _race->opponents.clear();
-        for (const RefPtr<Ship>& ship : _ships) {
-            ship->destroyBody();
-            ship->cleanup();
-        }
-        _ships.clear();
-        VLSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrameByName(kBubble);
-        Ship::CleanBatchNode();
         // Boats fill the shots' pool when they are built; it goes with the race.
-        Projectile::CleanBatchNode();
+        releaseBoats(_ships);
+        VLSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrameByName(kBubble);
         _race = nullptr;
         CourseTest::TearDown();
     }
@@ -46,11 +41,10 @@ protected:
     // Boat type 5 with every stat at 50; with an item, that item in its first active slot, upgraded
     // `upgrades` times, and the boat built with its equipment.
     Ship* boat(int objectType = GameObject::kHero, int itemId = -1, int upgrades = 0) {
-        RozaInfos infos;
-        infos.rozaType = 5;
-        infos.rozaTmxName = *RozaStats::tmxNameForRozaType(5);
-        RefPtr<RozaStats> record = RefPtr<RozaStats>::make();
-        EXPECT_TRUE(record->initWithInfos(infos, {50, 50, 50, 50, 50}, false));
+        RefPtr<RozaStats> record = recordWithEveryStat(5, 50);
+        EXPECT_TRUE(record);
+        if (!record)
+            return nullptr;
         if (itemId >= 0) {
             EquipmentItem* item = EquipmentItem::equipmentItemWithId(itemId);
             item->setUpgradeTo(upgrades);
@@ -345,11 +339,8 @@ TEST_F(RozaActiveSystemTest, MountingByModeAndUpgrade) {
         }
     }
     _race->mode = GameSettings::kArcade;
-    RozaInfos infos;
-    infos.rozaType = 5;
-    infos.rozaTmxName = *RozaStats::tmxNameForRozaType(5);
-    RefPtr<RozaStats> record = RefPtr<RozaStats>::make();
-    ASSERT_TRUE(record->initWithInfos(infos, {50, 50, 50, 50, 50}, false));
+    RefPtr<RozaStats> record = recordWithEveryStat(5, 50);
+    ASSERT_TRUE(record);
     record->addEquipement(EquipmentItem::equipmentItemWithId(16000));
     RefPtr<Ship> bare = Ship::shipWithRoza(record.get(), _race.get(), false, GameObject::kHero);
     ASSERT_TRUE(bare);

@@ -1,5 +1,6 @@
 #include "race/actors/RozaGun.h"
 
+#include "BoatTestSupport.h"
 #include "RaceLayerStandIn.h"
 #include "career/EquipmentItem.h"
 #include "career/RozaStats.h"
@@ -60,13 +61,7 @@ protected:
         _guns.clear();
         _race->shots.clear();
         _race->objects.clear();
-        for (const RefPtr<Ship>& ship : _ships) {
-            ship->destroyBody();
-            ship->cleanup();
-        }
-        _ships.clear();
-        Ship::CleanBatchNode();
-        Projectile::CleanBatchNode();
+        releaseBoats(_ships);
         _race = nullptr;
         CourseTest::TearDown();
     }

@@ -1,6 +1,7 @@
 #include "race/actors/Ship.h"
 #include "race/actors/Projectile.h"
 
+#include "BoatTestSupport.h"
 #include "RaceLayerStandIn.h"
 #include "app/settings/GlobalSettings.h"
 #include "career/RozaStats.h"
@@ -36,25 +37,16 @@ protected:
 
     void TearDown() override {
         // The world goes before the pool lets the boats go.
-        for (const RefPtr<Ship>& ship : _ships) {
-            ship->destroyBody();
-            ship->cleanup();
-        }
-        _ships.clear();
-        Ship::CleanBatchNode();
-        Projectile::CleanBatchNode();
+        releaseBoats(_ships);
         _race = nullptr;
         CourseTest::TearDown();
     }
 
     // A boat of the type with every readable stat at `stat`.
     Ship* boat(int type, float stat, int objectType = GameObject::kHero) {
-        RozaInfos infos;
-        infos.rozaType = type;
-        infos.rozaTmxName = *RozaStats::tmxNameForRozaType(type);
-        RefPtr<RozaStats> record = RefPtr<RozaStats>::make();
-        EXPECT_TRUE(record->initWithInfos(infos, {stat, stat, stat, stat, stat}, false));
-        Ship* ship = Ship::shipWithRoza(record.get(), _race.get(), false, objectType);
+        RefPtr<RozaStats> record = recordWithEveryStat(type, stat);
+        EXPECT_TRUE(record);
+        Ship* ship = record ? Ship::shipWithRoza(record.get(), _race.get(), false, objectType) : nullptr;
         EXPECT_TRUE(ship);
         if (ship)
             _ships.emplace_back(ship);
@@ -632,11 +624,8 @@ public:
 };
 
 TEST_F(ShipTest, BoatWithoutPixelsCountsAsWhole) {
-    RozaInfos infos;
-    infos.rozaType = 5;
-    infos.rozaTmxName = *RozaStats::tmxNameForRozaType(5);
-    RefPtr<RozaStats> record = RefPtr<RozaStats>::make();
-    ASSERT_TRUE(record->initWithInfos(infos, {50, 50, 50, 50, 50}, false));
+    RefPtr<RozaStats> record = recordWithEveryStat(5, 50);
+    ASSERT_TRUE(record);
     RefPtr<HullessShip> ship = RefPtr<HullessShip>::make();
     ASSERT_TRUE(ship->initWithRoza(record.get(), _race.get(), false, GameObject::kOpponent));
     _ships.emplace_back(ship.get());

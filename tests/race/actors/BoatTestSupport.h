@@ -1,0 +1,31 @@
+#pragma once
+
+#include "career/RozaStats.h"
+#include "platform/RefPtr.h"
+#include "race/actors/Projectile.h"
+#include "race/actors/Ship.h"
+
+#include <vector>
+
+// The record of a boat of `type` with every readable stat at `stat` and no equipment; null when it cannot be
+// made.
+inline RefPtr<RozaStats> recordWithEveryStat(int type, float stat) {
+    RozaInfos infos;
+    infos.rozaType = type;
+    infos.rozaTmxName = *RozaStats::tmxNameForRozaType(type);
+    RefPtr<RozaStats> record = RefPtr<RozaStats>::make();
+    return record->initWithInfos(infos, {stat, stat, stat, stat, stat}, false) ? record : nullptr;
+}
+
+// Lets a test's boats go as a race does at its end: each boat's body leaves the world (before the world
+// goes) and its actions and timers stop; then the boats' and the shots' shared batches go.
+template <class Boat>
+void releaseBoats(std::vector<RefPtr<Boat>>& boats) {
+    for (const RefPtr<Boat>& boat : boats) {
+        boat->destroyBody();
+        boat->cleanup();
+    }
+    boats.clear();
+    Ship::CleanBatchNode();
+    Projectile::CleanBatchNode();
+}
