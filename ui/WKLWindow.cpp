@@ -509,21 +509,12 @@ void WKLWindow::createNavig(std::span<VLNode* const> items) {
 }
 
 void WKLWindow::setupControllerForLayer() {
-    RootViewController* root = AppDelegate::getViewController();
-    if (root)
-        root->setupMFIController();
-    if (GlobalSettings::sharedInstance()->isControllerActivated() && mNavigButton)
-        mNavigButton->colorCurrentSelection();
-    if (!mControlProfile) {
-        // The profile lives as long as the window holds it, and calls back only while the window lives.
-        mControlProfile =
-            ControlProfile::profileWithBlock([weak = WeakRef<WKLWindow>(this)](bool pressed, int button) {
-                if (const RefPtr<WKLWindow> self = weak.get())
-                    self->controlEvent(pressed, button);
-            });
-    }
-    if (root)
-        root->setControlProfile(mControlProfile.get());
+    // The profile lives as long as the window holds it, and calls back only while the window lives.
+    Navig2DMenuContainer::installControlProfile(mControlProfile, mNavigButton.get(),
+                                                [weak = WeakRef<WKLWindow>(this)](bool pressed, int button) {
+                                                    if (const RefPtr<WKLWindow> self = weak.get())
+                                                        self->controlEvent(pressed, button);
+                                                });
 }
 
 void WKLWindow::controlEvent(bool pressed, int button) {

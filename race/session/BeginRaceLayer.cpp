@@ -15,6 +15,7 @@
 #include "engine/nodes/VLDrawNode.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "ui/Navig2DMenuContainer.h"
 #include "ui/WKLGrid.h"
 #include "ui/WKLWindow.h"
 
@@ -218,18 +219,12 @@ void BeginRaceLayer::closeLayer() {
 }
 
 void BeginRaceLayer::setupControllerForLayer() {
-    RootViewController* root = AppDelegate::getViewController();
-    if (root)
-        root->setupMFIController();
-    if (!mControlProfile) {
-        WeakRef<BeginRaceLayer> self = this;
-        mControlProfile = ControlProfile::profileWithBlock([self](bool pressed, int code) {
-            if (BeginRaceLayer* layer = self.get())
-                layer->handleControl(pressed, code);
-        });
-    }
-    if (root)
-        root->setControlProfile(mControlProfile.get());
+    WeakRef<BeginRaceLayer> self = this;
+    // No navigation: any press of A or right closes the window.
+    Navig2DMenuContainer::installControlProfile(mControlProfile, nullptr, [self](bool pressed, int code) {
+        if (BeginRaceLayer* layer = self.get())
+            layer->handleControl(pressed, code);
+    });
 }
 
 void BeginRaceLayer::handleControl(bool pressed, int code) {

@@ -325,20 +325,12 @@ bool LicenseInfoLayer::vlTouchBegan(VLTouch*, VLEvent*) {
 }
 
 void LicenseInfoLayer::setupControllerForLayer() {
-    RootViewController* root = AppDelegate::getViewController();
-    if (root)
-        root->setupMFIController();
-    if (GlobalSettings::sharedInstance()->isControllerActivated() && mNavigButton)
-        mNavigButton->colorCurrentSelection();
-    if (!mControlProfile) {
-        WeakRef<LicenseInfoLayer> self = this;
-        mControlProfile = ControlProfile::profileWithBlock([self](bool pressed, int code) {
-            if (LicenseInfoLayer* layer = self.get())
-                layer->handleControl(pressed, code);
-        });
-    }
-    if (root)
-        root->setControlProfile(mControlProfile.get());
+    WeakRef<LicenseInfoLayer> self = this;
+    Navig2DMenuContainer::installControlProfile(mControlProfile, mNavigButton.get(),
+                                                [self](bool pressed, int code) {
+                                                    if (LicenseInfoLayer* layer = self.get())
+                                                        layer->handleControl(pressed, code);
+                                                });
 }
 
 void LicenseInfoLayer::handleControl(bool pressed, int code) {
