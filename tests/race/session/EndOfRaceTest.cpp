@@ -37,8 +37,8 @@
 #include "race/session/GameLayer.h"
 #include "race/session/HudLayer.h"
 #include "race/session/PauseMenu.h"
-#include "race/session/RaceFrameSupport.h"
 #include "race/session/RaceRewards.h"
+#include "race/session/RaceSessionSupport.h"
 #include "race/session/SceneGame.h"
 
 #include <algorithm>
@@ -85,16 +85,7 @@ protected:
         platform::DispatchQueue::main().drain();
         if (VLDirector::sharedDirector()->isPaused())
             VLDirector::sharedDirector()->resume();
-        for (const RefPtr<GameLayer>& layer : _races)
-            layer->cleanup();
-        _races.clear();
-        for (const RefPtr<HudLayer>& hud : _huds) {
-            if (hud->isRunning())
-                hud->onExit();
-            hud->cleanup();
-        }
-        _huds.clear();
-        SceneGame::cleanBatchNodes();
+        releaseRaces(_races, _huds);
         settleGhostSaves(_pool);
         ProfileSettings::sharedInstance()->resetGameSettings();
         ProfileSettings::sharedInstance()->resetMenuSettings();

@@ -1,5 +1,5 @@
 #include "race/session/GameLayer.h"
-#include "race/session/RaceFrameSupport.h"
+#include "race/session/RaceSessionSupport.h"
 
 #include "CareerEvents.h"
 #include "PrivateHome.h"
@@ -87,14 +87,8 @@ protected:
 
     void TearDown() override {
         SaveQueue::sharedInstance()->waitUntilIdle();
-        for (const RefPtr<GameLayer>& layer : _races)
-            layer->cleanup();
-        _races.clear();
-        for (const RefPtr<RecordingHud>& hud : _huds)
-            hud->cleanup();
-        _huds.clear();
+        releaseRaces(_races, _huds);
         _events.clear();
-        SceneGame::cleanBatchNodes();
         settleGhostSaves(_pool);
         ProfileSettings::sharedInstance()->resetGameSettings();
         CourseTest::TearDown();

@@ -12,6 +12,7 @@
 #include "race/course/CourseTestSupport.h"
 #include "race/course/Sky.h"
 #include "race/session/HudLayer.h"
+#include "race/session/RaceSessionSupport.h"
 #include "race/session/SceneGame.h"
 
 #include <box2d/box2d.h>
@@ -21,8 +22,6 @@
 namespace {
 
 using Kind = platform::DeviceProfile::Kind;
-
-constexpr float kDt = 1.0f / 60;
 
 // Counts what the race asks of it; may add another object on its first update.
 class CountingObject : public GameObject {
@@ -46,15 +45,7 @@ protected:
     }
 
     void TearDown() override {
-        for (const RefPtr<GameLayer>& layer : _races)
-            layer->cleanup();
-        _races.clear();
-        // The HUD's tick and actions hold it until it is cleaned up, as a scene does with its layers.
-        for (const RefPtr<HudLayer>& hud : _huds)
-            if (hud)
-                hud->cleanup();
-        _huds.clear();
-        SceneGame::cleanBatchNodes();
+        releaseRaces(_races, _huds);
         ProfileSettings::sharedInstance()->resetGameSettings();
         CourseTest::TearDown();
     }

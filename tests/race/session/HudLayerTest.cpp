@@ -35,7 +35,7 @@
 #include "race/session/GameLayer.h"
 #include "race/session/LightStartLayer.h"
 #include "race/session/MiniMapLayer.h"
-#include "race/session/RaceFrameSupport.h"
+#include "race/session/RaceSessionSupport.h"
 #include "race/session/SceneGame.h"
 #include "ui/WKLGrid.h"
 #include "ui/WKLWindow.h"
@@ -116,18 +116,9 @@ protected:
         SaveQueue::sharedInstance()->waitUntilIdle();
         HudLayer::setConversationLauncher(nullptr);
         _launcher = nullptr;
-        for (const RefPtr<GameLayer>& layer : _races)
-            layer->cleanup();
-        _races.clear();
-        for (const RefPtr<HudLayer>& hud : _huds) {
-            if (hud->isRunning())
-                hud->onExit();
-            hud->cleanup();
-        }
-        _huds.clear();
+        releaseRaces(_races, _huds);
         _events.clear();
         _touches.clear();
-        SceneGame::cleanBatchNodes();
         settleGhostSaves(_pool);
         ProfileSettings::sharedInstance()->resetGameSettings();
         ProfileSettings::sharedInstance()->resetMenuSettings();

@@ -3,9 +3,12 @@
 #include "app/shell/ControlEvent.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/time/VLScheduler.h"
+#include "platform/RefPtr.h"
 #include "race/session/GameLayer.h"
+#include "race/session/SceneGame.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 // The fixed step of a headless run.
 inline constexpr float kDt = 1.0f / 60;
@@ -37,4 +40,23 @@ inline void startWithThrottle(GameLayer& layer, void (*step)(GameLayer&) = raceS
     }
     layer.handleControl(true, ControlEvent::kRight);
     ASSERT_TRUE(layer.isRaceStarted());
+}
+
+// Lets a test's races go as their scene does when it goes: each race cleaned up, then each HUD taken off the
+// screen (where it was on it) and cleaned up, since its tick and actions hold it until then; last, the
+// batches that the races' boats and shots share.
+template <class Hud>
+void releaseRaces(std::vector<RefPtr<GameLayer>>& races, std::vector<RefPtr<Hud>>& huds) {
+    for (const RefPtr<GameLayer>& race : races)
+        race->cleanup();
+    races.clear();
+    for (const RefPtr<Hud>& hud : huds) {
+        if (!hud)
+            continue;
+        if (hud->isRunning())
+            hud->onExit();
+        hud->cleanup();
+    }
+    huds.clear();
+    SceneGame::cleanBatchNodes();
 }
