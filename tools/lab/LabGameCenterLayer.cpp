@@ -14,14 +14,7 @@
 
 #include <cstdio>
 
-namespace {
-
-void report(const std::string& line) {
-    std::printf("gamecenter: %s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-} // namespace
+namespace {} // namespace
 
 VLScene* LabGameCenterLayer::scene() {
     return lab::sceneWith<LabGameCenterLayer>();
@@ -31,7 +24,7 @@ bool LabGameCenterLayer::init() {
     if (!VLLayer::init())
         return false;
     addChild(VLLayerGradient::layerWithColor({24, 32, 64, 255}, {70, 110, 150, 255}), -10);
-    report("page gamecenter");
+    lab::report("gamecenter", "page gamecenter");
     // As the loading screen's data start-up would: the manager keeps "gcAuthenticated" up to date.
     GameKitManager::sharedInstance();
     const CGSize screen = VLDirector::sharedDirector()->winSize();
@@ -79,8 +72,8 @@ void LabGameCenterLayer::showState() {
     _shown = shown;
     if (_status)
         _status->setString(shown);
-    report(shown);
+    lab::report("gamecenter", shown);
     if (open)
         for (const std::string& row : board->rows())
-            report("  " + row);
+            lab::report("gamecenter", "  " + row);
 }

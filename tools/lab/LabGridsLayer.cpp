@@ -26,11 +26,6 @@ constexpr int kLongRows = 30;
 constexpr float kLongRowHeight = 10;
 constexpr int kLongTextureHeight = 100;
 
-void report(const std::string& line) {
-    std::printf("grids: %s\n", line.c_str());
-    std::fflush(stdout);
-}
-
 // A racer at the end of a race, as the race's boats will answer: made up from a pilot of the career.
 class LabRacer : public Ref, public RacerInfo, public RacerInfo::RozaRef {
 public:
@@ -101,7 +96,7 @@ bool LabGridsLayer::init() {
     if (!VLLayer::init())
         return false;
     addChild(VLLayerGradient::layerWithColor({24, 32, 64, 255}, {70, 110, 150, 255}), -10);
-    report("page grids");
+    lab::report("grids", "page grids");
     const CGSize screen = VLDirector::sharedDirector()->winSize();
     // Laid out for the phone's 480 points (doubled on a tablet), centred on wider screens.
     const float left = (screen.width - lab::points(480)) / 2 + lab::points(4);
@@ -114,8 +109,8 @@ bool LabGridsLayer::init() {
     WKLGrid* header = placed(this, WKLGrid::createTitleGrid(rowHeight, true), {left, top});
     if (!header)
         return false;
-    report("title: " + std::to_string(header->nbColumn()) + " columns, " +
-           std::to_string(static_cast<int>(header->totalWidth())) + " points wide");
+    lab::report("grids", "title: " + std::to_string(header->nbColumn()) + " columns, " +
+                             std::to_string(static_cast<int>(header->totalWidth())) + " points wide");
 
     const std::vector<RefPtr<LabRacer>> racers = sampleRacers();
     std::vector<RacerInfo*> infos;
@@ -125,8 +120,8 @@ bool LabGridsLayer::init() {
     if (!results->initWithForResults(infos, rowHeight, true))
         return false;
     placed(this, results, {left, top - rowHeight});
-    report("results: " + std::to_string(results->nbRow()) + " racers, " +
-           std::to_string(static_cast<int>(results->totalHeight())) + " points high");
+    lab::report("grids", "results: " + std::to_string(results->nbRow()) + " racers, " +
+                             std::to_string(static_cast<int>(results->totalHeight())) + " points high");
 
     // Thirty numbered rows, each telling the texture it was rendered into.
     std::vector<RefPtr<VLNode>> cells;
@@ -151,9 +146,9 @@ bool LabGridsLayer::init() {
                                  static_cast<int>(lab::points(kLongTextureHeight)), nodes))
         return false;
     placed(this, longTable, {left + lab::points(405), top});
-    report("long table: " + std::to_string(longTable->nbRow()) + " rows in " +
-           std::to_string(longTable->gridSprites().size()) + " textures, " +
-           std::to_string(static_cast<int>(longTable->contentSize().height)) + " of " +
-           std::to_string(static_cast<int>(longTable->totalHeight())) + " points shown");
+    lab::report("grids", "long table: " + std::to_string(longTable->nbRow()) + " rows in " +
+                             std::to_string(longTable->gridSprites().size()) + " textures, " +
+                             std::to_string(static_cast<int>(longTable->contentSize().height)) + " of " +
+                             std::to_string(static_cast<int>(longTable->totalHeight())) + " points shown");
     return true;
 }

@@ -25,11 +25,6 @@ constexpr int kScrollingStart = 2;
 constexpr int kSlidingStart = 3;
 constexpr int kPagedStart = 3;
 
-void report(const std::string& line) {
-    std::printf("menus: %s\n", line.c_str());
-    std::fflush(stdout);
-}
-
 } // namespace
 
 VLScene* LabMenusLayer::scene() {
@@ -57,7 +52,7 @@ VLMenuItem* LabMenusLayer::button(const std::string& strip, int number, vlColor3
 }
 
 void LabMenusLayer::selected(const std::string& strip, int number) {
-    report(strip + " selects item " + std::to_string(number));
+    lab::report("menus", strip + " selects item " + std::to_string(number));
     const std::string name = std::to_string(number);
     if (strip == "scrolling") {
         _scrollingName = name;
@@ -78,7 +73,7 @@ bool LabMenusLayer::init() {
     if (!VLLayer::init())
         return false;
     addChild(VLLayerGradient::layerWithColor({24, 32, 64, 255}, {70, 110, 150, 255}), -10);
-    report("page menus");
+    lab::report("menus", "page menus");
     const CGSize screen = VLDirector::sharedDirector()->winSize();
     const float centreX = screen.width / 2;
     if (VLLabelBMFont* title =

@@ -15,14 +15,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-void report(const std::string& line) {
-    std::printf("progress: %s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-} // namespace
+namespace {} // namespace
 
 VLScene* LabProgressLayer::scene() {
     return lab::sceneWith<LabProgressLayer>();
@@ -32,7 +25,7 @@ bool LabProgressLayer::init() {
     if (!VLLayer::init())
         return false;
     addChild(VLLayerGradient::layerWithColor({24, 32, 64, 255}, {70, 110, 150, 255}), -10);
-    report("page progress");
+    lab::report("progress", "page progress");
     const CGSize screen = VLDirector::sharedDirector()->winSize();
     if (VLLabelBMFont* title = lab::label(this, {255, 236, 170}, {0.5f, 1},
                                           {screen.width / 2, screen.height - lab::points(3)}, 20))
@@ -72,7 +65,7 @@ void LabProgressLayer::showMode(int mode) {
         hud->setDetailsLabelText("Contacting the store");
     }
     _hud = hud;
-    report("mode " + std::to_string(mode) + " shown");
+    lab::report("progress", "mode " + std::to_string(mode) + " shown");
 }
 
 void LabProgressLayer::update(float dt) {
@@ -88,7 +81,7 @@ void LabProgressLayer::update(float dt) {
         if (step % 2 == 0) {
             showMode(step / 2);
         } else if (ProgressHUD::hideHUDForView(view(), true)) {
-            report("mode " + std::to_string(step / 2) + " hidden");
+            lab::report("progress", "mode " + std::to_string(step / 2) + " hidden");
         }
     }
     // The pie fills over its two seconds; the percentage follows in steps of ten.
@@ -99,7 +92,7 @@ void LabProgressLayer::update(float dt) {
         if (percent != _percentShown) {
             _percentShown = percent;
             hud->setDetailsLabelText(std::to_string(percent) + "%");
-            report("progress " + std::to_string(percent) + "%");
+            lab::report("progress", "progress " + std::to_string(percent) + "%");
         }
     }
 }

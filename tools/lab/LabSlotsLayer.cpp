@@ -43,11 +43,6 @@ constexpr std::array<const char*, Equipment::kCategoryCount> kCategoryNames{"BRA
 // upgraded.
 constexpr std::array<int, 6> kSampleItems{1, 4001, 8001, 12003, 16000, 20001};
 
-void report(const std::string& line) {
-    std::printf("slots: %s\n", line.c_str());
-    std::fflush(stdout);
-}
-
 WKLSlot* equipmentSlot(EquipmentItem* item, int category) {
     const CGSize size{lab::points(kSlotSide), lab::points(kSlotSide)};
     auto* slot = newAutoreleased<WKLSlot>();
@@ -72,7 +67,7 @@ bool LabSlotsLayer::init() {
     if (!VLLayer::init())
         return false;
     addChild(VLLayerGradient::layerWithColor({24, 32, 64, 255}, {70, 110, 150, 255}), -10);
-    report("page slots");
+    lab::report("slots", "page slots");
     const CGSize screen = VLDirector::sharedDirector()->winSize();
     const float centreX = screen.width / 2;
     if (VLLabelBMFont* title =
@@ -145,14 +140,15 @@ bool LabSlotsLayer::init() {
             lab::label(this, {255, 236, 170}, {0.5f, 0}, {centreX, stripY + lab::points(28)}, 20))
         caption->setString("OWNED ITEMS");
     _status = lab::label(this, {140, 230, 255}, {0.5f, 0}, {centreX, lab::points(4)}, 20);
-    report(std::string(owned ? "the player's boat " : "the shop's boat ") + "\"" +
-           boat->rozaInfos().rozaName + "\", " + std::to_string(strip.size()) + " owned slots");
+    lab::report("slots", std::string(owned ? "the player's boat " : "the shop's boat ") + "\"" +
+                             boat->rozaInfos().rozaName + "\", " + std::to_string(strip.size()) +
+                             " owned slots");
     setTouchEnabled(true);
     return true;
 }
 
 void LabSlotsLayer::show(const std::string& line) {
-    report(line);
+    lab::report("slots", line);
     if (_status) {
         std::string upper = line;
         for (char& ch : upper)

@@ -5,6 +5,8 @@
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItemLabel.h"
 
+#include <cstdio>
+
 namespace lab {
 
 float points(float phonePoints) {
@@ -43,6 +45,11 @@ bool oneWord(const std::vector<std::string>& words, const char* scene, const cha
     error = words.empty() ? std::string(scene) + " wants " + wanted
                           : std::string(scene) + " wants one word, not also '" + words[1] + "'";
     return false;
+}
+
+void report(const char* page, const std::string& line) {
+    std::printf("%s: %s\n", page, line.c_str());
+    std::fflush(stdout);
 }
 
 } // namespace lab

@@ -26,6 +26,10 @@ VLLabelBMFont* label(VLNode* parent, vlColor3B color, CGPoint anchor, CGPoint po
 // A text button added to `menu`.
 void button(VLMenu* menu, const char* text, VLMenuItem::Block block);
 
+// One line of a viewer's report on standard output, as "page: line", written out at once so that a test
+// reading the output sees it even when the lab is stopped.
+void report(const char* page, const std::string& line);
+
 // The one word a viewer takes (a map file, a boat's name) into `out`; false with `error` set for none or
 // more, naming `scene` and showing `example`.
 bool oneWord(const std::vector<std::string>& words, const char* scene, const char* wanted, std::string& out,

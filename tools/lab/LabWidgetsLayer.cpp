@@ -34,11 +34,6 @@ constexpr std::array<vlColor3B, 4> kLiveColors{
     {{40, 140, 220}, {220, 60, 80}, {40, 170, 90}, {129, 19, 235}}};
 
 // Lines go out at once: the lab is read as it runs, and by tests through a pipe.
-void report(const std::string& line) {
-    std::printf("widgets: %s\n", line.c_str());
-    std::fflush(stdout);
-}
-
 // What the slider reports, as the options screen's delegate does: one object, kept alive by the slider.
 class SliderReport : public Ref, public VLSliderControlDelegate {
 public:
@@ -49,7 +44,7 @@ public:
         if (VLLabelBMFont* label = _label.get())
             label->setString(text);
         std::snprintf(text, sizeof text, "slider %d value %.2f", tag, static_cast<double>(value));
-        report(text);
+        lab::report("widgets", text);
     }
 
 private:
@@ -60,8 +55,8 @@ private:
 class ButtonReport : public Ref {
 public:
     explicit ButtonReport(std::string name) : _name(std::move(name)) {}
-    void touched() { report(_name + " touched"); }
-    void released() { report(_name + " released"); }
+    void touched() { lab::report("widgets", _name + " touched"); }
+    void released() { lab::report("widgets", _name + " released"); }
 
 private:
     std::string _name;
@@ -127,7 +122,7 @@ bool LabWidgetsLayer::init() {
         return false;
     addChild(VLLayerGradient::layerWithColor({24, 32, 64, 255}, {70, 110, 150, 255}), -10);
     const std::string& page = settings().page;
-    report("page " + page);
+    lab::report("widgets", "page " + page);
     const bool built = page == "controls" ? buildControls() : buildWindows();
     if (built)
         scheduleUpdate();
@@ -138,7 +133,7 @@ void LabWidgetsLayer::onEnter() {
     VLLayer::onEnter();
     RootViewController* root = AppDelegate::getViewController();
     if (!root) {
-        report("no root view controller: no keyboard or pad");
+        lab::report("widgets", "no root view controller: no keyboard or pad");
         return;
     }
     root->turniCadeOn();
@@ -231,7 +226,7 @@ bool LabWidgetsLayer::buildWindows() {
 }
 
 void LabWidgetsLayer::showAnswer(const std::string& answer) {
-    report(answer);
+    lab::report("widgets", answer);
     if (_answer) {
         std::string upper = "LAST ANSWER: " + answer;
         for (char& ch : upper)
@@ -325,7 +320,7 @@ void LabWidgetsLayer::update(float dt) {
         if (values != _shownValues) {
             _shownValues = values;
             _buttonValues->setString(values);
-            report(values);
+            lab::report("widgets", values);
         }
     }
 }
