@@ -7,6 +7,7 @@
 #include "platform/LaunchOptions.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "race/actors/GhostSprite.h"
 #include "race/session/PauseMenu.h"
 
 #include <array>
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
 
     AppDelegate::setMainMenuScene(&SceneMainMenu::scene);
     AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
+    AppDelegate::setPendingSaves(
+        [](std::chrono::milliseconds limit) { GhostSprite::waitForArchives(limit); });
     GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
     AppDelegate::setKeyboardIsCabinet(cabinet);
     return AppDelegate::main(options);

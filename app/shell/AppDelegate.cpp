@@ -10,6 +10,7 @@
 #include "career/CareerCoders.h"
 #include "career/CloudUserDefaults.h"
 #include "career/GlobalDataManager.h"
+#include "career/SaveQueue.h"
 #include "career/StatsManager.h"
 #include "engine/core/files/VLFileUtils.h"
 #include "engine/core/render/VLGLView.h"
@@ -45,6 +46,7 @@ namespace {
 struct Hooks {
     AppDelegate::SceneFactory mainMenu;
     AppDelegate::PauseQuestion pause;
+    AppDelegate::PendingSaves pendingSaves;
     WeakRef<AppDelegate> running;
     bool keyboardIsCabinet = false;
 };
@@ -89,6 +91,10 @@ VLScene* AppDelegate::mainMenuScene() {
 
 void AppDelegate::setPauseQuestion(PauseQuestion question) {
     hooks().pause = std::move(question);
+}
+
+void AppDelegate::setPendingSaves(PendingSaves wait) {
+    hooks().pendingSaves = std::move(wait);
 }
 
 void AppDelegate::setKeyboardIsCabinet(bool cabinet) {
@@ -332,7 +338,6 @@ void AppDelegate::applicationWillTerminate() {
     if (_terminated)
         return;
     _terminated = true;
-    saveStuff();
     VLDirector* director = director_.get();
     if (director)
         director->scheduler()->unscheduleAllForTarget(this);
@@ -340,6 +345,12 @@ void AppDelegate::applicationWillTerminate() {
     window_ = nullptr;
     if (director)
         director->end();
+    // What the screens' teardown and the last frames left on its way is stored before the last save, which
+    // would otherwise write the data without it.
+    if (hooks().pendingSaves)
+        hooks().pendingSaves(kPendingSavesLimit);
+    SaveQueue::sharedInstance()->waitUntilIdle();
+    saveStuff();
     if (_eventObserver) {
         _host.loop().removeEventObserver(_eventObserver);
         _eventObserver = 0;

@@ -33,10 +33,11 @@ class LaunchOptions;
 //
 // Each event is posted on the default notification centre after its handler has run.
 //
-// Three answers belong to screens above the shell and come in through hooks that the game's main sets
+// Four answers belong to screens above the shell and come in through hooks that the game's main sets
 // before launching: the scene after loading (the main menu), whether a running race paused for a resign
-// (the pause menu), and, in the settings, whether a profile slot is in use. Unset, there is no scene to go
-// to and the pause answers NO.
+// (the pause menu), in the settings whether a profile slot is in use, and at the end the saves still on
+// their way (a race's ghost being archived). Unset, there is no scene to go to, the pause answers NO and
+// nothing is waited for.
 class AppDelegate : public Ref, public VLDirectorDelegate {
 public:
     // The analytics application key.
@@ -58,6 +59,11 @@ public:
     static VLScene* mainMenuScene();
     static void setPauseQuestion(PauseQuestion question);
     static bool pauseIfYouCan(bool resumeIfVisible);
+    // Waits, for at most the time given, until the saves that screens above the shell left on their way
+    // have reached the save data; the end's last save comes after it.
+    using PendingSaves = std::function<void(std::chrono::milliseconds limit)>;
+    static void setPendingSaves(PendingSaves wait);
+    static constexpr std::chrono::milliseconds kPendingSavesLimit{3000};
     // Whether the keyboard's typed letters count as an arcade cabinet's: set from `--cabinet`, or by the
     // plain defaults key "cabinetKeyboard" holding YES. The launch hands it to the root view controller.
     static void setKeyboardIsCabinet(bool cabinet);
@@ -120,8 +126,10 @@ public:
     void applicationDidBecomeActive();
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
-    // Saves (nothing is lost when the window is closed without losing focus first), then tears the screen
-    // and the director down. Once; later calls do nothing.
+    // Tears the screen and the director down, waits for the saves still on their way (a race's teardown
+    // hands its best ghost to the ghost's queue) and those of the save queue, then saves: nothing is lost
+    // when the window is closed without losing focus first, or right after a race. Once; later calls do
+    // nothing.
     void applicationWillTerminate();
     void applicationDidReceiveMemoryWarning();
     void applicationSignificantTimeChange();

@@ -246,14 +246,23 @@ void GhostSprite::zippedGhostData(ZipCompletion completion) {
         });
 }
 
-void GhostSprite::waitForArchives() {
+bool GhostSprite::waitForArchives(std::chrono::milliseconds limit) {
     // The completion's own posts to the main queue come before the release, so once the release has run
     // they have too.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (archivesInFlight().load() > 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            platform::DispatchQueue::main().drain();
+            platform::Log::error(
+                "ghost: %d archives still running after %lld ms; not waiting for them any longer",
+                archivesInFlight().load(), static_cast<long long>(limit.count()));
+            return false;
+        }
         if (platform::DispatchQueue::main().drain() == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     platform::DispatchQueue::main().drain();
+    return true;
 }
 
 std::optional<GhostData> GhostSprite::unzippedGhost(std::span<const std::uint8_t> data, std::string* why) {

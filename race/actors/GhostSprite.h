@@ -4,6 +4,7 @@
 #include "race/actors/GameObject.h"
 #include "race/actors/GhostData.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,9 @@ public:
     static constexpr std::uint8_t kOpacity = 150;
     // A boat that moved no more than this along both axes, and turned by no whole degree, is not sampled.
     static constexpr float kSameDistance = 0.05f;
+    // An archive of the largest ghost takes a few tens of milliseconds: one still running after this is
+    // taken as stuck.
+    static constexpr std::chrono::milliseconds kArchiveWaitLimit{10000};
 
     // Autoreleased; null when the boat cannot be drawn into a sprite.
     [[nodiscard]] static GhostSprite* ghostWithRoza(Roza* roza);
@@ -75,8 +79,9 @@ public:
     // Waits until what the queue holds has run (for the tests and the scene's teardown).
     void waitForQueue();
     // From the main thread: waits until every archive begun by any ghost, even one let go since, is built,
-    // and the main-thread work it posted has run (a store, the queue's release).
-    static void waitForArchives();
+    // and the main-thread work it posted has run (a store, the queue's release). Gives up after `limit`
+    // (logged), so that a stuck queue cannot hold up a quit; false then.
+    static bool waitForArchives(std::chrono::milliseconds limit = kArchiveWaitLimit);
 
     bool hasGhost() const { return mHasGhost; }
     bool isRecording() const { return mIsRecording; }

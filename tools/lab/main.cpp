@@ -17,6 +17,7 @@
 #include "menus/front/SceneMainMenu.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/LaunchOptions.h"
+#include "race/actors/GhostSprite.h"
 #include "race/session/PauseMenu.h"
 #include "tools/lab/LabCloud.h"
 #include "tools/lab/LabDump.h"
@@ -106,6 +107,8 @@ int main(int argc, char** argv) {
     // The screens above the shell answer its questions, as in the game.
     AppDelegate::setMainMenuScene(&SceneMainMenu::scene);
     AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
+    AppDelegate::setPendingSaves(
+        [](std::chrono::milliseconds limit) { GhostSprite::waitForArchives(limit); });
     GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
     platform::DeviceProfile::setCurrent(options.device);
     if (profile)

@@ -31,6 +31,7 @@
 #include "career/GlobalDataManager.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
+#include "career/SaveQueue.h"
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLParticleSystem.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
@@ -52,6 +53,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -516,10 +518,8 @@ void BM_EndOfRaceSave(benchmark::State& state) {
 }
 BENCHMARK(BM_EndOfRaceSave)->Unit(benchmark::kMillisecond);
 
-// The save of a best ghost of the largest size at the scene's teardown: the keyed archive of its 3601
-// records, the level-9 deflate and the store into the defaults (a scratch key). The teardown hands this to
-// the ghost's queue, so the frame never waits for it; the time here is that queue's work.
-void BM_GhostTeardownSave(benchmark::State& state) {
+// A best ghost of the largest size: the header and 3600 samples.
+GhostData largestGhost() {
     GhostData ghost;
     ghost.rozaType = 5;
     for (std::size_t i = 0; i < GhostData::kMaxSamples; ++i) {
@@ -527,17 +527,76 @@ void BM_GhostTeardownSave(benchmark::State& state) {
         ghost.samples.push_back(
             {k * 6.1f, 120 + 40 * std::sin(k / 30), static_cast<std::int16_t>(int(i % 90) - 45), k / 60});
     }
+    return ghost;
+}
+
+// What the scene's teardown pays on the main thread for a best ghost of the largest size that waits to be
+// stored: the player's boat hands it to the ghost's queue (a copy of the best ghost and a task queued). The
+// archive, the deflate and the store are waited for after each hand-over, outside the time;
+// "until_stored_ms" is that wait, from the hand-over until the store has run back on the main thread.
+void BM_GhostTeardownSave(benchmark::State& state) {
+    Race race(state);
+    if (!race.ready())
+        return;
+    Hero* hero = race.layer().hero();
+    hero->prepareGhost(false);
+    GhostSprite* ghost = hero->ghostSprite();
+    if (!ghost) {
+        state.SkipWithError("no ghost");
+        return;
+    }
+    ghost->setBest(largestGhost());
+    if (ghost->bestSize() != GhostData::kMaxSamples + 1) {
+        state.SkipWithError("the best ghost is not of the largest size");
+        return;
+    }
+    double waited = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        hero->threadedSaveGhost();
+        const auto handedOver = std::chrono::steady_clock::now();
+        GhostSprite::waitForArchives();
+        waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - handedOver).count();
+        state.SetIterationTime(std::chrono::duration<double>(handedOver - start).count());
+    }
+    state.counters["until_stored_ms"] = benchmark::Counter(waited * 1000, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_GhostTeardownSave)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(40);
+
+// The ghost queue's work for that ghost: the keyed archive of its 3601 records and the level-9 deflate.
+void BM_GhostArchiveOnQueue(benchmark::State& state) {
+    const GhostData ghost = largestGhost();
     std::size_t bytes = 0;
     for (auto _ : state) {
         const auto zipped = GhostData::zipped(ghost);
         bytes = zipped ? zipped->size() : 0;
-        if (zipped)
-            platform::Defaults::standard().set("benchGhost", platform::PropertyValue(*zipped));
     }
-    platform::Defaults::standard().remove("benchGhost");
+    state.counters["elements"] = double(ghost.samples.size() + 1);
     state.counters["stored_bytes"] = double(bytes);
 }
-BENCHMARK(BM_GhostTeardownSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GhostArchiveOnQueue)->Unit(benchmark::kMillisecond);
+
+// The store that the queue posts back to the main thread for those bytes: a licence test's ghost set in the
+// defaults (a scratch licence) and its disk write handed to the save queue, which runs outside the time.
+void BM_GhostStoreOnMain(benchmark::State& state) {
+    registerCareerCoders();
+    GlobalDataManager::sharedInstance();
+    const std::optional<std::vector<std::uint8_t>> bytes = GhostData::zipped(largestGhost());
+    if (!bytes) {
+        state.SkipWithError("the ghost does not archive");
+        return;
+    }
+    constexpr int kScratchLicence = 9999;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Hero::storeGhost(GameSettings::kLicenseTest, kScratchLicence, -1, -1, *bytes);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        SaveQueue::sharedInstance()->waitUntilIdle();
+    }
+    platform::Defaults::standard().remove(Hero::licenseGhostKey(kScratchLicence));
+}
+BENCHMARK(BM_GhostStoreOnMain)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(40);
 
 // The ghost's work of a frame: a recording step and a playback step over a best lap of 3600 samples. The
 // recording restarts when it is full, so every frame records; neither step may allocate.

@@ -3,14 +3,17 @@
 #include "RaceLayerStandIn.h"
 #include "app/settings/NSDataZip.h"
 #include "engine/nodes/VLSprite.h"
+#include "platform/DispatchQueue.h"
 #include "platform/KeyedArchiver.h"
 #include "race/actors/GhostData.h"
 #include "race/actors/GhostMetaData.h"
 #include "race/actors/Roza.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <limits>
 
 namespace {
@@ -242,6 +245,25 @@ TEST_F(GhostSpriteTest, QueuedArchiveMatchesTheSynchronousOne) {
     g.waitForQueue();
     ASSERT_TRUE(queued);
     EXPECT_EQ(*queued, *g.zipGhostData());
+}
+
+// Waiting for the archives on their way gives up on a stuck queue after its limit, and otherwise returns
+// once the archive is built and the store it posted back to the main thread has run.
+TEST_F(GhostSpriteTest, WaitingForArchivesGivesUpOnAStuckQueue) {
+    std::promise<void> unstick;
+    std::shared_future<void> unstuck = unstick.get_future().share();
+    std::optional<Bytes> stored;
+    _ghost->setBest(ghostOf(5, 30));
+    _ghost->zippedGhostData([&stored, unstuck](std::optional<Bytes> bytes) {
+        unstuck.wait();
+        platform::DispatchQueue::main().async([&stored, bytes] { stored = bytes; });
+    });
+    EXPECT_FALSE(GhostSprite::waitForArchives(std::chrono::milliseconds(50)));
+    EXPECT_FALSE(stored);
+    unstick.set_value();
+    EXPECT_TRUE(GhostSprite::waitForArchives());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, *_ghost->zipGhostData());
 }
 
 // The fuzzer's seeds are real ghosts: with WAKELOOP_GHOST_SEEDS naming a folder, this writes them there.

@@ -23,6 +23,7 @@
 #include "race/actors/Hero.h"
 #include "race/actors/Target.h"
 #include "race/course/CourseTestSupport.h"
+#include "race/session/BundledLicence.h"
 #include "race/session/HudLayer.h"
 #include "race/session/LicenseInfoLayer.h"
 #include "race/session/LicenseManager.h"
@@ -130,15 +131,7 @@ protected:
         CourseTest::TearDown();
     }
 
-    // The licence of the career's bundles (so that it has its bundle), or one of none.
-    static License* bundled(int id) {
-        for (int category = 0; category < LicenseBundle::kCategoryCount; ++category)
-            if (LicenseBundle* bundle = GlobalDataManager::sharedInstance()->getLicenseForCategory(category))
-                for (const RefPtr<License>& licence : bundle->licenses())
-                    if (licence->licenseId() == id)
-                        return licence.get();
-        return nullptr;
-    }
+    static License* bundled(int id) { return bundledLicence(id); }
 
     GameLayer* race(int mode, License* licence, int track = 4) {
         ProfileSettings::sharedInstance()->setGame(mode, 3, 0, track, RozaStats::createRozaStatsFromType(5),
