@@ -8,6 +8,8 @@
 #include "career/RozaStats.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureCache.h"
+#include "engine/nodes/VLClippingNode.h"
+#include "engine/nodes/VLDrawNode.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLRenderTexture.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
@@ -223,6 +225,40 @@ WKLGrid* WKLGrid::createTitleGrid(float rowHeight, bool withStats) {
                             nodes))
         return nullptr;
     return grid;
+}
+
+VLClippingNode* WKLGrid::clipResultsInWindow(VLNode* window, WKLGrid* header, WKLGrid* rows, float margin,
+                                             float lineWidth, float height) {
+    constexpr vlColor4F kBlack{0, 0, 0, 1};
+    if (header) {
+        header->setAnchorPoint({0, 0});
+        header->setPosition({margin, height + margin});
+        window->addChild(header, -1);
+        if (VLDrawNode* line = VLDrawNode::node()) {
+            line->drawSegmentFrom({0, 0}, {header->totalWidth() + lineWidth, 0}, 1, kBlack);
+            header->addChild(line);
+        }
+    }
+    const CGSize clipSize{rows->totalWidth(), std::max(0.0f, height - lineWidth)};
+    VLDrawNode* stencil = VLDrawNode::node();
+    if (stencil) {
+        const CGPoint corners[] = {
+            {0, 0}, {clipSize.width, 0}, {clipSize.width, clipSize.height}, {0, clipSize.height}};
+        stencil->drawPolyWithVerts(corners, 4, {1, 1, 1, 1}, 0, {1, 1, 1, 1});
+    }
+    VLClippingNode* clipper = VLClippingNode::clippingNodeWithStencil(stencil);
+    if (!clipper)
+        return nullptr;
+    clipper->setContentSize(clipSize);
+    clipper->setAnchorPoint({0, 0});
+    clipper->setPosition({margin, margin});
+    window->addChild(clipper, -1);
+    if (VLDrawNode* top = VLDrawNode::node()) {
+        top->drawSegmentFrom({0, clipSize.height}, {clipSize.width, clipSize.height}, 1, kBlack);
+        clipper->addChild(top, 1);
+    }
+    clipper->addChild(rows);
+    return clipper;
 }
 
 std::vector<RefPtr<VLNode>> WKLGrid::createGridObjectArrayFor(std::span<RacerInfo* const> racers,

@@ -10,6 +10,7 @@
 #include <vector>
 
 class RacerInfo;
+class VLClippingNode;
 class VLNode;
 class VLSpriteBatchNode;
 
@@ -100,6 +101,13 @@ public:
     // The same with cells made before.
     [[nodiscard]] bool initWithGridObj(std::span<VLNode* const> nodes, std::span<RacerInfo* const> racers,
                                        float rowHeight, bool withStats);
+
+    // Lays a results table out in its window: `header` at the window's `margin` above `height` points of
+    // rows, with a black line under it `lineWidth` longer than the header; `rows` in a clipper of their width
+    // and `height` less `lineWidth`, at the margin, with a black line along its top. Answers the clipper,
+    // holding the rows (which the caller places); null when it cannot be made. No header, no header line.
+    static VLClippingNode* clipResultsInWindow(VLNode* window, WKLGrid* header, WKLGrid* rows, float margin,
+                                               float lineWidth, float height);
 
     // Renders the whole table anew, texture after texture from the top, replacing the shown sprites.
     void renderGridTexture();

@@ -12,7 +12,6 @@
 #include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLClippingNode.h"
-#include "engine/nodes/VLDrawNode.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "ui/Navig2DMenuContainer.h"
@@ -23,11 +22,7 @@
 
 using platform::Log;
 
-namespace {
-
-constexpr vlColor4F kBlack{0, 0, 0, 1};
-
-} // namespace
+namespace {} // namespace
 
 BeginRaceLayer::DeviceConstants BeginRaceLayer::deviceConstants() {
     DeviceConstants c;
@@ -100,37 +95,10 @@ bool BeginRaceLayer::createResultWindow(std::span<RacerInfo* const> racers) {
     addChild(window);
     setContentSize(window->contentSize());
 
-    if (header) {
-        header->setAnchorPoint({0, 0});
-        header->setPosition({c.margin, h + c.margin});
-        window->addChild(header, -1);
-        if (VLDrawNode* line = VLDrawNode::node()) {
-            line->drawSegmentFrom({0, 0}, {header->totalWidth() + c.lineWidth, 0}, 1, kBlack);
-            header->addChild(line);
-        }
-    }
-
-    const CGSize clipSize{grid->totalWidth(), std::max(0.0f, h - c.lineWidth)};
-    VLDrawNode* stencil = VLDrawNode::node();
-    if (stencil) {
-        const CGPoint corners[] = {
-            {0, 0}, {clipSize.width, 0}, {clipSize.width, clipSize.height}, {0, clipSize.height}};
-        stencil->drawPolyWithVerts(corners, 4, {1, 1, 1, 1}, 0, {1, 1, 1, 1});
-    }
-    VLClippingNode* clipper = VLClippingNode::clippingNodeWithStencil(stencil);
-    if (!clipper)
+    mClipper = WKLGrid::clipResultsInWindow(window, header, grid, c.margin, c.lineWidth, h);
+    if (!mClipper)
         return false;
-    mClipper = clipper;
-    clipper->setContentSize(clipSize);
-    clipper->setAnchorPoint({0, 0});
-    clipper->setPosition({c.margin, c.margin});
-    window->addChild(clipper, -1);
-    if (VLDrawNode* top = VLDrawNode::node()) {
-        top->drawSegmentFrom({0, clipSize.height}, {clipSize.width, clipSize.height}, 1, kBlack);
-        clipper->addChild(top, 1);
-    }
     grid->setPosition({0, 0});
-    clipper->addChild(grid);
     return true;
 }
 

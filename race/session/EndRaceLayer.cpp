@@ -29,7 +29,6 @@
 #include "engine/nodes/VLAnimation.h"
 #include "engine/nodes/VLAnimationCache.h"
 #include "engine/nodes/VLClippingNode.h"
-#include "engine/nodes/VLDrawNode.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItemSprite.h"
@@ -56,7 +55,6 @@ using platform::Log;
 
 namespace {
 
-constexpr vlColor4F kBlack{0, 0, 0, 1};
 constexpr vlColor3B kDividerColor{50, 50, 50};
 constexpr float kLeaveFade = 0.4f;
 constexpr int kButtonStyle = 40;
@@ -271,34 +269,9 @@ bool EndRaceLayer::createResultWindow() {
     window->setPosition({0, 0});
     mSwipeMenu->addChild(window);
 
-    if (header) {
-        header->setAnchorPoint({0, 0});
-        header->setPosition({c.margin, v + c.margin});
-        window->addChild(header, -1);
-        if (VLDrawNode* line = VLDrawNode::node()) {
-            line->drawSegmentFrom({0, 0}, {header->totalWidth() + c.line, 0}, 1, kBlack);
-            header->addChild(line);
-        }
-    }
-    const CGSize clipSize{grid->totalWidth(), std::max(0.0f, v - c.line)};
-    VLDrawNode* stencil = VLDrawNode::node();
-    if (stencil) {
-        const CGPoint corners[] = {
-            {0, 0}, {clipSize.width, 0}, {clipSize.width, clipSize.height}, {0, clipSize.height}};
-        stencil->drawPolyWithVerts(corners, 4, {1, 1, 1, 1}, 0, {1, 1, 1, 1});
-    }
-    mClipper = VLClippingNode::clippingNodeWithStencil(stencil);
+    mClipper = WKLGrid::clipResultsInWindow(window, header, grid, c.margin, c.line, v);
     if (!mClipper)
         return false;
-    mClipper->setContentSize(clipSize);
-    mClipper->setAnchorPoint({0, 0});
-    mClipper->setPosition({c.margin, c.margin});
-    window->addChild(mClipper.get(), -1);
-    if (VLDrawNode* top = VLDrawNode::node()) {
-        top->drawSegmentFrom({0, clipSize.height}, {clipSize.width, clipSize.height}, 1, kBlack);
-        mClipper->addChild(top, 1);
-    }
-    mClipper->addChild(grid);
     grid->setPosition({0, getGridPositionToShowHero()});
     Log::info("end race: results of %zu racers, the player %s", mRacersArray.size(),
               mCurrentPosition > 0 ? ("placed " + std::to_string(mCurrentPosition)).c_str() : "unplaced");
