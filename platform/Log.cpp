@@ -43,12 +43,36 @@ const char* levelName(Log::Level level) {
     return "off";
 }
 
+void writeLine(Log::Level level, const char* line) {
+    if (static_cast<int>(level) < currentLevel.load(std::memory_order_relaxed))
+        return;
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    std::fprintf(stderr, "wakeloop %s: %s\n", levelName(level), line);
+    if (!s.file)
+        return;
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::fprintf(s.file, "%s %s: %s\n", stamp, levelName(level), line);
+    std::fflush(s.file);
+    if (std::ftell(s.file) > kMaxLogBytes) {
+        std::fclose(s.file);
+        std::error_code ec;
+        std::filesystem::rename(s.path, s.path + ".1", ec);
+        s.file = std::fopen(s.path.c_str(), "a");
+    }
+}
+
+// Formatted on the stack and written as it is: a line logged mid-race makes no heap string.
 void writeFormatted(Log::Level level, const char* format, va_list args) {
     if (static_cast<int>(level) < currentLevel.load(std::memory_order_relaxed))
         return;
     char buffer[1024];
     std::vsnprintf(buffer, sizeof buffer, format, args);
-    Log::write(level, buffer);
+    writeLine(level, buffer);
 }
 
 } // namespace
@@ -73,26 +97,7 @@ void Log::error(const char* format, ...) {
 }
 
 void Log::write(Level level, const std::string& line) {
-    if (static_cast<int>(level) < currentLevel.load(std::memory_order_relaxed))
-        return;
-    LogState& s = state();
-    std::lock_guard lock(s.mutex);
-    std::fprintf(stderr, "wakeloop %s: %s\n", levelName(level), line.c_str());
-    if (!s.file)
-        return;
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(s.file, "%s %s: %s\n", stamp, levelName(level), line.c_str());
-    std::fflush(s.file);
-    if (std::ftell(s.file) > kMaxLogBytes) {
-        std::fclose(s.file);
-        std::error_code ec;
-        std::filesystem::rename(s.path, s.path + ".1", ec);
-        s.file = std::fopen(s.path.c_str(), "a");
-    }
+    writeLine(level, line.c_str());
 }
 
 void Log::setLevel(Level level) {

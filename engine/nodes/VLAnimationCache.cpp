@@ -54,7 +54,7 @@ void VLAnimationCache::removeAnimationByName(const std::string& name) {
     _animations.erase(name);
 }
 
-VLAnimation* VLAnimationCache::animationByName(const std::string& name) const {
+VLAnimation* VLAnimationCache::animationByName(std::string_view name) const {
     auto found = _animations.find(name);
     return found == _animations.end() ? nullptr : found->second.get();
 }

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 class VLAnimation;
 
@@ -22,7 +23,7 @@ public:
 
     void addAnimation(VLAnimation* animation, const std::string& name);
     void removeAnimationByName(const std::string& name);
-    VLAnimation* animationByName(const std::string& name) const;
+    VLAnimation* animationByName(std::string_view name) const;
 
     // A file that cannot be read adds nothing (one log line names it).
     bool addAnimationsWithFile(const std::string& plist);

@@ -2,7 +2,6 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "engine/actions/VLCallBlock.h"
-#include "engine/actions/VLDelayTime.h"
 #include "engine/actions/VLRepeatForever.h"
 #include "engine/actions/VLSequence.h"
 #include "engine/core/textures/VLTextureCache.h"
@@ -39,9 +38,6 @@ struct SharedShots {
     RefPtr<VLSpriteBatchNode> batch;
     bool poolMade = false;
     std::vector<RefPtr<Projectile>> pool;
-    // The looping looks of shots that have taken another look since, each stopped, for the next shot of
-    // that look.
-    std::vector<std::pair<std::string_view, RefPtr<VLAction>>> spareLooks;
 };
 
 SharedShots& shared() {
@@ -82,8 +78,7 @@ std::vector<NamedAnimation> namedAnimations() {
 }
 
 VLAnimation* cachedAnimation(std::string_view name) {
-    return name.empty() ? nullptr
-                        : VLAnimationCache::sharedAnimationCache()->animationByName(std::string(name));
+    return name.empty() ? nullptr : VLAnimationCache::sharedAnimationCache()->animationByName(name);
 }
 
 float length(CGPoint p) {
@@ -153,8 +148,6 @@ void Projectile::CleanBatchNode() {
     state.batch = nullptr;
     state.pool.clear();
     state.pool.shrink_to_fit();
-    state.spareLooks.clear();
-    state.spareLooks.shrink_to_fit();
     state.poolMade = false;
 }
 
@@ -302,6 +295,18 @@ bool Projectile::init() {
     mIsDisabled = mHasDisablingFailed = mIsExploading = mHasHit = mIsNotOnScreen = false;
     mOwner = nullptr;
     mTargetDirection = {1, 1};
+    // The look and the explosion are made with the shot and pointed at each kind's animation as it comes;
+    // so is the flag by which actions and the explosion's end hold the shot and its sprite weakly.
+    mProjAnimate = RefPtr<VLAnimate>::make();
+    mProjAnim = RefPtr<VLRepeatForever>::make(mProjAnimate.get());
+    WeakRef<Projectile> self = this;
+    mExplosionPlay = RefPtr<VLAnimate>::make();
+    mExplosionDone = VLCallBlock::actionWithBlock([self] {
+        if (Projectile* projectile = self.get())
+            projectile->explosionDone();
+    });
+    mExplosionAction = RefPtr<VLSequence>::make(mExplosionPlay.get(), mExplosionDone.get());
+    static_cast<void>(mProjSprite->aliveFlag());
     return true;
 }
 
@@ -344,7 +349,7 @@ bool Projectile::spawnWithType(int type, CGPoint position, CGPoint trajectory, R
         batch->addChild(mProjSprite.get());
     if (layer)
         layer->addProjectile(this, -1);
-    if (mProjAnim)
+    if (mHasLook)
         mProjSprite->runAction(mProjAnim.get());
     if (GlobalSettings::sharedInstance()->lowEffects())
         mSpawnRate = -1;
@@ -355,63 +360,40 @@ bool Projectile::spawnWithType(int type, CGPoint position, CGPoint trajectory, R
     return true;
 }
 
-VLAction* Projectile::actionNamed(const std::vector<NamedAction>& actions, std::string_view name) {
-    for (const NamedAction& named : actions)
-        if (named.name == name)
-            return named.action.get();
-    return nullptr;
-}
-
 void Projectile::prepareExplosion(float baseDamage) {
     const std::string_view name = explosionNameForType(mProjType, baseDamage);
-    if (mExplosionAction && name == mExplosionName)
+    if (mExplosionReady && name == mExplosionName)
         return;
     mExplosionName = name;
-    if (VLAction* kept = actionNamed(mExplosionActions, name)) {
-        mExplosionAction = kept;
-        return;
-    }
-    WeakRef<Projectile> self = this;
-    auto done = VLCallBlock::actionWithBlock([self] {
-        if (Projectile* projectile = self.get())
-            projectile->explosionDone();
-    });
+    mExplosionReady = true;
     // Without its art the explosion still takes its time, so that the area hit lasts as long.
-    VLAnimation* animation = cachedAnimation(name);
-    VLFiniteTimeAction* play =
-        animation ? static_cast<VLFiniteTimeAction*>(VLAnimate::actionWithAnimation(animation))
-                  : VLDelayTime::actionWithDuration(name == "explo_large_anim" ? 0.4f : 0.24f);
-    mExplosionAction = VLSequence::actions({play, done});
-    mExplosionActions.push_back({name, mExplosionAction});
+    if (VLAnimation* animation = cachedAnimation(name)) {
+        static_cast<void>(mExplosionPlay->initWithAnimation(animation));
+    } else {
+        static_cast<void>(mExplosionPlay->initWithAnimation(nullptr));
+        mExplosionPlay->setDuration(name == "explo_large_anim" ? 0.4f : 0.24f);
+    }
+    // A sequence lasts as long as its two parts.
+    mExplosionAction->setDuration(mExplosionPlay->duration() + mExplosionDone->duration());
 }
 
 bool Projectile::getAnimationForType(int type) {
     if (!isKnownType(type)) {
-        if (mProjAnim)
-            mProjSprite->stopAction(mProjAnim.get());
-        mProjAnim = nullptr;
+        mProjSprite->stopAction(mProjAnim.get());
+        mHasLook = false;
         mProjAnimName = {};
         return false;
     }
     const std::string_view name = animationNameForType(type, mDamageToDo);
-    if (name == mProjAnimName && mProjAnim)
+    if (name == mProjAnimName && mHasLook)
         return true;
-    std::vector<std::pair<std::string_view, RefPtr<VLAction>>>& spare = shared().spareLooks;
-    if (mProjAnim) {
-        mProjSprite->stopAction(mProjAnim.get());
-        spare.emplace_back(mProjAnimName, std::move(mProjAnim));
-    }
+    mProjSprite->stopAction(mProjAnim.get());
     mProjAnimName = name;
-    mProjAnim = nullptr;
-    for (auto look = spare.rbegin(); look != spare.rend(); ++look)
-        if (look->first == name) {
-            mProjAnim = std::move(look->second);
-            spare.erase(std::next(look).base());
-            return true;
-        }
     // Without its art the shot still flies and hits, drawn as the empty frame.
-    if (VLAnimation* animation = cachedAnimation(name))
-        mProjAnim = VLRepeatForever::actionWithAction(VLAnimate::actionWithAnimation(animation));
+    VLAnimation* animation = cachedAnimation(name);
+    mHasLook = animation != nullptr;
+    if (animation)
+        static_cast<void>(mProjAnimate->initWithAnimation(animation));
     return true;
 }
 
@@ -506,7 +488,7 @@ void Projectile::launchExplosion() {
         return;
     mIsExploading = true;
     mProjSprite->stopAllActions();
-    if (mExplosionAction)
+    if (mExplosionReady)
         mProjSprite->runAction(mExplosionAction.get());
     else
         mIsIncapacited = true;

@@ -10,7 +10,10 @@
 
 class RaceLayer;
 class VLAction;
+class VLAnimate;
+class VLFiniteTimeAction;
 class VLNode;
+class VLSequence;
 class VLSprite;
 class VLSpriteBatchNode;
 
@@ -140,20 +143,18 @@ private:
     // The target's countermeasure succeeded (homing turns away, a mine does nothing), or failed once.
     bool mIsDisabled = false;
     bool mHasDisablingFailed = false;
-    // A pooled shot is fired by guns of every kind: the actions of each explosion it has had are kept and
-    // run again, and its look goes back to the pool's spare looks for the next shot of that look, so that
-    // firing makes none once the race has shot every kind.
-    struct NamedAction {
-        std::string_view name;
-        RefPtr<VLAction> action;
-    };
-    static VLAction* actionNamed(const std::vector<NamedAction>& actions, std::string_view name);
-    std::vector<NamedAction> mExplosionActions;
-    RefPtr<VLAction> mExplosionAction;
+    // A pooled shot is fired by guns of every kind: it keeps one look and one explosion, made with it, and
+    // points them at the animation of each new kind, so that firing makes no actions mid-race.
+    RefPtr<VLAnimate> mExplosionPlay;
+    RefPtr<VLFiniteTimeAction> mExplosionDone;
+    RefPtr<VLSequence> mExplosionAction;
     std::string_view mExplosionName;
+    bool mExplosionReady = false;
     RefPtr<VLSprite> mProjSprite;
+    RefPtr<VLAnimate> mProjAnimate;
     RefPtr<VLAction> mProjAnim;
     std::string_view mProjAnimName;
+    bool mHasLook = false;
     WeakRef<GameObject> mOwner;
     float mSpawnRate = -1;
     bool mTrailScheduled = false;

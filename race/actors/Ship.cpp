@@ -17,7 +17,9 @@
 #include "engine/actions/VLRepeatForever.h"
 #include "engine/actions/VLSequence.h"
 #include "engine/actions/VLTintTo.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTextureCache.h"
+#include "engine/core/time/VLActionManager.h"
 #include "engine/nodes/VLAnimate.h"
 #include "engine/nodes/VLAnimation.h"
 #include "engine/nodes/VLAnimationCache.h"
@@ -205,6 +207,8 @@ bool Ship::initWithRoza(RozaStats* stats, RaceLayer* layer, bool withEquipment, 
     }
     mDevice = GlobalSettings::sharedInstance()->isOnIpad() ? 2.0f : 1.0f;
     const float k = mDevice;
+    for (RefPtr<VLFadeIn>& fade : mGunFadeIns)
+        fade = RefPtr<VLFadeIn>::make(1.0f);
     preloadTextures();
     loadAnimations();
     mShipBottomAdjustY = -10 * k;
@@ -1545,12 +1549,17 @@ void Ship::revive() {
     mCurrentZozazLevel = 1;
     if (mPrimaryGun)
         mPrimaryGun->setVisible(true);
-    for (RozaGun* gun : {mPrimaryGun.get(), mSecondaryGun.get()}) {
+    RozaGun* guns[] = {mPrimaryGun.get(), mSecondaryGun.get()};
+    for (std::size_t i = 0; i < std::size(guns); ++i) {
+        RozaGun* gun = guns[i];
         if (!gun)
             continue;
         gun->setOpacity(0);
         gun->stopAllActions();
-        gun->runAction(VLFadeIn::actionWithDuration(1.0f));
+        // A fade still running on the other gun slot's old gun is called off before it runs again.
+        if (mGunFadeIns[i]->retainCount() > 1)
+            VLDirector::sharedDirector()->actionManager()->removeAction(mGunFadeIns[i].get());
+        gun->runAction(mGunFadeIns[i].get());
     }
 }
 

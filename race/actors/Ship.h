@@ -26,6 +26,7 @@ class VLAction;
 class VLAnimation;
 class VLParticleBatchNode;
 class VLSprite;
+class VLFadeIn;
 class VLSpriteBatchNode;
 class b2Body;
 class b2World;
@@ -606,5 +607,7 @@ protected:
     RefPtr<VLAction> mActiveShieldAnim;
     RefPtr<RozaGun> mPrimaryGun;
     RefPtr<RozaGun> mSecondaryGun;
+    // The guns' fade-in after a revival, made with the boat and run again at each revival.
+    RefPtr<VLFadeIn> mGunFadeIns[2];
     bool mHasLinkedWeapons = false;
 };

@@ -135,6 +135,8 @@ void TileWorld::assignRewards() {
             addChild(marker);
             mDeniedSpriteList.emplace_back(marker);
         }
+    // Every reward cell may be eaten once: the list of eaten ones has room for all of them before the race.
+    mEmptyRewardList.reserve(mEmptyRewardList.size() + mAllRewardList.size());
 }
 
 void TileWorld::clearCellsWithFlag(int flag) {

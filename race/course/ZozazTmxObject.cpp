@@ -1,11 +1,6 @@
 #include "race/course/ZozazTmxObject.h"
 
-#include "engine/actions/VLDelayTime.h"
-#include "engine/actions/VLEaseRateAction.h"
 #include "engine/actions/VLFadeOut.h"
-#include "engine/actions/VLMoveBy.h"
-#include "engine/actions/VLScaleTo.h"
-#include "engine/actions/VLSequence.h"
 #include "engine/core/base/VLPointMath.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLRenderTexture.h"
@@ -18,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 using platform::Log;
 
@@ -113,6 +107,7 @@ bool ZozazTmxObject::initWithShellMap(FastTMXTiledMap* map, const std::string& f
 bool ZozazTmxObject::makeCellTable() {
     const auto cells = std::size_t(mMapSize.width) * std::size_t(mMapSize.height);
     mChildArray.assign(cells, nullptr);
+    mFlights.assign(cells, Flight{});
     return true;
 }
 
@@ -124,6 +119,7 @@ void ZozazTmxObject::construct(FastTMXTiledMap* map, std::uint32_t gid) {
 void ZozazTmxObject::constructObject(FastTMXTiledMap* map, std::uint32_t gid) {
     removeAllChildrenWithCleanup(true);
     std::fill(mChildArray.begin(), mChildArray.end(), nullptr);
+    std::fill(mFlights.begin(), mFlights.end(), Flight{});
     mOriginalZozazNumbers = 0;
     FastTMXLayer* layer = map ? map->layerNamed(kLayerName) : nullptr;
     const int width = int(mMapSize.width), height = int(mMapSize.height);
@@ -145,7 +141,9 @@ void ZozazTmxObject::constructObject(FastTMXTiledMap* map, std::uint32_t gid) {
                 continue;
             ++mOriginalZozazNumbers;
             mChildArray[std::size_t(index)] = pixel;
-            // Its flights hold it weakly: the flag they share is made with the body rather than mid-race.
+            // Its flight is made with it rather than mid-race, and so is the flag by which actions hold it
+            // weakly.
+            mFlights[std::size_t(index)] = {RefPtr<ZozazFlight>::make(), RefPtr<ZozazFlight>::make()};
             static_cast<void>(pixel->aliveFlag());
         }
     mCurrentZozazNumbers = mOriginalZozazNumbers;
@@ -241,33 +239,28 @@ void ZozazTmxObject::throwIn(VLSprite& pixel, int x, int y) {
     const float distance = float(roll(80) + 120) * distanceScale();
     pixel.setPosition({home.x + direction.x * distance, home.y + direction.y * distance});
     pixel.stopAllActions();
-    Flight& flight = freeFlight(mThrowIns);
-    if (!flight.first) {
-        RefPtr<VLMoveTo> move = RefPtr<VLMoveTo>::make(0.3f, home);
-        flight.move = move.get();
-        flight.first = std::move(move);
-        flight.second = RefPtr<VLSequence>::make(RefPtr<VLDelayTime>::make(0.2f).get(),
-                                                 RefPtr<VLScaleTo>::make(0.1f, 1.0f).get());
-    }
-    static_cast<VLMoveTo*>(flight.move)->setEndPosition(home);
-    pixel.runAction(flight.first.get());
-    pixel.runAction(flight.second.get());
+    Flight& flight = flightOf(pixel, x, y);
+    flight.move->aimMoveTo(0.3f, home);
+    flight.look->aimScaleToOneAfter(0.2f, 0.1f);
+    fly(pixel, *flight.move, *flight.look);
 }
 
-ZozazTmxObject::Flight& ZozazTmxObject::freeFlight(Flights& kind) {
-    // Flights of a kind last alike, so the oldest has landed first: the search starts after the last taken.
-    // A landed flight is held by its kind alone.
-    const std::size_t count = kind.flights.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t at = (kind.next + i) % count;
-        Flight& flight = kind.flights[at];
-        if (flight.first->retainCount() == 1 && flight.second->retainCount() == 1) {
-            kind.next = (at + 1) % count;
-            return flight;
-        }
+ZozazTmxObject::Flight& ZozazTmxObject::flightOf(VLSprite& pixel, int x, int y) {
+    Flight& flight = mFlights[std::size_t(y + x * int(mMapSize.height))];
+    if (!flight.move) {
+        flight.move = RefPtr<ZozazFlight>::make();
+        flight.look = RefPtr<ZozazFlight>::make();
     }
-    kind.next = 0;
-    return kind.flights.emplace_back();
+    // One still under way (it lands on this very frame) is called off: its actions are about to start over.
+    for (ZozazFlight* action : {flight.move.get(), flight.look.get()})
+        if (action->retainCount() > 1)
+            pixel.stopAction(action);
+    return flight;
+}
+
+void ZozazTmxObject::fly(VLSprite& pixel, ZozazFlight& first, ZozazFlight& second) {
+    pixel.runAction(&first);
+    pixel.runAction(&second);
 }
 
 void ZozazTmxObject::reformPartialyTo(float percent, bool animated) {
@@ -335,16 +328,10 @@ void ZozazTmxObject::explosion() {
             const CGPoint direction = unit({p.x + dx, p.y + dy});
             const float distance = float(roll(150) + 30) * distanceScale();
             pixel->setScale(flyingScale());
-            Flight& flight = freeFlight(mBlowAways);
-            if (!flight.first) {
-                RefPtr<VLMoveBy> move = RefPtr<VLMoveBy>::make(1.5f, CGPoint{});
-                flight.move = move.get();
-                flight.first = RefPtr<VLFadeOut>::make(1.5f);
-                flight.second = RefPtr<VLEaseIn>::make(move.get(), 1.5f);
-            }
-            flight.move->setPositionDelta({direction.x * distance, direction.y * distance});
-            pixel->runAction(flight.first.get());
-            pixel->runAction(flight.second.get());
+            Flight& flight = flightOf(*pixel, x, y);
+            flight.look->aimFadeOut(1.5f);
+            flight.move->aimMoveBy(1.5f, {direction.x * distance, direction.y * distance}, 1.5f);
+            fly(*pixel, *flight.look, *flight.move);
         }
 }
 
@@ -388,16 +375,10 @@ int ZozazTmxObject::destroyAroundPoint(CGPoint cellAt, CGSize area, int count, C
             const float dx = float(roll(140) - 70);
             const float dy = float(roll(80) + 60);
             const CGPoint delta{(p.x + dx) * reach, (p.y + dy) * reach};
-            Flight& flight = freeFlight(mKnockOffs);
-            if (!flight.first) {
-                RefPtr<VLMoveBy> move = RefPtr<VLMoveBy>::make(0.4f, CGPoint{});
-                flight.move = move.get();
-                flight.first = RefPtr<VLFadeOut>::make(0.4f);
-                flight.second = std::move(move);
-            }
-            flight.move->setPositionDelta(delta);
-            pixel->runAction(flight.first.get());
-            pixel->runAction(flight.second.get());
+            Flight& flight = flightOf(*pixel, x, y);
+            flight.look->aimFadeOut(0.4f);
+            flight.move->aimMoveBy(0.4f, delta, 0);
+            fly(*pixel, *flight.look, *flight.move);
             pixel->setOpacity(254);
             pixel->setScale(flyingScale());
         }

@@ -4,6 +4,7 @@
 #include "engine/core/scene/VLRGBAProtocol.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "platform/RefPtr.h"
+#include "race/course/ZozazFlight.h"
 
 #include <cstdint>
 #include <string>
@@ -12,8 +13,6 @@
 class FastTMXLayer;
 class FastTMXTiledMap;
 class VLFadeOut;
-class VLFiniteTimeAction;
-class VLMoveBy;
 class VLSprite;
 class VLTexture2D;
 
@@ -107,20 +106,16 @@ public:
     bool doesOpacityModifyRGB() const override { return false; }
 
 private:
-    // A pixel's flight (knocked off, thrown home, blown away): two actions, one of them or its inner action
-    // the move. A flight's actions are kept and run again by the next pixel once the last has landed, so
-    // that hits and revivals allocate nothing once a race has had as many pixels in the air.
+    // A pixel's flight (knocked off, thrown home, blown away): its move and its look, made with the pixel and
+    // aimed anew for each flight, so that hits, explosions and revivals make no actions mid-race. A pixel
+    // flies one flight at a time.
     struct Flight {
-        RefPtr<VLFiniteTimeAction> first;
-        RefPtr<VLFiniteTimeAction> second;
-        VLMoveBy* move = nullptr;
+        RefPtr<ZozazFlight> move;
+        RefPtr<ZozazFlight> look;
     };
-    struct Flights {
-        std::vector<Flight> flights;
-        std::size_t next = 0;
-    };
-    // A landed flight of the kind, or a new empty one for the caller to fill.
-    static Flight& freeFlight(Flights& kind);
+    // The flight of the pixel of cell (x, y), landed and ready to be aimed (made on first use in a clone).
+    Flight& flightOf(VLSprite& pixel, int x, int y);
+    static void fly(VLSprite& pixel, ZozazFlight& first, ZozazFlight& second);
 
     // Moves a pixel far out from its place and flies it home.
     void throwIn(VLSprite& pixel, int x, int y);
@@ -135,9 +130,8 @@ private:
     std::vector<RefPtr<VLSprite>> mChildArray;
     std::vector<RefPtr<VLSprite>> mZozazArray;
     RefPtr<VLFadeOut> mFadeOut;
-    Flights mKnockOffs;
-    Flights mThrowIns;
-    Flights mBlowAways;
+    // By cell index, as mChildArray.
+    std::vector<Flight> mFlights;
     std::uint8_t mOpacity = 255;
     CGPoint mZozazSize;
     bool mIsNotOnScreen = false;

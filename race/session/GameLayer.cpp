@@ -32,6 +32,7 @@
 #include "engine/core/input/VLTouch.h"
 #include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/scene/VLDirector.h"
+#include "engine/core/time/VLActionManager.h"
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
@@ -228,6 +229,13 @@ bool GameLayer::initWithHud(HudLayer* hud) {
     mScreenW = static_cast<int>(screen.width);
     mScreenH = static_cast<int>(screen.height);
     mTablet = GlobalSettings::sharedInstance()->isOnIpad();
+    // The explosions' shake is made with the layer and run again at each one.
+    const float shake = mTablet ? 4.0f : 2.0f;
+    auto move = [](CGPoint to) {
+        return VLEaseIn::actionWithAction(VLMoveTo::actionWithDuration(0.02f, to), 2);
+    };
+    mScreenShake = VLRepeat::actionWithAction(
+        VLSequence::actions({move({-shake, 0}), move({0, 0}), move({shake, 0}), move({0, 0})}), 8);
     mCoinCollected = 0;
     mIsRaceStarted = false;
     mScale = 1;
@@ -809,14 +817,10 @@ void GameLayer::manageSnowEffect() {
 }
 
 void GameLayer::screenShakeTest() {
-    const float a = mTablet ? 4.0f : 2.0f;
     stopAllActions();
     setPosition({0, 0});
-    auto move = [](CGPoint to) {
-        return VLEaseIn::actionWithAction(VLMoveTo::actionWithDuration(0.02f, to), 2);
-    };
-    runAction(VLRepeat::actionWithAction(
-        VLSequence::actions({move({-a, 0}), move({0, 0}), move({a, 0}), move({0, 0})}), 8));
+    if (mScreenShake)
+        runAction(mScreenShake.get());
 }
 
 void GameLayer::pause() {
@@ -1693,6 +1697,25 @@ void GameLayer::updateCountdown(float dt) {
     startRace();
 }
 
+void GameLayer::makeRoomForFlights() {
+    // Every pixel of every boat and target may be in the air at once (revivals fly all of a boat's pixels
+    // home, two boats may come back on one frame), and so may every pooled shot with an effect of its own
+    // (its explosion, its trail or the fire of its hit), with the boats' own effects besides: the action
+    // manager has the room for all of them before the first frame rather than when they first fly.
+    constexpr std::size_t kBoatEffects = 64;
+    std::size_t flying = 2 * std::size_t(Projectile::kPoolSize) + kBoatEffects;
+    for (const RefPtr<GameObject>& object : mGameObjectArray) {
+        const ZozazTmxObject* pixels = nullptr;
+        if (const auto* ship = dynamic_cast<const Ship*>(object.get()))
+            pixels = ship->tmxRoza();
+        else if (const auto* target = dynamic_cast<const Target*>(object.get()))
+            pixels = target->target();
+        if (pixels)
+            flying += std::size_t(std::max(pixels->zozazOriginalCount(), 0));
+    }
+    VLDirector::sharedDirector()->actionManager()->reserveTargets(flying);
+}
+
 void GameLayer::startRace() {
     if (mIsRaceStarted)
         return;
@@ -1711,5 +1734,6 @@ void GameLayer::startRace() {
         mHero->startRace();
     if (WKLSounds* sounds = WKLSounds::existingInstance())
         sounds->fadeOutCrowdSfx();
+    makeRoomForFlights();
     Log::info("race: started");
 }

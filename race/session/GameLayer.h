@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class VLRepeat;
 class BeginRaceLayer;
 class EndRaceLayer;
 class Event;
@@ -283,6 +284,7 @@ public:
     float skyScale() const { return mSkyScale; }
 
 private:
+    void makeRoomForFlights();
     // Leaves the race as if it had never been built: the objects, the course and the world go.
     void tearDown();
     // The player's boat of the plan, or boat 5 when it cannot be built.
@@ -301,6 +303,7 @@ private:
     // The HUD's contents, the begin-race window and the HUD's conversations, once the race is built.
     void createScreens(const GameSettings& settings);
 
+    RefPtr<VLRepeat> mScreenShake;
     int mScreenW = 0;
     int mScreenH = 0;
     WeakRef<HudLayer> mHudLayerRef;

@@ -56,6 +56,22 @@ public:
         _spareIndex.push_back(_index.extract(found));
     }
 
+    // Room for `count` entries in all, kept and spare, made now: the table then takes in keys without
+    // allocating until it holds more than that.
+    void reserve(std::size_t count) {
+        _index.reserve(count);
+        _spareIndex.reserve(count);
+        while (_entries.size() + _spareEntries.size() < count)
+            _spareEntries.emplace_back();
+        // An index node is only made by a key's way in; the default key is never a live one here.
+        while (_index.size() + _spareIndex.size() < count && _index.find(Key{}) == _index.end()) {
+            _index.emplace(Key{}, _entries.end());
+            _spareIndex.push_back(_index.extract(Key{}));
+        }
+    }
+    // Entries the table holds room for without allocating.
+    std::size_t capacity() const { return _entries.size() + _spareEntries.size(); }
+
     Iterator begin() { return _entries.begin(); }
     Iterator end() { return _entries.end(); }
     std::size_t size() const { return _entries.size(); }

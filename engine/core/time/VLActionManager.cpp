@@ -35,6 +35,18 @@ void VLActionManager::addAction(VLAction* action, Ref* target, bool paused) {
     action->startWithTarget(target);
 }
 
+void VLActionManager::reserveTargets(std::size_t count) {
+    const std::size_t total = _targets.size() + count;
+    _targets.reserve(total);
+    // Each target's list of actions: the live ones hold theirs, the spare ones wait here.
+    _spareActionLists.reserve(total);
+    while (_targets.size() + _spareActionLists.size() < total) {
+        std::vector<RefPtr<VLAction>> list;
+        list.reserve(actionsInitialCapacity);
+        _spareActionLists.push_back(std::move(list));
+    }
+}
+
 void VLActionManager::removeAllActions() {
     // Gathered first (and kept alive), since each removal may drop an element and release its target.
     TargetSet targets;
@@ -62,8 +74,10 @@ void VLActionManager::deleteElementIfEmpty(Element& element) {
 }
 
 void VLActionManager::eraseElement(Element& element) {
-    // Its emptied list goes to the next target, whose actions then find room without allocating.
-    _spareActionLists.push_back(std::move(element.actions));
+    // Its emptied list goes to the next target, whose actions then find room without allocating (a list
+    // whose actions were moved out has no room to give).
+    if (element.actions.capacity() > 0)
+        _spareActionLists.push_back(std::move(element.actions));
     _targets.erase(element.target.get());
 }
 
@@ -80,6 +94,9 @@ void VLActionManager::removeAllActionsFromTarget(Ref* target) {
     std::vector<RefPtr<VLAction>> removed = std::move(element->actions);
     element->actions.clear();
     deleteElementIfEmpty(*element);
+    // The released actions' list keeps its room for the next target; the element's own, moved out, has none.
+    removed.clear();
+    _spareActionLists.push_back(std::move(removed));
 }
 
 void VLActionManager::removeActionAtIndex(std::size_t index, Element& element) {

@@ -38,6 +38,11 @@ public:
 
     void update(float dt);
 
+    // Makes room now for `count` targets beyond those that run actions, so that that many more can start
+    // without allocating (a game that sends many sprites off at once, on a frame that must not allocate).
+    void reserveTargets(std::size_t count);
+    std::size_t targetCount() const { return _targets.size(); }
+
     std::string description() const;
 
     // ---- Older names, kept as forwarders

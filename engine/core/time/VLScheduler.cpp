@@ -23,8 +23,26 @@ VLScheduler::TimerElement& VLScheduler::timerElementFor(Ref* target, bool paused
     TimerElement element;
     element.target = target;
     element.paused = paused;
-    element.timers.reserve(timersInitialCapacity);
+    if (_spareTimerLists.empty()) {
+        element.timers.reserve(timersInitialCapacity);
+    } else {
+        element.timers = std::move(_spareTimerLists.back());
+        _spareTimerLists.pop_back();
+    }
     return _hashForTimers.insert(target, std::move(element));
+}
+
+void VLScheduler::eraseTimerElement(TimerElement& element) {
+    if (element.timers.capacity() > 0)
+        _spareTimerLists.push_back(std::move(element.timers));
+    _hashForTimers.erase(element.target.get());
+}
+
+void VLScheduler::keepSpareTimer(VLTimer* timer) {
+    // The caller's hold is the last one.
+    if (auto* selector = dynamic_cast<VLTimerTargetSelector*>(timer);
+        selector && selector->retainCount() == 1)
+        _spareSelectorTimers.emplace_back(selector);
 }
 
 void VLScheduler::scheduleSelector(VLSelector selector, Ref* target, float interval, VLRepeatCount repeat,
@@ -39,7 +57,14 @@ void VLScheduler::scheduleSelector(VLSelector selector, Ref* target, float inter
             return;
         }
     }
-    auto timer = RefPtr<VLTimerTargetSelector>::make(target, selector, interval, repeat, delay);
+    RefPtr<VLTimerTargetSelector> timer;
+    if (_spareSelectorTimers.empty()) {
+        timer = RefPtr<VLTimerTargetSelector>::make(target, selector, interval, repeat, delay);
+    } else {
+        timer = std::move(_spareSelectorTimers.back());
+        _spareSelectorTimers.pop_back();
+        timer->setupTimerWithTarget(target, selector, interval, repeat, delay);
+    }
     timer->setScheduler(this);
     element.timers.emplace_back(std::move(timer));
 }
@@ -73,7 +98,9 @@ void VLScheduler::removeTimerAtIndex(TimerElement& element, std::size_t index) {
         timer->retain();
         element.currentTimerSalvaged = true;
     }
+    RefPtr<VLTimer> removed = std::move(element.timers[index]);
     element.timers.erase(element.timers.begin() + static_cast<std::ptrdiff_t>(index));
+    keepSpareTimer(removed.get());
     // The walk in update() goes on from the next timer, which has just moved into this slot. (An index of 0
     // wraps and comes back to 0 with the walk's increment.)
     if (element.timerIndex >= index)
@@ -87,7 +114,7 @@ void VLScheduler::removeTimerElementIfEmpty(TimerElement& element) {
     if (&element == _currentTarget)
         _currentTargetSalvaged = true; // removed once its turn in update() is over
     else
-        _hashForTimers.erase(element.target.get());
+        eraseTimerElement(element);
 }
 
 void VLScheduler::unscheduleSelector(VLSelector selector, Ref* target) {
@@ -287,15 +314,18 @@ void VLScheduler::update(float dt) {
                 element.currentTimer = element.timers[element.timerIndex].get();
                 element.currentTimerSalvaged = false;
                 element.currentTimer->update(dt);
-                if (element.currentTimerSalvaged)
+                if (element.currentTimerSalvaged) {
+                    const RefPtr<VLTimer> removed(element.currentTimer);
                     element.currentTimer->release();
+                    keepSpareTimer(removed.get());
+                }
                 element.currentTimer = nullptr;
             }
         }
         const auto next = std::next(it);
         _currentTarget = nullptr;
         if (_currentTargetSalvaged && element.timers.empty())
-            _hashForTimers.erase(element.target.get());
+            eraseTimerElement(element);
         it = next;
     }
 

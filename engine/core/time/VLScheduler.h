@@ -3,6 +3,7 @@
 #include "engine/core/base/VLOrderedTable.h"
 #include "engine/core/time/VLSelector.h"
 #include "engine/core/time/VLTimer.h"
+#include "engine/core/time/VLTimerTargetSelector.h"
 #include "platform/RefPtr.h"
 
 #include <climits>
@@ -126,6 +127,9 @@ private:
     TimerElement& timerElementFor(Ref* target, bool paused);
     void removeTimerAtIndex(TimerElement& element, std::size_t index);
     void removeTimerElementIfEmpty(TimerElement& element);
+    void eraseTimerElement(TimerElement& element);
+    // A selector timer let go by everyone is kept for the next one scheduled.
+    void keepSpareTimer(VLTimer* timer);
     void removeUpdateEntry(Ref* target);
     template <class Visit>
     void forEachUpdateWithMinPriority(int minPriority, const Visit& visit);
@@ -134,6 +138,10 @@ private:
     UpdateList _updatesNeg, _updates0, _updatesPos;
     std::unordered_map<Ref*, UpdateLocation> _hashForUpdates;
     VLOrderedTable<Ref*, TimerElement> _hashForTimers;
+    // Room kept from timers and targets that left, so that a timer scheduled again and again (a one-shot
+    // timer of a pooled effect) allocates nothing once the game has settled.
+    std::vector<std::vector<RefPtr<VLTimer>>> _spareTimerLists;
+    std::vector<RefPtr<VLTimerTargetSelector>> _spareSelectorTimers;
     TimerElement* _currentTarget = nullptr;
     bool _currentTargetSalvaged = false;
     bool _updateHashLocked = false;

@@ -4,6 +4,7 @@
 
 void VLTimer::setupTimerWithInterval(float interval, VLRepeatCount repeat, VLDelay delay) {
     _elapsed = -1;
+    _nTimesExecuted = 0;
     _interval = interval;
     _delay = delay.seconds;
     _useDelay = delay.seconds > 0;

@@ -8,6 +8,13 @@ VLTimerTargetSelector::VLTimerTargetSelector(Ref* target, VLSelector selector, f
     setupTimerWithInterval(interval, repeat, delay);
 }
 
+void VLTimerTargetSelector::setupTimerWithTarget(Ref* target, VLSelector selector, float interval,
+                                                 VLRepeatCount repeat, VLDelay delay) {
+    _target = target;
+    _selector = selector;
+    setupTimerWithInterval(interval, repeat, delay);
+}
+
 VLTimerTargetSelector* VLTimerTargetSelector::timerWithTarget(Ref* target, VLSelector selector,
                                                               float interval) {
     return newAutoreleased<VLTimerTargetSelector>(target, selector, interval);

@@ -13,6 +13,10 @@ public:
     [[nodiscard]] static VLTimerTargetSelector* timerWithTarget(Ref* target, VLSelector selector,
                                                                 float interval = 0);
 
+    // Set up anew for another target and selector, as if just made (the scheduler reuses its spare timers).
+    void setupTimerWithTarget(Ref* target, VLSelector selector, float interval, VLRepeatCount repeat,
+                              VLDelay delay);
+
     Ref* target() const { return _target.get(); }
     VLSelector selector() const { return _selector; }
 
