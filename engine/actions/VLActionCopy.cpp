@@ -1,6 +1,7 @@
 #include "engine/actions/VLActionCopy.h"
 
 #include "engine/actions/VLDelayTime.h"
+#include "engine/core/base/VLArray.h"
 #include "platform/Log.h"
 
 #include <typeinfo>
@@ -23,4 +24,12 @@ RefPtr<VLActionInterval> vlCopyIntervalAction(const VLActionInterval* action) {
         return typed;
     platform::Log::error("action copy: %s does not copy itself; a pause stands in", typeid(*action).name());
     return RefPtr<VLDelayTime>::make(action->duration());
+}
+
+std::vector<VLFiniteTimeAction*> vlFiniteTimeActions(const VLArray* actions) {
+    std::vector<VLFiniteTimeAction*> list;
+    if (actions)
+        for (Ref* object : *actions)
+            list.push_back(dynamic_cast<VLFiniteTimeAction*>(object));
+    return list;
 }

@@ -18,32 +18,12 @@ VLSequence* VLSequence::actionOne(VLFiniteTimeAction* one, VLFiniteTimeAction* t
     return newAutoreleased<VLSequence>(one, two);
 }
 
-namespace {
-
-template <class Range>
-VLFiniteTimeAction* chain(const Range& actions) {
-    VLFiniteTimeAction* result = nullptr;
-    for (VLFiniteTimeAction* action : actions) {
-        if (!action)
-            break;
-        result = result ? VLSequence::actionOne(result, action) : action;
-    }
-    return result;
-}
-
-} // namespace
-
 VLFiniteTimeAction* VLSequence::actions(std::initializer_list<VLFiniteTimeAction*> actions) {
-    return chain(actions);
+    return vlPairUp(actions, &VLSequence::actionOne);
 }
 
 VLFiniteTimeAction* VLSequence::actionWithArray(const VLArray* actions) {
-    if (!actions)
-        return nullptr;
-    std::vector<VLFiniteTimeAction*> list;
-    for (Ref* object : *actions)
-        list.push_back(dynamic_cast<VLFiniteTimeAction*>(object));
-    return chain(list);
+    return vlPairUp(vlFiniteTimeActions(actions), &VLSequence::actionOne);
 }
 
 RefPtr<VLAction> VLSequence::copy() const {

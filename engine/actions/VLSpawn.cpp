@@ -27,32 +27,12 @@ VLSpawn* VLSpawn::actionOne(VLFiniteTimeAction* one, VLFiniteTimeAction* two) {
     return newAutoreleased<VLSpawn>(one, two);
 }
 
-namespace {
-
-template <class Range>
-VLFiniteTimeAction* pairUp(const Range& actions) {
-    VLFiniteTimeAction* result = nullptr;
-    for (VLFiniteTimeAction* action : actions) {
-        if (!action)
-            break;
-        result = result ? VLSpawn::actionOne(result, action) : action;
-    }
-    return result;
-}
-
-} // namespace
-
 VLFiniteTimeAction* VLSpawn::actions(std::initializer_list<VLFiniteTimeAction*> actions) {
-    return pairUp(actions);
+    return vlPairUp(actions, &VLSpawn::actionOne);
 }
 
 VLFiniteTimeAction* VLSpawn::actionWithArray(const VLArray* actions) {
-    if (!actions)
-        return nullptr;
-    std::vector<VLFiniteTimeAction*> list;
-    for (Ref* object : *actions)
-        list.push_back(dynamic_cast<VLFiniteTimeAction*>(object));
-    return pairUp(list);
+    return vlPairUp(vlFiniteTimeActions(actions), &VLSpawn::actionOne);
 }
 
 RefPtr<VLAction> VLSpawn::copy() const {
