@@ -3,6 +3,7 @@
 #include "engine/core/base/VLPointMath.h"
 #include "engine/core/render/VLConfiguration.h"
 #include "engine/core/render/VLGLShim.h"
+#include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLGridBase.h"
 #include "engine/core/render/VLMatrix.h"
 #include "engine/core/render/VLMatrixStack.h"
@@ -209,7 +210,7 @@ void VLRenderTexture::begin() {
     director->setProjection(director->projection());
 
     const CGSize texture = _texture->contentSizeInPixels();
-    glViewport(0, 0, static_cast<GLsizei>(texture.width), static_cast<GLsizei>(texture.height));
+    vlGLViewport(0, 0, static_cast<GLsizei>(texture.width), static_cast<GLsizei>(texture.height));
     // Window points land on the texture at the window's pixel scale. A director without a window (tests,
     // tools) keeps the current projection as it is.
     const CGSize window = director->winSizeInPixels();

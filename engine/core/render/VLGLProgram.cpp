@@ -285,6 +285,15 @@ void VLGLProgram::setUniformsForBuiltins() {
     vmMat4 projection, modelView;
     vmGLGetMatrix(VM_GL_PROJECTION, &projection);
     vmGLGetMatrix(VM_GL_MODELVIEW, &modelView);
+    // The viewport is wider than the view by this power of two; x and y shrink by it to land on the same
+    // pixels.
+    if (const int widening = vlGLViewportWidening(); widening != 1) {
+        const float shrink = 1.0f / float(widening);
+        for (int column = 0; column < 4; ++column) {
+            projection.mat[column * 4] *= shrink;
+            projection.mat[column * 4 + 1] *= shrink;
+        }
+    }
     if (_usesMVP) {
         vmMat4 mvp;
         vmMat4Multiply(&mvp, &projection, &modelView);

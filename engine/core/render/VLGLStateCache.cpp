@@ -4,6 +4,7 @@
 #include "engine/core/render/VLMatrixStack.h"
 
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -17,6 +18,9 @@ struct StateCache {
     std::array<GLuint, kVLMaxActiveTexture> textures = filled();
     GLuint vao = 0;
     unsigned attributes = 0;
+    int widening = 1;
+    // GL_MAX_VIEWPORT_DIMS, read at the first viewport after invalidation; zero until then.
+    std::array<GLint, 2> maxViewport{};
 
     static std::array<GLuint, kVLMaxActiveTexture> filled() {
         std::array<GLuint, kVLMaxActiveTexture> slots;
@@ -38,6 +42,8 @@ void vlGLInvalidateStateCache() {
     cache.blendDestination = unknown;
     cache.activeUnit = unknown;
     cache.textures = StateCache::filled();
+    cache.widening = 1;
+    cache.maxViewport = {};
 }
 
 void vlGLDeleteProgram(GLuint program) {
@@ -128,3 +134,25 @@ void vlGLEnableVertexAttribs(unsigned flags) {
 void vlGLEnable(unsigned) {}
 
 void vlNotifyProjectionChanged() {}
+
+void vlGLViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (cache.maxViewport[0] == 0)
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, cache.maxViewport.data());
+    // Odd sides would put the widened viewport's corner between pixels.
+    int widening = 1;
+    if (width > 0 && height > 0 && width % 2 == 0 && height % 2 == 0)
+        for (const int k : {8, 4, 2})
+            if (std::int64_t(width) * k <= cache.maxViewport[0] &&
+                std::int64_t(height) * k <= cache.maxViewport[1]) {
+                widening = k;
+                break;
+            }
+    cache.widening = widening;
+    const GLint left = x - (widening - 1) * (width / 2);
+    const GLint bottom = y - (widening - 1) * (height / 2);
+    glViewport(left, bottom, width * widening, height * widening);
+}
+
+int vlGLViewportWidening() {
+    return cache.widening;
+}

@@ -48,3 +48,13 @@ void vlGLEnableVertexAttribs(unsigned flags);
 // Kept for the drawing code that passes its server-state flags; GL server state needs no cache here.
 void vlGLEnable(unsigned flags);
 void vlNotifyProjectionChanged();
+// Sets the viewport to the rectangle asked for, widened about its centre by a power of two (up to 8) where GL
+// allows so wide a viewport and both sides are even, so that drawing that overlaps the rectangle's edges
+// stays inside the viewport: Mesa's software renderer sends every draw with a vertex outside the viewport
+// through its slow clipping stage, and its fast path for unrotated quads never sees them. Programs divide x
+// and y of the projection by the widening (`vlGLViewportWidening`) when they take it, so every vertex lands
+// on the same pixel as before, exactly: power-of-two scales round the same as unscaled values.
+void vlGLViewport(GLint x, GLint y, GLsizei width, GLsizei height);
+// The factor by which the viewport last set with `vlGLViewport` is wider than asked for; 1 after
+// invalidation.
+int vlGLViewportWidening();

@@ -104,7 +104,7 @@ void VLGridBase::beforeDraw() {
 
 void VLGridBase::set2DProjection() {
     const CGSize size = VLDirector::sharedDirector()->winSizeInPixels();
-    glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
+    vlGLViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
     vmGLMatrixMode(VM_GL_PROJECTION);
     vmGLLoadIdentity();
     vmMat4 ortho;

@@ -17,6 +17,9 @@ constexpr std::size_t kPaintBytes = 4 * sizeof(VLQuadBuffers::CornerPaint);
 // Quads staged at a time with the corners apart: both halves together stay within a core's own caches.
 constexpr std::size_t kStagedQuads = 512;
 
+// 1,020 indices: whole quads within one segment of Mesa's vertex stage (see drawQuads).
+constexpr std::size_t kQuadsPerDraw = 170;
+
 const void* byteOffset(std::size_t offset) {
     return reinterpret_cast<const void*>(offset);
 }
@@ -196,8 +199,15 @@ void VLQuadBuffers::drawQuads(std::size_t count, std::size_t start) const {
         bindVertexLayout();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT,
-                   byteOffset(start * 6 * sizeof(GLushort)));
+    // Mesa's software renderer cuts an indexed draw into segments of 1,023 indices, which parts the two
+    // triangles of every other quad; it only sees two triangles as one rectangle (and draws unrotated quads
+    // on its fast path) when they come in the same segment, so quads go to GL in draws of one segment at
+    // most.
+    for (std::size_t done = 0; done < count; done += kQuadsPerDraw) {
+        const std::size_t quads = std::min(kQuadsPerDraw, count - done);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT,
+                       byteOffset((start + done) * 6 * sizeof(GLushort)));
+    }
     if (!_useVAO) {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -13,8 +13,16 @@ void main() {
 }
 )";
 
+// Full precision where the device has it: Mesa's software renderer turns lower precisions into half floats,
+// and a shader with those conversions loses its fast path for unrotated quads (texture times colour, 8 bits
+// a channel); on hardware this shader's two multiplies cost the same at either precision.
 const char* const vlPositionTextureColor_frag = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+precision highp sampler2D;
+#else
 precision lowp float;
+#endif
 varying vec4 v_fragmentColor;
 varying vec2 v_texCoord;
 uniform sampler2D VL_Texture0;

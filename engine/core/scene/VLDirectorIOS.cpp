@@ -110,7 +110,7 @@ bool VLDirectorIOS::enableRetinaDisplay(bool enabled) {
 
 void VLDirectorIOS::setViewport() {
     const CGSize pixels = winSizeInPixels();
-    glViewport(0, 0, static_cast<GLsizei>(pixels.width), static_cast<GLsizei>(pixels.height));
+    vlGLViewport(0, 0, static_cast<GLsizei>(pixels.width), static_cast<GLsizei>(pixels.height));
 }
 
 void VLDirectorIOS::setProjection(int kind) {

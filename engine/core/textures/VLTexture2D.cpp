@@ -15,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/PngImage.h"
 
+#include <GLES2/gl2ext.h>
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
@@ -22,6 +23,8 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 using platform::Log;
 
@@ -90,6 +93,14 @@ bool isImageFormat(int format) {
     default:
         return false;
     }
+}
+
+// Mesa's software renderer keeps pixels in blue-green-red-alpha order and draws unrotated quads on its fast
+// path only from textures in that order; where GL takes pixels in that order, RGBA8888 textures are stored so
+// (sampling gives the same colours either way).
+bool uploadsBGRA(int format) {
+    return format == kVLTexture2DZozazFormat_RGBA8888 &&
+           VLConfiguration::sharedConfiguration()->checkForGLExtension("GL_EXT_texture_format_BGRA8888");
 }
 
 bool isPowerOfTwo(unsigned v) {
@@ -189,8 +200,20 @@ bool VLTexture2D::initWithData(const void* data, int format, unsigned pixelsWide
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(upload->format), static_cast<GLsizei>(pixelsWide),
-                 static_cast<GLsizei>(pixelsHigh), 0, upload->format, upload->type, data);
+    GLenum glFormat = upload->format;
+    std::vector<std::uint8_t> swapped;
+    if (uploadsBGRA(format)) {
+        glFormat = GL_BGRA_EXT;
+        if (data) {
+            const auto* rgba = static_cast<const std::uint8_t*>(data);
+            swapped.assign(rgba, rgba + std::size_t(pixelsWide) * pixelsHigh * 4);
+            for (std::size_t i = 0; i < swapped.size(); i += 4)
+                std::swap(swapped[i], swapped[i + 2]);
+            data = swapped.data();
+        }
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), static_cast<GLsizei>(pixelsWide),
+                 static_cast<GLsizei>(pixelsHigh), 0, glFormat, upload->type, data);
     VLGLShim::checkError("VLTexture2D::initWithData", __LINE__);
 
     _size = contentSize;

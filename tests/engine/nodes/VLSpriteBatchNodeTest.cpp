@@ -112,6 +112,43 @@ TEST_F(VLSpriteBatchNodeTest, AnEmptyBatchMakesNoGLCall) {
     EXPECT_EQ(VLDirector::drawCallCount(), drawsBefore);
 }
 
+TEST_F(VLSpriteBatchNodeTest, SpritesOverTheWindowsEdgesLandOnTheSamePixelsInTheWidenedViewport) {
+    // More quads than one draw takes, at fractional places, many across the edges, some turned, scaled or
+    // see-through.
+    VLSpriteBatchNode* batch = VLSpriteBatchNode::batchNodeWithTexture(_texture, 400);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> place(-8, 72);
+    for (int i = 0; i < 400; ++i) {
+        VLSprite* s = VLSprite::spriteWithTexture(_texture, CGRect{{0, 0}, {16, 16}});
+        s->setPosition({place(random), place(random)});
+        if (i % 7 == 0)
+            s->setRotation(float(i));
+        if (i % 5 == 0)
+            s->setScale(0.37f + float(i % 3));
+        if (i % 3 == 0)
+            s->setOpacity(150);
+        batch->addChild(s);
+    }
+    ASSERT_EQ(vlGLViewportWidening(), 8);
+    batch->visit();
+    const std::vector<std::uint8_t> widened = readFrame();
+
+    vlGLInvalidateStateCache();
+    glViewport(0, 0, 64, 64);
+    vmGLMatrixMode(VM_GL_PROJECTION);
+    vmGLLoadIdentity();
+    vmMat4 ortho;
+    vmMat4OrthographicProjection(&ortho, 0, 64, 0, 64, -1024, 1024);
+    vmGLMultMatrix(&ortho);
+    vmGLMatrixMode(VM_GL_MODELVIEW);
+    vmGLLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT);
+    batch->visit();
+    ASSERT_EQ(vlGLViewportWidening(), 1);
+    const std::vector<std::uint8_t> plain = readFrame();
+    EXPECT_TRUE(widened == plain) << "the widened viewport moved pixels";
+}
+
 TEST_F(VLSpriteBatchNodeTest, ChildrenBelowZeroDrawBeforeTheirParent) {
     VLSpriteBatchNode* batch = VLSpriteBatchNode::batchNodeWithTexture(_texture);
     VLSprite* parent = sprite();

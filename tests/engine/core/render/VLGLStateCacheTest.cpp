@@ -95,6 +95,38 @@ TEST_F(VLGLStateCacheTest, VertexAttributesChangeOnlyWhereTheFlagsDiffer) {
     EXPECT_EQ(enabled[2], GL_FALSE);
 }
 
+TEST_F(VLGLStateCacheTest, ViewportWidensAboutItsCentreByThePowerOfTwoThatFits) {
+    GLint most[2] = {};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, most);
+    ASSERT_GE(most[0], 1024);
+    const GLsizei quarter = most[0] / 4 - (most[0] / 4) % 2;
+    const struct {
+        GLint x, y;
+        GLsizei width, height;
+        int widening;
+    } cases[] = {
+        {0, 0, 64, 32, 8},      // room for the widest
+        {10, -6, 64, 32, 8},    // the centre stays where it was asked for
+        {0, 0, quarter, 32, 4}, // only four times fits across
+        {0, 0, most[0], 32, 1}, // no room at all
+        {0, 0, 63, 32, 1},      // an odd side would put the corner between pixels
+        {0, 0, 64, 0, 1},       // nothing to draw
+    };
+    for (const auto& c : cases) {
+        vlGLViewport(c.x, c.y, c.width, c.height);
+        EXPECT_EQ(vlGLViewportWidening(), c.widening) << c.width << "x" << c.height;
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], c.width * c.widening);
+        EXPECT_EQ(viewport[3], c.height * c.widening);
+        EXPECT_EQ(2 * viewport[0] + viewport[2], 2 * c.x + c.width) << "centre across";
+        EXPECT_EQ(2 * viewport[1] + viewport[3], 2 * c.y + c.height) << "centre up";
+    }
+    vlGLViewport(0, 0, 64, 32);
+    vlGLInvalidateStateCache();
+    EXPECT_EQ(vlGLViewportWidening(), 1);
+}
+
 TEST_F(VLGLStateCacheTest, VertexArrayBindingSurvivesInvalidation) {
     if (!VLGLShim::hasVertexArrayObjects())
         GTEST_SKIP() << "the driver has no vertex-array objects";
