@@ -1,6 +1,9 @@
 #include "platform/LaunchOptions.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
 
 namespace platform {
@@ -17,6 +20,26 @@ std::optional<T> wholeNumber(std::string_view text) {
     if (ec != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
+}
+
+// The modifier keys' short names, which SDL does not read, and the names it does.
+constexpr std::array<std::pair<std::string_view, const char*>, 6> kShortKeyNames{{
+    {"lctrl", "Left Ctrl"},
+    {"rctrl", "Right Ctrl"},
+    {"lshift", "Left Shift"},
+    {"rshift", "Right Shift"},
+    {"lalt", "Left Alt"},
+    {"ralt", "Right Alt"},
+}};
+
+const char* sdlKeyName(const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const auto& [shortName, sdlName] : kShortKeyNames)
+        if (lower == shortName)
+            return sdlName;
+    return name.c_str();
 }
 
 } // namespace
@@ -54,7 +77,7 @@ std::optional<ScriptedInput::Key> LaunchOptions::parseKey(const std::string& tex
     const auto frame = wholeNumber<long>(std::string_view(text).substr(at + 1));
     // SDL reads a single character as its own key, in any case; the names it gives back are the ones
     // it reads.
-    const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+    const SDL_Keycode key = SDL_GetKeyFromName(sdlKeyName(name));
     if (!frame || key == SDLK_UNKNOWN)
         return std::nullopt;
     return ScriptedInput::Key{key, down, *frame};
@@ -186,7 +209,8 @@ bool LaunchOptions::parse(const std::vector<std::string>& arguments, LaunchOptio
                 return false;
             const auto key = parseKey(value, name == "--press");
             if (!key) {
-                error = name + " needs KEY@FRAME with an SDL key name (Return, Up, Space, a, ...), not '" +
+                error = name +
+                        " needs KEY@FRAME with an SDL key name (Return, Up, Space, a, LCtrl, ...), not '" +
                         value + "'";
                 return false;
             }
@@ -225,7 +249,8 @@ std::string LaunchOptions::usage(const std::string& synopsis, std::span<const Ex
             "  --click X,Y@FRAME   press the left button at pixel X,Y of the window (as the screenshot\n"
             "                      shows it) before frame FRAME and let go before the next; repeatable\n"
             "  --press KEY@FRAME   press the key named KEY (SDL's names: Return, Up, Space, Escape, a,\n"
-            "                      Left Shift, ...) before frame FRAME; repeatable\n"
+            "                      Left Shift, ...; or LCtrl, RCtrl, LShift, RShift, LAlt, RAlt in any\n"
+            "                      case) before frame FRAME; repeatable\n"
             "  --release KEY@FRAME let go of the key before frame FRAME; repeatable\n"
             "  --seed N            seed the random numbers with N instead of the clock\n"
             "  --stats             show draw calls, seconds per frame and frames per second\n"

@@ -152,6 +152,35 @@ TEST(LaunchOptionsTest, KeysAreReadBySDLsNamesAndPushedBeforeTheirFrames) {
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+TEST(LaunchOptionsTest, ModifierKeysAlsoTakeTheirShortNamesInAnyCase) {
+    const struct {
+        const char* text;
+        SDL_Keycode key;
+    } cases[] = {
+        {"LCtrl@30", SDLK_LCTRL},   {"lctrl@30", SDLK_LCTRL},     {"RCTRL@30", SDLK_RCTRL},
+        {"LShift@30", SDLK_LSHIFT}, {"rShift@30", SDLK_RSHIFT},   {"LAlt@30", SDLK_LALT},
+        {"ralt@30", SDLK_RALT},     {"Left Ctrl@30", SDLK_LCTRL}, {"right alt@30", SDLK_RALT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto key = LaunchOptions::parseKey(c.text, true);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->keycode, c.key);
+        EXPECT_EQ(key->frame, 30);
+    }
+    // Only the whole short name counts.
+    for (const char* text : {"LCtr@30", "LCtrlX@30", "L Ctrl@30", "Ctrl@30", "@30"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(LaunchOptions::parseKey(text, true));
+    }
+    LaunchOptions options;
+    std::string error;
+    EXPECT_FALSE(LaunchOptions::parse({"--press", "LCtr@30"}, options, error));
+    EXPECT_NE(error.find("LCtrl"), std::string::npos) << error;
+    EXPECT_NE(LaunchOptions::usage("wakeloop-lab", {}).find("LCtrl, RCtrl, LShift, RShift, LAlt, RAlt"),
+              std::string::npos);
+}
+
 TEST(LaunchOptionsTest, ScriptedClicksArePushedAsButtonEventsBeforeTheirFrames) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -1054,16 +1054,24 @@ PixelCanvas BoatMaps::paint(int type) {
 }
 
 PixelCanvas BoatMaps::paintTarget() {
-    // A practice target on a float: a red and white bullseye on a post, the float on the bottom row.
-    Shipwright s(17, 16);
-    s.c.fillEllipse(8, 15, 7, 1, kRed);
-    s.c.hline(2, 13, 15, kWhite);
-    s.c.vline(7, 9, 13, kWood);
-    s.c.vline(8, 9, 13, kWoodDark);
-    s.c.fillCircle(7, 5, 5, kRed);
-    s.c.fillCircle(7, 5, 3, kWhite);
-    s.c.fillCircle(7, 5, 1, kRed);
-    return s.finish();
+    // A practice board on a pontoon, 40 x 60 points: red and white slats between two dark rails. The race
+    // stands a target's centre 15 points above the water, so the pontoon sits on the water and the rows
+    // below it stay empty. Shots strike a target where they have moved to after touching it, so mostly its
+    // back half: the board keeps to the back of the map. Its slats leave gaps, because a machine gun at full
+    // speed gets only a few hits on a target before it passes it, each breaking 4 pixels, and a tenth of
+    // the pixels must go.
+    constexpr int kWidth = 20, kHeight = 30, kLeftRail = 4, kRightRail = 18, kSlats = 4, kSlatPitch = 5;
+    PixelCanvas c(kWidth, kHeight);
+    for (int slat = 0; slat < kSlats; ++slat) {
+        const bool red = slat % 2 == 0;
+        c.hline(kLeftRail + 1, kRightRail - 1, slat * kSlatPitch, red ? kRed : kWhite);
+        c.hline(kLeftRail + 1, kRightRail - 1, slat * kSlatPitch + 1, red ? kRedDark : kShade);
+    }
+    const int pontoon = kSlats * kSlatPitch + 1;
+    c.vline(kLeftRail, 0, pontoon - 1, kWoodDark);
+    c.vline(kRightRail, 0, pontoon - 1, kWoodDark);
+    c.hline(kLeftRail + 2, kRightRail - 2, pontoon, kGrey);
+    return c;
 }
 
 PixelCanvas BoatMaps::paintTileset(int tilePixels) {

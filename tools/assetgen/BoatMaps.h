@@ -20,7 +20,7 @@ namespace assetgen {
 // bottom row and as many rows as its hull reaches below the boat's centre (the race stands a boat that far
 // above the water): 10 to 17 rows. Hulls are light, because opponents are tinted with their pilot's colour.
 // The same pictures, at 2 points a pixel, make the menu sheet "boats.png" / "boats.plist", one frame per type
-// under the boat's sprite name. "target1.tmx" is the licence tests' floating target.
+// under the boat's sprite name. "target1.tmx" is the licence tests' target, a slatted board on a pontoon.
 class BoatMaps {
 public:
     static constexpr int kPixelPoints = 2;

@@ -303,12 +303,16 @@ TEST_F(ZozazTmxObjectTest, EveryBoatBuildsWithItsHullDepth) {
             EXPECT_EQ(object->zozazSize(), (CGPoint{2, 2}));
             EXPECT_GE(object->zozazOriginalCount(), 60);
             EXPECT_LE(object->zozazOriginalCount(), int(ZozazTmxObject::kCapacity) * 2);
+            if (target) {
+                // A board of 40 x 60 points whose rows below its pontoon stand in the water, empty.
+                EXPECT_EQ(object->contentSize().width, 40);
+                EXPECT_EQ(object->contentSize().height, 60);
+                continue;
+            }
             int keel = 0;
             for (int x = 0; x < int(object->mapSize().width); ++x)
                 keel += object->pixelAt(x, 0) != nullptr;
             EXPECT_GE(keel, 4) << "the keel is on the bottom row";
-            if (target)
-                continue;
             EXPECT_EQ(object->contentSize().width, 60);
             EXPECT_EQ(-object->homePosition(0, 0).y, float(depthOf[std::size_t(type)]));
             EXPECT_TRUE(VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(

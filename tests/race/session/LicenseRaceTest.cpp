@@ -294,32 +294,30 @@ TEST_F(LicenseRaceTest, FailedFirstAttemptStoresAGhostThatTheRetryReplays) {
 TEST_F(LicenseRaceTest, TargetsShotDownBeforeThePassPass) {
     License* licence = bundled(4);
     ASSERT_TRUE(licence);
-    GameLayer* layer = race(GameSettings::kLicenseTest, licence);
-    ASSERT_TRUE(layer);
-    ASSERT_TRUE(layer->licenseManager());
-    EXPECT_EQ(layer->licenseManager()->targetCount(), licence->targetList().size());
-    // Full throttle, but off it while a standing target is close ahead, firing from the start.
-    bool throttle = false;
-    run(*layer, 60 * 30, [&](int frame) {
-        if (frame == 30)
-            layer->handleControl(true, kFire);
-        const float x = layer->hero()->position().x;
-        bool close = false;
+    // As a player runs it: full throttle from the start and the fire button held from the half second on,
+    // whatever the random spread of the shots.
+    for (unsigned seed : {7u, 11u, 23u}) {
+        SCOPED_TRACE(seed);
+        platform::Random::srand(seed);
+        GameLayer* layer = race(GameSettings::kLicenseTest, licence);
+        ASSERT_TRUE(layer);
+        ASSERT_TRUE(layer->licenseManager());
+        EXPECT_EQ(layer->licenseManager()->targetCount(), licence->targetList().size());
+        run(*layer, 60 * 30, [&](int frame) {
+            if (frame == 0)
+                layer->handleControl(true, kR);
+            if (frame == 30)
+                layer->handleControl(true, kFire);
+        });
+        ASSERT_EQ(hud().results.size(), 1u);
+        std::size_t down = 0;
         for (const RefPtr<GameObject>& object : layer->getGameObjectArray())
-            if (object->type() == GameObject::kTarget && !object->isIncapacitated() &&
-                object->position().x > x && object->position().x < x + 400)
-                close = true;
-        if (frame == 0 || close == throttle) {
-            throttle = !close;
-            layer->handleControl(throttle, kR);
-        }
-    });
-    ASSERT_EQ(hud().results.size(), 1u);
-    int down = 0;
-    for (const RefPtr<GameObject>& object : layer->getGameObjectArray())
-        if (object->type() == GameObject::kTarget && object->isIncapacitated())
-            ++down;
-    EXPECT_EQ(hud().results[0].passed, 1) << down << " targets down";
+            if (object->type() == GameObject::kTarget && object->isIncapacitated())
+                ++down;
+        EXPECT_EQ(down, licence->targetList().size());
+        EXPECT_EQ(hud().results[0].passed, 1);
+        EXPECT_LT(hud().results[0].time, licence->timeBronze() - 3) << "the test passes with time to spare";
+    }
 }
 
 // Two runs of the same seed and keys are the same at every frame, referee and ghost included, and store the
