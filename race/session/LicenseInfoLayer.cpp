@@ -55,6 +55,17 @@ void replaceWith(VLScene* scene) {
         VLDirector::sharedDirector()->replaceScene(scene);
 }
 
+// A label wider or taller than its room shrinks to it.
+void shrinkToFit(VLLabelBMFont& label, float width, float height) {
+    const CGSize text = label.contentSize();
+    float scale = 1;
+    if (text.width > width && text.width > 0)
+        scale = width / text.width;
+    if (text.height * scale > height && text.height > 0)
+        scale = height / text.height;
+    label.setScale(scale);
+}
+
 } // namespace
 
 std::vector<LicenseInfoLayer::Button> LicenseInfoLayer::buttonsFor(bool hasBundle, bool hasTrophy,
@@ -94,8 +105,10 @@ bool LicenseInfoLayer::initLicenseStart(License* license, VLNode* parent) {
         return false;
     mWindow = window;
     const CGSize size = window->contentSize();
-    if (VLLabelBMFont* text = VLLabelBMFont::labelWithString(license->description(), kLargeFont,
-                                                             size.width - 20 * k, kVLTextAlignmentCenter)) {
+    // The description keeps its own lines: wrapped again at the window's width it would leave a word alone.
+    if (VLLabelBMFont* text =
+            VLLabelBMFont::labelWithString(license->description(), kLargeFont, 0, kVLTextAlignmentCenter)) {
+        shrinkToFit(*text, size.width - 20 * k, 0.6f * size.height);
         text->setAnchorPoint({0.5f, 0.5f});
         text->setPosition({size.width / 2, size.height / 2 - 5 * k});
         window->addChild(text);
@@ -186,19 +199,13 @@ bool LicenseInfoLayer::initLicenseOver(License* license, bool success, int troph
         mTimeText = LocalizedFormat::format("Your time : %.2f s", {double(time)});
     else
         mTimeText = license->tip();
-    // The medal stands at the left; the text keeps clear of it.
-    const float textWidth = w - (medal ? 2 * (12 * k + medal->contentSize().width) : 20 * k);
+    // The medal stands at the left; the text keeps clear of it, with a gap.
+    const float textWidth = w - (medal ? 2 * (18 * k + medal->contentSize().width) : 20 * k);
     // The text keeps its own lines and shrinks to fit below the title.
     RefPtr<VLLabelBMFont> timeLabel =
         VLLabelBMFont::labelWithString(mTimeText, kLargeOutlineFont, 0, kVLTextAlignmentCenter);
     if (timeLabel) {
-        const CGSize text = timeLabel->contentSize();
-        float scale = 1;
-        if (text.width > textWidth && text.width > 0)
-            scale = textWidth / text.width;
-        if (text.height * scale > 0.6f * h && text.height > 0)
-            scale = 0.6f * h / text.height;
-        timeLabel->setScale(scale);
+        shrinkToFit(*timeLabel, textWidth, 0.6f * h);
         timeLabel->setAnchorPoint({0.5f, 0.5f});
         timeLabel->setPosition({w / 2, h / 2});
         window->addChild(timeLabel.get());
