@@ -1,26 +1,8 @@
 // Reads arbitrary bytes as the store's "store.plist": whatever the reader accepts must write back to the
 // same state, so a file the store accepted once is accepted again at the next start.
-#include "platform/Log.h"
+#include "FuzzStateRoundTrip.h"
 #include "platform/PaymentQueue.h"
-#include "platform/PlistFile.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    platform::Log::setLevel(platform::Log::Level::Off);
-    const auto content = platform::PlistFile::parse(std::span(data, size), nullptr);
-    if (!content)
-        return 0;
-    const auto state = platform::PaymentQueue::parseState(*content, nullptr);
-    if (!state)
-        return 0;
-    const auto bytes = platform::PropertyValue(platform::PaymentQueue::encodeState(*state)).toBinaryPlist();
-    if (!bytes)
-        std::abort();
-    const auto again = platform::PlistFile::parse(*bytes, nullptr);
-    if (!again || platform::PaymentQueue::parseState(*again, nullptr) != state)
-        std::abort();
-    return 0;
+    return fuzzStateRoundTrip<platform::PaymentQueue>(data, size);
 }
