@@ -1,6 +1,8 @@
 #include "bench/support/CountingAllocator.h"
 
+#include <algorithm>
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <new>
 
@@ -31,6 +33,14 @@ bool countingHeapAllocations() {
 #else
     return true;
 #endif
+}
+
+void reportHeapAllocationsSince(benchmark::State& state, long before) {
+    if (!countingHeapAllocations())
+        return;
+    state.counters["heap_allocations_per_frame"] =
+        double(heapAllocations() - before) /
+        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 } // namespace bench

@@ -82,15 +82,6 @@ struct Context {
     }
 };
 
-// The heap allocations of the timed loop, per frame.
-void reportAllocations(benchmark::State& state, long before) {
-    if (!bench::countingHeapAllocations())
-        return;
-    state.counters["heap_allocations_per_frame"] =
-        double(bench::heapAllocations() - before) /
-        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-}
-
 void report(benchmark::State& state, double particles) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * particles));
     state.counters["particles_per_ms"] =
@@ -120,7 +111,7 @@ void BM_OneSystem(benchmark::State& state) {
             glFinish();
         }
     }
-    reportAllocations(state, before);
+    bench::reportHeapAllocationsSince(state, before);
     report(state, kCount);
 }
 
@@ -148,7 +139,7 @@ void BM_BatchOfTen(benchmark::State& state) {
             glFinish();
         }
     }
-    reportAllocations(state, before);
+    bench::reportHeapAllocationsSince(state, before);
     report(state, kSystems * kEach);
     batch->removeAllChildrenWithCleanup(true);
 }

@@ -146,14 +146,6 @@ private:
     RefPtr<HudLayer> _careerHud;
 };
 
-void reportAllocations(benchmark::State& state, long before) {
-    if (!bench::countingHeapAllocations())
-        return;
-    state.counters["heap_allocations_per_frame"] =
-        double(bench::heapAllocations() - before) /
-        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-}
-
 // For the passes that must allocate nothing: an allocation is an error, not a figure.
 void requireNoAllocations(benchmark::State& state, long allocations, const char* pass) {
     if (!bench::countingHeapAllocations())
@@ -183,7 +175,7 @@ void BM_RaceFrame(benchmark::State& state) {
         hud.update(kFrame);
         Race::writeQuads(layer);
     }
-    reportAllocations(state, before);
+    bench::reportHeapAllocationsSince(state, before);
 }
 BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond);
 
@@ -223,7 +215,7 @@ void BM_RaceFrameFiring(benchmark::State& state) {
         step();
         shots += double(layer.projectiles().size());
     }
-    reportAllocations(state, before);
+    bench::reportHeapAllocationsSince(state, before);
     state.counters["live_shots"] = shots / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 BENCHMARK(BM_RaceFrameFiring)->Unit(benchmark::kMicrosecond);
@@ -299,7 +291,7 @@ void BM_HudTick(benchmark::State& state) {
         layer.hero()->setCurrentTimeInLap(layer.hero()->currentTimeInLap() + kFrame);
         hud.update(kFrame);
     }
-    reportAllocations(state, before);
+    bench::reportHeapAllocationsSince(state, before);
 }
 BENCHMARK(BM_HudTick)->Unit(benchmark::kMicrosecond);
 
@@ -378,7 +370,7 @@ void BM_ProbeAndDamage(benchmark::State& state) {
     // The rule allocates nothing; a knocked-off pixel flies off (every other one) with a flight the pixel
     // body keeps and runs again, made while the body has fewer flights than pixels in the air: they are
     // counted apart.
-    reportAllocations(state, before + mending + flights);
+    bench::reportHeapAllocationsSince(state, before + mending + flights);
     state.counters["pixel_flight_allocations_per_frame"] =
         double(flights) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["probes_per_frame"] =
@@ -407,7 +399,7 @@ void BM_LapsAndPositions(benchmark::State& state) {
         layer.forceUpdateRacersPos();
         benchmark::DoNotOptimize(layer.getHeroPosInRace());
     }
-    reportAllocations(state, before);
+    bench::reportHeapAllocationsSince(state, before);
 }
 BENCHMARK(BM_LapsAndPositions)->Unit(benchmark::kMicrosecond);
 
@@ -632,7 +624,7 @@ void BM_GhostRecordAndPlay(benchmark::State& state) {
             t = 0;
         }
     }
-    reportAllocations(state, before);
+    bench::reportHeapAllocationsSince(state, before);
 }
 BENCHMARK(BM_GhostRecordAndPlay)->Unit(benchmark::kMicrosecond);
 
