@@ -7,7 +7,7 @@
 // through operator new as well (its malloc calls are not counted); the sanitizer build, whose runtime owns
 // operator new, has no count.
 #include "bench/support/CountingAllocator.h"
-#include "bench/support/GLWindow.h"
+#include "bench/support/TinyTextureStage.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
@@ -53,32 +53,16 @@ VLParticleSystemQuad* liveSystem(unsigned count, VLTexture2D* texture) {
     return system;
 }
 
-struct Context {
-    std::unique_ptr<platform::Window> window;
-    RefPtr<VLTexture2D> texture;
-    AutoreleasePool pool;
-
+// The stage with the pixel projection of its window, freed memory kept as the game's frame loop keeps it,
+// and a fixed seed for the emitters.
+struct Context : bench::TinyTextureStage {
     bool open(benchmark::State& state) {
-        window = bench::openGLWindow(state, 64, 64);
-        if (!window)
+        if (!TinyTextureStage::open(state))
             return false;
         platform::FrameLoop::keepFreedMemory();
         usePixelProjection(64);
         platform::Random::shared().seed(1);
-        texture = makeTinyTexture();
-        if (!texture) {
-            state.SkipWithError("the texture cannot be made");
-            return false;
-        }
         return true;
-    }
-
-    ~Context() {
-        texture.reset();
-        pool.drain();
-        VLShaderCache::purgeSharedShaderCache();
-        VLDirector::purgeSharedDirector();
-        pool.drain();
     }
 };
 

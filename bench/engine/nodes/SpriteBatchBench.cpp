@@ -1,7 +1,7 @@
 // The CPU side of a batched sprite's frame, as the bunnymark runs it, without drawing: move the sprite,
 // then the batch's per-frame pass that rewrites the quads of dirty sprites into the atlas. The figure is
 // the time per sprite (items per second). A GL context is needed only to build the batch.
-#include "bench/support/GLWindow.h"
+#include "bench/support/TinyTextureStage.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
@@ -25,33 +25,7 @@
 
 namespace {
 
-// A GL context (needed to build a batch) and a 4 x 4 white texture; the shared caches are emptied when it
-// goes, after whatever was declared after it.
-struct Context {
-    std::unique_ptr<platform::Window> window;
-    AutoreleasePool pool;
-    RefPtr<VLTexture2D> texture;
-
-    bool open(benchmark::State& state) {
-        window = bench::openGLWindow(state, 64, 64);
-        if (!window)
-            return false;
-        texture = makeTinyTexture();
-        if (!texture) {
-            state.SkipWithError("the texture cannot be made");
-            return false;
-        }
-        return true;
-    }
-
-    ~Context() {
-        texture.reset();
-        pool.drain();
-        VLShaderCache::purgeSharedShaderCache();
-        VLDirector::purgeSharedDirector();
-        pool.drain();
-    }
-};
+using Context = bench::TinyTextureStage;
 
 void BM_BatchedSpriteMoveAndQuadWrite(benchmark::State& state) {
     Context context;
