@@ -373,7 +373,7 @@ void Projectile::prepareExplosion(float baseDamage) {
         static_cast<void>(mExplosionPlay->initWithAnimation(nullptr));
         mExplosionPlay->setDuration(name == "explo_large_anim" ? 0.4f : 0.24f);
     }
-    // A sequence lasts as long as its two parts.
+    // A sequence lasts as long as its two actions together.
     mExplosionAction->setDuration(mExplosionPlay->duration() + mExplosionDone->duration());
 }
 

@@ -118,13 +118,6 @@ VLAction* pulsingTint(vlColor3B tint) {
     })));
 }
 
-// A fire sprite on the first frame of a named animation; null when the animation has no frames.
-VLSprite* fireSprite(VLAnimation* animation) {
-    if (!animation || animation->frames().empty() || !animation->frames().front())
-        return nullptr;
-    return VLSprite::spriteWithSpriteFrame(animation->frames().front()->spriteFrame());
-}
-
 // The sound of a boat: plain for the player's boat, panned and quietened by its distance from the player's
 // boat for the others.
 void playBoatSfx(int soundId, float gainAdjustment, bool hero, float x, const RaceLayer* race) {
@@ -209,6 +202,8 @@ bool Ship::initWithRoza(RozaStats* stats, RaceLayer* layer, bool withEquipment, 
     const float k = mDevice;
     for (RefPtr<VLFadeIn>& fade : mGunFadeIns)
         fade = RefPtr<VLFadeIn>::make(1.0f);
+    mAirFadeIn = RefPtr<VLFadeIn>::make(0.4f);
+    mAirFadeOut = RefPtr<VLFadeOut>::make(0.4f);
     preloadTextures();
     loadAnimations();
     mShipBottomAdjustY = -10 * k;
@@ -267,7 +262,59 @@ bool Ship::initWithRoza(RozaStats* stats, RaceLayer* layer, bool withEquipment, 
     }
     mCanRevive = canRevive;
     Projectile::PreloadWithBaseNode(layer->terrain(), layer);
+    makeFires();
+    makeEffectFlags();
     return true;
+}
+
+void Ship::makeFires() {
+    VLAnimation* small = VLAnimationCache::sharedAnimationCache()->animationByName("explo_small_anim");
+    if (!small || small->frames().empty() || !small->frames().front())
+        return;
+    mFires.resize(kFiresPerBoat);
+    WeakRef<Ship> self(this);
+    for (Fire& fire : mFires) {
+        fire.sprite = VLSprite::spriteWithSpriteFrame(small->frames().front()->spriteFrame());
+        if (!fire.sprite) {
+            mFires.clear();
+            return;
+        }
+        // Actions hold the sprite weakly: the flag they share is made now rather than mid-race.
+        static_cast<void>(fire.sprite->aliveFlag());
+        fire.wait = RefPtr<VLDelayTime>::make(0.0f);
+        fire.show = RefPtr<VLFadeIn>::make(0.05f);
+        fire.play = RefPtr<VLAnimate>::make();
+        VLSprite* sprite = fire.sprite.get();
+        fire.out = VLCallBlock::actionWithBlock([self, sprite] {
+            if (Ship* ship = self.get())
+                std::erase_if(ship->mAttachedNodeArray,
+                              [sprite](const RefPtr<VLNode>& node) { return node.get() == sprite; });
+            sprite->removeFromParentAndCleanup(true);
+        });
+        fire.waitAndShow = RefPtr<VLSequence>::make(fire.wait.get(), fire.show.get());
+        fire.showAndPlay = RefPtr<VLSequence>::make(fire.waitAndShow.get(), fire.play.get());
+        fire.burn = RefPtr<VLSequence>::make(fire.showAndPlay.get(), fire.out.get());
+    }
+    // Every fire may follow the hull at once.
+    mAttachedNodeArray.reserve(mAttachedNodeArray.size() + mFires.size());
+}
+
+void Ship::makeEffectFlags() {
+    // The boat's effects run actions that hold them weakly: the flags are made with the boat, not mid-race.
+    static_cast<void>(aliveFlag());
+    for (VLNode* node :
+         {static_cast<VLNode*>(mStickEffect.get()), static_cast<VLNode*>(mAirEffect.get()),
+          static_cast<VLNode*>(mShieldSprite.get()), static_cast<VLNode*>(mStunNode.get()),
+          static_cast<VLNode*>(mDmgNode.get()), static_cast<VLNode*>(mActiveShieldSprite.get())})
+        if (node)
+            static_cast<void>(node->aliveFlag());
+}
+
+void Ship::putOut(Fire& fire) {
+    VLSprite* sprite = fire.sprite.get();
+    sprite->stopAllActions();
+    std::erase_if(mAttachedNodeArray, [sprite](const RefPtr<VLNode>& node) { return node.get() == sprite; });
+    sprite->removeFromParentAndCleanup(true);
 }
 
 void Ship::mountWeapons(RozaStats* stats, int gunType1, int gunType2) {
@@ -975,12 +1022,16 @@ void Ship::showAirEffect() {
     if (!mAirEffect)
         return;
     mAirEffect->setOpacity(0);
-    mAirEffect->runAction(VLFadeIn::actionWithDuration(0.4f));
+    // Kept fades: one still running starts over.
+    mAirEffect->stopAction(mAirFadeIn.get());
+    mAirEffect->runAction(mAirFadeIn.get());
 }
 
 void Ship::hideAirEffect() {
-    if (mAirEffect)
-        mAirEffect->runAction(VLFadeOut::actionWithDuration(0.4f));
+    if (!mAirEffect)
+        return;
+    mAirEffect->stopAction(mAirFadeOut.get());
+    mAirEffect->runAction(mAirFadeOut.get());
 }
 
 void Ship::stopAirEffect() {
@@ -1457,27 +1508,35 @@ void Ship::showExplosionAnim() {
 
 void Ship::runFireAt(VLAnimation* animation, CGPoint at, float delay, float scale, bool followsHull) {
     VLSpriteBatchNode* batch = Projectile::GetBatchNode();
-    VLSprite* fire = batch ? fireSprite(animation) : nullptr;
-    if (!fire)
+    if (!batch || mFires.empty() || !animation || animation->frames().empty() || !animation->frames().front())
         return;
-    fire->setPosition(at);
-    fire->setScale(scale);
-    fire->setOpacity(0);
-    batch->addChild(fire);
+    // A fire gone out, searched from the one after the last lit; else the one lit longest ago.
+    Fire* fire = nullptr;
+    for (std::size_t i = 0; i < mFires.size() && !fire; ++i) {
+        Fire& candidate = mFires[(mNextFire + i) % mFires.size()];
+        if (!candidate.sprite->parent() && candidate.burn->retainCount() == 1)
+            fire = &candidate;
+    }
+    if (!fire) {
+        fire = &mFires[mNextFire];
+        putOut(*fire);
+    }
+    mNextFire = std::size_t(fire - mFires.data() + 1) % mFires.size();
+    VLSprite* sprite = fire->sprite.get();
+    sprite->setDisplayFrame(animation->frames().front()->spriteFrame());
+    sprite->setPosition(at);
+    sprite->setScale(scale);
+    sprite->setOpacity(0);
+    batch->addChild(sprite);
     if (followsHull)
-        attachNode(fire, false);
-    WeakRef<Ship> self(this);
-    fire->runAction(VLSequence::actions({
-        VLDelayTime::actionWithDuration(delay),
-        VLFadeIn::actionWithDuration(0.05f),
-        VLAnimate::actionWithAnimation(animation),
-        VLCallBlock::actionWithBlock([self, fire] {
-            if (Ship* ship = self.get())
-                std::erase_if(ship->mAttachedNodeArray,
-                              [fire](const RefPtr<VLNode>& node) { return node.get() == fire; });
-            fire->removeFromParentAndCleanup(true);
-        }),
-    }));
+        attachNode(sprite, false);
+    // Each action lasts as a new one would, and each sequence as its two actions together.
+    fire->wait->setDuration(delay == 0 ? VLActionInterval::MinimumDuration : delay);
+    static_cast<void>(fire->play->initWithAnimation(animation));
+    fire->waitAndShow->setDuration(fire->wait->duration() + fire->show->duration());
+    fire->showAndPlay->setDuration(fire->waitAndShow->duration() + fire->play->duration());
+    fire->burn->setDuration(fire->showAndPlay->duration() + fire->out->duration());
+    sprite->runAction(fire->burn.get());
 }
 
 void Ship::showHitAnimAt(CGPoint point, int pixels, int projectileKind) {

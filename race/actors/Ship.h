@@ -26,7 +26,12 @@ class VLAction;
 class VLAnimation;
 class VLParticleBatchNode;
 class VLSprite;
+class VLAnimate;
+class VLDelayTime;
 class VLFadeIn;
+class VLFadeOut;
+class VLFiniteTimeAction;
+class VLSequence;
 class VLSpriteBatchNode;
 class b2Body;
 class b2World;
@@ -224,6 +229,8 @@ public:
     void showHitAnimAt(CGPoint point, int pixels, int projectileKind);
     // The shot kinds whose hit is a scattered burst, and how many fires the burst holds.
     static constexpr int kBurstKindA = 7, kBurstKindB = 8, kBurstSprites = 4;
+    // The fires a boat keeps: an explosion's and a burst's, burning at once.
+    static constexpr int kFiresPerBoat = kExplosionSprites + kBurstSprites;
     // A beam's hit shows as a shot of this kind's.
     static constexpr int kLaserHitKind = 5;
     // The fire sprites in the projectiles' batch that follow this hull (an explosion's).
@@ -609,5 +616,25 @@ protected:
     RefPtr<RozaGun> mSecondaryGun;
     // The guns' fade-in after a revival, made with the boat and run again at each revival.
     RefPtr<VLFadeIn> mGunFadeIns[2];
+    RefPtr<VLFadeIn> mAirFadeIn;
+    RefPtr<VLFadeOut> mAirFadeOut;
+    // A fire at a hit or in an explosion: its sprite and its actions (wait, fade in, play, go out), kept by
+    // the boat and lit again, so that hits and explosions make nothing mid-race. An explosion's fires and a
+    // burst's can burn at once; beyond that the fire lit longest ago is put out and lit anew.
+    struct Fire {
+        RefPtr<VLSprite> sprite;
+        RefPtr<VLDelayTime> wait;
+        RefPtr<VLFiniteTimeAction> show;
+        RefPtr<VLAnimate> play;
+        RefPtr<VLFiniteTimeAction> out;
+        RefPtr<VLSequence> waitAndShow;
+        RefPtr<VLSequence> showAndPlay;
+        RefPtr<VLSequence> burn;
+    };
+    void makeFires();
+    void makeEffectFlags();
+    void putOut(Fire& fire);
+    std::vector<Fire> mFires;
+    std::size_t mNextFire = 0;
     bool mHasLinkedWeapons = false;
 };

@@ -29,7 +29,7 @@ void ZozazFlight::aimFadeOut(float duration) {
 }
 
 void ZozazFlight::aimScaleToOneAfter(float wait, float duration) {
-    // A sequence's length: the two parts' sum.
+    // A sequence lasts as long as its two actions together.
     aim(Kind::ScaleAfterWait, wait + duration);
     _wait = wait;
     _scaleDuration = duration;

@@ -35,6 +35,7 @@
 #include "engine/core/time/VLActionManager.h"
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLSprite.h"
+#include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -1704,16 +1705,27 @@ void GameLayer::makeRoomForFlights() {
     // manager has the room for all of them before the first frame rather than when they first fly.
     constexpr std::size_t kBoatEffects = 64;
     std::size_t flying = 2 * std::size_t(Projectile::kPoolSize) + kBoatEffects;
+    std::size_t boats = 0;
     for (const RefPtr<GameObject>& object : mGameObjectArray) {
         const ZozazTmxObject* pixels = nullptr;
-        if (const auto* ship = dynamic_cast<const Ship*>(object.get()))
+        if (const auto* ship = dynamic_cast<const Ship*>(object.get())) {
             pixels = ship->tmxRoza();
-        else if (const auto* target = dynamic_cast<const Target*>(object.get()))
+            ++boats;
+        } else if (const auto* target = dynamic_cast<const Target*>(object.get())) {
             pixels = target->target();
+        }
         if (pixels)
             flying += std::size_t(std::max(pixels->zozazOriginalCount(), 0));
     }
     VLDirector::sharedDirector()->actionManager()->reserveTargets(flying);
+    mProjectileArray.reserve(std::size_t(Projectile::kPoolSize));
+    // The shots' batch takes every shot and every boat's fires at once without growing mid-race.
+    if (VLSpriteBatchNode* shots = Projectile::GetBatchNode()) {
+        const std::size_t quads =
+            std::size_t(Projectile::kPoolSize) + boats * Ship::kFiresPerBoat + kBoatEffects;
+        while (shots->textureAtlas()->capacity() < quads && shots->increaseAtlasCapacity()) {
+        }
+    }
 }
 
 void GameLayer::startRace() {

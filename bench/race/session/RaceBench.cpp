@@ -2,8 +2,9 @@
 // race layer's update (the water, the boats' motion, the camera), then the node pass short of GL drawing: the
 // splashes' particles stepped and written into their batch, and every sprite batch's dirty quads rewritten
 // (the boats' pixel bodies, the effects). The player's boat holds its throttle, so the camera moves and the
-// course's strip is rebuilt as it goes; after a lap or so the race runs on. The race has started, so the
-// player's boat steps its lap clock and its engine sound every frame, and the laps and positions are checked.
+// course's strip is rebuilt as it goes, lap after lap: the race is long enough that its end (measured on its
+// own below) never comes in the timed frames. The race has started, so the player's boat steps its lap clock
+// and its engine sound every frame, and the laps and positions are checked.
 //
 // Every frame also ticks a HUD as a career event has it over this race: its labels rebuilt on every tick and
 // 21 markers on its mini-map (a worst case: the HUD ticks at 10 Hz). The HUD's tick alone is measured too.
@@ -14,11 +15,11 @@
 // "heap_allocations_per_frame" counts the C++ heap allocations during the timed frames (operator new,
 // replaced in this program; the sanitizer build counts none). The boats' motion, the computer's driving and
 // the shots' pass must make none: their benchmarks stop with an error when they do. The race's frames are
-// warmed up until the race has settled: every kind of shot fired, the shots' looks and the pixels' flights
-// kept and run again, the action manager's room for its targets made. What a steady frame still allocates
-// comes from events a boat has for the first time in a race: its first revival, whose pixels all fly home
-// at once (their flights and the action manager's room for that many targets are made then); a log line of
-// a rock hit; the timer of a coin eaten.
+// warmed up until the race has settled. The boats' pixels keep their flights and the action manager has room
+// for all of them and the shots from the start, so hits, explosions and revivals allocate nothing; what a
+// steady frame still allocates comes from the HUD's messages at the end of each of the player's laps (their
+// texts formatted into new strings and laid out anew), and from a shots' batch or list that grows past the
+// most it has held.
 #include "app/sounds/WKLSounds.h"
 #include "bench/race/course/RetinaStage.h"
 #include "bench/support/CountingAllocator.h"
@@ -73,7 +74,7 @@ const std::string kHome = bench::useTemporaryDataHome();
 class Race : public RetinaStage {
 public:
     explicit Race(benchmark::State& state, int track = 4, int mode = GameSettings::kArcade,
-                  Event* event = nullptr)
+                  Event* event = nullptr, int laps = 3)
         : RetinaStage(state) {
         if (!RetinaStage::ready())
             return;
@@ -82,7 +83,7 @@ public:
         WKLSounds::sharedInstance();
         const int opponents = event ? static_cast<int>(event->getPilotsArray().size()) : 20;
         ProfileSettings::sharedInstance()->setGame(
-            mode, 3, opponents, track, RozaStats::createRozaStatsFromType(23), nullptr, "", event, true);
+            mode, laps, opponents, track, RozaStats::createRozaStatsFromType(23), nullptr, "", event, true);
         _hud = HudLayer::node();
         _layer = GameLayer::layerWithHud(_hud.get());
         if (!_layer || _layer->opponents().size() != std::size_t(opponents))
@@ -156,9 +157,12 @@ void requireNoAllocations(benchmark::State& state, long allocations, const char*
         state.SkipWithError((std::string(pass) + " allocated on the heap").c_str());
 }
 
+// Laps enough that no timed frame ends the race.
+constexpr int kEndlessLaps = 99;
+
 // One race frame and its node pass, the player's boat racing.
 void BM_RaceFrame(benchmark::State& state) {
-    Race race(state);
+    Race race(state, 4, GameSettings::kArcade, nullptr, kEndlessLaps);
     if (!race.ready())
         return;
     GameLayer& layer = race.started();
@@ -184,7 +188,7 @@ BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond);
 // with its hits, homing and explosions, "live_shots" of the pool's 200 in flight on average. Ammunition is
 // topped up every second.
 void BM_RaceFrameFiring(benchmark::State& state) {
-    Race race(state);
+    Race race(state, 4, GameSettings::kArcade, nullptr, kEndlessLaps);
     if (!race.ready())
         return;
     GameLayer& layer = race.started();

@@ -130,15 +130,21 @@ TEST_F(VLSchedulerTest, TimersFireByIntervalRepeatAndDelay) {
     }
 }
 
+// And so does each one scheduled after it, on the same target or another, on the timer the last one left.
 TEST_F(VLSchedulerTest, OnceFiresOnTheTickThatReachesTheDelay) {
-    Target* t = target("t");
-    _scheduler->scheduleSelector(&Target::tick, t, 0, VLRepeatCount(0), VLDelay(0.25f), false);
-    _scheduler->update(1.0f); // arms only: the first tick's time does not count
-    EXPECT_EQ(t->ticks, 0);
-    _scheduler->update(0.2f);
-    EXPECT_EQ(t->ticks, 0);
-    _scheduler->update(0.1f);
-    EXPECT_EQ(t->ticks, 1);
+    Target* first = target("t");
+    for (Target* t : {first, target("u"), first}) {
+        const int before = t->ticks;
+        _scheduler->scheduleSelector(&Target::tick, t, 0, VLRepeatCount(0), VLDelay(0.25f), false);
+        _scheduler->update(1.0f); // arms only: the first tick's time does not count
+        EXPECT_EQ(t->ticks, before);
+        _scheduler->update(0.2f);
+        EXPECT_EQ(t->ticks, before);
+        _scheduler->update(0.1f);
+        EXPECT_EQ(t->ticks, before + 1);
+        _scheduler->update(1.0f);
+        EXPECT_EQ(t->ticks, before + 1) << "once only";
+    }
 }
 
 TEST_F(VLSchedulerTest, TimeScaleScalesWhatUpdatesAndTimersSee) {
