@@ -10,6 +10,7 @@
 #include "engine/nodes/VLAccelerometer.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cmath>
 
 using platform::GameController;
@@ -158,6 +159,7 @@ void RootViewController::turnOffMFI() {
     GlobalSettings::sharedInstance()->setIsControllerActivated(false);
     mIsMFISetupped = false;
     _mfiController = nullptr;
+    _tiltStickY = 0;
     // A controller pulled out while a button was held never reports its release; left as held, the next
     // controller's first press of that button would be taken for a repeat and lost.
     mButtonPressedDic.clear();
@@ -203,8 +205,10 @@ void RootViewController::setupExtendedProfile(GameController* controller) {
     installButton(controller, GameController::Button::RightTrigger, ControlEvent::kRightTrigger, "rTrigger");
     WeakRef<RootViewController> self(this);
     controller->setValueChangedHandler(GameController::Pad::LeftThumbstick, [self](float x, float y) {
-        if (RootViewController* root = self.get())
+        if (RootViewController* root = self.get()) {
+            root->_tiltStickY = y;
             root->directionChanged(x, y, kThumbstickThreshold);
+        }
     });
     controller->setValueChangedHandler(GameController::Pad::RightThumbstick, [self](float, float) {
         if (RootViewController* root = self.get())
@@ -257,11 +261,16 @@ void RootViewController::startAccelerometerData() {
     WeakRef<RootViewController> self(this);
     mMotionManager->setSource([self]() -> std::optional<VLAcceleration> {
         RootViewController* root = self.get();
-        GameController* controller = root ? root->_mfiController.get() : nullptr;
-        const auto reading = controller ? controller->acceleration() : std::nullopt;
-        if (!reading)
+        if (!root)
             return std::nullopt;
-        return VLAcceleration{reading->x, reading->y, reading->z, 0};
+        GameController* controller = root->_mfiController.get();
+        if (controller && controller->hasAccelerometer()) {
+            const auto reading = controller->acceleration();
+            if (!reading)
+                return std::nullopt;
+            return VLAcceleration{reading->x, reading->y, reading->z, 0};
+        }
+        return emulatedTilt(root->_tiltUpHeld, root->_tiltDownHeld, root->_tiltStickY);
     });
     mMotionManager->startAccelerometerUpdates([self](const std::optional<VLAcceleration>& sample) {
         if (RootViewController* root = self.get())
@@ -277,6 +286,18 @@ void RootViewController::accelerometerSample(const VLAcceleration* sample) {
     // Layers that read the accelerometer themselves get the raw reading.
     if (sample)
         VLAccelerometer::sharedAccelerometer()->accelerate(*sample);
+}
+
+std::optional<VLAcceleration> RootViewController::emulatedTilt(bool up, bool down, float stickY) {
+    const bool stickHeld = std::fabs(stickY) > kTiltStickDeadZone;
+    if (!up && !down && !stickHeld)
+        return std::nullopt;
+    const double keys = (up ? 1.0 : 0.0) - (down ? 1.0 : 0.0);
+    const double share = std::clamp(keys + (stickHeld ? static_cast<double>(stickY) : 0.0), -1.0, 1.0);
+    // A phone lying face up in landscape, rolled about its long axis so that part of gravity's pull moves
+    // from its back to a side edge; with x at 0 the race takes a positive y as nose up.
+    const double y = kFullTilt * share;
+    return VLAcceleration{0, y, -std::sqrt(1 - y * y), 0};
 }
 
 // ---- The arcade cabinet
@@ -335,6 +356,13 @@ void RootViewController::handleEvent(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+        // The played tilt follows the keys as they arrive (scripted keys never reach SDL's key state); the
+        // race itself has no use for Up and Down, which also stay the cabinet's.
+        if (event.key.keysym.sym == SDLK_UP)
+            _tiltUpHeld = event.type == SDL_KEYDOWN;
+        else if (event.key.keysym.sym == SDLK_DOWN)
+            _tiltDownHeld = event.type == SDL_KEYDOWN;
+        [[fallthrough]];
     case SDL_TEXTINPUT:
         // Kept alive through the call: a report may turn the reader off.
         if (const RefPtr<iCadeReaderView> reader = miCadeControl)

@@ -7,6 +7,7 @@
 #include "platform/RefPtr.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 class ControlProfile;
@@ -24,7 +25,9 @@ union SDL_Event;
 //
 // It also owns every input besides touches and turns it into control events for the current control
 // profile: the connected game controller, the arcade-cabinet reader (and the keyboard standing in for a
-// cabinet), and the tilt, which it filters from the accelerometer's samples every 0.05 s.
+// cabinet), and the tilt, which it filters from the accelerometer's samples every 0.05 s. Without a
+// controller accelerometer (a desktop has none) the tilt is played: the Up and Down keys or the left stick
+// stand for the phone tilted back or forward.
 class RootViewController : public Ref, public iCadeEventDelegate {
 public:
     static constexpr double kAccelerometerInterval = 0.05;
@@ -32,6 +35,11 @@ public:
     static constexpr double kTiltFilter = 0.7;
     static constexpr float kDirectionPadThreshold = 0.1f;
     static constexpr float kThumbstickThreshold = 0.85f;
+    // The played tilt's reading at full tilt, in g: the phone turned about 37 degrees, which after the
+    // filter is past what the race needs to turn the boat at its fastest allowed pace.
+    static constexpr double kFullTilt = 0.6;
+    // A stick resting this close to its centre counts as let go.
+    static constexpr float kTiltStickDeadZone = 0.2f;
 
     // A new controller around the director, whose notification node its view becomes; autoreleased.
     [[nodiscard]] static RootViewController* controllerWithRootViewController(VLDirector* director);
@@ -102,6 +110,10 @@ public:
     MotionManager* motionManager() const { return mMotionManager.get(); }
     // One sample into the filter: 0.7 of it and 0.3 of the previous value; no reading counts as 0.
     void accelerometerSample(const VLAcceleration* sample);
+    // The reading a player holding the tilt would give: Up (or the stick pushed up) lifts the boat's nose,
+    // Down lowers it, a half-pushed stick tilts half as far; keys and stick add up to at most full tilt.
+    // None when nothing is held, as from a phone-less desktop.
+    [[nodiscard]] static std::optional<VLAcceleration> emulatedTilt(bool up, bool down, float stickY);
 
     // ---- The arcade cabinet
 
@@ -138,6 +150,10 @@ private:
 
     double _accelerationX = 0;
     double _accelerationY = 0;
+    // What the played tilt reads, as the events left it: the keys held and the left stick's height.
+    bool _tiltUpHeld = false;
+    bool _tiltDownHeld = false;
+    float _tiltStickY = 0;
     RefPtr<MotionManager> mMotionManager;
     RefPtr<iCadeReaderView> miCadeControl;
     WeakRef<ControlProfile> mLastControlProfile;

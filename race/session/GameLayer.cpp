@@ -359,6 +359,10 @@ bool GameLayer::applyPlan(const RaceSetupPlan& plan) {
             mLicenseManager = RefPtr<LicenseManager>::make();
             if (!mLicenseManager->initWithLicense(license, this))
                 mLicenseManager = nullptr;
+            // A figure test asks the player to turn the boat in the air by tilt, which a levelling boat
+            // would undo every frame.
+            if (license->licenseType() == License::Figure)
+                hero->setHasAutoOrientation(false);
         }
     }
     if (plan.prepareGhost)

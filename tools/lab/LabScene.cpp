@@ -26,7 +26,8 @@ const std::vector<LabScene>& labScenes() {
          "player's boat on the grid among its computer-driven opponents (a career event's behind its "
          "begin-race window); the keyboard plays as a cabinet (Right or Space holds the throttle, the first "
          "press shows the start lights, Left Ctrl fires, Left Shift holds the second gun "
-         "and the active system, G mounts the next gun type) or the computer's driver "
+         "and the active system, Up and Down tilt the boat's nose up and down in a figure test's jumps, "
+         "G mounts the next gun type) or the computer's driver "
          "takes the player's controls, and the laps, the result and the final order are logged",
          &RaceLabLayer::scene, nullptr, &RaceLabLayer::options, true},
         {"map", "FILE.tmx [--zoom Z]: a map of the bundle scrolling through the course's tile renderer",

@@ -387,12 +387,14 @@ void RaceLabLayer::update(float) {
     }
     if (++mFrames % 60 == 0)
         Log::info(
-            "race: frame %ld, boat at x %.0f y %.0f, speed %.1f, %s, zoom %.2f, camera %.0f, hull %d/%d",
+            "race: frame %ld, boat at x %.0f y %.0f, speed %.1f, %s, zoom %.2f, camera %.0f, hull %d/%d, "
+            "angle %.0f",
             mFrames, static_cast<double>(hero->position().x), static_cast<double>(hero->position().y),
             static_cast<double>(hero->getSpeed()), hero->isInWater() ? "in the water" : "in the air",
             static_cast<double>(mRace->scale()), static_cast<double>(mRace->terrain()->offsetX()),
             hero->tmxRoza() ? hero->tmxRoza()->zozazCurrentCount() : 0,
-            hero->tmxRoza() ? hero->tmxRoza()->zozazOriginalCount() : 0);
+            hero->tmxRoza() ? hero->tmxRoza()->zozazOriginalCount() : 0,
+            static_cast<double>(hero->getAngle()) * 57.29578);
     if (mFrames % 60 == 0 && !mRace->projectiles().empty()) {
         float lost = 0;
         int crashes = 0;

@@ -224,4 +224,72 @@ TEST_F(RootViewControllerTest, TiltIsSampledEveryTwentiethOfASecond) {
     EXPECT_NEAR(root()->accelerationY(), 0.5, 1e-6);
 }
 
+// Without a controller accelerometer the Up/Down keys and the left stick play the tilt, as a phone's
+// reading of 1 g turned about its long axis; nothing held gives no reading, as a desktop has none.
+TEST(RootViewControllerTiltTest, HeldKeysAndStickGiveAPhonesReading) {
+    const double full = RootViewController::kFullTilt;
+    const struct {
+        bool up, down;
+        float stickY;
+        std::optional<double> y;
+    } cases[] = {
+        {false, false, 0, std::nullopt},
+        {false, false, 0.2f, std::nullopt}, // a resting stick
+        {true, false, 0, full},
+        {false, true, 0, -full},
+        {true, true, 0, 0},
+        {false, false, 1, full},
+        {false, false, -0.5f, -full / 2},
+        {true, false, 1, full}, // never past full tilt
+        {true, false, -1, 0},
+        {false, true, 0.5f, -full / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "up " << c.up << " down " << c.down << " stick " << c.stickY);
+        const auto reading = RootViewController::emulatedTilt(c.up, c.down, c.stickY);
+        ASSERT_EQ(reading.has_value(), c.y.has_value());
+        if (!reading) {
+            continue;
+        }
+        EXPECT_NEAR(reading->y, *c.y, 1e-6);
+        EXPECT_EQ(reading->x, 0);
+        EXPECT_NEAR(std::hypot(reading->y, reading->z), 1, 1e-9);
+        EXPECT_LT(reading->z, 0);
+    }
+}
+
+// The keys are followed as the game receives them (a scripted key never reaches SDL's key state), and they
+// still reach the current profile as the cabinet's directions.
+TEST_F(RootViewControllerTest, TheArrowKeysAndTheLeftStickTiltWithoutAnAccelerometer) {
+    const auto key = [](SDL_Keycode sym, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.keysym.sym = sym;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        SDL_PushEvent(&event);
+    };
+    const double full = RootViewController::kFullTilt;
+    key(SDLK_UP, true);
+    frames(30);
+    EXPECT_NEAR(root()->accelerationY(), full, 1e-3);
+    EXPECT_EQ(root()->accelerationX(), 0);
+    key(SDLK_UP, false);
+    key(SDLK_DOWN, true);
+    frames(30);
+    EXPECT_NEAR(root()->accelerationY(), -full, 1e-3);
+    key(SDLK_DOWN, false);
+    frames(30);
+    EXPECT_NEAR(root()->accelerationY(), 0, 1e-3);
+    EXPECT_EQ(take(), (Events{{true, 1}, {false, 1}, {true, 4}, {false, 4}}));
+
+    auto pad = plug();
+    ASSERT_FALSE(manager()->gameController()->hasAccelerometer());
+    pad->set(SDL_CONTROLLER_AXIS_LEFTY, -32768); // pushed away: up
+    frames(30);
+    EXPECT_NEAR(root()->accelerationY(), full, 1e-3);
+    pad->set(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    frames(30);
+    EXPECT_NEAR(root()->accelerationY(), 0, 1e-3);
+}
+
 } // namespace
