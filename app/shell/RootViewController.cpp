@@ -294,7 +294,7 @@ std::optional<VLAcceleration> RootViewController::emulatedTilt(bool up, bool dow
         return std::nullopt;
     const double keys = (up ? 1.0 : 0.0) - (down ? 1.0 : 0.0);
     const double share = std::clamp(keys + (stickHeld ? static_cast<double>(stickY) : 0.0), -1.0, 1.0);
-    // A phone lying face up in landscape, rolled about its long axis so that part of gravity's pull moves
+    // A phone lying face up in landscape, rolled about its long axis so that some of gravity's pull moves
     // from its back to a side edge; with x at 0 the race takes a positive y as nose up.
     const double y = kFullTilt * share;
     return VLAcceleration{0, y, -std::sqrt(1 - y * y), 0};

@@ -138,9 +138,11 @@ void LabInputLayer::onEnter() {
                             buttonName(button));
         });
     root->setControlProfile(_profile.get());
-    print(std::string(
-              "keyboard: arrows, Return/Space A, Backspace B, Left Shift X, Left Ctrl Y, Escape pause") +
-          (root->keyboardIsCabinet() ? "; typed letters are a cabinet's" : ""));
+    print(
+        std::string(
+            "keyboard: arrows, Return/Space A, Backspace B, Left Shift X, Left Ctrl Y, Escape pause; Up/Down "
+            "also tilt without a controller's motion sensor") +
+        (root->keyboardIsCabinet() ? "; typed letters are a cabinet's" : ""));
     scheduleUpdate();
 }
 
