@@ -18,8 +18,8 @@
 // warmed up until the race has settled. The boats' pixels keep their flights and the action manager has room
 // for all of them and the shots from the start, so hits, explosions and revivals allocate nothing; what a
 // steady frame still allocates comes from the HUD's messages at the end of each of the player's laps (their
-// texts formatted into new strings and laid out anew), and from a shots' batch or list that grows past the
-// most it has held.
+// texts formatted into new strings and laid out anew), and from the course's list of children, which the
+// shots join, when it grows past the most it has held.
 #include "app/sounds/WKLSounds.h"
 #include "bench/race/course/RetinaStage.h"
 #include "bench/support/CountingAllocator.h"
