@@ -223,7 +223,9 @@ TEST_F(VAAudioManagerTest, AReluctantSessionIsRetriedFromTheFrameLoopNotBySleepi
 }
 
 TEST_F(VAAudioManagerTest, StartingInTheBackgroundTwiceMakesOneManager) {
-    // The start-up state is once per process, so the check runs in a fresh one.
+    // The start-up state is once per process, so the check runs in a fresh one: a process started anew,
+    // not a copy of this one, where earlier tests made the manager.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             std::atomic<int> made{0};

@@ -5,6 +5,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/LoadingScreenLayer.h"
 #include "app/shell/SceneLoadingScreen.h"
+#include "career/GlobalDataManager.h"
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/host/VLEngineHost.h"
 #include "engine/nodes/VLScene.h"
@@ -32,21 +33,33 @@ protected:
         platform::LaunchOptions options;
         options.device = platform::DeviceProfile::forKind(platform::DeviceProfile::Kind::Phone);
         options.seed = 1;
+        // The controller manager lives for the process, and its making started SDL's controllers. Made by
+        // an earlier test, it let the screen sleep before this launch's video started, which turns SDL's
+        // screensaver off: with no controller there, it is let on again, as one launch would have kept it.
+        const bool managerMade = SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0;
         _host = std::make_unique<VLEngineHost>(options);
         GlobalSettings::sharedInstance()->setIsOnIpad(false);
         GlobalSettings::sharedInstance()->setIsOnRetina4(false);
         _delegate = RefPtr<AppDelegate>::make(*_host);
         ASSERT_TRUE(_delegate->application());
+        if (managerMade)
+            SDL_EnableScreenSaver();
         _director = _host->director();
         _director->startAnimation();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 
     void TearDown() override {
+        // A controller the test pulled out is reported, so that the manager, which outlives the launch,
+        // does not hold it into the next one.
+        pump();
         _delegate->applicationWillTerminate();
         _delegate = nullptr;
         _menu = nullptr;
         _host.reset();
+        // The career the loading screen made lives for the process; the next launch must load its own, or
+        // its saves would write this one's values over what the test stored.
+        GlobalDataManager::destroy();
         AppDelegate::setMainMenuScene(nullptr);
         AppDelegate::setPauseQuestion(nullptr);
         SHRConfiguration::purgeSharedInstance();

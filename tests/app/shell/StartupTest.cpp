@@ -85,6 +85,7 @@ TEST(StartupTest, LoadingWritesTheVersionStartsAnalyticsAndConfiguresSharingOnce
     EXPECT_NE(SHRConfiguration::sharedInstance()->configurator(), nullptr);
     // Why the loading screen must load once: the sharing kit takes one configuration per process.
     EXPECT_THROW(AppDelegate::setUpSharing(), VLException);
+    GlobalDataManager::destroy();
     SHRConfiguration::purgeSharedInstance();
     Telemetry::reset();
     emptyStores();

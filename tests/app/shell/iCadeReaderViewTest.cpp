@@ -101,6 +101,11 @@ TEST_F(iCadeReaderViewTest, AGoneDelegateIsNotCalled) {
 // Every text counts, letters of the maps or not: the focus is given up and taken back at the 21st text
 // and every 21 texts after it.
 TEST_F(iCadeReaderViewTest, TheFocusIsRenewedAtThe21stTextAndEvery21After) {
+    // The count is the process's, and earlier tests typed too: it starts afresh at a renewal.
+    for (int text = 0; text <= iCadeReaderView::kTextsBeforeRenewal && _switches.empty(); ++text)
+        _reader->insertText("?");
+    ASSERT_EQ(_switches, (std::vector<bool>{false, true}));
+    _switches.clear();
     std::vector<int> renewedAt;
     for (int text = 1; text <= 63; ++text) {
         _reader->insertText(text % 2 ? "y" : "?");

@@ -31,6 +31,13 @@ protected:
         VLConfiguration::sharedConfiguration();
         VLDirector::purgeSharedDirector();
         _pool.drain();
+        // An earlier test of the process may have left the caches filled; the end empties them, so they are
+        // emptied before the count too.
+        VLTextureCache::purgeSharedTextureCache();
+        VLFileUtils::sharedFileUtils()->purgeCachedEntries();
+        _pool.drain();
+        VLShaderCache::purgeSharedShaderCache();
+        _pool.drain();
         _liveAtStart = Ref::liveObjectCount();
         useDevice(platform::DeviceProfile::Kind::Phone, 1);
     }

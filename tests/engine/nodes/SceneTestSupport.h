@@ -65,6 +65,8 @@ class SceneTest : public TextureTest {
 protected:
     void SetUp() override {
         VLDirector::setDefaultDirector(_makeDirector);
+        // An earlier test of the process may have left the shared accelerometer, which the end takes away.
+        VLAccelerometer::purgeSharedAccelerometer();
         TextureTest::SetUp();
     }
     void TearDown() override {
