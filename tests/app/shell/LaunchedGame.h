@@ -10,6 +10,7 @@
 #include "engine/host/VLEngineHost.h"
 #include "engine/nodes/VLScene.h"
 #include "platform/Defaults.h"
+#include "platform/DispatchQueue.h"
 #include "platform/LaunchOptions.h"
 #include "sharing/SHRConfiguration.h"
 
@@ -54,6 +55,9 @@ protected:
         // does not hold it into the next one.
         pump();
         _delegate->applicationWillTerminate();
+        // What the game handed to the main thread runs now, as the frame loop would have run it: left
+        // queued, it would run in a later test of the process.
+        platform::DispatchQueue::main().drain();
         _delegate = nullptr;
         _menu = nullptr;
         _host.reset();

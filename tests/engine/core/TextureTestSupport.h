@@ -26,9 +26,12 @@ protected:
 
     void SetUp() override {
         VLGLTestContext::SetUp();
-        // The singletons that outlive a test exist before the count starts; the director does not.
+        // The singletons that outlive a test exist before the count starts; the director does not. Its end
+        // empties the caches registered with it, which the end of the test empties too: one is made for
+        // that when an earlier test left none.
         VLFileUtils::sharedFileUtils();
         VLConfiguration::sharedConfiguration();
+        VLDirector::sharedDirector();
         VLDirector::purgeSharedDirector();
         _pool.drain();
         // An earlier test of the process may have left the caches filled; the end empties them, so they are

@@ -60,6 +60,11 @@ protected:
     // What the races keep for the whole process, made once before any count.
     static void SetUpTestSuite() {
         AutoreleasePool pool;
+        // Races of earlier suites in the process saved their best laps in the career: the licence races
+        // start from an empty one, as in a process of their own.
+        GlobalDataManager::destroy();
+        for (const auto& [key, value] : platform::Defaults::standard().snapshot())
+            platform::Defaults::standard().remove(key);
         WKLSounds::sharedInstance();
         VAAudioManager::sharedManager();
         GameKitManager::sharedInstance();
