@@ -10,6 +10,7 @@
 #include "audio/VAAudioManager.h"
 #include "audio/VASoundSource.h"
 #include "career/BestTimesDictionary.h"
+#include "career/CareerCoders.h"
 #include "career/Event.h"
 #include "career/GlobalDataManager.h"
 #include "career/License.h"
@@ -69,8 +70,10 @@ protected:
         VAAudioManager::sharedManager();
         GameKitManager::sharedInstance();
         // The end of a race pays through the achievements' facts of the last race and saves on the save
-        // queue.
+        // queue, through the career's coders, as the game registers them at its start: a save without them
+        // fails and waits on the queue, holding the career, for the next save of whatever test comes next.
         SaveQueue::sharedInstance();
+        registerCareerCoders();
         // The player's boat keeps its record of the track in the career's best times, which outlive the test.
         GlobalDataManager* data = GlobalDataManager::sharedInstance();
         AchievementHandler::sharedInstance()->refreshAchievementData(nullptr);

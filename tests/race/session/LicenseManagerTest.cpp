@@ -1,5 +1,6 @@
 #include "race/session/LicenseManager.h"
 
+#include "career/CloudUserDefaults.h"
 #include "career/License.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,10 @@ TEST(LicenseManagerTest, VerdictsPerLicenceType) {
 TEST(LicenseManagerTest, BestTimeIsKeptOnlyWhenBeaten) {
     const RefPtr<License> license = RefPtr<License>::make();
     ASSERT_TRUE(license->initWithName(2));
+    // A best time that an earlier test of the process stored for the licence is gone, and so is this one's
+    // at the end.
+    CloudUserDefaults::removeObjectForKey(license->nonLocalizedName());
+    ASSERT_TRUE(license->initWithName(2));
     license->setBestTime(-1);
     const RefPtr<LicenseManager> referee = RefPtr<LicenseManager>::make();
     ASSERT_TRUE(referee->initWithLicense(license.get(), nullptr));
@@ -158,4 +163,5 @@ TEST(LicenseManagerTest, BestTimeIsKeptOnlyWhenBeaten) {
     EXPECT_FALSE(referee->updateLicenseData(12.3f));
     EXPECT_TRUE(referee->updateLicenseData(11.5f));
     EXPECT_FLOAT_EQ(license->timeBest(), 11.5f);
+    CloudUserDefaults::removeObjectForKey(license->nonLocalizedName());
 }

@@ -26,6 +26,10 @@ constexpr int kR = ControlEvent::kRight;
 class QuitAfterRaceTest : public LaunchedGame {
 protected:
     void SetUp() override {
+        // Races of earlier tests in the process saved their best laps: the launch loads an empty career.
+        GlobalDataManager::destroy();
+        for (const auto& [key, value] : platform::Defaults::standard().snapshot())
+            platform::Defaults::standard().remove(key);
         LaunchedGame::SetUp();
         AppDelegate::setPendingSaves(
             [](std::chrono::milliseconds limit) { GhostSprite::waitForArchives(limit); });

@@ -97,6 +97,8 @@ TEST(VLGLViewTest, NoGLContextGivesNoViewInsteadOfACrash) {
 
 TEST(VLGLViewTest, PlainViewHasNoDepthSoTheDirectorTurnsTheDepthTestOffAndDiscardsNothing) {
     AutoreleasePool pool;
+    // A director an earlier test left would be of another kind.
+    VLDirector::purgeSharedDirector();
     VLDirector::setDefaultDirector(&VLDirectorDisplayLink::create);
     auto* director = static_cast<VLDirectorIOS*>(VLDirector::sharedDirector());
     VLGLView* view = VLGLView::viewWithFrame({{0, 0}, {16, 16}});
@@ -125,6 +127,7 @@ TEST(VLGLViewTest, SwitchingToRetinaLooksForTheHdFilesFromThenOn) {
     AutoreleasePool pool;
     platform::DeviceProfile::setCurrent(
         platform::DeviceProfile::forKind(platform::DeviceProfile::Kind::Retina));
+    VLDirector::purgeSharedDirector();
     VLDirector::setDefaultDirector(&VLDirectorDisplayLink::create);
     auto* director = static_cast<VLDirectorIOS*>(VLDirector::sharedDirector());
     director->setContentScaleFactor(1);
