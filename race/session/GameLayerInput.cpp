@@ -1,0 +1,306 @@
+#include "race/session/GameLayer.h"
+
+#include "app/shell/ControlEvent.h"
+#include "app/shell/ControlProfile.h"
+#include "app/shell/RootViewController.h"
+#include "app/sounds/WKLSounds.h"
+#include "engine/core/input/VLTouch.h"
+#include "engine/core/input/VLTouchDispatcher.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/textures/VLTextureAtlas.h"
+#include "engine/core/time/VLActionManager.h"
+#include "engine/nodes/VLSpriteBatchNode.h"
+#include "platform/Log.h"
+#include "race/actors/Hero.h"
+#include "race/actors/Projectile.h"
+#include "race/actors/Roza.h"
+#include "race/actors/Ship.h"
+#include "race/actors/Target.h"
+#include "race/session/HudLayer.h"
+#include "race/session/PauseMenu.h"
+
+#include <algorithm>
+
+using platform::Log;
+
+// ---- Input and the start
+
+void GameLayer::registerWithTouchDispatcher() {
+    VLDirector::sharedDirector()->touchDispatcher()->addTargetedDelegate(this, 0, true);
+}
+
+bool GameLayer::vlTouchBegan(VLTouch* touch, VLEvent*) {
+    if (!touch)
+        return false;
+    const CGPoint p = VLDirector::sharedDirector()->convertToGL(touch->locationInView());
+    return touchBeganAt(p.x, p.y, touch);
+}
+
+void GameLayer::vlTouchMoved(VLTouch* touch, VLEvent*) {
+    if (!touch || !mIsRaceStarted)
+        return;
+    const CGPoint p = VLDirector::sharedDirector()->convertToGL(touch->locationInView());
+    touchBeganAt(p.x, p.y, touch);
+}
+
+void GameLayer::vlTouchEnded(VLTouch* touch, VLEvent*) {
+    if (!touch)
+        return;
+    const CGPoint p = VLDirector::sharedDirector()->convertToGL(touch->locationInView());
+    touchEndedAt(p.x, p.y, touch);
+}
+
+void GameLayer::vlTouchCancelled(VLTouch* touch, VLEvent* event) {
+    vlTouchEnded(touch, event);
+}
+
+bool GameLayer::touchBeganAt(float x, float y, const VLTouch* touch) {
+    if (!mHero)
+        return false;
+    const float half = static_cast<float>(mScreenW / 2);
+    const long id = touch ? touch->identifier() : kNoTouch;
+    if (!mIsRaceStarted) {
+        if (mHasCountdown) {
+            if (!mIsInCountdown) {
+                startLights();
+                return true;
+            }
+            if (x <= half)
+                return false;
+            const float remaining = mPreciseTimeUntilStart - mTimeSinceLightStart;
+            if (remaining > 0) {
+                mStartType = kStartHeldEarly;
+                mLastTouchGaz = id;
+                return true;
+            }
+            if (remaining > -kStartWindow) {
+                mStartType = kStartNone;
+                if (RaceHud* hud = raceHud())
+                    hud->hideLight();
+                const bool claimed = pressGaz();
+                if (claimed)
+                    mLastTouchGaz = id;
+                mHero->activateAccelerateBoost(kStrongBoost, kStrongBoostTime);
+                Log::info("race: start boost %.1f/%.1f", static_cast<double>(kStrongBoost),
+                          static_cast<double>(kStrongBoostTime));
+                startRace();
+                return claimed;
+            }
+            startRace();
+            return false;
+        }
+        if (x <= half)
+            return false;
+        if (pressGaz()) {
+            mLastTouchGaz = id;
+            return true;
+        }
+        return false;
+    }
+    if (mIsRaceOver)
+        return false;
+    if (x > half) {
+        if (pressGaz()) {
+            mLastTouchGaz = id;
+            return true;
+        }
+        return mStartedWithoutTouch;
+    }
+    if (mHero->hasLinkedWeapons()) {
+        mHero->startShoot();
+        mHero->startShootSecondary();
+    } else if (mHero->hasMultipleWeapons() && x < y) {
+        mHero->startShootSecondary();
+    } else {
+        mHero->startShoot();
+    }
+    return true;
+}
+
+bool GameLayer::touchEndedAt(float x, float y, const VLTouch* touch) {
+    const float half = static_cast<float>(mScreenW / 2);
+    auto release = [this] {
+        mLastTouchGaz = kNoTouch;
+        mStartedWithoutTouch = false;
+        if (mIsInCountdown)
+            mStartType = kStartNone;
+        releaseGaz();
+    };
+    if (touch && touch->identifier() == mLastTouchGaz) {
+        release();
+        return true;
+    }
+    if (x > half && (mStartedWithoutTouch || !touch)) {
+        release();
+        return true;
+    }
+    if (!mIsRaceStarted || x > half || !mHero)
+        return true;
+    if (mHero->hasLinkedWeapons()) {
+        mHero->stopShoot();
+        mHero->stopShootSecondary();
+    } else if (mHero->hasMultipleWeapons() && x < y) {
+        mHero->stopShootSecondary();
+    } else {
+        mHero->stopShoot();
+    }
+    return true;
+}
+
+bool GameLayer::pressGaz() {
+    if (!mHero || mHero->isGazButtonPressed())
+        return false;
+    mHero->setIsGazButtonPressed(true);
+    if (!mIsRaceStarted)
+        startRace();
+    return true;
+}
+
+void GameLayer::releaseGaz() {
+    if (mHero)
+        mHero->setIsGazButtonPressed(false);
+}
+
+void GameLayer::setupControllerForLayer() {
+    RootViewController* root = mViewControllerRef.get();
+    if (root)
+        root->setupMFIController();
+    if (!mControlProfile) {
+        WeakRef<GameLayer> self = this;
+        mControlProfile = ControlProfile::profileWithBlock([self](bool pressed, int code) {
+            if (GameLayer* layer = self.get())
+                layer->handleControl(pressed, code);
+        });
+    }
+    if (root)
+        root->setControlProfile(mControlProfile.get());
+}
+
+void GameLayer::handleControl(bool pressed, int code) {
+    const float w = static_cast<float>(mScreenW);
+    switch (code) {
+    case ControlEvent::kB:
+        // The credits are left from their own screen.
+        if (mCurrentGameMode == GameSettings::kCreditsRace)
+            return;
+        [[fallthrough]];
+    case ControlEvent::kRight:
+    case ControlEvent::kA:
+        if (pressed && mGazPressedButton == 0) {
+            const bool lightsWereOff = mHasCountdown && !mIsInCountdown && !mIsRaceStarted;
+            touchBeganAt(w, 0, nullptr);
+            // A press that only showed the lights holds nothing: another button may throttle next.
+            if (!(lightsWereOff && mIsInCountdown))
+                mGazPressedButton = code;
+        } else if (code == mGazPressedButton) {
+            touchEndedAt(w, 0, nullptr);
+            mGazPressedButton = 0;
+        }
+        return;
+    case ControlEvent::kY:
+    case 512:
+    case ControlEvent::kLeftTrigger:
+    case ControlEvent::kLeftShoulder:
+        if (pressed)
+            touchBeganAt(w / 3, 0, nullptr);
+        else
+            touchEndedAt(w / 3, 0, nullptr);
+        return;
+    case ControlEvent::kX:
+    case 256:
+    case ControlEvent::kRightTrigger:
+    case ControlEvent::kRightShoulder:
+        if (pressed)
+            touchBeganAt(w / 3, w / 3 + 1, nullptr);
+        else
+            touchEndedAt(w / 3, w / 3 + 1, nullptr);
+        return;
+    case ControlEvent::kPause:
+    case 2048:
+        if (pressed) {
+            mGazPressedButton = 0;
+            touchEndedAt(w, 0, nullptr);
+            PauseMenu::PauseIfYouCanPlz(false);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void GameLayer::startLights() {
+    mIsInCountdown = true;
+    RaceHud* hud = raceHud();
+    if (hud)
+        hud->showLight();
+    mPreciseTimeUntilStart = hud ? hud->startLightCountdown() : 1.0f;
+    mTimeSinceLightStart = 0;
+    mStartType = kStartNone;
+    Log::info("race: lights on, green in %.3f s", static_cast<double>(mPreciseTimeUntilStart));
+}
+
+void GameLayer::updateCountdown(float dt) {
+    mTimeSinceLightStart += dt;
+    if (mPreciseTimeUntilStart - mTimeSinceLightStart >= -kStartWindow)
+        return;
+    if (mStartType == kStartHeldEarly && mHero) {
+        mHero->activateAccelerateBoost(kWeakBoost, kWeakBoostTime);
+        Log::info("race: start boost %.1f/%.1f", static_cast<double>(kWeakBoost),
+                  static_cast<double>(kWeakBoostTime));
+        pressGaz();
+        mStartedWithoutTouch = true;
+    }
+    startRace();
+}
+
+void GameLayer::makeRoomForFlights() {
+    // Every pixel of every boat and target may be in the air at once (revivals fly all of a boat's pixels
+    // home, two boats may come back on one frame), and so may every pooled shot with an effect of its own
+    // (its explosion, its trail or the fire of its hit), with the boats' own effects besides: the action
+    // manager has the room for all of them before the first frame rather than when they first fly.
+    constexpr std::size_t kBoatEffects = 64;
+    std::size_t flying = 2 * std::size_t(Projectile::kPoolSize) + kBoatEffects;
+    std::size_t boats = 0;
+    for (const RefPtr<GameObject>& object : mGameObjectArray) {
+        const ZozazTmxObject* pixels = nullptr;
+        if (const auto* ship = dynamic_cast<const Ship*>(object.get())) {
+            pixels = ship->tmxRoza();
+            ++boats;
+        } else if (const auto* target = dynamic_cast<const Target*>(object.get())) {
+            pixels = target->target();
+        }
+        if (pixels)
+            flying += std::size_t(std::max(pixels->zozazOriginalCount(), 0));
+    }
+    VLDirector::sharedDirector()->actionManager()->reserveTargets(flying);
+    mProjectileArray.reserve(std::size_t(Projectile::kPoolSize));
+    // The shots' batch takes every shot and every boat's fires at once without growing mid-race.
+    if (VLSpriteBatchNode* shots = Projectile::GetBatchNode()) {
+        const std::size_t quads =
+            std::size_t(Projectile::kPoolSize) + boats * Ship::kFiresPerBoat + kBoatEffects;
+        while (shots->textureAtlas()->capacity() < quads && shots->increaseAtlasCapacity()) {
+        }
+    }
+}
+
+void GameLayer::startRace() {
+    if (mIsRaceStarted)
+        return;
+    WKLSounds::resumeBackGroundMusic();
+    RaceHud* hud = raceHud();
+    const RootViewController* root = mViewControllerRef.get();
+    if (hud && !(root && root->isMFISetupped()))
+        hud->getRidOfButtons();
+    mIsRaceStarted = true;
+    mIsInCountdown = false;
+    if (hud)
+        hud->hideLight();
+    if (HudLayer* licenceHud = mHudLayerRef.get())
+        licenceHud->closeLicenseStartWindow();
+    if (mHero)
+        mHero->startRace();
+    if (WKLSounds* sounds = WKLSounds::existingInstance())
+        sounds->fadeOutCrowdSfx();
+    makeRoomForFlights();
+    Log::info("race: started");
+}
