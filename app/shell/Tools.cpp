@@ -6,10 +6,8 @@
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/AtomicFile.h"
+#include "platform/BundleInfo.h"
 #include "platform/Log.h"
-#include "platform/Paths.h"
-#include "platform/PlistFile.h"
 #include "platform/Random.h"
 
 #include <cmath>
@@ -110,24 +108,9 @@ std::string Tools::getStringPrice(std::string_view locale, double price) {
 }
 
 std::string Tools::getVersionNumber() {
-    const std::string path = platform::Paths::bundlePath("Info.plist");
-    std::string bytes, error;
-    if (!platform::AtomicFile::read(path, bytes, &error)) {
-        platform::Log::error("Tools: cannot read %s: %s", path.c_str(), error.c_str());
-        return "";
-    }
-    const auto content = platform::PlistFile::parse(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &error);
-    const platform::PropertyValue* version = nullptr;
-    if (content) {
-        const auto found = content->find("CFBundleVersion");
-        if (found != content->end())
-            version = &found->second;
-    }
-    if (!version || !version->string()) {
-        platform::Log::error("Tools: %s holds no CFBundleVersion text%s%s", path.c_str(),
-                             error.empty() ? "" : ": ", error.c_str());
-        return "";
-    }
-    return *version->string();
+    const auto version = platform::BundleInfo::main().version();
+    if (!version)
+        platform::Log::error("Tools: %s holds no CFBundleVersion text",
+                             platform::BundleInfo::main().path().c_str());
+    return version.value_or("");
 }

@@ -18,6 +18,7 @@
 #include "race/actors/Hero.h"
 #include "tools/lab/CourseViewerLayer.h"
 #include "tools/lab/LabCareerDump.h"
+#include "tools/lab/LabNetworkDump.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -265,6 +266,10 @@ const std::vector<LabDump>& labDumps() {
          "sign-in mode",
          &printGameCenter},
         {"hardware", "what the machine tells about itself, and the game's version", &printHardware},
+        {"network",
+         "the network's reachability flags, each remote service's endpoint (or none), the bundle's facts and "
+         "the application state",
+         &printNetwork},
         {"boats", "the 52 boat types with their equipment and totals (--profile N: another profile's locks)",
          &printBoats, true},
         {"equipment", "the 84 equipment definitions with their icons, values and the shop's texts",
