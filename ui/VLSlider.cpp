@@ -6,6 +6,9 @@
 #include "engine/nodes/VLSprite.h"
 #include "platform/Log.h"
 
+#include <algorithm>
+#include <cmath>
+
 VLSlider* VLSlider::sliderWithBackgroundFile(const std::string& backgroundFile,
                                              const std::string& thumbFile) {
     auto* slider = newAutoreleased<VLSlider>();
@@ -117,10 +120,12 @@ bool VLSlider::vlTouchBegan(VLTouch* touch, VLEvent*) {
 
 void VLSlider::vlTouchMoved(VLTouch* touch, VLEvent*) {
     const CGPoint point = locationFromTouch(touch);
-    if (!_thumb || !(point.x >= _minX && point.x <= _maxX))
+    if (!_thumb || std::isnan(point.x))
         return;
     const RefPtr<VLSlider> keep(this);
-    followFinger(point.x);
+    // A fast drag past an end reports its first point beyond it: the thumb stops at that end, not at the
+    // last point the finger was seen inside the range.
+    followFinger(std::clamp(point.x, _minX, std::max(_minX, _maxX)));
 }
 
 void VLSlider::vlTouchEnded(VLTouch*, VLEvent*) {

@@ -14,7 +14,8 @@ class VLSprite;
 // A horizontal slider: a background with a thumb that the finger drags; its value runs from 0 to 1 and is
 // reported to a delegate, which the slider keeps alive. The thumb's centre moves between minX (half the
 // thumb's width) and maxX (the slider's width less that), in the slider's space. By default the value is
-// taken when the finger lifts; it can also follow the finger while it moves.
+// taken when the finger lifts; it can also follow the finger while it moves. A finger dragged past an end
+// holds the thumb at that end.
 //
 // Touches are taken one at a time at priority -130 and swallowed when claimed.
 class VLSlider : public VLLayer {

@@ -517,6 +517,14 @@ void WKLWindow::setupControllerForLayer() {
                                                 });
 }
 
+void WKLWindow::onEnter() {
+    VLSprite::onEnter();
+    // The keyboard answers a confirm window before any controller is seen: Return presses the focused
+    // button, so the focus shows from the moment the window opens.
+    if (mNavigButton)
+        mNavigButton->colorCurrentSelection();
+}
+
 void WKLWindow::controlEvent(bool pressed, int button) {
     if (!pressed || !mNavigButton)
         return;

@@ -29,8 +29,9 @@ class VLSpriteBatchNode;
 // change later, and renders them anew whenever its texture is asked for. Any other window renders them once
 // into a texture and shows it as an ordinary sprite; recolouring it later changes the pieces only.
 //
-// A confirm window installs a control profile on the root view controller: directions move the highlight
-// over its buttons, A presses the highlighted one. Pressing a button calls back, then removes the window.
+// A confirm window installs a control profile on the root view controller: its focused button is lit from
+// the moment it opens, directions move the highlight over its buttons, A presses the highlighted one.
+// Pressing a button calls back, then removes the window.
 class WKLWindow : public VLSprite, public ControlProtocol {
 public:
     // Style bits.
@@ -175,6 +176,8 @@ public:
     // Sets the game controllers up, colours the current button while a controller is in use, and makes the
     // window's control profile the current one.
     void setupControllerForLayer() override;
+    // A confirm window shown lights its focused button, controller or not.
+    void onEnter() override;
     // Gives the control profile up.
     void onExit() override;
 

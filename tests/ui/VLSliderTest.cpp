@@ -97,7 +97,7 @@ TEST_F(VLSliderTest, DraggingReportsOnlyWhenTheValueFollowsTheFinger) {
     const Case cases[] = {
         {false, true, {0.75f}},
         {false, false, {}},
-        {true, true, {0.25f, 0.5f, 0.75f, 0.75f}},
+        {true, true, {0.25f, 0.5f, 1, 0.75f, 0.75f}},
     };
     for (const Case& c : cases) {
         VLSlider* slider = make();
@@ -106,11 +106,32 @@ TEST_F(VLSliderTest, DraggingReportsOnlyWhenTheValueFollowsTheFinger) {
         reports->values.clear();
         touch(VLTouchType::Began, onTrack(96));
         touch(VLTouchType::Moved, onTrack(160));
-        touch(VLTouchType::Moved, onTrack(300)); // beyond maxX: ignored
+        touch(VLTouchType::Moved, onTrack(300)); // beyond maxX: held at maxX
         touch(VLTouchType::Moved, onTrack(224));
         touch(VLTouchType::Ended, onTrack(224));
         EXPECT_EQ(reported(), c.reports) << c.changeOnMove << c.setOnEnd;
         EXPECT_FLOAT_EQ(slider->increment(), 4);
+        slider->removeFromParent();
+    }
+}
+
+// A drag fast enough that its next point lies past an end puts the thumb at that end: the value reads
+// exactly 0 or 1 while the finger is held there and when it lifts, never the last point seen inside.
+TEST_F(VLSliderTest, AFastDragPastAnEndReadsExactlyThatEnd) {
+    struct Case {
+        float from, past, end, thumbX;
+    };
+    for (const Case& c : {Case{270, 330, 1, 288}, Case{45, -40, 0, 32}}) {
+        VLSlider* slider = make();
+        slider->setChangeValueOnTouchMoved(true, 0);
+        reports->values.clear();
+        touch(VLTouchType::Began, onTrack(c.from));
+        touch(VLTouchType::Moved, onTrack(c.past));
+        EXPECT_EQ(slider->value(), c.end) << "held past " << c.past;
+        EXPECT_FLOAT_EQ(slider->thumb()->position().x, c.thumbX);
+        touch(VLTouchType::Ended, onTrack(c.past));
+        EXPECT_EQ(slider->value(), c.end) << "lifted past " << c.past;
+        EXPECT_EQ(reported().back(), c.end);
         slider->removeFromParent();
     }
 }
