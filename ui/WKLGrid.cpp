@@ -87,8 +87,17 @@ WKLGrid::ResultColumns WKLGrid::resultColumns() {
         columns.kills *= 2;
         columns.time *= 2;
         columns.nameMargin *= 2;
+        columns.cellPadding *= 2;
     }
     return columns;
+}
+
+void WKLGrid::fitLabel(VLLabelBMFont* label, float room) {
+    if (!label)
+        return;
+    const float width = label->contentSize().width * label->scaleX();
+    if (width > room && width > 0 && room > 0)
+        label->setScale(label->scaleX() * room / width);
 }
 
 std::vector<float> WKLGrid::resultColumnWidths(bool withStats) {
@@ -207,6 +216,8 @@ WKLGrid* WKLGrid::createTitleGrid(float rowHeight, bool withStats) {
     std::vector<RefPtr<VLNode>> titles;
     const char* const names[] = {"pos", "name", "roza", "kills2", "time"};
     const std::size_t count = withStats ? 5 : 3;
+    const std::vector<float> widths = resultColumnWidths(withStats);
+    const float padding = resultColumns().cellPadding;
     for (std::size_t i = 0; i < count; ++i) {
         VLLabelBMFont* title = gridLabel(platform::Localization::localized(names[i]));
         if (!title)
@@ -214,12 +225,12 @@ WKLGrid* WKLGrid::createTitleGrid(float rowHeight, bool withStats) {
         title->setColor(kTitleColor);
         if (i == 0 || i == 2)
             title->setScale(kTitleScale);
+        fitLabel(title, widths[i] - 2 * padding);
         titles.emplace_back(title);
     }
     std::vector<VLNode*> nodes;
     for (const RefPtr<VLNode>& title : titles)
         nodes.push_back(title.get());
-    const std::vector<float> widths = resultColumnWidths(withStats);
     auto* grid = newAutoreleased<WKLGrid>();
     if (!grid->initWithSize(widths, false, std::span(&rowHeight, 1), true, static_cast<int>(widths.size()), 1,
                             nodes))
@@ -275,6 +286,7 @@ std::vector<RefPtr<VLNode>> WKLGrid::createGridObjectArrayFor(std::span<RacerInf
         if (!position)
             return {};
         position->setColor(kTitleColor);
+        fitLabel(position, columns.pos - 2 * columns.cellPadding);
         cells.emplace_back(position);
 
         const int type = racer ? racer->type() : 0;
@@ -308,6 +320,8 @@ std::vector<RefPtr<VLNode>> WKLGrid::createGridObjectArrayFor(std::span<RacerInf
             VLLabelBMFont* time = gridLabel(racer->formatTotalTime());
             if (!kills || !time)
                 return {};
+            fitLabel(kills, columns.kills - 2 * columns.cellPadding);
+            fitLabel(time, columns.time - 2 * columns.cellPadding);
             cells.emplace_back(kills);
             cells.emplace_back(time);
         }

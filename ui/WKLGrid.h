@@ -11,6 +11,7 @@
 
 class RacerInfo;
 class VLClippingNode;
+class VLLabelBMFont;
 class VLNode;
 class VLSpriteBatchNode;
 
@@ -45,7 +46,8 @@ public:
     static constexpr float kTitleScale = 0.95f;
     static constexpr float kRozaScale = 0.6f;
 
-    // The results columns and the room a long name leaves in its column; phone values, doubled on a tablet.
+    // The results columns, the room a long name leaves in its column, and the room every other text keeps
+    // from the cell's frame on each side; phone values, doubled on a tablet.
     struct ResultColumns {
         float pos = 35;
         float name = 160;
@@ -53,8 +55,11 @@ public:
         float kills = 40;
         float time = 82;
         float nameMargin = 5;
+        float cellPadding = 4;
     };
     static ResultColumns resultColumns();
+    // Scales a label down, never up, so that it is at most `room` points wide.
+    static void fitLabel(VLLabelBMFont* label, float room);
     // The widths of the results columns: three, or five with statistics.
     static std::vector<float> resultColumnWidths(bool withStats);
 
@@ -86,13 +91,16 @@ public:
     [[nodiscard]] bool initWithSize(CGSize cellSize, int columns, int rows, std::span<VLNode* const> nodes);
 
     // The header of a results table: one row of the results columns titled "pos", "name", "roza" (and
-    // "kills2", "time" with statistics) in yellow; "pos" and "roza" a little smaller. Autoreleased; null
-    // when the grid cannot be made.
+    // "kills2", "time" with statistics), looked up in the text table, in yellow; "pos" and "roza" a little
+    // smaller. Every title keeps its padding from the cell's frame. Autoreleased; null when the grid cannot
+    // be made.
     [[nodiscard]] static WKLGrid* createTitleGrid(float rowHeight, bool withStats);
     // The cells of a results table, racer after racer in the given order: "#N", the pilot's name (the
     // player's own in blue, scaled down to fit its column), the boat tinted with the racer's colour, and
     // with statistics the kills and the total time. A racer that is neither the player nor an opponent is
-    // "Anonymous" with an empty boat cell; so is a null racer, whose statistics cells stay empty too.
+    // "Anonymous" with an empty boat cell; so is a null racer, whose statistics cells stay empty too. The
+    // number, kills and time are scaled down where they would come nearer the cell's frame than its
+    // padding ("#10" and up in the narrow first column).
     static std::vector<RefPtr<VLNode>> createGridObjectArrayFor(std::span<RacerInfo* const> racers,
                                                                 bool withStats);
     // A results table of one row per racer, with the cells above.

@@ -87,10 +87,25 @@ EndRaceLayer::DeviceConstants EndRaceLayer::deviceConstants() {
         c.button = {c.button.width * 2, c.button.height * 2};
         c.treasure = {c.treasure.width * 2, c.treasure.height * 2};
         c.treasureX *= 2;
-        c.art = 2;
-        c.label = 1.5f;
+        // The tablet's art and letters are the retina phone's, twice as many points as the phone's: the
+        // chest, and the paths of its coins in its own points, are twice as large without any scale.
+        c.coinVelocityX *= 2;
+        c.coinVelocityY *= 2;
+        c.coinSpreadY *= 2;
+        c.coinGravity *= 2;
+        c.chestMouth = {c.chestMouth.x * 2, c.chestMouth.y * 2};
+        c.iconX *= 2;
+        c.labelX *= 2;
+        c.chestInset *= 2;
     }
     return c;
+}
+
+float EndRaceLayer::treasureWindowX(float screenWidth, float resultsWidth, float treasureWidth, float leastX,
+                                    float gap) {
+    // Side by side on the swipe container, each centred where the container stands: each stands wholly
+    // off the screen while the other is shown, whatever the widths of the screen and of the results.
+    return std::max(leastX, (screenWidth + std::max(resultsWidth, treasureWidth)) / 2 + gap);
 }
 
 EndRaceLayer* EndRaceLayer::node() {
@@ -429,15 +444,16 @@ bool EndRaceLayer::createTreasureWindow() {
     const int r = static_cast<int>((wh - 2 * c.margin - 24 * k - (tablet ? 1 : 0)) / 3);
     const float row = static_cast<float>(r);
 
+    // The coins above the tools, each in a row half as tall again as a third of the table: a third row
+    // would stand empty.
     mLeftGrid = newAutoreleased<WKLGrid>();
-    if (mLeftGrid->initWithSize({110 * k, row}, 1, 3)) {
+    if (mLeftGrid->initWithSize({110 * k, 1.5f * row}, 1, kTreasureRows)) {
         mLeftGrid->setAnchorPoint({0, 0});
         mLeftGrid->setPosition({c.margin, c.margin});
         mLeftGrid->setOpacity(kTreasureGridOpacity);
         window->addChild(mLeftGrid.get(), -1);
     }
     const float leftW = mLeftGrid->totalWidth();
-    const float leftH = mLeftGrid->totalHeight();
     mRightGrid = newAutoreleased<WKLGrid>();
     if (mRightGrid->initWithSize({(190 - 14) * k, 3 * row}, 1, 1)) {
         mRightGrid->setAnchorPoint({0, 0});
@@ -456,23 +472,26 @@ bool EndRaceLayer::createTreasureWindow() {
     }
     mCoin = frameSprite("coin1.png");
     if (mCoin) {
-        mCoin->setScale(c.art);
-        mCoin->setPosition({c.margin + 15 * k, leftH / 3 + 25 * k});
+        mCoin->setPosition({c.margin + c.iconX, treasureRowCentre(0)});
         window->addChild(mCoin.get(), 1);
     }
     mTool = frameSprite("tool.png");
     if (mTool) {
-        mTool->setScale(c.art);
-        mTool->setPosition({c.margin + 15 * k, leftH / 3 + 25 * k - leftH / 3});
+        mTool->setPosition({c.margin + c.iconX, treasureRowCentre(1)});
         window->addChild(mTool.get(), 1);
     }
-    // To the right of the results window, on the swipe container.
-    window->setPosition({c.treasureX, 0});
+    // To the right of the results window, on the swipe container, far enough for each to leave the screen
+    // while the other is shown.
+    const float resultsWidth = mResultsWindow ? mResultsWindow->contentSize().width : 0;
+    window->setPosition({treasureWindowX(VLDirector::sharedDirector()->winSize().width, resultsWidth,
+                                         window->contentSize().width, c.treasureX, c.margin),
+                         0});
     mChest = frameSprite("treasureChestClosed.png");
     if (mChest) {
-        mChest->setScale(c.art);
+        // Inside the right-hand cell, clear of its frame.
         mChest->setAnchorPoint({1, 0.5f});
-        mChest->setPosition({c.treasure.width - 5 * k, wh / 2 - 20 * k});
+        mChest->setPosition(
+            {mRightGrid->position().x + mRightGrid->totalWidth() - c.chestInset, wh / 2 - 20 * k});
         window->addChild(mChest.get(), 1);
     }
     RefPtr<EndRaceLayer> self = this;
@@ -481,6 +500,40 @@ bool EndRaceLayer::createTreasureWindow() {
     placeMenuIn(window);
     constructRewards();
     return true;
+}
+
+float EndRaceLayer::treasureRowCentre(int row) const {
+    if (!mLeftGrid)
+        return 0;
+    // Row 0 is the top row.
+    float top = mLeftGrid->position().y + mLeftGrid->totalHeight();
+    for (int i = 0; i < row; ++i)
+        top -= mLeftGrid->cellHeight(i);
+    return top - mLeftGrid->cellHeight(row) / 2;
+}
+
+VLLabelBMFont* EndRaceLayer::counterLabel(int row) {
+    if (!mTreasureWindow)
+        return nullptr;
+    VLLabelBMFont* label = VLLabelBMFont::labelWithString("0", kFont);
+    if (!label)
+        return nullptr;
+    const DeviceConstants c = deviceConstants();
+    label->setAnchorPoint({0, 0.5f});
+    label->setPosition({c.margin + c.labelX, treasureRowCentre(row)});
+    mTreasureWindow->addChild(label, 2);
+    return label;
+}
+
+void EndRaceLayer::showCount(VLLabelBMFont* label, int count) const {
+    if (!label)
+        return;
+    label->setString(std::to_string(count));
+    // A large count is drawn smaller rather than over the cell's frame.
+    const DeviceConstants c = deviceConstants();
+    label->setScale(1);
+    if (mLeftGrid)
+        WKLGrid::fitLabel(label, mLeftGrid->totalWidth() - c.labelX - WKLGrid::resultColumns().cellPadding);
 }
 
 void EndRaceLayer::constructRewards() {
@@ -538,18 +591,9 @@ void EndRaceLayer::constructRewards() {
 void EndRaceLayer::startCountCoins() {
     if (!mTreasureWindow)
         return;
-    const DeviceConstants c = deviceConstants();
-    const float k = GlobalSettings::sharedInstance()->isOnIpad() ? 2.0f : 1.0f;
-    const float leftH = mLeftGrid ? mLeftGrid->totalHeight() : 0;
-    if (!mCoinsLabel) {
-        mCoinsLabel = VLLabelBMFont::labelWithString(std::to_string(mCurrentCoins), kFont);
-        if (mCoinsLabel) {
-            mCoinsLabel->setAnchorPoint({0, 0});
-            mCoinsLabel->setScale(c.label);
-            mCoinsLabel->setPosition({c.margin + 40 * k, leftH / 3 + 15 * k});
-            mTreasureWindow->addChild(mCoinsLabel.get(), 2);
-        }
-    }
+    if (!mCoinsLabel)
+        mCoinsLabel = counterLabel(0);
+    showCount(mCoinsLabel.get(), mCurrentCoins);
     if (mCoinsLabel)
         mCoinsLabel->setVisible(true);
     mCoinsIncrement = coinIncrementFor(mCoinGained);
@@ -582,8 +626,7 @@ void EndRaceLayer::countCoins(float) {
         }
         Log::info("end race: counted %d coins", mCurrentCoins);
     }
-    if (mCoinsLabel)
-        mCoinsLabel->setString(std::to_string(mCurrentCoins));
+    showCount(mCoinsLabel.get(), mCurrentCoins);
 }
 
 void EndRaceLayer::stopCoinAnim() {
@@ -594,18 +637,9 @@ void EndRaceLayer::stopCoinAnim() {
 void EndRaceLayer::startCountTool() {
     if (!mTreasureWindow)
         return;
-    const float k = GlobalSettings::sharedInstance()->isOnIpad() ? 2.0f : 1.0f;
-    const float leftH = mLeftGrid ? mLeftGrid->totalHeight() : 0;
-    if (!mToolLabel) {
-        mToolLabel = VLLabelBMFont::labelWithString(" 0", kFont);
-        if (mToolLabel) {
-            mToolLabel->setAnchorPoint({0, 0});
-            mToolLabel->setScale(deviceConstants().label);
-            const float coinY = mCoinsLabel ? mCoinsLabel->position().y : leftH / 3;
-            mToolLabel->setPosition({deviceConstants().margin + 40 * k, coinY - leftH / 3});
-            mTreasureWindow->addChild(mToolLabel.get(), 2);
-        }
-    }
+    if (!mToolLabel)
+        mToolLabel = counterLabel(1);
+    showCount(mToolLabel.get(), mCurrentTool);
     mToolIncrement = toolIncrementFor(mToolGained);
     schedule(&EndRaceLayer::countTool, kToolTick);
 }
@@ -626,8 +660,7 @@ void EndRaceLayer::countTool(float) {
         Log::info("end race: counted %d tools", mCurrentTool);
         startShowRewards();
     }
-    if (mToolLabel)
-        mToolLabel->setString(std::to_string(mCurrentTool));
+    showCount(mToolLabel.get(), mCurrentTool);
 }
 
 void EndRaceLayer::startShowRewards() {

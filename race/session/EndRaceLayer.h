@@ -74,18 +74,26 @@ public:
         CGSize button{70, 50};
         CGSize treasure{300, 170};
         float treasureX = 350;
-        // The chest's coins, in the chest's own points: the tablet draws the chest, and so its coins' paths,
-        // twice as large.
+        // The chest's coins, in the chest's own points.
         float coinVelocityX = 2;
         float coinVelocityY = 5;
         float coinSpreadY = 8;
         float coinGravity = 0.6f;
         CGPoint chestMouth{30, 42};
-        // The scale of the icons and the chest, and of the counters' figures (kept inside their cells).
-        float art = 1;
-        float label = 1;
+        // In the treasure table: the icons' centres and the counters' left edges from the table's left, and
+        // the chest's right edge from the right-hand cell's.
+        float iconX = 20;
+        float labelX = 40;
+        float chestInset = 5;
     };
     static DeviceConstants deviceConstants();
+    // The rows of the treasure table: the coins, then the tools.
+    static constexpr int kTreasureRows = 2;
+    // Where the treasure window stands on the swipe container: at `leastX` at the nearest, and far enough
+    // that the results window is wholly off the screen once the treasure window has taken its place, and
+    // the treasure window wholly off it before.
+    static float treasureWindowX(float screenWidth, float resultsWidth, float treasureWidth, float leastX,
+                                 float gap);
 
     [[nodiscard]] static EndRaceLayer* node();
     EndRaceLayer();
@@ -194,7 +202,20 @@ public:
     bool isChestRunning() const { return mChestRunning; }
     bool hasPendingConvo() const { return mHasToLaunchConvo; }
 
+    VLLabelBMFont* coinsLabel() const { return mCoinsLabel.get(); }
+    VLLabelBMFont* toolLabel() const { return mToolLabel.get(); }
+    VLSprite* coinIcon() const { return mCoin.get(); }
+    VLSprite* toolIcon() const { return mTool.get(); }
+    WKLGrid* treasureTable() const { return mLeftGrid.get(); }
+    WKLGrid* chestCell() const { return mRightGrid.get(); }
+
 private:
+    // The middle of a row of the treasure table, in the window's points; row 0 is the top row.
+    float treasureRowCentre(int row) const;
+    // A counter's figure in its row of the treasure table, beside the icon.
+    VLLabelBMFont* counterLabel(int row);
+    // The count, kept inside its cell.
+    void showCount(VLLabelBMFont* label, int count) const;
     // A framed button with the icon at its centre.
     VLMenuItemSprite* iconButton(const char* icon, void (EndRaceLayer::*action)());
     void placeMenuIn(VLNode* window);

@@ -252,7 +252,11 @@ TEST_F(WKLGridTest, TheTitleGridNamesTheResultsColumnsInYellow) {
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->string(), platform::Localization::localized(names[i]));
             EXPECT_EQ(label->color(), (vlColor3B{255, 255, 0}));
-            EXPECT_FLOAT_EQ(label->scale(), i == 0 || i == 2 ? 0.95f : 1.0f) << names[i];
+            // "pos" is scaled further down to keep its padding in its narrow column.
+            if (i == 2)
+                EXPECT_FLOAT_EQ(label->scale(), 0.95f);
+            else
+                EXPECT_LE(label->scale(), i == 0 ? 0.95f : 1.0f) << names[i];
         }
     }
 }
@@ -314,6 +318,41 @@ TEST_F(WKLGridTest, ResultsRowsNumberTheRacersWithTheirNamesAndBoats) {
     EXPECT_FLOAT_EQ(cells[0]->position().y, 135);
     EXPECT_FLOAT_EQ(cells[0]->position().x, 17.5f);
     EXPECT_FLOAT_EQ(cells[1]->position().x, 35 + 80);
+}
+
+// The titles read as words, not as the keys they are looked up by; and no number, kill count, time or
+// title comes nearer its cell's frame than the padding, "#10" to "#21" in the narrow first column included.
+TEST_F(WKLGridTest, EveryTextKeepsItsPaddingFromTheCellsFrame) {
+    for (const bool tablet : {false, true}) {
+        if (tablet)
+            useTablet();
+        const WKLGrid::ResultColumns columns = WKLGrid::resultColumns();
+        const std::vector<float> widths = WKLGrid::resultColumnWidths(true);
+        auto keepsPadding = [&](VLNode* cell, std::size_t column) {
+            auto* label = dynamic_cast<VLLabelBMFont*>(cell);
+            return label && label->contentSize().width * label->scale() <=
+                                widths[column] - 2 * columns.cellPadding + 1e-3f;
+        };
+        WKLGrid* titles = WKLGrid::createTitleGrid(50, true);
+        ASSERT_NE(titles, nullptr);
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < titles->labels().size(); ++i) {
+            shown.push_back(dynamic_cast<VLLabelBMFont*>(titles->labels()[i].get())->string());
+            EXPECT_TRUE(keepsPadding(titles->labels()[i].get(), i)) << shown.back() << ", tablet " << tablet;
+        }
+        EXPECT_EQ(shown, (std::vector<std::string>{"pos", "name", "boat", "KO", "time"}));
+
+        std::vector<RacerInfo*> racers;
+        for (int i = 0; i < 21; ++i)
+            racers.push_back(racer(RacerInfo::kTypeOpponent, 0, {0, 0, 0}, pilotNamed("Al")));
+        const std::vector<RefPtr<VLNode>> cells = WKLGrid::createGridObjectArrayFor(racers, true);
+        ASSERT_EQ(cells.size(), 21u * 5);
+        EXPECT_EQ(dynamic_cast<VLLabelBMFont*>(cells[20 * 5].get())->string(), "#21");
+        for (std::size_t row = 0; row < 21; ++row)
+            for (const std::size_t column : {0u, 3u, 4u})
+                EXPECT_TRUE(keepsPadding(cells[row * 5 + column].get(), column))
+                    << "row " << row << ", column " << column << ", tablet " << tablet;
+    }
 }
 
 TEST_F(WKLGridTest, ALongNameIsScaledToItsColumnLessTheMargin) {

@@ -63,8 +63,9 @@ constexpr std::array kGlyphs{
 
 constexpr std::array<BitmapFonts::Style, 4> kStyles{{
     {"zozazFont2", 2, false},
-    // The results tables' font: white letters on light grey cells need a shadow to be read, and a shadow
-    // (unlike a rim) leaves the letters' advance, and so the table's columns, as they are.
+    // The results tables' font: white and yellow letters on light grey cells need a dark rim all round to
+    // be read, and one drawn inside the letters' spacing leaves their advance, and so the table's columns,
+    // as they are.
     {"zozazFontLarge2", 2, false, true},
     {"zozazFontOutline2", 2, true},
     {"zozazFontLargeOutline2", 2, true},
@@ -72,21 +73,20 @@ constexpr std::array<BitmapFonts::Style, 4> kStyles{{
 
 constexpr std::array<std::string_view, 9> kKerning{"AV", "VA", "AT", "TA", "AY", "YA", "LT", "LV", "LY"};
 
-// One glyph at dot resolution, with its rim or its shadow (one dot right and down) when the style has one.
+// Dots of rim around each glyph's ink, whichever kind of rim the style has.
+int rimOf(const BitmapFonts::Style& style) {
+    return style.outline || style.rimInSpacing ? 1 : 0;
+}
+
+// One glyph at dot resolution, with its rim when the style has one.
 PixelCanvas dots(const BitmapFonts::Glyph& g, const BitmapFonts::Style& style) {
-    const int rim = style.outline ? 1 : 0;
-    const int shadow = style.shadow ? 1 : 0;
-    PixelCanvas canvas(g.width + 2 * rim + shadow, BitmapFonts::kRows + 2 * rim + shadow);
-    if (shadow)
-        for (int y = 0; y < BitmapFonts::kRows; ++y)
-            for (int x = 0; x < g.width; ++x)
-                if (g.ink(x, y))
-                    canvas.set(x + 1, y + 1, Palette::kOutline);
+    const int rim = rimOf(style);
+    PixelCanvas canvas(g.width + 2 * rim, BitmapFonts::kRows + 2 * rim);
     for (int y = 0; y < BitmapFonts::kRows; ++y)
         for (int x = 0; x < g.width; ++x)
             if (g.ink(x, y))
                 canvas.set(x + rim, y + rim, Palette::kHullWhite);
-    if (style.outline)
+    if (rim)
         canvas.outline(Palette::kOutline, true);
     return canvas;
 }
@@ -128,8 +128,10 @@ BitmapFonts::Font BitmapFonts::build(const Style& style, int density, std::strin
     if (density < 1 || style.unit < 1)
         throw std::invalid_argument("density and unit are whole pixels");
     const int dot = style.unit * density;
+    // An outline font's rim widens its letters; a rim in the spacing shares the blank dot between two
+    // letters with the next letter's rim.
     const int rim = style.outline ? 1 : 0;
-    const int cellHeight = kRows + 2 * rim + (style.shadow ? 1 : 0);
+    const int cellHeight = kRows + 2 * rimOf(style);
     const int lineHeight = (kRows + (style.outline ? 1 : 2)) * dot;
     const std::string chars = characters();
 
@@ -159,7 +161,7 @@ BitmapFonts::Font BitmapFonts::build(const Style& style, int density, std::strin
     fnt += "info face=\"" + std::string(style.name) + "\" size=" + std::to_string(kRows * dot) +
            " bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=0 aa=1 padding=0,0,0,0 spacing=1,1\n";
     fnt += "common lineHeight=" + std::to_string(lineHeight) +
-           " base=" + std::to_string((kBaseline + rim) * dot) +
+           " base=" + std::to_string((kBaseline + rimOf(style)) * dot) +
            " scaleW=" + std::to_string(page.width() * dot) +
            " scaleH=" + std::to_string(page.height() * dot) + " pages=1 packed=0\n";
     fnt += "page id=0 file=\"" + std::string(image) + "\"\n";

@@ -14,7 +14,8 @@ namespace assetgen {
 // The game's four bitmap fonts, each a ".fnt" description with one page image, at "-hd" density and at 1x
 // under the base name. Glyphs are chunky pixel letters on a 9-row grid (7 rows above the baseline, 2 for
 // descenders) covering all of printable ASCII, drawn in white so that labels can tint them; the outline
-// fonts add a one-dot dark rim. Every pixel of a glyph is a square "dot" of `unit` points.
+// fonts add a one-dot dark rim, and so does the results tables' font, inside the letters' own spacing. Every
+// pixel of a glyph is a square "dot" of `unit` points.
 class BitmapFonts {
 public:
     static constexpr int kRows = 9;
@@ -24,7 +25,9 @@ public:
         std::string_view name; // the .fnt file's stem
         int unit;              // points per dot
         bool outline;
-        bool shadow = false;
+        // A rim that leaves the letters' advance as it is: drawn into the blank dot between letters and
+        // around their height, so that a table laid out for the plain letters keeps its columns.
+        bool rimInSpacing = false;
     };
 
     struct Glyph {

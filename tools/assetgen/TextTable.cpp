@@ -10,9 +10,11 @@ namespace assetgen {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 1> kEntries{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kEntries{{
     // The kills column of a results table is 40 points wide.
     {"kills2", "KO"},
+    // The results table's boat column is titled by the boat's key.
+    {"roza", "boat"},
 }};
 
 } // namespace

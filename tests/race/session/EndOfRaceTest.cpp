@@ -40,6 +40,8 @@
 #include "race/session/RaceRewards.h"
 #include "race/session/RaceSessionSupport.h"
 #include "race/session/SceneGame.h"
+#include "ui/WKLGrid.h"
+#include "ui/WKLWindow.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -364,6 +366,68 @@ TEST_F(EndOfRaceTest, EndsWithoutEventScreenOrTreasure) {
     EXPECT_EQ(intro->endRaceLayer(), nullptr);
     EXPECT_EQ(pilot->currentGold(), introBefore);
     waitSeconds(3.5f);
+}
+
+// A node's rectangle in the screen's points.
+CGRect onScreen(const VLNode& node) {
+    const CGRect box = node.boundingBox();
+    const VLNode* parent = node.parent();
+    const CGPoint low = parent ? parent->convertToWorldSpace(box.origin) : box.origin;
+    const CGPoint high =
+        parent ? parent->convertToWorldSpace({box.maxX(), box.maxY()}) : CGPoint{box.maxX(), box.maxY()};
+    return {low, {high.x - low.x, high.y - low.y}};
+}
+
+bool inside(const CGRect& inner, const CGRect& outer) {
+    constexpr float kSlack = 1e-3f;
+    return inner.minX() >= outer.minX() - kSlack && inner.maxX() <= outer.maxX() + kSlack &&
+           inner.minY() >= outer.minY() - kSlack && inner.maxY() <= outer.maxY() + kSlack;
+}
+
+// The end of a career event on every screen: the results window, of five columns, leaves the screen
+// wholly once the treasure window has taken its place, and the treasure window stood wholly off it before.
+// The treasure table has a row for the coins and one for the tools, each holding its icon and its count,
+// and the chest keeps inside its cell.
+TEST_F(EndOfRaceTest, TheEndWindowsLeaveTheScreenInTurnAndTheTreasureKeepsToItsCells) {
+    for (const auto device : {platform::DeviceProfile::Kind::Phone, platform::DeviceProfile::Kind::Retina4,
+                              platform::DeviceProfile::Kind::Tablet}) {
+        useCourseDevice(device);
+        const float width = director()->winSize().width;
+        GameLayer* layer = race(2, 1, 5, careerEvent(0, 5), false);
+        ASSERT_TRUE(layer);
+        layer->addCoin(12345);
+        layer->handleGameOver();
+        EndRaceLayer* screen = layer->endRaceLayer();
+        ASSERT_TRUE(screen);
+        waitSeconds(1.2f);
+        ASSERT_TRUE(screen->resultsWindow() && screen->treasureWindow());
+        const CGRect treasureBefore = onScreen(*screen->treasureWindow());
+        EXPECT_GE(treasureBefore.minX(), width)
+            << "the treasure waits off the screen, device " << int(device);
+        EXPECT_GT(onScreen(*screen->resultsWindow()).minX(), 0);
+        waitSeconds(2.5f);
+        EXPECT_LE(onScreen(*screen->resultsWindow()).maxX(), 0) << "device " << int(device);
+        const CGRect treasure = onScreen(*screen->treasureWindow());
+        EXPECT_GE(treasure.minX(), 0);
+        EXPECT_LE(treasure.maxX(), width);
+
+        // The coins counted to their five figures.
+        waitSeconds(EndRaceLayer::kCountStartDelay + 14);
+        EXPECT_GE(screen->currentCoins(), 12345);
+        WKLGrid* table = screen->treasureTable();
+        ASSERT_TRUE(table && screen->coinIcon() && screen->toolIcon() && screen->coinsLabel());
+        EXPECT_EQ(table->nbRow(), EndRaceLayer::kTreasureRows) << "no row stands empty";
+        const CGRect grid = onScreen(*table);
+        const float rowHeight = table->cellHeight(0);
+        const CGRect top{{grid.minX(), grid.maxY() - rowHeight}, {grid.size.width, rowHeight}};
+        const CGRect bottom{{grid.minX(), grid.minY()}, {grid.size.width, rowHeight}};
+        EXPECT_TRUE(inside(onScreen(*screen->coinIcon()), top)) << "device " << int(device);
+        EXPECT_TRUE(inside(onScreen(*screen->coinsLabel()), top)) << "device " << int(device);
+        EXPECT_TRUE(inside(onScreen(*screen->toolIcon()), bottom)) << "device " << int(device);
+        EXPECT_TRUE(inside(onScreen(*screen->chest()), onScreen(*screen->chestCell())))
+            << "device " << int(device);
+        hud().onExit();
+    }
 }
 
 // The treasure counters: 999 coins step 1, 2, 3...; 1000 start at 2 and 5000 at 10; 150 tools at 1 and
