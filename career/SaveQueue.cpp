@@ -1,5 +1,6 @@
 #include "career/SaveQueue.h"
 
+#include "career/GlobalDataManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Log.h"
 #include "platform/RefPtr.h"
@@ -24,13 +25,31 @@ void SaveQueue::submit(std::string what, Save save, Done done) {
         return;
     RefPtr<SaveQueue> self = this;
     mQueue->async([self, what = std::move(what), save = std::move(save), done = std::move(done)] {
-        const bool saved = self->run(what, save);
+        const bool saved = self->run(what, save) == Outcome::Saved;
         if (done)
             DispatchQueue::main().async([done, saved] { done(saved); });
     });
 }
 
-bool SaveQueue::run(const std::string& what, const Save& save) {
+void SaveQueue::submit(std::string what, DiskSave save, Done done) {
+    if (!save)
+        return;
+    submit(std::move(what),
+           Save([save = std::move(save)] { return save() ? Outcome::Saved : Outcome::Failed; }),
+           std::move(done));
+}
+
+SaveQueue::Outcome SaveQueue::careerSave(const std::function<bool(GlobalDataManager& data)>& body) {
+    std::lock_guard lock(GlobalDataManager::careerLock());
+    GlobalDataManager* data = GlobalDataManager::existingInstance();
+    if (!data) {
+        Log::warning("save queue: no career is loaded");
+        return Outcome::NothingStored;
+    }
+    return body(*data) ? Outcome::Saved : Outcome::Failed;
+}
+
+SaveQueue::Outcome SaveQueue::run(const std::string& what, const Save& save) {
     std::vector<Failed> earlier;
     {
         std::lock_guard lock(mMutex);
@@ -38,27 +57,33 @@ bool SaveQueue::run(const std::string& what, const Save& save) {
     }
     std::vector<Failed> stillFailing;
     const auto attempt = [this](const std::string& name, const Save& body) {
-        bool ok = false;
+        Outcome outcome = Outcome::Failed;
         try {
-            ok = body();
+            outcome = body();
         } catch (const std::exception& e) {
             Log::error("save queue: %s threw: %s", name.c_str(), e.what());
         }
         std::lock_guard lock(mMutex);
         ++mRun;
-        if (ok)
+        if (outcome == Outcome::Saved)
             ++mSucceeded;
-        return ok;
+        else if (outcome == Outcome::NothingStored)
+            ++mStoredNothing;
+        return outcome;
     };
     for (Failed& failed : earlier) {
-        if (attempt(failed.what, failed.save))
+        const Outcome outcome = attempt(failed.what, failed.save);
+        if (outcome == Outcome::Saved)
             Log::info("save queue: %s saved on retry", failed.what.c_str());
-        else
+        else if (outcome == Outcome::Failed)
             stillFailing.push_back(std::move(failed));
     }
-    const bool saved = attempt(what, save);
-    if (saved) {
+    const Outcome outcome = attempt(what, save);
+    if (outcome == Outcome::Saved) {
         Log::info("save queue: %s saved", what.c_str());
+    } else if (outcome == Outcome::NothingStored) {
+        // Nothing waits in memory to be written: there is nothing to run again either.
+        Log::warning("save queue: %s stored nothing (see the reason above)", what.c_str());
     } else {
         Log::error(
             "save queue: %s failed (see the reason above); the values stay in memory and the save runs "
@@ -72,7 +97,7 @@ bool SaveQueue::run(const std::string& what, const Save& save) {
     }
     std::lock_guard lock(mMutex);
     mFailed = std::move(stillFailing);
-    return saved;
+    return outcome;
 }
 
 void SaveQueue::waitUntilIdle() {
@@ -92,4 +117,9 @@ std::uint64_t SaveQueue::savesRun() const {
 std::uint64_t SaveQueue::savesSucceeded() const {
     std::lock_guard lock(mMutex);
     return mSucceeded;
+}
+
+std::uint64_t SaveQueue::savesStoringNothing() const {
+    std::lock_guard lock(mMutex);
+    return mStoredNothing;
 }

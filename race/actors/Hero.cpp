@@ -424,21 +424,26 @@ void Hero::storeGhost(int mode, int licenseId, int track, int category,
     // An empty best never replaces a stored ghost.
     if (bytes.empty())
         return;
+    // The disk write joins the race's other saves on their queue, in order.
     if (mode == GameSettings::kLicenseTest) {
         platform::Defaults::standard().set(licenseGhostKey(licenseId), platform::PropertyValue(bytes));
+        SaveQueue::sharedInstance()->submit("ghost", [] {
+            // Under the career's lock, so that no save point is half written by this synchronise.
+            std::lock_guard lock(GlobalDataManager::careerLock());
+            return CloudUserDefaults::synchronize();
+        });
     } else if (mode == GameSettings::kCareerEvent || mode == GameSettings::kTraining) {
+        // The training ghosts live in the career: without one loaded there is nowhere to keep it, and the
+        // save says so.
         if (GlobalDataManager* data = GlobalDataManager::existingInstance())
             data->saveTrainingGhostFor(track, category, bytes);
-    } else {
-        return;
+        SaveQueue::sharedInstance()->submit("ghost", [] {
+            return SaveQueue::careerSave([](GlobalDataManager& data) {
+                const bool saved = data.ghostSave();
+                return CloudUserDefaults::synchronize() && saved;
+            });
+        });
     }
-    // The disk write joins the race's other saves on their queue, in order.
-    SaveQueue::sharedInstance()->submit("ghost", [] {
-        std::lock_guard lock(GlobalDataManager::careerLock());
-        GlobalDataManager* data = GlobalDataManager::existingInstance();
-        const bool saved = !data || data->ghostSave();
-        return CloudUserDefaults::synchronize() && saved;
-    });
 }
 
 void Hero::prepareGhost(bool play) {

@@ -148,10 +148,7 @@ void GameLayer::endGameThread() {
                                         mRewards.trophyGold, place, true, true, true);
         // The save reaches the career through the manager only: nothing of this race is touched there.
         SaveQueue::sharedInstance()->submit("end-of-race save", [] {
-            // Held while the manager is used: the main thread may let it go at any time.
-            std::lock_guard lock(GlobalDataManager::careerLock());
-            GlobalDataManager* data = GlobalDataManager::existingInstance();
-            return !data || data->endgameSave();
+            return SaveQueue::careerSave([](GlobalDataManager& data) { return data.endgameSave(); });
         });
     } else if (mCurrentGameMode == GameSettings::kArcade) {
         if (PilotPlayer* pilot = GlobalDataManager::sharedInstance()->pilotPlayer())

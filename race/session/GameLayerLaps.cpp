@@ -113,9 +113,7 @@ void GameLayer::updateLicense(float dt) {
             if (PilotPlayer* player = data->pilotPlayer()) {
                 player->addGold(reward);
                 SaveQueue::sharedInstance()->submit("licence reward", [] {
-                    std::lock_guard lock(GlobalDataManager::careerLock());
-                    GlobalDataManager* manager = GlobalDataManager::existingInstance();
-                    return !manager || manager->midgameSave();
+                    return SaveQueue::careerSave([](GlobalDataManager& data) { return data.midgameSave(); });
                 });
             }
     Log::info("licence %d %s in %.2f s%s, bundle trophy %+d", license->licenseId(),

@@ -299,10 +299,7 @@ void PauseMenu::onStopButton() {
     mIsLeaving = true;
     // After any save before it; the save reaches the career through the manager, never this race.
     SaveQueue::sharedInstance()->submit("mid-game save", [] {
-        // Held while the manager is used: the main thread may let it go at any time.
-        std::lock_guard lock(GlobalDataManager::careerLock());
-        GlobalDataManager* data = GlobalDataManager::existingInstance();
-        return !data || data->midgameSave();
+        return SaveQueue::careerSave([](GlobalDataManager& data) { return data.midgameSave(); });
     });
     mIsResuming = false;
     VLDirector::sharedDirector()->resume();

@@ -2,6 +2,7 @@
 // logged, kept and run again before the next one until it reaches the disk.
 #include "career/SaveQueue.h"
 
+#include "career/GlobalDataManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/RefPtr.h"
 
@@ -71,4 +72,30 @@ TEST(SaveQueueTest, AFailedSaveIsRetriedAtTheNextSavePoint) {
     EXPECT_EQ(queue->pendingRetries(), 0u);
     // The earlier save point reaches the disk before the later one.
     EXPECT_EQ(writes, (std::vector<int>{1, 2}));
+}
+
+// A save of the career while none is loaded has nothing to store and says so: the body is not run, the
+// answer is "not saved", and nothing waits to be run again.
+TEST(SaveQueueTest, ACareerSaveWithoutACareerStoresNothing) {
+    GlobalDataManager::destroy();
+    RefPtr<SaveQueue> queue = RefPtr<SaveQueue>::make();
+    std::atomic<bool> bodyRan{false};
+    std::vector<bool> answers;
+    queue->submit(
+        "mid-game save",
+        [&] {
+            return SaveQueue::careerSave([&](GlobalDataManager&) {
+                bodyRan = true;
+                return true;
+            });
+        },
+        [&](bool saved) { answers.push_back(saved); });
+    queue->waitUntilIdle();
+    platform::DispatchQueue::main().drain();
+    EXPECT_FALSE(bodyRan);
+    EXPECT_EQ(answers, (std::vector<bool>{false}));
+    EXPECT_EQ(queue->savesRun(), 1u);
+    EXPECT_EQ(queue->savesSucceeded(), 0u);
+    EXPECT_EQ(queue->savesStoringNothing(), 1u);
+    EXPECT_EQ(queue->pendingRetries(), 0u);
 }

@@ -172,6 +172,11 @@ std::span<const LaunchOptions::Extra> RaceLabLayer::options() {
 }
 
 VLScene* RaceLabLayer::scene() {
+    // The race runs on the career as the game's races do: loaded as the loading screen loads it (once:
+    // retry and restart build this scene again), saved by the race's own save points, on leaving and when
+    // the run ends.
+    if (!GlobalDataManager::existingInstance())
+        AppDelegate::loadStuff();
     const Settings& chosen = settings();
     const CourseViewerLayer::Settings& race = CourseViewerLayer::settings();
     Event* event = nullptr;
@@ -302,6 +307,11 @@ void RaceLabLayer::onEnter() {
         else if (mRace)
             mRace->setupControllerForLayer();
     }
+    // What the HUD shows as "All-time": the career's record for this boat and track, as loaded.
+    if (const Hero* hero = mRace ? mRace->hero() : nullptr)
+        Log::info("race: all-time best %s", hero->bestLapAllTime() > 0
+                                                ? Tools::formatPreciseTime(hero->bestLapAllTime()).c_str()
+                                                : "none");
     // G cycles the player's gun; the key is the lab's own, so it is watched beside the cabinet's.
     SDL_AddEventWatch(&RaceLabLayer::watchKeys, this);
     mWatchingKeys = true;

@@ -15,18 +15,19 @@ class Hero;
 class VLScene;
 
 // The lab's race: the race scene built from race settings the command line gives (--mode, --track,
-// --opponents, --roza, --laps, --guns), over the whole game. The keyboard plays as a cabinet: Right holds the
-// throttle, Space or Return (A) too, and the first of them shows the start lights of a race that has them
-// (script it with --press Right@F); with --autopilot the computer's driver races the player's boat through
-// those same controls. Left Shift (X) is the second fire control; --system mounts an active system of that
-// type on the player's boat, fully charged, in place of its own. The layer sits over the race without drawing
-// and logs the player's boat every second (where it is, its speed, whether it is in the water, the camera's
-// zoom), each lap's time, the best lap and the final order with every racer's time once the race is over,
-// and its active system switching on and off, jumping, the opponents its area stun holds and the hull it
-// repairs. With --event CATEGORY,INDEX a career race (--mode career) is that career event: its track, laps
-// and pilots. --gun and --gun2 mount guns of those types on the player's boat, full; Left Ctrl (Y) fires the
-// first, and the G key puts the next of the 22 gun types in its place, naming it, so that every weapon can be
-// seen.
+// --opponents, --roza, --laps, --guns), over the whole game, on the career the game loads (loaded at the
+// start, saved by the race's save points, on leaving and at the end of the run). The keyboard plays as a
+// cabinet: Right holds the throttle, Space or Return (A) too, and the first of them shows the start lights of
+// a race that has them (script it with --press Right@F); with --autopilot the computer's driver races the
+// player's boat through those same controls. Left Shift (X) is the second fire control; --system mounts an
+// active system of that type on the player's boat, fully charged, in place of its own. The layer sits over
+// the race without drawing and logs the player's boat every second (where it is, its speed, whether it is in
+// the water, the camera's zoom), each lap's time, the best lap and the final order with every racer's time
+// once the race is over, and its active system switching on and off, jumping, the opponents its area stun
+// holds and the hull it repairs; at the start it logs the all-time best lap the HUD shows. With --event
+// CATEGORY,INDEX a career race (--mode career) is that career event: its track, laps and pilots. --gun and
+// --gun2 mount guns of those types on the player's boat, full; Left Ctrl (Y) fires the first, and the G key
+// puts the next of the 22 gun types in its place, naming it, so that every weapon can be seen.
 class RaceLabLayer : public VLLayer {
 public:
     static constexpr int kDefaultTrack = 4;
