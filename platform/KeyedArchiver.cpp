@@ -116,7 +116,8 @@ struct KeyedArchiver::State {
             return;
         }
         const std::string name(key);
-        if (name.empty() || name[0] == '$' || name.find('\0') != std::string::npos ||
+        // The empty key is a key like any other (the story keeps one of its flags under it).
+        if ((!name.empty() && name[0] == '$') || name.find('\0') != std::string::npos ||
             !PlistCodec::isValidUtf8(name)) {
             failure("key \"" + name + "\" is reserved or not text");
             return;

@@ -32,8 +32,8 @@ namespace platform {
 //     std::optional<PropertyValue::Data> bytes = platform::KeyedArchiver::archive(bestTimes);
 //     if (!bytes) ...  // an unregistered class or a value a property list cannot hold: nothing written
 //
-// Encoding methods are called from inside an encoder, on the object being encoded. Keys are short strings;
-// keys starting with '$' are reserved and refused with a log line. An object whose class is not registered
+// Encoding methods are called from inside an encoder, on the object being encoded. Keys are short strings,
+// the empty string included; keys starting with '$' are reserved and refused with a log line. An object whose class is not registered
 // is stored as nil with a log line and makes `archive` fail, so a save never silently loses a record.
 class KeyedArchiver {
 public:

@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "race/actors/GhostSprite.h"
 #include "race/session/PauseMenu.h"
+#include "story/StoryCoders.h"
 
 #include <array>
 #include <cstdio>
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     AppDelegate::setPendingSaves(
         [](std::chrono::milliseconds limit) { GhostSprite::waitForArchives(limit); });
     GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
+    installStory();
     AppDelegate::setKeyboardIsCabinet(cabinet);
     return AppDelegate::main(options);
 }

@@ -71,6 +71,20 @@ public:
 
 class Unregistered : public Ref {};
 
+// A record with a value under the empty key, and one under a reserved key.
+class OddKeys : public Ref {
+public:
+    bool reserved = false;
+    void encodeWithCoder(KeyedArchiver& coder) const {
+        coder.encodeBool("", true);
+        if (reserved)
+            coder.encodeBool("$class", true);
+    }
+    static OddKeys* initWithCoder(KeyedUnarchiver& coder) {
+        return coder.decodeBool("") ? newAutoreleased<OddKeys>() : nullptr;
+    }
+};
+
 class KeyedArchiverTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -123,6 +137,17 @@ TEST_F(KeyedArchiverTest, NestedRecordsAndValuesRoundTrip) {
     EXPECT_EQ(back->extra["list"],
               (PropertyValue::Array{1, "two", PropertyValue::Data{3}, PropertyValue(), 2.5}));
     EXPECT_TRUE(back->extra["$plain keys may start with a dollar"].toBool());
+}
+
+// The empty key stores a value like any other key; a key of the archive's own, starting with '$', does not.
+TEST_F(KeyedArchiverTest, TheEmptyKeyIsAKeyAndDollarKeysAreRefused) {
+    platform::CoderRegistry::add<OddKeys>("OddKeys");
+    auto plain = RefPtr<OddKeys>::make();
+    EXPECT_TRUE(KeyedUnarchiver::unarchiveObject<OddKeys>(archive(PropertyValue(plain.get()))));
+    auto reserved = RefPtr<OddKeys>::make();
+    reserved->reserved = true;
+    EXPECT_FALSE(KeyedArchiver::archive(PropertyValue(reserved.get())));
+    platform::CoderRegistry::remove("OddKeys");
 }
 
 TEST_F(KeyedArchiverTest, ArraysOfObjectsUnderNsarray) {

@@ -13,7 +13,9 @@
 #include "tools/assetgen/HarbourTileMap.h"
 #include "tools/assetgen/HudSheet.h"
 #include "tools/assetgen/IconArt.h"
+#include "tools/assetgen/NewspaperArt.h"
 #include "tools/assetgen/ParticleArt.h"
+#include "tools/assetgen/PortraitArt.h"
 #include "tools/assetgen/RozaSheet.h"
 #include "tools/assetgen/SoundBoardSheet.h"
 #include "tools/assetgen/SplashArt.h"
@@ -64,6 +66,8 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"store catalogue", &StoreCatalogue::write},
     BundleGenerator::Step{"game center catalogue", &GameCenterCatalogue::write},
     BundleGenerator::Step{"text table", &TextTable::write},
+    BundleGenerator::Step{"speaker portraits", &PortraitArt::write},
+    BundleGenerator::Step{"newspapers", &NewspaperArt::write},
 };
 
 } // namespace

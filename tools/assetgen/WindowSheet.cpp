@@ -76,6 +76,10 @@ PixelCanvas WindowSheet::center() {
     return PixelCanvas(kSide, kSide, Color::hex(0xffffff));
 }
 
+PixelCanvas WindowSheet::whiteLine() {
+    return PixelCanvas(kSide, kLineHeight, Color::hex(0xffffff));
+}
+
 void WindowSheet::addFrames(SpriteSheetPacker& sheet) {
     sheet.add("bottom_left_corner2.png", corner(Edge::Bottom, Edge::Left));
     sheet.add("bottom.png", side(Edge::Bottom));
@@ -86,6 +90,7 @@ void WindowSheet::addFrames(SpriteSheetPacker& sheet) {
     sheet.add("top.png", side(Edge::Top));
     sheet.add("top_right_corner2.png", corner(Edge::Top, Edge::Right));
     sheet.add("center.png", center());
+    sheet.add("whiteLine.png", whiteLine());
 }
 
 void WindowSheet::write(BundleWriter& bundle) {

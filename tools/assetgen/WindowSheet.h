@@ -28,6 +28,10 @@ public:
     static PixelCanvas corner(Edge horizontal, Edge vertical);
     // "center.png": flat white, so that a scaled centre, header band or line stays one clean colour.
     static PixelCanvas center();
+    // "whiteLine.png": a flat white line kLineHeight points high, which the speaker windows stretch across
+    // the screen and tint into the white and grey lines of their band.
+    static constexpr int kLineHeight = 2;
+    static PixelCanvas whiteLine();
 
     // Every frame of the sheet; further families of frames (icons) join the same packer.
     static void addFrames(SpriteSheetPacker& sheet);

@@ -19,6 +19,7 @@
 #include "tools/lab/CourseViewerLayer.h"
 #include "tools/lab/LabCareerDump.h"
 #include "tools/lab/LabNetworkDump.h"
+#include "tools/lab/LabStoryDump.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -283,6 +284,10 @@ const std::vector<LabDump>& labDumps() {
         {"events", "the 100 events with their bundles, opponents and a profile's results (--profile N)",
          &printEvents, true},
         {"ghost", "the ghost a licence test keeps (--licence ID): its header and its samples", &printGhost},
+        {"story", "the 53 conversation ids with their keys and a profile's done-flags (--profile N)",
+         &printStory, true},
+        {"convos", "every conversation's script: steps, speakers, pages, newspapers and closing event",
+         &printConvos},
         {"licences",
          "the 22 licence tests with their boats, medal times and a profile's best times (--device D)",
          &printLicences, true},

@@ -3,6 +3,7 @@
 #include "menus/front/SceneMainMenu.h"
 #include "tools/lab/BoatViewerLayer.h"
 #include "tools/lab/CourseViewerLayer.h"
+#include "tools/lab/LabConvoLayer.h"
 #include "tools/lab/LabInputLayer.h"
 #include "tools/lab/LabWidgetsLayer.h"
 #include "tools/lab/MapViewerLayer.h"
@@ -38,6 +39,12 @@ const std::vector<LabScene>& labScenes() {
          "[--cabinet] [--press KEY@FRAME]: the game controllers, every control event and the filtered tilt, "
          "printed",
          &LabInputLayer::scene, nullptr, &LabInputLayer::options, true},
+        {"convo",
+         "ID [--autopilot]: conversation ID over a plain host; clicks, Return or a controller's A or B move "
+         "it "
+         "on, and its steps, event, flags and scenes are printed (conversation 1 with --autopilot races the "
+         "intro race under the computer's driver on to conversation 2)",
+         &LabConvoLayer::scene, &LabConvoLayer::takeArguments, nullptr, true},
         {"widgets",
          "[windows|controls|menus|progress|grids|slots|gamecenter]: the framed windows and confirm windows, "
          "the "

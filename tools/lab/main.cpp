@@ -19,6 +19,7 @@
 #include "platform/LaunchOptions.h"
 #include "race/actors/GhostSprite.h"
 #include "race/session/PauseMenu.h"
+#include "story/StoryCoders.h"
 #include "tools/lab/LabCloud.h"
 #include "tools/lab/LabDump.h"
 #include "tools/lab/LabScene.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     AppDelegate::setPendingSaves(
         [](std::chrono::milliseconds limit) { GhostSprite::waitForArchives(limit); });
     GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
+    installStory();
     platform::DeviceProfile::setCurrent(options.device);
     if (profile)
         GlobalSettings::sharedInstance()->setCurrentProfile(*profile);

@@ -1,0 +1,27 @@
+#include "story/StoryConversationLauncher.h"
+
+#include "story/ConversationWindow.h"
+#include "story/ConversationWindowCreator.h"
+#include "story/StoryCoordinator.h"
+
+bool StoryConversationLauncher::hasDoneConvo(int id) const {
+    const StoryCoordinator* story = StoryCoordinator::current();
+    return story && story->hasDoneConvo(id);
+}
+
+void StoryConversationLauncher::setConvoDone(int id) {
+    if (StoryCoordinator* story = StoryCoordinator::current())
+        story->setConvoDone(id);
+}
+
+bool StoryConversationLauncher::startConvo(int id, VLNode* host) {
+    if (!host)
+        return false;
+    ConversationWindow* conversation = ConversationWindowCreator::createConvo(id, nullptr);
+    if (!conversation)
+        return false;
+    conversation->setPosition({0, 0});
+    host->addChild(conversation, kConversationZ);
+    conversation->startConvo();
+    return true;
+}
