@@ -7,6 +7,7 @@
 #include "engine/nodes/VLTransitionFade.h"
 #include "race/course/Track.h"
 #include "story/ConvoEvent.h"
+#include "story/DialogWindow.h"
 #include "story/NewspaperWindow.h"
 #include "story/StoryConversationLauncher.h"
 
@@ -224,4 +225,23 @@ TEST_F(ConversationWindowTest, TapsMoveOnAtMostOnceIn300Milliseconds) {
     EXPECT_FALSE(conversation->hasClickInProgress());
     tap();
     EXPECT_EQ(conversation->currentPos(), 2);
+}
+
+// A tap that comes while a speaker window is leaving (its fade is slower than the frames that end the
+// debounce) moves nothing on: the next window is not skipped.
+TEST_F(ConversationWindowTest, ATapWhileAWindowLeavesSkipsNoWindow) {
+    ConversationWindow* conversation = play(45);
+    ASSERT_TRUE(conversation);
+    tap();
+    wait(ConversationWindow::kClickDelay);
+    tap();
+    ASSERT_EQ(conversation->currentPos(), 1);
+    // The debounce is over while the window still fades out.
+    conversation->update(ConversationWindow::kClickDelay);
+    tap();
+    wait(DialogWindow::kFadeTime + 0.1f);
+    EXPECT_EQ(conversation->currentPos(), 1);
+    auto* second = dynamic_cast<DialogWindow*>(conversation->currentDialogShowed());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->avatarName(), 1);
 }
