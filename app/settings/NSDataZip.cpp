@@ -1,9 +1,10 @@
 #include "app/settings/NSDataZip.h"
 
+#include "platform/Crc32.h"
+
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <limits>
 
 namespace {
@@ -95,17 +96,6 @@ std::optional<NSDataZip::Data> inflateWith(NSDataZip::Bytes bytes, int windowBit
     return out;
 }
 
-std::array<std::uint32_t, 256> makeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
 } // namespace
 
 std::optional<NSDataZip::Data> NSDataZip::dataWithBase32String(std::string_view text) {
@@ -173,11 +163,7 @@ std::optional<NSDataZip::Data> NSDataZip::gzipDeflate(Bytes bytes) {
 }
 
 std::uint32_t NSDataZip::crc32(Bytes bytes) {
-    static const std::array<std::uint32_t, 256> table = makeCrcTable();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const std::uint8_t byte : bytes)
-        crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return platform::Crc32::checksum(bytes);
 }
 
 NSDataZip::Range NSDataZip::rangeOfNullTerminatedBytesFrom(Bytes bytes, int start) {

@@ -47,7 +47,7 @@ public:
     static std::optional<Data> gzipInflate(Bytes bytes);
     static std::optional<Data> gzipDeflate(Bytes bytes);
 
-    // The CRC of zlib and gzip; 0 for no bytes.
+    // The CRC of zlib and gzip (platform::Crc32); 0 for no bytes.
     static std::uint32_t crc32(Bytes bytes);
 
     // From `start` to the next zero byte: location `start` and the distance to it, or (`kNotFound`, 0)

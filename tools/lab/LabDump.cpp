@@ -17,6 +17,7 @@
 #include "race/actors/GhostData.h"
 #include "race/actors/Hero.h"
 #include "tools/lab/CourseViewerLayer.h"
+#include "tools/lab/LabAnalyticsDump.h"
 #include "tools/lab/LabCareerDump.h"
 #include "tools/lab/LabNetworkDump.h"
 #include "tools/lab/LabStoryDump.h"
@@ -271,6 +272,10 @@ const std::vector<LabDump>& labDumps() {
          "the network's reachability flags, each remote service's endpoint (or none), the bundle's facts and "
          "the application state",
          &printNetwork},
+        {"analytics",
+         "what analytics keeps and sends: its settings, the identifiers, the device's facts and its storage folder's "
+         "files",
+         &printAnalytics},
         {"boats", "the 52 boat types with their equipment and totals (--profile N: another profile's locks)",
          &printBoats, true},
         {"equipment", "the 84 equipment definitions with their icons, values and the shop's texts",
