@@ -18,6 +18,7 @@
 #include "race/actors/Hero.h"
 #include "tools/lab/CourseViewerLayer.h"
 #include "tools/lab/LabAnalyticsDump.h"
+#include "tools/lab/LabBetaDump.h"
 #include "tools/lab/LabCareerDump.h"
 #include "tools/lab/LabNetworkDump.h"
 #include "tools/lab/LabStoryDump.h"
@@ -273,9 +274,15 @@ const std::vector<LabDump>& labDumps() {
          "the application state",
          &printNetwork},
         {"analytics",
-         "what analytics keeps and sends: its settings, the identifiers, the device's facts and its storage folder's "
+         "what analytics keeps and sends: its settings, the identifiers, the device's facts and its storage "
+         "folder's "
          "files",
          &printAnalytics},
+        {"beta",
+         "the dormant beta-testing component: its folder, any of its files decoded (--file FILE) and its "
+         "bundle "
+         "and device reports (--reports)",
+         &printBeta},
         {"boats", "the 52 boat types with their equipment and totals (--profile N: another profile's locks)",
          &printBoats, true},
         {"equipment", "the 84 equipment definitions with their icons, values and the shop's texts",

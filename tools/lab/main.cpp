@@ -4,6 +4,7 @@
 //                  [--drag X1,Y1:X2,Y2@F1-F2 ...] [--seed N] [the scene's own options]
 //     wakeloop-lab --list
 //     wakeloop-lab dump WHAT [--profile N] [--device D]
+//     wakeloop-lab dump beta [--file FILE] [--reports]
 //     wakeloop-lab cloud upload|download N
 //
 // A scene is shown on the engine set up as the game sets it up; without a name the title screen opens.
@@ -20,6 +21,7 @@
 #include "race/actors/GhostSprite.h"
 #include "race/session/PauseMenu.h"
 #include "story/StoryCoders.h"
+#include "tools/lab/LabBetaDump.h"
 #include "tools/lab/LabCloud.h"
 #include "tools/lab/LabDump.h"
 #include "tools/lab/LabScene.h"
@@ -80,6 +82,8 @@ int main(int argc, char** argv) {
              return false;
          }},
     };
+    for (const LaunchOptions::Extra& extra : betaDumpOptions())
+        extras.push_back(extra);
     for (const LabScene& scene : labScenes())
         if (scene.options)
             for (const LaunchOptions::Extra& extra : scene.options())

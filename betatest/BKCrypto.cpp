@@ -1,0 +1,7 @@
+#include "betatest/BKCrypto.h"
+
+#include "platform/Digest.h"
+
+std::string BKCrypto::sha1(std::optional<std::string_view> text) {
+    return platform::Digest::sha1Hex(text.value_or(std::string_view()));
+}

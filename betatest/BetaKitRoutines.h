@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class DispatchQueue;
+}
+
+// What every part of the beta-testing component shares: its folder, its one serial queue and its log.
+//
+// The folder is the cache directory's "betakit" (made on first use, once per process); every file of the
+// component lives in it or below. The queue holds all of the component's state: sessions, events, timers.
+const std::string& bk_sdk_cache_folder();
+const std::shared_ptr<platform::DispatchQueue>& bk_sdk_queue();
+void bk_async(std::function<void()> block);
+void bk_sync(const std::function<void()>& block);
+
+// A line for the component's log manager (BKLogManager::log). The component's own lines begin
+// "BetaKit: " or, for a host's mistakes, "**BETAKIT WARNING**: ".
+void bk_log_string(std::string_view message);
+void bk_log_format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,154 @@
+#include "tools/lab/LabBetaDump.h"
+
+#include "betatest/BKApplicationInformation.h"
+#include "betatest/BKDeviceInfo.h"
+#include "betatest/BKLogManager.h"
+#include "betatest/BKMessagePack.h"
+#include "betatest/BK_DeviceUID.h"
+#include "betatest/BetaKitRoutines.h"
+#include "platform/AtomicFile.h"
+#include "tools/lab/LabDump.h"
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+using platform::PropertyValue;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    std::string file;
+    bool reports = false;
+};
+
+Options& options() {
+    static Options instance;
+    return instance;
+}
+
+void printValue(std::FILE* out, const PropertyValue& value, int indent) {
+    const std::string pad(static_cast<std::size_t>(indent) * 2, ' ');
+    if (const auto* dictionary = value.dictionary()) {
+        for (const auto& [key, item] : *dictionary) {
+            const bool nested = item.dictionary() || item.array();
+            std::fprintf(out, "%s%s: %s\n", pad.c_str(), key.c_str(), describeValue(item).c_str());
+            if (nested)
+                printValue(out, item, indent + 1);
+        }
+    } else if (const auto* array = value.array()) {
+        for (std::size_t i = 0; i < array->size(); ++i) {
+            const PropertyValue& item = (*array)[i];
+            std::fprintf(out, "%s[%zu] %s\n", pad.c_str(), i, describeValue(item).c_str());
+            if (item.dictionary() || item.array())
+                printValue(out, item, indent + 1);
+        }
+    } else {
+        std::fprintf(out, "%s%s\n", pad.c_str(), describeValue(value).c_str());
+    }
+}
+
+std::string timeText(std::int64_t seconds) {
+    const auto time = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    char text[32] = "?";
+    if (::gmtime_r(&time, &utc))
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    return text;
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+void printFile(std::FILE* out, const std::string& path) {
+    std::string bytes;
+    std::string error;
+    if (!platform::AtomicFile::read(path, bytes, &error)) {
+        std::fprintf(out, "%s cannot be read: %s\n", path.c_str(), error.c_str());
+        return;
+    }
+    // A session's log: the ".ulog" header, its ".zlog" chunks and the ".ulog" tail, as the upload joins them.
+    const fs::path file(path);
+    std::string log;
+    if (file.extension() == ".ulog" || file.extension() == ".zlog") {
+        std::string ulog, zlog;
+        fs::path base = file;
+        platform::AtomicFile::read(base.replace_extension(".ulog").string(), ulog);
+        platform::AtomicFile::read(base.replace_extension(".zlog").string(), zlog);
+        if (ulog.size() >= 5)
+            log = ulog.substr(0, 5) + zlog + ulog.substr(5);
+        std::fprintf(out, "%s: session log, %zu bytes uncompressed, %zu compressed\n", path.c_str(),
+                     ulog.size(), zlog.size());
+    } else if (!bytes.empty() && static_cast<std::uint8_t>(bytes[0]) == 0xdd) {
+        log = bytes;
+    }
+    if (!log.empty() || (!bytes.empty() && static_cast<std::uint8_t>(bytes[0]) == 0xdb)) {
+        const auto records = log.empty() ? BKLogManager::readLogValue(bytesOf(bytes), &error)
+                                         : BKLogManager::readLog(bytesOf(log), &error);
+        if (records) {
+            std::fprintf(out, "%zu records\n", records->size());
+            for (const BKLogManager::Record& record : *records)
+                std::fprintf(out, "  %s  %s\n", timeText(record.time).c_str(), record.message.c_str());
+            return;
+        }
+        if (!log.empty() && file.extension() != "") {
+            std::fprintf(out, "the log cannot be read: %s\n", error.c_str());
+            return;
+        }
+    }
+    const auto value = BKMessagePack::unpack(bytesOf(bytes));
+    if (!value) {
+        std::fprintf(out, "%s: not MessagePack the component can read (%zu bytes)\n", path.c_str(),
+                     bytes.size());
+        return;
+    }
+    std::fprintf(out, "%s: %s\n", path.c_str(), describeValue(*value).c_str());
+    printValue(out, *value, 1);
+}
+
+void printFolder(std::FILE* out) {
+    const std::string& folder = bk_sdk_cache_folder();
+    std::fprintf(out, "folder %s\n", folder.c_str());
+    std::error_code ec;
+    std::size_t count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+        if (!entry.is_regular_file())
+            continue;
+        ++count;
+        std::fprintf(out, "  %-60s %8ju bytes\n", fs::relative(entry.path(), folder).string().c_str(),
+                     static_cast<std::uintmax_t>(entry.file_size(ec)));
+    }
+    std::fprintf(out, "%zu files (dump beta --file FILE decodes one)\n", count);
+}
+
+} // namespace
+
+std::vector<platform::LaunchOptions::Extra> betaDumpOptions() {
+    return {
+        {"--file", "FILE", "dump beta: decode one of the beta-testing component's files",
+         [](const std::string& value, std::string&) {
+             options().file = value;
+             return true;
+         }},
+        {"--reports", "", "dump beta: the bundle and device reports the component sends",
+         [](const std::string&, std::string&) { return options().reports = true; }},
+    };
+}
+
+void printBeta(std::FILE* out) {
+    const Options& chosen = options();
+    if (chosen.reports) {
+        // Like every report, this one stores nothing: the device identifier is worked out, not kept.
+        BK_DeviceUID::shared().setReadOnly(true);
+        std::fprintf(out, "bundle report:\n");
+        printValue(out, PropertyValue(BKApplicationInformation::bundleInformation()), 1);
+        std::fprintf(out, "device report:\n");
+        printValue(out, PropertyValue(BKDeviceInfo::deviceInformation()), 1);
+    }
+    if (!chosen.file.empty())
+        printFile(out, chosen.file);
+    if (!chosen.reports && chosen.file.empty())
+        printFolder(out);
+}
