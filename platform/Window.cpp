@@ -97,6 +97,10 @@ void Window::makeCurrent() {
     SDL_GL_MakeCurrent(_window, _context);
 }
 
+bool Window::isCurrent() const {
+    return _context && SDL_GL_GetCurrentContext() == _context;
+}
+
 bool Window::setSwapInterval(int interval) {
     return !_offscreen && SDL_GL_SetSwapInterval(interval) == 0;
 }

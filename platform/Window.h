@@ -42,6 +42,8 @@ public:
     int stencilBits() const { return _stencilBits; }
 
     void makeCurrent();
+    // Whether this window's context is the calling thread's current one.
+    bool isCurrent() const;
     // Asks for a swap interval; false when the driver refuses (Xvfb, offscreen), and the caller paces.
     bool setSwapInterval(int interval);
 

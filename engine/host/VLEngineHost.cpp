@@ -9,6 +9,7 @@
 #include <GLES2/gl2ext.h>
 #include <SDL.h>
 #include <cstdlib>
+#include <sys/resource.h>
 
 using platform::Log;
 
@@ -91,6 +92,10 @@ bool VLEngineHost::run() {
     if (_director)
         _director->startAnimation();
     _loop.run();
+    // What a run cost in memory, for whoever checks that a long run stays bounded.
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        Log::info("%ld frames, peak resident memory %ld MB", _loop.frameCount(), usage.ru_maxrss / 1024);
     if (_options.screenshot.empty())
         return true;
     if (_options.frames == 0) {

@@ -9,7 +9,11 @@
 
 VLES2Renderer::VLES2Renderer() = default;
 
-VLES2Renderer::~VLES2Renderer() = default;
+// The fences go with the context that made them; one made current meanwhile by someone else keeps its own.
+VLES2Renderer::~VLES2Renderer() {
+    if (_window && _window->isCurrent())
+        _frameFence.clear();
+}
 
 bool VLES2Renderer::initWithDepthFormat(GLuint depthFormat, GLuint pixelFormat, bool multiSampling,
                                         unsigned numberOfSamples, const platform::Window::Options& surface,
@@ -58,6 +62,13 @@ bool VLES2Renderer::resizeFromLayer() {
 void VLES2Renderer::makeCurrent() {
     if (_window)
         _window->makeCurrent();
+}
+
+void VLES2Renderer::present() {
+    if (!_window)
+        return;
+    _window->present();
+    _frameFence.frameSubmitted();
 }
 
 std::string VLES2Renderer::description() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/base/VLGeometry.h"
+#include "engine/core/render/VLFrameFence.h"
 #include "platform/Ref.h"
 #include "platform/Window.h"
 
@@ -48,10 +49,14 @@ public:
     // The context and its surface.
     platform::Window* context() const { return _window.get(); }
     void makeCurrent();
+    // Shows the frame just drawn, then waits until the renderer is at most VLFrameFence::kFramesInFlight
+    // frames behind, so that the driver's queue stays bounded however far ahead the CPU could run.
+    void present();
     std::string description() const;
 
 private:
     std::unique_ptr<platform::Window> _window;
+    VLFrameFence _frameFence;
     GLint _backingWidth = 0;
     GLint _backingHeight = 0;
     unsigned _samplesToUse = 0;

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -29,7 +30,20 @@ struct Extensions {
     PFNGLMAPBUFFEROESPROC mapBuffer = nullptr;
     PFNGLUNMAPBUFFEROESPROC unmapBuffer = nullptr;
     PFNGLDISCARDFRAMEBUFFEREXTPROC discardFramebuffer = nullptr;
+    // ES 3.0's fences and GL_APPLE_sync's have one signature and one set of constants.
+    PFNGLFENCESYNCAPPLEPROC fenceSync = nullptr;
+    PFNGLCLIENTWAITSYNCAPPLEPROC clientWaitSync = nullptr;
+    PFNGLDELETESYNCAPPLEPROC deleteSync = nullptr;
 };
+
+// The major version of an "OpenGL ES M.N ..." context; 2 for anything else.
+int esMajorVersion() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0, minor = 0;
+    if (version && std::sscanf(version, "OpenGL ES %d.%d", &major, &minor) == 2)
+        return major;
+    return 2;
+}
 
 template <class F>
 F lookUp(const char* extensions, const char* extension, const char* function) {
@@ -64,6 +78,20 @@ const Extensions& extensions() {
             table.mapBuffer = nullptr, table.unmapBuffer = nullptr;
         table.discardFramebuffer = lookUp<PFNGLDISCARDFRAMEBUFFEREXTPROC>(list, "GL_EXT_discard_framebuffer",
                                                                           "glDiscardFramebufferEXT");
+        if (esMajorVersion() >= 3) {
+            table.fenceSync = reinterpret_cast<PFNGLFENCESYNCAPPLEPROC>(SDL_GL_GetProcAddress("glFenceSync"));
+            table.clientWaitSync =
+                reinterpret_cast<PFNGLCLIENTWAITSYNCAPPLEPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
+            table.deleteSync =
+                reinterpret_cast<PFNGLDELETESYNCAPPLEPROC>(SDL_GL_GetProcAddress("glDeleteSync"));
+        } else {
+            table.fenceSync = lookUp<PFNGLFENCESYNCAPPLEPROC>(list, "GL_APPLE_sync", "glFenceSyncAPPLE");
+            table.clientWaitSync =
+                lookUp<PFNGLCLIENTWAITSYNCAPPLEPROC>(list, "GL_APPLE_sync", "glClientWaitSyncAPPLE");
+            table.deleteSync = lookUp<PFNGLDELETESYNCAPPLEPROC>(list, "GL_APPLE_sync", "glDeleteSyncAPPLE");
+        }
+        if (!table.fenceSync || !table.clientWaitSync || !table.deleteSync)
+            table.fenceSync = nullptr, table.clientWaitSync = nullptr, table.deleteSync = nullptr;
     }
     return table;
 }
@@ -185,6 +213,10 @@ bool VLGLShim::hasDiscardFramebuffer() {
     return extensions().discardFramebuffer != nullptr;
 }
 
+bool VLGLShim::hasFenceSync() {
+    return extensions().fenceSync != nullptr;
+}
+
 void VLGLShim::genVertexArrays(GLsizei count, GLuint* arrays) {
     if (extensions().genVertexArrays)
         extensions().genVertexArrays(count, arrays);
@@ -216,6 +248,21 @@ void VLGLShim::discardFramebuffer(GLenum target, GLsizei count, const GLenum* at
         return;
     tally(Call::DiscardFramebuffer);
     extensions().discardFramebuffer(target, count, attachments);
+}
+
+GLsync VLGLShim::fenceSync() {
+    return extensions().fenceSync ? extensions().fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE_APPLE, 0) : nullptr;
+}
+
+GLenum VLGLShim::clientWaitSync(GLsync fence, GLuint64 timeoutNanoseconds) {
+    if (!fence || !extensions().clientWaitSync)
+        return GL_WAIT_FAILED_APPLE;
+    return extensions().clientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT_APPLE, timeoutNanoseconds);
+}
+
+void VLGLShim::deleteSync(GLsync fence) {
+    if (fence && extensions().deleteSync)
+        extensions().deleteSync(fence);
 }
 
 bool VLGLShim::extensionListContains(const char* list, const char* name) {

@@ -8,9 +8,9 @@
 // avoid goes through here and is counted, so that tests can prove a redundant state change never reached
 // GL. The counters belong to the calling thread, like the caches themselves (one GL context per thread).
 //
-// It also holds the extension entry points that ES 2.0 does not guarantee (vertex-array objects, buffer
-// mapping, framebuffer discard). They are looked up at run time, once a context is current, and each is
-// used only when the driver names its extension.
+// It also holds the entry points that ES 2.0 does not guarantee (vertex-array objects, buffer mapping,
+// framebuffer discard, fences). They are looked up at run time, once a context is current, and each is used
+// only when the driver names its extension (fences: ES 3.0 or GL_APPLE_sync).
 class VLGLShim {
 public:
     enum class Call {
@@ -59,6 +59,7 @@ public:
     static bool hasVertexArrayObjects();
     static bool hasMapBuffer();
     static bool hasDiscardFramebuffer();
+    static bool hasFenceSync();
     // Without the extension these do nothing (bind) or hand out 0 / null.
     static void genVertexArrays(GLsizei count, GLuint* arrays);
     static void deleteVertexArrays(GLsizei count, const GLuint* arrays);
@@ -66,6 +67,13 @@ public:
     static void* mapBuffer(GLenum target, GLenum access);
     static GLboolean unmapBuffer(GLenum target);
     static void discardFramebuffer(GLenum target, GLsizei count, const GLenum* attachments);
+    // A fence behind every command issued so far; null without fences.
+    static GLsync fenceSync();
+    // Waits up to `timeoutNanoseconds` for the fence, flushing first. The answer has ES 3.0's values:
+    // condition satisfied or already signalled once it is passed, timeout expired, or wait failed (also
+    // without fences).
+    static GLenum clientWaitSync(GLsync fence, GLuint64 timeoutNanoseconds);
+    static void deleteSync(GLsync fence);
 
     // Prints a pending GL error as "OpenGL error 0x%04X in %s %d"; the work goes on. True when there was one.
     static bool checkError(const char* operation, int line);

@@ -114,7 +114,7 @@ void VLGLView::swapBuffers() {
         const GLenum attachments[] = {GL_DEPTH_EXT};
         VLGLShim::discardFramebuffer(GL_FRAMEBUFFER, 1, attachments);
     }
-    _renderer->context()->present();
+    _renderer->present();
 }
 
 CGPoint VLGLView::convertPointFromViewToSurface(CGPoint point) const {
