@@ -13,6 +13,7 @@
 #include "tools/assetgen/HarbourTileMap.h"
 #include "tools/assetgen/HudSheet.h"
 #include "tools/assetgen/IconArt.h"
+#include "tools/assetgen/MenuSheet.h"
 #include "tools/assetgen/NewspaperArt.h"
 #include "tools/assetgen/ParticleArt.h"
 #include "tools/assetgen/PortraitArt.h"
@@ -26,6 +27,7 @@
 #include "tools/assetgen/TextTable.h"
 #include "tools/assetgen/TextureFixtures.h"
 #include "tools/assetgen/TileRendererFixtures.h"
+#include "tools/assetgen/TitleArt.h"
 #include "tools/assetgen/TitleBackdropArt.h"
 #include "tools/assetgen/WidgetImages.h"
 #include "tools/assetgen/WindowSheet.h"
@@ -41,6 +43,8 @@ namespace {
 constexpr std::array kSteps{
     BundleGenerator::Step{"splash", &SplashArt::write},
     BundleGenerator::Step{"title backdrop", &TitleBackdropArt::write},
+    BundleGenerator::Step{"title decorations", &TitleArt::write},
+    BundleGenerator::Step{"menu sheet", &MenuSheet::write},
     BundleGenerator::Step{"fixtures", &TextureFixtures::write},
     BundleGenerator::Step{"tile renderer fixtures", &TileRendererFixtures::write},
     BundleGenerator::Step{"boat sheet", &BoatSheet::write},

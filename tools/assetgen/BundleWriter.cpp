@@ -85,6 +85,12 @@ bool BundleWriter::writePng(std::string_view relative, const platform::PngImage&
     return true;
 }
 
+bool BundleWriter::writeHalfSizeArt(std::string_view stem, const PixelCanvas& art) {
+    const std::string name(stem);
+    const bool base = writePng(name + ".png", art.scaled(2).image());
+    return writePng(name + "-hd.png", art.scaled(4).image()) && base;
+}
+
 bool BundleWriter::writeText(std::string_view relative, std::string_view text) {
     return writeBytes(relative, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }

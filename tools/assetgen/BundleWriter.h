@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PngImage.h"
+#include "tools/assetgen/PixelCanvas.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +34,9 @@ public:
     bool writePng(std::string_view relative, const platform::PngImage& image);
     bool writeText(std::string_view relative, std::string_view text);
     bool writeBytes(std::string_view relative, std::span<const std::uint8_t> bytes);
+    // A loose image painted at half its point size: "STEM.png" at two pixels per art pixel and
+    // "STEM-hd.png" at four.
+    bool writeHalfSizeArt(std::string_view stem, const PixelCanvas& art);
 
     // For failures that are not about one file, such as a drawing step that gave up.
     void recordFailure(std::string message) { failures_.push_back(std::move(message)); }

@@ -12,8 +12,8 @@ constexpr int kRadius = 5;
 constexpr int kHorizon = 17;
 
 // Whether a pixel lies inside the icon's rounded square.
-bool inside(int x, int y) {
-    const int last = IconArt::kSide - 1;
+bool inside(int x, int y, int side) {
+    const int last = side - 1;
     const int cx = x < kRadius ? kRadius : (x > last - kRadius ? last - kRadius : x);
     const int cy = y < kRadius ? kRadius : (y > last - kRadius ? last - kRadius : y);
     const int dx = x - cx, dy = y - cy;
@@ -22,14 +22,14 @@ bool inside(int x, int y) {
 
 } // namespace
 
-PixelCanvas IconArt::smallIcon() {
-    PixelCanvas art(kSide, kSide);
+PixelCanvas IconArt::icon(int side) {
+    PixelCanvas art(side, side);
     // Sky and sea, in the broad stepped bands of the game's dusk.
     const std::array<Color, 3> sky{P::kSkyViolet, P::kSkyRose, P::kSkyAmber};
-    art.verticalGradient(0, 0, kSide, kHorizon, sky, 2);
+    art.verticalGradient(0, 0, side, kHorizon, sky, 2);
     const std::array<Color, 2> sea{P::kMidWater, P::kDeepWater};
-    art.verticalGradient(0, kHorizon, kSide, kSide - kHorizon, sea, 2);
-    art.hline(0, kSide - 1, kHorizon, P::kSkyGold);
+    art.verticalGradient(0, kHorizon, side, side - kHorizon, sea, 2);
+    art.hline(0, side - 1, kHorizon, P::kSkyGold);
     // A low sun and its glints on the water.
     art.fillCircle(21, 8, 4, P::kSunGlow);
     art.fillCircle(21, 8, 2, P::kSunCore);
@@ -38,7 +38,7 @@ PixelCanvas IconArt::smallIcon() {
 
     // The boat on a canvas of its own, outlined so that it reads on the sea: bow to the right, a white
     // deck stripe over a red hull, the windshield and the pilot's helmet.
-    PixelCanvas boat(kSide, kSide);
+    PixelCanvas boat(side, side);
     const int waterline = 21;
     const std::array<PixelCanvas::Point, 4> hull{
         {{3, waterline - 4}, {25, waterline - 4}, {20, waterline}, {5, waterline}}};
@@ -62,20 +62,24 @@ PixelCanvas IconArt::smallIcon() {
     art.hline(8, 14, waterline + 3, P::kGlint);
 
     // Cut to the rounded square, with a dark rim.
-    art.transform([](int x, int y, Color c) { return inside(x, y) ? c : P::kClear; });
-    art.transform([](int x, int y, Color c) {
+    art.transform([side](int x, int y, Color c) { return inside(x, y, side) ? c : P::kClear; });
+    art.transform([side](int x, int y, Color c) {
         if (c == P::kClear)
             return c;
-        const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+        const bool edge = !inside(x - 1, y, side) || !inside(x + 1, y, side) || !inside(x, y - 1, side) ||
+                          !inside(x, y + 1, side);
         return edge ? P::kOutline : c;
     });
     return art;
 }
 
 void IconArt::write(BundleWriter& bundle) {
-    const PixelCanvas icon = smallIcon();
-    bundle.writePng("Icon-Small.png", icon.image());
-    bundle.writePng("Icon-Small-hd.png", icon.scaled(2).image());
+    const PixelCanvas small = smallIcon();
+    bundle.writePng("Icon-Small.png", small.image());
+    bundle.writePng("Icon-Small-hd.png", small.scaled(2).image());
+    const PixelCanvas large = icon(kLargeSide);
+    bundle.writePng("Icon-120.png", large.scaled(kLargeScale).image());
+    bundle.writePng("Icon-120-hd.png", large.scaled(2 * kLargeScale).image());
 }
 
 } // namespace assetgen

@@ -1,0 +1,9 @@
+#include "sharing/SHRMail.h"
+
+std::string SHRMail::sharerTitle() const {
+    return "Email";
+}
+
+std::string SHRMail::sharerId() const {
+    return "SHRMail";
+}

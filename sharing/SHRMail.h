@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sharing/SHRSharer.h"
+
+// Shares by mail.
+class SHRMail : public SHRSharer {
+public:
+    std::string sharerTitle() const override;
+    std::string sharerId() const override;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "tools/assetgen/BundleWriter.h"
+#include "tools/assetgen/PixelCanvas.h"
+#include "tools/assetgen/SpriteSheetPacker.h"
+
+#include <span>
+#include <string_view>
+
+namespace assetgen {
+
+// The menus' sheet, "menu.png" with "menu.plist", which the loading screen loads for every menu: the
+// profile button's floppy disk ("saveIcon.png", 36 points), the padlock of locked entries ("lock.png", 20 x
+// 24), the profile screen's delete mark ("deleteProfile.png") and cloud copies ("cloudDownload.png",
+// "cloudUpload.png"), and the class cards C, B, A and S, small ("small_C_card.png", 20 x 28) and large
+// ("large_C_card.png", 48 x 64): a card of the class's colour with its letter. Frames are drawn at half
+// their point size and doubled, chunky like the rest of the menus.
+class MenuSheet {
+public:
+    // Every frame name of the sheet.
+    static std::span<const std::string_view> frameNames();
+
+    static PixelCanvas saveIcon();
+    static PixelCanvas lock();
+    static PixelCanvas deleteMark();
+    static PixelCanvas cloud(bool upload);
+    // Class 0-3 (C, B, A, S).
+    static PixelCanvas card(int rozaClass, bool large);
+
+    static void addFrames(SpriteSheetPacker& sheet);
+    static void write(BundleWriter& bundle);
+};
+
+} // namespace assetgen
