@@ -15,12 +15,16 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/text/VLFontDefinition.h"
 #include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLSprite.h"
+#include "engine/nodes/VLSpriteFrameCache.h"
 #include "engine/nodes/VLTransitionFade.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/ProcessClock.h"
+
+#include <utility>
 
 using platform::Log;
 
@@ -98,7 +102,26 @@ void LoadingScreenLayer::preload() {
     if (RootViewController* root = AppDelegate::getViewController())
         root->turniCadeOn();
     AppDelegate::loadStuff();
+    preloadSheets();
     showStart();
+}
+
+bool LoadingScreenLayer::preloadSheets() {
+    VLTextureCache* textures = VLTextureCache::sharedTextureCache();
+    VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
+    bool loaded = true;
+    for (const auto& [sheet, image] :
+         {std::pair{"menu.plist", "menu.png"}, std::pair{"hud.plist", "hud.png"}}) {
+        VLTexture2D* texture = textures->addImage(image);
+        if (!texture) {
+            Log::error("loading: the sheet %s is missing", image);
+            loaded = false;
+            continue;
+        }
+        texture->setAliasTexParameters();
+        frames->addSpriteFramesWithFile(sheet, texture);
+    }
+    return loaded;
 }
 
 void LoadingScreenLayer::showStart() {

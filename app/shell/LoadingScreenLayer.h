@@ -34,6 +34,9 @@ public:
     void launchPreload(float delay);
     // Loads the game's data, then shows "Touch to Start".
     void preload();
+    // The sheets whose frames the menus and the HUD name without saying where they are ("menu.plist",
+    // "hud.plist"), loaded once with the pixel art's nearest filtering; false (logged) when one is missing.
+    static bool preloadSheets();
     void showStart();
     // Ignored until loaded; then fades to the main menu.
     void handleTouchEvent();

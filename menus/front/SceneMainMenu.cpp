@@ -1,35 +1,49 @@
 #include "menus/front/SceneMainMenu.h"
 
-#include "app/settings/GlobalSettings.h"
-#include "engine/core/textures/VLTexture2D.h"
-#include "engine/nodes/VLSprite.h"
+#include "app/sounds/WKLSounds.h"
+#include "engine/core/textures/VLTextureCache.h"
+#include "menus/front/MainMenuLayer.h"
 #include "platform/Log.h"
-#include "platform/Ref.h"
 
 VLScene* SceneMainMenu::scene() {
     auto* scene = newAutoreleased<SceneMainMenu>();
     return scene->init() ? scene : nullptr;
 }
 
-const char* SceneMainMenu::backgroundImageName() {
-    const GlobalSettings* settings = GlobalSettings::sharedInstance();
-    if (settings->isOnIpad())
-        return "mainBG_ipad.png";
-    return settings->isOnRetina4() ? "mainBGRetina4.png" : "mainBG.png";
+SceneMainMenu::SceneMainMenu() = default;
+
+SceneMainMenu::~SceneMainMenu() = default;
+
+void SceneMainMenu::load() {
+    if (mMainMenuLayer)
+        return;
+    auto* layer = newAutoreleased<MainMenuLayer>();
+    if (!layer->init()) {
+        platform::Log::error("main menu: the title menu cannot be built");
+        return;
+    }
+    mMainMenuLayer = layer;
+    addChild(layer, 0);
 }
 
-bool SceneMainMenu::init() {
-    if (!VLScene::init())
-        return false;
-    const char* image = backgroundImageName();
-    if (VLSprite* background = VLSprite::spriteWithFile(image)) {
-        // Pixel art: neighbours are never blended.
-        background->texture()->setAliasTexParameters();
-        background->setAnchorPoint({0, 0});
-        background->setPosition({0, 0});
-        addChild(background);
-    } else {
-        platform::Log::error("main menu: no background %s", image);
+void SceneMainMenu::onEnterTransitionDidFinish() {
+    VLScene::onEnterTransitionDidFinish();
+    load();
+    WKLSounds::startBackGroundMusic(kMusic, true);
+    if (WKLSounds* sounds = WKLSounds::existingInstance())
+        sounds->stopAllEffectButMenu();
+}
+
+void SceneMainMenu::onExitTransitionDidStart() {
+    if (mMainMenuLayer) {
+        // Removing it runs its own leave, which takes its controller profile away.
+        mMainMenuLayer->removeFromParentAndCleanup(true);
+        mMainMenuLayer = nullptr;
     }
-    return true;
+    VLScene::onExitTransitionDidStart();
+}
+
+void SceneMainMenu::onExit() {
+    VLScene::onExit();
+    VLTextureCache::sharedTextureCache()->removeUnusedTextures();
 }

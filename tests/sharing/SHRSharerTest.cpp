@@ -1,5 +1,6 @@
 #include "sharing/SHRSharer.h"
 
+#include "platform/AutoreleasePool.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/SHRMail.h"
@@ -14,6 +15,7 @@ using platform::NotificationCenter;
 // A share reports its end from the main queue, never within the call, with its own sharer as the sender:
 // an observer of another sharer hears nothing, and the sharer lives until it has posted.
 TEST(SHRSharer, AShareFinishesLaterFromItsOwnSharer) {
+    AutoreleasePool pool;
     WeakRef<SHRSharer> gone;
     int heard = 0;
     int heardOther = 0;
@@ -36,10 +38,12 @@ TEST(SHRSharer, AShareFinishesLaterFromItsOwnSharer) {
     platform::DispatchQueue::main().drain();
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(heardOther, 0);
+    pool.drain();
     EXPECT_FALSE(gone.get());
 }
 
 TEST(SHRItem, AnImageShareDescribesItselfForTheLog) {
+    AutoreleasePool pool;
     RefPtr<SHRItem> item = SHRItem::image(platform::PngImage(120, 120), "Wakeloop!");
     item->setURL("https://wakeloop.example.org/");
     EXPECT_EQ(item->shareType(), SHRItem::SHRShareTypeImage);

@@ -42,7 +42,8 @@ void paintBoatSea(PixelCanvas& art, int crest) {
     sea.transform([&](int x, int y, Color c) {
         if (x < fadeFrom || c.transparent())
             return c;
-        return PixelCanvas::ditherPicks(x, y, static_cast<double>(x - fadeFrom) / (w - fadeFrom)) ? P::kClear : c;
+        return PixelCanvas::ditherPicks(x, y, static_cast<double>(x - fadeFrom) / (w - fadeFrom)) ? P::kClear
+                                                                                                  : c;
     });
     art.blit(sea, 0, 0);
 }
@@ -76,8 +77,8 @@ PixelCanvas TitleArt::logo() {
         word.text(kLeft + d, kTop + d, kWord, d == 2 ? P::kHullRedDark : P::kHullRed, kScale);
     PixelCanvas face(art.width(), art.height());
     face.text(kLeft, kTop, kWord, P::kSunCore, kScale);
-    const std::array bands{P::kSunCore, P::kSkyGold, P::kSkyGold, P::kSkyAmber, P::kSkyAmber, P::kSkyCoral,
-                           P::kSkyCoral};
+    const std::array bands{P::kSunCore,  P::kSkyGold,  P::kSkyGold, P::kSkyAmber,
+                           P::kSkyAmber, P::kSkyCoral, P::kSkyCoral};
     face.transform([&](int x, int y, Color c) {
         if (c.transparent())
             return c;
@@ -109,7 +110,7 @@ PixelCanvas TitleArt::decorBoat() {
 
     // The hull: a long wedge from the square stern to the raked bow, red under a white gunwale, dark at the
     // keel, with a white stripe and a racing number.
-    const std::array hull{Point{2, 42},  Point{62, 42}, Point{88, 43}, Point{113, 48},
+    const std::array hull{Point{2, 42},   Point{62, 42}, Point{88, 43}, Point{113, 48},
                           Point{104, 56}, Point{92, 64}, Point{78, 71}, Point{2, 71}};
     boat.fillPolygon(hull, P::kHullRed);
     boat.transform([&](int x, int y, Color c) {
@@ -220,10 +221,12 @@ PixelCanvas TitleArt::socialWindow() {
 }
 
 PixelCanvas TitleArt::socialHandle() {
+    // The menu buttons' violet, so that the tab reads as something to press over the dark shore.
+    const Color face = Color::hex(0x6a18c0);
     PixelCanvas art(12, 28);
-    art.fillRect(0, 0, 10, 28, P::kShadow);
-    art.fillRect(10, 2, 1, 24, P::kShadow);
-    art.fillRect(11, 4, 1, 20, P::kShadow);
+    art.fillRect(0, 0, 10, 28, face);
+    art.fillRect(10, 2, 1, 24, face);
+    art.fillRect(11, 4, 1, 20, face);
     art.hline(0, 9, 0, P::kOutline);
     art.hline(0, 9, 27, P::kOutline);
     art.set(10, 1, P::kOutline);

@@ -4,7 +4,9 @@
 #include "app/shell/ControlProfile.h"
 #include "app/shell/RootViewController.h"
 #include "app/sounds/WKLSounds.h"
-#include "menus/front/SceneMainMenu.h"
+#include "engine/nodes/VLScene.h"
+#include "engine/nodes/VLSprite.h"
+#include "menus/front/MenuButtons.h"
 #include "platform/Log.h"
 #include "story/ConversationScript.h"
 #include "story/ConversationWindow.h"
@@ -39,10 +41,12 @@ bool LabConvoLayer::takeArguments(const std::vector<std::string>& words, std::st
 }
 
 VLScene* LabConvoLayer::scene() {
-    VLScene* scene = SceneMainMenu::scene();
+    VLScene* scene = VLScene::node();
     auto* host = newAutoreleased<LabConvoLayer>();
     if (!scene || !host->init())
         return nullptr;
+    if (VLSprite* background = MenuButtons::background())
+        scene->addChild(background, -1);
     scene->addChild(host);
     return scene;
 }

@@ -1,10 +1,10 @@
 #include "tools/lab/LabScene.h"
 
-#include "menus/front/SceneMainMenu.h"
 #include "tools/lab/BoatViewerLayer.h"
 #include "tools/lab/CourseViewerLayer.h"
 #include "tools/lab/LabConvoLayer.h"
 #include "tools/lab/LabInputLayer.h"
+#include "tools/lab/LabTitleScene.h"
 #include "tools/lab/LabWidgetsLayer.h"
 #include "tools/lab/MapViewerLayer.h"
 #include "tools/lab/RaceLabLayer.h"
@@ -13,8 +13,10 @@
 
 const std::vector<LabScene>& labScenes() {
     static const std::vector<LabScene> scenes = {
-        {"title", "the title screen's backdrop, as the loading screen's touch fades to it",
-         &SceneMainMenu::scene},
+        {"title",
+         "[--career new|licensed|all] [--menu MODE,SECTION]: the title menu inside the game, on the current "
+         "profile (written first with --career), opening the section of the menu settings",
+         &LabTitleScene::scene, nullptr, &LabTitleScene::options, true},
         {"course",
          "TRACK [--zoom Z] [--speed S] [--boat NAME] [--mode M] [--guns on|off] [--timing]: a track's water "
          "and tile worlds scrolling lap after lap, with coins to click, rewards to deny, bounces, the "

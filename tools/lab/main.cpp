@@ -10,6 +10,7 @@
 // A scene is shown on the engine set up as the game sets it up; without a name the title screen opens.
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/LoadingScreenLayer.h"
 #include "career/CareerCoders.h"
 #include "career/GlobalDataManager.h"
 #include "engine/core/scene/VLDirectorDisplayLink.h"
@@ -173,9 +174,10 @@ int main(int argc, char** argv) {
                              "line above for the driver's reason\n");
         return 1;
     }
-    // The loading screen that would register the career's archive classes never shows; the gallery's pages
-    // read and save the career all the same.
+    // The loading screen that would register the career's archive classes and load the menus' sheets never
+    // shows; the gallery's pages read and save the career and show the menus all the same.
     registerCareerCoders();
+    LoadingScreenLayer::preloadSheets();
     VLScene* scene = entry->make();
     if (!scene) {
         std::fprintf(stderr, "wakeloop-lab: the scene '%s' cannot be built; see the log\n", name.c_str());

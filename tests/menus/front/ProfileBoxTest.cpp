@@ -1,7 +1,7 @@
 #include "menus/front/ProfileBox.h"
 
 #include "app/settings/GlobalSettings.h"
-#include "menus/front/SceneMainMenu.h"
+#include "menus/front/MenuButtons.h"
 #include "platform/Defaults.h"
 #include "platform/DeviceProfile.h"
 
@@ -47,7 +47,7 @@ TEST(SceneMainMenuTest, TheTitlePictureFollowsTheDevice) {
                           Case{true, false, "mainBG_ipad.png"}}) {
         settings->setIsOnIpad(c.ipad);
         settings->setIsOnRetina4(c.retina4);
-        EXPECT_STREQ(SceneMainMenu::backgroundImageName(), c.image);
+        EXPECT_STREQ(MenuButtons::backgroundImageName(), c.image);
     }
 }
 

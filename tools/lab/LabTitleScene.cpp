@@ -1,0 +1,112 @@
+#include "tools/lab/LabTitleScene.h"
+
+#include "app/settings/GlobalSettings.h"
+#include "app/shell/AppDelegate.h"
+#include "career/EventBundle.h"
+#include "career/GlobalDataManager.h"
+#include "career/LicenseBundle.h"
+#include "career/ProfileSettings.h"
+#include "menus/front/SceneMainMenu.h"
+#include "platform/Log.h"
+#include "story/StoryCoordinator.h"
+
+#include <charconv>
+#include <vector>
+
+namespace {
+
+constexpr int kCategories = 4;
+// The conversations a licensed player has seen: the tutorial up to the first career event.
+constexpr int kLicensedConvos = 21;
+
+bool parseMenu(const std::string& value, std::pair<int, int>& menu) {
+    const std::size_t comma = value.find(',');
+    if (comma == std::string::npos)
+        return false;
+    const char* end = value.data() + value.size();
+    const auto [modeEnd, modeProblem] = std::from_chars(value.data(), value.data() + comma, menu.first);
+    const auto [sectionEnd, sectionProblem] = std::from_chars(value.data() + comma + 1, end, menu.second);
+    return modeProblem == std::errc() && modeEnd == value.data() + comma && sectionProblem == std::errc() &&
+           sectionEnd == end;
+}
+
+} // namespace
+
+LabTitleScene::Settings& LabTitleScene::settings() {
+    static Settings chosen;
+    return chosen;
+}
+
+std::span<const platform::LaunchOptions::Extra> LabTitleScene::options() {
+    static const std::vector<platform::LaunchOptions::Extra> extras{
+        {"--career", "new|licensed|all",
+         "title: write the current profile's career first (nothing done; licence category 0 passed and the "
+         "tutorial over; every bundle unlocked too)",
+         [](const std::string& value, std::string& error) {
+             if (value == "new")
+                 settings().career = Career::New;
+             else if (value == "licensed")
+                 settings().career = Career::Licensed;
+             else if (value == "all")
+                 settings().career = Career::All;
+             else {
+                 error = "--career wants new, licensed or all, not '" + value + "'";
+                 return false;
+             }
+             return true;
+         }},
+        {"--menu", "MODE,SECTION",
+         "title: the menu settings the title menu opens on, such as 5,1 for the shop",
+         [](const std::string& value, std::string& error) {
+             std::pair<int, int> menu;
+             if (!parseMenu(value, menu)) {
+                 error = "--menu wants two whole numbers MODE,SECTION, not '" + value + "'";
+                 return false;
+             }
+             settings().menu = menu;
+             return true;
+         }},
+    };
+    return extras;
+}
+
+void LabTitleScene::writeCareer(Career career) {
+    GlobalDataManager* data = GlobalDataManager::sharedInstance();
+    StoryCoordinator* story = StoryCoordinator::current();
+    ProfileSettings* profile = ProfileSettings::sharedInstance();
+    for (int category = 0; category < kCategories; ++category) {
+        LicenseBundle* licenses = data->getLicenseForCategory(category);
+        EventBundle* events = data->getEventForCategory(category);
+        const bool unlock = career == Career::All || (career == Career::Licensed && category == 0);
+        if (licenses) {
+            if (unlock)
+                licenses->unlockAll();
+            else
+                licenses->resetAll();
+        }
+        if (events && career == Career::All)
+            events->unlockAll();
+        else if (events && career == Career::New)
+            events->resetAll();
+    }
+    if (story) {
+        story->resetAll();
+        if (career != Career::New)
+            story->unlockUntilConvo(kLicensedConvos);
+    }
+    profile->setIsTutoOver(career != Career::New);
+    if (!data->save())
+        platform::Log::error("lab: the written career could not be saved");
+}
+
+VLScene* LabTitleScene::scene() {
+    // The loading screen that would load the game's data never shows.
+    if (!GlobalDataManager::existingInstance())
+        AppDelegate::loadStuff();
+    const Settings& chosen = settings();
+    if (chosen.career)
+        writeCareer(*chosen.career);
+    if (chosen.menu)
+        ProfileSettings::sharedInstance()->setMenuSettings(chosen.menu->first, chosen.menu->second);
+    return SceneMainMenu::scene();
+}
