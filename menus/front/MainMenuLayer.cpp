@@ -472,32 +472,28 @@ ModeMenuLayer* MainMenuLayer::modeMenu(RefPtr<ModeMenuLayer>& layer,
     return made;
 }
 
-void MainMenuLayer::showMenuLicense(LicenseBundle* bundle) {
-    ModeMenuLayer* licenses = modeMenu(mLicenseLayer, factories().licenses, "licence", 0);
-    if (!licenses) {
-        Log::info("main menu: no licence menu is installed");
+template <class Bundle>
+void MainMenuLayer::showBundleMenu(RefPtr<ModeMenuLayer>& layer, const ModeMenuFactories::Factory& factory,
+                                   const char* name, Bundle* bundle, Section section) {
+    ModeMenuLayer* menu = modeMenu(layer, factory, name, 0);
+    if (!menu) {
+        Log::info("main menu: no %s menu is installed", name);
         showCampaignMenu();
         return;
     }
     if (bundle)
-        licenses->closeAndGoToBundle(bundle, 0);
+        menu->closeAndGoToBundle(bundle, 0);
     else
-        licenses->showMenu();
-    mMenuShowedPresently = kLicenses;
+        menu->showMenu();
+    mMenuShowedPresently = section;
+}
+
+void MainMenuLayer::showMenuLicense(LicenseBundle* bundle) {
+    showBundleMenu(mLicenseLayer, factories().licenses, "licence", bundle, kLicenses);
 }
 
 void MainMenuLayer::showMenuEventClass(EventBundle* bundle) {
-    ModeMenuLayer* classes = modeMenu(mEventClassLayer, factories().eventClasses, "event class", 0);
-    if (!classes) {
-        Log::info("main menu: no event class menu is installed");
-        showCampaignMenu();
-        return;
-    }
-    if (bundle)
-        classes->closeAndGoToBundle(bundle, 0);
-    else
-        classes->showMenu();
-    mMenuShowedPresently = kEventClasses;
+    showBundleMenu(mEventClassLayer, factories().eventClasses, "event class", bundle, kEventClasses);
 }
 
 void MainMenuLayer::showmMenuShop() {

@@ -183,6 +183,11 @@ private:
     // A mode menu, made through its factory on first use and added at (0, 0); null without a factory.
     ModeMenuLayer* modeMenu(RefPtr<ModeMenuLayer>& layer, const ModeMenuFactories::Factory& factory,
                             const char* name, int z);
+    // The licence or event class menu: pointed at the bundle's list, or shown; without the menu, the career
+    // submenu comes back.
+    template <class Bundle>
+    void showBundleMenu(RefPtr<ModeMenuLayer>& layer, const ModeMenuFactories::Factory& factory,
+                        const char* name, Bundle* bundle, Section section);
     // Moves an entry (or the Game Center layer) to its shown or hidden place in 0.2 s after `delay`.
     void slide(VLNode* node, CGPoint to, float delay);
     CGPoint placeFor(Entry which, bool shown) const;
