@@ -200,7 +200,6 @@ void Hero::update(float dt) {
     RaceLayer* race = mGameRef.get();
     if (race && race->isGameStarted() && !race->isRaceOver()) {
         mCurrentTimeInLap += dt;
-        checkCollisions();
         if (mBestStat)
             mBestStat->setTimePlayed(mBestStat->timePlayed() + dt);
         Terrain* terrain = race->terrain();
@@ -216,6 +215,8 @@ void Hero::update(float dt) {
     }
     if (mHasAutoOrientationControl && !mHasCrazyRotation)
         controlAngle();
+    // The course's coins and power-ups are taken whenever the boat meets them, past the finish too.
+    checkCollisions();
 
     const float top = mEffectiveTopSpeed;
     mEngineGain = mBaseSfxVolume * (1.3f - 0.9f * (top > 0 ? mVelocity.x / top : 0));

@@ -284,8 +284,10 @@ bool Opponent::mustBrake(const std::vector<float>& positions, const std::vector<
     const float from = x + kLookAhead * device;
     // Bumps at or behind the look-ahead's start never brake: the scan starts past them.
     auto first = std::upper_bound(positions.begin(), positions.end(), from);
-    // No target is below the minimum speed: past the stopping distance from it no bump can brake.
-    const float reach = stoppingDistance(std::max(0.0f, speed - device) / device, braking, device);
+    // No bump asks to slow down by more than the speed itself and a mistake that lowers its target: past
+    // the stopping distance of that excess no bump can brake.
+    const float most = std::max(0.0f, speed + std::max(0.0f, -speedOffset)) / device;
+    const float reach = stoppingDistance(most, braking, device);
     for (auto it = first; it != positions.end(); ++it) {
         const float distance = (*it - from) / device;
         if (distance >= reach)
@@ -419,31 +421,41 @@ bool Opponent::systemWantsOn(int systemType) const {
 void Opponent::controlGun() {
     const RaceLayer* race = gameRef();
     mFirePrimary = false;
-    mFireSecondary = false;
     mStunCrowd = 0;
-    // Out of the water, out of action, or stopped past the finish, the boat fires nothing.
-    if (race && race->isGameStarted() && !isIncapacitated() && mIsInWater && !raceOverAndShouldStop()) {
-        const CGPoint self = position();
-        const float k = device();
-        const RozaActiveSystem* system = activeSystem();
-        const int systemType = system ? system->type() : 0;
-        const bool hasSecondaryGun = secondaryGun() != nullptr;
-        const int n = race->getOpponentsCount();
-        for (int i = 0; i <= n; ++i) {
-            const CGPoint target = race->getOpponentPos(i);
-            if (!race->getOpponentIncapacited(i) && inFiringBox(self, target, k)) {
-                mFirePrimary = true;
-                if (hasSecondaryGun)
-                    mFireSecondary = true;
-            }
-            if (!hasSecondaryGun && systemType == kSystemStun && inStunArea(self, target, k))
-                ++mStunCrowd;
-        }
-        if (!hasSecondaryGun && system && systemWantsOn(systemType))
-            mFireSecondary = true;
-        if (mStunCrowd > kStunCrowd)
-            mFireSecondary = true;
+    // Stopped past the finish the boat fires nothing.
+    if (raceOverAndShouldStop()) {
+        mFireSecondary = false;
+        applyGunDecisions();
+        return;
     }
+    // Before the start, out of action or out of the water only the first gun stops: a boost, a shield or
+    // a jump under way, and the second gun, go on through a flight.
+    if (!race || !race->isGameStarted() || isIncapacitated() || !mIsInWater) {
+        if (const RozaGun* primary = primaryGun(); primary && primary->triggerHeld())
+            stopShoot();
+        return;
+    }
+    mFireSecondary = false;
+    const CGPoint self = position();
+    const float k = device();
+    const RozaActiveSystem* system = activeSystem();
+    const int systemType = system ? system->type() : 0;
+    const bool hasSecondaryGun = secondaryGun() != nullptr;
+    const int n = race->getOpponentsCount();
+    for (int i = 0; i <= n; ++i) {
+        const CGPoint target = race->getOpponentPos(i);
+        if (!race->getOpponentIncapacited(i) && inFiringBox(self, target, k)) {
+            mFirePrimary = true;
+            if (hasSecondaryGun)
+                mFireSecondary = true;
+        }
+        if (!hasSecondaryGun && systemType == kSystemStun && inStunArea(self, target, k))
+            ++mStunCrowd;
+    }
+    if (!hasSecondaryGun && system && systemWantsOn(systemType))
+        mFireSecondary = true;
+    if (mStunCrowd > kStunCrowd)
+        mFireSecondary = true;
     applyGunDecisions();
 }
 

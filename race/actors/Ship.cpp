@@ -323,10 +323,12 @@ void Ship::mountWeapons(RozaStats* stats, int gunType1, int gunType2) {
         attachPrimaryGun(item);
     if (EquipmentItem* item = weaponAt(1))
         attachSecondaryGun(item);
+    // Linked weapons are the boat's, with or without a second gun: one control fires the gun and the
+    // active system together.
+    mHasLinkedWeapons = stats->rozaInfos().weaponAreLinked;
     if (!mSecondaryGun)
         return;
-    if (stats->rozaInfos().weaponAreLinked) {
-        mHasLinkedWeapons = true;
+    if (mHasLinkedWeapons) {
         mSecondaryGun->turnOffNoAmmoSfx();
         mSecondaryGun->setVisible(false);
     } else {

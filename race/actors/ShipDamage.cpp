@@ -168,6 +168,7 @@ int Ship::hittingRocksAt(CGPoint point, float strength, int width) {
         mShieldBoosterReserve -= strength;
         return 1;
     }
+    // A shield that took part of the hit makes it count, pixels or not: the rock still pushes and sounds.
     int result = 0;
     if (mShieldBoosterReserve > 0) {
         strength -= mShieldBoosterReserve;
@@ -176,7 +177,7 @@ int Ship::hittingRocksAt(CGPoint point, float strength, int width) {
     }
     if (strength != 0 && mTmxRoza) {
         const int count = std::max(1, int(std::lround(strength)));
-        return mTmxRoza->destroyZozazAt(point, width, count);
+        return std::max(result, mTmxRoza->destroyZozazAt(point, width, count));
     }
     return result;
 }

@@ -265,6 +265,24 @@ TEST_F(HeroTest, LeaderRewardSwitchesOnceEachWay) {
     EXPECT_NEAR(boat->currentTimeInLap(), 4 * kDt, 1e-5);
 }
 
+// The course's pick-ups are taken on every frame of the boat, before the start and past the finish alike.
+TEST_F(HeroTest, PickUpsAreTakenWheneverTheBoatMeetsThem) {
+    struct Case {
+        bool started, over;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+        Hero* boat = hero(3);
+        ASSERT_TRUE(boat);
+        _race->started = c.started;
+        _race->over = c.over;
+        _race->tiles = [](CGPoint p) { return TileInfos{p, {p, {32, 32}}, Ship::kCoinTile}; };
+        _race->eaten.clear();
+        boat->update(kDt);
+        EXPECT_FALSE(_race->eaten.empty()) << "started " << c.started << ", over " << c.over;
+    }
+    _race->tiles = nullptr;
+}
+
 // A career event's final statistics: races, podiums and victories.
 TEST_F(HeroTest, EndOfGameStatistics) {
     Hero* boat = hero(2);

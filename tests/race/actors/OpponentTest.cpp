@@ -302,7 +302,8 @@ TEST_F(OpponentTest, MistakesAtBumps) {
 }
 
 // The stopping distance and the brake decision: braking -6 with 5 too many gives 85.9 points past the
-// look-ahead; a no-limit bump never brakes; a target pushed to 0 or below aims for the minimum speed.
+// look-ahead; a no-limit bump never brakes; a target pushed to 0 or below aims for the minimum speed; a
+// bump as far as its own stopping distance is seen, however far that is.
 TEST_F(OpponentTest, StoppingDistanceAndBraking) {
     EXPECT_NEAR(Opponent::stoppingDistance(5, -6, 1), 85.875f, 1e-3);
     EXPECT_NEAR(Opponent::stoppingDistance(5, -12, 2), 85.875f, 1e-3) << "tablet braking is doubled";
@@ -323,6 +324,8 @@ TEST_F(OpponentTest, StoppingDistanceAndBraking) {
         {"mistake slows", 1, 200 + 200, 10, 15, -5, true},
         {"target below zero aims for 1", 1, 200 + 270, 3, 10, -5, true},
         {"target below zero, not 12 too fast", 1, 200 + 300, 3, 10, -5, false},
+        {"a mistake just short of zero, far ahead", 1, 200 + 700, 5, 15, -4.5f, true},
+        {"a target of 0 keeps its mistake, far ahead", 1, 200 + 1000, 0, 15, -3, true},
         {"tablet inside", 2, 400 + 170, 20, 30, 0, true},
         {"tablet outside", 2, 400 + 172, 20, 30, 0, false},
     };
@@ -473,7 +476,7 @@ TEST_F(OpponentTest, FiringBox) {
 
 // Without a secondary gun the active system has its own rules: the area stun wants a crowd of more than two
 // racers (itself included), the shield a recent hit, the boost a throttle short of the top speed; the jump is
-// never used. Out of the water nothing fires.
+// never used. Out of the water the system is left as it was.
 TEST_F(OpponentTest, ActiveSystemRules) {
     Opponent* boat = opponent();
     ASSERT_TRUE(boat);
@@ -533,13 +536,21 @@ TEST_F(OpponentTest, ActiveSystemRules) {
     EXPECT_FALSE(booster->systemWantsOn(Opponent::kSystemJump));
     EXPECT_FALSE(booster->systemWantsOn(0));
 
+    // A boost switched on in the water goes on through the flight.
+    booster->refillAmmo(100);
+    placeAt(*booster, 500, 5);
+    booster->setIsGazButtonPressed(true);
+    booster->controlGun();
+    ASSERT_TRUE(booster->activeSystem()->isActive());
     booster->body()->SetTransform({booster->body()->GetPosition().x, 400 * Box2DHelper::metersPerPoint()}, 0);
     booster->updateNode();
     booster->updatePhysics(kWater, kDt);
+    ASSERT_FALSE(booster->isInWater());
     booster->setVelocity({5, 0});
     booster->setIsGazButtonPressed(true);
     booster->controlGun();
-    EXPECT_FALSE(booster->firesSecondary()) << "out of the water";
+    EXPECT_TRUE(booster->firesSecondary()) << "out of the water";
+    EXPECT_TRUE(booster->activeSystem()->isActive()) << "out of the water";
 }
 
 // The guns follow the decisions: the trigger is held while a racer stands in the box and released when it
@@ -579,6 +590,24 @@ TEST_F(OpponentTest, GunsFollowTheDecisions) {
     EXPECT_EQ(gun->currentLaserSound(), RozaGun::kNoSound);
     EXPECT_EQ(gun->lastSfxId(), -1);
     EXPECT_FALSE(gun->isLaserOn());
+
+    // Out of the water the first gun stops and the second fires on.
+    Opponent* twoGuns = keep(Opponent::opponentWithType(21, _race.get(), true, 0, 1, 0, true));
+    ASSERT_TRUE(twoGuns);
+    ASSERT_TRUE(twoGuns->primaryGun() && twoGuns->secondaryGun());
+    twoGuns->refillAmmo(100);
+    placeAt(*twoGuns, 500, 10);
+    _race->racers = {twoGuns->position(), {twoGuns->position().x + 400, twoGuns->position().y}};
+    twoGuns->controlGun();
+    ASSERT_TRUE(twoGuns->primaryGun()->triggerHeld());
+    ASSERT_TRUE(twoGuns->secondaryGun()->triggerHeld());
+    twoGuns->body()->SetTransform({twoGuns->body()->GetPosition().x, 400 * Box2DHelper::metersPerPoint()}, 0);
+    twoGuns->updateNode();
+    twoGuns->updatePhysics(kWater, kDt);
+    ASSERT_FALSE(twoGuns->isInWater());
+    twoGuns->controlGun();
+    EXPECT_FALSE(twoGuns->primaryGun()->triggerHeld());
+    EXPECT_TRUE(twoGuns->secondaryGun()->triggerHeld());
 }
 
 // A pilot's gun boost goes onto its primary gun only, and no other boat's gun of the same kind gets it.

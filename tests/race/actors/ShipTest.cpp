@@ -4,6 +4,8 @@
 #include "BoatTestSupport.h"
 #include "RaceLayerStandIn.h"
 #include "app/settings/GlobalSettings.h"
+#include "career/Equipment.h"
+#include "career/EquipmentSlots.h"
 #include "career/RozaStats.h"
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/core/time/VLActionManager.h"
@@ -12,6 +14,7 @@
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "race/actors/Projectile.h"
 #include "race/actors/Roza.h"
+#include "race/actors/RozaGun.h"
 #include "race/course/Box2DHelper.h"
 #include "race/course/QVParticleSplash.h"
 
@@ -361,6 +364,35 @@ TEST_F(ShipTest, SplashBatchTakesTwentyOneBoats) {
 
 } // namespace
 
+// A boat type whose weapons are linked keeps them linked whatever its second slot holds: with a second gun
+// that gun is hidden and fires with the first, without one the first fires with the active system.
+TEST_F(ShipTest, LinkedWeaponsWithOrWithoutASecondGun) {
+    struct Case {
+        int type;
+        bool secondGun;
+        bool linked;
+    };
+    const Case cases[] = {{19, true, true}, {19, false, true}, {21, true, false}, {21, false, false}};
+    for (const Case& c : cases) {
+        RefPtr<RozaStats> record = RozaStats::createRozaStatsFromType(c.type);
+        ASSERT_TRUE(record);
+        EquipmentSlots* weapons = record->getEquipmentSlots(Equipment::kWeapon);
+        ASSERT_TRUE(weapons && weapons->getEquipmentAt(1));
+        if (!c.secondGun)
+            weapons->removeEquipment(weapons->getEquipmentAt(1));
+        Ship* ship = Ship::shipWithRoza(record.get(), _race.get(), true, GameObject::kOpponent);
+        ASSERT_TRUE(ship);
+        _ships.emplace_back(ship);
+        SCOPED_TRACE(testing::Message() << "type " << c.type << (c.secondGun ? " with" : " without"));
+        ASSERT_TRUE(ship->primaryGun());
+        EXPECT_EQ(ship->secondaryGun() != nullptr, c.secondGun);
+        EXPECT_EQ(ship->hasLinkedWeapons(), c.linked);
+        if (ship->secondaryGun()) {
+            EXPECT_EQ(ship->secondaryGun()->visible(), !c.linked);
+        }
+    }
+}
+
 // A lap moves its time into the total; the race's end is kept from its first call; a computer-driven boat
 // short of the line gets the time of its average speed over the whole race, and one still behind the start
 // ranks last instead of getting an infinite or negative time.
@@ -633,6 +665,10 @@ TEST_F(ShipTest, BoatWithoutPixelsCountsAsWhole) {
     ASSERT_EQ(ship->tmxRoza()->zozazOriginalCount(), 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(ship->hittingRocksAt({20, 10}, 5, 12), 0);
+    // A shield that took part of a rock makes it count, even where no pixel breaks.
+    ship->setShieldBoosterReserve(0.5f);
+    EXPECT_EQ(ship->hittingRocksAt({20, 10}, 3, 12), 1);
+    EXPECT_FLOAT_EQ(ship->shieldBoosterReserve(), 0);
     EXPECT_EQ(ship->takeDamageAt({20, 10}, 40, 8, nullptr), 0);
     ship->updateZozazLevel();
     ship->repairPercent(50);
