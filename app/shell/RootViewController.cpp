@@ -253,6 +253,13 @@ void RootViewController::directionChanged(float x, float y, float threshold) {
 
 // ---- Tilt
 
+RootViewController::TiltInput RootViewController::tiltInput() const {
+    const GameController* controller = _mfiController.get();
+    if (!controller)
+        return TiltInput::Keys;
+    return controller->hasAccelerometer() ? TiltInput::ControllerMotion : TiltInput::Stick;
+}
+
 void RootViewController::startAccelerometerData() {
     if (mMotionManager)
         return;

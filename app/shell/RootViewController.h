@@ -104,6 +104,11 @@ public:
 
     // ---- Tilt
 
+    // What the player tilts with: the connected controller's motion sensor, else its left stick, else (no
+    // controller) the Up and Down keys.
+    enum class TiltInput { ControllerMotion, Stick, Keys };
+    TiltInput tiltInput() const;
+
     void startAccelerometerData();
     double accelerationX() const { return _accelerationX; }
     double accelerationY() const { return _accelerationY; }

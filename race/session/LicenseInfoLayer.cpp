@@ -143,6 +143,20 @@ VLMenuItemSprite* LicenseInfoLayer::button(const std::string& text, vlColor3B co
     return item;
 }
 
+std::string LicenseInfoLayer::hintFor(const License& license, RootViewController::TiltInput input) {
+    if (license.licenseType() != License::Figure)
+        return license.tip();
+    switch (input) {
+    case RootViewController::TiltInput::ControllerMotion:
+        return Localization::localized("Tilt your controller to control\nyour boat orientation.");
+    case RootViewController::TiltInput::Stick:
+        return Localization::localized("Push the stick up or down to\ncontrol your boat orientation.");
+    case RootViewController::TiltInput::Keys:
+        break;
+    }
+    return Localization::localized("Hold the Up or Down key to\ncontrol your boat orientation.");
+}
+
 bool LicenseInfoLayer::initLicenseOver(License* license, bool success, int trophy, float time, bool newRecord,
                                        int gain, VLNode* parent) {
     if (!license || !VLLayer::init())
@@ -197,8 +211,10 @@ bool LicenseInfoLayer::initLicenseOver(License* license, bool success, int troph
         mTimeText = LocalizedFormat::format("new record : %.2f s!", {double(time)});
     else if (success)
         mTimeText = LocalizedFormat::format("Your time : %.2f s", {double(time)});
+    else if (const RootViewController* root = AppDelegate::getViewController())
+        mTimeText = hintFor(*license, root->tiltInput());
     else
-        mTimeText = license->tip();
+        mTimeText = hintFor(*license, RootViewController::TiltInput::Keys);
     // The medal stands at the left; the text keeps clear of it, with a gap.
     const float textWidth = w - (medal ? 2 * (18 * k + medal->contentSize().width) : 20 * k);
     // The text keeps its own lines and shrinks to fit below the title.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/RootViewController.h"
 #include "engine/core/base/VLTypes.h"
 #include "engine/nodes/VLLayer.h"
 #include "platform/RefPtr.h"
@@ -33,6 +34,9 @@ public:
     // The buttons a result offers, in menu order.
     enum class Button { Retry, Next, Menu };
     static std::vector<Button> buttonsFor(bool hasBundle, bool hasTrophy, bool hasNext);
+    // The hint after a failed test: the test's tip, where a figure test names what tilts the boat on the
+    // input in use (a controller's motion, its stick, or the Up and Down keys).
+    static std::string hintFor(const License& license, RootViewController::TiltInput input);
 
     // Autoreleased; null when the window cannot be built. `parent` (held weakly) takes the controller back.
     [[nodiscard]] static LicenseInfoLayer* layerLicenseStart(License* license, VLNode* parent);

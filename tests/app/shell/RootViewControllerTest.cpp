@@ -259,7 +259,8 @@ TEST(RootViewControllerTiltTest, HeldKeysAndStickGiveAPhonesReading) {
 }
 
 // The keys are followed as the game receives them (a scripted key never reaches SDL's key state), and they
-// still reach the current profile as the cabinet's directions.
+// still reach the current profile as the cabinet's directions; the tilt is said to be the keys' until a
+// controller without a motion sensor makes it the stick's.
 TEST_F(RootViewControllerTest, TheArrowKeysAndTheLeftStickTiltWithoutAnAccelerometer) {
     const auto key = [](SDL_Keycode sym, bool down) {
         SDL_Event event{};
@@ -282,8 +283,10 @@ TEST_F(RootViewControllerTest, TheArrowKeysAndTheLeftStickTiltWithoutAnAccelerom
     EXPECT_NEAR(root()->accelerationY(), 0, 1e-3);
     EXPECT_EQ(take(), (Events{{true, 1}, {false, 1}, {true, 4}, {false, 4}}));
 
+    EXPECT_EQ(root()->tiltInput(), RootViewController::TiltInput::Keys);
     auto pad = plug();
     ASSERT_FALSE(manager()->gameController()->hasAccelerometer());
+    EXPECT_EQ(root()->tiltInput(), RootViewController::TiltInput::Stick);
     pad->set(SDL_CONTROLLER_AXIS_LEFTY, -32768); // pushed away: up
     frames(30);
     EXPECT_NEAR(root()->accelerationY(), full, 1e-3);

@@ -1,8 +1,10 @@
 #include "race/session/GameLayer.h"
 
 #include "app/shell/AchievementHandler.h"
+#include "app/shell/AppDelegate.h"
 #include "app/shell/ControlEvent.h"
 #include "app/shell/GameKitManager.h"
+#include "app/shell/RootViewController.h"
 #include "app/sounds/WKLSounds.h"
 #include "audio/VAAudioManager.h"
 #include "career/BestTimesDictionary.h"
@@ -421,6 +423,33 @@ TEST_F(LicenseRaceTest, ResultWindowsOfferAWayOutAndCreditNothing) {
         bundledWindow->cleanup();
     }
     EXPECT_EQ(player->currentGold(), gold);
+}
+
+// A failed figure test says what tilts the boat on the input in use, never a phone's tilt; the other tests
+// keep their own tip.
+TEST_F(LicenseRaceTest, FigureHintsNameTheTiltInUse) {
+    using T = RootViewController::TiltInput;
+    RefPtr<License> figure = RefPtr<License>::make();
+    ASSERT_TRUE(figure->initWithName(1));
+    ASSERT_EQ(figure->licenseType(), License::Figure);
+    RefPtr<License> braking = RefPtr<License>::make();
+    ASSERT_TRUE(braking->initWithName(0));
+    const struct {
+        T input;
+        const char* names;
+    } cases[] = {{T::ControllerMotion, "controller"}, {T::Stick, "stick"}, {T::Keys, "Up or Down key"}};
+    for (const auto& c : cases) {
+        const std::string hint = LicenseInfoLayer::hintFor(*figure, c.input);
+        EXPECT_NE(hint.find(c.names), std::string::npos) << hint;
+        EXPECT_EQ(hint.find("device"), std::string::npos) << hint;
+        EXPECT_EQ(LicenseInfoLayer::hintFor(*braking, c.input), braking->tip());
+    }
+    RefPtr<LicenseInfoLayer> window =
+        LicenseInfoLayer::layerLicenseOver(figure.get(), false, 0, 20, false, 0, nullptr);
+    ASSERT_TRUE(window);
+    const RootViewController* root = AppDelegate::getViewController();
+    EXPECT_EQ(window->timeText(), LicenseInfoLayer::hintFor(*figure, root ? root->tiltInput() : T::Keys));
+    window->cleanup();
 }
 
 // A training lap that is the best of all time becomes the track's ghost for the boat's class, and the
