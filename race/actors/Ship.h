@@ -134,6 +134,9 @@ public:
     float getSpeed() const;
     float getTopSpeed() const;
     void rotateShip(float rotationSpeed);
+    // The intro's out-of-control spin: it winds up by a step a frame to its top, where the boat explodes.
+    static constexpr float kCrazyRotationStep = 0.75f;
+    static constexpr float kCrazyRotationTop = 40;
     void turnCrazyRotationOn() { mHasCrazyRotation = true; }
     void handleCrazyRotation();
     // Moves the body by dx points and sets it on the water there.

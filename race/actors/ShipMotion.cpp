@@ -64,9 +64,11 @@ void Ship::rotateShip(float rotationSpeed) {
 void Ship::handleCrazyRotation() {
     if (!mHasCrazyRotation)
         return;
-    // The explosion that ends the spin comes with the damage rules; until then the spin holds at its top.
-    if (mRotationSpeed < 40)
-        mRotationSpeed += 0.75f;
+    // The spin winds up to its top speed, where the boat blows up (which ends the spin).
+    if (mRotationSpeed < kCrazyRotationTop)
+        mRotationSpeed += kCrazyRotationStep;
+    else
+        showExplosionAnim();
 }
 
 void Ship::moveBodyBy(float dx, float dy) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ public:
     static constexpr int kEffectBatchZ = -2;
     static constexpr int kHeroZ = -1;
     static constexpr int kSkyZ = -3;
+    // Over the race, under the HUD: the end-race screen.
+    static constexpr int kEndRaceZ = 3;
     // The race starts this long after green; a throttle pressed within it gets the strong boost.
     static constexpr float kStartWindow = 0.2f;
     static constexpr float kStrongBoost = 1.5f;
@@ -147,6 +150,8 @@ public:
     // Pauses the director and every sound, or resumes them.
     void pause();
     void onExitTransitionDidStart() override;
+    // The end-race screen holds the race until it has listed it: with the race's end it goes too.
+    void cleanup() override;
     // Whether an object at x is far enough from the player's boat to be hidden.
     bool isOffScreen(float x) const;
     // The race's state in one number: every boat's body, speed and flags, the camera and the water.
@@ -268,6 +273,8 @@ public:
     const RaceSetupPlan& plan() const { return mPlan; }
     int maxLaps() const { return mMaxLaps; }
     bool isRaceOver() const override { return mIsRaceOver; }
+    // The player's time in the lap when the race ended (the clock the HUD shows then); none before.
+    std::optional<float> finishTimeInLap() const { return mFinishTimeInLap; }
     bool isRaceStarted() const { return mIsRaceStarted; }
     bool hasCountdown() const { return mHasCountdown; }
     int coinCollected() const { return mCoinCollected; }
@@ -297,6 +304,8 @@ private:
     void removeOpponents();
     // Into the race, with its driving parameters and its start delay.
     void addOpponent(Opponent* opponent, int mistakeProb);
+    // The racers' nodes stand where their bodies were put, and their places are worked out from there.
+    void settleRacers();
     // Scrolls and zooms the sky under the camera.
     void moveSky(float offsetX, float scale);
     void startCreditsRace();
@@ -323,6 +332,7 @@ private:
     float fRotationSpeed = 0;
     bool mIsRaceStarted = false;
     bool mIsRaceOver = false;
+    std::optional<float> mFinishTimeInLap;
     bool mHasCountdown = false;
     int mCoinCollected = 0;
     std::vector<RefPtr<GameObject>> mGameObjectArray;

@@ -35,6 +35,9 @@ void GameLayer::handleGameOver() {
 void GameLayer::raceIsOver() {
     if (!mHero)
         return;
+    // The places and the clock at the finish: from here on neither changes.
+    forceUpdateRacersPos();
+    mFinishTimeInLap = mHero->currentTimeInLap();
     mHero->performActionsEndOfRace();
     if (RaceHud* hud = raceHud())
         hud->forceUpdate();
@@ -165,6 +168,9 @@ void GameLayer::endGameThread() {
     }
     Log::info("race over: place %d, total %s", place, hero.formatTotalTime().c_str());
     if (mCurrentGameMode == GameSettings::kCareerEvent || mCurrentGameMode == GameSettings::kArcade) {
+        // The end screen leads on from here: the pause button, which can pause the race no more, goes.
+        if (HudLayer* hud = mHudLayerRef.get())
+            hud->getRidOfPauseButton();
         launchVictoryForPos(place);
         if (endRace) {
             endRace->setVisible(true);
@@ -188,8 +194,18 @@ void GameLayer::createEndRaceLayer() {
     layer->setRaceScenes(hud->raceScenes());
     layer->setVisible(false);
     layer->setPosition({static_cast<float>(mScreenW) / 2, static_cast<float>(mScreenH) / 2});
-    hud->addChild(layer, HudLayer::kEndRaceZ);
+    addChild(layer, kEndRaceZ);
     mEndRaceLayer = layer;
+}
+
+void GameLayer::cleanup() {
+    RaceLayer::cleanup();
+    if (EndRaceLayer* layer = mEndRaceLayer.get()) {
+        // Off the screen first (where the scene has not taken it off already): it hands the controller back.
+        if (layer->isRunning())
+            layer->onExit();
+        layer->removeFromParentAndCleanup(true);
+    }
 }
 
 void GameLayer::launchVictoryForPos(int place) {

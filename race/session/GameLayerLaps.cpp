@@ -227,6 +227,10 @@ void GameLayer::updateOpponentNewLap(Ship* opponent) {
         }
     }
     opponent->performActionsEndOfLap(refill);
-    if (lap >= mMaxLaps)
+    if (lap >= mMaxLaps) {
+        // Its place is the one it crosses the line in (at the race's end, the one the finish gave it).
+        if (!mIsRaceOver)
+            opponent->setRacePosition(getPosInRaceFor(opponent));
         opponent->setAsRaceOver();
+    }
 }

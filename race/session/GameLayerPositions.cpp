@@ -9,9 +9,15 @@
 int GameLayer::getPosInRaceFor(const Ship* racer) const {
     if (!racer)
         return 0;
+    // A racer whose race is over keeps the place it finished in, however far the others drive on past it;
+    // and every racer still racing ranks behind those that have finished.
+    if (racer->ownRaceIsOver() && racer->currentPos() > 0)
+        return racer->currentPos();
     const bool lastManStanding = currentEventType() == Event::kLastManStandingType;
     const float x = racer->position().x;
     auto ahead = [&](const Ship& other) {
+        if (other.ownRaceIsOver())
+            return true;
         if (lastManStanding)
             return (other.position().x > x && other.isIncapacitated() == racer->isIncapacitated()) ||
                    (racer->isIncapacitated() && !other.isIncapacitated());
@@ -33,6 +39,9 @@ int GameLayer::getHeroPosInRace() const {
 int GameLayer::getKillPosInRaceFor(const Ship* racer) const {
     if (!racer)
         return 0;
+    // The kills are counted to the end of the race; shots still in flight after it change no place.
+    if (mIsRaceOver && racer->currentKillPos() > 0)
+        return racer->currentKillPos();
     int pos = 1;
     for (const RefPtr<Ship>& opponent : mOpponents)
         if (opponent.get() != racer && opponent->killCount() > racer->killCount())

@@ -150,9 +150,11 @@ bool GameLayer::applyPlan(const RaceSetupPlan& plan) {
                                        VLCallBlock::actionWithBlock([this] { startCreditsRace(); })}));
 
     terrain->finalizeCreation();
+    // Every racer has its place from the start: the mini-map and the begin-race window read them.
+    settleRacers();
     createParticleEffect();
-    Log::info("race: mode %d, track %d, %d laps, boat %d, %zu opponents", mCurrentGameMode, mTrackName,
-              mMaxLaps, plan.heroRozaType, mOpponents.size());
+    Log::info("race: mode %d, track %d, %d laps, boat %d, %zu opponents, %s", mCurrentGameMode, mTrackName,
+              mMaxLaps, plan.heroRozaType, mOpponents.size(), mAreGunsEnabled ? "guns" : "no guns");
     return true;
 }
 
@@ -280,6 +282,15 @@ void GameLayer::adjustRozaPositions() {
         opponent->setPosition({g, opponent->position().y});
         opponent->shiftInitialPosByX(g);
     }
+    settleRacers();
+}
+
+void GameLayer::settleRacers() {
+    if (mHero)
+        mHero->updateNode();
+    for (const RefPtr<Ship>& opponent : mOpponents)
+        opponent->updateNode();
+    forceUpdateRacersPos();
 }
 
 void GameLayer::createBox2DWorld() {

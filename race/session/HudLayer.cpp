@@ -44,6 +44,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <set>
 
 using platform::Localization;
@@ -525,7 +526,9 @@ void HudLayer::updateLabels(bool force) {
         } else {
             const bool precise =
                 mCurrentMode == GameSettings::kCareerEvent || mCurrentMode == GameSettings::kLicenseTest;
-            showTimeLabel(boat->currentTimeInLap(), precise ? 2 : 1);
+            // The clock stops at the finish: the lap's time at the line stays on, not the next lap's 0.
+            const std::optional<float> finish = game ? game->finishTimeInLap() : std::nullopt;
+            showTimeLabel(finish ? *finish : boat->currentTimeInLap(), precise ? 2 : 1);
         }
     }
     updateSpeedLabel();
@@ -599,8 +602,9 @@ void HudLayer::forceUpdate() {
     const Hero* boat = hero();
     const GameLayer* game = mGameRef.get();
     const int lap = boat ? boat->currentLap() + 1 : 1;
-    // The HUD's own refresh, not a message of the race.
-    if (mCurrentMode == GameSettings::kIntroRace)
+    // The HUD's own refresh, not a message of the race. A race that never ends by laps (the intro,
+    // training) counts its laps without a total, as its new laps do.
+    if (mCurrentMode == GameSettings::kIntroRace || mCurrentMode == GameSettings::kTraining)
         HudLayer::updateLapLbl(lap, -1, false);
     else
         HudLayer::updateLapLbl(lap, game ? game->getMaxLaps() : 0, false);
@@ -624,6 +628,14 @@ void HudLayer::fadeOutButtons() {
     for (VLSprite* button : {mGunButton.get(), mGunButton2.get(), mGazButton.get()})
         if (button)
             button->runAction(VLFadeOut::actionWithDuration(kButtonFade));
+}
+
+void HudLayer::getRidOfPauseButton() {
+    VLMenuItem* pause = mPauseButton.get();
+    if (!pause)
+        return;
+    pause->setIsEnabled(false);
+    pause->runAction(VLSequence::actions({VLFadeOut::actionWithDuration(kButtonFade), VLHide::action()}));
 }
 
 void HudLayer::getRidOfButtons() {
@@ -851,10 +863,21 @@ void HudLayer::startVictoryAnim() {
                                    VLCallBlock::actionWithBlock([this] { invisVictoryAnim(); })}));
 }
 
+std::vector<VLNode*> HudLayer::topRowUnderVictory() const {
+    std::vector<VLNode*> nodes{mMiniMapLayer.get(),  mLabelLap.get(),        mLilTrophyBronze.get(),
+                               mLabelBronze.get(),   mLilTrophySilver.get(), mLabelSilver.get(),
+                               mLilTrophyGold.get(), mLabelGold.get(),       mLabelLicenseBest.get()};
+    std::erase(nodes, nullptr);
+    return nodes;
+}
+
 void HudLayer::fadeInVictoryAnim() {
     VLSprite* victory = mVictorySprite.get();
     if (!victory)
         return;
+    // The banner hangs from the top edge over the top row: what it would cover steps aside while it shows.
+    for (VLNode* node : topRowUnderVictory())
+        node->setVisible(false);
     if (VLTexture2D* texture = victory->texture())
         texture->setAliasTexParameters();
     victory->stopAllActions();
@@ -874,6 +897,8 @@ void HudLayer::invisVictoryAnim() {
         return;
     mVictorySprite->stopAllActions();
     mVictorySprite->setVisible(false);
+    for (VLNode* node : topRowUnderVictory())
+        node->setVisible(true);
 }
 
 int HudLayer::trophyForPlace(int place) {

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class ConversationLauncher;
 class GameLayer;
@@ -41,7 +42,6 @@ public:
     static constexpr int kWeatherZ = -100;
     // The begin-race window, the lights and the mini-map stand at this z on the HUD.
     static constexpr int kWindowZ = 2;
-    static constexpr int kEndRaceZ = 5;
     static constexpr int kPauseMenuZ = 10;
     static constexpr float kTickInterval = 0.1f;
     static constexpr float kLicenseTickInterval = 1.0f / 60;
@@ -117,6 +117,8 @@ public:
     void invisButtons();
     void fadeOutButtons();
     void getRidOfButtons() override;
+    // At the end of a race whose end screen leads on (retry, exit), the pause button fades out and goes.
+    void getRidOfPauseButton();
     void onExitTransitionDidStart() override;
 
     // ---- The start lights
@@ -144,6 +146,9 @@ public:
     void fadeInVictoryAnim();
     void fadeOutVictoryAnim();
     void invisVictoryAnim();
+    // What of the top row the victory banner covers: the mini-map, the lap label and the licence's trophy
+    // row, hidden while it shows.
+    std::vector<VLNode*> topRowUnderVictory() const;
     void showTrophyFor(int place) override;
     void showLicenseTrophyTime();
     // The licence's start window, over the race at the screen's centre.

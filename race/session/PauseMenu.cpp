@@ -137,10 +137,10 @@ HudLayer* PauseMenu::hudLayerRef() const {
     return mHudLayerRef.get();
 }
 
-bool PauseMenu::raceIsRunning() const {
+bool PauseMenu::raceCanPause() const {
     const HudLayer* hud = mHudLayerRef.get();
     const GameLayer* race = hud ? hud->gameRef() : nullptr;
-    return race && race->isRaceStarted() && !race->isRaceOver();
+    return race && race->isRaceStarted() && (!race->isRaceOver() || !race->endRaceLayer());
 }
 
 bool PauseMenu::PauseIfYouCanPlz(bool resume) {
@@ -148,7 +148,7 @@ bool PauseMenu::PauseIfYouCanPlz(bool resume) {
     if (!menu)
         return false;
     if (menu->mCanPause && !menu->visible()) {
-        if (!menu->raceIsRunning())
+        if (!menu->raceCanPause())
             return false;
         HudLayer* hud = menu->hudLayerRef();
         menu->onPauseButton(hud ? hud->gameRef() : nullptr, true);
@@ -163,9 +163,12 @@ void PauseMenu::onPauseButton(VLNode* layerUnder, bool countdown) {
     // Leaving or resuming: the menu is already on its way out.
     if (mIsLeaving || mIsResuming || visible())
         return;
-    // Once the race is over its end pays out and saves: nothing may save beside it or free it meanwhile.
+    // Once a race with an end screen is over, its end pays out and leads on: nothing may save beside it or
+    // free it meanwhile. A race that ends without one (solo, a licence test, the intro) is left through
+    // this menu.
     const HudLayer* hud = mHudLayerRef.get();
-    if (const GameLayer* race = hud ? hud->gameRef() : nullptr; race && race->isRaceOver()) {
+    if (const GameLayer* race = hud ? hud->gameRef() : nullptr;
+        race && race->isRaceOver() && race->endRaceLayer()) {
         Log::info("pause: refused, the race is over");
         return;
     }

@@ -90,8 +90,9 @@ public:
     Navig2DMenuContainer* navig() const { return mNavigButton.get(); }
 
 private:
-    // The race under the HUD, when there is one.
-    bool raceIsRunning() const;
+    // Whether the race under the HUD can be paused: it has started and is running, or it is over without
+    // an end screen of its own (a solo race, a licence test, the intro), whose pause menu is the way on.
+    bool raceCanPause() const;
     void showCountdownStep(int step);
     void stepCountdown(float dt);
     void hideMenu();

@@ -157,19 +157,21 @@ PixelCanvas ammoFrame(int filled, Color full) {
     return c;
 }
 
-// "VICTORY!" with sparkles that move round it from frame to frame.
+// The victory banner, drawn four times its size from the top edge: the word fills the frame, so that the
+// banner stays a strip over the top row, and it twinkles at its two ends.
 PixelCanvas victoryFrame(int frame) {
     const std::string word = "VICTORY!";
     const int textW = PixelFont::measure(word);
-    PixelCanvas c(textW + 12, 17);
+    PixelCanvas c(textW + 12, PixelFont::kHeight + 2);
     const Color colours[] = {kYellow, Color::hex(0xfde9a6), kWhite, Color::hex(0xfde9a6), kYellow};
-    c.text(6, 5, word, colours[frame % 5]);
+    c.text(6, 1, word, colours[frame % 5]);
     c.outline(kInk, true);
-    const PixelCanvas::Point sparkles[] = {{2, 2}, {textW + 9, 3}, {textW / 2, 1}, {3, 13}, {textW + 8, 14}};
-    for (int i = 0; i < 5; ++i) {
+    const int low = PixelFont::kHeight - 1;
+    const PixelCanvas::Point sparkles[] = {{2, 1}, {textW + 9, 2}, {3, low}, {textW + 8, low + 1}};
+    for (int i = 0; i < 4; ++i) {
         if ((i + frame) % 2 != 0)
             continue;
-        const auto [x, y] = sparkles[(i + frame) % 5];
+        const auto [x, y] = sparkles[(i + frame) % 4];
         c.set(x, y, kWhite);
         c.set(x - 1, y, kYellow);
         c.set(x + 1, y, kYellow);

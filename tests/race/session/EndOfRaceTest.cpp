@@ -113,8 +113,13 @@ protected:
                             }});
         GameLayer* layer = GameLayer::layerWithHud(hud.get());
         EXPECT_TRUE(layer) << "mode " << mode;
-        if (layer)
+        // On the screen as the scene puts them: the end screen over the race, under the HUD. The race itself
+        // stays off it: the test steps its frames, and two races of a test share the boats' splash batch.
+        if (layer) {
             _races.emplace_back(layer);
+            if (EndRaceLayer* screen = layer->endRaceLayer())
+                screen->onEnter();
+        }
         hud->onEnter();
         hud->onEnterTransitionDidFinish();
         _huds.push_back(hud);
@@ -202,6 +207,7 @@ TEST_F(EndOfRaceTest, CareerEventPaysOnceAndSaves) {
             EXPECT_FALSE(disk.object(stored).isNull()) << key;
             EXPECT_EQ(disk.object(stored), platform::Defaults::standard().object(stored)) << key;
         }
+        screen->onExit();
         hud().onExit();
     }
     EXPECT_EQ(hashes[0], hashes[1]);
@@ -240,6 +246,54 @@ TEST_F(EndOfRaceTest, NothingPausesOrSavesTwiceAfterTheFinish) {
     _huds.clear();
     SaveQueue::sharedInstance()->waitUntilIdle();
     EXPECT_EQ(SaveQueue::sharedInstance()->savesRun(), savesBefore + 1);
+}
+
+// At the finish the clock stops at the time the line was crossed in. An arcade race's end screen stands on
+// the race layer, under the HUD, and leads on: the pause button, which can pause the race no more, goes. A
+// solo race has no end screen: its pause button stays and opens the pause menu, the way on from there.
+TEST_F(EndOfRaceTest, TheFinishKeepsItsTimeAndLeadsOn) {
+    const auto drive = [](GameLayer& layer, int frames) {
+        layer.handleControl(true, 16);
+        layer.handleControl(false, 16);
+        while (!layer.isRaceStarted())
+            raceFrame(layer);
+        layer.handleControl(true, 2);
+        for (int i = 0; i < frames; ++i)
+            raceFrame(layer);
+    };
+    GameLayer* arcade = race(3, 1, 2);
+    ASSERT_TRUE(arcade);
+    drive(*arcade, 100);
+    const float atTheLine = arcade->hero()->currentTimeInLap();
+    ASSERT_GT(atTheLine, 1);
+    arcade->handleGameOver();
+    ASSERT_TRUE(arcade->endRaceLayer());
+    EXPECT_EQ(arcade->endRaceLayer()->parent(), arcade);
+    EXPECT_EQ(arcade->endRaceLayer()->zOrder(), GameLayer::kEndRaceZ);
+    for (int i = 0; i < 60; ++i)
+        raceFrame(*arcade);
+    EXPECT_NEAR(std::stof(hud().labelTimeToGoal()->string()), atTheLine, 0.051f)
+        << hud().labelTimeToGoal()->string();
+    EXPECT_FALSE(hud().pauseButton()->visible());
+    hud().pauseButton()->activate();
+    EXPECT_FALSE(hud().pauseLayer()->visible());
+
+    GameLayer* solo = race(4, 1, 0);
+    ASSERT_TRUE(solo);
+    drive(*solo, 100);
+    const float soloLine = solo->hero()->currentTimeInLap();
+    solo->handleGameOver();
+    ASSERT_TRUE(solo->isRaceOver());
+    EXPECT_EQ(solo->endRaceLayer(), nullptr);
+    for (int i = 0; i < 60; ++i)
+        raceFrame(*solo);
+    EXPECT_NEAR(std::stof(hud().labelTimeToGoal()->string()), soloLine, 0.051f);
+    EXPECT_TRUE(hud().pauseButton()->visible());
+    hud().pauseButton()->activate();
+    EXPECT_TRUE(hud().pauseLayer()->visible()) << "the finished solo race pauses";
+    hud().pauseLayer()->resume();
+    EXPECT_TRUE(PauseMenu::PauseIfYouCanPlz(false)) << "and so does the controller's pause";
+    hud().pauseLayer()->resume();
 }
 
 // The pause menu answers NO without a live menu and before the start, pauses a running race, resumes through

@@ -354,6 +354,88 @@ TEST_F(GameLayerRaceTest, EndConditionPerMode) {
     }
 }
 
+// The intro ends on its high jump: the boat spins up to its top rotation speed and explodes there, which
+// ends the spin for good (the boat cannot come back).
+TEST_F(GameLayerRaceTest, IntroEndsInAnExplosion) {
+    GameLayer* layer = race(6, 1000, 0);
+    ASSERT_TRUE(layer);
+    layer->startRace();
+    Hero& hero = *layer->hero();
+    hero.body()->SetTransform({hero.body()->GetPosition().x, 1000 * Box2DHelper::metersPerPoint()}, 0);
+    hero.setVelocity({30, 0});
+    layer->update(kDt);
+    ASSERT_TRUE(layer->isRaceOver());
+    ASSERT_TRUE(hero.hasCrazyRotation());
+    const int spinUp = static_cast<int>(std::ceil(Ship::kCrazyRotationTop / Ship::kCrazyRotationStep));
+    int frames = 0;
+    while (!hero.isIncapacitated() && frames < 2 * spinUp) {
+        layer->update(kDt);
+        ++frames;
+    }
+    EXPECT_TRUE(hero.isIncapacitated()) << "exploded after " << frames << " frames";
+    EXPECT_NEAR(frames, spinUp, 2);
+    for (int i = 0; i < 120; ++i)
+        layer->update(kDt);
+    EXPECT_FALSE(hero.hasCrazyRotation());
+    const float angle = hero.getAngle();
+    for (int i = 0; i < 30; ++i)
+        layer->update(kDt);
+    EXPECT_FLOAT_EQ(hero.getAngle(), angle) << "the wreck spins no more";
+    EXPECT_TRUE(hero.isIncapacitated()) << "never back";
+}
+
+// A racer keeps the place it crossed the line in: an opponent that finished first stays first while one
+// that finished after it drives past, the player finishing last of the three stays third however far it
+// runs on, and a winner that stops is not passed by the boats behind it.
+TEST_F(GameLayerRaceTest, FinishedRacersKeepTheirPlaces) {
+    auto runFrames = [](GameLayer& layer, int frames) {
+        for (int i = 0; i < frames; ++i)
+            layer.update(kDt);
+    };
+    GameLayer* layer = race(3, 1, 2);
+    ASSERT_TRUE(layer);
+    const float finish = layer->getTerrainLenght();
+    startWithThrottle(*layer);
+    runFrames(*layer, 30);
+    Ship& first = *layer->opponents()[0];
+    Ship& second = *layer->opponents()[1];
+    Hero& hero = *layer->hero();
+    placeAt(first, finish + 10);
+    runFrames(*layer, 3);
+    ASSERT_TRUE(first.ownRaceIsOver());
+    EXPECT_EQ(first.currentPos(), 1);
+    placeAt(second, finish + 600);
+    runFrames(*layer, 3);
+    ASSERT_TRUE(second.ownRaceIsOver());
+    EXPECT_EQ(second.currentPos(), 2);
+    EXPECT_EQ(first.currentPos(), 1) << "passed after its finish";
+    EXPECT_EQ(layer->getPosInRaceFor(&hero), 3);
+    placeAt(hero, finish + 900);
+    runFrames(*layer, 3);
+    ASSERT_TRUE(layer->isRaceOver());
+    EXPECT_EQ(hero.currentPos(), 3);
+    EXPECT_EQ(hud().trophies, std::vector<int>{3});
+    runFrames(*layer, 30);
+    EXPECT_EQ(hero.currentPos(), 3);
+    EXPECT_EQ(first.currentPos(), 1);
+    EXPECT_EQ(second.currentPos(), 2);
+
+    GameLayer* won = race(3, 1, 2);
+    ASSERT_TRUE(won);
+    startWithThrottle(*won);
+    runFrames(*won, 30);
+    placeAt(*won->hero(), finish + 10);
+    runFrames(*won, 3);
+    ASSERT_TRUE(won->isRaceOver());
+    EXPECT_EQ(won->hero()->currentPos(), 1);
+    for (const RefPtr<Ship>& opponent : won->opponents())
+        placeAt(*opponent, finish + 2000);
+    runFrames(*won, 30);
+    EXPECT_EQ(won->hero()->currentPos(), 1) << "a stopped winner is not passed";
+    EXPECT_EQ(won->getPosInRaceFor(won->hero()), 1);
+    EXPECT_EQ(won->opponents()[0]->currentPos() + won->opponents()[1]->currentPos(), 2 + 3);
+}
+
 // Ties share the better position; in Last Man Standing a destroyed boat ranks behind every running one.
 TEST_F(GameLayerRaceTest, PositionsTiesAndLastManStanding) {
     GameLayer* layer = race(3, 3, 3);

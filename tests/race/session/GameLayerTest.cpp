@@ -93,7 +93,8 @@ TEST_F(GameLayerTest, EveryModeBuildsThroughTheRaceLayerAndRuns) {
     EXPECT_EQ(_races[7]->getTrackName(), 25);
 }
 
-// The player's boat starts behind every opponent: -50, then 220, 490 ... (doubled on a tablet).
+// The player's boat starts behind every opponent: -50, then 220, 490 ... (doubled on a tablet), and every
+// racer is ranked from there.
 TEST_F(GameLayerTest, StartGrid) {
     for (const bool tablet : {false, true}) {
         useCourseDevice(tablet ? Kind::Tablet : Kind::Phone);
@@ -104,6 +105,10 @@ TEST_F(GameLayerTest, StartGrid) {
         ASSERT_EQ(layer->opponents().size(), 3u);
         for (std::size_t i = 0; i < 3; ++i)
             EXPECT_FLOAT_EQ(bodyX(*layer->opponents()[i]), (-50 + 270 * float(i + 1)) * k) << i;
+        // Every racer has its place on the grid before the first frame.
+        EXPECT_EQ(layer->hero()->currentPos(), 4);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(layer->opponents()[i]->currentPos(), 3 - int(i)) << i;
         // Each boat sits on the water at its place.
         const Ship& first = *layer->opponents()[0];
         EXPECT_NEAR(first.body()->GetPosition().y * 32, layer->getTerrainHeightAtX(220 * k) + 14 * k, 6 * k);
@@ -111,7 +116,7 @@ TEST_F(GameLayerTest, StartGrid) {
 }
 
 // A duel against the licence's boat: the grid, the licence's shift of its opponent back past the player,
-// and the grid once more.
+// and the grid once more, which puts the player ahead.
 TEST_F(GameLayerTest, DuelGridIsAppliedTwice) {
     RefPtr<License> duel = RefPtr<License>::make();
     ASSERT_TRUE(duel->initWithName(6));
@@ -120,6 +125,8 @@ TEST_F(GameLayerTest, DuelGridIsAppliedTwice) {
     ASSERT_EQ(layer->opponents().size(), 1u);
     EXPECT_FLOAT_EQ(bodyX(*layer->hero()), -100);
     EXPECT_FLOAT_EQ(bodyX(*layer->opponents()[0]), -360);
+    EXPECT_EQ(layer->hero()->currentPos(), 1);
+    EXPECT_EQ(layer->opponents()[0]->currentPos(), 2);
     EXPECT_EQ(layer->currentLicense(), duel.get());
 }
 

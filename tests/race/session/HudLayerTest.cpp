@@ -405,11 +405,40 @@ TEST_F(HudLayerTest, RaceMessages) {
         EXPECT_TRUE(hud().trophyWindowLabel()->visible());
         EXPECT_EQ(hud().trophyWindowContainer()->children().size(), cups + (place <= 3 ? 1 : 0)) << place;
     }
+    // The victory banner takes the top row while it shows: the mini-map and the lap label step aside.
     hud().startVictoryAnim();
     waitSeconds(0.2f);
     EXPECT_TRUE(hud().victorySprite()->visible());
+    EXPECT_FALSE(hud().miniMapLayer()->visible());
+    EXPECT_FALSE(hud().labelLap()->visible());
     waitSeconds(3);
     EXPECT_FALSE(hud().victorySprite()->visible());
+    EXPECT_TRUE(hud().miniMapLayer()->visible());
+    EXPECT_TRUE(hud().labelLap()->visible());
+}
+
+// Each mode counts its laps and times as it is raced: with a total where laps end the race, without one in
+// training and the intro (whatever laps the settings hold); two decimals in a career event, one elsewhere.
+TEST_F(HudLayerTest, LapLabelAndTimePerMode) {
+    const struct {
+        int mode;
+        const char* firstLap;
+        const char* secondLap;
+        int decimals;
+    } cases[] = {{3, "Lap 1/3 ", "Lap 2/3 ", 1},
+                 {4, "Lap 1/3 ", "Lap 2/3 ", 1},
+                 {5, "Lap 1 ", "Lap 2 ", 1},
+                 {6, "Lap 1 ", "Lap 2 ", 1}};
+    for (const auto& c : cases) {
+        GameLayer* layer = race(c.mode, 3, 0);
+        ASSERT_TRUE(layer) << c.mode;
+        EXPECT_EQ(hud().labelLap()->string(), c.firstLap) << c.mode;
+        layer->hero()->performActionsEndOfLap(0);
+        hud().forceUpdate();
+        EXPECT_EQ(hud().labelLap()->string(), c.secondLap) << c.mode;
+        const std::string time = hud().labelTimeToGoal()->string();
+        EXPECT_EQ(time.size() - time.find('.'), std::size_t(c.decimals + 3)) << c.mode << ": " << time;
+    }
 }
 
 // One marker per racer, up to 21; the player's green, larger and above all; an eliminated opponent's marker

@@ -15,6 +15,10 @@
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
 #include "career/SaveQueue.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/time/VLScheduler.h"
+#include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLSprite.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/Defaults.h"
 #include "platform/DispatchQueue.h"
@@ -29,6 +33,7 @@
 #include "race/session/HudLayer.h"
 #include "race/session/LicenseInfoLayer.h"
 #include "race/session/LicenseManager.h"
+#include "race/session/MiniMapLayer.h"
 #include "race/session/SceneGame.h"
 
 #include <algorithm>
@@ -224,6 +229,45 @@ TEST_F(LicenseRaceTest, BrakingByKeysPasses) {
     EXPECT_FALSE(HudLayer::licenseBestText(bundled(0)->timeBest()).empty());
     ASSERT_TRUE(hud().licenseWindow());
     EXPECT_EQ(hud().licenseWindow()->title(), "Result");
+}
+
+// A pass shows the victory banner at the top and the verdict under it, each clear of the other; the trophy
+// row and the mini-map step aside while the banner shows and come back after it.
+TEST_F(LicenseRaceTest, APassShowsVictoryAboveTheVerdict) {
+    GameLayer* passed = braking(1800, [this](GameLayer&) {
+        if (!hud().isRunning())
+            hud().onEnter();
+    });
+    ASSERT_TRUE(passed);
+    ASSERT_EQ(hud().results.size(), 1u);
+    ASSERT_EQ(hud().results[0].passed, 1);
+    LicenseInfoLayer* window = hud().licenseWindow();
+    ASSERT_TRUE(window);
+    const VLLabelBMFont* verdict = nullptr;
+    for (const RefPtr<VLNode>& child : window->children())
+        if (const auto* label = dynamic_cast<const VLLabelBMFont*>(child.get());
+            label && label->string() == "License Test Passed!")
+            verdict = label;
+    ASSERT_TRUE(verdict);
+    const auto wait = [](float seconds) {
+        for (float t = 0; t < seconds; t += kDt)
+            VLDirector::sharedDirector()->scheduler()->update(kDt);
+    };
+    // Just before the banner goes, when the verdict has grown to its largest.
+    wait(1.9f);
+    const VLSprite* victory = hud().victorySprite();
+    ASSERT_TRUE(victory->visible());
+    const CGRect banner = victory->boundingBox();
+    const float verdictTop = window->position().y + verdict->boundingBox().maxY();
+    EXPECT_GE(banner.minY() + 1, verdictTop) << "the banner's foot over the verdict's head";
+    EXPECT_FLOAT_EQ(banner.maxY(), VLDirector::sharedDirector()->winSize().height);
+    EXPECT_FALSE(hud().miniMapLayer()->visible());
+    EXPECT_FALSE(hud().labelLicenseBest()->visible());
+    wait(0.5f);
+    EXPECT_FALSE(victory->visible());
+    EXPECT_TRUE(hud().miniMapLayer()->visible());
+    EXPECT_TRUE(hud().labelLicenseBest()->visible());
+    hud().onExit();
 }
 
 // Released later the boat runs past the final distance and fails: a hint and only "retry".

@@ -42,9 +42,9 @@ inline void startWithThrottle(GameLayer& layer, void (*step)(GameLayer&) = raceS
     ASSERT_TRUE(layer.isRaceStarted());
 }
 
-// Lets a test's races go as their scene does when it goes: each race cleaned up, then each HUD taken off the
-// screen (where it was on it) and cleaned up, since its tick and actions hold it until then; last, the
-// batches that the races' boats and shots share.
+// Lets a test's races go as their scene does when it goes: each race cleaned up (its end screen taken off the
+// screen with it), then each HUD taken off the screen (where it was on it) and cleaned up, since its tick and
+// actions hold it until then; last, the batches that the races' boats and shots share.
 template <class Hud>
 void releaseRaces(std::vector<RefPtr<GameLayer>>& races, std::vector<RefPtr<Hud>>& huds) {
     for (const RefPtr<GameLayer>& race : races)
