@@ -93,6 +93,8 @@ public:
     int prizeForGold() const { return mPrizeForGold; }
     EventBundle* eventBundle() const { return mEventBundleRef.get(); }
     int eventType() const { return mEventType; }
+    // Whether the event is raced with guns: every type but the ceasefire.
+    bool areGunsEnabled() const { return mEventType != kCeasefireType; }
     int trackName() const { return mTrackName; }
     int posBest() const;
     int eventId() const { return mEvntName; }

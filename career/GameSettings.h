@@ -38,6 +38,15 @@ struct GameSettings {
         return settings;
     }
 
+    // The settings of a career event as the event menus start it: its laps, opponents and track, and guns
+    // by its rule.
+    static GameSettings settingsForEvent(Event* event, RozaStats* heroRoza, std::string music) {
+        if (!event)
+            return settingsFor(kCareerEvent, 0, 0, -1, heroRoza, nullptr, std::move(music), nullptr, true);
+        return settingsFor(kCareerEvent, event->lapNumber(), event->opponentNumber(), event->trackName(),
+                           heroRoza, nullptr, std::move(music), event, event->areGunsEnabled());
+    }
+
     int gamemode = kNoRace;
     int nbLap = 0;
     int nbOpponent = 0;

@@ -1,6 +1,7 @@
 #include "career/Event.h"
 #include "career/CloudUserDefaults.h"
 #include "career/EventBundle.h"
+#include "career/GameSettings.h"
 #include "career/League.h"
 #include "career/LicenseBundle.h"
 #include "career/Pilot.h"
@@ -65,6 +66,27 @@ TEST_F(EventTest, PlacesEarnTrophiesAndOnlyABetterPlaceIsKept) {
     EXPECT_EQ(infos.at("6hhlre24gw"), PropertyValue(80.5f));
     event(3)->save();
     EXPECT_EQ(infos.at("6gtre35gw"), PropertyValue(-1.0f)) << "no result is stored as -1";
+}
+
+// An event is raced with guns unless it is a ceasefire, and its race settings carry that rule with its laps,
+// opponents and track.
+TEST_F(EventTest, RaceSettingsTakeTheEventsGunRule) {
+    int ceasefires = 0;
+    for (int category = 0; category < 4; ++category)
+        for (const RefPtr<Event>& held : bundle(category)->events()) {
+            const GameSettings settings = GameSettings::settingsForEvent(held.get(), nullptr, "tune");
+            const bool ceasefire = held->eventType() == Event::kCeasefireType;
+            ceasefires += ceasefire ? 1 : 0;
+            EXPECT_EQ(settings.areGunsEnabled, !ceasefire) << held->eventId();
+            EXPECT_EQ(settings.gamemode, GameSettings::kCareerEvent);
+            EXPECT_EQ(settings.nbLap, held->lapNumber());
+            EXPECT_EQ(settings.nbOpponent, held->opponentNumber());
+            EXPECT_EQ(settings.trackName, held->trackName());
+            EXPECT_EQ(settings.event.get(), held.get());
+            EXPECT_EQ(settings.music, "tune");
+        }
+    EXPECT_GT(ceasefires, 0);
+    EXPECT_FALSE(event(1)->areGunsEnabled()) << "the career's first event is a ceasefire";
 }
 
 TEST_F(EventTest, FourBundlesHoldTheNinetyNineEvents) {

@@ -135,10 +135,12 @@ std::span<const LaunchOptions::Extra> CourseViewerLayer::options() {
              return false;
          }},
         {"--guns", "on|off",
-         "course, race: whether the race has guns (without, only speed boosts and repairs)",
+         "course, race: whether the race has guns (without, only speed boosts and repairs; a career event "
+         "takes its own rule unless this is given)",
          [](const std::string& value, std::string& error) {
              if (value == "on" || value == "off") {
                  settings().guns = value == "on";
+                 settings().gunsGiven = true;
                  return true;
              }
              error = "--guns wants on or off, not '" + value + "'";

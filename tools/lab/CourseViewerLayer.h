@@ -50,6 +50,7 @@ public:
         std::string boat;  // a boat map's name, floated on the water when set
         int mode = 3;      // the race settings' game mode
         bool guns = true;
+        bool gunsGiven = false; // a career event takes its own rule unless --guns says otherwise
         bool timing = false;
         int licence = -1; // a licence test's id, with game mode 1; -1 for none
         bool trackGiven = false;

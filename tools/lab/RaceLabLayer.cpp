@@ -219,12 +219,14 @@ VLScene* RaceLabLayer::scene() {
             race.mode, 1, 0, licence->trackName(), RozaStats::createRozaStatsFromType(chosen.roza), licence,
             "", nullptr,
             licence->licenseType() == License::Target || licence->licenseType() == License::Duel);
-    else if (event)
-        ProfileSettings::sharedInstance()->setGame(
-            race.mode, event->lapNumber(), static_cast<int>(event->getPilotsArray().size()),
-            event->trackName(), RozaStats::createRozaStatsFromType(chosen.roza), nullptr, "", event,
-            race.guns);
-    else
+    else if (event) {
+        // As the event menus start it: the event's laps, pilots, track and gun rule.
+        GameSettings settings =
+            GameSettings::settingsForEvent(event, RozaStats::createRozaStatsFromType(chosen.roza), "");
+        if (race.gunsGiven)
+            settings.areGunsEnabled = race.guns;
+        ProfileSettings::sharedInstance()->setCurrentGameSettings(settings);
+    } else
         ProfileSettings::sharedInstance()->setGame(race.mode, chosen.laps, chosen.opponents, chosen.track,
                                                    RozaStats::createRozaStatsFromType(chosen.roza), nullptr,
                                                    "", nullptr, race.guns);
