@@ -14,6 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <zlib.h>
 
@@ -23,6 +24,32 @@ using Data = TelemetryUtil::Data;
 
 Data bytes(std::string_view text) {
     return Data(text.begin(), text.end());
+}
+
+TEST(TelemetryUtilTest, TheComponentIsSilentBelowLogLevelTwo) {
+    ASSERT_EQ(TelemetryUtil::logLevel(), TelemetryUtil::kDefaultLogLevel);
+    const auto logged = [] {
+        testing::internal::CaptureStderr();
+        TelemetryUtil::log("Telemetry: plain %d", 1);
+        TelemetryUtil::logError("Telemetry: failure %d", 2);
+        TelemetryUtil::handleException(std::runtime_error("why"));
+        TelemetryUtil::incrementCounter("sent");
+        return testing::internal::GetCapturedStderr();
+    };
+    EXPECT_EQ(logged(), "");
+    EXPECT_TRUE(TelemetryUtil::allCounters().empty());
+
+    TelemetryUtil::setLogLevel(2);
+    std::string text = logged();
+    EXPECT_NE(text.find("Telemetry: plain 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Telemetry: failure 2"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Caught Exception"), std::string::npos) << text; // exceptions need their own switch
+    TelemetryUtil::setShowErrorInLogEnabled(true);
+    text = logged();
+    EXPECT_NE(text.find("Telemetry: Name:std::runtime_error Reason:why"), std::string::npos) << text;
+    EXPECT_EQ(TelemetryUtil::allCounters().at("sent"), 2);
+    TelemetryUtil::setShowErrorInLogEnabled(false);
+    TelemetryUtil::setLogLevel(TelemetryUtil::kDefaultLogLevel);
 }
 
 TEST(TelemetryUtilTest, SystemVersionsReadAsIntegersAndTheEmulatedOneFormsNoHardwareIdentifier) {
