@@ -132,12 +132,15 @@ bool TelemetryGlobalVariableStorage::editPersistentCookiesMap(const std::functio
     return edit(_persistentCookiesMap);
 }
 
+std::string TelemetryGlobalVariableStorage::persistentFilePath(std::string_view base,
+                                                               std::string_view apiKey) {
+    return TelemetryUtil::filePathDirectory() + "/." + std::string(base) +
+           std::to_string(static_cast<std::int32_t>(TelemetryUtil::stringHash(apiKey))) + "_" +
+           std::to_string(kAgentVersion) + ".archive";
+}
+
 std::string TelemetryGlobalVariableStorage::getPersistentFilePath(const std::string& base) const {
-    const std::optional<std::string> key = apiKey();
-    const std::string path =
-        TelemetryUtil::filePathDirectory() + "/." + base +
-        std::to_string(static_cast<std::int32_t>(TelemetryUtil::stringHash(key.value_or("")))) + "_" +
-        std::to_string(kAgentVersion) + ".archive";
+    const std::string path = persistentFilePath(base, apiKey().value_or(""));
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         TelemetryUtil::archiveRootObject(PropertyValue::Dictionary(), path);

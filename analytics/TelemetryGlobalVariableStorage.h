@@ -119,6 +119,8 @@ public:
     // The files of the two maps: "TelemetryFiles/.<base><signed key hash>_139.archive". A missing file is
     // created holding an empty map the first time its path is asked for.
     std::string getPersistentFilePath(const std::string& base) const;
+    // The same path for any key, without creating anything.
+    static std::string persistentFilePath(std::string_view base, std::string_view apiKey);
     std::string persistentGlobalsFilePath() const { return getPersistentFilePath(kGlobalsFileBase); }
     std::string persistentCookiesFilePath() const { return getPersistentFilePath(kCookiesFileBase); }
     // Reads both maps from their files; an unreadable or missing one starts empty.

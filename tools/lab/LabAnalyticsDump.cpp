@@ -1,8 +1,14 @@
 #include "tools/lab/LabAnalyticsDump.h"
 
+#include "analytics/TelemetryDataSender.h"
+#include "analytics/TelemetryDataSenderIndex.h"
 #include "analytics/TelemetryGlobalVariableStorage.h"
+#include "analytics/TelemetryNetworkUtil.h"
 #include "analytics/TelemetryUtil.h"
+#include "app/shell/AppDelegate.h"
+#include "platform/AtomicFile.h"
 #include "platform/Defaults.h"
+#include "platform/KeyedUnarchiver.h"
 #include "platform/SystemVersion.h"
 
 #include <algorithm>
@@ -89,6 +95,58 @@ void printDevice(std::FILE* out) {
                  dateText(TelemetryProtocolData::dateWithSecondsSince1970(double(boot))).c_str());
 }
 
+// A keyed archive's root read without touching the file (a damaged one stays as it is).
+platform::PropertyValue readArchive(const std::string& path) {
+    std::string bytes;
+    if (!platform::AtomicFile::read(path, bytes))
+        return {};
+    return platform::KeyedUnarchiver::unarchive(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::string printable(const TelemetryProtocolData::Data& bytes) {
+    std::string text;
+    for (const std::uint8_t byte : bytes)
+        text += byte >= 0x20 && byte < 0x7F ? std::string(1, char(byte))
+                                            : "\\x" + TelemetryUtil::hashDataToHexString(std::span(&byte, 1));
+    return text;
+}
+
+// The game's uploads: the endpoint, the blocks waiting under the game's key, and the service's cookies.
+void printUploads(std::FILE* out) {
+    const std::string key = AppDelegate::kTelemetryKey;
+    const std::string dataKey = TelemetryDataSender::dataKeyFor(key);
+    const std::optional<std::string> url = TelemetryNetworkUtil::serverURL();
+    std::fprintf(out, "uploads:\n");
+    std::fprintf(out, "  endpoint                    %s\n", url ? url->c_str() : "none");
+    TelemetryDataSenderIndex::registerForCoding();
+    const platform::PropertyValue stored = readArchive(TelemetryDataSenderIndex::filePath());
+    const auto* index = stored.objectAs<TelemetryDataSenderIndex>();
+    std::fprintf(out, "  index                       %s\n",
+                 index             ? "read"
+                 : stored.isNull() ? "none"
+                                   : "damaged (the sender starts afresh)");
+    std::fprintf(out, "  accepted ever               %s\n", yesNo(index && index->sentReportSuccessfully()));
+    const TelemetryDataSenderIndex::Blocks blocks =
+        index ? index->notSentBlocksForDataKey(dataKey) : TelemetryDataSenderIndex::Blocks{};
+    std::fprintf(out, "  blocks of %-17s %zu\n", dataKey.c_str(), blocks.size());
+    for (const auto& block : blocks)
+        std::fprintf(out, "    %s  %d bytes  %s\n", block->identifier().c_str(), block->dataSize(),
+                     dateText(block->creationDate()).c_str());
+    if (index)
+        for (const auto& [other, list] : index->index())
+            if (other != dataKey)
+                std::fprintf(out, "  blocks of %-17s %zu (another key: dropped at the next start)\n",
+                             other.c_str(), list.size());
+    const std::string cookiesPath = TelemetryGlobalVariableStorage::persistentFilePath(
+        TelemetryGlobalVariableStorage::kCookiesFileBase, key);
+    const TelemetryGlobalVariableStorage::CookiesMap cookies =
+        TelemetryGlobalVariableStorage::cookiesMapFrom(readArchive(cookiesPath));
+    std::fprintf(out, "  service cookies             %zu\n", cookies.size());
+    for (const auto& [name, value] : cookies)
+        std::fprintf(out, "    %s = %s\n", printable(name).c_str(), printable(value).c_str());
+}
+
 void printStorage(std::FILE* out) {
     const std::string folder = TelemetryUtil::filePathDirectory();
     std::vector<std::pair<std::string, std::uintmax_t>> files;
@@ -110,5 +168,6 @@ void printAnalytics(std::FILE* out) {
     printSettings(out);
     printIdentifiers(out);
     printDevice(out);
+    printUploads(out);
     printStorage(out);
 }

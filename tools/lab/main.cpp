@@ -6,6 +6,8 @@
 //     wakeloop-lab dump WHAT [--profile N] [--device D]
 //     wakeloop-lab dump beta [--file FILE] [--reports]
 //     wakeloop-lab cloud upload|download N
+//     wakeloop-lab serve [--port N]
+//     wakeloop-lab analytics send
 //
 // A scene is shown on the engine set up as the game sets it up; without a name the title screen opens.
 #include "app/settings/GlobalSettings.h"
@@ -26,6 +28,7 @@
 #include "tools/lab/LabCloud.h"
 #include "tools/lab/LabDump.h"
 #include "tools/lab/LabScene.h"
+#include "tools/lab/LabServe.h"
 
 #include <cstdio>
 #include <functional>
@@ -41,6 +44,8 @@ const char* const kSynopsis = "usage: wakeloop-lab [SCENE [WORDS]] [options]\n"
                               "       wakeloop-lab --list\n"
                               "       wakeloop-lab dump WHAT [--profile N]\n"
                               "       wakeloop-lab cloud upload|download N\n"
+                              "       wakeloop-lab serve [--port N]\n"
+                              "       wakeloop-lab analytics send\n"
                               "without SCENE the title screen opens";
 
 int usageError(const std::string& message, std::span<const LaunchOptions::Extra> extras) {
@@ -67,6 +72,7 @@ int onEngine(const LaunchOptions& options, const char* what, const std::function
 int main(int argc, char** argv) {
     bool list = false;
     std::optional<int> profile;
+    std::uint16_t port = 8080;
     LaunchOptions options;
     // The lab's own options, then every scene's.
     std::vector<LaunchOptions::Extra> extras{
@@ -80,6 +86,16 @@ int main(int argc, char** argv) {
                  return true;
              }
              error = "--profile wants 0, 1 or 2, not '" + value + "'";
+             return false;
+         }},
+        {"--port", "N", "the port (1 to 65535) 'serve' listens on, 8080 by default",
+         [&](const std::string& value, std::string& error) {
+             const std::optional<std::uint32_t> number = LaunchOptions::parseSeed(value); // a whole number
+             if (number && *number >= 1 && *number <= 65535) {
+                 port = static_cast<std::uint16_t>(*number);
+                 return true;
+             }
+             error = "--port wants a port from 1 to 65535, not '" + value + "'";
              return false;
          }},
     };
@@ -107,6 +123,14 @@ int main(int argc, char** argv) {
         std::printf("reports (dump WHAT):\n");
         for (const LabDump& dump : labDumps())
             std::printf("  %-12s %s\n", dump.name, dump.summary);
+        std::printf("commands:\n");
+        std::printf("  %-12s %s\n", "cloud", "copy a profile to or from the cloud store (upload|download N)");
+        std::printf("  %-12s %s\n", "serve",
+                    "the remote services simulated on 127.0.0.1 (--port N), printing "
+                    "every request");
+        std::printf("  %-12s %s\n", "analytics",
+                    "'analytics send': one small upload through the analytics sender "
+                    "to WAKELOOP_ANALYTICS_URL");
         return 0;
     }
 
@@ -146,6 +170,16 @@ int main(int argc, char** argv) {
             GlobalDataManager::destroy();
             return code;
         });
+    }
+    if (!words.empty() && words.front() == "serve") {
+        if (words.size() != 1)
+            return usageError("serve takes no words, only --port N", extras);
+        return runServe(port, stdout);
+    }
+    if (!words.empty() && words.front() == "analytics") {
+        if (words.size() != 2 || words[1] != "send")
+            return usageError("analytics wants 'send'", extras);
+        return runAnalyticsSend(stdout);
     }
     const std::string name = words.empty() ? "title" : words.front();
     const LabScene* entry = findLabScene(name.c_str());

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "analytics/TelemetryProtocolData.h"
+
+#include "platform/Ref.h"
+#include "platform/RefPtr.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+class KeyedArchiver;
+class KeyedUnarchiver;
+} // namespace platform
+
+// One stored upload body: its file in the storage folder, named by a fresh UUID, with the body's size and
+// the time it was written. Archived under the class name "TelemetryDataSenderBlockInfo".
+class TelemetryDataSenderBlockInfo : public Ref {
+public:
+    using Data = TelemetryProtocolData::Data;
+    using Date = TelemetryProtocolData::Date;
+
+    static constexpr const char* kClassName = "TelemetryDataSenderBlockInfo";
+    static void registerForCoding();
+
+    // Writes the body to a new block file (atomically); null (logged) when it cannot.
+    static RefPtr<TelemetryDataSenderBlockInfo> initWithData(const Data& data);
+    // Whether the text can name a block file: a UUID's 36 characters of hex digits and dashes, nothing that
+    // could lead out of the storage folder.
+    static bool isBlockIdentifier(std::string_view identifier);
+
+    // The body, or none when its file is missing or unreadable.
+    std::optional<Data> data() const;
+    // Rewrites the body; false when it cannot.
+    bool setData(const Data& data);
+    void deletePersistentData() const;
+    std::string path() const;
+    // "Block [identifier, creation date]".
+    std::string description() const;
+
+    const std::string& identifier() const { return _identifier; }
+    std::int32_t dataSize() const { return _dataSize; }
+    std::optional<Date> creationDate() const { return _creationDate; }
+
+    void encodeWithCoder(platform::KeyedArchiver& coder) const;
+    // Null for an archive without a usable identifier.
+    static RefPtr<TelemetryDataSenderBlockInfo> initWithCoder(platform::KeyedUnarchiver& coder);
+
+private:
+    std::string _identifier;
+    std::int32_t _dataSize = 0;
+    std::optional<Date> _creationDate;
+};
