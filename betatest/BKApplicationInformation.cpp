@@ -1,5 +1,6 @@
 #include "betatest/BKApplicationInformation.h"
 
+#include "betatest/BKEventManager.h"
 #include "betatest/BetaKitRoutines.h"
 #include "platform/BundleInfo.h"
 
@@ -124,10 +125,17 @@ PropertyValue::Dictionary BKApplicationInformation::bundleInformation() {
 
 void BKApplicationInformation::setApplicationToken(std::string token) {
     State& s = state();
-    std::lock_guard lock(s.mutex);
-    s.token = std::move(token);
-    if (s.report)
-        (*s.report)["application_token"] = *s.token;
+    bool reported = false;
+    {
+        std::lock_guard lock(s.mutex);
+        s.token = std::move(token);
+        reported = s.report.has_value();
+        if (reported)
+            (*s.report)["application_token"] = *s.token;
+    }
+    // Queue files to come carry the new token in their head.
+    if (reported)
+        BKEventManager::bustCachedNetworkStartData();
 }
 
 std::optional<std::string> BKApplicationInformation::bundleUUID() {

@@ -1,6 +1,7 @@
 #include "betatest/BKDeviceInfo.h"
 
 #include "betatest/BKApplicationInformation.h"
+#include "betatest/BKEventManager.h"
 #include "betatest/BKReachability.h"
 #include "betatest/BK_DeviceUID.h"
 #include "platform/SystemVersion.h"
@@ -165,20 +166,32 @@ PropertyValue::Dictionary BKDeviceInfo::deviceInformation() {
 
 void BKDeviceInfo::addCustomEnvironmentInformation(std::string information, std::string key) {
     State& s = state();
-    std::lock_guard lock(s.mutex);
-    s.customEnvironment[std::move(key)] = std::move(information);
-    if (s.report)
-        (*s.report)["custom_environment"] = s.customEnvironment;
+    bool reported = false;
+    {
+        std::lock_guard lock(s.mutex);
+        s.customEnvironment[std::move(key)] = std::move(information);
+        reported = s.report.has_value();
+        if (reported)
+            (*s.report)["custom_environment"] = s.customEnvironment;
+    }
+    if (reported)
+        BKEventManager::bustCachedNetworkStartData();
 }
 
 void BKDeviceInfo::setDeviceIdentifier(std::string identifier) {
     if (!BKApplicationInformation::allowDeviceIdentifier())
         return;
     State& s = state();
-    std::lock_guard lock(s.mutex);
-    s.udid = std::move(identifier);
-    if (s.report)
-        (*s.report)["udid"] = *s.udid;
+    bool reported = false;
+    {
+        std::lock_guard lock(s.mutex);
+        s.udid = std::move(identifier);
+        reported = s.report.has_value();
+        if (reported)
+            (*s.report)["udid"] = *s.udid;
+    }
+    if (reported)
+        BKEventManager::bustCachedNetworkStartData();
 }
 
 void BKDeviceInfo::_testReset() {

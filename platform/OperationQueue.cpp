@@ -28,14 +28,34 @@ bool OperationQueue::canStart() const {
     return !_suspended && !_pending.empty() && _running < _max;
 }
 
-void OperationQueue::add(Operation operation) {
+void OperationQueue::add(Operation operation, int priority) {
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(_mutex);
+        _pending.push_back({priority, _nextOrder++, std::move(operation)});
+        // Threads are started as the concurrency allows and then kept for later operations.
+        if (static_cast<int>(_threads.size()) < _max &&
+            static_cast<int>(_threads.size()) < _running + static_cast<int>(_pending.size()))
+            _threads.emplace_back(&OperationQueue::work, this);
+        count = _pending.size() + static_cast<std::size_t>(_running);
+        _changed.notify_all();
+    }
+    notifyCount(count);
+}
+
+void OperationQueue::setOperationCountObserver(CountObserver observer) {
     std::lock_guard lock(_mutex);
-    _pending.push_back(std::move(operation));
-    // Threads are started as the concurrency allows and then kept for later operations.
-    if (static_cast<int>(_threads.size()) < _max &&
-        static_cast<int>(_threads.size()) < _running + static_cast<int>(_pending.size()))
-        _threads.emplace_back(&OperationQueue::work, this);
-    _changed.notify_all();
+    _observer = observer ? std::make_shared<const CountObserver>(std::move(observer)) : nullptr;
+}
+
+void OperationQueue::notifyCount(std::size_t count) {
+    std::shared_ptr<const CountObserver> observer;
+    {
+        std::lock_guard lock(_mutex);
+        observer = _observer;
+    }
+    if (observer)
+        (*observer)(count);
 }
 
 void OperationQueue::work() {
@@ -44,8 +64,13 @@ void OperationQueue::work() {
         _changed.wait(lock, [this] { return _stopping || canStart(); });
         if (_stopping)
             return;
-        Operation operation = std::move(_pending.front());
-        _pending.pop_front();
+        // The highest priority first; within one, the earliest added.
+        const auto next =
+            std::min_element(_pending.begin(), _pending.end(), [](const Pending& a, const Pending& b) {
+                return a.priority != b.priority ? a.priority > b.priority : a.order < b.order;
+            });
+        Operation operation = std::move(next->operation);
+        _pending.erase(next);
         ++_running;
         lock.unlock();
         {
@@ -61,6 +86,10 @@ void OperationQueue::work() {
         lock.lock();
         --_running;
         _changed.notify_all();
+        const std::size_t count = _pending.size() + static_cast<std::size_t>(_running);
+        lock.unlock();
+        notifyCount(count);
+        lock.lock();
     }
 }
 
@@ -90,9 +119,14 @@ void OperationQueue::setSuspended(bool suspended) {
 }
 
 void OperationQueue::cancelAllOperations() {
-    std::lock_guard lock(_mutex);
-    _pending.clear();
-    _changed.notify_all();
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(_mutex);
+        _pending.clear();
+        count = static_cast<std::size_t>(_running);
+        _changed.notify_all();
+    }
+    notifyCount(count);
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() {

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -203,3 +205,25 @@ TEST(DispatchQueueTest, OperationQueueNeverExceedsItsConcurrency) {
 }
 
 } // namespace
+
+TEST(DispatchQueueTest, OperationQueueTakesTheHighestPriorityFirstAndFifoWithinOne) {
+    platform::OperationQueue queue("priorities");
+    std::vector<std::string> order;
+    std::vector<std::size_t> counts;
+    std::mutex countsMutex;
+    queue.setOperationCountObserver([&](std::size_t count) {
+        std::lock_guard lock(countsMutex);
+        counts.push_back(count);
+    });
+    queue.setSuspended(true);
+    using P = platform::OperationQueue::Priority;
+    for (const auto& [name, priority] :
+         {std::pair{"normal 1", P::Normal}, std::pair{"low", P::Low}, std::pair{"high", P::High},
+          std::pair{"normal 2", P::Normal}, std::pair{"very high", P::VeryHigh}})
+        queue.add([&order, label = std::string(name)] { order.push_back(label); }, priority);
+    queue.setSuspended(false);
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(order, (std::vector<std::string>{"very high", "high", "normal 1", "normal 2", "low"}));
+    std::lock_guard lock(countsMutex);
+    EXPECT_EQ(counts, (std::vector<std::size_t>{1, 2, 3, 4, 5, 4, 3, 2, 1, 0})) << "every change is heard";
+}

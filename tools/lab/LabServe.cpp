@@ -4,9 +4,11 @@
 #include "analytics/TelemetryGlobalVariableStorage.h"
 #include "analytics/TelemetryNetworkUtil.h"
 #include "app/shell/AppDelegate.h"
+#include "betatest/BKSessionManager.h"
 #include "platform/DispatchQueue.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/loopback/LoopbackHttpServer.h"
+#include "tools/lab/LabBetaService.h"
 
 #include <atomic>
 #include <chrono>
@@ -55,6 +57,8 @@ int runServe(std::uint16_t port, std::FILE* out) {
             if (request.method == "POST" && request.path == TelemetryNetworkUtil::kUploadPath)
                 return LoopbackHttpServer::Reply(200, analyticsReply(++visits),
                                                  {{"Content-Type", "application/octet-stream"}});
+            if (auto beta = betaServiceReply(request, out))
+                return *beta;
             return LoopbackHttpServer::Reply(404, "no such service\n");
         },
         port);
@@ -64,6 +68,8 @@ int runServe(std::uint16_t port, std::FILE* out) {
     }
     std::fprintf(out, "serving on %s until interrupted\n  analytics  POST %s\n", server.url("").c_str(),
                  server.url(TelemetryNetworkUtil::kUploadPath).c_str());
+    std::fprintf(out, "  beta       POST %s, POST %s\n", server.url(BKSessionManager::kTokensPath).c_str(),
+                 server.url(BKSessionManager::kSessionsPath).c_str());
     std::fflush(out);
     int signal = 0;
     sigwait(&stop, &signal);

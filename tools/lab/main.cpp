@@ -6,8 +6,9 @@
 //     wakeloop-lab dump WHAT [--profile N] [--device D]
 //     wakeloop-lab dump beta [--file FILE] [--reports]
 //     wakeloop-lab cloud upload|download N
-//     wakeloop-lab serve [--port N]
+//     wakeloop-lab serve [--port N] [--sessions-status S]
 //     wakeloop-lab analytics send
+//     wakeloop-lab beta session [--events N]
 //
 // A scene is shown on the engine set up as the game sets it up; without a name the title screen opens.
 #include "app/settings/GlobalSettings.h"
@@ -25,6 +26,7 @@
 #include "race/session/PauseMenu.h"
 #include "story/StoryCoders.h"
 #include "tools/lab/LabBetaDump.h"
+#include "tools/lab/LabBetaService.h"
 #include "tools/lab/LabCloud.h"
 #include "tools/lab/LabDump.h"
 #include "tools/lab/LabScene.h"
@@ -44,8 +46,9 @@ const char* const kSynopsis = "usage: wakeloop-lab [SCENE [WORDS]] [options]\n"
                               "       wakeloop-lab --list\n"
                               "       wakeloop-lab dump WHAT [--profile N]\n"
                               "       wakeloop-lab cloud upload|download N\n"
-                              "       wakeloop-lab serve [--port N]\n"
+                              "       wakeloop-lab serve [--port N] [--sessions-status S]\n"
                               "       wakeloop-lab analytics send\n"
+                              "       wakeloop-lab beta session [--events N]\n"
                               "without SCENE the title screen opens";
 
 int usageError(const std::string& message, std::span<const LaunchOptions::Extra> extras) {
@@ -101,6 +104,8 @@ int main(int argc, char** argv) {
     };
     for (const LaunchOptions::Extra& extra : betaDumpOptions())
         extras.push_back(extra);
+    for (const LaunchOptions::Extra& extra : betaServiceOptions())
+        extras.push_back(extra);
     for (const LabScene& scene : labScenes())
         if (scene.options)
             for (const LaunchOptions::Extra& extra : scene.options())
@@ -127,10 +132,13 @@ int main(int argc, char** argv) {
         std::printf("  %-12s %s\n", "cloud", "copy a profile to or from the cloud store (upload|download N)");
         std::printf("  %-12s %s\n", "serve",
                     "the remote services simulated on 127.0.0.1 (--port N), printing "
-                    "every request");
+                    "every request (the beta sessions answered --sessions-status S)");
         std::printf("  %-12s %s\n", "analytics",
                     "'analytics send': one small upload through the analytics sender "
                     "to WAKELOOP_ANALYTICS_URL");
+        std::printf("  %-12s %s\n", "beta",
+                    "'beta session': one session of the beta-testing component against WAKELOOP_BETA_URL "
+                    "(--events N checkpoints)");
         return 0;
     }
 
@@ -160,6 +168,11 @@ int main(int argc, char** argv) {
             dump->print(stdout);
             return 0;
         });
+    }
+    if (!words.empty() && words.front() == "beta") {
+        if (words.size() != 2 || words[1] != "session")
+            return usageError("beta wants 'session'", extras);
+        return runBetaSession(stdout);
     }
     if (!words.empty() && words.front() == "cloud") {
         if (words.size() != 3 || (words[1] != "upload" && words[1] != "download") ||

@@ -1,0 +1,116 @@
+#include "betatest/BKEventManager.h"
+
+#include "BetaServiceFixture.h"
+
+#include <fstream>
+
+using platform::PropertyValue;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Bytes readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+struct EventFixture : BetaServiceFixture {
+    EventFixture() : BetaServiceFixture([](const Server::Request&) { return Server::Reply(200); }) {}
+    std::string url() const {
+        return "http://127.0.0.1:" + std::to_string(server.port()) + "/flightdeck/1.0/sessions.mpack";
+    }
+};
+
+} // namespace
+
+TEST_F(EventFixture, AQueueFileIsOneMapWithACountedArrayOfEvents) {
+    RefPtr<BKEventManager> events = BKEventManager::eventManagerWithQueueKey("events", std::nullopt);
+    bk_sync([&] {
+        for (int i = 0; i < 3; ++i)
+            events->enqueueObject(PropertyValue::Dictionary{{"type", "checkpoint"}, {"sequence_number", i}});
+    });
+    const Bytes file = readFile(events->currentPath());
+    const auto map = BKMessagePack::unpackDictionary(file);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->size(), 4u);
+    EXPECT_EQ(map->at("sdk_version"), PropertyValue(BKEventManager::kSdkVersion));
+    EXPECT_TRUE(map->at("bundle_info").dictionary() && map->at("device_info").dictionary());
+    ASSERT_TRUE(map->at("events").array());
+    EXPECT_EQ(map->at("events").array()->size(), 3u);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 5), (Bytes{0xdf, 0, 0, 0, 4}));
+    // The count sits just before the events, in the 32-bit form: dd 00 00 00 03.
+    const Bytes third =
+        BKMessagePack::pack(PropertyValue::Dictionary{{"type", "checkpoint"}, {"sequence_number", 2}})
+            ->bytes();
+    const std::size_t eventBytes = 3 * third.size();
+    EXPECT_EQ(Bytes(file.end() - std::ptrdiff_t(eventBytes + 5), file.end() - std::ptrdiff_t(eventBytes)),
+              (Bytes{0xdd, 0, 0, 0, 3}));
+}
+
+TEST_F(EventFixture, TheEventThatReachesTheSizeLimitStaysAndTheNextOpensANewFile) {
+    RefPtr<BKEventManager> events = BKEventManager::eventManagerWithQueueKey("events", std::nullopt);
+    bk_sync([&] {
+        events->enqueueObject(PropertyValue::Dictionary{{"pad", std::string(100, 'p')}});
+        const std::uint64_t size = std::filesystem::file_size(events->currentPath());
+        // A map of one pair: 81 a3 "pad" da <length> <bytes>: 8 bytes around the text.
+        const std::uint64_t missing = BKEventManager::kMaxFileBytes - size;
+        const std::string path = events->currentPath();
+        events->enqueueObject(PropertyValue::Dictionary{{"pad", std::string(missing - 8 - 2, 'p')}});
+        EXPECT_EQ(std::filesystem::file_size(path), BKEventManager::kMaxFileBytes);
+        EXPECT_EQ(events->currentCount(), 2u) << "the event that reached 500,001 bytes is in the file";
+        events->enqueueObject(PropertyValue::Dictionary{{"type", "next"}});
+        EXPECT_NE(events->currentPath(), path);
+        EXPECT_EQ(events->currentCount(), 1u);
+        EXPECT_EQ(events->queuePaths().size(), 2u);
+    });
+}
+
+TEST_F(EventFixture, WithoutAnAddressAFlushOnlyClosesTheFile) {
+    RefPtr<BKEventManager> events = BKEventManager::eventManagerWithQueueKey("events", std::nullopt);
+    bk_sync([&] {
+        events->enqueueObject(PropertyValue::Dictionary{{"type", "a"}});
+        events->_flush();
+        events->enqueueObject(PropertyValue::Dictionary{{"type", "b"}});
+    });
+    settle();
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(events->queuePaths().size(), 2u) << "both files wait on disk";
+}
+
+TEST_F(EventFixture, AHighPriorityEventIsSentAtOnceAndTheFileRemovedOnSuccess) {
+    RefPtr<BKEventManager> events = BKEventManager::eventManagerWithQueueKey("events", url());
+    std::string path;
+    bk_sync([&] {
+        events->enqueueObject(PropertyValue::Dictionary{{"type", "session_start"}}, true);
+        path = events->highPriorityPaths().empty() ? "" : events->highPriorityPaths().front();
+    });
+    settle();
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& request = requests.front();
+    EXPECT_EQ(request.path, "/flightdeck/1.0/sessions.mpack");
+    EXPECT_EQ(request.header("Content-Length"), std::to_string(request.body.size()));
+    const auto body = unpackBody(request.body);
+    ASSERT_TRUE(body && body->dictionary());
+    EXPECT_EQ((*body)["events"][std::size_t(0)]["type"], PropertyValue("session_start"));
+    EXPECT_TRUE(filesIn(events->queueFolderPath()).empty()) << "a sent file is removed";
+}
+
+TEST_F(EventFixture, ASingleEventFileTakesAStreamedValue) {
+    RefPtr<BKEventManager> events = BKEventManager::eventManagerWithQueueKey("events", std::nullopt);
+    bk_sync([&] {
+        events->enqueueObject(PropertyValue::Dictionary{{"type", "before"}});
+        const std::string appending = events->currentPath();
+        EXPECT_TRUE(events->enqueueDictionary({{"type", "session_end"}}, "log",
+                                              [](int fd) { return ::write(fd, "\x90", 1) == 1; }));
+        EXPECT_FALSE(events->enqueueDictionary({{"type", "broken"}}, "log", [](int) { return false; }));
+        EXPECT_EQ(events->queuePaths().size(), 2u);
+        const auto map = BKMessagePack::unpackDictionary(readFile(events->queuePaths().back()));
+        ASSERT_TRUE(map);
+        EXPECT_EQ(map->at("events"), PropertyValue(PropertyValue::Array{PropertyValue::Dictionary{
+                                         {"type", "session_end"}, {"log", PropertyValue::Array{}}}}));
+        EXPECT_FALSE(std::filesystem::exists(events->queueFolderPath() + "/temp"));
+        events->enqueueObject(PropertyValue::Dictionary{{"type", "after"}});
+        EXPECT_NE(events->currentPath(), appending) << "the next event starts a new file";
+    });
+}

@@ -1,0 +1,184 @@
+#include "betatest/BKSessionManager.h"
+
+#include "BetaServiceFixture.h"
+#include "platform/AtomicFile.h"
+
+#include <algorithm>
+#include <fstream>
+
+using platform::PropertyValue;
+
+namespace {
+
+std::string replyBody(const PropertyValue::Dictionary& reply) {
+    const auto packed = BKMessagePack::pack(reply);
+    return std::string(packed->bytes().begin(), packed->bytes().end());
+}
+
+// The service: a handshake reply as the test sets it, and 200 for every sessions post.
+PropertyValue::Dictionary handshakeReply{{"valid", true},
+                                         {"send_logs", false},
+                                         {"send_crashes", true},
+                                         {"send_checkpoints", true},
+                                         {"session_keep_alive_timeout", 30}};
+
+platform::LoopbackHttpServer::Reply service(const platform::LoopbackHttpServer::Request& request) {
+    if (request.path == BKSessionManager::kTokensPath)
+        return {200, replyBody(handshakeReply)};
+    return {200};
+}
+
+struct SessionFixture : BetaServiceFixture {
+    double now = 1000;
+    SessionFixture() : BetaServiceFixture(&service) {}
+
+    BKSessionManager& manager() {
+        BKSessionManager& m = BKSessionManager::sharedSessionManager();
+        m.setClock([this] { return now; });
+        return m;
+    }
+    // The component's log lines, as the shared log manager writes them to a session log of the test's.
+    std::vector<std::string> logLines() {
+        BKLogManager::sharedManager().waitUntilIdle();
+        std::string bytes;
+        platform::AtomicFile::read(bk_sdk_cache_folder() + "/logs/test-log.ulog", bytes);
+        const auto records = BKLogManager::readLog(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        std::vector<std::string> lines;
+        for (const auto& record : records.value_or(std::vector<BKLogManager::Record>{}))
+            lines.push_back(record.message);
+        return lines;
+    }
+    void captureLog() { BKLogManager::sharedManager().setCurrentSessionID(std::string("test-log")); }
+};
+
+} // namespace
+
+TEST_F(SessionFixture, AStartWithinTheKeepAliveContinuesTheSession) {
+    bk_sync([&] {
+        BKSessionManager& m = manager();
+        m.setSessionKeepAliveTimeout(30);
+        m.startSession(false);
+        const auto first = m.sessionID();
+        m.recordEvent("one");
+        m.endSession(false); // at t = 1000
+        now += 30;
+        m.startSession(false);
+        EXPECT_EQ(m.sessionID(), first) << "t + 30 is not later than the keep-alive";
+        EXPECT_EQ(m.nextSeqNumber(), 2);
+        m.endSession(false);
+        now += 31;
+        m.startSession(false);
+        EXPECT_NE(m.sessionID(), first);
+        EXPECT_EQ(m.nextSeqNumber(), 1) << "a new session numbers its start 0";
+        // -1 takes the service's keep-alive again.
+        m.setSessionKeepAliveTimeout(-1);
+        EXPECT_EQ(m.sessionKeepAliveTimeout(), 30);
+    });
+}
+
+TEST_F(SessionFixture, ARefusedTokenDeniesEverythingAndIsRememberedAcrossStarts) {
+    handshakeReply["valid"] = false;
+    bk_sync([&] {
+        manager().setApplicationToken("token");
+        manager().startSession(false);
+    });
+    settle();
+    const auto requests = server.requests();
+    const auto handshake = std::find_if(requests.begin(), requests.end(),
+                                        [](const auto& r) { return r.path == BKSessionManager::kTokensPath; });
+    ASSERT_NE(handshake, requests.end());
+    const auto body = unpackBody(handshake->body);
+    ASSERT_TRUE(body);
+    EXPECT_EQ((*body)["application_token"], PropertyValue("token"));
+    EXPECT_EQ(manager().permissions(), (BKSessionManager::Permissions{false, false, false, false}));
+    BKSessionManager again; // the next process's manager reads the file
+    EXPECT_EQ(again.permissions(), (BKSessionManager::Permissions{false, false, false, false}));
+}
+
+TEST_F(SessionFixture, ABadHandshakeReplyLeavesThePermissions) {
+    captureLog();
+    bk_sync([&] {
+        BKSessionManager& m = manager();
+        const BKSessionManager::Permissions before = m.permissions();
+        for (const std::string& reply :
+             {replyBody({{"valid", "yes"}}), std::string("\x93\xc3"), std::string("\xa2hi")})
+            m.finishedHandshakeWithData(platform::HttpClient::Bytes(reply.begin(), reply.end()), 0);
+        EXPECT_EQ(m.permissions(), before);
+    });
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines)
+        EXPECT_TRUE(line.starts_with("BetaKit: Bad data received from Handshake: ")) << line;
+}
+
+TEST_F(SessionFixture, CheckpointRefusalsSayWhy) {
+    captureLog();
+    bk_sync([&] {
+        BKSessionManager& m = manager();
+        m.startSession(false);
+        m.checkpointHit(std::string(""));
+        m.checkpointHit(std::nullopt);
+        m.checkpointHit(std::string("lap 1"));
+        m.finishedHandshakeWithData(
+            [] {
+                const std::string r = replyBody({{"valid", true}, {"send_checkpoints", false}});
+                return platform::HttpClient::Bytes(r.begin(), r.end());
+            }(),
+            0);
+        m.checkpointHit(std::string(""));
+    });
+    const auto lines = logLines();
+    EXPECT_EQ(lines, (std::vector<std::string>{"BetaKit: checkpoint is empty unable to send to BetaKit",
+                                               "BetaKit: checkpoint is nil unable to send to BetaKit",
+                                               "BetaKit: App Token is recognized",
+                                               "BetaKit: checkpoint permission denied"}));
+}
+
+TEST_F(SessionFixture, EventsRecordedOutOfSessionAreSentOnceByTheNextContinuation) {
+    bk_sync([&] {
+        BKSessionManager& m = manager();
+        m.setSessionKeepAliveTimeout(30);
+        m.startSession(false);
+        m.endSession(false);
+        m.recordEvent("between");
+        EXPECT_EQ(m.eventsRecordedOutOfSession(), 1u);
+        m.startSession(false);
+        EXPECT_EQ(m.eventsRecordedOutOfSession(), 0u);
+        m.endSession(false);
+        m.startSession(false);
+    });
+    // Count the "between" events in every queue file.
+    bk_sync([] {});
+    int seen = 0;
+    const std::string folder = BKEventManager::folderPath() + "/events";
+    for (const std::string& name : filesIn(folder)) {
+        std::string bytes;
+        platform::AtomicFile::read(folder + "/" + name, bytes);
+        const auto map = BKMessagePack::unpackDictionary(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        if (map && map->count("events"))
+            for (const PropertyValue& event : *map->at("events").array())
+                seen += event["type"] == PropertyValue("between");
+    }
+    EXPECT_EQ(seen, 1);
+}
+
+TEST_F(SessionFixture, OldSessionsCloseFiveAStart) {
+    bk_sync([&] {
+        BKSessionManager& m = manager();
+        for (int i = 0; i < 7; ++i) {
+            const std::string id = "OLD-" + std::to_string(i);
+            const auto packed =
+                BKMessagePack::pack(PropertyValue::Dictionary{{"session_id", id}, {"start_time", 5.0}});
+            platform::AtomicFile::write(m.sessionFilePathForFileName(id, "session.mpack"), packed->span());
+        }
+        m.endOldSessions();
+    });
+    bk_sync([] {});
+    const std::string folder = bk_sdk_cache_folder() + "/session_info";
+    EXPECT_EQ(filesIn(folder).size(), 2u) << "five closed now";
+    bk_sync([&] { manager().endOldSessions(); });
+    bk_sync([] {});
+    EXPECT_TRUE(filesIn(folder).empty()) << "the last two at the next start";
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "betatest/BKLogManager.h"
+#include "betatest/BKMessagePack.h"
+#include "betatest/BKNetworkManager.h"
+#include "betatest/BetaKitRoutines.h"
+#include "platform/DispatchQueue.h"
+#include "platform/ManualClock.h"
+#include "platform/ServiceEndpoints.h"
+#include "platform/loopback/LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The beta service on this machine and a manual clock on the SDK queue: each test runs in a process of its
+// own (with its own folders), so the component's singletons start afresh.
+struct BetaServiceFixture : ::testing::Test {
+    using Server = platform::LoopbackHttpServer;
+    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
+    Server server;
+
+    explicit BetaServiceFixture(Server::Handler handler = {}) : server(std::move(handler)) {
+        bk_sdk_queue()->setClock(clock);
+        const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+        platform::ServiceEndpoints::set(platform::ServiceEndpoints::kBeta, base);
+        BKLogManager::sharedManager().setLogToSTDERR(false);
+        BKLogManager::sharedManager().setLogToConsole(false);
+    }
+    ~BetaServiceFixture() override {
+        platform::ServiceEndpoints::set(platform::ServiceEndpoints::kBeta, std::nullopt);
+    }
+
+    // Lets the network queue and the SDK queue run until both are quiet.
+    static void settle() {
+        for (int round = 0; round < 3; ++round) {
+            BKNetworkManager::sharedManager().waitUntilAllOperationsAreFinished();
+            bk_sync([] {});
+        }
+    }
+    void advance(double seconds) {
+        clock->advanceSeconds(seconds);
+        bk_sync([] {});
+        bk_sync([] {});
+        settle();
+    }
+    static std::vector<std::string> filesIn(const std::string& folder) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+    static std::optional<platform::PropertyValue> unpackBody(const std::string& body) {
+        return BKMessagePack::unpack(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
+    }
+};
