@@ -79,10 +79,14 @@ void LabTitleScene::writeCareer(Career career) {
         EventBundle* events = data->getEventForCategory(category);
         const bool unlock = career == Career::All || (career == Career::Licensed && category == 0);
         if (licenses) {
-            if (unlock)
+            if (unlock) {
                 licenses->unlockAll();
-            else
+            } else {
                 licenses->resetAll();
+                // Category 0 is always open.
+                if (category > 0)
+                    licenses->lock();
+            }
         }
         if (events && career == Career::All)
             events->unlockAll();
