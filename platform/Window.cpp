@@ -2,13 +2,55 @@
 
 #include "platform/Log.h"
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <SDL.h>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
 
 namespace {
+
+using GLPath = Window::GLPath;
+
+struct PathChoice {
+    GLPath path;
+    std::string reason;
+};
+
+// The path a driver gets unless WAKELOOP_GL says otherwise. On X11, GLX with an ES 2 profile, as SDL's own
+// renderer takes: measured against EGL there (bench/bunnymark-compare --same-path), Mesa's software swap
+// through GLX hands the frame to the X server in shared memory and holds steady, while EGL sends it down the
+// socket and its frame times scatter. Wayland and the offscreen driver have EGL alone.
+PathChoice choosePath(const char* driver) {
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+    PathChoice choice{x11 ? GLPath::Glx : GLPath::Egl,
+                      x11 ? "the faster path on X11 (WAKELOOP_GL=egl takes EGL)"
+                          : std::string("the only path of the ") + (driver ? driver : "?") + " video driver"};
+    const char* asked = std::getenv("WAKELOOP_GL");
+    if (!asked || !*asked)
+        return choice;
+    if (std::strcmp(asked, "egl") == 0)
+        return {GLPath::Egl, "WAKELOOP_GL=egl"};
+    if (std::strcmp(asked, "glx") == 0) {
+        if (x11)
+            return {GLPath::Glx, "WAKELOOP_GL=glx"};
+        Log::warning("WAKELOOP_GL=glx, but GLX serves X11 alone and the video driver is %s",
+                     driver ? driver : "?");
+        return choice;
+    }
+    Log::warning("WAKELOOP_GL='%s' is neither egl nor glx; ignored", asked);
+    return choice;
+}
+
+// SDL reads these when the first GL window loads the GL library, and loads it anew once the last goes. They
+// override SDL's environment variables of the same names, so that the log names the path really taken.
+void requestPath(GLPath path) {
+    const char* egl = path == GLPath::Egl ? "1" : "0";
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, egl, SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_OPENGL_ES_DRIVER, egl, SDL_HINT_OVERRIDE);
+}
 
 void requestAttributes(bool rgb565, int depthBits, int stencilBits) {
     SDL_GL_ResetAttributes();
@@ -28,9 +70,6 @@ void requestAttributes(bool rgb565, int depthBits, int stencilBits) {
 } // namespace
 
 std::unique_ptr<Window> Window::open(const Options& options, std::string* error) {
-    // EGL under X11 too, so that the same context and extension set serve window and offscreen runs.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (error)
             *error = std::string("cannot start SDL video: ") + SDL_GetError();
@@ -40,25 +79,40 @@ std::unique_ptr<Window> Window::open(const Options& options, std::string* error)
     const char* driver = SDL_GetCurrentVideoDriver();
     window->_offscreen = driver && std::strcmp(driver, "offscreen") == 0;
 
-    // RGB565 first, as the game asks; drivers without a 16-bit visual get the nearest 8-bit one.
-    for (bool rgb565 : {true, false}) {
-        requestAttributes(rgb565, options.depthBits, options.stencilBits);
-        window->_window =
-            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             options.widthPixels, options.heightPixels, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-        if (!window->_window)
-            continue;
-        window->_context = SDL_GL_CreateContext(window->_window);
-        if (window->_context)
+    PathChoice choice = choosePath(driver);
+    // A GLX that gives no context at all leaves EGL to try.
+    std::string glxError;
+    for (GLPath path : {choice.path, GLPath::Egl}) {
+        requestPath(path);
+        // RGB565 first, as the game asks; drivers without a 16-bit visual get the nearest 8-bit one.
+        for (bool rgb565 : {true, false}) {
+            requestAttributes(rgb565, options.depthBits, options.stencilBits);
+            window->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                               SDL_WINDOWPOS_CENTERED, options.widthPixels,
+                                               options.heightPixels, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+            if (!window->_window)
+                continue;
+            window->_context = SDL_GL_CreateContext(window->_window);
+            if (window->_context)
+                break;
+            SDL_DestroyWindow(window->_window);
+            window->_window = nullptr;
+        }
+        if (window->_context || path == GLPath::Egl)
             break;
-        SDL_DestroyWindow(window->_window);
-        window->_window = nullptr;
+        glxError = SDL_GetError();
     }
     if (!window->_context) {
         if (error)
             *error = std::string("cannot create an OpenGL ES 2.0 context: ") + SDL_GetError();
         return nullptr;
     }
+    // What SDL really took: GLX without an ES 2 profile sends it to EGL by itself.
+    window->_glPath = eglGetCurrentContext() != EGL_NO_CONTEXT ? GLPath::Egl : GLPath::Glx;
+    if (window->_glPath != choice.path)
+        choice.reason = glxError.empty() ? "GLX offers no OpenGL ES 2 profile here"
+                                         : "GLX gave no context (" + glxError + ")";
+    Log::info("GL through %s: %s", glPathName(window->_glPath), choice.reason.c_str());
     SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &window->_redBits);
     SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &window->_greenBits);
     SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &window->_blueBits);
@@ -71,6 +125,10 @@ std::unique_ptr<Window> Window::open(const Options& options, std::string* error)
               reinterpret_cast<const char*>(glGetString(GL_VENDOR)), window->_redBits, window->_greenBits,
               window->_blueBits, window->_depthBits, window->_stencilBits);
     return window;
+}
+
+const char* Window::glPathName(GLPath path) {
+    return path == GLPath::Glx ? "GLX" : "EGL";
 }
 
 Window::~Window() {

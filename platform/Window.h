@@ -13,8 +13,14 @@ namespace platform {
 // The game's one window with its OpenGL ES 2.0 context: RGB565 colour where the driver offers it, 24-bit
 // depth, 8-bit stencil, no multisampling. Without a display SDL's offscreen driver gives the same context on
 // Mesa's software renderer, so everything above runs unchanged in CI.
+//
+// The context comes through GLX on X11 (with an ES 2 profile, where the driver offers one) and through EGL
+// everywhere else; WAKELOOP_GL=egl or glx chooses instead, and the log says which path was taken and why.
+// Both give the engine the same ES context and extensions.
 class Window {
 public:
+    enum class GLPath { Egl, Glx };
+
     struct Options {
         std::string title = "Wakeloop";
         int widthPixels = 960;
@@ -34,6 +40,10 @@ public:
     int drawableWidth() const;
     int drawableHeight() const;
     bool isOffscreen() const { return _offscreen; }
+    // The way the context was made, as SDL really took it.
+    GLPath glPath() const { return _glPath; }
+    // "EGL" or "GLX".
+    static const char* glPathName(GLPath path);
     // Bits of the colour buffer the driver really gave (5/6/5 or 8/8/8).
     int redBits() const { return _redBits; }
     int greenBits() const { return _greenBits; }
@@ -65,6 +75,7 @@ private:
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _offscreen = false;
+    GLPath _glPath = GLPath::Egl;
     int _redBits = 0, _greenBits = 0, _blueBits = 0, _depthBits = 0, _stencilBits = 0;
     std::string _capturePath;
     bool _captureOk = false;

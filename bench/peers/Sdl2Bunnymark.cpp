@@ -1,12 +1,17 @@
 // The sprite benchmark on SDL2's OpenGL ES 2 renderer, measured as engine-demo's bunnymark measures ours:
-// a 1136 x 640 window, sprites of one texture bouncing under gravity, drawn every frame with alpha blending
-// and nearest filtering, time stepped by 1/60 s a frame, frames paced by the swap alone. From 1000 sprites,
-// more are added in steps of a tenth (at least 250) while the median of 30 frames stays under 1/60 s.
+// a 1136 x 640 window, sprites of one texture at the sprite's size bouncing under gravity, each wholly
+// inside the window (they bounce on their edges), drawn every frame with alpha blending and nearest
+// filtering, time stepped by 1/60 s a frame, frames paced by the swap alone. From 1000 sprites, more are
+// added in steps of a tenth (at least 250) while the median of 30 frames stays under 1/60 s.
 //
 //     sdl2-bunnymark [--sprite-px WxH]     (default 26x37)
 //
-// The last line is "bunnymark: N sprites at 60 fps". SDL queues every copy of a frame and sends them to GL
-// in as few draws as its batching allows.
+// The first line names the GL path SDL took (EGL or GLX; SDL_VIDEO_X11_FORCE_EGL and SDL_OPENGL_ES_DRIVER
+// choose), each step prints its median frame and 95th percentile, and the last line is "bunnymark: N
+// sprites at 60 fps, median frame M ms, 95th percentile P ms" (M and P of the step that held N, or of the
+// first step when none held). SDL queues every copy of a frame and sends them to GL in as few draws as its
+// batching allows.
+#include <EGL/egl.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -89,15 +94,21 @@ int main(int argc, char** argv) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
-    std::printf("bunnymark: %dx%d-pixel sprites on %dx%d pixels, renderer %s\n", spriteW, spriteH, kWidth,
-                kHeight, info.name);
+    // SDL made its context current: an EGL one, or else a GLX one.
+    const char* path = eglGetCurrentContext() != EGL_NO_CONTEXT ? "EGL" : "GLX";
+    std::printf("bunnymark: %dx%d-pixel sprites on %dx%d pixels, renderer %s, GL through %s\n", spriteW,
+                spriteH, kWidth, kHeight, info.name, path);
 
     std::mt19937 random(1136);
     std::uniform_real_distribution<float> unit(0, 1);
     std::vector<Bunny> bunnies;
+    // A sprite's centre stays this far from the window's edges.
+    const float left = spriteW * 0.5f, right = kWidth - spriteW * 0.5f;
+    const float bottom = spriteH * 0.5f, top = kHeight - spriteH * 0.5f;
     auto add = [&](int count) {
         for (int i = 0; i < count; ++i)
-            bunnies.push_back({unit(random) * kWidth, kHeight * (0.5f + 0.5f * unit(random)),
+            bunnies.push_back({left + unit(random) * (right - left),
+                               kHeight * 0.5f + unit(random) * (top - kHeight * 0.5f),
                                (unit(random) - 0.5f) * 800, (unit(random) - 0.5f) * 400});
     };
     add(1000);
@@ -105,6 +116,7 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     std::array<double, kTimedFrames> frameMs{};
     int timed = 0, held = 0;
+    double heldMedian = 0, heldP95 = 0;
     bool timing = false;
     Clock::time_point last;
     const float dt = 1.0f / 60;
@@ -119,10 +131,17 @@ int main(int argc, char** argv) {
             frameMs[timed++] = std::chrono::duration<double, std::milli>(start - last).count();
             if (timed == kTimedFrames) {
                 std::array<double, kTimedFrames> sorted = frameMs;
-                std::nth_element(sorted.begin(), sorted.begin() + kTimedFrames / 2, sorted.end());
+                std::sort(sorted.begin(), sorted.end());
                 const double median = sorted[kTimedFrames / 2];
+                const double p95 = sorted[(kTimedFrames * 95 + 99) / 100 - 1];
                 const int count = int(bunnies.size());
-                std::printf("bunnymark: %d sprites, median frame %.2f ms\n", count, median);
+                std::printf("bunnymark: %d sprites, median frame %.2f ms, 95th percentile %.2f ms\n", count,
+                            median, p95);
+                // Without a count that held, the result carries the frames of the first step, which did not.
+                if (held == 0 || median <= kFrameBudgetMs) {
+                    heldMedian = median;
+                    heldP95 = p95;
+                }
                 if (median > kFrameBudgetMs)
                     break;
                 held = count;
@@ -138,15 +157,19 @@ int main(int argc, char** argv) {
             b.vy += kGravity * dt;
             b.x += b.vx * dt;
             b.y += b.vy * dt;
-            if (b.x < 0 || b.x > kWidth) {
+            if (b.x < left || b.x > right) {
                 b.vx = -b.vx;
-                b.x = std::clamp(b.x, 0.0f, float(kWidth));
+                b.x = std::clamp(b.x, left, right);
             }
-            if (b.y < 0) {
+            if (b.y > top) {
+                b.vy = -b.vy;
+                b.y = top;
+            }
+            if (b.y < bottom) {
                 b.vy = -b.vy * 0.85f;
                 if ((random() & 1) == 0)
                     b.vy += kKick;
-                b.y = 0;
+                b.y = bottom;
             }
         }
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -158,7 +181,8 @@ int main(int argc, char** argv) {
         }
         SDL_RenderPresent(renderer);
     }
-    std::printf("bunnymark: %d sprites at 60 fps\n", held);
+    std::printf("bunnymark: %d sprites at 60 fps, median frame %.2f ms, 95th percentile %.2f ms\n", held,
+                heldMedian, heldP95);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

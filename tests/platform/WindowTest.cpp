@@ -1,11 +1,16 @@
 #include "platform/Window.h"
 #include "platform/FrameLoop.h"
+#include "platform/Log.h"
 
 #include "TempDir.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,42 @@ TEST(WindowTest, OffscreenFrameIsReadBackAsAScreenshot) {
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->pixel(5, 2)[2], 255) << "top row is blue";
     EXPECT_EQ(shot->pixel(5, 30)[0], 255) << "bottom row is red";
+}
+
+// The offscreen driver has EGL alone: whatever WAKELOOP_GL asks, the window opens there, and the log says
+// which path was taken and why, or what in the request could not be followed.
+TEST(WindowTest, OffscreenTakesEglWhateverWakeloopGlAsks) {
+    struct Case {
+        const char* value;
+        const char* logged;
+    };
+    const char* before = std::getenv("WAKELOOP_GL");
+    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    for (const Case& c :
+         {Case{nullptr, "GL through EGL: the only path of the offscreen video driver"},
+          Case{"egl", "GL through EGL: WAKELOOP_GL=egl"},
+          Case{"glx", "WAKELOOP_GL=glx, but GLX serves X11 alone and the video driver is offscreen"},
+          Case{"vulkan", "WAKELOOP_GL='vulkan' is neither egl nor glx; ignored"}}) {
+        if (c.value)
+            ::setenv("WAKELOOP_GL", c.value, 1);
+        else
+            ::unsetenv("WAKELOOP_GL");
+        TempDir dir;
+        ASSERT_TRUE(platform::Log::openFile(dir.path("log")));
+        std::string error;
+        auto window = platform::Window::open({"test", 16, 16}, &error);
+        platform::Log::closeFile();
+        ASSERT_TRUE(window) << error;
+        EXPECT_EQ(window->glPath(), platform::Window::GLPath::Egl) << (c.value ? c.value : "unset");
+        std::ifstream in(dir.path("log"));
+        std::stringstream log;
+        log << in.rdbuf();
+        EXPECT_NE(log.str().find(c.logged), std::string::npos) << log.str();
+    }
+    if (kept)
+        ::setenv("WAKELOOP_GL", kept->c_str(), 1);
+    else
+        ::unsetenv("WAKELOOP_GL");
 }
 
 TEST(WindowTest, FixedStepLoopRunsExactlyItsFramesAtExactTimes) {

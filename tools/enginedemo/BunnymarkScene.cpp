@@ -1,17 +1,19 @@
 #include "tools/enginedemo/BunnymarkScene.h"
 
+#include "engine/core/render/VLGLView.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
-#include "engine/nodes/VLSpriteFrame.h"
-#include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/FrameLoop.h"
 #include "platform/Log.h"
+#include "platform/PngImage.h"
+#include "platform/Window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
@@ -19,10 +21,10 @@
 
 namespace {
 
-constexpr const char* kSheet = "sheets/boats.plist";
 constexpr float kGravity = -600; // points per second squared
+constexpr float kKick = 200;     // points per second, added to every other bounce off the floor
 
-// The command line's sprite size, in points or in pixels; the buoy (26 x 37 points) unless set.
+// The command line's sprite size, in points or in pixels; 26 x 37 points unless set.
 struct SpriteSizeOption {
     CGSize size{26, 37};
     bool pixels = false;
@@ -31,6 +33,28 @@ struct SpriteSizeOption {
 SpriteSizeOption& spriteSizeOption() {
     static SpriteSizeOption option;
     return option;
+}
+
+// The picture every bunnymark program draws, made at the sprite's size in pixels so that no program samples
+// a bigger texture than another: an opaque disc with a darker rim on transparent corners, or a plain square
+// for sprites of four pixels or fewer a side.
+platform::PngImage bunnyImage(int w, int h) {
+    platform::PngImage image(w, h);
+    image.hasAlpha = true;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = (x + 0.5f) / w * 2 - 1, dy = (y + 0.5f) / h * 2 - 1;
+            const float d = dx * dx + dy * dy;
+            if (d > 1 && w > 4 && h > 4)
+                continue;
+            const bool rim = d > 0.6f;
+            std::uint8_t* p = image.pixel(x, y);
+            p[0] = rim ? 0xC0 : 0xF0;
+            p[1] = rim ? 0x40 : 0xE0;
+            p[2] = rim ? 0x20 : 0xD0;
+            p[3] = 0xFF;
+        }
+    return image;
 }
 
 // "WxH" with whole numbers from 1 to 512; nullopt for anything else.
@@ -71,26 +95,30 @@ bool BunnymarkScene::setSpriteSizeInPixels(const std::string& text) {
 void BunnymarkScene::onEnter() {
     VLNode::onEnter();
     setContentSize(VLDirector::sharedDirector()->winSize());
-    VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
     VLDirector* director = VLDirector::sharedDirector();
     const SpriteSizeOption option = spriteSizeOption();
     const float pixelsPerPoint = director->winSizeInPixels().width / director->winSize().width;
-    const CGSize size = option.pixels
-                            ? CGSize{option.size.width / pixelsPerPoint, option.size.height / pixelsPerPoint}
-                            : option.size;
-    // The spark for sprites of a few pixels, the buoy for the rest, scaled to the size asked for.
-    const char* name =
-        size.width * pixelsPerPoint <= 4 && size.height * pixelsPerPoint <= 4 ? "spark.png" : "buoy.png";
-    _frame = frames->addSpriteFramesWithFile(kSheet) ? frames->spriteFrameByName(name) : nullptr;
-    if (!_frame || !_frame->texture()) {
-        platform::Log::error("bunnymark: the sheet %s did not load", kSheet);
+    const CGSize pixels =
+        option.pixels ? option.size
+                      : CGSize{option.size.width * pixelsPerPoint, option.size.height * pixelsPerPoint};
+    const int w = std::max(1, int(std::lround(pixels.width))),
+              h = std::max(1, int(std::lround(pixels.height)));
+    const platform::PngImage image = bunnyImage(w, h);
+    _texture = RefPtr<VLTexture2D>::make();
+    if (!_texture->initWithCGImage(&image, kVLResolutionUnknown)) {
+        platform::Log::error("bunnymark: a texture of %dx%d pixels cannot be made", w, h);
+        _texture = nullptr;
         return;
     }
-    _frame->texture()->setAliasTexParameters();
-    _scale = {size.width / _frame->rect().size.width, size.height / _frame->rect().size.height};
-    std::printf("bunnymark: %gx%g-point (%gx%g-pixel) sprites on %gx%g pixels\n", size.width, size.height,
-                size.width * pixelsPerPoint, size.height * pixelsPerPoint, director->winSizeInPixels().width,
-                director->winSizeInPixels().height);
+    _texture->setAliasTexParameters();
+    _halfSize = {w / pixelsPerPoint / 2, h / pixelsPerPoint / 2};
+    const auto* displayLink = dynamic_cast<VLDirectorDisplayLink*>(director);
+    const VLGLView* view = displayLink ? displayLink->view() : nullptr;
+    const platform::Window* window = view ? view->context() : nullptr;
+    std::printf("bunnymark: %gx%g-point (%dx%d-pixel) sprites on %gx%g pixels, GL through %s\n",
+                w / pixelsPerPoint, h / pixelsPerPoint, w, h, director->winSizeInPixels().width,
+                director->winSizeInPixels().height,
+                window ? platform::Window::glPathName(window->glPath()) : "?");
     addBunnies(1000);
     scheduleUpdate();
 }
@@ -108,21 +136,21 @@ void BunnymarkScene::addBunnies(int count) {
     for (int i = 0; i < count; ++i) {
         VLSpriteBatchNode* batch = _batches.empty() ? nullptr : _batches.back();
         if (!batch || batch->textureAtlas()->totalQuads() >= VLTextureAtlas::kMaxCapacity) {
-            batch = VLSpriteBatchNode::batchNodeWithTexture(_frame->texture(), 1024);
+            batch = VLSpriteBatchNode::batchNodeWithTexture(_texture.get(), 1024);
             addChild(batch);
             _batches.push_back(batch);
         }
-        VLSprite* sprite = VLSprite::spriteWithSpriteFrame(_frame);
-        sprite->setScaleX(_scale.x);
-        sprite->setScaleY(_scale.y);
-        sprite->setPosition({unit(_random) * win.width, win.height * (0.5f + 0.5f * unit(_random))});
+        VLSprite* sprite = VLSprite::spriteWithTexture(_texture.get());
+        // Wholly inside the window, in its upper half.
+        sprite->setPosition({_halfSize.x + unit(_random) * (win.width - 2 * _halfSize.x),
+                             win.height * 0.5f + unit(_random) * (win.height * 0.5f - _halfSize.y)});
         batch->addChild(sprite);
         _bunnies.push_back({sprite, {(unit(_random) - 0.5f) * 400, (unit(_random) - 0.5f) * 200}});
     }
 }
 
 void BunnymarkScene::update(float dt) {
-    if (_done || !_frame)
+    if (_done || !_texture)
         return;
     Clock::time_point start = Clock::now();
     if (_timing) {
@@ -131,12 +159,17 @@ void BunnymarkScene::update(float dt) {
             std::array<double, kTimedFrames> sorted = _frameMs;
             std::sort(sorted.begin(), sorted.end());
             const double median = sorted[kTimedFrames / 2];
+            const double p95 = sorted[(kTimedFrames * 95 + 99) / 100 - 1];
             const int count = int(_bunnies.size());
-            std::printf(
-                "bunnymark: %d sprites in %zu batches, median frame %.2f ms (fastest %.2f, slowest %.2f, "
-                "mean %.2f)\n",
-                count, _batches.size(), median, sorted.front(), sorted.back(),
-                std::accumulate(sorted.begin(), sorted.end(), 0.0) / kTimedFrames);
+            std::printf("bunnymark: %d sprites in %zu batches, median frame %.2f ms, 95th percentile %.2f ms "
+                        "(fastest %.2f, slowest %.2f, mean %.2f)\n",
+                        count, _batches.size(), median, p95, sorted.front(), sorted.back(),
+                        std::accumulate(sorted.begin(), sorted.end(), 0.0) / kTimedFrames);
+            // Without a count that held, the result carries the frames of the first step, which did not.
+            if (_held == 0 || median <= kFrameBudgetMs) {
+                _heldMedian = median;
+                _heldP95 = p95;
+            }
             if (median > kFrameBudgetMs)
                 return finish();
             _held = count;
@@ -151,20 +184,27 @@ void BunnymarkScene::update(float dt) {
     _last = start;
     _timing = true;
 
+    // Every sprite bounces on its own edges, so that all of it stays inside the window.
     const CGSize win = contentSize();
+    const float left = _halfSize.x, right = win.width - _halfSize.x;
+    const float bottom = _halfSize.y, top = win.height - _halfSize.y;
     for (Bunny& b : _bunnies) {
         b.velocity.y += kGravity * dt;
         CGPoint p = b.sprite->position() + b.velocity * dt;
-        if (p.x < 0 || p.x > win.width) {
+        if (p.x < left || p.x > right) {
             b.velocity.x = -b.velocity.x;
-            p.x = std::clamp(p.x, 0.0f, win.width);
+            p.x = std::clamp(p.x, left, right);
         }
-        if (p.y < 0) {
+        if (p.y > top) {
+            b.velocity.y = -b.velocity.y;
+            p.y = top;
+        }
+        if (p.y < bottom) {
             // A bounce that loses some energy, and now and then a kick so the crowd keeps moving.
             b.velocity.y = -b.velocity.y * 0.85f;
             if ((_random() & 1) == 0)
-                b.velocity.y += 200;
-            p.y = 0;
+                b.velocity.y += kKick;
+            p.y = bottom;
         }
         b.sprite->setPosition(p);
     }
@@ -172,7 +212,8 @@ void BunnymarkScene::update(float dt) {
 
 void BunnymarkScene::finish() {
     _done = true;
-    std::printf("bunnymark: %d sprites at 60 fps\n", _held);
+    std::printf("bunnymark: %d sprites at 60 fps, median frame %.2f ms, 95th percentile %.2f ms\n", _held,
+                _heldMedian, _heldP95);
     std::fflush(stdout);
     if (auto* director = dynamic_cast<VLDirectorDisplayLink*>(VLDirector::sharedDirector()))
         if (platform::FrameLoop* loop = director->runLoop())

@@ -2,6 +2,8 @@
 
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/scene/VLNode.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "platform/RefPtr.h"
 
 #include <array>
 #include <chrono>
@@ -11,14 +13,15 @@
 
 class VLSprite;
 class VLSpriteBatchNode;
-class VLSpriteFrame;
 
-// The sprite benchmark: sprites of the boat sheet bounce under gravity in batch nodes, and more are added
-// in steps until the median of 30 frames takes longer than a 60 Hz frame. Frames are paced by the swap
-// alone, as any game loop runs them: the CPU prepares the next frame while the renderer may still work on
-// the last, and queued GL work slows the frames it holds up. The time spent adding sprites between steps
-// counts in no frame. The last line is "bunnymark: N sprites at 60 fps", N being the
-// largest count that still held 60 fps. Sprites spread over as many batches as the 16-bit indices need.
+// The sprite benchmark: sprites of one texture, made at the sprite's size, bounce under gravity in batch
+// nodes, each wholly inside the window (they bounce on their edges), and more are added in steps until the
+// median of 30 frames takes longer than a 60 Hz frame. Frames are paced by the swap alone, as any game loop
+// runs them: the CPU prepares the next frame while the renderer may still work on the last. The time spent
+// adding sprites between steps counts in no frame. Each step prints its median frame and 95th percentile;
+// the last line is "bunnymark: N sprites at 60 fps, median frame M ms, 95th percentile P ms", N being the
+// largest count that still held 60 fps and M and P that step's (with N 0, the first step's). Sprites spread
+// over as many batches as the 16-bit indices need.
 class BunnymarkScene : public VLNode {
 public:
     static constexpr int kTimedFrames = 30;
@@ -47,8 +50,8 @@ private:
     // Ends the run with the result line.
     void finish();
 
-    VLSpriteFrame* _frame = nullptr; // owned by the sprite-frame cache
-    CGPoint _scale{1, 1};
+    RefPtr<VLTexture2D> _texture;
+    CGPoint _halfSize;                        // of a sprite, in points
     std::vector<VLSpriteBatchNode*> _batches; // children of this scene
     std::vector<Bunny> _bunnies;
     std::array<double, kTimedFrames> _frameMs{};
@@ -56,6 +59,7 @@ private:
     Clock::time_point _last;
     bool _timing = false;
     int _held = 0;
+    double _heldMedian = 0, _heldP95 = 0; // of the frames that last held
     bool _done = false;
     std::mt19937 _random{1136};
 };

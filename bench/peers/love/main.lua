@@ -1,12 +1,15 @@
 -- The sprite benchmark on LOVE 11, measured as engine-demo's bunnymark measures the engine: sprites of one
--- texture bouncing under gravity in a 1136 x 640 window, every one drawn every frame with alpha blending and
--- nearest filtering, time stepped by 1/60 s a frame, frames paced by the swap alone (no vertical sync, no
--- sleep). From 1000 sprites, more are added in steps of a tenth (at least 250) while the median of 30 frames
--- stays under 1/60 s.
+-- texture at the sprite's size bouncing under gravity in a 1136 x 640 window, each wholly inside it (they
+-- bounce on their edges), every one drawn every frame with alpha blending and nearest filtering, time
+-- stepped by 1/60 s a frame, frames paced by the swap alone (no vertical sync, no sleep). From 1000 sprites,
+-- more are added in steps of a tenth (at least 250) while the median of 30 frames stays under 1/60 s.
 --
 --     love bench/peers/love [--sprite-px WxH]      (default 26x37)
 --
--- The last line is "bunnymark: N sprites at 60 fps". LOVE batches consecutive draws of one image itself.
+-- The first line names the GL path (LOVE's SDL takes GLX on X11 unless SDL_VIDEO_X11_FORCE_EGL=1), each
+-- step prints its median frame and 95th percentile, and the last line is "bunnymark: N sprites at 60 fps,
+-- median frame M ms, 95th percentile P ms" (M and P of the step that held N, or of the first step when none
+-- held). LOVE batches consecutive draws of one image itself.
 local WIDTH, HEIGHT = 1136, 640
 local TIMED_FRAMES = 30
 local FRAME_BUDGET = 1 / 60
@@ -21,10 +24,11 @@ local xs, ys, vxs, vys = {}, {}, {}, {}
 local count = 0
 
 local function add(n)
+    local halfW, halfH = spriteW / 2, spriteH / 2
     for _ = 1, n do
         count = count + 1
-        xs[count] = random:random() * WIDTH
-        ys[count] = HEIGHT * (0.5 + 0.5 * random:random())
+        xs[count] = halfW + random:random() * (WIDTH - spriteW)
+        ys[count] = HEIGHT / 2 + random:random() * (HEIGHT / 2 - halfH)
         vxs[count] = (random:random() - 0.5) * 800
         vys[count] = (random:random() - 0.5) * 400
     end
@@ -61,21 +65,27 @@ local function makeImage()
 end
 
 local function step()
+    -- A sprite's centre stays half its size away from the window's edges.
     local halfW, halfH = spriteW / 2, spriteH / 2
+    local left, right, bottom, top = halfW, WIDTH - halfW, halfH, HEIGHT - halfH
     for i = 1, count do
         local vy = vys[i] + GRAVITY * DT
         local x = xs[i] + vxs[i] * DT
         local y = ys[i] + vy * DT
-        if x < 0 or x > WIDTH then
+        if x < left or x > right then
             vxs[i] = -vxs[i]
-            x = math.min(math.max(x, 0), WIDTH)
+            x = math.min(math.max(x, left), right)
         end
-        if y < 0 then
+        if y > top then
+            vy = -vy
+            y = top
+        end
+        if y < bottom then
             vy = -vy * 0.85
             if random:random(0, 1) == 0 then
                 vy = vy + KICK
             end
-            y = 0
+            y = bottom
         end
         xs[i], ys[i], vys[i] = x, y, vy
     end
@@ -94,11 +104,12 @@ function love.run()
     love.graphics.setBlendMode("alpha")
     random = love.math.newRandomGenerator(1136)
     image = makeImage()
-    print(string.format("bunnymark: %dx%d-pixel sprites on %dx%d pixels, LOVE %s", spriteW, spriteH, WIDTH,
-                        HEIGHT, love.getVersion()))
+    local path = os.getenv("SDL_VIDEO_X11_FORCE_EGL") == "1" and "EGL" or "GLX"
+    print(string.format("bunnymark: %dx%d-pixel sprites on %dx%d pixels, LOVE %s, GL through %s", spriteW,
+                        spriteH, WIDTH, HEIGHT, love.getVersion(), path))
     add(1000)
 
-    local frameMs, timed, held = {}, 0, 0
+    local frameMs, timed, held, heldMedian, heldP95 = {}, 0, 0, 0, 0
     local timing, last = false, 0
     return function()
         love.event.pump()
@@ -118,9 +129,16 @@ function love.run()
                 end
                 table.sort(sorted)
                 local median = sorted[TIMED_FRAMES / 2 + 1]
-                print(string.format("bunnymark: %d sprites, median frame %.2f ms", count, median))
+                local p95 = sorted[math.ceil(TIMED_FRAMES * 0.95)]
+                print(string.format("bunnymark: %d sprites, median frame %.2f ms, 95th percentile %.2f ms", count,
+                                    median, p95))
+                -- Without a count that held, the result carries the frames of the first step, which did not.
+                if held == 0 or median <= FRAME_BUDGET * 1000 then
+                    heldMedian, heldP95 = median, p95
+                end
                 if median > FRAME_BUDGET * 1000 then
-                    print(string.format("bunnymark: %d sprites at 60 fps", held))
+                    print(string.format("bunnymark: %d sprites at 60 fps, median frame %.2f ms, 95th percentile "
+                                        .. "%.2f ms", held, heldMedian, heldP95))
                     return 0
                 end
                 held = count
