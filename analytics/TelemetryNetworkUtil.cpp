@@ -54,6 +54,12 @@ std::optional<std::string> serviceUrl(const std::optional<std::string>& given, c
     return url;
 }
 
+// A URL a caller set, read under the lock.
+std::optional<std::string> given(std::optional<std::string> NetworkState::*field) {
+    std::lock_guard lock(state().mutex);
+    return state().*field;
+}
+
 // Reachability's status 0/1/2 as the network state.
 void applyStatus(TelemetryReachability::NetworkStatus status) {
     NetworkState& s = state();
@@ -148,12 +154,7 @@ const void* TelemetryNetworkUtil::notificationSender() {
 }
 
 std::optional<std::string> TelemetryNetworkUtil::serverURL() {
-    std::optional<std::string> given;
-    {
-        std::lock_guard lock(state().mutex);
-        given = state().serverUrl;
-    }
-    return serviceUrl(given, kUploadPath);
+    return serviceUrl(given(&NetworkState::serverUrl), kUploadPath);
 }
 
 void TelemetryNetworkUtil::setServerURL(std::optional<std::string> url) {
@@ -162,12 +163,7 @@ void TelemetryNetworkUtil::setServerURL(std::optional<std::string> url) {
 }
 
 std::optional<std::string> TelemetryNetworkUtil::adServerUrl() {
-    std::optional<std::string> given;
-    {
-        std::lock_guard lock(state().mutex);
-        given = state().adServerUrl;
-    }
-    return serviceUrl(given, kAdPath);
+    return serviceUrl(given(&NetworkState::adServerUrl), kAdPath);
 }
 
 void TelemetryNetworkUtil::setAdServerUrl(std::optional<std::string> url) {
@@ -177,12 +173,7 @@ void TelemetryNetworkUtil::setAdServerUrl(std::optional<std::string> url) {
 }
 
 std::optional<std::string> TelemetryNetworkUtil::adLogServerUrl() {
-    std::optional<std::string> given;
-    {
-        std::lock_guard lock(state().mutex);
-        given = state().adLogServerUrl;
-    }
-    return serviceUrl(given, kAdLogPath);
+    return serviceUrl(given(&NetworkState::adLogServerUrl), kAdLogPath);
 }
 
 void TelemetryNetworkUtil::setAdLogServerUrl(std::optional<std::string> url) {
