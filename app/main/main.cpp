@@ -4,6 +4,7 @@
 #include "app/shell/AppDelegate.h"
 #include "menus/front/ProfileBox.h"
 #include "menus/front/SceneMainMenu.h"
+#include "menus/modes/ModeMenus.h"
 #include "platform/LaunchOptions.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         [](std::chrono::milliseconds limit) { GhostSprite::waitForArchives(limit); });
     GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
     installStory();
+    installModeMenus();
     AppDelegate::setKeyboardIsCabinet(cabinet);
     return AppDelegate::main(options);
 }

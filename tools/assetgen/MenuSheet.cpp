@@ -12,10 +12,11 @@ namespace {
 using P = Palette;
 using Point = PixelCanvas::Point;
 
-constexpr std::array<std::string_view, 13> kFrames{
-    "saveIcon.png",     "lock.png",         "deleteProfile.png", "cloudDownload.png", "cloudUpload.png",
-    "small_C_card.png", "small_B_card.png", "small_A_card.png",  "small_S_card.png",  "large_C_card.png",
-    "large_B_card.png", "large_A_card.png", "large_S_card.png",
+constexpr std::array<std::string_view, 16> kFrames{
+    "saveIcon.png",     "lock.png",         "deleteProfile.png", "cloudDownload.png",
+    "cloudUpload.png",  "small_C_card.png", "small_B_card.png",  "small_A_card.png",
+    "small_S_card.png", "large_C_card.png", "large_B_card.png",  "large_A_card.png",
+    "large_S_card.png", "arrow.png",        "smallFlagMenu.png", "flag_banner_3_rows.png",
 };
 
 struct ClassLook {
@@ -101,7 +102,7 @@ PixelCanvas MenuSheet::cloud(bool upload) {
 
 PixelCanvas MenuSheet::card(int rozaClass, bool large) {
     const ClassLook& look = kClasses[static_cast<std::size_t>(rozaClass & 3)];
-    const int w = large ? 24 : 10, h = large ? 32 : 14;
+    const int w = large ? 44 : 10, h = large ? 28 : 14;
     const int scale = large ? 3 : 1;
     PixelCanvas art(w, h);
     art.fillRect(0, 0, w, h, look.face);
@@ -117,15 +118,61 @@ PixelCanvas MenuSheet::card(int rozaClass, bool large) {
     art.text(x + 1, y + 1, letter, look.dark, scale);
     art.text(x, y, letter, P::kHullWhite, scale);
     if (large) {
-        // Corner pips and a stripe under the letter, as on a playing card.
+        // Corner pips and a stripe under the letter, as on a licence card.
         art.text(3, 3, letter, P::kHullWhite);
-        art.hline(4, w - 5, h - 6, look.light);
-        art.hline(4, w - 5, h - 5, look.dark);
+        art.text(w - 3 - PixelFont::measure(letter, 1), h - 3 - PixelFont::kHeight, letter, P::kHullWhite);
+        art.hline(4, w - 5, h - 4, look.light);
+    }
+    return art.scaled(2);
+}
+
+PixelCanvas MenuSheet::arrow() {
+    PixelCanvas art(10, 15);
+    // A chunky right-pointing arrowhead, lit on its upper edge.
+    const std::array head{Point{1, 0}, Point{9, 7}, Point{1, 14}};
+    art.fillPolygon(head, Color::hex(0xe0b020));
+    art.line({2, 2}, {8, 7}, Color::hex(0xfff0a0));
+    art.line({2, 12}, {8, 7}, Color::hex(0x8a6410));
+    art.outline(P::kOutline);
+    return art.scaled(2);
+}
+
+PixelCanvas MenuSheet::smallFlag() {
+    PixelCanvas art(12, 12);
+    // A chequered flag on its pole: a test waiting for its first run.
+    art.vline(1, 0, 11, P::kChrome);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            art.fillRect(2 + 2 * x, 1 + 2 * y, 2, 2, (x + y) % 2 == 0 ? P::kHullWhite : P::kOutline);
+    art.outline(P::kOutline);
+    return art.scaled(2);
+}
+
+PixelCanvas MenuSheet::flagBanner() {
+    PixelCanvas art(50, 30);
+    // Three rows of bunting across a pale banner, the class card sits in front of it.
+    art.fillRect(0, 2, 50, 26, Color::hex(0x2a1f5a));
+    art.strokeRect(0, 2, 50, 26, P::kOutline);
+    const std::array<Color, 4> flags{P::kHullRed, Color::hex(0xe0b020), Color::hex(0x4cb84a),
+                                     Color::hex(0x3a8ee0)};
+    for (int row = 0; row < 3; ++row) {
+        const int y = 4 + row * 8;
+        art.hline(1, 48, y, P::kHullShade);
+        for (int i = 0; i < 8; ++i) {
+            const int x = 2 + i * 6 + (row % 2) * 3;
+            if (x + 4 > 49)
+                continue;
+            const std::array pennant{Point{x, y + 1}, Point{x + 4, y + 1}, Point{x + 2, y + 5}};
+            art.fillPolygon(pennant, flags[static_cast<std::size_t>((i + row) % 4)]);
+        }
     }
     return art.scaled(2);
 }
 
 void MenuSheet::addFrames(SpriteSheetPacker& sheet) {
+    sheet.add("arrow.png", arrow());
+    sheet.add("smallFlagMenu.png", smallFlag());
+    sheet.add("flag_banner_3_rows.png", flagBanner());
     sheet.add("saveIcon.png", saveIcon());
     sheet.add("lock.png", lock());
     sheet.add("deleteProfile.png", deleteMark());

@@ -81,6 +81,8 @@ void LabTitleScene::writeCareer(Career career) {
         if (licenses) {
             if (unlock) {
                 licenses->unlockAll();
+                // The category's trophy is the lowest of its tests' medals, as a passed test leaves it.
+                licenses->updateTrophy();
             } else {
                 licenses->resetAll();
                 // Category 0 is always open.

@@ -20,6 +20,7 @@
 #include "engine/host/VLEngineHost.h"
 #include "menus/front/ProfileBox.h"
 #include "menus/front/SceneMainMenu.h"
+#include "menus/modes/ModeMenus.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/LaunchOptions.h"
 #include "race/actors/GhostSprite.h"
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
         [](std::chrono::milliseconds limit) { GhostSprite::waitForArchives(limit); });
     GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
     installStory();
+    installModeMenus();
     platform::DeviceProfile::setCurrent(options.device);
     if (profile)
         GlobalSettings::sharedInstance()->setCurrentProfile(*profile);

@@ -231,10 +231,11 @@ TEST_F(MainMenuTest, TheBoatFiresVolleysOfBothFlamesInStep) {
         for (int frame = 0; frame < flashing + dark - 1; ++frame) {
             wait(kStoryDt);
             ASSERT_EQ(one->opacity(), two->opacity()) << "frame " << frame;
-            if (frame < flashing - 1)
+            if (frame < flashing - 1) {
                 lit += one->opacity() > 0;
-            else if (frame > flashing)
+            } else if (frame > flashing) {
                 ASSERT_EQ(one->opacity(), 0) << "frame " << frame;
+            }
         }
         EXPECT_GE(lit, flashes * 4);
         // The next volley, within a few frames.

@@ -1,0 +1,34 @@
+// Reads arbitrary bytes as a mode menu's per-profile record, as a damaged save file or cloud copy brings
+// it: whatever was stored, the record reads as whole numbers only, saves whole, and what it saved reads
+// back the same and cleanly.
+#include "app/settings/GlobalSettings.h"
+#include "career/StoredValue.h"
+#include "menus/modes/ProfileRecord.h"
+#include "platform/AutoreleasePool.h"
+#include "platform/Defaults.h"
+#include "platform/Log.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool ready = [] {
+        platform::Log::setLevel(platform::Log::Level::Off);
+        StoredValue::setKeepsCopies(false);
+        return true;
+    }();
+    (void)ready;
+    platform::AutoreleasePool pool;
+    ProfileRecord record("licdic");
+    platform::Defaults::standard().set(
+        record.defaultsKey(), platform::PropertyValue(platform::PropertyValue::Data(data, data + size)));
+    record.load();
+    record.set(record.innerKey("pos", 0), 3);
+    if (!record.save())
+        std::abort();
+    ProfileRecord again("licdic");
+    if (!again.load() || again.entries() != record.entries())
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,278 @@
+#include "menus/modes/LicenseLayer.h"
+
+#include "app/shell/ControlEvent.h"
+#include "career/GlobalDataManager.h"
+#include "career/License.h"
+#include "career/LicenseBundle.h"
+#include "career/LocalizedFormat.h"
+#include "career/ProfileSettings.h"
+#include "engine/actions/VLCallBlock.h"
+#include "engine/actions/VLDelayTime.h"
+#include "engine/actions/VLFadeIn.h"
+#include "engine/actions/VLRepeatForever.h"
+#include "engine/actions/VLSequence.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLMenu.h"
+#include "engine/nodes/VLMenuItemSprite.h"
+#include "engine/nodes/VLSprite.h"
+#include "menus/front/MainMenuLayer.h"
+#include "menus/modes/LicenseSelectionLayer.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "ui/Navig2DMenuContainer.h"
+#include "ui/WKLWindow.h"
+
+using platform::Log;
+
+namespace {
+
+constexpr vlColor3B kGreyCorners{166, 166, 166};
+constexpr vlColor3B kPurple{129, 20, 235};
+constexpr vlColor3B kRed{255, 0, 0};
+constexpr float kCardSide = 125;
+constexpr float kLabelScale = 1.2f;
+
+// What opens categories B, A and S.
+constexpr std::array<const char*, LicenseLayer::kCategories> kHints{
+    nullptr, "Pass Class C\nChampionship", "Pass Class B\nChampionship", "Pass Class A\nChampionship"};
+
+VLSprite* frameSprite(const std::string& name) {
+    VLSprite* sprite = VLSprite::spriteWithSpriteFrameName(name);
+    if (!sprite)
+        Log::error("licences: the frame %s is missing", name.c_str());
+    return sprite;
+}
+
+} // namespace
+
+LicenseLayer::LicenseLayer() = default;
+
+LicenseLayer::~LicenseLayer() = default;
+
+LicenseLayer* LicenseLayer::layerWithParent(MainMenuLayer* parent) {
+    auto* layer = newAutoreleased<LicenseLayer>();
+    return layer->initWithParent(parent) ? layer : nullptr;
+}
+
+bool LicenseLayer::initWithParent(MainMenuLayer* parent) {
+    if (!VLLayer::init())
+        return false;
+    mParentLayer = parent;
+    return createLicenseMenu();
+}
+
+VLMenuItemSprite* LicenseLayer::card(int category) const {
+    return category >= 0 && category < kCategories ? mLicButItem[static_cast<std::size_t>(category)].get()
+                                                   : nullptr;
+}
+
+VLSprite* LicenseLayer::statusSprite(int category) const {
+    return category >= 0 && category < kCategories ? mStatusSprite[static_cast<std::size_t>(category)].get()
+                                                   : nullptr;
+}
+
+VLLabelBMFont* LicenseLayer::prizeLabel(int category) const {
+    return category >= 0 && category < kCategories ? mLabelGoldPrize[static_cast<std::size_t>(category)].get()
+                                                   : nullptr;
+}
+
+VLMenuItemSprite* LicenseLayer::createCard(int category, bool tutorial) {
+    const float k = ModeMenuScreen::k();
+    const auto c = static_cast<std::size_t>(category);
+    LicenseBundle* bundle = GlobalDataManager::sharedInstance()->getLicenseForCategory(category);
+    WKLWindow* face = window({kCardSide * k, kCardSide * k}, 240, "", 4, WKLWindow::kStyleLive,
+                             WKLWindow::kDefaultCornerColor, WKLWindow::kDefaultCenterColor);
+    if (!face)
+        return nullptr;
+    WeakRef<LicenseLayer> weak(this);
+    VLMenuItemSprite* item = button(face, [weak, category] {
+        if (LicenseLayer* self = weak.get())
+            self->pickCard(category);
+    });
+    if (!item)
+        return nullptr;
+    mLicButItem[c] = item;
+    if (tutorial) {
+        if (category == 0)
+            item->runAction(VLRepeatForever::actionWithAction(VLSequence::actionOne(
+                VLFadeIn::actionWithDuration(kPulse), VLFadeIn::actionWithDuration(kPulse))));
+        else
+            item->setOpacity(kTutorialDimmed);
+    }
+
+    const auto place = [item, k](VLNode* node, CGPoint at) {
+        if (!node)
+            return;
+        node->setPosition({at.x * k, at.y * k});
+        item->addChild(node);
+    };
+    place(frameSprite("flag_banner_3_rows.png"), {62, 84});
+    if (bundle)
+        place(frameSprite(bundle->cardImage()), {63, 84});
+    const bool locked = !bundle || bundle->isLocked();
+    if (!locked)
+        place(frameSprite("small_gold_trophy.png"), {85, 44});
+    VLSprite* status = nullptr;
+    if (locked)
+        status = frameSprite("lock.png");
+    else if (const auto trophy = License::getTrophyImageFor(bundle->currentTrophy()))
+        status = frameSprite(*trophy);
+    mStatusSprite[c] = status;
+    place(status, {30, 34});
+    VLLabelBMFont* label = nullptr;
+    if (!locked) {
+        label =
+            VLLabelBMFont::labelWithString(LocalizedFormat::format("%d coins", {bundle->goldPrize()}), kFont);
+        place(label, {85, 25});
+    } else if (kHints[c]) {
+        label = VLLabelBMFont::labelWithString(platform::Localization::localized(kHints[c]), kFont, 0,
+                                               kVLTextAlignmentCenter);
+        place(label, {82, 35});
+    }
+    // Centred on its place, the label keeps inside the card's frame.
+    if (label) {
+        const float centre = (locked ? 82 : 85) * k;
+        fitLabel(label, kLabelScale, 2 * (kCardSide * k - centre) - 12 * k);
+    }
+    mLabelGoldPrize[c] = label;
+    return item;
+}
+
+bool LicenseLayer::createLicenseMenu() {
+    const float k = ModeMenuScreen::k();
+    const CGSize win = VLDirector::sharedDirector()->winSize();
+    const bool tutorial = ProfileSettings::sharedInstance()->currentMenuSettings().careerMenuMode == 2;
+    for (int category = 0; category < kCategories; ++category)
+        if (!createCard(category, tutorial))
+            return false;
+
+    mTitleWindow = window({180 * k, 45 * k}, 240, "Licenses Classes", 4, 0, kGreyCorners, kPurple);
+    WKLWindow* backFace = window({100 * k, 50 * k}, 250, "Back", 4, WKLWindow::kStyleLive, kRed, kPurple);
+    if (!mTitleWindow || !backFace)
+        return false;
+    mTitleWindow->setAnchorPoint({0.5f, 1});
+    addChild(mTitleWindow.get());
+    WeakRef<LicenseLayer> weak(this);
+    mBackButItem = button(backFace, [weak] {
+        play(kSoundConfirm, kBackPitch);
+        if (LicenseLayer* self = weak.get())
+            self->closeAndGoToParent();
+    });
+    if (!mBackButItem)
+        return false;
+    mBackButItem->setAnchorPoint({0, 0});
+
+    const float cardHeight = mLicButItem[3]->contentSize().height;
+    mLicButItem[0]->setAnchorPoint({0, 1});
+    mLicButItem[1]->setAnchorPoint({0.5f, 1});
+    mLicButItem[2]->setAnchorPoint({1, 1});
+    mLicButItem[3]->setAnchorPoint({0.5f, 1});
+    const float top = win.height - 60 * k;
+    mSlide.add({mBackButItem, {-105 * k, 5 * k}, {5 * k, 5 * k}, 0.4f, 0.3f});
+    mSlide.add({mTitleWindow,
+                {win.width / 2, win.height + 305 * k},
+                {win.width / 2, win.height - 5 * k},
+                0.4f,
+                0.2f});
+    mSlide.add({mLicButItem[0], {-155 * k, top}, {5 * k, top}, 0.2f, 0.2f});
+    mSlide.add({mLicButItem[1], {win.width / 2, win.height + 240 * k}, {win.width / 2, top}, 0.3f, 0.4f});
+    mSlide.add({mLicButItem[2], {win.width + 155 * k, top}, {win.width - 5 * k, top}, 0.3f, 0.3f});
+    mSlide.add({mLicButItem[3],
+                {win.width / 2, win.height - 270 * k - cardHeight},
+                {win.width / 2, win.height - 70 * k - cardHeight},
+                0.4f,
+                0.2f});
+
+    const std::array<VLNode*, 5> items{mLicButItem[0].get(), mLicButItem[1].get(), mLicButItem[2].get(),
+                                       mLicButItem[3].get(), mBackButItem.get()};
+    mLicenseMenu = VLMenu::menuWithItems({mLicButItem[0].get(), mLicButItem[1].get(), mLicButItem[2].get(),
+                                          mLicButItem[3].get(), mBackButItem.get()});
+    mLicenseMenu->setPosition({0, 0});
+    addChild(mLicenseMenu.get());
+    createNavig(items, 5, 1);
+    return true;
+}
+
+void LicenseLayer::pickCard(int category) {
+    LicenseBundle* bundle = GlobalDataManager::sharedInstance()->getLicenseForCategory(category);
+    if (!bundle || bundle->isLocked())
+        return;
+    play(kSoundConfirm);
+    closeAndGoToLicense(bundle, 0.4f);
+}
+
+void LicenseLayer::closeAndGoToLicense(LicenseBundle* bundle, float delay) {
+    if (!bundle)
+        return;
+    setVisible(true);
+    LicenseSelectionLayer* selection = mLicenseSelectionLayer.get();
+    if (!selection) {
+        selection = LicenseSelectionLayer::layerWithParent(this, bundle);
+        if (!selection) {
+            Log::error("licences: the tests of category %d cannot be shown", bundle->licenseCategory());
+            showMenu();
+            return;
+        }
+        mLicenseSelectionLayer = selection;
+        selection->setPosition({0, 0});
+        selection->setAnchorPoint({0, 0});
+        selection->fadeOutLicenseMenu();
+        addChild(selection);
+    }
+    Log::info("licences: the tests of category %d", bundle->licenseCategory());
+    stopAllActions();
+    WeakRef<LicenseSelectionLayer> weakSelection(selection);
+    runAction(VLSequence::actions({VLCallBlock::actionWithBlock([this] { hideMenu(); }),
+                                   VLDelayTime::actionWithDuration(delay),
+                                   VLCallBlock::actionWithBlock([weakSelection] {
+                                       if (LicenseSelectionLayer* shown = weakSelection.get())
+                                           shown->showMenu();
+                                   })}));
+}
+
+void LicenseLayer::closeAndGoToBundle(LicenseBundle* bundle, float delay) {
+    closeAndGoToLicense(bundle, delay);
+}
+
+void LicenseLayer::closeAndGoToParent() {
+    stopAllActions();
+    WeakRef<MainMenuLayer> parent = mParentLayer;
+    runAction(VLSequence::actions({VLCallBlock::actionWithBlock([this] { hideMenu(); }),
+                                   VLDelayTime::actionWithDuration(0.4f),
+                                   VLCallBlock::actionWithBlock([this, parent] {
+                                       invisible();
+                                       if (MainMenuLayer* menu = parent.get())
+                                           menu->showCampaignMenu();
+                                   })}));
+}
+
+void LicenseLayer::showMenu() {
+    setVisible(true);
+    mTitleWindow->setVisible(true);
+    mLicenseMenu->setVisible(true);
+    if (LicenseSelectionLayer* selection = mLicenseSelectionLayer.get())
+        selection->removeFromParentAndCleanup(true);
+    mLicenseSelectionLayer = nullptr;
+    mSlide.show();
+    setupControllerForLayer();
+    Log::info("licences: the four categories");
+}
+
+void LicenseLayer::hideMenu() {
+    mSlide.hide();
+}
+
+void LicenseLayer::invisible() {
+    setVisible(false);
+}
+
+void LicenseLayer::handlePress(int code) {
+    if (code == ControlEvent::kB) {
+        if (mBackButItem)
+            mBackButItem->activate();
+        return;
+    }
+    if (mNavigButton)
+        mNavigButton->pressControl(code);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/core/base/VLGeometry.h"
+
+#include <cstdint>
+#include <functional>
+
+class VLMenuItemSprite;
+
+// The arrows beside a mode menu's choice windows, from the frame "arrow.png" (pointing right; a left arrow
+// is it flipped). An arrow is made at opacity 0, so that neither a touch (the menu skips items it cannot
+// see) nor the pad (the navigation skips an image at opacity 0) reaches it before it has faded in.
+class MenuArrow {
+public:
+    static constexpr const char* kFrame = "arrow.png";
+    static constexpr std::uint8_t kSelectedOpacity = 128;
+
+    MenuArrow() = delete;
+
+    // The arrow for the window of `windowSize` whose reference point is `at`, in phone points times
+    // `factor`: the left one stands 3 points inside the window's left edge, the right one 3 inside its right
+    // edge; each one's touch area covers its half of the window and reaches 25 (left) or 30 (right) points
+    // beyond it. Null (logged) without the frame. Autoreleased.
+    static VLMenuItemSprite* arrow(bool left, CGPoint at, CGSize windowSize, float factor,
+                                   std::function<void()> action);
+    // Fades the arrow in over `seconds`, from nothing.
+    static void fadeIn(VLMenuItemSprite* arrow, float seconds);
+};

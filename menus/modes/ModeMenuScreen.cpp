@@ -1,0 +1,85 @@
+#include "menus/modes/ModeMenuScreen.h"
+
+#include "app/shell/AppDelegate.h"
+#include "app/shell/ControlProfile.h"
+#include "app/shell/RootViewController.h"
+#include "app/sounds/WKLSounds.h"
+#include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLMenuItemSprite.h"
+#include "menus/front/MenuButtons.h"
+#include "platform/Localization.h"
+#include "ui/Navig2DMenuContainer.h"
+#include "ui/WKLWindow.h"
+
+#include <algorithm>
+
+ModeMenuScreen::ModeMenuScreen() = default;
+
+ModeMenuScreen::~ModeMenuScreen() = default;
+
+void ModeMenuScreen::controlEvent(bool pressed, int code) {
+    if (pressed)
+        handlePress(code);
+}
+
+void ModeMenuScreen::setupControllerForLayer() {
+    WeakRef<ModeMenuScreen> weak(this);
+    Navig2DMenuContainer::installControlProfile(mControlProfile, mNavigButton.get(),
+                                                [weak](bool pressed, int code) {
+                                                    if (ModeMenuScreen* self = weak.get())
+                                                        self->controlEvent(pressed, code);
+                                                });
+}
+
+void ModeMenuScreen::onExit() {
+    if (RootViewController* root = AppDelegate::getViewController())
+        root->removeControlProfile(mControlProfile.get());
+    mControlProfile = nullptr;
+    ModeMenuLayer::onExit();
+}
+
+void ModeMenuScreen::createNavig(std::span<VLNode* const> items, int columns, int rows) {
+    mNavigButton = RefPtr<Navig2DMenuContainer>::make();
+    mNavigButton->initWithSize({static_cast<float>(columns), static_cast<float>(rows)}, true);
+    mNavigButton->populateContainer(items);
+    setupControllerForLayer();
+}
+
+WKLWindow* ModeMenuScreen::window(CGSize size, std::uint8_t opacity, const std::string& text, int textAnchor,
+                                  int style, vlColor3B corners, vlColor3B centreAndSides) {
+    auto* made = newAutoreleased<WKLWindow>();
+    const std::string shown = text.empty() ? text : platform::Localization::localized(text);
+    if (!shown.empty())
+        if (VLLabelBMFont* measure = VLLabelBMFont::labelWithString(shown, WKLWindow::kFont)) {
+            const float needed = measure->contentSize().width * WKLWindow::kLabelScale + 24 * k();
+            size.width = std::max(size.width, needed);
+        }
+    if (!made->initWithSize(size, opacity, shown, 100000, {0, 0}, false, textAnchor, style, corners,
+                            centreAndSides))
+        return nullptr;
+    return made;
+}
+
+VLMenuItemSprite* ModeMenuScreen::button(WKLWindow* face, std::function<void()> action) {
+    return WKLWindow::buttonWithFace(face, WKLWindow::PressedLook::Greyed,
+                                     [action = std::move(action)](VLMenuItem*) {
+                                         if (action)
+                                             action();
+                                     });
+}
+
+void ModeMenuScreen::fitLabel(VLLabelBMFont* label, float scale, float maxWidth) {
+    if (!label)
+        return;
+    const float width = label->contentSize().width;
+    label->setScale(width * scale > maxWidth && width > 0 ? maxWidth / width : scale);
+}
+
+void ModeMenuScreen::play(int soundId, float pitch) {
+    if (WKLSounds* sounds = WKLSounds::existingInstance())
+        sounds->playSFXWithPitch(pitch, 0, soundId, false);
+}
+
+float ModeMenuScreen::k() {
+    return MenuButtons::deviceFactor();
+}

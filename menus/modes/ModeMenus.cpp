@@ -1,0 +1,12 @@
+#include "menus/modes/ModeMenus.h"
+
+#include "menus/front/MainMenuLayer.h"
+#include "menus/modes/LicenseLayer.h"
+
+void installModeMenus() {
+    ModeMenuFactories factories = MainMenuLayer::modeMenuFactories();
+    factories.licenses = [](MainMenuLayer* parent) -> ModeMenuLayer* {
+        return LicenseLayer::layerWithParent(parent);
+    };
+    MainMenuLayer::setModeMenuFactories(std::move(factories));
+}
