@@ -1,0 +1,64 @@
+#include "engine/actions/VLFadeIn.h"
+#include "engine/actions/VLRepeatForever.h"
+#include "engine/nodes/VLMenuItemSprite.h"
+#include "engine/nodes/VLSprite.h"
+#include "menus/front/MainMenuTestSupport.h"
+#include "menus/modes/MenuArrow.h"
+#include "menus/modes/MenuSlide.h"
+#include "ui/Navig2DMenuContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using ModeMenuKitTest = MainMenuTest;
+
+TEST_F(ModeMenuKitTest, AnArrowAnswersNeitherTouchNorPadUntilFadedIn) {
+    int presses = 0;
+    RefPtr<VLMenuItemSprite> left(MenuArrow::arrow(true, {200, 100}, {100, 40}, 1, [&] { ++presses; }));
+    RefPtr<VLMenuItemSprite> right(MenuArrow::arrow(false, {200, 100}, {100, 40}, 1, [&] { ++presses; }));
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->position().x, 153);
+    EXPECT_EQ(right->position().x, 250);
+    // Each half of the window and 25 (left) or 30 (right) points beyond it.
+    EXPECT_EQ(left->activeArea().origin.x, -30);
+    EXPECT_EQ(left->activeArea().size.width, 75);
+    EXPECT_EQ(right->activeArea().origin.x, -50);
+    EXPECT_EQ(right->activeArea().size.width, 80);
+    EXPECT_EQ(left->activeArea().size.height, 40);
+    EXPECT_TRUE(dynamic_cast<VLSprite*>(left->normalImage())->flipX());
+    EXPECT_FALSE(dynamic_cast<VLSprite*>(right->normalImage())->flipX());
+    EXPECT_EQ(dynamic_cast<VLSprite*>(left->selectedImage())->opacity(), MenuArrow::kSelectedOpacity);
+
+    RefPtr<Navig2DMenuContainer> grid = RefPtr<Navig2DMenuContainer>::make();
+    grid->initWithSize({2, 1}, true);
+    const std::array<VLNode*, 2> items{left.get(), right.get()};
+    grid->populateContainer(items);
+    grid->activate();
+    EXPECT_EQ(presses, 0) << "a faded-out arrow is skipped";
+    _host->addChild(left.get());
+    MenuArrow::fadeIn(left.get(), 0.2f);
+    wait(0.3f);
+    grid->activate();
+    EXPECT_EQ(presses, 1);
+    left->removeFromParentAndCleanup(true);
+}
+
+TEST_F(ModeMenuKitTest, ASlideReplacesTheSlideUnderWayAndLeavesOtherActions) {
+    RefPtr<VLSprite> node = RefPtr<VLSprite>::make();
+    ASSERT_TRUE(node->init());
+    _host->addChild(node.get());
+    MenuSlide slide;
+    slide.add({node, {-100, 0}, {50, 0}, 0.4f, 0.2f, 0, 0.1f});
+    EXPECT_EQ(node->position(), (CGPoint{-100, 0})) << "an element starts hidden";
+    node->runAction(VLRepeatForever::actionWithAction(VLFadeIn::actionWithDuration(0.5f)));
+    slide.show();
+    wait(0.2f);
+    slide.hide();
+    wait(0.1f);
+    EXPECT_LT(node->position().x, 50) << "the hide took the show's place";
+    wait(0.3f);
+    EXPECT_EQ(node->position(), (CGPoint{-100, 0}));
+    EXPECT_EQ(node->numberOfRunningActions(), 1u) << "the pulse goes on";
+    node->removeFromParentAndCleanup(true);
+}
