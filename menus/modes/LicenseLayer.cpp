@@ -37,13 +37,6 @@ constexpr float kLabelScale = 1.2f;
 constexpr std::array<const char*, LicenseLayer::kCategories> kHints{
     nullptr, "Pass Class C\nChampionship", "Pass Class B\nChampionship", "Pass Class A\nChampionship"};
 
-VLSprite* frameSprite(const std::string& name) {
-    VLSprite* sprite = VLSprite::spriteWithSpriteFrameName(name);
-    if (!sprite)
-        Log::error("licences: the frame %s is missing", name.c_str());
-    return sprite;
-}
-
 } // namespace
 
 LicenseLayer::LicenseLayer() = default;
@@ -107,17 +100,17 @@ VLMenuItemSprite* LicenseLayer::createCard(int category, bool tutorial) {
         node->setPosition({at.x * k, at.y * k});
         item->addChild(node);
     };
-    place(frameSprite("flag_banner_3_rows.png"), {62, 84});
+    place(frame("flag_banner_3_rows.png"), {62, 84});
     if (bundle)
-        place(frameSprite(bundle->cardImage()), {63, 84});
+        place(frame(bundle->cardImage()), {63, 84});
     const bool locked = !bundle || bundle->isLocked();
     if (!locked)
-        place(frameSprite("small_gold_trophy.png"), {85, 44});
+        place(frame("small_gold_trophy.png"), {85, 44});
     VLSprite* status = nullptr;
     if (locked)
-        status = frameSprite("lock.png");
+        status = frame("lock.png");
     else if (const auto trophy = License::getTrophyImageFor(bundle->currentTrophy()))
-        status = frameSprite(*trophy);
+        status = frame(*trophy);
     mStatusSprite[c] = status;
     place(status, {30, 34});
     VLLabelBMFont* label = nullptr;
@@ -221,14 +214,11 @@ void LicenseLayer::closeAndGoToLicense(LicenseBundle* bundle, float delay) {
         addChild(selection);
     }
     Log::info("licences: the tests of category %d", bundle->licenseCategory());
-    stopAllActions();
     WeakRef<LicenseSelectionLayer> weakSelection(selection);
-    runAction(VLSequence::actions({VLCallBlock::actionWithBlock([this] { hideMenu(); }),
-                                   VLDelayTime::actionWithDuration(delay),
-                                   VLCallBlock::actionWithBlock([weakSelection] {
-                                       if (LicenseSelectionLayer* shown = weakSelection.get())
-                                           shown->showMenu();
-                                   })}));
+    hideThen(delay, [weakSelection] {
+        if (LicenseSelectionLayer* shown = weakSelection.get())
+            shown->showMenu();
+    });
 }
 
 void LicenseLayer::closeAndGoToBundle(LicenseBundle* bundle, float delay) {
@@ -236,15 +226,12 @@ void LicenseLayer::closeAndGoToBundle(LicenseBundle* bundle, float delay) {
 }
 
 void LicenseLayer::closeAndGoToParent() {
-    stopAllActions();
     WeakRef<MainMenuLayer> parent = mParentLayer;
-    runAction(VLSequence::actions({VLCallBlock::actionWithBlock([this] { hideMenu(); }),
-                                   VLDelayTime::actionWithDuration(0.4f),
-                                   VLCallBlock::actionWithBlock([this, parent] {
-                                       invisible();
-                                       if (MainMenuLayer* menu = parent.get())
-                                           menu->showCampaignMenu();
-                                   })}));
+    hideThen(0.4f, [this, parent] {
+        invisible();
+        if (MainMenuLayer* menu = parent.get())
+            menu->showCampaignMenu();
+    });
 }
 
 void LicenseLayer::showMenu() {

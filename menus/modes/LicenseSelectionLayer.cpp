@@ -51,13 +51,6 @@ bool testShoots(const License* license) {
     return license->licenseType() == 4 || license->licenseType() == 7;
 }
 
-VLSprite* frameSprite(const std::string& name) {
-    VLSprite* sprite = VLSprite::spriteWithSpriteFrameName(name);
-    if (!sprite)
-        Log::error("licences: the frame %s is missing", name.c_str());
-    return sprite;
-}
-
 VLLabelBMFont* label(const std::string& text, const char* font, CGPoint at, float scale, VLNode* parent) {
     VLLabelBMFont* made = VLLabelBMFont::labelWithString(text, font);
     if (!made)
@@ -180,13 +173,13 @@ bool LicenseSelectionLayer::createLicenseSelectionMenu() {
         return false;
     mLabelDescriptionTitle->setAnchorPoint({0.5f, 1});
     mLabelDescription->setAnchorPoint({0, 1});
-    const auto medal = [&](const char* frame, CGPoint icon, CGPoint text) {
-        if (VLSprite* sprite = frameSprite(frame)) {
+    const auto medal = [&](const char* picture, CGPoint icon, CGPoint text) {
+        if (VLSprite* sprite = frame(picture)) {
             sprite->setPosition({icon.x * k, icon.y * k});
             description->addChild(sprite);
         }
         // A time reads from just right of its medal.
-        VLLabelBMFont* time = label("", kSmallFont, {text.x * k, text.y * k}, 1.2f, description);
+        VLLabelBMFont* time = label("", kSmallFont, {text.x * k, text.y * k}, kMedalScale, description);
         if (time)
             time->setAnchorPoint({0, 0.5f});
         return time;
@@ -248,10 +241,10 @@ VLMenuItemLicense* LicenseSelectionLayer::createMenuItemFor(License* license) {
         card->addChild(node);
     };
     if (license->isLocked()) {
-        place(frameSprite("lock.png"), {62, 27});
+        place(frame("lock.png"), {62, 27});
     } else if (license->timeBest() >= 0) {
         if (const auto trophy = license->getTrophyImage())
-            place(frameSprite(*trophy), {32, 29});
+            place(frame(*trophy), {32, 29});
         VLLabelBMFont* best = VLLabelBMFont::labelWithString(
             LocalizedFormat::format("Best: \n%.1fs", {static_cast<double>(license->timeBest())}), kLargeFont);
         if (best) {
@@ -259,7 +252,7 @@ VLMenuItemLicense* LicenseSelectionLayer::createMenuItemFor(License* license) {
             place(best, {85, 27});
         }
     } else {
-        place(frameSprite("smallFlagMenu.png"), {62, 27});
+        place(frame("smallFlagMenu.png"), {62, 27});
     }
     return card;
 }
@@ -314,7 +307,7 @@ void LicenseSelectionLayer::showRozaForLicense(License* license) {
     mLabelRoza->setString(stats->rozaInfos().rozaName);
     if (mRozaCard)
         mRozaCard->removeFromParentAndCleanup(true);
-    mRozaCard = frameSprite(Roza::smallCardImgForClass(stats->rozaInfos().rozaClass));
+    mRozaCard = frame(Roza::smallCardImgForClass(stats->rozaInfos().rozaClass));
     if (mRozaCard) {
         const float k = ModeMenuScreen::k();
         mRozaCard->setPosition({175 * k, 23 * k});
@@ -391,15 +384,12 @@ void LicenseSelectionLayer::startLicense() {
 
 void LicenseSelectionLayer::closeAndGoToParent() {
     save();
-    stopAllActions();
     WeakRef<LicenseLayer> parent = mParentLayer;
-    runAction(VLSequence::actions({VLCallBlock::actionWithBlock([this] { hideMenu(); }),
-                                   VLDelayTime::actionWithDuration(0.4f),
-                                   VLCallBlock::actionWithBlock([this, parent] {
-                                       invisible();
-                                       if (LicenseLayer* categories = parent.get())
-                                           categories->showMenu();
-                                   })}));
+    hideThen(0.4f, [this, parent] {
+        invisible();
+        if (LicenseLayer* categories = parent.get())
+            categories->showMenu();
+    });
 }
 
 void LicenseSelectionLayer::fadeOutLicenseMenu() {

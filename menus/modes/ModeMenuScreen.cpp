@@ -4,10 +4,15 @@
 #include "app/shell/ControlProfile.h"
 #include "app/shell/RootViewController.h"
 #include "app/sounds/WKLSounds.h"
+#include "engine/actions/VLCallBlock.h"
+#include "engine/actions/VLDelayTime.h"
+#include "engine/actions/VLSequence.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenuItemSprite.h"
+#include "engine/nodes/VLSprite.h"
 #include "menus/front/MenuButtons.h"
 #include "platform/Localization.h"
+#include "platform/Log.h"
 #include "ui/Navig2DMenuContainer.h"
 #include "ui/WKLWindow.h"
 
@@ -73,6 +78,20 @@ void ModeMenuScreen::fitLabel(VLLabelBMFont* label, float scale, float maxWidth)
         return;
     const float width = label->contentSize().width;
     label->setScale(width * scale > maxWidth && width > 0 ? maxWidth / width : scale);
+}
+
+void ModeMenuScreen::hideThen(float delay, std::function<void()> then) {
+    stopAllActions();
+    runAction(VLSequence::actions({VLCallBlock::actionWithBlock([this] { hideMenu(); }),
+                                   VLDelayTime::actionWithDuration(delay),
+                                   VLCallBlock::actionWithBlock(std::move(then))}));
+}
+
+VLSprite* ModeMenuScreen::frame(const std::string& name) {
+    VLSprite* sprite = VLSprite::spriteWithSpriteFrameName(name);
+    if (!sprite)
+        platform::Log::error("menus: the frame %s is missing", name.c_str());
+    return sprite;
 }
 
 void ModeMenuScreen::play(int soundId, float pitch) {

@@ -14,6 +14,7 @@ class ControlProfile;
 class Navig2DMenuContainer;
 class VLLabelBMFont;
 class VLMenuItemSprite;
+class VLSprite;
 class WKLWindow;
 
 // What every mode menu does alike: its elements slide in and out by their MenuSlide, the pad walks a grid
@@ -57,6 +58,10 @@ public:
     static float k();
 
 protected:
+    // Leaving the screen: its other actions stopped, then in sequence its hideMenu, a delay, and `then`.
+    void hideThen(float delay, std::function<void()> then);
+    // A sprite of the frame; null (logged) without it.
+    static VLSprite* frame(const std::string& name);
     // A press on this screen.
     virtual void handlePress(int code) = 0;
     // A grid of `columns` x `rows` over the items, wrapping around, replacing any earlier one; then takes the
