@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)ready;
-    platform::AutoreleasePool pool;
+    AutoreleasePool pool;
     ProfileRecord record("licdic");
     platform::Defaults::standard().set(
         record.defaultsKey(), platform::PropertyValue(platform::PropertyValue::Data(data, data + size)));
