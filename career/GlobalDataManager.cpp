@@ -18,7 +18,6 @@
 #include "platform/Defaults.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/Log.h"
-#include "platform/PlistCodec.h"
 
 #include <optional>
 
@@ -201,16 +200,7 @@ void GlobalDataManager::loadEventInfos() {
             damage.note("\"" + entry + "\" holds " + StoredValue::describe(it->second));
             infos->erase(it);
         }
-    // Entries of no event are kept as they were stored, but a key the archiver cannot write back would fail
-    // every later save of the career.
-    for (auto it = infos->begin(); it != infos->end();) {
-        if (platform::PlistCodec::isValidUtf8(it->first)) {
-            ++it;
-            continue;
-        }
-        damage.note("a key that is not UTF-8 text");
-        it = infos->erase(it);
-    }
+    // Entries of no event are kept as they were stored: the reader hands out only what the archiver writes.
     if (damage.count > 0)
         StoredValue::keepAside(
             key, stored, std::to_string(damage.count) + " entries cannot be read, first " + damage.first);

@@ -99,7 +99,9 @@ PropertyValue StoredValue::unarchive(const PropertyValue& stored, std::string_vi
         return nullptr;
     }
     std::string error;
-    PropertyValue root = platform::KeyedUnarchiver::unarchive(*bytes, &error);
+    PropertyValue root = platform::KeyedUnarchiver::unarchive(
+        *bytes, &error,
+        "archive \"" + std::string(defaultsKey) + "\" of " + platform::Defaults::standard().path());
     if (root.isNull())
         keepAside(defaultsKey, stored, "not an archive: " + (error.empty() ? std::string("no root") : error));
     return root;

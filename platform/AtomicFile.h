@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -9,6 +10,9 @@ namespace platform {
 // The one way this program replaces a file: the bytes go to a temporary file beside the target, are flushed
 // to disk, and only then renamed over it, so a crash or a full disk leaves either the old file or the new
 // one, never a torn mix.
+//
+// The temporary of "NAME" is ".NAME.XXXXXX" (six letters or digits), locked by its writer for as long as it
+// is written: a temporary nobody holds is what a killed writer left.
 class AtomicFile {
 public:
     // Returns false and fills `error` (when given) on any failure; the old file is then untouched.
@@ -16,8 +20,13 @@ public:
                       std::string* error = nullptr);
     static bool write(const std::string& path, const std::string& text, std::string* error = nullptr);
 
-    // Reads a whole file; false when it cannot be opened or read, or is a directory.
+    // Reads a whole file; false when it cannot be opened or read, or is a directory, with errno telling why.
     static bool read(const std::string& path, std::string& out, std::string* error = nullptr);
+
+    // Removes the temporaries of `path` that killed writers left (of the pattern above and held by no
+    // writer, so that another copy of the program saving the same file meanwhile keeps its own), with one
+    // log line naming `what` when there were any. Returns how many went. For the stores' start.
+    static std::size_t removeStaleTemporaries(const std::string& path, const char* what);
 };
 
 } // namespace platform

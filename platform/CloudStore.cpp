@@ -56,6 +56,7 @@ CloudStore::CloudStore(std::string path, NotificationCenter& center)
     : _path(std::move(path)), _center(center) {
     {
         FileLock lock(_path);
+        AtomicFile::removeStaleTemporaries(_path, "cloud store file");
         std::lock_guard guard(_mutex);
         readAndAbsorb();
     }
@@ -70,9 +71,9 @@ std::optional<CloudStore::External> CloudStore::readAndAbsorb() {
     struct stat st {};
     if (::stat(_path.c_str(), &st) != 0 && errno == ENOENT)
         return absorb({}, false, false);
-    // There but unreadable (no permission, an I/O error, a directory): taken for absent, it would be
-    // written over at the next synchronise, and a file that kept its mode would fail the same way at the
-    // next launch. It is kept aside like a damaged file instead.
+    // There but unreadable: taken for absent, it would be written over at the next synchronise. One that
+    // its permissions keep from being read stays where it is and is not written over while it cannot be
+    // read; one of another fault (an I/O error, a directory) is kept aside like a damaged file.
     PropertyValue::Dictionary content;
     const PlistFile::Result result = PlistFile::load(_path, content, "cloud store file");
     if (result.load == PlistFile::Load::Loaded && AtomicFile::read(_path, bytes))
@@ -90,8 +91,9 @@ std::optional<CloudStore::External> CloudStore::absorb(const std::string& bytes,
         fresh = _disk;
     } else if (fileExists) {
         std::string error;
-        auto parsed = PlistFile::parse(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &error);
+        auto parsed =
+            PlistFile::parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                             &error, "cloud store file " + _path);
         if (parsed) {
             fresh = std::move(*parsed);
             _writeBlocked = false;
@@ -154,9 +156,9 @@ bool CloudStore::synchronize(std::string* error) {
         std::lock_guard guard(_mutex);
         change = readAndAbsorb();
         if (!_pending.empty() && _writeBlocked) {
-            Log::error("cloud store: not overwriting the damaged file %s", _path.c_str());
+            Log::error("cloud store: not overwriting %s, which cannot be read or moved aside", _path.c_str());
             if (error)
-                *error = "the cloud store file is damaged and could not be moved aside";
+                *error = "the cloud store file cannot be read or moved aside";
             ok = false;
         } else if (!_pending.empty()) {
             PropertyValue::Dictionary next = _disk;

@@ -21,7 +21,7 @@ namespace platform {
 //
 // A file that is there but cannot be read, or does not hold a property list, is moved aside as
 // "NAME.corrupt-DATE" with a log line and the store carries on with what it knew; a file that cannot even be
-// moved aside is never written over.
+// moved aside, or that its permissions keep from being read, is never written over while it stays so.
 class CloudStore {
 public:
     static constexpr const char* kDidChangeExternally =
@@ -84,7 +84,8 @@ private:
         _pending; // local edits; nullopt = removed
     std::string _diskBytes;
     bool _diskExisted = false;
-    // The damaged file could not be moved aside: writing would destroy it.
+    // The file could not be read for its permissions, or damaged, could not be moved aside: writing would
+    // destroy it.
     bool _writeBlocked = false;
 };
 

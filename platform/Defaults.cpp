@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/PlistCodec.h"
@@ -13,6 +14,7 @@ Defaults& Defaults::standard() {
 }
 
 Defaults::Defaults(std::string path) : _path(std::move(path)) {
+    AtomicFile::removeStaleTemporaries(_path, "defaults file");
     const PlistFile::Result result = PlistFile::load(_path, _values, "defaults file");
     _writeBlocked = result.load == PlistFile::Load::Stuck;
 }
@@ -166,8 +168,8 @@ bool Defaults::synchronize(std::string* error) {
         if (_generation == _writtenGeneration)
             return true;
         if (_writeBlocked) {
-            const std::string why =
-                "a damaged defaults file could not be moved aside; not overwriting " + _path;
+            const std::string why = "the defaults file " + _path +
+                                    " could not be read or moved aside at start; not overwriting it";
             Log::error("%s", why.c_str());
             if (error)
                 *error = why;

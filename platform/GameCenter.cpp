@@ -1,11 +1,11 @@
 #include "platform/GameCenter.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
 #include "platform/EnvironmentChoice.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
-#include "platform/PlistCodec.h"
 #include "platform/PlistFile.h"
 
 #include <cmath>
@@ -37,10 +37,6 @@ std::string loginName() {
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name && *entry->pw_name)
         return entry->pw_name;
     return "Player";
-}
-
-bool writableKey(const std::string& key) {
-    return !key.empty() && key.find('\0') == std::string::npos && PlistCodec::isValidUtf8(key);
 }
 
 } // namespace
@@ -75,6 +71,7 @@ GameCenter::GameCenter(std::string statePath, std::string cataloguePath) : _stat
         Log::error("Game Center: no leaderboards or achievements: cannot read %s: %s", cataloguePath.c_str(),
                    error.c_str());
 
+    AtomicFile::removeStaleTemporaries(_statePath, "Game Center state");
     PropertyValue::Dictionary content;
     const PlistFile::Result result = PlistFile::load(
         _statePath, content, "Game Center state",
@@ -318,14 +315,14 @@ std::optional<GameCenter::StoredState> GameCenter::parseState(const PropertyValu
         return refuse("no \"achievements\" dictionary");
     StoredState state;
     for (const auto& [board, value] : *scores->second.dictionary()) {
-        if (!writableKey(board))
+        if (board.empty())
             return refuse("a board without a usable name");
         if (value.type() != PropertyValue::Type::Integer)
             return refuse("the score of " + board + " is no whole number");
         state.scores[board] = value.toInteger();
     }
     for (const auto& [identifier, value] : *achievements->second.dictionary()) {
-        if (!writableKey(identifier))
+        if (identifier.empty())
             return refuse("an achievement without a usable name");
         if (value.type() != PropertyValue::Type::Real && value.type() != PropertyValue::Type::Integer)
             return refuse("the percent of " + identifier + " is no number");

@@ -1,5 +1,6 @@
 #include "platform/Keychain.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/PlistFile.h"
@@ -29,12 +30,14 @@ Keychain& Keychain::shared() {
 }
 
 Keychain::Keychain(std::string path) : _path(std::move(path)) {
+    AtomicFile::removeStaleTemporaries(_path, "keychain file");
     _writeBlocked = PlistFile::load(_path, _items, "keychain file").load == PlistFile::Load::Stuck;
 }
 
 Keychain::Status Keychain::store(PropertyValue::Dictionary next) {
     if (_writeBlocked) {
-        Log::error("keychain: not overwriting the damaged file %s", _path.c_str());
+        Log::error("keychain: not overwriting %s, which could not be read or moved aside at start",
+                   _path.c_str());
         return Status::IOError;
     }
     // The atomic write gives the new file the mode of the one it replaces; creating it 0600 first means the

@@ -89,7 +89,7 @@ struct KeyedArchiver::State {
             ++depth;
             PlistCodec::OwnedNode dict(plist_new_dict());
             for (const auto& [key, item] : *value.dictionary()) {
-                if (key.find('\0') != std::string::npos || !PlistCodec::isValidUtf8(key)) {
+                if (!PlistCodec::isText(key)) {
                     failure("a dictionary key that is not UTF-8 text cannot be archived");
                     continue;
                 }
@@ -117,8 +117,7 @@ struct KeyedArchiver::State {
         }
         const std::string name(key);
         // The empty key is a key like any other (the story keeps one of its flags under it).
-        if ((!name.empty() && name[0] == '$') || name.find('\0') != std::string::npos ||
-            !PlistCodec::isValidUtf8(name)) {
+        if ((!name.empty() && name[0] == '$') || !PlistCodec::isText(name)) {
             failure("key \"" + name + "\" is reserved or not text");
             return;
         }

@@ -174,7 +174,8 @@ struct KeyedUnarchiver::State {
 KeyedUnarchiver::KeyedUnarchiver(State& state) : _state(state) {}
 KeyedUnarchiver::~KeyedUnarchiver() = default;
 
-PropertyValue KeyedUnarchiver::unarchive(std::span<const std::uint8_t> bytes, std::string* error) {
+PropertyValue KeyedUnarchiver::unarchive(std::span<const std::uint8_t> bytes, std::string* error,
+                                         std::string_view source) {
     auto refuse = [&](const std::string& why) {
         Log::warning("unarchive: %s", why.c_str());
         if (error)
@@ -183,7 +184,7 @@ PropertyValue KeyedUnarchiver::unarchive(std::span<const std::uint8_t> bytes, st
     };
     std::string why;
     State state;
-    state.root = PlistCodec::parse(bytes, &why);
+    state.root = PlistCodec::parse(bytes, &why, source.empty() ? std::string_view("keyed archive") : source);
     if (!state.root)
         return refuse(why);
     plist_t root = state.root.get();

@@ -36,8 +36,10 @@ namespace platform {
 // by RefPtr, so unarchiving on a worker queue is safe.
 class KeyedUnarchiver {
 public:
-    // The archive's root value; null (with `error` filled) when the bytes are not an archive.
-    static PropertyValue unarchive(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+    // The archive's root value; null (with `error` filled) when the bytes are not an archive. `source` names
+    // the archive in the log line of text read with U+FFFD (see PlistCodec::parse).
+    static PropertyValue unarchive(std::span<const std::uint8_t> bytes, std::string* error = nullptr,
+                                   std::string_view source = {});
 
     // The root object when it is a T; null otherwise (logged).
     template <class T>

@@ -1,10 +1,10 @@
 #include "platform/PaymentQueue.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
 #include "platform/EnvironmentChoice.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "platform/PlistCodec.h"
 #include "platform/ProductCatalogue.h"
 
 #include <algorithm>
@@ -20,23 +20,14 @@ namespace {
 constexpr const char* kUpdated = "updatedTransactions";
 constexpr const char* kTransactionsKey = "transactions";
 
-// Text the store can write back: a state read once must be writable, or finishing a transaction could
-// never reach the file and the transaction would come back at every start.
-const std::string* writableText(const PropertyValue& value) {
-    const std::string* text = value.string();
-    if (!text || text->find('\0') != std::string::npos || !PlistCodec::isValidUtf8(*text))
-        return nullptr;
-    return text;
-}
-
 std::optional<PaymentQueue::Record> parseRecord(const PropertyValue& value, bool pending, std::string& why) {
     if (!value.dictionary()) {
         why = "is not a dictionary";
         return std::nullopt;
     }
     PaymentQueue::Record record;
-    const std::string* transaction = writableText(value["transactionIdentifier"]);
-    const std::string* product = writableText(value["productIdentifier"]);
+    const std::string* transaction = value["transactionIdentifier"].string();
+    const std::string* product = value["productIdentifier"].string();
     if (!transaction || transaction->empty() || !product || product->empty()) {
         why = "has no transaction or product identifier";
         return std::nullopt;
@@ -49,8 +40,8 @@ std::optional<PaymentQueue::Record> parseRecord(const PropertyValue& value, bool
     }
     const PropertyValue& state = value["state"];
     const PropertyValue& code = value["errorCode"];
-    const std::string* description = writableText(value["errorDescription"]);
-    const std::string* original = writableText(value["originalTransactionIdentifier"]);
+    const std::string* description = value["errorDescription"].string();
+    const std::string* original = value["originalTransactionIdentifier"].string();
     if (state.type() != PropertyValue::Type::Integer || state.toInteger() < PaymentTransaction::Purchasing ||
         state.toInteger() > PaymentTransaction::Restored) {
         why = "has no state";
@@ -118,6 +109,7 @@ PaymentQueue& PaymentQueue::defaultQueue() {
 
 PaymentQueue::PaymentQueue(std::string statePath, std::string cataloguePath)
     : _statePath(std::move(statePath)), _cataloguePath(std::move(cataloguePath)) {
+    AtomicFile::removeStaleTemporaries(_statePath, "Store state");
     PropertyValue::Dictionary content;
     const PlistFile::Result result = PlistFile::load(
         _statePath, content, "Store state",

@@ -1,5 +1,7 @@
 #include "platform/PlistCodec.h"
 
+#include "platform/Log.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -26,13 +28,117 @@ std::uint64_t readBigEndian(const std::uint8_t* p, std::size_t size) {
     return value;
 }
 
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+
+// The length of the UTF-8 sequence that starts at `at`, or 0 when the bytes there start none: a stray or cut
+// sequence, an overlong form, a surrogate or a code point past Unicode.
+std::size_t sequenceLength(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char c = byte(at);
+    std::size_t extra = 0;
+    std::uint32_t code = 0;
+    if (c < 0x80)
+        return 1;
+    if ((c & 0xE0) == 0xC0)
+        extra = 1, code = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0)
+        extra = 2, code = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0)
+        extra = 3, code = c & 0x07;
+    else
+        return 0;
+    if (extra >= text.size() - at)
+        return 0;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        if ((byte(at + k) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(at + k) & 0x3F);
+    }
+    static constexpr std::uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kMinimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return extra + 1;
+}
+
+// Appends the text to `out` with U+FFFD for each byte that starts no UTF-8 sequence and for each NUL;
+// returns how many were replaced.
+std::size_t mendInto(std::string_view text, std::string& out) {
+    std::size_t bad = 0;
+    out.reserve(out.size() + text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = text[at] == '\0' ? 0 : sequenceLength(text, at);
+        if (length == 0) {
+            out.append(kReplacement);
+            ++bad;
+            ++at;
+            continue;
+        }
+        out.append(text.substr(at, length));
+        at += length;
+    }
+    return bad;
+}
+
+// Mends the text a read hands out into text the writer takes, counting the bad bytes and keeping where the
+// first was (the keys and indices down to it), for the read's one log line.
+class TextMender {
+public:
+    void push(std::string_view key) { _path.push_back({key, 0}); }
+    void push(std::uint64_t index) { _path.push_back({{}, index}); }
+    void pop() { _path.pop_back(); }
+
+    // Mends a value's text in place, or a key's (whose place then ends in the mended key).
+    void mend(std::string& text, bool isKey) {
+        if (PlistCodec::isText(text))
+            return;
+        std::string mended;
+        const std::size_t bad = mendInto(text, mended);
+        text = std::move(mended);
+        noted(isKey ? std::string_view(text) : std::string_view(), bad);
+    }
+    // Text a decoder already mended, `count` bad units of it.
+    void noted(std::string_view key, std::size_t count) {
+        if (count == 0)
+            return;
+        if (_count == 0) {
+            // The keys on the way may be bad text themselves, mended later.
+            for (const Step& step : _path)
+                _first.append(_first.empty() ? "" : "/")
+                    .append(step.key.data() ? PlistCodec::mendedText(step.key) : std::to_string(step.index));
+            if (key.data())
+                _first.append(_first.empty() ? "" : "/").append(key);
+        }
+        _count += count;
+    }
+
+    std::size_t count() const { return _count; }
+    void report(std::string_view source) const {
+        if (_count == 0)
+            return;
+        const std::string what = source.empty() ? std::string("property list") : std::string(source);
+        Log::warning("%s: %zu byte%s of text that %s not UTF-8 read as U+FFFD, first under \"%s\"",
+                     what.c_str(), _count, _count == 1 ? "" : "s", _count == 1 ? "is" : "are",
+                     _first.c_str());
+    }
+
+private:
+    struct Step {
+        std::string_view key; // null for an array's item
+        std::uint64_t index;
+    };
+    std::vector<Step> _path;
+    std::size_t _count = 0;
+    std::string _first;
+};
+
 // Binary property lists are read here rather than by libplist, whose reader accepts dictionaries with
 // keys that are not strings and then aborts on an assertion when they are read. This reader checks every
 // offset and count against the input, limits nesting (which also stops reference cycles) and the number of
 // nodes built (which stops shared references from multiplying into a memory bomb).
 class BinaryReader {
 public:
-    explicit BinaryReader(std::span<const std::uint8_t> bytes) : _bytes(bytes), _budget(bytes.size() + 1) {}
+    BinaryReader(std::span<const std::uint8_t> bytes, TextMender& mender)
+        : _bytes(bytes), _budget(bytes.size() + 1), _mender(mender) {}
 
     PlistCodec::OwnedNode read(std::string& error) {
         constexpr std::size_t kHeader = 8, kTrailer = 32;
@@ -85,7 +191,7 @@ private:
         return at <= _tableOffset && length <= _tableOffset - at;
     }
 
-    PlistCodec::OwnedNode object(std::uint64_t index, int depth) {
+    PlistCodec::OwnedNode object(std::uint64_t index, int depth, bool isKey = false) {
         if (index >= _objectCount)
             return bad("reference out of range");
         if (depth > PropertyValue::kMaxDepth)
@@ -145,10 +251,13 @@ private:
             if ((marker >> 4) == 0x4)
                 return PlistCodec::OwnedNode(plist_new_data(reinterpret_cast<const char*>(p), bytes));
             std::string text;
-            if ((marker >> 4) == 0x5)
+            if ((marker >> 4) == 0x5) {
                 text.assign(reinterpret_cast<const char*>(p), bytes);
-            else if (!utf16ToUtf8(p, length, text))
-                return bad("bad UTF-16 text");
+                _mender.mend(text, isKey);
+            } else {
+                const std::size_t mended = utf16ToUtf8(p, length, text);
+                _mender.noted(isKey ? std::string_view(text) : std::string_view(), mended);
+            }
             return PlistCodec::OwnedNode(plist_new_string(text.c_str()));
         }
         case 0x8: {
@@ -171,21 +280,26 @@ private:
             PlistCodec::OwnedNode node(dict ? plist_new_dict() : plist_new_array());
             for (std::uint64_t i = 0; i < items; ++i) {
                 if (!dict) {
+                    _mender.push(i);
                     PlistCodec::OwnedNode item = object(ref(i), depth + 1);
+                    _mender.pop();
                     if (!item)
                         return nullptr;
                     plist_array_append_item(node.get(), item.release());
                     continue;
                 }
-                PlistCodec::OwnedNode key = object(ref(i), depth + 1);
+                PlistCodec::OwnedNode key = object(ref(i), depth + 1, true);
                 if (!key)
                     return nullptr;
                 if (plist_get_node_type(key.get()) != PLIST_STRING)
                     return bad("dictionary key is not a string");
+                const char* name = plist_get_string_ptr(key.get(), nullptr);
+                _mender.push(name);
                 PlistCodec::OwnedNode value = object(ref(items + i), depth + 1);
+                _mender.pop();
                 if (!value)
                     return nullptr;
-                plist_dict_set_item(node.get(), plist_get_string_ptr(key.get(), nullptr), value.release());
+                plist_dict_set_item(node.get(), name, value.release());
             }
             return node;
         }
@@ -194,19 +308,19 @@ private:
         }
     }
 
-    static bool utf16ToUtf8(const std::uint8_t* p, std::uint64_t units, std::string& out) {
+    // Decodes big-endian UTF-16; a lone surrogate and a NUL read as U+FFFD. Returns how many did.
+    static std::size_t utf16ToUtf8(const std::uint8_t* p, std::uint64_t units, std::string& out) {
+        std::size_t mended = 0;
         for (std::uint64_t i = 0; i < units; ++i) {
             std::uint32_t c = (p[2 * i] << 8) | p[2 * i + 1];
-            if (c >= 0xD800 && c <= 0xDBFF) {
-                if (i + 1 >= units)
-                    return false;
-                const std::uint32_t next = (p[2 * i + 2] << 8) | p[2 * i + 3];
-                if (next < 0xDC00 || next > 0xDFFF)
-                    return false;
+            const std::uint32_t next = i + 1 < units ? (p[2 * i + 2] << 8) | p[2 * i + 3] : 0;
+            if (c >= 0xD800 && c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
                 ++i;
-            } else if (c >= 0xDC00 && c <= 0xDFFF) {
-                return false;
+            } else if ((c >= 0xD800 && c <= 0xDFFF) || c == 0) {
+                out.append(kReplacement);
+                ++mended;
+                continue;
             }
             if (c < 0x80) {
                 out += static_cast<char>(c);
@@ -224,7 +338,7 @@ private:
                 out += static_cast<char>(0x80 | (c & 0x3F));
             }
         }
-        return true;
+        return mended;
     }
 
     std::span<const std::uint8_t> _bytes;
@@ -232,46 +346,94 @@ private:
     std::size_t _offsetSize = 0, _refSize = 0;
     std::uint64_t _objectCount = 0, _tableOffset = 0, _end = 0;
     std::string _error;
+    TextMender& _mender;
 };
+
+// Mends the text of a tree libplist's XML reader made, which takes any bytes: containers are mended in place,
+// and a string that needs it comes back as its mended copy (null when it needs none). Sets `tooDeep` past
+// the nesting the binary reader allows too.
+PlistCodec::OwnedNode mendTree(plist_t node, TextMender& mender, int depth, bool& tooDeep) {
+    if (depth > PropertyValue::kMaxDepth) {
+        tooDeep = true;
+        return nullptr;
+    }
+    switch (plist_get_node_type(node)) {
+    case PLIST_STRING: {
+        std::uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        std::string value(text ? text : "", text ? length : 0);
+        if (PlistCodec::isText(value))
+            return nullptr;
+        mender.mend(value, false);
+        return PlistCodec::OwnedNode(plist_new_string(value.c_str()));
+    }
+    case PLIST_ARRAY: {
+        const std::uint32_t count = plist_array_get_size(node);
+        for (std::uint32_t i = 0; i < count && !tooDeep; ++i) {
+            mender.push(i);
+            if (PlistCodec::OwnedNode mended =
+                    mendTree(plist_array_get_item(node, i), mender, depth + 1, tooDeep))
+                plist_array_set_item(node, mended.release(), i);
+            mender.pop();
+        }
+        return nullptr;
+    }
+    case PLIST_DICT: {
+        // Changed after the walk: a dictionary cannot change under its iterator.
+        std::vector<std::pair<std::string, PlistCodec::OwnedNode>> values;
+        std::vector<std::pair<std::string, std::string>> keys;
+        for (const auto& [key, child] : PlistCodec::dictionaryItems(node)) {
+            if (tooDeep)
+                break;
+            mender.push(key);
+            if (PlistCodec::OwnedNode mended =
+                    mendTree(static_cast<plist_t>(child), mender, depth + 1, tooDeep))
+                values.emplace_back(key, std::move(mended));
+            mender.pop();
+            if (!PlistCodec::isText(key)) {
+                std::string mended = key;
+                mender.mend(mended, true);
+                keys.emplace_back(key, std::move(mended));
+            }
+        }
+        for (auto& [key, value] : values)
+            plist_dict_set_item(node, key.c_str(), value.release());
+        for (const auto& [key, mended] : keys) {
+            plist_t value = plist_copy(plist_dict_get_item(node, key.c_str()));
+            plist_dict_remove_item(node, key.c_str());
+            plist_dict_set_item(node, mended.c_str(), value);
+        }
+        return nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
 
 } // namespace
 
 bool PlistCodec::isValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    while (i < text.size()) {
-        const unsigned char c = byte(i);
-        std::size_t extra = 0;
-        std::uint32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1, code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, code = c & 0x07;
-        } else {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = sequenceLength(text, at);
+        if (length == 0)
             return false;
-        }
-        if (i + extra >= text.size())
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((byte(i + k) & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (byte(i + k) & 0x3F);
-        }
-        // Overlong forms, surrogates and code points past Unicode are not text.
-        static constexpr std::uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-        if (code < kMinimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += extra + 1;
+        at += length;
     }
     return true;
 }
 
-PlistCodec::OwnedNode PlistCodec::parse(std::span<const std::uint8_t> bytes, std::string* error) {
+bool PlistCodec::isText(std::string_view text) {
+    return text.find('\0') == std::string_view::npos && isValidUtf8(text);
+}
+
+std::string PlistCodec::mendedText(std::string_view text) {
+    std::string out;
+    mendInto(text, out);
+    return out;
+}
+
+PlistCodec::OwnedNode PlistCodec::parse(std::span<const std::uint8_t> bytes, std::string* error,
+                                        std::string_view source) {
     if (bytes.size() > PropertyValue::kMaxPlistBytes) {
         fail(error, "property list of " + std::to_string(bytes.size()) + " bytes is larger than allowed");
         return nullptr;
@@ -283,21 +445,34 @@ PlistCodec::OwnedNode PlistCodec::parse(std::span<const std::uint8_t> bytes, std
     static constexpr std::string_view kBinaryMagic = "bplist00";
     const bool binary = bytes.size() >= kBinaryMagic.size() &&
                         std::equal(kBinaryMagic.begin(), kBinaryMagic.end(), bytes.begin());
+    TextMender mender;
+    OwnedNode root;
     if (binary) {
         std::string why;
-        OwnedNode root = BinaryReader(bytes).read(why);
-        if (!root)
+        root = BinaryReader(bytes, mender).read(why);
+        if (!root) {
             fail(error, why);
-        return root;
+            return nullptr;
+        }
+    } else {
+        plist_t parsed = nullptr;
+        plist_from_memory(reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<std::uint32_t>(bytes.size()), &parsed);
+        if (!parsed) {
+            fail(error, "not a property list");
+            return nullptr;
+        }
+        root.reset(parsed);
+        bool tooDeep = false;
+        if (OwnedNode mended = mendTree(root.get(), mender, 0, tooDeep))
+            root = std::move(mended);
+        if (tooDeep) {
+            fail(error, "property list nested too deeply");
+            return nullptr;
+        }
     }
-    plist_t root = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()),
-                      &root);
-    if (!root) {
-        fail(error, "not a property list");
-        return nullptr;
-    }
-    return OwnedNode(root);
+    mender.report(source);
+    return root;
 }
 
 std::optional<PropertyValue::Data> PlistCodec::toBinary(Node node, std::string* error) {
@@ -331,7 +506,7 @@ PlistCodec::OwnedNode PlistCodec::fromValue(const PropertyValue& value, std::str
         return OwnedNode(plist_new_real(value.toDouble()));
     case Type::String: {
         const std::string& text = *value.string();
-        if (text.find('\0') != std::string::npos || !isValidUtf8(text)) {
+        if (!isText(text)) {
             fail(error, "a string that is not valid UTF-8 text cannot be stored");
             return nullptr;
         }
@@ -354,7 +529,7 @@ PlistCodec::OwnedNode PlistCodec::fromValue(const PropertyValue& value, std::str
     case Type::Dictionary: {
         OwnedNode dict(plist_new_dict());
         for (const auto& [key, item] : *value.dictionary()) {
-            if (key.find('\0') != std::string::npos || !isValidUtf8(key)) {
+            if (!isText(key)) {
                 fail(error, "a key that is not valid UTF-8 text cannot be stored");
                 return nullptr;
             }

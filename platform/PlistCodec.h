@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,8 +23,15 @@ public:
     };
     using OwnedNode = std::unique_ptr<void, NodeDeleter>;
 
-    // Binary or XML; null with `error` filled when the bytes are too large or not a property list.
-    static OwnedNode parse(std::span<const std::uint8_t> bytes, std::string* error);
+    // Binary or XML; null with `error` filled when the bytes are too large, nested deeper than
+    // PropertyValue::kMaxDepth or not a property list.
+    //
+    // Whatever this hands out the writer takes back: text that is not UTF-8 (a Latin-1 byte, a cut
+    // sequence, a lone UTF-16 surrogate) or holds a NUL is read with U+FFFD in place of each bad byte, in
+    // values and keys alike, and the read says so in one log line naming `source` (the file or record) and
+    // the first key concerned. Refusing such text on write instead would stop every later save of the file.
+    static OwnedNode parse(std::span<const std::uint8_t> bytes, std::string* error,
+                           std::string_view source = {});
     static std::optional<PropertyValue::Data> toBinary(Node node, std::string* error);
 
     // A plain value as a node; fails on null and objects (which a property list cannot hold), on strings
@@ -36,6 +44,10 @@ public:
     static std::vector<std::pair<std::string, Node>> dictionaryItems(Node node);
 
     static bool isValidUtf8(std::string_view text);
+    // Text a property list can hold: UTF-8 without a NUL.
+    static bool isText(std::string_view text);
+    // The text with U+FFFD for every byte that starts no UTF-8 sequence, and for every NUL.
+    static std::string mendedText(std::string_view text);
 };
 
 } // namespace platform

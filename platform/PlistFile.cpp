@@ -2,10 +2,12 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
+#include "platform/PlistCodec.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
@@ -13,8 +15,11 @@
 namespace platform {
 
 std::optional<PropertyValue::Dictionary> PlistFile::parse(std::span<const std::uint8_t> bytes,
-                                                          std::string* error) {
-    std::optional<PropertyValue> value = PropertyValue::fromPlist(bytes, error);
+                                                          std::string* error, std::string_view source) {
+    PlistCodec::OwnedNode node = PlistCodec::parse(bytes, error, source);
+    if (!node)
+        return std::nullopt;
+    std::optional<PropertyValue> value = PlistCodec::toValue(node.get(), PropertyValue::kMaxDepth, error);
     if (!value)
         return std::nullopt;
     if (PropertyValue::Dictionary* dict = value->dictionary())
@@ -33,9 +38,18 @@ PlistFile::Result PlistFile::load(const std::string& path, PropertyValue::Dictio
         return result;
     std::string bytes;
     std::optional<PropertyValue::Dictionary> content;
-    if (AtomicFile::read(path, bytes, &result.error))
+    if (AtomicFile::read(path, bytes, &result.error)) {
         content = parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-                        &result.error);
+                        &result.error, std::string(what) + " " + path);
+    } else if (errno == EACCES || errno == EPERM) {
+        // Not damaged: once its permissions are mended it reads as it did. Moved aside it would give an
+        // empty start, and saved over, the progress it holds would be lost.
+        result.load = Load::Stuck;
+        Log::error("%s %s cannot be read (%s); it stays where it is and is not saved over until the next "
+                   "start",
+                   what, path.c_str(), std::strerror(errno));
+        return result;
+    }
     if (content && validate && !validate(*content, &result.error))
         content.reset();
     if (content) {

@@ -13,14 +13,16 @@ namespace platform {
 // A property-list file whose root is a dictionary: the file form of the defaults store, the cloud store and
 // the keychain. Writes are atomic. A file that exists but cannot be read or is not such a dictionary is
 // moved aside (kept for inspection, never overwritten) and reported, so that the caller starts afresh
-// without destroying what might still be recovered.
+// without destroying what might still be recovered; one that its permissions keep from being read stays
+// where it is, and the caller must not write over it.
 class PlistFile {
 public:
     enum class Load {
         Missing,    // no file: start empty
         Loaded,     // `out` holds the content
         MovedAside, // damaged: renamed to `asidePath`, start empty
-        Stuck,      // damaged and could not be moved: the caller must not write over it
+        Stuck,      // not readable for its permissions, or damaged and could not be moved: the caller must
+                    // not write over it
     };
 
     struct Result {
@@ -35,8 +37,9 @@ public:
 
     static Result load(const std::string& path, PropertyValue::Dictionary& out, const char* what,
                        const Validator& validate = {});
+    // `source` names the file or record in the log line of text read with U+FFFD (see PlistCodec::parse).
     static std::optional<PropertyValue::Dictionary> parse(std::span<const std::uint8_t> bytes,
-                                                          std::string* error);
+                                                          std::string* error, std::string_view source = {});
     static bool write(const std::string& path, const PropertyValue::Dictionary& content, std::string* error);
 };
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // Forks a writer that runs `writeForever` (which never returns), waits until it has replaced the file at
 // `path` at least once, lets it run on for `spins` yields and kills it there, mid-stride. Fails the test when
@@ -32,10 +33,15 @@ inline void killWriterMidWrite(const std::string& path, int spins,
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
 }
 
-// A killed writer may leave its temporary (a name starting with a dot) beside the file: removed, so that the
-// next round starts clean.
-inline void removeWriterTemporaries(const std::filesystem::path& folder) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().starts_with("."))
-            std::filesystem::remove(entry.path());
+// The temporaries that writers of `path` left beside it (".NAME.XXXXXX"), which a killed writer may leave
+// and the next start of its store removes.
+inline std::vector<std::string> temporariesOf(const std::string& path) {
+    const std::filesystem::path file(path);
+    std::string prefix(1, '.');
+    prefix.append(file.filename().string()).push_back('.');
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().starts_with(prefix))
+            found.push_back(entry.path().filename().string());
+    return found;
 }

@@ -1,10 +1,13 @@
-// Feeds arbitrary bytes to the defaults-file loader, then reads every value the lenient way the game does
-// and writes the result back out, as a damaged or hostile defaults file would be handled.
+// Feeds arbitrary bytes to the defaults store as its file, reads every value the lenient way the game does,
+// stores a value and saves: whatever the store loaded it must write back, and a store loaded from what it
+// wrote must hold the same, so that one odd byte in the file never stops every later save.
+#include "FuzzSaveFiles.h"
 #include "platform/Defaults.h"
 #include "platform/Log.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -25,11 +28,14 @@ void touch(const platform::PropertyValue& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::Log::setLevel(platform::Log::Level::Off);
-    auto content = platform::Defaults::parse(std::span(data, size));
-    if (!content)
-        return 0;
-    const platform::PropertyValue root(std::move(*content));
-    touch(root);
-    root.toBinaryPlist();
+    static FuzzFolder folder;
+    const std::string path = folder.fileWith("defaults.plist", std::span(data, size));
+    platform::Defaults store(path);
+    touch(platform::PropertyValue(store.snapshot()));
+    if (!store.set("fuzzRace", 1) || !store.synchronize())
+        std::abort();
+    const platform::Defaults again(path);
+    if (!sameValue(again.snapshot(), store.snapshot()))
+        std::abort();
     return 0;
 }

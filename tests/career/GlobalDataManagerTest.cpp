@@ -450,7 +450,8 @@ TEST_F(GlobalDataManagerTest, ASaveThatCannotWriteTheFileSaysSo) {
 }
 
 // A game killed at any moment of a full save leaves the profile as one save wrote it, before or after, never
-// a mix: the save point's writes and its synchronise form one atomic replacement of the file.
+// a mix: the save point's writes and its synchronise form one atomic replacement of the file. What a killed
+// save leaves beside it, the next start removes.
 TEST_F(GlobalDataManagerTest, AGameKilledMidSaveReloadsAWholeProfile) {
     const std::string path = Defaults::standard().path();
     ASSERT_TRUE(GlobalDataManager::sharedInstance()->save());
@@ -476,6 +477,9 @@ TEST_F(GlobalDataManagerTest, AGameKilledMidSaveReloadsAWholeProfile) {
             }))
             << "round " << round;
 
+        // The next start takes away what the killed writer left.
+        { const Defaults next(path); }
+        EXPECT_EQ(temporariesOf(path), std::vector<std::string>{}) << "round " << round;
         // What the file holds is loaded as the game would load it at the next start.
         std::string bytes;
         ASSERT_TRUE(platform::AtomicFile::read(path, bytes));
@@ -503,7 +507,6 @@ TEST_F(GlobalDataManagerTest, AGameKilledMidSaveReloadsAWholeProfile) {
         GlobalDataManager::destroy();
         // The next writer starts from what this one left.
         ASSERT_TRUE(Defaults::standard().synchronize());
-        removeWriterTemporaries(std::filesystem::path(path).parent_path());
     }
 }
 

@@ -2,9 +2,13 @@
 
 #include "TempDir.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -53,6 +57,50 @@ TEST(AtomicFileTest, ReadingAMissingFileFails) {
     std::string text, error;
     EXPECT_FALSE(platform::AtomicFile::read("/nonexistent/wakeloop", text, &error));
     EXPECT_FALSE(error.empty());
+}
+
+// A start removes what killed writers of its file left, and nothing else: not a temporary a live writer
+// (another copy of the game) holds, nor names of other patterns or other files, nor what is no plain file.
+TEST(AtomicFileTest, StaleTemporariesOfTheFileAreRemovedAndNothingElse) {
+    TempDir dir;
+    const std::string path = dir.path("defaults.plist");
+    ASSERT_TRUE(platform::AtomicFile::write(path, std::string("saved")));
+    const std::vector<std::string> stale{".defaults.plist.a1B2c3", ".defaults.plist.XXXXXX"};
+    const std::vector<std::string> kept{".defaults.plist.held01",  ".defaults.plist.abc",
+                                        ".defaults.plist.abcdefg", ".defaults.plist.ab-def",
+                                        ".cloud.plist.a1B2c3",     "defaults.plist.a1B2c3",
+                                        ".defaults.plist.dir001",  ".defaults.plist.link01"};
+    for (const std::string& name : stale)
+        ASSERT_TRUE(platform::AtomicFile::write(dir.path(name), std::string("half a sa")));
+    for (const std::string& name : kept)
+        ASSERT_TRUE(platform::AtomicFile::write(dir.path(name), std::string("other")));
+    std::filesystem::remove(dir.path(".defaults.plist.dir001"));
+    std::filesystem::create_directory(dir.path(".defaults.plist.dir001"));
+    std::filesystem::remove(dir.path(".defaults.plist.link01"));
+    std::filesystem::create_symlink(path, dir.path(".defaults.plist.link01"));
+    const int held = ::open(dir.path(".defaults.plist.held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(platform::AtomicFile::removeStaleTemporaries(path, "defaults file"), stale.size());
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("defaults file " + path + ": removed 2 temporaries"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\n'), log.size() - 1) << "one line: " << log;
+    for (const std::string& name : stale)
+        EXPECT_FALSE(std::filesystem::exists(dir.path(name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir.path(name)))) << name;
+    std::string text;
+    ASSERT_TRUE(platform::AtomicFile::read(path, text));
+    EXPECT_EQ(text, "saved");
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(platform::AtomicFile::removeStaleTemporaries(path, "defaults file"), 0u);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing to say";
+    // Its writer gone, the held one is stale too.
+    ::close(held);
+    EXPECT_EQ(platform::AtomicFile::removeStaleTemporaries(path, "defaults file"), 1u);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -69,7 +68,8 @@ TEST(CloudStoreTest, SynchronizeMergesInsteadOfOverwritingTheOtherCopy) {
 
 // A store file that is there but cannot be read used to be taken for absent and written over, keeping its
 // mode. Each case makes the file unreadable in its own way; the store must keep it aside, start afresh, and
-// write a new file of its own mode.
+// write a new file of its own mode. (One that its permissions keep from being read stays where it is: see
+// SaveFilesTest.)
 TEST(CloudStoreTest, AnUnreadableFileIsKeptAsideAndANewOneWritten) {
     const struct {
         const char* what;
@@ -88,9 +88,6 @@ TEST(CloudStoreTest, AnUnreadableFileIsKeptAsideAndANewOneWritten) {
              std::filesystem::create_symlink(path, path);
          },
          "Too many levels of symbolic links"},
-        {"no permission", [](const std::string& path) { ::chmod(path.c_str(), 0); },
-         // The superuser reads it all the same; what matters then is the mode of the file written.
-         ::geteuid() == 0 ? nullptr : "Permission denied"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,10 +113,6 @@ TEST(CloudStoreTest, AnUnreadableFileIsKeptAsideAndANewOneWritten) {
         PropertyValue::Dictionary written;
         ASSERT_EQ(platform::PlistFile::load(path, written, "test").load, platform::PlistFile::Load::Loaded);
         EXPECT_EQ(written.count("new"), 1u);
-        if (!c.logged) {
-            EXPECT_EQ(store.stringForKey("kept"), "old") << "readable after all";
-            continue;
-        }
         EXPECT_EQ(store.stringForKey("kept"), "") << "the store starts afresh";
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_EQ(log.find("empty property list"), std::string::npos) << log;

@@ -121,7 +121,8 @@ TEST(DefaultsTest, WritesFromWorkerQueuesAndTheMainThreadAllLand) {
     EXPECT_EQ(reloaded.integerForKey("ghost199"), 199);
 }
 
-// A writer killed at any moment leaves the previous file or a complete new one, never a torn mix.
+// A writer killed at any moment leaves the previous file or a complete new one, never a torn mix, and at
+// most a temporary that the next start removes.
 TEST(DefaultsTest, AWriterKilledMidWriteLeavesAWholeFile) {
     TempDir dir;
     const std::string path = dir.path("defaults.plist");
@@ -160,7 +161,9 @@ TEST(DefaultsTest, AWriterKilledMidWriteLeavesAWholeFile) {
         }
         for (std::uint8_t byte : *payload)
             ASSERT_EQ(byte, static_cast<std::uint8_t>(generation));
-        removeWriterTemporaries(dir.root());
+        // The next start takes away what the killed writer left.
+        const Defaults next(path);
+        EXPECT_EQ(temporariesOf(path), std::vector<std::string>{}) << "round " << round;
     }
 }
 

@@ -180,7 +180,8 @@ TEST_F(GameCenterTest, WithoutACatalogueThereAreNoBoardsAndSigningInStillWorks) 
     EXPECT_NE(errorOf([&](auto done) { service.reportScore("lap", 1, 1, done); }), "");
 }
 
-// A writer killed at any moment leaves the previous state or a whole new one, never a torn mix.
+// A writer killed at any moment leaves the previous state or a whole new one, never a torn mix, and at most
+// a temporary that the next start removes.
 TEST_F(GameCenterTest, AWriterKilledMidWriteLeavesAWholeFile) {
     signedIn().reportScore("kills", 1, 1, {});
     drain();
@@ -204,7 +205,9 @@ TEST_F(GameCenterTest, AWriterKilledMidWriteLeavesAWholeFile) {
         const auto state = GameCenter::parseState(*parsed, &error);
         ASSERT_TRUE(state) << error;
         EXPECT_GE(state->scores.at("kills"), 1);
-        removeWriterTemporaries(dir.root());
+        // The next start takes away what the killed writer left.
+        { const GameCenter next(path, dir.path("catalogue.plist")); }
+        EXPECT_EQ(temporariesOf(path), std::vector<std::string>{}) << "round " << round;
     }
 }
 

@@ -228,4 +228,30 @@ TEST_F(KeyedArchiverTest, DamagedArchivesGiveNothing) {
     }
 }
 
+// An archive with Latin-1 text in a record and in a dictionary key reads with U+FFFD, logged with the name
+// its reader gives it, and archives again: a record read once never stops the saves after it.
+TEST_F(KeyedArchiverTest, TextThatIsNotUtf8ReadsAsReplacementAndArchivesAgain) {
+    auto record = RefPtr<Record>::make();
+    record->name = "cafX";
+    record->extra = PropertyValue::Dictionary{{"cafX", 1}};
+    const PropertyValue::Data good = archive(PropertyValue(record.get()));
+    std::string bytes(good.begin(), good.end());
+    for (std::size_t at; (at = bytes.find("cafX")) != std::string::npos;)
+        bytes[at + 3] = '\xE9';
+    const std::string mended = "caf\xEF\xBF\xBD";
+
+    ::testing::internal::CaptureStderr();
+    const PropertyValue root = KeyedUnarchiver::unarchive(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), nullptr,
+        "the best times");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const Record* back = root.objectAs<Record>();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name, mended);
+    EXPECT_EQ(back->extra, (PropertyValue::Dictionary{{mended, 1}}));
+    EXPECT_NE(log.find("the best times: "), std::string::npos) << log;
+    EXPECT_NE(log.find("U+FFFD"), std::string::npos) << log;
+    EXPECT_TRUE(KeyedArchiver::archive(root));
+}
+
 } // namespace

@@ -152,9 +152,6 @@ TEST_F(PaymentQueueTest, StateRoundTripsAndRefusesWhatItNeverWrites) {
         [](Dict& c) { (*c["pending"].array())[1].dictionary()->erase("originalTransactionIdentifier"); }));
     EXPECT_TRUE(broken([](Dict& c) { (*c["pending"].array())[1] = (*c["pending"].array())[0]; }))
         << "a transaction listed twice would be delivered twice";
-    EXPECT_TRUE(broken([](Dict& c) {
-        (*c["history"].array())[0].dictionary()->at("productIdentifier") = "\xff";
-    })) << "text the store could not write back";
 }
 
 } // namespace

@@ -28,6 +28,8 @@
 #include "engine/nodes/VLSprite.h"
 #include "platform/Defaults.h"
 #include "platform/DispatchQueue.h"
+#include "platform/KeyedArchiver.h"
+#include "platform/KeyedUnarchiver.h"
 #include "platform/Random.h"
 #include "race/actors/GhostSaveSupport.h"
 #include "race/actors/Hero.h"
@@ -47,6 +49,8 @@
 #include <filesystem>
 
 namespace {
+
+using platform::PropertyValue;
 
 // The career's own event of the type with exactly `opponents` pilots, from the bundles the manager holds.
 Event* careerEvent(int type, std::size_t opponents) {
@@ -615,6 +619,40 @@ TEST_F(EndOfRaceTest, ResultOrderPerEventType) {
     EXPECT_EQ(EndRaceLayer::getHeroPosInArray(infos), 1);
     EXPECT_EQ(EndRaceLayer::getHeroPosInArray(std::span<RacerInfo* const>(infos).subspan(1)), 5);
     EXPECT_EQ(EndRaceLayer::getHeroPosInArray({}), 1);
+}
+
+// The career's event record with text that is not UTF-8 in an entry of no event, as an edited save or a
+// cloud copy brings it, used to fail every end-of-race save after it: it reads with U+FFFD, and the race's
+// credit reaches the disk.
+TEST_F(EndOfRaceTest, AnEventRecordWithTextThatIsNotUtf8StillSavesTheRace) {
+    const auto archive = platform::KeyedArchiver::archive(PropertyValue::Dictionary{{"note", "cafX"}});
+    ASSERT_TRUE(archive);
+    PropertyValue::Data latin1 = *archive;
+    const std::string placeholder = "cafX";
+    const auto at = std::search(latin1.begin(), latin1.end(), placeholder.begin(), placeholder.end());
+    ASSERT_NE(at, latin1.end());
+    at[3] = 0xE9;
+    CloudUserDefaults::setObject(latin1, GlobalDataManager::kEventInfosKey);
+    GlobalDataManager::sharedInstance()->loadEventInfos();
+    PilotPlayer* pilot = GlobalDataManager::sharedInstance()->pilotPlayer();
+    const int gold = pilot->currentGold();
+
+    GameLayer* layer = race(2, 1, 0, careerEvent(0, 5));
+    ASSERT_TRUE(layer);
+    layer->handleGameOver();
+    SaveQueue::sharedInstance()->waitUntilIdle();
+    EXPECT_EQ(SaveQueue::sharedInstance()->pendingRetries(), 0u) << "the end-of-race save failed";
+    EXPECT_EQ(pilot->currentGold(), gold + layer->rewards().totalGold());
+    const platform::Defaults disk(platform::Defaults::standard().path());
+    const std::string goldKey = CloudUserDefaults::mirroredKey(PilotPlayer::kGoldKey);
+    EXPECT_FALSE(disk.object(goldKey).isNull());
+    EXPECT_EQ(disk.object(goldKey), platform::Defaults::standard().object(goldKey));
+    const PropertyValue stored =
+        disk.object(CloudUserDefaults::mirroredKey(GlobalDataManager::kEventInfosKey));
+    const PropertyValue::Data* record = stored.data();
+    ASSERT_TRUE(record);
+    const PropertyValue infos = platform::KeyedUnarchiver::unarchive(*record);
+    EXPECT_EQ(infos["note"], PropertyValue("caf\xEF\xBF\xBD"));
 }
 
 // A save that cannot reach the disk is logged, the credit stays in memory, and the next save point writes
