@@ -1,15 +1,67 @@
 #include "platform/FrameLoop.h"
 
 #include "platform/DispatchQueue.h"
+#include "platform/Log.h"
 
 #include <SDL.h>
 #include <algorithm>
+#include <array>
+#include <csignal>
 #include <malloc.h>
 #include <thread>
 
 namespace platform {
 
-FrameLoop::FrameLoop(Options options) : _options(options) {}
+namespace {
+
+// Set by the handler, read by the loop: all a signal handler may safely do.
+volatile std::sig_atomic_t gPendingSignal = 0;
+
+extern "C" void noteQuitSignal(int signal) {
+    gPendingSignal = signal;
+}
+
+} // namespace
+
+// SIGINT and SIGTERM reach the loop for as long as it lives; each goes back to what it was afterwards.
+class FrameLoop::QuitSignals {
+public:
+    QuitSignals() {
+        gPendingSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = &noteQuitSignal;
+        sigemptyset(&action.sa_mask);
+        // The first ends the loop; a second finds the default again and ends the process, should its end
+        // hang.
+        action.sa_flags = SA_RESETHAND;
+        // A signal the program was started to ignore (a background job's SIGINT) stays ignored.
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            ::sigaction(kSignals[i], nullptr, &_previous[i]);
+            if (_previous[i].sa_handler != SIG_IGN)
+                ::sigaction(kSignals[i], &action, nullptr);
+        }
+    }
+    ~QuitSignals() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            ::sigaction(kSignals[i], &_previous[i], nullptr);
+    }
+    QuitSignals(const QuitSignals&) = delete;
+    QuitSignals& operator=(const QuitSignals&) = delete;
+
+    static int take() {
+        const int signal = gPendingSignal;
+        gPendingSignal = 0;
+        return signal;
+    }
+
+private:
+    static constexpr std::array<int, 2> kSignals{SIGINT, SIGTERM};
+    std::array<struct sigaction, 2> _previous{};
+};
+
+FrameLoop::FrameLoop(Options options) : _options(options), _signals(std::make_unique<QuitSignals>()) {}
+
+FrameLoop::~FrameLoop() = default;
 
 FrameLoop::ObserverToken FrameLoop::addEventObserver(EventHandler observer) {
     const ObserverToken token = _nextObserverToken++;
@@ -75,6 +127,15 @@ void FrameLoop::run() {
     while (!_quit) {
         if (isFixedStep() && _frames >= _options.maxFrames)
             break;
+        if (const int signal = QuitSignals::take()) {
+            // Heard by the observers as a closed window is, in this frame's events.
+            _quitSignal = signal;
+            Log::info("quitting on signal %d (%s)", signal, signal == SIGINT ? "SIGINT" : "SIGTERM");
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            if (SDL_PushEvent(&quit) != 1)
+                _quit = true;
+        }
         if (_beforeFrame)
             _beforeFrame(_frames);
         if (!pumpEvents())

@@ -24,6 +24,10 @@ class Window;
 // Shown on a screen, the loop is paced to the animation interval by the clock (swap intervals are refused
 // by some drivers, so it cannot rely on them). A run with a frame limit is unpaced and steps the time by
 // exactly one interval per frame, so that a headless run gives the same frames every time.
+//
+// From its making on, SIGINT and SIGTERM end its run at the next frame the way a closed window does: a quit
+// event that every observer hears (the application saves on it), then the loop's end. A second signal while
+// the program ends kills it at once; a signal the program was started to ignore stays ignored.
 class FrameLoop {
 public:
     struct Options {
@@ -36,6 +40,9 @@ public:
     using ObserverToken = std::uint64_t;
 
     explicit FrameLoop(Options options);
+    ~FrameLoop();
+    FrameLoop(const FrameLoop&) = delete;
+    FrameLoop& operator=(const FrameLoop&) = delete;
 
     void setFrameHandler(FrameHandler handler) { _onFrame = std::move(handler); }
     // Returns the token that removes the observer again; tokens are never 0.
@@ -48,6 +55,8 @@ public:
     // Runs frames until quit, after keepFreedMemory().
     void run();
     void requestQuit() { _quit = true; }
+    // The signal that ended the run, or 0.
+    int quitSignal() const { return _quitSignal; }
     // Makes the C heap keep what is freed instead of giving it back to the system. A software GL driver
     // allocates and frees buffers of megabytes on every draw; handed back and fetched anew each time, every
     // frame pays page faults and the kernel's zero fill for them. Affects the whole process; idempotent.
@@ -73,7 +82,10 @@ private:
         std::shared_ptr<const EventHandler> handler;
     };
 
+    class QuitSignals;
+
     Options _options;
+    std::unique_ptr<QuitSignals> _signals;
     FrameHandler _onFrame;
     std::vector<EventObserver> _eventObservers;
     ObserverToken _nextObserverToken = 1;
@@ -82,6 +94,7 @@ private:
     AutoreleasePool _pool;
     long _frames = 0;
     bool _quit = false;
+    int _quitSignal = 0;
 };
 
 } // namespace platform

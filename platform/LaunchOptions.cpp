@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
@@ -177,6 +178,14 @@ bool LaunchOptions::parse(const std::vector<std::string>& arguments, LaunchOptio
                 error = "--screenshot needs a file name";
                 return false;
             }
+            // Told now rather than after the run; and a mistyped folder is not made on the way.
+            const std::filesystem::path folder = std::filesystem::path(value).parent_path();
+            std::error_code ec;
+            if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+                error =
+                    "--screenshot: there is no folder '" + folder.string() + "' to write " + value + " into";
+                return false;
+            }
             out.screenshot = value;
         } else if (name == "--device") {
             if (!takeValue())
@@ -247,7 +256,7 @@ std::string LaunchOptions::usage(const std::string& synopsis, std::span<const Ex
     text += std::string("\n  --device ") + DeviceProfile::namesForHelp() +
             "\n                      the screen to play on (default retina: 960x640 pixels)\n"
             "  --frames N          quit after N frames, stepping time by exactly 1/60 s each\n"
-            "  --screenshot FILE   write the last frame to FILE as PNG\n"
+            "  --screenshot FILE   write the last frame to FILE as PNG, in a folder that exists\n"
             "  --click X,Y@FRAME   press the left button at pixel X,Y of the window (as the screenshot\n"
             "                      shows it) before frame FRAME and let go before the next; repeatable\n"
             "  --press KEY@FRAME   press the key named KEY (SDL's names: Return, Up, Space, Escape, a,\n"

@@ -30,7 +30,7 @@ public:
     };
 
     long frames = 0;        // 0: run until the window closes
-    std::string screenshot; // PNG of the last frame, when set
+    std::string screenshot; // PNG of the last frame, when set; its folder must exist
     DeviceProfile device = DeviceProfile::forKind(DeviceProfile::Kind::Retina);
     bool deviceGiven = false;
     std::optional<std::uint32_t> seed; // the random generator's seed; the clock's when absent

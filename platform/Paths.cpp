@@ -80,4 +80,17 @@ std::string Paths::bundlePath(const std::string& relative) {
     return (fs::path(bundleDir()) / relative).string();
 }
 
+std::string Paths::bundleProblem(std::span<const std::string> files) {
+    static constexpr const char* kHowTo =
+        "the build draws it (./run, or cmake --build on a build folder), or WAKELOOP_BUNDLE names another";
+    const std::string folder = bundleDir();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return "no asset bundle at " + folder + ": " + kHowTo;
+    for (const std::string& file : files)
+        if (!fs::is_regular_file(fs::path(folder) / file, ec))
+            return "the asset bundle at " + folder + " is incomplete, without " + file + ": " + kHowTo;
+    return {};
+}
+
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace platform {
@@ -21,6 +22,9 @@ public:
     static std::string bundleDir();
     // A file inside the bundle (no check that it exists).
     static std::string bundlePath(const std::string& relative);
+    // Empty when the bundle's folder holds `files` (paths inside it); else one line naming the first thing
+    // missing, the folder or a file, and how to get a bundle, for a program to print before it gives up.
+    static std::string bundleProblem(std::span<const std::string> files);
 
     // The folder that holds the running executable.
     static std::string executableDir();

@@ -24,12 +24,14 @@
 #include "platform/LaunchOptions.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
 #include "platform/Random.h"
 #include "sharing/SHRConfiguration.h"
 #include "sharing/SharingPUConfigurator.h"
 
 #include <GLES2/gl2ext.h>
 #include <SDL.h>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -114,8 +116,18 @@ bool AppDelegate::pauseIfYouCan(bool resumeIfVisible) {
 
 // ---- The application main
 
+std::string AppDelegate::bundleProblem() {
+    const std::array<std::string, 2> needed{"Info.plist", SceneLoadingScreen::splashImageName()};
+    return platform::Paths::bundleProblem(needed);
+}
+
 int AppDelegate::main(const platform::LaunchOptions& options) {
     VLEngineHost host(options);
+    // Without its art the game would show a black window.
+    if (const std::string problem = bundleProblem(); !problem.empty()) {
+        Log::error("%s", problem.c_str());
+        return 1;
+    }
     const RefPtr<AppDelegate> delegate = RefPtr<AppDelegate>::make(host);
     if (!delegate->application())
         return 1;
@@ -124,7 +136,7 @@ int AppDelegate::main(const platform::LaunchOptions& options) {
     // A run that reached its frame limit ends like a closed window.
     delegate->applicationWillTerminate();
     Log::info("quit after %ld frames", host.loop().frameCount());
-    return shotWritten ? 0 : 1;
+    return host.exitStatus(shotWritten);
 }
 
 AppDelegate* AppDelegate::sharedDelegate() {

@@ -72,6 +72,9 @@ public:
     // The platform's application main: the engine host, this delegate, the launch, the frame loop under
     // the uncaught-exception guard, and the end. Returns the process's exit code.
     static int main(const platform::LaunchOptions& options);
+    // Empty when the bundle holds what a launch cannot do without (its folder, Info.plist and the loading
+    // screen's art for the current device); else one line naming what is missing and how to build it.
+    static std::string bundleProblem();
 
     // The delegate of the running application; null before a launch and after it is gone.
     static AppDelegate* sharedDelegate();

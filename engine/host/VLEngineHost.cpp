@@ -88,6 +88,12 @@ void VLEngineHost::takeLastShot() {
     _lastShotWritten = window->lastCaptureSucceeded();
 }
 
+int VLEngineHost::exitStatus(bool ran) const {
+    if (const int signal = _loop.quitSignal())
+        return 128 + signal;
+    return ran ? 0 : 1;
+}
+
 bool VLEngineHost::run() {
     if (_director)
         _director->startAnimation();

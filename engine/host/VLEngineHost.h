@@ -44,6 +44,9 @@ public:
     // as the quit arrives and before anyone else hears of it. False when a screenshot was asked for and
     // could not be written.
     bool run();
+    // What the program returns after run() gave `ran`: 128 + the signal when SIGINT or SIGTERM ended the
+    // run (as a shell reports a process a signal ended), else 0, or 1 when `ran` is false.
+    int exitStatus(bool ran) const;
 
     platform::FrameLoop& loop() { return _loop; }
     const platform::LaunchOptions& options() const { return _options; }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <array>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using platform::LaunchOptions;
@@ -35,6 +36,14 @@ TEST(LaunchOptionsTest, ReadsTheSharedOptionsInBothSpellingsAndKeepsTheOtherWord
     EXPECT_EQ(options.frames, 0) << "a new parse starts from the defaults";
     EXPECT_FALSE(options.seed);
     EXPECT_TRUE(options.input.empty());
+
+    // A screenshot goes into a folder that is there; a missing one is said before the run.
+    const std::string inFolder = (std::filesystem::temp_directory_path() / "shot.png").string();
+    ASSERT_TRUE(LaunchOptions::parse({"--screenshot", inFolder}, options, error)) << error;
+    EXPECT_EQ(options.screenshot, inFolder);
+    EXPECT_FALSE(LaunchOptions::parse({"--screenshot", "/nonexistent/shots/last.png"}, options, error));
+    EXPECT_NE(error.find("no folder '/nonexistent/shots'"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists("/nonexistent/shots"));
 }
 
 TEST(LaunchOptionsTest, RefusesBadArgumentsWithAMessage) {
@@ -49,6 +58,7 @@ TEST(LaunchOptionsTest, RefusesBadArgumentsWithAMessage) {
         {"--device", "watch"},
         {"--device="},
         {"--screenshot="},
+        {"--screenshot=/etc/passwd/last.png"}, // a file, not a folder
         {"--fullscreen"},
         {"-x"},
         {"--stats=yes"},

@@ -8,6 +8,7 @@
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/host/VLEngineHost.h"
 #include "platform/LaunchOptions.h"
+#include "platform/Paths.h"
 #include "tools/enginedemo/AudioScene.h"
 #include "tools/enginedemo/BunnymarkScene.h"
 #include "tools/enginedemo/DemoScene.h"
@@ -96,6 +97,11 @@ int main(int argc, char** argv) {
     }
 
     VLEngineHost host(options);
+    const std::array<std::string, 1> needed{"Info.plist"};
+    if (const std::string problem = platform::Paths::bundleProblem(needed); !problem.empty()) {
+        std::fprintf(stderr, "engine-demo: %s\n", problem.c_str());
+        return 1;
+    }
     // Flat sprites need no depth test: with a view without a depth format, the bunnymark's pixels cost what
     // the other programs' do (no depth test and write per pixel).
     VLGLView* view =
@@ -107,5 +113,5 @@ int main(int argc, char** argv) {
     }
     VLDirectorDisplayLink* director = host.attachDirector(view, true);
     director->runWithScene(demo->make());
-    return host.run() ? 0 : 1;
+    return host.exitStatus(host.run());
 }

@@ -58,10 +58,20 @@ int usageError(const std::string& message, std::span<const LaunchOptions::Extra>
     return 2;
 }
 
+// Says what the bundle lacks, once the host has set the device whose art it needs.
+bool bundleIsThere() {
+    const std::string problem = AppDelegate::bundleProblem();
+    if (!problem.empty())
+        std::fprintf(stderr, "wakeloop-lab: %s\n", problem.c_str());
+    return problem.empty();
+}
+
 // Runs a report or a copy on the engine as the game sets it up (the career's equipment resolves its art
 // there), with the career's archive classes registered.
 int onEngine(const LaunchOptions& options, const char* what, const std::function<int()>& run) {
     VLEngineHost host(options);
+    if (!bundleIsThere())
+        return 1;
     if (!AppDelegate::setUpEngine(host)) {
         std::fprintf(stderr, "wakeloop-lab: no OpenGL ES 2.0 context for the %s; see the log\n", what);
         return 1;
@@ -209,6 +219,8 @@ int main(int argc, char** argv) {
     }
 
     VLEngineHost host(options);
+    if (!bundleIsThere())
+        return 1;
     RefPtr<AppDelegate> application;
     VLDirectorDisplayLink* director = nullptr;
     if (entry->inApplication) {
@@ -240,5 +252,5 @@ int main(int argc, char** argv) {
     const bool shotWritten = host.run();
     if (application)
         application->applicationWillTerminate();
-    return shotWritten ? 0 : 1;
+    return host.exitStatus(shotWritten);
 }

@@ -1,0 +1,210 @@
+// The built programs as a person or a CI job starts and stops them: without a bundle, and ended by a signal.
+#include "TempDir.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Defaults.h"
+#include "platform/Paths.h"
+#include "platform/PropertyValue.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A program of the build, started with some variables of the environment changed, its stdout and stderr
+// read as they come.
+class Program {
+public:
+    Program(const std::string& name, const std::vector<std::string>& arguments,
+            const std::map<std::string, std::string>& environment) {
+        int pipeFds[2];
+        if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+            return;
+        const std::string path = platform::Paths::executableDir() + "/" + name;
+        std::vector<std::string> words{path};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        _pid = ::fork();
+        if (_pid == 0) {
+            ::dup2(pipeFds[1], STDOUT_FILENO);
+            ::dup2(pipeFds[1], STDERR_FILENO);
+            for (const auto& [variable, value] : environment)
+                ::setenv(variable.c_str(), value.c_str(), 1);
+            std::vector<char*> argv;
+            for (std::string& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            ::execv(path.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(pipeFds[1]);
+        _output = pipeFds[0];
+    }
+    ~Program() {
+        if (_pid > 0) {
+            ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, nullptr, 0);
+        }
+        if (_output >= 0)
+            ::close(_output);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Reads until `text` has come; false when the output ended or the time ran out first.
+    bool waitFor(const std::string& text, std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (_text.find(text) == std::string::npos)
+            if (!readMore(deadline))
+                return false;
+        return true;
+    }
+
+    void signal(int number) { ::kill(_pid, number); }
+
+    // Reads the rest and waits for the end: the exit status as a shell gives it (128 + the signal that
+    // killed it), or -1 when it did not end in time (it is killed then).
+    int finish(std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (readMore(deadline)) {
+        }
+        if (Clock::now() >= deadline)
+            return -1;
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
+        _pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    const std::string& output() const { return _text; }
+
+private:
+    // False at the end of the output or past the deadline.
+    bool readMore(Clock::time_point deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (_output < 0 || left.count() <= 0)
+            return false;
+        pollfd ready{_output, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t n = ::read(_output, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        _text.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t _pid = -1;
+    int _output = -1;
+    std::string _text;
+};
+
+// A data folder of its own, for a program's saves.
+std::map<std::string, std::string> homeIn(const TempDir& dir) {
+    return {{"XDG_DATA_HOME", dir.path("data")},
+            {"XDG_STATE_HOME", dir.path("state")},
+            {"XDG_CONFIG_HOME", dir.path("config")},
+            {"XDG_CACHE_HOME", dir.path("cache")}};
+}
+
+constexpr auto kStartLimit = std::chrono::seconds(120);
+
+} // namespace
+
+// SIGTERM (a CI job's time limit) and SIGINT (Ctrl+C) end every program within a frame or two of its loop,
+// headless runs with a frame limit too, through the quit a closed window takes: the game and the lab save on
+// it. Their saves hold text that is not UTF-8 (which used to stop every save), so that the quit's save shows
+// on disk: the text comes back mended only from a save that went through.
+TEST(ProgramsTest, ASignalEndsEveryProgramThroughItsQuitWithTheLastSave) {
+    const struct {
+        const char* program;
+        std::vector<std::string> arguments;
+        const char* running; // a line the program prints once it runs its frames
+        int signal;
+        bool saves;
+    } cases[] = {
+        {"wakeloop", {"--frames", "1000000"}, "\"Touch to Start\"", SIGTERM, true},
+        {"wakeloop-lab",
+         {"race", "--mode", "career", "--event", "0,0", "--autopilot", "--frames", "1000000"},
+         "race: frame 120,",
+         SIGTERM,
+         true},
+        {"engine-demo", {"--frames", "1000000"}, "window ", SIGINT, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        TempDir home;
+        const std::string defaults = home.path("data/wakeloop/defaults.plist");
+        const auto bytes =
+            platform::PropertyValue(platform::PropertyValue::Dictionary{{"cafX", "cafX"}}).toBinaryPlist();
+        ASSERT_TRUE(bytes);
+        std::string latin1(bytes->begin(), bytes->end());
+        for (std::size_t at; (at = latin1.find("cafX")) != std::string::npos;)
+            latin1[at + 3] = '\xE9';
+        std::filesystem::create_directories(home.path("data/wakeloop"));
+        ASSERT_TRUE(platform::AtomicFile::write(defaults, latin1));
+
+        Program program(c.program, c.arguments, homeIn(home));
+        ASSERT_TRUE(program.waitFor(c.running, kStartLimit)) << program.output();
+        std::string before;
+        ASSERT_TRUE(platform::AtomicFile::read(defaults, before));
+        EXPECT_EQ(before, latin1) << "saved before the signal: the quit's save would not show";
+        program.signal(c.signal);
+        EXPECT_EQ(program.finish(kStartLimit), 128 + c.signal) << program.output();
+        EXPECT_NE(program.output().find("quitting on signal " + std::to_string(c.signal)), std::string::npos)
+            << program.output();
+        if (c.saves) {
+            const platform::Defaults saved(defaults);
+            EXPECT_EQ(saved.stringForKey("caf\xEF\xBF\xBD"), "caf\xEF\xBF\xBD") << program.output();
+        }
+    }
+}
+
+// Without its asset bundle, or with one the build did not finish, a program says what is missing in one line
+// and ends with status 1 before it opens a window, rather than showing a black one.
+TEST(ProgramsTest, AMissingOrIncompleteBundleIsOneLineAndAFailure) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path("bundle"));
+    ASSERT_TRUE(platform::AtomicFile::write(dir.path("bundle/Info.plist"), std::string("<plist/>")));
+    const struct {
+        const char* program;
+        std::vector<std::string> arguments;
+        std::string bundle;
+        std::string said;
+    } cases[] = {
+        {"wakeloop", {"--frames", "5"}, "/nonexistent", "no asset bundle at /nonexistent: "},
+        {"wakeloop",
+         {"--frames", "5", "--device", "tablet"},
+         dir.path("bundle"),
+         "the asset bundle at " + dir.path("bundle") + " is incomplete, without splash_ipad.png: "},
+        {"wakeloop-lab",
+         {"title", "--frames", "5"},
+         dir.path("empty"),
+         "no asset bundle at " + dir.path("empty")},
+        {"engine-demo", {"--frames", "5"}, "/nonexistent", "no asset bundle at /nonexistent: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program + std::string(" ") + c.bundle);
+        TempDir home;
+        auto environment = homeIn(home);
+        environment["WAKELOOP_BUNDLE"] = c.bundle;
+        Program program(c.program, c.arguments, environment);
+        EXPECT_EQ(program.finish(kStartLimit), 1) << program.output();
+        EXPECT_NE(program.output().find(c.said), std::string::npos) << program.output();
+        EXPECT_NE(program.output().find("./run"), std::string::npos)
+            << "how to build it: " << program.output();
+        EXPECT_EQ(program.output().find("window"), std::string::npos) << program.output();
+    }
+}
