@@ -212,7 +212,7 @@ bool CloudStore::set(std::string_view key, PropertyValue value) {
         return true;
     }
     std::string why;
-    if (!PlistCodec::isValidUtf8(key) || !PlistCodec::fromValue(value, &why)) {
+    if (!PlistCodec::isText(key) || !PlistCodec::fromValue(value, &why)) {
         Log::error("cloud store: refusing to store \"%.*s\": %s", static_cast<int>(key.size()), key.data(),
                    why.empty() ? "the key is not text" : why.c_str());
         return false;

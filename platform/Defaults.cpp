@@ -74,7 +74,7 @@ PropertyValue::Dictionary Defaults::dictionaryForKey(std::string_view key) const
 }
 
 bool Defaults::canStore(std::string_view key, const PropertyValue& value, std::string* why) {
-    if (!PlistCodec::isValidUtf8(key) || key.find('\0') != std::string_view::npos) {
+    if (!PlistCodec::isText(key)) {
         if (why)
             *why = "the key is not text";
         return false;

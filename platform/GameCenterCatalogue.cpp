@@ -2,7 +2,6 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
-#include "platform/PlistCodec.h"
 #include "platform/PlistFile.h"
 
 #include <set>
@@ -11,12 +10,10 @@ namespace platform {
 
 namespace {
 
-// Identifiers go back into the state file as keys, so they must be text the file can hold.
+// Identifiers go back into the state file as keys; the reader hands out only text the file can hold.
 const std::string* identifierOf(const PropertyValue& entry) {
     const std::string* text = entry["identifier"].string();
-    if (!text || text->empty() || text->find('\0') != std::string::npos || !PlistCodec::isValidUtf8(*text))
-        return nullptr;
-    return text;
+    return text && !text->empty() ? text : nullptr;
 }
 
 } // namespace

@@ -64,6 +64,9 @@ TEST(CloudStoreTest, SynchronizeMergesInsteadOfOverwritingTheOtherCopy) {
     EXPECT_EQ(copies.a.stringForKey("11iCloudgold"), "GEZDG");
     EXPECT_EQ(copies.a.stringForKey("?22!iCloudgold"), "local wins");
     EXPECT_FALSE(copies.a.set("bad", PropertyValue::Array{PropertyValue()}));
+    // A key the file cannot hold would fail every later synchronise.
+    EXPECT_FALSE(copies.a.set(std::string_view("a\0b", 3), 1));
+    EXPECT_TRUE(copies.a.synchronize());
 }
 
 // A store file that is there but cannot be read used to be taken for absent and written over, keeping its
