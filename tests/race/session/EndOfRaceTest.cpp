@@ -99,6 +99,16 @@ protected:
         GlobalDataManager::destroy();
     }
 
+    // A one-lap career event of five opponents, ended at once, with its end-of-race save done or failed.
+    GameLayer* endedCareerRace() {
+        GameLayer* layer = race(2, 1, 0, careerEvent(0, 5));
+        if (layer) {
+            layer->handleGameOver();
+            SaveQueue::sharedInstance()->waitUntilIdle();
+        }
+        return layer;
+    }
+
     // A race of the settings over a running HUD, whose pause menu is the live one.
     GameLayer* race(int mode, int laps, int opponents, Event* event = nullptr, bool guns = true) {
         ProfileSettings::sharedInstance()->setGame(mode, laps, opponents, event ? event->trackName() : 4,
@@ -637,10 +647,8 @@ TEST_F(EndOfRaceTest, AnEventRecordWithTextThatIsNotUtf8StillSavesTheRace) {
     PilotPlayer* pilot = GlobalDataManager::sharedInstance()->pilotPlayer();
     const int gold = pilot->currentGold();
 
-    GameLayer* layer = race(2, 1, 0, careerEvent(0, 5));
+    GameLayer* layer = endedCareerRace();
     ASSERT_TRUE(layer);
-    layer->handleGameOver();
-    SaveQueue::sharedInstance()->waitUntilIdle();
     EXPECT_EQ(SaveQueue::sharedInstance()->pendingRetries(), 0u) << "the end-of-race save failed";
     EXPECT_EQ(pilot->currentGold(), gold + layer->rewards().totalGold());
     const platform::Defaults disk(platform::Defaults::standard().path());
@@ -667,10 +675,8 @@ TEST_F(EndOfRaceTest, AFailedSaveKeepsTheCreditAndRetries) {
     fs::create_directories(file / "blocked");
     PilotPlayer* pilot = GlobalDataManager::sharedInstance()->pilotPlayer();
     const int gold = pilot->currentGold();
-    GameLayer* layer = race(2, 1, 0, careerEvent(0, 5));
+    GameLayer* layer = endedCareerRace();
     ASSERT_TRUE(layer);
-    layer->handleGameOver();
-    SaveQueue::sharedInstance()->waitUntilIdle();
     EXPECT_EQ(pilot->currentGold(), gold + layer->rewards().totalGold()) << "kept in memory";
     EXPECT_EQ(SaveQueue::sharedInstance()->pendingRetries(), 1u);
 
