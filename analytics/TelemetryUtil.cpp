@@ -197,7 +197,8 @@ PropertyValue TelemetryUtil::safeUnarchiveObjectWithFile(const std::string& path
         if (!platform::AtomicFile::read(path, bytes))
             return {};
         root = platform::KeyedUnarchiver::unarchive(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &why);
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &why,
+            "analytics archive " + path);
     }
     if (root.isNull() && !why.empty()) {
         fs::remove(path, error);

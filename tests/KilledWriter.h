@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -22,13 +23,16 @@ inline void killWriterMidWrite(const std::string& path, int spins,
         writeForever();
         ::_exit(0);
     }
+    int status = 0;
     const auto start = std::filesystem::last_write_time(path);
-    while (std::filesystem::last_write_time(path) == start)
+    while (std::filesystem::last_write_time(path) == start) {
+        if (::waitpid(child, &status, WNOHANG) == child)
+            FAIL() << "the writer ended before it wrote, with status " << status;
         std::this_thread::yield();
+    }
     for (int spin = 0; spin < spins; ++spin)
         std::this_thread::yield();
     ::kill(child, SIGKILL);
-    int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
 }
@@ -44,4 +48,39 @@ inline std::vector<std::string> temporariesOf(const std::string& path) {
         if (entry.path().filename().string().starts_with(prefix))
             found.push_back(entry.path().filename().string());
     return found;
+}
+
+// Forks a writer that runs `writeForever` (which never returns) and kills it while a temporary of `path` is
+// there: the writer is stopped whenever one shows, and killed if it is still there, so that the kill surely
+// leaves one. Fails the test when the fork fails, the writer ended by itself or no temporary stayed in sight
+// for a minute; callers wrap it in ASSERT_NO_FATAL_FAILURE.
+inline void killWriterLeavingATemporary(const std::string& path, const std::function<void()>& writeForever) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        writeForever();
+        ::_exit(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    bool left = false;
+    bool ended = false;
+    int status = 0;
+    while (!left && !ended && std::chrono::steady_clock::now() < deadline) {
+        if (temporariesOf(path).empty()) {
+            std::this_thread::yield();
+            continue;
+        }
+        ::kill(child, SIGSTOP);
+        ::waitpid(child, &status, WUNTRACED);
+        ended = !WIFSTOPPED(status);
+        left = !ended && !temporariesOf(path).empty();
+        if (!left && !ended)
+            ::kill(child, SIGCONT);
+    }
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
+    ASSERT_TRUE(left) << "no temporary stayed in sight";
 }

@@ -6,6 +6,7 @@
 #include "career/EventBundle.h"
 #include "career/EventManager.h"
 #include "career/PilotPlayer.h"
+#include "platform/AtomicFile.h"
 #include "platform/CloudStore.h"
 #include "platform/Defaults.h"
 #include "platform/DispatchQueue.h"
@@ -189,8 +190,8 @@ TEST_F(CloudCopyTest, AnUploadReplacesOnlyTheProfilesCloudKeys) {
     EXPECT_EQ(CloudStore(cloud.path(), quiet).snapshot(), cloud.snapshot()) << "and it is on disk";
 }
 
-// A profile with nothing saved is not uploaded: the cloud keeps its copy. A cloud copy holding a value the
-// defaults cannot store is not downloaded: the local profile keeps every key.
+// A profile with nothing saved is not uploaded: the cloud keeps its copy. A profile that is not there is
+// neither uploaded nor downloaded.
 TEST_F(CloudCopyTest, CopiesThatWouldLoseDataAreRefused) {
     CloudStore& cloud = CloudStore::defaultStore();
     cloud.set("?33!iCloudname", "Cat");
@@ -200,19 +201,29 @@ TEST_F(CloudCopyTest, CopiesThatWouldLoseDataAreRefused) {
     EXPECT_EQ(cloud.snapshot(), before);
     EXPECT_EQ(CloudUserDefaults::uploadToiCloudFor(3), Status::Failed);
     EXPECT_EQ(CloudUserDefaults::downloadiCloudDataFor(-1), Status::Failed);
+    EXPECT_EQ(_rebuilds, 0);
+}
 
+// A cloud copy with text that is not UTF-8 in it (another device's Latin-1 name) used to be refused whole
+// by the download, or to stop every later save once taken in: it reads with U+FFFD, downloads, and the
+// profile saves.
+TEST_F(CloudCopyTest, ACloudCopyWithTextThatIsNotUtf8DownloadsAndSaves) {
+    CloudStore& cloud = CloudStore::defaultStore();
     fill({{"?22!iCloudname", "Local"}, {"?22!iCloudgold", "GM"}});
     ASSERT_TRUE(platform::AtomicFile::write(
         cloud.path(), std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
                                   "<key>?22!iCloudname</key><string>Sk\xff\xfeper</string>"
                                   "<key>?22!iCloudtool</key><string>GE</string></dict></plist>")));
     ASSERT_TRUE(cloud.checkForExternalChanges());
-    ASSERT_FALSE(cloud.object("?22!iCloudname").isNull()) << "the store took the file in";
-    const Dictionary local = Defaults::standard().snapshot();
-    EXPECT_EQ(CloudUserDefaults::downloadiCloudDataFor(1), Status::Failed);
-    EXPECT_EQ(Defaults::standard().snapshot(), local);
-    EXPECT_FALSE(CloudUserDefaults::pendingDownload());
-    EXPECT_EQ(_rebuilds, 0);
+    GlobalSettings::sharedInstance()->setCurrentProfile(1);
+
+    EXPECT_EQ(CloudUserDefaults::downloadiCloudDataFor(1), Status::Done);
+    EXPECT_EQ(_rebuilds, 1);
+    const std::string mended = "Sk\xEF\xBF\xBD\xEF\xBF\xBDper";
+    EXPECT_EQ(GlobalDataManager::sharedInstance()->pilotPlayer()->name(), mended);
+    EXPECT_FALSE(Defaults::standard().snapshot().contains("?22!iCloudgold")) << "replaced, not merged";
+    ASSERT_TRUE(GlobalDataManager::sharedInstance()->save());
+    EXPECT_EQ(Defaults(Defaults::standard().path()).stringForKey("?22!iCloudname"), mended) << "on disk";
 }
 
 // A download of profile 1 replaces its mirrored keys with the cloud's, rebuilds the career from them and

@@ -16,6 +16,7 @@
 #include "career/PilotPlayer.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
+#include "career/SaveQueue.h"
 #include "career/StoryRecord.h"
 #include "platform/DispatchQueue.h"
 
@@ -457,25 +458,35 @@ TEST_F(GlobalDataManagerTest, AGameKilledMidSaveReloadsAWholeProfile) {
     ASSERT_TRUE(GlobalDataManager::sharedInstance()->save());
     GlobalDataManager::destroy();
     std::srand(7);
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 6; ++round) {
         const int spins = std::rand() % 20000;
-        ASSERT_NO_FATAL_FAILURE(killWriterMidWrite(
-            path, spins,
-            [] {
-                // Each save writes one generation: the gold, a ghost whose every byte is the generation, and
-                // a lap.
-                GlobalDataManager* manager = GlobalDataManager::sharedInstance();
-                for (int generation = 1;; ++generation) {
-                    manager->pilotPlayer()->addGold(1);
-                    const int gold = manager->pilotPlayer()->currentGold();
-                    manager->saveTrainingGhostFor(
+        // Killed at random, a save seldom leaves its temporary behind: every other round is killed while it
+        // is there.
+        const auto kill = [&](const std::function<void()>& writeForever) {
+            if (round % 2 == 0)
+                killWriterMidWrite(path, spins, writeForever);
+            else
+                killWriterLeavingATemporary(path, writeForever);
+        };
+        ASSERT_NO_FATAL_FAILURE(kill([] {
+            // Each save writes one generation: the gold, a ghost whose every byte is the generation, and
+            // a lap, as the save queue runs a save of the career (here on the writer's only thread: a
+            // forked process may start none under ThreadSanitizer).
+            GlobalDataManager::sharedInstance();
+            for (;;) {
+                const SaveQueue::Outcome outcome = SaveQueue::careerSave([](GlobalDataManager& manager) {
+                    manager.pilotPlayer()->addGold(1);
+                    const int gold = manager.pilotPlayer()->currentGold();
+                    manager.saveTrainingGhostFor(
                         4, 1, PropertyValue::Data(std::size_t{1} << 18, std::uint8_t(gold)));
-                    manager->bestTimesDic()->addBestTime(5, 2, 6, 6, 10000.0f - float(gold));
-                    if (!manager->save())
-                        ::_exit(3);
-                }
-            }))
-            << "round " << round;
+                    manager.bestTimesDic()->addBestTime(5, 2, 6, 6, 10000.0f - float(gold));
+                    return manager.save();
+                });
+                if (outcome != SaveQueue::Outcome::Saved)
+                    ::_exit(3);
+            }
+        })) << "round "
+            << round;
 
         // The next start takes away what the killed writer left.
         { const Defaults next(path); }
