@@ -2,8 +2,10 @@
 
 #include "betatest/BKApplicationInformation.h"
 #include "betatest/BKDeviceInfo.h"
+#include "betatest/BKEventManager.h"
 #include "betatest/BKLogManager.h"
 #include "betatest/BKMessagePack.h"
+#include "betatest/BKSessionManager.h"
 #include "betatest/BK_DeviceUID.h"
 #include "betatest/BetaKitRoutines.h"
 #include "platform/AtomicFile.h"
@@ -47,6 +49,10 @@ void printValue(std::FILE* out, const PropertyValue& value, int indent) {
     } else {
         std::fprintf(out, "%s%s\n", pad.c_str(), describeValue(value).c_str());
     }
+}
+
+const char* yesNo(bool value) {
+    return value ? "YES" : "NO";
 }
 
 std::string timeText(std::int64_t seconds) {
@@ -121,6 +127,46 @@ void printFolder(std::FILE* out) {
                      static_cast<std::uintmax_t>(entry.file_size(ec)));
     }
     std::fprintf(out, "%zu files (dump beta --file FILE decodes one)\n", count);
+
+    // What the session manager would start from: its permissions and the sessions left open.
+    std::string bytes;
+    const auto permissions = platform::AtomicFile::read(folder + "/permissions.mpack", bytes)
+                                 ? BKSessionManager::readPermissions(bytesOf(bytes))
+                                 : std::nullopt;
+    if (permissions)
+        std::fprintf(out, "permissions: valid %s, checkpoints %s, crashes %s, logs %s\n",
+                     yesNo(permissions->applicationTokenValid), yesNo(permissions->sendsCheckpoints),
+                     yesNo(permissions->sendsCrashes), yesNo(permissions->sendsLogs));
+    else
+        std::fprintf(out, "permissions: none stored (everything allowed until the service answers)\n");
+    std::size_t queued = 0;
+    for (const auto& entry : fs::directory_iterator(BKEventManager::folderPath() + "/events", ec)) {
+        std::string file;
+        platform::AtomicFile::read(entry.path().string(), file);
+        const auto map = BKMessagePack::unpackDictionary(bytesOf(file));
+        std::size_t events = 0;
+        if (map)
+            if (const auto found = map->find("events"); found != map->end() && found->second.array())
+                events = found->second.array()->size();
+        std::fprintf(out, "queue file %s: %zu events\n", entry.path().filename().string().c_str(), events);
+        ++queued;
+    }
+    for (const auto& entry : fs::directory_iterator(folder + "/session_info", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with(".session.mpack"))
+            continue;
+        std::string file;
+        platform::AtomicFile::read(entry.path().string(), file);
+        const auto session = BKSessionManager::readSessionFile(bytesOf(file));
+        const auto duration =
+            session ? session->find("duration") : PropertyValue::Dictionary::const_iterator();
+        std::fprintf(out, "open session %s: %s\n", name.substr(0, name.size() - 14).c_str(),
+                     !session ? "unreadable"
+                     : duration == session->end()
+                         ? "no duration"
+                         : ("duration " + duration->second.toString() + " s").c_str());
+    }
+    std::fprintf(out, "%zu queue files wait to be sent\n", queued);
 }
 
 } // namespace
