@@ -83,13 +83,14 @@ void OperationQueue::work() {
                 Log::error("operation on \"%s\" threw a non-standard exception", _name.c_str());
             }
         }
+        // The observer hears of the finished operation before a waiter sees it gone.
         lock.lock();
-        --_running;
-        _changed.notify_all();
-        const std::size_t count = _pending.size() + static_cast<std::size_t>(_running);
+        const std::size_t count = _pending.size() + static_cast<std::size_t>(_running) - 1;
         lock.unlock();
         notifyCount(count);
         lock.lock();
+        --_running;
+        _changed.notify_all();
     }
 }
 
