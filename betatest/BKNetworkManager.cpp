@@ -25,7 +25,8 @@ bool serviceIsOnThisMachine() {
 BKNetworkManager& BKNetworkManager::sharedManager() {
     // Never destroyed: replies and resumptions it queued on the SDK queue may still run while the process
     // exits (its constructor is private, hence the unique_ptr of its own making).
-    static BKNetworkManager* const manager = std::unique_ptr<BKNetworkManager>(new BKNetworkManager).release();
+    static BKNetworkManager* const manager =
+        std::unique_ptr<BKNetworkManager>(new BKNetworkManager).release();
     return *manager;
 }
 

@@ -33,8 +33,9 @@ namespace platform {
 //     if (!bytes) ...  // an unregistered class or a value a property list cannot hold: nothing written
 //
 // Encoding methods are called from inside an encoder, on the object being encoded. Keys are short strings,
-// the empty string included; keys starting with '$' are reserved and refused with a log line. An object whose class is not registered
-// is stored as nil with a log line and makes `archive` fail, so a save never silently loses a record.
+// the empty string included; keys starting with '$' are reserved and refused with a log line. An object whose
+// class is not registered is stored as nil with a log line and makes `archive` fail, so a save never silently
+// loses a record.
 class KeyedArchiver {
 public:
     // Archives a root value (objects allowed anywhere in it). Fails with `error` filled, and returns no

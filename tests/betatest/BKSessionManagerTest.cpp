@@ -85,8 +85,9 @@ TEST_F(SessionFixture, ARefusedTokenDeniesEverythingAndIsRememberedAcrossStarts)
     });
     settle();
     const auto requests = server.requests();
-    const auto handshake = std::find_if(requests.begin(), requests.end(),
-                                        [](const auto& r) { return r.path == BKSessionManager::kTokensPath; });
+    const auto handshake = std::find_if(requests.begin(), requests.end(), [](const auto& r) {
+        return r.path == BKSessionManager::kTokensPath;
+    });
     ASSERT_NE(handshake, requests.end());
     const auto body = unpackBody(handshake->body);
     ASSERT_TRUE(body);
