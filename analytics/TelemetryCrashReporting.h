@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/Ref.h"
+#include "platform/RefPtr.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the analytics facade and session need of a crash reporter: the report a crash left behind at the
+// last run, and a report of the running process made on request. The reporter itself lives in a module
+// above this one, so the program that links it hands the facade a factory (`setFactory`); without one,
+// crash reporting stays a stored switch and errors carry no report.
+//
+//     TelemetryCrashReporting::setFactory([](int handlerType, int symbolication) {
+//         return makeCrashReporter(handlerType, symbolication);   // a RefPtr of the implementation
+//     });
+//
+// Every operation that can fail returns none or NO and says why in `error` (when given).
+class TelemetryCrashReporting : public Ref {
+public:
+    using Data = std::vector<std::uint8_t>;
+    // The configuration the facade asks for: signals (not Mach exceptions) and every symbolication.
+    static constexpr int kSignalHandlerTypeSignals = 0;
+    static constexpr int kSymbolicationStrategyAll = 3;
+
+    // Makes an unenabled reporter of the given configuration; none when it cannot be made.
+    using Factory =
+        std::function<RefPtr<TelemetryCrashReporting>(int signalHandlerType, int symbolicationStrategy)>;
+    static void setFactory(Factory factory);
+    // Null without a factory, or when the factory made none.
+    static RefPtr<TelemetryCrashReporting> make(int signalHandlerType, int symbolicationStrategy);
+
+    // Installs the handlers once per process.
+    virtual bool enableCrashReporter(std::string* error) = 0;
+    // A report of a crash of an earlier run waits on disk.
+    virtual bool hasPendingCrashReport() const = 0;
+    virtual std::optional<Data> loadPendingCrashReportData(std::string* error) const = 0;
+    virtual bool purgePendingCrashReport(std::string* error) = 0;
+    // A report of the calling thread, now.
+    virtual std::optional<Data> generateLiveReport(std::string* error) = 0;
+};
