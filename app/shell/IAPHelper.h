@@ -55,17 +55,18 @@ public:
                       const platform::PaymentQueue::Transactions& transactions);
 
 protected:
-    void completeTransaction(platform::PaymentTransaction* transaction);
+    // Tells of the purchase, then finishes it.
+    virtual void completeTransaction(platform::PaymentTransaction* transaction);
     void restoreTransaction(platform::PaymentTransaction* transaction);
     void failedTransaction(platform::PaymentTransaction* transaction);
     // Kept for a receipt check the game never made.
     void recordTransaction(platform::PaymentTransaction* transaction);
     // Whether a product is used up when bought; every product of this game is.
     virtual bool isConsumable(const std::string& productIdentifier) const;
+    void post(const char* name, platform::PropertyValue object);
+    platform::PaymentQueue* queue() const { return _queue; }
 
 private:
-    void post(const char* name, platform::PropertyValue object);
-
     mutable std::mutex _mutex;
     std::set<std::string> _productIdentifiers;
     std::optional<Products> _products;

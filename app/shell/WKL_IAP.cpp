@@ -1,6 +1,40 @@
 #include "app/shell/WKL_IAP.h"
 
+#include "app/settings/GlobalSettings.h"
+#include "career/CloudUserDefaults.h"
+#include "career/GlobalDataManager.h"
+#include "career/PilotPlayer.h"
+#include "platform/Defaults.h"
+#include "platform/Log.h"
+
+#include <algorithm>
 #include <mutex>
+
+using platform::Log;
+using platform::PaymentTransaction;
+using platform::PropertyValue;
+
+namespace {
+
+PropertyValue::Array creditedTransactions() {
+    return platform::Defaults::standard().arrayForKey(WKL_IAP::kCreditedKey);
+}
+
+bool isCredited(const PropertyValue::Array& credited, const std::string& transaction) {
+    return std::any_of(credited.begin(), credited.end(), [&](const PropertyValue& value) {
+        return value.string() && *value.string() == transaction;
+    });
+}
+
+void storeCredited(PropertyValue::Array credited) {
+    auto& defaults = platform::Defaults::standard();
+    if (credited.empty())
+        defaults.remove(WKL_IAP::kCreditedKey);
+    else
+        defaults.set(WKL_IAP::kCreditedKey, PropertyValue(std::move(credited)));
+}
+
+} // namespace
 
 WKL_IAP* WKL_IAP::sharedHelper() {
     // The queue comes first so that it is still there when the helper goes at the process's end.
@@ -27,4 +61,73 @@ int WKL_IAP::getINappIdFromProdIdentifier(std::optional<std::string_view> identi
         if (*identifier == products[index])
             return index;
     return -1;
+}
+
+int WKL_IAP::amountForIndex(int index) {
+    const GlobalSettings* settings = GlobalSettings::sharedInstance();
+    switch (index) {
+    case 0:
+        return settings->largeToolIAP();
+    case 1:
+        return settings->largeCoinIAP();
+    case 2:
+        return settings->smallToolIAP();
+    case 3:
+        return settings->smallCoinIAP();
+    default:
+        return 0;
+    }
+}
+
+void WKL_IAP::completeTransaction(PaymentTransaction* transaction) {
+    const std::string& identifier = transaction->transactionIdentifier();
+    const int index = getINappIdFromProdIdentifier(transaction->productIdentifier());
+    if (index < 0)
+        Log::warning("store: %s is no product of this game; nothing is credited",
+                     transaction->productIdentifier().c_str());
+    else if (isCredited(creditedTransactions(), identifier))
+        Log::info("store: transaction %s was credited before it could be finished; it is finished now",
+                  identifier.c_str());
+    else if (const Credit credited = credit(index, identifier); credited != Credit::Saved) {
+        // Left unfinished: the store delivers it again at the next start. Credited but unsaved, the
+        // player has it now, and the note of the transaction reaches the disk with the currency.
+        if (credited == Credit::Unsaved)
+            post(kProductPurchased, transaction->productIdentifier());
+        return;
+    }
+    IAPHelper::completeTransaction(transaction);
+    PropertyValue::Array credited = creditedTransactions();
+    if (!isCredited(credited, identifier))
+        return;
+    std::erase_if(credited, [&](const PropertyValue& value) {
+        return value.string() && *value.string() == identifier;
+    });
+    storeCredited(std::move(credited));
+    CloudUserDefaults::synchronize();
+}
+
+WKL_IAP::Credit WKL_IAP::credit(int index, const std::string& transactionIdentifier) {
+    PilotPlayer* player = GlobalDataManager::sharedInstance()->pilotPlayer();
+    if (!player) {
+        Log::error("store: no player to credit transaction %s with; it stays for the next start",
+                   transactionIdentifier.c_str());
+        return Credit::NoPlayer;
+    }
+    const int amount = amountForIndex(index);
+    if (index == 0 || index == 2)
+        player->addTool(amount);
+    else
+        player->addGold(amount);
+    player->saveCurrency();
+    PropertyValue::Array credited = creditedTransactions();
+    credited.emplace_back(transactionIdentifier);
+    storeCredited(std::move(credited));
+    if (!CloudUserDefaults::synchronize()) {
+        Log::error("store: transaction %s is credited but cannot be saved; it stays for the next start",
+                   transactionIdentifier.c_str());
+        return Credit::Unsaved;
+    }
+    Log::info("store: %d %s credited for transaction %s", amount, index == 0 || index == 2 ? "tools" : "gold",
+              transactionIdentifier.c_str());
+    return Credit::Saved;
 }

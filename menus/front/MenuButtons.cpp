@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::uint8_t kWindowOpacity = 250;
 constexpr std::uint8_t kPressedOpacity = 128;
 
 VLMenuItemSprite* buttonOf(VLSprite* normal, VLSprite* pressed, MenuButtons::Action action) {
@@ -51,11 +50,11 @@ VLSprite* MenuButtons::background() {
 }
 
 VLMenuItemSprite* MenuButtons::textButton(const std::string& label, CGSize size, int style,
-                                          vlColor3B cornerColor, vlColor3B centerAndSideColor,
-                                          Action action) {
+                                          vlColor3B cornerColor, vlColor3B centerAndSideColor, Action action,
+                                          std::uint8_t backgroundOpacity) {
     const float k = deviceFactor();
     auto* face = newAutoreleased<WKLWindow>();
-    if (!face->initWithSize({size.width * k, size.height * k}, kWindowOpacity,
+    if (!face->initWithSize({size.width * k, size.height * k}, backgroundOpacity,
                             platform::Localization::localized(label), 100000, {0, 0}, false, 4, style,
                             cornerColor, centerAndSideColor))
         return nullptr;

@@ -3,6 +3,7 @@
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/base/VLTypes.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,11 +24,12 @@ public:
     // (logged) when the image is missing. Autoreleased.
     static VLSprite* background();
 
-    // A framed window of `size` (phone points, doubled on a tablet) with the localised label, background
-    // opacity 250 and centred text in `style`, as a button whose pressed image is the window flipped and
-    // greyed. Null when the window cannot be made. Autoreleased.
+    // A framed window of `size` (phone points, doubled on a tablet) with the localised label, the
+    // background opacity and centred text in `style`, as a button whose pressed image is the window flipped
+    // and greyed. Null when the window cannot be made. Autoreleased.
     static VLMenuItemSprite* textButton(const std::string& label, CGSize size, int style,
-                                        vlColor3B cornerColor, vlColor3B centerAndSideColor, Action action);
+                                        vlColor3B cornerColor, vlColor3B centerAndSideColor, Action action,
+                                        std::uint8_t backgroundOpacity = 250);
     // An image button: the file, and a second copy at half opacity while pressed. Null (logged) when the
     // image is missing. Autoreleased.
     static VLMenuItemSprite* imageButton(const std::string& file, Action action);

@@ -1,7 +1,10 @@
 #include "menus/front/SceneOptions.h"
 
-#include "menus/front/FrontScreenLayer.h"
-#include "ui/WKLWindow.h"
+#include "app/shell/AppDelegate.h"
+#include "app/sounds/WKLSounds.h"
+#include "engine/core/scene/VLDirector.h"
+#include "menus/front/OptionsLayer.h"
+#include "platform/Log.h"
 
 VLScene* SceneOptions::scene() {
     auto* scene = newAutoreleased<SceneOptions>();
@@ -9,12 +12,31 @@ VLScene* SceneOptions::scene() {
 }
 
 bool SceneOptions::init() {
-    if (!VLScene::init())
-        return false;
-    FrontScreenLayer* layer = FrontScreenLayer::layerWithLook(
-        {40, WKLWindow::kDefaultCornerColor, WKLWindow::kDefaultCenterColor, 0.75f});
-    if (!layer)
-        return false;
-    addChild(layer);
-    return true;
+    return VLScene::init();
+}
+
+void SceneOptions::onEnter() {
+    VLScene::onEnter();
+    if (WKLSounds* sounds = WKLSounds::existingInstance())
+        sounds->stopAllEffectButMenu();
+    load();
+}
+
+void SceneOptions::load() {
+    if (mOptionsLayer)
+        return;
+    auto layer = RefPtr<OptionsLayer>::make();
+    if (!layer->init()) {
+        platform::Log::error("options: the screen cannot be built");
+        return;
+    }
+    layer->setPosition({0, 0});
+    layer->setAnchorPoint({0, 0});
+    mOptionsLayer = layer;
+    addChild(layer.get());
+}
+
+void SceneOptions::androidBackButton() {
+    if (VLScene* title = AppDelegate::mainMenuScene())
+        VLDirector::sharedDirector()->replaceScene(title);
 }

@@ -77,6 +77,10 @@ void IconArt::write(BundleWriter& bundle) {
     const PixelCanvas small = smallIcon();
     bundle.writePng("Icon-Small.png", small.image());
     bundle.writePng("Icon-Small-hd.png", small.scaled(2).image());
+    // The store's "no internet" message: the small icon enlarged, twice as large again for retina screens
+    // and tablets.
+    bundle.writePng("Icon.png", small.scaled(2).image());
+    bundle.writePng("Icon@2x.png", small.scaled(4).image());
     const PixelCanvas large = icon(kLargeSide);
     bundle.writePng("Icon-120.png", large.scaled(kLargeScale).image());
     bundle.writePng("Icon-120-hd.png", large.scaled(2 * kLargeScale).image());

@@ -4,6 +4,7 @@
 #include "tools/lab/CourseViewerLayer.h"
 #include "tools/lab/LabConvoLayer.h"
 #include "tools/lab/LabInputLayer.h"
+#include "tools/lab/LabStoreLayer.h"
 #include "tools/lab/LabTitleScene.h"
 #include "tools/lab/LabWidgetsLayer.h"
 #include "tools/lab/MapViewerLayer.h"
@@ -53,6 +54,11 @@ const std::vector<LabScene>& labScenes() {
          "touch buttons and the slider, the swiped menus, the progress overlay, the results grids, the "
          "equipment slots, or the Game Center button and its leaderboards",
          &LabWidgetsLayer::scene, &LabWidgetsLayer::takeArguments, nullptr, true},
+        {"store",
+         "gold|tools: the store screen of the currency over a plain screen, its prices, a click on an offer "
+         "buying it on the simulated store, the balance credited (WAKELOOP_NETWORK=offline plays no "
+         "internet, WAKELOOP_STORE=fail|cancel|offline the store's refusals)",
+         &LabStoreLayer::scene, &LabStoreLayer::takeArguments, nullptr, true},
     };
     return scenes;
 }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/Ref.h"
+#include "ui/VLSliderControlDelegate.h"
+
+// The options' volume sliders (tag 100 music, 101 effects) set the sound catalogue's volumes and save them
+// for the profile at every change; the effects play a sound at the new level so that it can be heard.
+class SliderDelegate : public Ref, public VLSliderControlDelegate {
+public:
+    static constexpr int kMusicTag = 100;
+    static constexpr int kSfxTag = 101;
+    static constexpr int kSfxSound = 34;
+
+    void valueChanged(float value, int tag) override;
+};
