@@ -1,6 +1,6 @@
-// Reads arbitrary bytes as a mode menu's per-profile record, as a damaged save file or cloud copy brings
-// it: whatever was stored, the record reads as whole numbers only, saves whole, and what it saved reads
-// back the same and cleanly.
+// Reads arbitrary bytes as the mode menus' per-profile records (the licence tests' "licdic", the event
+// bundles' "boatdic"), as a damaged save file or cloud copy brings them: whatever was stored, a record reads
+// as whole numbers only, saves whole, and what it saved reads back the same and cleanly.
 #include "app/settings/GlobalSettings.h"
 #include "career/StoredValue.h"
 #include "menus/modes/ProfileRecord.h"
@@ -20,15 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)ready;
     AutoreleasePool pool;
-    ProfileRecord record("licdic");
-    platform::Defaults::standard().set(
-        record.defaultsKey(), platform::PropertyValue(platform::PropertyValue::Data(data, data + size)));
-    record.load();
-    record.set(record.innerKey("pos", 0), 3);
-    if (!record.save())
-        std::abort();
-    ProfileRecord again("licdic");
-    if (!again.load() || again.entries() != record.entries())
-        std::abort();
+    for (const char* name : {"licdic", "boatdic"}) {
+        ProfileRecord record(name);
+        platform::Defaults::standard().set(
+            record.defaultsKey(), platform::PropertyValue(platform::PropertyValue::Data(data, data + size)));
+        record.load();
+        record.set(record.innerKey("pos", 0), 3);
+        record.set(ProfileRecord::innerKey("", "roza", 0), 1);
+        if (!record.save())
+            std::abort();
+        ProfileRecord again(name);
+        if (!again.load() || again.entries() != record.entries())
+            std::abort();
+    }
     return 0;
 }

@@ -11,7 +11,6 @@
 #include "engine/actions/VLFadeIn.h"
 #include "engine/actions/VLRepeatForever.h"
 #include "engine/actions/VLSequence.h"
-#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItemSprite.h"
@@ -94,34 +93,28 @@ VLMenuItemSprite* LicenseLayer::createCard(int category, bool tutorial) {
             item->setOpacity(kTutorialDimmed);
     }
 
-    const auto place = [item, k](VLNode* node, CGPoint at) {
-        if (!node)
-            return;
-        node->setPosition({at.x * k, at.y * k});
-        item->addChild(node);
-    };
-    place(frame("flag_banner_3_rows.png"), {62, 84});
+    placeIn(item, frame("flag_banner_3_rows.png"), {62, 84});
     if (bundle)
-        place(frame(bundle->cardImage()), {63, 84});
+        placeIn(item, frame(bundle->cardImage()), {63, 84});
     const bool locked = !bundle || bundle->isLocked();
     if (!locked)
-        place(frame("small_gold_trophy.png"), {85, 44});
+        placeIn(item, frame("small_gold_trophy.png"), {85, 44});
     VLSprite* status = nullptr;
     if (locked)
         status = frame("lock.png");
     else if (const auto trophy = License::getTrophyImageFor(bundle->currentTrophy()))
         status = frame(*trophy);
     mStatusSprite[c] = status;
-    place(status, {30, 34});
+    placeIn(item, status, {30, 34});
     VLLabelBMFont* label = nullptr;
     if (!locked) {
         label =
             VLLabelBMFont::labelWithString(LocalizedFormat::format("%d coins", {bundle->goldPrize()}), kFont);
-        place(label, {85, 25});
+        placeIn(item, label, {85, 25});
     } else if (kHints[c]) {
         label = VLLabelBMFont::labelWithString(platform::Localization::localized(kHints[c]), kFont, 0,
                                                kVLTextAlignmentCenter);
-        place(label, {82, 35});
+        placeIn(item, label, {82, 35});
     }
     // Centred on its place, the label keeps inside the card's frame.
     if (label) {
@@ -134,7 +127,6 @@ VLMenuItemSprite* LicenseLayer::createCard(int category, bool tutorial) {
 
 bool LicenseLayer::createLicenseMenu() {
     const float k = ModeMenuScreen::k();
-    const CGSize win = VLDirector::sharedDirector()->winSize();
     const bool tutorial = ProfileSettings::sharedInstance()->currentMenuSettings().careerMenuMode == 2;
     for (int category = 0; category < kCategories; ++category)
         if (!createCard(category, tutorial))
@@ -144,7 +136,6 @@ bool LicenseLayer::createLicenseMenu() {
     WKLWindow* backFace = window({100 * k, 50 * k}, 250, "Back", 4, WKLWindow::kStyleLive, kRed, kPurple);
     if (!mTitleWindow || !backFace)
         return false;
-    mTitleWindow->setAnchorPoint({0.5f, 1});
     addChild(mTitleWindow.get());
     WeakRef<LicenseLayer> weak(this);
     mBackButItem = button(backFace, [weak] {
@@ -154,28 +145,7 @@ bool LicenseLayer::createLicenseMenu() {
     });
     if (!mBackButItem)
         return false;
-    mBackButItem->setAnchorPoint({0, 0});
-
-    const float cardHeight = mLicButItem[3]->contentSize().height;
-    mLicButItem[0]->setAnchorPoint({0, 1});
-    mLicButItem[1]->setAnchorPoint({0.5f, 1});
-    mLicButItem[2]->setAnchorPoint({1, 1});
-    mLicButItem[3]->setAnchorPoint({0.5f, 1});
-    const float top = win.height - 60 * k;
-    mSlide.add({mBackButItem, {-105 * k, 5 * k}, {5 * k, 5 * k}, 0.4f, 0.3f});
-    mSlide.add({mTitleWindow,
-                {win.width / 2, win.height + 305 * k},
-                {win.width / 2, win.height - 5 * k},
-                0.4f,
-                0.2f});
-    mSlide.add({mLicButItem[0], {-155 * k, top}, {5 * k, top}, 0.2f, 0.2f});
-    mSlide.add({mLicButItem[1], {win.width / 2, win.height + 240 * k}, {win.width / 2, top}, 0.3f, 0.4f});
-    mSlide.add({mLicButItem[2], {win.width + 155 * k, top}, {win.width - 5 * k, top}, 0.3f, 0.3f});
-    mSlide.add({mLicButItem[3],
-                {win.width / 2, win.height - 270 * k - cardHeight},
-                {win.width / 2, win.height - 70 * k - cardHeight},
-                0.4f,
-                0.2f});
+    addCategoryCardSlides(mLicButItem, mTitleWindow.get(), mBackButItem.get());
 
     const std::array<VLNode*, 5> items{mLicButItem[0].get(), mLicButItem[1].get(), mLicButItem[2].get(),
                                        mLicButItem[3].get(), mBackButItem.get()};

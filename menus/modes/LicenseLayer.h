@@ -33,7 +33,7 @@ public:
     void hideMenu() override;
     void invisible();
     // Back: slides out, and the title menu's career submenu comes in.
-    void closeAndGoToParent();
+    void closeAndGoToParent() override;
     // The category's tests after `delay` seconds, this screen slid out first.
     void closeAndGoToLicense(LicenseBundle* bundle, float delay);
     void closeAndGoToBundle(LicenseBundle* bundle, float delay) override;

@@ -234,25 +234,19 @@ VLMenuItemLicense* LicenseSelectionLayer::createMenuItemFor(License* license) {
     if (!card)
         return nullptr;
 
-    const auto place = [card, k](VLNode* node, CGPoint at) {
-        if (!node)
-            return;
-        node->setPosition({at.x * k, at.y * k});
-        card->addChild(node);
-    };
     if (license->isLocked()) {
-        place(frame("lock.png"), {62, 27});
+        placeIn(card, frame("lock.png"), {62, 27});
     } else if (license->timeBest() >= 0) {
         if (const auto trophy = license->getTrophyImage())
-            place(frame(*trophy), {32, 29});
+            placeIn(card, frame(*trophy), {32, 29});
         VLLabelBMFont* best = VLLabelBMFont::labelWithString(
             LocalizedFormat::format("Best: \n%.1fs", {static_cast<double>(license->timeBest())}), kLargeFont);
         if (best) {
             best->setScale(0.8f);
-            place(best, {85, 27});
+            placeIn(card, best, {85, 27});
         }
     } else {
-        place(frame("smallFlagMenu.png"), {62, 27});
+        placeIn(card, frame("smallFlagMenu.png"), {62, 27});
     }
     return card;
 }

@@ -37,7 +37,7 @@ public:
     void hideMenu() override;
     void invisible();
     // Back: the record saved, this screen slid out, the categories back.
-    void closeAndGoToParent();
+    void closeAndGoToParent() override;
     // Start: the record saved, then the selected test raced (a locked one refused).
     void startLicense();
     // The selection menu hidden until the screen comes in.

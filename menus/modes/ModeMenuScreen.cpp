@@ -7,12 +7,15 @@
 #include "engine/actions/VLCallBlock.h"
 #include "engine/actions/VLDelayTime.h"
 #include "engine/actions/VLSequence.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MenuButtons.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "story/ConversationWindow.h"
+#include "story/ConversationWindowCreator.h"
 #include "ui/Navig2DMenuContainer.h"
 #include "ui/WKLWindow.h"
 
@@ -43,11 +46,50 @@ void ModeMenuScreen::onExit() {
     ModeMenuLayer::onExit();
 }
 
+bool ModeMenuScreen::launchConvo(int id) {
+    ConversationWindow* conversation = ConversationWindowCreator::createConvo(id, this);
+    if (!conversation) {
+        platform::Log::error("menus: conversation %d has no window; the screen stays as it is", id);
+        return false;
+    }
+    platform::Log::info("menus: conversation %d", id);
+    mLastConvo = id;
+    conversation->setPosition({0, 0});
+    addChild(conversation);
+    conversation->startConvo();
+    return true;
+}
+
 void ModeMenuScreen::createNavig(std::span<VLNode* const> items, int columns, int rows) {
     mNavigButton = RefPtr<Navig2DMenuContainer>::make();
     mNavigButton->initWithSize({static_cast<float>(columns), static_cast<float>(rows)}, true);
     mNavigButton->populateContainer(items);
     setupControllerForLayer();
+}
+
+void ModeMenuScreen::addCategoryCardSlides(std::span<const RefPtr<VLMenuItemSprite>, 4> cards,
+                                           WKLWindow* title, VLMenuItemSprite* back) {
+    const float k = ModeMenuScreen::k();
+    const CGSize win = VLDirector::sharedDirector()->winSize();
+    const float cardHeight = cards[3]->contentSize().height;
+    cards[0]->setAnchorPoint({0, 1});
+    cards[1]->setAnchorPoint({0.5f, 1});
+    cards[2]->setAnchorPoint({1, 1});
+    cards[3]->setAnchorPoint({0.5f, 1});
+    title->setAnchorPoint({0.5f, 1});
+    back->setAnchorPoint({0, 0});
+    const float top = win.height - 60 * k;
+    mSlide.add({back, {-105 * k, 5 * k}, {5 * k, 5 * k}, 0.4f, 0.3f});
+    mSlide.add(
+        {title, {win.width / 2, win.height + 305 * k}, {win.width / 2, win.height - 5 * k}, 0.4f, 0.2f});
+    mSlide.add({cards[0], {-155 * k, top}, {5 * k, top}, 0.2f, 0.2f});
+    mSlide.add({cards[1], {win.width / 2, win.height + 240 * k}, {win.width / 2, top}, 0.3f, 0.4f});
+    mSlide.add({cards[2], {win.width + 155 * k, top}, {win.width - 5 * k, top}, 0.3f, 0.3f});
+    mSlide.add({cards[3],
+                {win.width / 2, win.height - 270 * k - cardHeight},
+                {win.width / 2, win.height - 70 * k - cardHeight},
+                0.4f,
+                0.2f});
 }
 
 WKLWindow* ModeMenuScreen::window(CGSize size, std::uint8_t opacity, const std::string& text, int textAnchor,
@@ -85,6 +127,14 @@ void ModeMenuScreen::hideThen(float delay, std::function<void()> then) {
     runAction(VLSequence::actions({VLCallBlock::actionWithBlock([this] { hideMenu(); }),
                                    VLDelayTime::actionWithDuration(delay),
                                    VLCallBlock::actionWithBlock(std::move(then))}));
+}
+
+void ModeMenuScreen::placeIn(VLNode* parent, VLNode* child, CGPoint at, int z) {
+    if (!parent || !child)
+        return;
+    const float factor = k();
+    child->setPosition({at.x * factor, at.y * factor});
+    parent->addChild(child, z);
 }
 
 VLSprite* ModeMenuScreen::frame(const std::string& name) {

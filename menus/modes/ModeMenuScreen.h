@@ -5,6 +5,7 @@
 #include "menus/front/ModeMenuLayer.h"
 #include "menus/modes/MenuSlide.h"
 #include "platform/RefPtr.h"
+#include "story/WKLMenuProtocol.h"
 
 #include <functional>
 #include <span>
@@ -21,7 +22,10 @@ class WKLWindow;
 // of its buttons (presses only: a release does nothing on these screens) with one control profile per
 // screen, given up when the screen leaves the stage, and its windows, buttons and sounds are made the same
 // way. Lengths are a phone's points; `k()` doubles them on a tablet.
-class ModeMenuScreen : public ModeMenuLayer {
+//
+// A screen hosts the story's conversations (launchConvo): the conversation plays over it, and when it ends
+// the screen shows its menu again and takes the controller back.
+class ModeMenuScreen : public ModeMenuLayer, public WKLMenuProtocol {
 public:
     // The effects the mode menus play.
     static constexpr int kSoundCardSelected = 35;
@@ -33,12 +37,23 @@ public:
     ModeMenuScreen();
     ~ModeMenuScreen() override;
 
+    void showMenu() override = 0;
+    void hideMenu() override {}
+    // Back: the screen leaves for the one it came from.
+    void closeAndGoToParent() override = 0;
+
     // A control event as the screen's profile delivers it; releases are ignored.
     void controlEvent(bool pressed, int code);
     // Takes the controller: the grid's selection lit while a controller is in use, this screen's profile
     // made once and made current.
-    virtual void setupControllerForLayer();
+    void setupControllerForLayer() override;
     void onExit() override;
+
+    // Starts the story's conversation of the id over this screen, as a child at (0, 0); false (logged), the
+    // screen left as it is, for an id without a conversation.
+    bool launchConvo(int id);
+    // The conversation this screen last started; -1 before any.
+    int lastConvo() const { return mLastConvo; }
 
     Navig2DMenuContainer* navigation() const { return mNavigButton.get(); }
     ControlProfile* controlProfile() const { return mControlProfile.get(); }
@@ -60,15 +75,23 @@ public:
 protected:
     // Leaving the screen: its other actions stopped, then in sequence its hideMenu, a delay, and `then`.
     void hideThen(float delay, std::function<void()> then);
+    // Adds the child to the parent at `at` in phone points (doubled on a tablet); nothing for a null child.
+    static void placeIn(VLNode* parent, VLNode* child, CGPoint at, int z = 0);
     // A sprite of the frame; null (logged) without it.
     static VLSprite* frame(const std::string& name);
     // A press on this screen.
     virtual void handlePress(int code) = 0;
+    // The four category cards of the licence and event class menus with their title and Back: the cards
+    // three in a row under the title (left, centred, right) and the fourth under the middle one, each coming
+    // from its own side; anchors set here.
+    void addCategoryCardSlides(std::span<const RefPtr<VLMenuItemSprite>, 4> cards, WKLWindow* title,
+                               VLMenuItemSprite* back);
     // A grid of `columns` x `rows` over the items, wrapping around, replacing any earlier one; then takes the
     // controller.
     void createNavig(std::span<VLNode* const> items, int columns, int rows);
 
     MenuSlide mSlide;
+    int mLastConvo = -1;
     RefPtr<Navig2DMenuContainer> mNavigButton;
     RefPtr<ControlProfile> mControlProfile;
 };

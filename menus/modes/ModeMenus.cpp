@@ -1,12 +1,16 @@
 #include "menus/modes/ModeMenus.h"
 
 #include "menus/front/MainMenuLayer.h"
+#include "menus/modes/EventClassLayer.h"
 #include "menus/modes/LicenseLayer.h"
 
 void installModeMenus() {
     ModeMenuFactories factories = MainMenuLayer::modeMenuFactories();
     factories.licenses = [](MainMenuLayer* parent) -> ModeMenuLayer* {
         return LicenseLayer::layerWithParent(parent);
+    };
+    factories.eventClasses = [](MainMenuLayer* parent) -> ModeMenuLayer* {
+        return EventClassLayer::layerWithParent(parent);
     };
     MainMenuLayer::setModeMenuFactories(std::move(factories));
 }

@@ -12,11 +12,12 @@ namespace {
 using P = Palette;
 using Point = PixelCanvas::Point;
 
-constexpr std::array<std::string_view, 16> kFrames{
+constexpr std::array<std::string_view, 17> kFrames{
     "saveIcon.png",     "lock.png",         "deleteProfile.png", "cloudDownload.png",
     "cloudUpload.png",  "small_C_card.png", "small_B_card.png",  "small_A_card.png",
     "small_S_card.png", "large_C_card.png", "large_B_card.png",  "large_A_card.png",
     "large_S_card.png", "arrow.png",        "smallFlagMenu.png", "flag_banner_3_rows.png",
+    "warningSign.png",
 };
 
 struct ClassLook {
@@ -148,6 +149,19 @@ PixelCanvas MenuSheet::smallFlag() {
     return art.scaled(2);
 }
 
+PixelCanvas MenuSheet::warningSign() {
+    PixelCanvas art(13, 13);
+    // A road sign's amber triangle with a black exclamation mark: a boat below the events' class.
+    const std::array triangle{Point{6, 1}, Point{11, 11}, Point{1, 11}};
+    art.fillPolygon(triangle, Color::hex(0xf0b020));
+    art.line({6, 2}, {2, 10}, Color::hex(0xfff0a0));
+    art.hline(2, 10, 11, Color::hex(0x8a6410));
+    art.vline(6, 4, 7, P::kOutline);
+    art.set(6, 9, P::kOutline);
+    art.outline(P::kOutline);
+    return art.scaled(2);
+}
+
 PixelCanvas MenuSheet::flagBanner() {
     PixelCanvas art(50, 30);
     // Three rows of bunting across a pale banner, the class card sits in front of it.
@@ -175,6 +189,7 @@ void MenuSheet::addFrames(SpriteSheetPacker& sheet) {
     sheet.add("flag_banner_3_rows.png", flagBanner());
     sheet.add("saveIcon.png", saveIcon());
     sheet.add("lock.png", lock());
+    sheet.add("warningSign.png", warningSign());
     sheet.add("deleteProfile.png", deleteMark());
     sheet.add("cloudDownload.png", cloud(false));
     sheet.add("cloudUpload.png", cloud(true));

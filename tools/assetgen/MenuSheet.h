@@ -15,7 +15,8 @@ namespace assetgen {
 // "cloudUpload.png"), the class cards C, B, A and S, small ("small_C_card.png", 20 x 28) and large
 // ("large_C_card.png", 88 x 56): a card of the class's colour with its letter, and the mode menus' pieces:
 // the choice arrow pointing right ("arrow.png", 20 x 30), the flag of a test never run ("smallFlagMenu.png")
-// and the bunting banner behind a category's card ("flag_banner_3_rows.png", 100 x 60). Frames are drawn at
+// the bunting banner behind a category's card ("flag_banner_3_rows.png", 100 x 60) and the amber sign of a
+// boat below its events' class ("warningSign.png", 26 x 26). Frames are drawn at
 // half their point size and doubled, chunky like the rest of the menus.
 class MenuSheet {
 public:
@@ -31,6 +32,7 @@ public:
     static PixelCanvas arrow();
     static PixelCanvas smallFlag();
     static PixelCanvas flagBanner();
+    static PixelCanvas warningSign();
 
     static void addFrames(SpriteSheetPacker& sheet);
     static void write(BundleWriter& bundle);

@@ -15,8 +15,10 @@
 const std::vector<LabScene>& labScenes() {
     static const std::vector<LabScene> scenes = {
         {"title",
-         "[--career new|licensed|all] [--menu MODE,SECTION]: the title menu inside the game, on the current "
-         "profile (written first with --career), opening the section of the menu settings",
+         "[--career new|licensed|all] [--menu MODE,SECTION] [--autopilot]: the title menu inside the game, "
+         "on "
+         "the current profile (written first with --career), opening the section of the menu settings; the "
+         "computer drives the races it starts with --autopilot",
          &LabTitleScene::scene, nullptr, &LabTitleScene::options, true},
         {"course",
          "TRACK [--zoom Z] [--speed S] [--boat NAME] [--mode M] [--guns on|off] [--timing]: a track's water "

@@ -2,6 +2,7 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/RootViewController.h"
 #include "career/EventBundle.h"
 #include "career/GlobalDataManager.h"
 #include "career/LicenseBundle.h"
@@ -9,6 +10,8 @@
 #include "menus/front/SceneMainMenu.h"
 #include "platform/Log.h"
 #include "story/StoryCoordinator.h"
+#include "tools/lab/LabConvoWatcher.h"
+#include "tools/lab/RaceLabLayer.h"
 
 #include <charconv>
 #include <vector>
@@ -90,9 +93,11 @@ void LabTitleScene::writeCareer(Career career) {
                     licenses->lock();
             }
         }
-        if (events && career == Career::All)
+        if (events && career == Career::All) {
             events->unlockAll();
-        else if (events && career == Career::New)
+            // The bundle's trophy follows its events' places, as a finished race leaves it.
+            events->updateTrophy();
+        } else if (events && career == Career::New)
             events->resetAll();
     }
     if (story) {
@@ -114,5 +119,12 @@ VLScene* LabTitleScene::scene() {
         writeCareer(*chosen.career);
     if (chosen.menu)
         ProfileSettings::sharedInstance()->setMenuSettings(chosen.menu->first, chosen.menu->second);
+    // With --autopilot the computer drives every race the menus start, from the root view that outlives
+    // the scenes.
+    if (RaceLabLayer::settings().autopilot)
+        if (RootViewController* root = AppDelegate::getViewController())
+            if (!root->view()->getChildByTag(LabConvoWatcher::kTag))
+                if (LabConvoWatcher* watcher = LabConvoWatcher::watcher(true))
+                    root->view()->addChild(watcher, 0, LabConvoWatcher::kTag);
     return SceneMainMenu::scene();
 }
