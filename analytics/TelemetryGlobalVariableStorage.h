@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analytics/TelemetryCrashReporting.h"
 #include "analytics/TelemetryProtocolData.h"
 
 #include "platform/PropertyValue.h"
@@ -98,6 +99,12 @@ public:
     std::optional<std::string> gender() const { return read(_gender); }
     void setGender(std::optional<std::string> gender) { write(_gender, std::move(gender)); }
 
+    // The crash reporter made at start when crash reporting was on; null otherwise.
+    RefPtr<TelemetryCrashReporting> telemetryCrashReporter() const { return read(_telemetryCrashReporter); }
+    void setTelemetryCrashReporter(RefPtr<TelemetryCrashReporting> reporter) {
+        write(_telemetryCrashReporter, std::move(reporter));
+    }
+
     std::optional<std::string> apiKey() const;
     // Stores the key without any blank (" ") and loads the two maps of that key from their files.
     void setApiKey(const std::string& key);
@@ -165,6 +172,7 @@ private:
     std::optional<std::string> _userID;
     int _age = -1;
     std::optional<std::string> _gender;
+    RefPtr<TelemetryCrashReporting> _telemetryCrashReporter;
     LaunchOptions _launchOptions;
     std::vector<OriginSet> _originSets;
     GlobalsMap _persistentGlobalsMap;

@@ -4,6 +4,7 @@
 #include "analytics/TelemetryUtil.h"
 
 #include "platform/HttpClient.h"
+#include "platform/NetworkReachability.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ServiceEndpoints.h"
 
@@ -29,6 +30,10 @@ struct NetworkState {
 };
 
 NetworkState& state() {
+    // The watcher and the notification centre that the state's reachability observes are made first, so
+    // that they are destroyed after it at exit.
+    [[maybe_unused]] static const bool dependenciesFirst =
+        (platform::NetworkReachability::shared(), platform::NotificationCenter::defaultCenter(), true);
     static NetworkState shared;
     return shared;
 }

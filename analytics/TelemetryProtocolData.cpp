@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -128,4 +130,32 @@ std::int16_t TelemetryProtocolData::getInt16FromData(Bytes data, std::int64_t in
 std::int32_t TelemetryProtocolData::getInt32FromData(Bytes data, std::int64_t index) {
     return static_cast<std::int32_t>(
         readBigEndian(data, index, 4, "TelemetryProtocolData::getInt32FromData"));
+}
+
+namespace {
+
+std::mutex& clockMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<const TelemetryProtocolData::Clock>& clockSlot() {
+    static std::shared_ptr<const TelemetryProtocolData::Clock> clock;
+    return clock;
+}
+
+} // namespace
+
+void TelemetryProtocolData::setClock(Clock clock) {
+    std::lock_guard lock(clockMutex());
+    clockSlot() = clock ? std::make_shared<const Clock>(std::move(clock)) : nullptr;
+}
+
+TelemetryProtocolData::Date TelemetryProtocolData::now() {
+    std::shared_ptr<const Clock> clock;
+    {
+        std::lock_guard lock(clockMutex());
+        clock = clockSlot();
+    }
+    return clock ? (*clock)() : Date(std::chrono::system_clock::now());
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,7 +24,11 @@ public:
     // A moment as the analytics component keeps it: seconds since 1970 UTC in a double.
     using Date = std::chrono::time_point<std::chrono::system_clock, std::chrono::duration<double>>;
 
-    static Date now() { return std::chrono::system_clock::now(); }
+    // The analytics component's one clock: every time stamp, pause and interval it keeps reads it. Tests set
+    // their own (null restores the system clock); the clock may be asked from any thread.
+    using Clock = std::function<Date()>;
+    static void setClock(Clock clock);
+    static Date now();
     static Date dateWithSecondsSince1970(double seconds) {
         return Date(std::chrono::duration<double>(seconds));
     }

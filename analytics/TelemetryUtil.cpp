@@ -719,3 +719,48 @@ bool TelemetryUtil::isPortaitOrientationSupportedForWindow() {
             return true;
     return supported.empty();
 }
+
+std::string TelemetryUtil::deviceArchitecture() {
+#if defined(__x86_64__)
+    return "x86_64";
+#elif defined(__aarch64__)
+    return "aarch64";
+#elif defined(__i386__)
+    return "i386";
+#elif defined(__arm__)
+    return "arm";
+#else
+    return "unknown";
+#endif
+}
+
+std::string TelemetryUtil::localeIdentifier() {
+    std::string name;
+    for (const char* variable : {"LC_ALL", "LANG"})
+        if (const char* value = std::getenv(variable); value && *value) {
+            name = value;
+            break;
+        }
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name.empty() || name == "C" || name == "POSIX")
+        return "en_US";
+    return name;
+}
+
+std::string TelemetryUtil::timeZoneName() {
+    constexpr std::string_view kZoneFolder = "zoneinfo/";
+    if (const char* tz = std::getenv("TZ"); tz && *tz) {
+        std::string_view name(tz);
+        if (name.front() == ':')
+            name.remove_prefix(1);
+        if (const std::size_t at = name.find(kZoneFolder); at != std::string_view::npos)
+            name.remove_prefix(at + kZoneFolder.size());
+        if (!name.empty())
+            return std::string(name);
+    }
+    std::error_code error;
+    const std::string target = fs::read_symlink("/etc/localtime", error).string();
+    if (const std::size_t at = target.find(kZoneFolder); !error && at != std::string::npos)
+        return target.substr(at + kZoneFolder.size());
+    return "GMT";
+}

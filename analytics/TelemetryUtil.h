@@ -132,6 +132,12 @@ public:
     static constexpr int kLastVersionWithMacIdentifier = 69999;
     // The machine's architecture, as uname gives it.
     static std::string devicePlatform();
+    // The architecture this program was built for ("x86_64", "aarch64").
+    static std::string deviceArchitecture();
+    // The locale's identifier ("en_US", from LC_ALL or LANG; the C locale reads as "en_US") and the local
+    // time zone's name ("Europe/Berlin", from TZ or /etc/localtime; "GMT" when neither names one).
+    static std::string localeIdentifier();
+    static std::string timeZoneName();
     static bool isIPad();
     static bool isRetina();
     static std::string preferredLanguage();

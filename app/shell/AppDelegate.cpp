@@ -1,6 +1,7 @@
 #include "app/shell/AppDelegate.h"
 
 #include "analytics/Telemetry.h"
+#include "analytics/TelemetryImpl.h"
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/GameKitManager.h"
 #include "app/shell/RootViewController.h"
@@ -245,7 +246,13 @@ void AppDelegate::uncaughtException(const std::string& what) {
     if (!reporting.exchange(true)) {
         try {
             CloudUserDefaults::synchronize();
+            // The analytics log is silent by default, so the report's line is the shell's own.
+            Log::error("Uncaught: Crash! (%s)", what.c_str());
             Telemetry::logError("Uncaught", "Crash!", what);
+            // The error reaches the session's file before the process ends; a queue that is stuck does
+            // not keep it from ending.
+            if (const RefPtr<TelemetryImpl> session = TelemetrySession::currentSession())
+                session->waitForQueue(std::chrono::seconds(2));
         } catch (...) {
         }
     }

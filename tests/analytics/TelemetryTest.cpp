@@ -1,23 +1,125 @@
-#include "analytics/Telemetry.h"
+#include "TelemetryAnalyticsFixture.h"
 
-#include <gtest/gtest.h>
+#include "analytics/Telemetry.h"
+#include "analytics/TelemetryImpl.h"
+
+#include "platform/NotificationCenter.h"
 
 namespace {
 
-TEST(TelemetryTest, ASessionRecordsItsKeyAndErrorsAndANewSessionStartsEmpty) {
-    Telemetry::reset();
-    EXPECT_EQ(Telemetry::sessionKey(), "");
-    Telemetry::startSession("QH3RPLW8VN2KD5TYJ9MB");
+using platform::NotificationCenter;
+using platform::PropertyValue;
+using Settings = TelemetryGlobalVariableStorage;
+
+constexpr const char* kKey = "ANALYTICSTESTKEY";
+
+class TelemetryTest : public TelemetryAnalyticsFixture {
+protected:
+    void TearDown() override {
+        Telemetry::shutdown();
+        TelemetryUtil::setLogLevel(TelemetryUtil::kDefaultLogLevel);
+        TelemetryAnalyticsFixture::TearDown();
+    }
+
+    static RefPtr<TelemetryImpl> current() { return TelemetrySession::currentSession(); }
+    // What the running session holds, read on its queue.
+    template <class F>
+    static auto inspect(F read) {
+        decltype(read(std::declval<TelemetrySession&>())) value{};
+        current()->inspectSession([&](TelemetrySession* session) {
+            ASSERT_NE(session, nullptr);
+            value = read(*session);
+        });
+        return value;
+    }
+    static std::optional<Date> sessionStart() {
+        return inspect([](TelemetrySession& s) { return s.startTime(); });
+    }
+};
+
+// The application comes back after a pause: within the continue interval the session goes on, after it a
+// new one starts.
+TEST_F(TelemetryTest, BecomingActiveResumesWithinTenSecondsAndStartsANewSessionAfter) {
+    Telemetry::startSession(kKey);
+    const std::optional<Date> first = sessionStart();
+    ASSERT_EQ(first, std::optional<Date>(now()));
+
+    // No pause stored: becoming active resumes, elapsed 0.
+    NotificationCenter::defaultCenter().post(NotificationCenter::kDidBecomeActive);
+    EXPECT_EQ(sessionStart(), first);
+
+    struct Case {
+        double pause;
+        bool sameSession;
+    };
+    // A millisecond and a half more: seconds since 1970 in a double resolve a quarter of a microsecond, and
+    // the interval's milliseconds are cut toward zero.
+    for (const Case& c : {Case{10.0, true}, Case{10.0015, false}}) {
+        SCOPED_TRACE(c.pause);
+        const std::optional<Date> before = sessionStart();
+        NotificationCenter::defaultCenter().post(NotificationCenter::kWillResignActive);
+        ASSERT_TRUE(current()->waitForQueue(std::chrono::seconds(10))) << "the pause has run";
+        advance(c.pause);
+        NotificationCenter::defaultCenter().post(NotificationCenter::kWillEnterForeground);
+        NotificationCenter::defaultCenter().post(NotificationCenter::kDidBecomeActive);
+        EXPECT_EQ(sessionStart() == before, c.sameSession);
+        EXPECT_FALSE(inspect([](TelemetrySession& s) { return s.isPaused(); }));
+        if (c.sameSession)
+            EXPECT_EQ(inspect([](TelemetrySession& s) { return s.totalPauseIntervalMillis(); }), 10000);
+    }
+}
+
+TEST_F(TelemetryTest, ASecondStartLogsThatItWasCalledAlreadyAndChangesNothing) {
+    Telemetry::startSession(kKey);
+    const std::optional<Date> first = sessionStart();
+    TelemetryUtil::setLogLevel(TelemetryUtil::kVerboseLogLevel);
+    advance(5);
     testing::internal::CaptureStderr();
-    Telemetry::logError("Uncaught", "Crash!", "vector::at");
+    Telemetry::startSession("ANOTHERKEY");
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Uncaught: Crash! (vector::at)"), std::string::npos) << log;
-    ASSERT_EQ(Telemetry::errors().size(), 1u);
-    EXPECT_EQ(Telemetry::errors()[0].exception, "vector::at");
-    EXPECT_EQ(Telemetry::sessionKey(), "QH3RPLW8VN2KD5TYJ9MB");
-    Telemetry::startSession("SECOND");
-    EXPECT_TRUE(Telemetry::errors().empty());
-    Telemetry::reset();
+    EXPECT_NE(
+        log.find(
+            "Telemetry: startSession has been called already. It should only be called once. Returning."),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(current()->apiKey(), kKey);
+    EXPECT_EQ(sessionStart(), first);
+}
+
+// The facade refuses what it cannot take: a name that is not text, and an application version once a
+// session runs.
+TEST_F(TelemetryTest, ANumberAsEventNameAndALateAppVersionAreRefused) {
+    Telemetry::setAppVersion("1.0");
+    Telemetry::startSession(kKey);
+    Telemetry::logEvent(42);
+    Telemetry::logEvent("race", PropertyValue::Dictionary{{"track", 4}});
+    Telemetry::logError(7, "message", "exception");
+    Telemetry::setAppVersion("2.0");
+    EXPECT_EQ(Settings::sharedInstance()->appVersion(), "1.0");
+    EXPECT_EQ(inspect([](TelemetrySession& s) { return s.appVersion(); }), "1.0");
+    EXPECT_EQ(inspect([](TelemetrySession& s) { return s.eventLog().size(); }), 1u);
+    EXPECT_EQ(inspect([](TelemetrySession& s) { return s.eventCounts().size(); }), 1u);
+    EXPECT_EQ(inspect([](TelemetrySession& s) { return s.totalErrorCount(); }), 0);
+}
+
+// The application's key never reaches the log at the default level, from the start to an error.
+TEST_F(TelemetryTest, TheDefaultLogLevelPrintsNoKey) {
+    testing::internal::CaptureStderr();
+    Telemetry::startSession(kKey);
+    Telemetry::logError("Uncaught", "Crash!", "boom");
+    Telemetry::endSession();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find(kKey), std::string::npos) << log;
+}
+
+// The running session reaches its end at termination: it is saved for the next start and its file goes.
+TEST_F(TelemetryTest, TerminationEndsTheSessionAndSavesIt) {
+    Telemetry::setSessionReportsOnCloseEnabled(false);
+    Telemetry::startSession(kKey);
+    Telemetry::logError("Uncaught", "Crash!", "boom");
+    NotificationCenter::defaultCenter().post(NotificationCenter::kWillTerminate);
+    EXPECT_FALSE(std::filesystem::exists(TelemetrySession::currentSessionFilePath()));
+    ASSERT_EQ(TelemetrySession::savedSessions().size(), 1u);
 }
 
 } // namespace

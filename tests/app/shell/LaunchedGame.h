@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analytics/Telemetry.h"
+#include "analytics/TelemetryImpl.h"
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/LoadingScreenLayer.h"
@@ -67,7 +68,7 @@ protected:
         AppDelegate::setMainMenuScene(nullptr);
         AppDelegate::setPauseQuestion(nullptr);
         SHRConfiguration::purgeSharedInstance();
-        Telemetry::reset();
+        Telemetry::shutdown();
     }
 
     // One frame of the loop: events first, then the director.

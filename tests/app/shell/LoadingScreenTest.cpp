@@ -59,7 +59,7 @@ TEST_F(LoadingScreenTest, ASecondEnterDoesNotPreloadAgain) {
     LoadingScreenLayer* layer = loadingLayer();
     ASSERT_TRUE(layer && layer->isLoaded());
     ASSERT_NE(SHRConfiguration::sharedInstance(), nullptr);
-    Telemetry::reset();
+    Telemetry::shutdown();
 
     _director->pushScene(VLScene::node());
     frames(2);
@@ -68,7 +68,7 @@ TEST_F(LoadingScreenTest, ASecondEnterDoesNotPreloadAgain) {
     ASSERT_EQ(loadingLayer(), layer) << "back on the loading screen";
     EXPECT_TRUE(layer->preloadLaunched());
     frames(3);
-    EXPECT_EQ(Telemetry::sessionKey(), "") << "no second data start-up";
+    EXPECT_EQ(TelemetrySession::currentSession(), nullptr) << "no second data start-up";
 }
 
 // The preload waits on the picture's actions; without a picture it must still come, or the game would never

@@ -1,4 +1,7 @@
 #include "analytics/Telemetry.h"
+#include "analytics/TelemetryGlobalVariableStorage.h"
+#include "analytics/TelemetryImpl.h"
+#include "analytics/TelemetryUtil.h"
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
 #include "career/CloudUserDefaults.h"
@@ -23,6 +26,23 @@ namespace {
 using platform::CloudStore;
 using platform::Defaults;
 using platform::PropertyValue;
+
+// The analytics session a crashed child process left in its file, with the errors it recorded.
+std::vector<std::pair<std::string, std::string>> errorsLeftByTheCrash() {
+    TelemetryGlobalVariableStorage::sharedInstance()->setApiKey(AppDelegate::kTelemetryKey);
+    TelemetrySession::registerCoders();
+    const PropertyValue stored = TelemetryUtil::safeUnarchiveObjectWithFile(TelemetrySession::currentSessionFilePath());
+    std::vector<std::pair<std::string, std::string>> errors;
+    if (const TelemetrySession* session = stored.objectAs<TelemetrySession>())
+        for (const auto& error : session->errors())
+            errors.emplace_back(error->errorString(), error->errorMessage());
+    return errors;
+}
+
+void forgetAnalyticsSession() {
+    TelemetryGlobalVariableStorage::sharedInstance()->setApiKey(AppDelegate::kTelemetryKey);
+    TelemetrySession::removeCurrentSessionFile();
+}
 
 void emptyStores() {
     for (const auto& [key, value] : Defaults::standard().snapshot())
@@ -76,25 +96,27 @@ TEST(StartupTest, OldCloudSavesAreFlushedOnceOnTheFirstLaunchOnly) {
 TEST(StartupTest, LoadingWritesTheVersionStartsAnalyticsAndConfiguresSharingOnce) {
     emptyStores();
     Defaults::standard().set(AppDelegate::kVersionKey, 2);
-    Telemetry::reset();
+    Telemetry::shutdown();
     SHRConfiguration::purgeSharedInstance();
     AppDelegate::loadStuff();
     EXPECT_EQ(Defaults::standard().object(AppDelegate::kVersionKey), PropertyValue(3));
-    EXPECT_EQ(Telemetry::sessionKey(), "QH3RPLW8VN2KD5TYJ9MB");
+    const RefPtr<TelemetryImpl> analytics = TelemetrySession::currentSession();
+    ASSERT_NE(analytics, nullptr);
+    EXPECT_EQ(analytics->apiKey(), "QH3RPLW8VN2KD5TYJ9MB");
     ASSERT_NE(SHRConfiguration::sharedInstance(), nullptr);
     EXPECT_NE(SHRConfiguration::sharedInstance()->configurator(), nullptr);
     // Why the loading screen must load once: the sharing kit takes one configuration per process.
     EXPECT_THROW(AppDelegate::setUpSharing(), VLException);
     GlobalDataManager::destroy();
     SHRConfiguration::purgeSharedInstance();
-    Telemetry::reset();
+    Telemetry::shutdown();
     emptyStores();
 }
 
 // The career is loaded at start-up, and a rebuild reads the profile that is current then.
 TEST(StartupTest, TheCareerLoadsAtStartAndARebuildReadsTheCurrentProfile) {
     emptyStores();
-    Telemetry::reset();
+    Telemetry::shutdown();
     SHRConfiguration::purgeSharedInstance();
     AppDelegate::loadStuff();
     EXPECT_EQ(CloudUserDefaults::objectForKey("name"), PropertyValue("player1"));
@@ -106,7 +128,7 @@ TEST(StartupTest, TheCareerLoadsAtStartAndARebuildReadsTheCurrentProfile) {
     GlobalSettings::sharedInstance()->setCurrentProfile(0);
     GlobalDataManager::destroy();
     SHRConfiguration::purgeSharedInstance();
-    Telemetry::reset();
+    Telemetry::shutdown();
     emptyStores();
 }
 
@@ -114,8 +136,10 @@ TEST(StartupTest, TheCareerLoadsAtStartAndARebuildReadsTheCurrentProfile) {
 // the process ends.
 TEST(StartupDeathTest, AnExceptionFromAScheduledUpdateIsSavedReportedAndEnds) {
     const std::string file = Defaults::standard().path();
+    forgetAnalyticsSession();
     EXPECT_DEATH(
         {
+            Telemetry::startSession(AppDelegate::kTelemetryKey);
             Defaults::standard().set("11iCloudgold", 4242);
             const RefPtr<VLScheduler> scheduler = RefPtr<VLScheduler>::make();
             const RefPtr<VLNode> target = RefPtr<VLNode>::make();
@@ -128,18 +152,24 @@ TEST(StartupDeathTest, AnExceptionFromAScheduledUpdateIsSavedReportedAndEnds) {
         },
         "Uncaught: Crash! \\(boom\\)");
     EXPECT_EQ(Defaults(file).integerForKey("11iCloudgold"), 4242);
+    const std::vector<std::pair<std::string, std::string>> expected = {{"Uncaught", "Crash!"}};
+    EXPECT_EQ(errorsLeftByTheCrash(), expected);
 }
 
 TEST(StartupDeathTest, AnExceptionNobodyCatchesGoesThroughTheSameHandler) {
     const std::string file = Defaults::standard().path();
+    forgetAnalyticsSession();
     EXPECT_DEATH(
         {
+            Telemetry::startSession(AppDelegate::kTelemetryKey);
             AppDelegate::installUncaughtExceptionHandler();
             Defaults::standard().set("11iCloudtool", 77);
             std::thread([] { throw std::runtime_error("lost on a worker"); }).join();
         },
         "Uncaught: Crash! \\(lost on a worker\\)");
     EXPECT_EQ(Defaults(file).integerForKey("11iCloudtool"), 77);
+    const std::vector<std::pair<std::string, std::string>> expected = {{"Uncaught", "Crash!"}};
+    EXPECT_EQ(errorsLeftByTheCrash(), expected);
 }
 
 } // namespace
