@@ -128,8 +128,8 @@ void Telemetry::startSession(const std::string& apiKey) {
         Lifecycle& state = lifecycle();
         std::lock_guard lock(state.mutex);
         NotificationCenter& center = NotificationCenter::defaultCenter();
-        state.subscriptions.push_back(
-            center.observe(NotificationCenter::kWillTerminate, [](const auto&) { endSession(); }));
+        state.subscriptions.push_back(center.observe(NotificationCenter::kWillTerminate,
+                                                     [](const auto&) { applicationWillTerminate(); }));
         state.subscriptions.push_back(center.observe(NotificationCenter::kWillResignActive,
                                                      [](const auto&) { applicationWillResignActive(); }));
         state.subscriptions.push_back(center.observe(NotificationCenter::kWillEnterForeground,
@@ -213,6 +213,20 @@ void Telemetry::shutdown() {
 }
 
 // --- Lifecycle ---
+
+void Telemetry::applicationWillTerminate() {
+    endSession();
+    // The process ends next: the queue stops here, with the uploads still running cancelled (their bodies
+    // stay stored for the next start), so that no upload's answer runs on it while the process is taken
+    // down. The settings stay, and with them the start that was made.
+    {
+        Lifecycle& state = lifecycle();
+        std::lock_guard lock(state.mutex);
+        state.subscriptions.clear();
+    }
+    TelemetryHeartBeater::cleanup();
+    TelemetrySession::cleanup();
+}
 
 void Telemetry::applicationWillResignActive() {
     if (!settings()->backgroundSessionEnabled())

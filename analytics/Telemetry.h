@@ -43,6 +43,8 @@ public:
     static void shutdown();
 
     // --- The application's lifecycle, as observed from the start ---
+    // Ends the session, and stops the component's queue and uploads before the process ends.
+    static void applicationWillTerminate();
     static void applicationWillResignActive();
     static void applicationWillEnterForeground();
     // Resumes the session when the pause lasted at most the continue interval; starts a new one otherwise.

@@ -30,8 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kStoredFileBase = "telemetryStored";
-constexpr const char* kCurrentFileBase = "telemetryCurrent";
 constexpr const char* kTrackedKeys[] = {"device.locale",  "default.timezone", "device.os.version",
                                         "device.model.1", "boot.time",        "scr.height",
                                         "scr.width"};
@@ -1014,7 +1012,7 @@ RefPtr<TelemetrySession> TelemetrySession::initWithCoder(platform::KeyedUnarchiv
     session->_totalPauseIntervalMillis = coder.decodeInt("pauseIntervalMillis");
     if (const PropertyValue params = coder.decode("sessionParams"); const auto* entries = params.dictionary())
         for (const auto& [key, value] : *entries)
-            if (const std::string* text = value.string())
+            if (const std::string* text = value.string(); text && session->_sessionParams.size() < kMaxSessionParams)
                 session->_sessionParams.emplace(key, *text);
     if (const PropertyValue counts = coder.decode("eventCounts"); const auto* entries = counts.dictionary())
         for (const auto& [name, count] : *entries)

@@ -48,9 +48,15 @@ public:
     using SessionParams = std::map<std::string, std::string, std::less<>>;
 
     static constexpr const char* kClassName = "TelemetrySession";
+    // The bases of the saved-sessions and current-session files' names.
+    static constexpr const char* kStoredFileBase = "telemetryStored";
+    static constexpr const char* kCurrentFileBase = "telemetryCurrent";
     static constexpr std::size_t kMaxEventNames = 100;
     static constexpr std::size_t kMaxLoggedEvents = 1000;
     static constexpr std::size_t kMaxErrors = 10;
+    // A session has some twenty parameters; a stored one with more than this is damaged, and the rest are
+    // dropped so that the record's counts stay in their fields.
+    static constexpr std::size_t kMaxSessionParams = 100;
     static constexpr int kSerializationVersion = 2;
     static constexpr int kAgentVersion = 139;
     static constexpr int kDefaultMaxSessions = 50;

@@ -55,6 +55,11 @@ TEST_F(TelemetrySessionLifecycleTest,
     platform::AtomicFile::write(TelemetrySession::currentSessionFilePath(), std::string("not an archive"));
     newSession();
     EXPECT_EQ(TelemetrySession::savedSessions().size(), 1u);
+
+    // A damaged saved-sessions file reads as none and goes; the next saved session starts a new list.
+    platform::AtomicFile::write(TelemetrySession::sessionsFilePath(), std::string("not an archive either"));
+    EXPECT_TRUE(TelemetrySession::savedSessions().empty());
+    EXPECT_FALSE(std::filesystem::exists(TelemetrySession::sessionsFilePath()));
 }
 
 TEST_F(TelemetrySessionLifecycleTest, TheFiftyFirstSavedSessionDropsTheOldest) {

@@ -1,6 +1,8 @@
 #include "TelemetryAnalyticsFixture.h"
 
 #include "analytics/Telemetry.h"
+#include "analytics/TelemetryBodyReader.h"
+#include "analytics/TelemetryCrashReporting.h"
 #include "analytics/TelemetryImpl.h"
 
 #include "platform/NotificationCenter.h"
@@ -120,6 +122,75 @@ TEST_F(TelemetryTest, TerminationEndsTheSessionAndSavesIt) {
     NotificationCenter::defaultCenter().post(NotificationCenter::kWillTerminate);
     EXPECT_FALSE(std::filesystem::exists(TelemetrySession::currentSessionFilePath()));
     ASSERT_EQ(TelemetrySession::savedSessions().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A crash reporter that left a report behind at the last run, and makes live reports on request.
+class FakeCrashReporter : public TelemetryCrashReporting {
+public:
+    bool enableCrashReporter(std::string*) override { return enabled = true; }
+    bool hasPendingCrashReport() const override { return pending; }
+    std::optional<Data> loadPendingCrashReportData(std::string*) const override { return Data{0xDE, 0xAD}; }
+    bool purgePendingCrashReport(std::string*) override {
+        pending = false;
+        return true;
+    }
+    std::optional<Data> generateLiveReport(std::string*) override { return Data{0x11, 0x22, 0x33}; }
+
+    bool enabled = false;
+    bool pending = true;
+};
+
+TEST_F(TelemetryTest, WithoutACrashReporterTheSwitchIsKeptAndErrorsCarryNoReport) {
+    TelemetryCrashReporting::setFactory(nullptr);
+    TelemetryUtil::setLogLevel(TelemetryUtil::kVerboseLogLevel);
+    Telemetry::setCrashReportingEnabled(true);
+    testing::internal::CaptureStderr();
+    Telemetry::startSession(kKey);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Telemetry: Failed to initialize crash reporter: "), std::string::npos) << log;
+    EXPECT_TRUE(Settings::sharedInstance()->crashReportingEnabled());
+    Telemetry::logError("Uncaught", "Crash!", "boom");
+    EXPECT_TRUE(inspect([](TelemetrySession& s) { return s.errors().at(0)->reportData(); }).empty());
+}
+
+// The run before crashed: its session is saved as crashed with the report, which the reporter lets go;
+// errors of this run carry the live report of their moment.
+TEST_F(TelemetryTest, ACrashReporterGivesTheFormerSessionItsReportAndErrorsTheirLiveOne) {
+    RefPtr<TelemetrySession> former = newSession(); // left in its file, as by a run that died
+    former = nullptr;
+    const auto reporter = RefPtr<FakeCrashReporter>::make();
+    int made = 0;
+    TelemetryCrashReporting::setFactory(
+        [&](int handlerType, int symbolication) -> RefPtr<TelemetryCrashReporting> {
+            ++made;
+            EXPECT_EQ(handlerType, TelemetryCrashReporting::kSignalHandlerTypeSignals);
+            EXPECT_EQ(symbolication, TelemetryCrashReporting::kSymbolicationStrategyAll);
+            return reporter;
+        });
+    Telemetry::setCrashReportingEnabled(true);
+    Telemetry::setSessionReportsOnCloseEnabled(false);
+    blockTheSendersStore(); // so that the saved sessions wait, to be looked at
+    Telemetry::startSession(kKey);
+    Telemetry::logError("Uncaught", "Crash!", "boom");
+    EXPECT_EQ(inspect([](TelemetrySession& s) { return s.errors().at(0)->reportData(); }),
+              (TelemetrySession::Data{0x11, 0x22, 0x33}));
+    TelemetryCrashReporting::setFactory(nullptr);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(reporter->enabled);
+    EXPECT_FALSE(reporter->pending) << "purged once saved";
+
+    const PropertyValue::Array saved = TelemetrySession::savedSessions();
+    ASSERT_EQ(saved.size(), 1u);
+    const std::optional<TelemetryBodyReader::Session> record =
+        TelemetryBodyReader::readSession(*saved[0].data());
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->errors.size(), 1u);
+    EXPECT_EQ(record->errors[0].type, TelemetryError::Crash);
+    EXPECT_EQ(record->errors[0].report, (TelemetrySession::Data{0xDE, 0xAD}));
 }
 
 } // namespace

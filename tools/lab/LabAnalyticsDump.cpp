@@ -1,9 +1,11 @@
 #include "tools/lab/LabAnalyticsDump.h"
 
+#include "analytics/TelemetryBodyReader.h"
 #include "analytics/TelemetryDataSender.h"
 #include "analytics/TelemetryDataSenderIndex.h"
 #include "analytics/TelemetryGlobalVariableStorage.h"
 #include "analytics/TelemetryNetworkUtil.h"
+#include "analytics/TelemetrySession.h"
 #include "analytics/TelemetryUtil.h"
 #include "app/shell/AppDelegate.h"
 #include "platform/AtomicFile.h"
@@ -18,6 +20,15 @@
 #include <vector>
 
 namespace {
+
+struct Options {
+    std::string body;
+};
+
+Options& options() {
+    static Options chosen;
+    return chosen;
+}
 
 const char* yesNo(bool value) {
     return value ? "YES" : "NO";
@@ -147,6 +158,68 @@ void printUploads(std::FILE* out) {
         std::fprintf(out, "    %s = %s\n", printable(name).c_str(), printable(value).c_str());
 }
 
+// The sessions waiting for the next upload, and the one a run left in its file.
+void printSessions(std::FILE* out) {
+    const std::string key = AppDelegate::kTelemetryKey;
+    const platform::PropertyValue saved = readArchive(
+        TelemetryGlobalVariableStorage::persistentFilePath(TelemetrySession::kStoredFileBase, key));
+    const platform::PropertyValue::Array* records = saved.array();
+    std::fprintf(out, "saved sessions:             %zu\n", records ? records->size() : 0);
+    if (records)
+        for (const platform::PropertyValue& record : *records) {
+            const platform::PropertyValue::Data* bytes = record.data();
+            std::string why = "not a session record";
+            const std::optional<TelemetryBodyReader::Session> session =
+                bytes ? TelemetryBodyReader::readSession(*bytes, nullptr, &why) : std::nullopt;
+            if (!session) {
+                std::fprintf(out, "  unreadable: %s\n", why.c_str());
+                continue;
+            }
+            std::fprintf(
+                out, "  %s  length %lld ms  paused %lld ms  %zu events  %d errors\n",
+                dateText(TelemetryProtocolData::dateWithSecondsSince1970(double(session->start) / 1000))
+                    .c_str(),
+                static_cast<long long>(session->length), static_cast<long long>(session->paused),
+                session->events.size(), int(session->totalErrors));
+        }
+    TelemetrySession::registerCoders();
+    const platform::PropertyValue current = readArchive(
+        TelemetryGlobalVariableStorage::persistentFilePath(TelemetrySession::kCurrentFileBase, key));
+    const TelemetrySession* running = current.objectAs<TelemetrySession>();
+    if (!running) {
+        std::fprintf(out, "current session:            %s\n",
+                     current.isNull() ? "none (the last run ended it)"
+                                      : "damaged (dropped at the next start)");
+        return;
+    }
+    std::fprintf(
+        out, "current session:            started %s, %s, %zu events, %d errors (saved at the next start)\n",
+        dateText(running->startTime()).c_str(), running->isPaused() ? "paused" : "running",
+        running->eventLog().size(), int(running->totalErrorCount()));
+    for (const auto& error : running->errors())
+        std::fprintf(out, "  %s\n", error->description().c_str());
+}
+
+// One stored upload body, decoded.
+int printBody(std::FILE* out, const std::string& identifier) {
+    const std::string path = TelemetryUtil::filePathDirectory() + "/" + identifier;
+    std::string bytes;
+    if (identifier.find('/') != std::string::npos || !platform::AtomicFile::read(path, bytes)) {
+        std::fprintf(out, "no stored upload body %s in %s\n", identifier.c_str(),
+                     TelemetryUtil::filePathDirectory().c_str());
+        return 1;
+    }
+    std::string why;
+    const auto body = TelemetryBodyReader::read(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &why);
+    if (!body) {
+        std::fprintf(out, "%s is no upload body: %s\n", identifier.c_str(), why.c_str());
+        return 1;
+    }
+    std::fputs(TelemetryBodyReader::describe(*body).c_str(), out);
+    return 0;
+}
+
 void printStorage(std::FILE* out) {
     const std::string folder = TelemetryUtil::filePathDirectory();
     std::vector<std::pair<std::string, std::uintmax_t>> files;
@@ -164,10 +237,24 @@ void printStorage(std::FILE* out) {
 
 } // namespace
 
+std::vector<platform::LaunchOptions::Extra> analyticsDumpOptions() {
+    return {{"--body", "ID",
+             "dump analytics: decode the stored upload body ID (a file of its storage folder)",
+             [](const std::string& value, std::string&) {
+                 options().body = value;
+                 return true;
+             }}};
+}
+
 void printAnalytics(std::FILE* out) {
+    if (!options().body.empty()) {
+        printBody(out, options().body);
+        return;
+    }
     printSettings(out);
     printIdentifiers(out);
     printDevice(out);
     printUploads(out);
+    printSessions(out);
     printStorage(out);
 }

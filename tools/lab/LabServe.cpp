@@ -1,5 +1,6 @@
 #include "tools/lab/LabServe.h"
 
+#include "analytics/TelemetryBodyReader.h"
 #include "analytics/TelemetryDataSender.h"
 #include "analytics/TelemetryGlobalVariableStorage.h"
 #include "analytics/TelemetryNetworkUtil.h"
@@ -54,9 +55,19 @@ int runServe(std::uint16_t port, std::FILE* out) {
             std::fprintf(out, "%s %s (%s, %zu bytes)\n", request.method.c_str(), request.target.c_str(),
                          type.c_str(), request.body.size());
             std::fflush(out);
-            if (request.method == "POST" && request.path == TelemetryNetworkUtil::kUploadPath)
+            if (request.method == "POST" && request.path == TelemetryNetworkUtil::kUploadPath) {
+                std::string why;
+                const auto body = TelemetryBodyReader::read(
+                    std::span(reinterpret_cast<const std::uint8_t*>(request.body.data()),
+                              request.body.size()),
+                    &why);
+                std::fputs(body ? TelemetryBodyReader::describe(*body).c_str()
+                                : ("  not an upload body: " + why + "\n").c_str(),
+                           out);
+                std::fflush(out);
                 return LoopbackHttpServer::Reply(200, analyticsReply(++visits),
                                                  {{"Content-Type", "application/octet-stream"}});
+            }
             if (auto beta = betaServiceReply(request, out))
                 return *beta;
             return LoopbackHttpServer::Reply(404, "no such service\n");

@@ -26,6 +26,7 @@
 #include "race/actors/GhostSprite.h"
 #include "race/session/PauseMenu.h"
 #include "story/StoryCoders.h"
+#include "tools/lab/LabAnalyticsDump.h"
 #include "tools/lab/LabBetaDump.h"
 #include "tools/lab/LabBetaService.h"
 #include "tools/lab/LabCloud.h"
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
              return false;
          }},
     };
+    for (const LaunchOptions::Extra& extra : analyticsDumpOptions())
+        extras.push_back(extra);
     for (const LaunchOptions::Extra& extra : betaDumpOptions())
         extras.push_back(extra);
     for (const LaunchOptions::Extra& extra : betaServiceOptions())
