@@ -846,7 +846,6 @@ TelemetrySession::Data TelemetrySession::data() {
 TelemetrySession::Data TelemetrySession::dataForSessions(const PropertyValue::Array& sessions) {
     const RefPtr<Settings> settings = Settings::sharedInstance();
     Data out;
-    out.reserve(4096);
     Protocol::appendUshort(29, out);
     Protocol::appendUshort(4, out);
     Protocol::appendUshort(1, out);
@@ -922,16 +921,24 @@ TelemetrySession::Data TelemetrySession::dataForSessions(const PropertyValue::Ar
         }
     }
 
-    Data records;
+    // The records go straight into the body, which grows once: a body of fifty full sessions is megabytes,
+    // and every further copy of it costs the queue time. Their count is filled in after them.
+    std::size_t recordBytes = 0;
+    for (const PropertyValue& entry : sessions)
+        if (const PropertyValue::Data* saved = entry.data())
+            recordBytes += saved->size();
+    out.reserve(out.size() + 2 + recordBytes + 4096);
+    const std::size_t countAt = out.size();
+    Protocol::appendUshort(0, out);
     std::size_t count = 0;
     for (const PropertyValue& entry : sessions) {
         try {
             if (const PropertyValue::Data* saved = entry.data()) {
-                records.insert(records.end(), saved->begin(), saved->end());
+                out.insert(out.end(), saved->begin(), saved->end());
                 ++count;
             } else if (TelemetrySession* session = entry.objectAs<TelemetrySession>()) {
                 const Data record = session->data();
-                records.insert(records.end(), record.begin(), record.end());
+                out.insert(out.end(), record.begin(), record.end());
                 ++count;
             } else {
                 throw std::invalid_argument("a saved session that is not a session record: " +
@@ -941,8 +948,8 @@ TelemetrySession::Data TelemetrySession::dataForSessions(const PropertyValue::Ar
             TelemetryUtil::handleException(exception);
         }
     }
-    Protocol::appendUshort(static_cast<std::int64_t>(count), out);
-    out.insert(out.end(), records.begin(), records.end());
+    out[countAt] = static_cast<std::uint8_t>(count >> 8);
+    out[countAt + 1] = static_cast<std::uint8_t>(count);
 
     const Settings::CookiesMap cookies = settings->persistentCookiesMap();
     Protocol::appendUshort(static_cast<std::int64_t>(cookies.size()), out);
@@ -1012,7 +1019,8 @@ RefPtr<TelemetrySession> TelemetrySession::initWithCoder(platform::KeyedUnarchiv
     session->_totalPauseIntervalMillis = coder.decodeInt("pauseIntervalMillis");
     if (const PropertyValue params = coder.decode("sessionParams"); const auto* entries = params.dictionary())
         for (const auto& [key, value] : *entries)
-            if (const std::string* text = value.string(); text && session->_sessionParams.size() < kMaxSessionParams)
+            if (const std::string* text = value.string();
+                text && session->_sessionParams.size() < kMaxSessionParams)
                 session->_sessionParams.emplace(key, *text);
     if (const PropertyValue counts = coder.decode("eventCounts"); const auto* entries = counts.dictionary())
         for (const auto& [name, count] : *entries)
