@@ -194,3 +194,29 @@ TEST_F(TelemetryTest, ACrashReporterGivesTheFormerSessionItsReportAndErrorsTheir
 }
 
 } // namespace
+
+namespace {
+
+// Launch options reach every upload: the known keys as one-element lists, an annotation's entries as text.
+TEST_F(TelemetryTest, LaunchOptionsAreKeptAsTextAndUploaded) {
+    Telemetry::setLaunchOptions(PropertyValue::Dictionary{
+        {"UIApplicationLaunchOptionsURLKey", "wakeloop://race/4"},
+        {"UIApplicationLaunchOptionsLocationKey", true},
+        {"UIApplicationLaunchOptionsAnnotationKey",
+         PropertyValue::Dictionary{{"campaign", "spring"}, {"ids", PropertyValue::Array{1, "two"}}}}});
+    RefPtr<TelemetrySession> session = newSession();
+    TelemetrySession::Data body;
+    onQueue([&] { body = session->dataForSessions({}); });
+    const std::optional<TelemetryBodyReader::Body> read = TelemetryBodyReader::read(body);
+    ASSERT_TRUE(read);
+    using Option = std::pair<std::string, std::vector<std::string>>;
+    const std::vector<Option> expected = {
+        {"UIApplicationLaunchOptionsLocationKeyFlag", {"1"}},
+        {"UIApplicationLaunchOptionsURLKey", {"wakeloop://race/4"}},
+        {"campaign", {"spring"}},
+        {"ids", {"1", "two"}},
+    };
+    EXPECT_EQ(read->launchOptions, expected);
+}
+
+} // namespace
