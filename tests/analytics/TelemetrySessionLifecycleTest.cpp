@@ -46,10 +46,15 @@ TEST_F(TelemetrySessionLifecycleTest,
        AFormerRunsSessionIsSavedAtTheNextStartAndAnArchiveOfAnotherVersionDropped) {
     RefPtr<TelemetrySession> former = newSession();
     onQueue([&] { former->recordError("Uncaught", "Crash!", "boom", TelemetryError::Exception, {}); });
-    former = nullptr; // the run dies with its session in the file
+    former = nullptr; // the run dies with its session in the file, and with a write of it cut short
+    const std::filesystem::path current(TelemetrySession::currentSessionFilePath());
+    const std::filesystem::path leftover =
+        current.parent_path() / ("." + current.filename().string() + ".a1B2c3");
+    ASSERT_TRUE(platform::AtomicFile::write(leftover.string(), std::string("half a session")));
     advance(60);
     newSession();
     ASSERT_EQ(TelemetrySession::savedSessions().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(leftover)) << "the killed writer's temporary is swept at the start";
 
     // A damaged file starts nothing and loses nothing else.
     platform::AtomicFile::write(TelemetrySession::currentSessionFilePath(), std::string("not an archive"));
