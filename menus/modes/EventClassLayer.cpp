@@ -1,15 +1,11 @@
 #include "menus/modes/EventClassLayer.h"
 
-#include "app/shell/ControlEvent.h"
 #include "career/Event.h"
 #include "career/EventBundle.h"
 #include "career/EventManager.h"
 #include "career/GlobalDataManager.h"
 #include "career/LocalizedFormat.h"
 #include "career/ProfileSettings.h"
-#include "engine/actions/VLFadeIn.h"
-#include "engine/actions/VLRepeatForever.h"
-#include "engine/actions/VLSequence.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItemSprite.h"
@@ -17,7 +13,6 @@
 #include "menus/front/MainMenuLayer.h"
 #include "menus/modes/EventClassSelectionLayer.h"
 #include "platform/Log.h"
-#include "ui/Navig2DMenuContainer.h"
 #include "ui/WKLWindow.h"
 
 using platform::Log;
@@ -81,13 +76,8 @@ VLMenuItemSprite* EventClassLayer::createCard(int category, bool tutorial) {
     if (!item)
         return nullptr;
     mEvButItem[c] = item;
-    if (tutorial) {
-        if (category == 0)
-            item->runAction(VLRepeatForever::actionWithAction(VLSequence::actionOne(
-                VLFadeIn::actionWithDuration(kPulse), VLFadeIn::actionWithDuration(kPulse))));
-        else
-            item->setOpacity(kTutorialDimmed);
-    }
+    if (tutorial)
+        tutorialLook(item, category);
 
     placeIn(item, frame("flag_banner_3_rows.png"), {62, 84});
     if (bundle)
@@ -121,24 +111,10 @@ bool EventClassLayer::createEventClassMenu() {
     WKLWindow* backFace = window({100 * k, 50 * k}, 250, "Back", 4, WKLWindow::kStyleLive, kRed, kBlue);
     if (!mTitleWindow || !backFace)
         return false;
-    addChild(mTitleWindow.get());
-    WeakRef<EventClassLayer> weak(this);
-    mBackButItem = button(backFace, [weak] {
-        play(kSoundConfirm, kBackPitch);
-        if (EventClassLayer* self = weak.get())
-            self->closeAndGoToParent();
-    });
+    mBackButItem = makeBackButton(backFace);
     if (!mBackButItem)
         return false;
-    addCategoryCardSlides(mEvButItem, mTitleWindow.get(), mBackButItem.get());
-
-    const std::array<VLNode*, 5> items{mEvButItem[0].get(), mEvButItem[1].get(), mEvButItem[2].get(),
-                                       mEvButItem[3].get(), mBackButItem.get()};
-    mEventClassMenu = VLMenu::menuWithItems({mEvButItem[0].get(), mEvButItem[1].get(), mEvButItem[2].get(),
-                                             mEvButItem[3].get(), mBackButItem.get()});
-    mEventClassMenu->setPosition({0, 0});
-    addChild(mEventClassMenu.get());
-    createNavig(items, 5, 1);
+    mEventClassMenu = addCategoryMenu(mEvButItem, mTitleWindow.get(), mBackButItem.get());
     return true;
 }
 
@@ -183,9 +159,7 @@ void EventClassLayer::closeAndGoToBundle(EventBundle* bundle, float delay) {
 }
 
 void EventClassLayer::closeAndGoToParent() {
-    WeakRef<MainMenuLayer> parent = mParentLayer;
-    hideThen(0.4f, [this, parent] {
-        invisible();
+    leaveThen([parent = mParentLayer] {
         if (MainMenuLayer* menu = parent.get())
             menu->showCampaignMenu();
     });
@@ -209,11 +183,5 @@ void EventClassLayer::invisible() {
 }
 
 void EventClassLayer::handlePress(int code) {
-    if (code == ControlEvent::kB) {
-        if (mBackButItem)
-            mBackButItem->activate();
-        return;
-    }
-    if (mNavigButton)
-        mNavigButton->pressControl(code);
+    pressGridOrBack(code, mBackButItem.get());
 }

@@ -20,8 +20,6 @@ class EventClassLayer : public ModeMenuScreen {
 public:
     static constexpr int kCategories = 4;
     static constexpr const char* kFont = "zozazFont2.fnt";
-    static constexpr std::uint8_t kTutorialDimmed = 100;
-    static constexpr float kPulse = 0.6f;
 
     EventClassLayer();
     ~EventClassLayer() override;

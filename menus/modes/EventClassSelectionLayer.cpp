@@ -60,7 +60,6 @@ constexpr const char* kTitleFont = "zozazFontLargeOutline2.fnt";
 constexpr const char* kSmallFont = "zozazFont2.fnt";
 constexpr const char* kLargeFont = "zozazFontLarge2.fnt";
 constexpr float kSlide = 0.3f;
-constexpr float kFade = 0.4f;
 constexpr float kArrowFade = 0.2f;
 constexpr float kDescriptionScale = 0.8f;
 constexpr float kFactScale = 1.2f;
@@ -233,11 +232,7 @@ bool EventClassSelectionLayer::createEventSelectionMenu() {
     addChild(mDescriptionWindow.get(), -2);
 
     WeakRef<EventClassSelectionLayer> weak(this);
-    mBackButItem = button(backFace, [weak] {
-        play(kSoundConfirm, kBackPitch);
-        if (EventClassSelectionLayer* self = weak.get())
-            self->closeAndGoToParent();
-    });
+    mBackButItem = makeBackButton(backFace);
     mStartButItem = button(startFace, [weak] {
         if (EventClassSelectionLayer* self = weak.get())
             self->startEvent();
@@ -371,11 +366,16 @@ bool EventClassSelectionLayer::refreshTitle() {
             (*old)->removeFromParentAndCleanup(true);
             *old = nullptr;
         }
-    mTitleWindow =
-        window({180 * k, 45 * k}, 240, getStringForLicenseCategory(category), 4, 0, kGreyCorners, kBlue);
+    mTitleWindow = window({180 * k, 45 * k}, 240, "", 4, 0, kGreyCorners, kBlue);
     mClassWindow = window({60 * k, 45 * k}, 240, "", 4, 0, kGreyCorners, kBlue);
     if (!mTitleWindow || !mClassWindow)
         return false;
+    // The title keeps its window's width, between the class window and the shortcut: a long one shrinks.
+    const CGSize titleSize = mTitleWindow->contentSize();
+    mTitleLabel =
+        label(getStringForLicenseCategory(category), WKLWindow::kFont,
+              {titleSize.width / 2, titleSize.height / 2}, WKLWindow::kLabelScale, mTitleWindow.get(), 1);
+    fitLabel(mTitleLabel.get(), WKLWindow::kLabelScale, titleSize.width - 20 * k);
     mTitleWindow->setAnchorPoint({0.5f, 1});
     mClassWindow->setAnchorPoint({0.5f, 1});
     const std::string classCard = Roza::smallCardImgForClass(LicenseBundle::rozaClassEquivalentTo(category));
@@ -384,10 +384,8 @@ bool EventClassSelectionLayer::refreshTitle() {
     addChild(mTitleWindow.get());
     addChild(mClassWindow.get());
     const float hiddenY = win.height + 105 * k, shownY = win.height - 5 * k;
-    // The class window stands left of the title, the shortcut right of it: a title widened for its text
-    // pushes both out.
-    const float titleHalf = mTitleWindow->contentSize().width / 2;
-    const float classX = win.width / 2 - titleHalf - 36 * k;
+    const float titleHalf = titleSize.width / 2;
+    const float classX = win.width / 2 - 126 * k;
     mSlide.add({mTitleWindow, {win.width / 2, hiddenY}, {win.width / 2, shownY}, kSlide, kSlide});
     mSlide.add({mClassWindow, {classX, hiddenY}, {classX, shownY}, kSlide, kSlide});
     // Built, the class window waits a little to the right of where hideMenu takes it.
@@ -465,14 +463,9 @@ VLMenuItemEvent* EventClassSelectionLayer::createMenuItemFor(Event* event) {
     if (!face)
         return nullptr;
     face->changeStringColor(colorFor(event->eventType()));
-    // The card at rest is the window as it is now; the one at the strip's selection is lit.
-    VLTexture2D* texture = face->texture();
-    VLSprite* normal = texture ? VLSprite::spriteWithTexture(texture) : nullptr;
+    VLSprite* normal = restingFace(face);
     if (!normal)
         return nullptr;
-    normal->setFlipY(true);
-    face->recolorCorners(kGreyCorners);
-    face->recolorSide(kWhite);
     WeakRef<EventClassSelectionLayer> weak(this);
     VLMenuItemEvent* card = VLMenuItemEvent::itemWithEvent(event, normal, face, [weak](VLMenuItem* item) {
         EventClassSelectionLayer* self = weak.get();
@@ -720,9 +713,7 @@ void EventClassSelectionLayer::goToShop() {
 
 void EventClassSelectionLayer::closeAndGoToParent() {
     save();
-    WeakRef<EventClassLayer> parent = mParentLayer;
-    hideThen(0.4f, [this, parent] {
-        invisible();
+    leaveThen([parent = mParentLayer] {
         if (EventClassLayer* classes = parent.get())
             classes->showMenu();
     });
@@ -738,8 +729,7 @@ void EventClassSelectionLayer::invisible() {
 
 void EventClassSelectionLayer::showMenu() {
     setVisible(true);
-    mEventSelectionMenu->stopAllActions();
-    mEventSelectionMenu->runAction(VLFadeIn::actionWithDuration(kFade));
+    fadeSelection(mEventSelectionMenu.get(), mEventScrollingMenu.get(), true);
     mSlide.show();
     // The arrows come when the boat window is in.
     for (VLMenuItemSprite* arrow : {mLeftArrowRoza.get(), mRightArrowRoza.get()}) {
@@ -748,23 +738,12 @@ void EventClassSelectionLayer::showMenu() {
         arrow->runAction(VLSequence::actionOne(VLDelayTime::actionWithDuration(kSlide),
                                                VLFadeIn::actionWithDuration(kArrowFade)));
     }
-    if (mEventScrollingMenu) {
-        mEventScrollingMenu->setVisible(true);
-        mEventScrollingMenu->stopAllActions();
-        mEventScrollingMenu->runAction(VLFadeIn::actionWithDuration(kFade));
-    }
     mQuickLinkShop->setVisible(ProfileSettings::sharedInstance()->isTutoOver());
 }
 
 void EventClassSelectionLayer::hideMenu() {
-    mEventSelectionMenu->stopAllActions();
-    mEventSelectionMenu->runAction(VLFadeOut::actionWithDuration(kFade));
+    fadeSelection(mEventSelectionMenu.get(), mEventScrollingMenu.get(), false, true);
     mSlide.hide();
-    if (mEventScrollingMenu) {
-        mEventScrollingMenu->stopAllActions();
-        mEventScrollingMenu->runAction(
-            VLSequence::actionOne(VLFadeOut::actionWithDuration(kFade), VLHide::action()));
-    }
     for (VLMenuItemSprite* arrow : {mLeftArrowRoza.get(), mRightArrowRoza.get()}) {
         arrow->stopAllActions();
         arrow->setOpacity(0);

@@ -112,6 +112,8 @@ public:
     VLMenuItemSprite* rightArrow() const { return mRightArrowRoza.get(); }
     VLMenuItemSprite* boatWindow() const { return rozaItem.get(); }
     WKLWindow* titleWindow() const { return mTitleWindow.get(); }
+    // The bundle's title in its window.
+    VLLabelBMFont* bundleTitleLabel() const { return mTitleLabel.get(); }
     VLLabelBMFont* titleLabel() const { return mLabelDescriptionTitle.get(); }
     VLLabelBMFont* descriptionLabel() const { return mLabelDescription.get(); }
     VLLabelBMFont* prizeLabel() const { return mLabelDescriptionFirstPrize.get(); }
@@ -155,6 +157,7 @@ private:
     RefPtr<VLMenu> mEventSelectionMenu;
     RefPtr<WKLWindow> mTitleWindow, mClassWindow, mDescriptionWindow, mRozaWindow;
     RefPtr<VLMenuItemSprite> mStartButItem, mBackButItem, mQuickLinkShop, rozaItem;
+    RefPtr<VLLabelBMFont> mTitleLabel;
     RefPtr<VLLabelBMFont> mLabelDescriptionTitle, mLabelDescription;
     RefPtr<VLLabelBMFont> mLabelDescriptionFirstPrize, mLabelDescriptionRacers, mLabelDescriptionLaps,
         mLabelDescriptionTrack;

@@ -1,6 +1,5 @@
 #include "menus/modes/LicenseLayer.h"
 
-#include "app/shell/ControlEvent.h"
 #include "career/GlobalDataManager.h"
 #include "career/License.h"
 #include "career/LicenseBundle.h"
@@ -8,9 +7,6 @@
 #include "career/ProfileSettings.h"
 #include "engine/actions/VLCallBlock.h"
 #include "engine/actions/VLDelayTime.h"
-#include "engine/actions/VLFadeIn.h"
-#include "engine/actions/VLRepeatForever.h"
-#include "engine/actions/VLSequence.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItemSprite.h"
@@ -19,7 +15,6 @@
 #include "menus/modes/LicenseSelectionLayer.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
-#include "ui/Navig2DMenuContainer.h"
 #include "ui/WKLWindow.h"
 
 using platform::Log;
@@ -85,13 +80,8 @@ VLMenuItemSprite* LicenseLayer::createCard(int category, bool tutorial) {
     if (!item)
         return nullptr;
     mLicButItem[c] = item;
-    if (tutorial) {
-        if (category == 0)
-            item->runAction(VLRepeatForever::actionWithAction(VLSequence::actionOne(
-                VLFadeIn::actionWithDuration(kPulse), VLFadeIn::actionWithDuration(kPulse))));
-        else
-            item->setOpacity(kTutorialDimmed);
-    }
+    if (tutorial)
+        tutorialLook(item, category);
 
     placeIn(item, frame("flag_banner_3_rows.png"), {62, 84});
     if (bundle)
@@ -136,24 +126,10 @@ bool LicenseLayer::createLicenseMenu() {
     WKLWindow* backFace = window({100 * k, 50 * k}, 250, "Back", 4, WKLWindow::kStyleLive, kRed, kPurple);
     if (!mTitleWindow || !backFace)
         return false;
-    addChild(mTitleWindow.get());
-    WeakRef<LicenseLayer> weak(this);
-    mBackButItem = button(backFace, [weak] {
-        play(kSoundConfirm, kBackPitch);
-        if (LicenseLayer* self = weak.get())
-            self->closeAndGoToParent();
-    });
+    mBackButItem = makeBackButton(backFace);
     if (!mBackButItem)
         return false;
-    addCategoryCardSlides(mLicButItem, mTitleWindow.get(), mBackButItem.get());
-
-    const std::array<VLNode*, 5> items{mLicButItem[0].get(), mLicButItem[1].get(), mLicButItem[2].get(),
-                                       mLicButItem[3].get(), mBackButItem.get()};
-    mLicenseMenu = VLMenu::menuWithItems({mLicButItem[0].get(), mLicButItem[1].get(), mLicButItem[2].get(),
-                                          mLicButItem[3].get(), mBackButItem.get()});
-    mLicenseMenu->setPosition({0, 0});
-    addChild(mLicenseMenu.get());
-    createNavig(items, 5, 1);
+    mLicenseMenu = addCategoryMenu(mLicButItem, mTitleWindow.get(), mBackButItem.get());
     return true;
 }
 
@@ -196,9 +172,7 @@ void LicenseLayer::closeAndGoToBundle(LicenseBundle* bundle, float delay) {
 }
 
 void LicenseLayer::closeAndGoToParent() {
-    WeakRef<MainMenuLayer> parent = mParentLayer;
-    hideThen(0.4f, [this, parent] {
-        invisible();
+    leaveThen([parent = mParentLayer] {
         if (MainMenuLayer* menu = parent.get())
             menu->showCampaignMenu();
     });
@@ -225,11 +199,5 @@ void LicenseLayer::invisible() {
 }
 
 void LicenseLayer::handlePress(int code) {
-    if (code == ControlEvent::kB) {
-        if (mBackButItem)
-            mBackButItem->activate();
-        return;
-    }
-    if (mNavigButton)
-        mNavigButton->pressControl(code);
+    pressGridOrBack(code, mBackButItem.get());
 }

@@ -42,7 +42,6 @@ constexpr const char* kTitleFont = "zozazFontLargeOutline2.fnt";
 constexpr const char* kSmallFont = "zozazFont2.fnt";
 constexpr const char* kLargeFont = "zozazFontLarge2.fnt";
 constexpr float kSlide = 0.3f;
-constexpr float kFade = 0.4f;
 constexpr float kDescriptionScale = 0.8f;
 constexpr float kMedalScale = 1.2f;
 
@@ -136,11 +135,7 @@ bool LicenseSelectionLayer::createLicenseSelectionMenu() {
     addChild(mDescriptionWindow.get(), -2);
 
     WeakRef<LicenseSelectionLayer> weak(this);
-    mBackButItem = button(backFace, [weak] {
-        play(kSoundConfirm, kBackPitch);
-        if (LicenseSelectionLayer* self = weak.get())
-            self->closeAndGoToParent();
-    });
+    mBackButItem = makeBackButton(backFace);
     mStartButItem = button(startFace, [weak] {
         if (LicenseSelectionLayer* self = weak.get())
             self->startLicense();
@@ -213,14 +208,9 @@ VLMenuItemLicense* LicenseSelectionLayer::createMenuItemFor(License* license) {
                WKLWindow::kDefaultCornerColor, WKLWindow::kDefaultCenterColor);
     if (!face)
         return nullptr;
-    // The card at rest is the window as it is now; the one at the strip's selection is lit.
-    VLTexture2D* texture = face->texture();
-    VLSprite* normal = texture ? VLSprite::spriteWithTexture(texture) : nullptr;
+    VLSprite* normal = restingFace(face);
     if (!normal)
         return nullptr;
-    normal->setFlipY(true);
-    face->recolorCorners(kGreyCorners);
-    face->recolorSide(kWhite);
     WeakRef<LicenseSelectionLayer> weak(this);
     VLMenuItemLicense* card =
         VLMenuItemLicense::itemWithLicense(license, normal, face, [weak](VLMenuItem* item) {
@@ -378,9 +368,7 @@ void LicenseSelectionLayer::startLicense() {
 
 void LicenseSelectionLayer::closeAndGoToParent() {
     save();
-    WeakRef<LicenseLayer> parent = mParentLayer;
-    hideThen(0.4f, [this, parent] {
-        invisible();
+    leaveThen([parent = mParentLayer] {
         if (LicenseLayer* categories = parent.get())
             categories->showMenu();
     });
@@ -396,23 +384,13 @@ void LicenseSelectionLayer::invisible() {
 
 void LicenseSelectionLayer::showMenu() {
     setVisible(true);
-    mLicenseSelectionMenu->stopAllActions();
-    mLicenseSelectionMenu->runAction(VLFadeIn::actionWithDuration(kFade));
+    fadeSelection(mLicenseSelectionMenu.get(), mLicenseScrollingMenu.get(), true);
     mSlide.show();
-    if (mLicenseScrollingMenu) {
-        mLicenseScrollingMenu->stopAllActions();
-        mLicenseScrollingMenu->runAction(VLFadeIn::actionWithDuration(kFade));
-    }
     setupControllerForLayer();
 }
 
 void LicenseSelectionLayer::hideMenu() {
-    mLicenseSelectionMenu->stopAllActions();
-    mLicenseSelectionMenu->runAction(VLFadeOut::actionWithDuration(kFade));
-    if (mLicenseScrollingMenu) {
-        mLicenseScrollingMenu->stopAllActions();
-        mLicenseScrollingMenu->runAction(VLFadeOut::actionWithDuration(kFade));
-    }
+    fadeSelection(mLicenseSelectionMenu.get(), mLicenseScrollingMenu.get(), false);
     mSlide.hide();
 }
 

@@ -1,14 +1,20 @@
 #include "menus/modes/ModeMenuScreen.h"
 
 #include "app/shell/AppDelegate.h"
+#include "app/shell/ControlEvent.h"
 #include "app/shell/ControlProfile.h"
 #include "app/shell/RootViewController.h"
 #include "app/sounds/WKLSounds.h"
+#include "engine/actions/VLActionInstant.h"
 #include "engine/actions/VLCallBlock.h"
 #include "engine/actions/VLDelayTime.h"
+#include "engine/actions/VLFadeIn.h"
+#include "engine/actions/VLFadeOut.h"
+#include "engine/actions/VLRepeatForever.h"
 #include "engine/actions/VLSequence.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MenuButtons.h"
@@ -20,6 +26,7 @@
 #include "ui/WKLWindow.h"
 
 #include <algorithm>
+#include <array>
 
 ModeMenuScreen::ModeMenuScreen() = default;
 
@@ -67,8 +74,8 @@ void ModeMenuScreen::createNavig(std::span<VLNode* const> items, int columns, in
     setupControllerForLayer();
 }
 
-void ModeMenuScreen::addCategoryCardSlides(std::span<const RefPtr<VLMenuItemSprite>, 4> cards,
-                                           WKLWindow* title, VLMenuItemSprite* back) {
+VLMenu* ModeMenuScreen::addCategoryMenu(std::span<const RefPtr<VLMenuItemSprite>, 4> cards, WKLWindow* title,
+                                        VLMenuItemSprite* back) {
     const float k = ModeMenuScreen::k();
     const CGSize win = VLDirector::sharedDirector()->winSize();
     const float cardHeight = cards[3]->contentSize().height;
@@ -78,6 +85,7 @@ void ModeMenuScreen::addCategoryCardSlides(std::span<const RefPtr<VLMenuItemSpri
     cards[3]->setAnchorPoint({0.5f, 1});
     title->setAnchorPoint({0.5f, 1});
     back->setAnchorPoint({0, 0});
+    addChild(title);
     const float top = win.height - 60 * k;
     mSlide.add({back, {-105 * k, 5 * k}, {5 * k, 5 * k}, 0.4f, 0.3f});
     mSlide.add(
@@ -90,6 +98,82 @@ void ModeMenuScreen::addCategoryCardSlides(std::span<const RefPtr<VLMenuItemSpri
                 {win.width / 2, win.height - 70 * k - cardHeight},
                 0.4f,
                 0.2f});
+    const std::array<VLNode*, 5> items{cards[0].get(), cards[1].get(), cards[2].get(), cards[3].get(), back};
+    VLMenu* menu =
+        VLMenu::menuWithItems({cards[0].get(), cards[1].get(), cards[2].get(), cards[3].get(), back});
+    menu->setPosition({0, 0});
+    addChild(menu);
+    createNavig(items, 5, 1);
+    return menu;
+}
+
+void ModeMenuScreen::tutorialLook(VLMenuItemSprite* card, int category) {
+    if (category == 0)
+        card->runAction(VLRepeatForever::actionWithAction(VLSequence::actionOne(
+            VLFadeIn::actionWithDuration(kPulse), VLFadeIn::actionWithDuration(kPulse))));
+    else
+        card->setOpacity(kTutorialDimmed);
+}
+
+VLMenuItemSprite* ModeMenuScreen::makeBackButton(WKLWindow* face) {
+    WeakRef<ModeMenuScreen> weak(this);
+    return button(face, [weak] {
+        play(kSoundConfirm, kBackPitch);
+        if (ModeMenuScreen* self = weak.get())
+            self->closeAndGoToParent();
+    });
+}
+
+void ModeMenuScreen::leaveThen(std::function<void()> showParent) {
+    hideThen(0.4f, [this, showParent = std::move(showParent)] {
+        setVisible(false);
+        if (showParent)
+            showParent();
+    });
+}
+
+void ModeMenuScreen::pressGridOrBack(int code, VLMenuItemSprite* back) {
+    if (code == ControlEvent::kB) {
+        if (back)
+            back->activate();
+        return;
+    }
+    if (mNavigButton)
+        mNavigButton->pressControl(code);
+}
+
+VLSprite* ModeMenuScreen::restingFace(WKLWindow* face) {
+    constexpr vlColor3B kGreyCorners{166, 166, 166};
+    constexpr vlColor3B kWhite{255, 255, 255};
+    VLTexture2D* texture = face ? face->texture() : nullptr;
+    VLSprite* normal = texture ? VLSprite::spriteWithTexture(texture) : nullptr;
+    if (!normal)
+        return nullptr;
+    normal->setFlipY(true);
+    face->recolorCorners(kGreyCorners);
+    face->recolorSide(kWhite);
+    return normal;
+}
+
+void ModeMenuScreen::fadeSelection(VLNode* menu, VLNode* strip, bool in, bool hideStrip) {
+    constexpr float kFade = 0.4f;
+    const auto fade = [in] {
+        return in ? static_cast<VLFiniteTimeAction*>(VLFadeIn::actionWithDuration(kFade))
+                  : static_cast<VLFiniteTimeAction*>(VLFadeOut::actionWithDuration(kFade));
+    };
+    if (menu) {
+        menu->stopAllActions();
+        menu->runAction(fade());
+    }
+    if (!strip)
+        return;
+    strip->stopAllActions();
+    if (in)
+        strip->setVisible(true);
+    if (!in && hideStrip)
+        strip->runAction(VLSequence::actionOne(fade(), VLHide::action()));
+    else
+        strip->runAction(fade());
 }
 
 WKLWindow* ModeMenuScreen::window(CGSize size, std::uint8_t opacity, const std::string& text, int textAnchor,

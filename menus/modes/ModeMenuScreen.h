@@ -14,6 +14,7 @@
 class ControlProfile;
 class Navig2DMenuContainer;
 class VLLabelBMFont;
+class VLMenu;
 class VLMenuItemSprite;
 class VLSprite;
 class WKLWindow;
@@ -33,6 +34,9 @@ public:
     static constexpr int kSoundRaceStart = 37;
     static constexpr int kSoundRefused = 38;
     static constexpr float kBackPitch = 0.7f;
+    // The tutorial's look of the category cards.
+    static constexpr std::uint8_t kTutorialDimmed = 100;
+    static constexpr float kPulse = 0.6f;
 
     ModeMenuScreen();
     ~ModeMenuScreen() override;
@@ -83,9 +87,23 @@ protected:
     virtual void handlePress(int code) = 0;
     // The four category cards of the licence and event class menus with their title and Back: the cards
     // three in a row under the title (left, centred, right) and the fourth under the middle one, each coming
-    // from its own side; anchors set here.
-    void addCategoryCardSlides(std::span<const RefPtr<VLMenuItemSprite>, 4> cards, WKLWindow* title,
-                               VLMenuItemSprite* back);
+    // from its own side; the title added, the menu of the cards and Back added at (0, 0), and the pad's row
+    // of them. Answers the menu.
+    VLMenu* addCategoryMenu(std::span<const RefPtr<VLMenuItemSprite>, 4> cards, WKLWindow* title,
+                            VLMenuItemSprite* back);
+    // During the tutorial the first category's card fades in over and over, the others are dimmed.
+    static void tutorialLook(VLMenuItemSprite* card, int category);
+    // Back's button on the face: its sound at its pitch, then closeAndGoToParent.
+    VLMenuItemSprite* makeBackButton(WKLWindow* face);
+    // Leaving for the screen below: slid out, after 0.4 s hidden, then `showParent`.
+    void leaveThen(std::function<void()> showParent);
+    // A press where the pad's grid holds every button: B is Back, the others walk the grid.
+    void pressGridOrBack(int code, VLMenuItemSprite* back);
+    // A strip card's look at rest: the face's texture as it is now. The face itself, its corners and sides
+    // lit, becomes the look at the strip's selection.
+    static VLSprite* restingFace(WKLWindow* face);
+    // A selection screen's menu and strip fading in or out (the strip hidden once out when `hideStrip`).
+    static void fadeSelection(VLNode* menu, VLNode* strip, bool in, bool hideStrip = false);
     // A grid of `columns` x `rows` over the items, wrapping around, replacing any earlier one; then takes the
     // controller.
     void createNavig(std::span<VLNode* const> items, int columns, int rows);

@@ -17,6 +17,7 @@
 #include "menus/front/ShopLayer.h"
 #include "menus/modes/EventClassLayer.h"
 #include "menus/modes/EventClassSelectionLayer.h"
+#include "menus/modes/ModeMenuTestSupport.h"
 #include "menus/modes/ModeMenus.h"
 #include "menus/modes/ProfileRecord.h"
 #include "menus/modes/VLMenuItemEvent.h"
@@ -41,23 +42,6 @@ using platform::PropertyValue;
 
 namespace {
 
-bool shows(const VLNode* node, const std::string& frame) {
-    const auto* sprite = dynamic_cast<const VLSprite*>(node);
-    const VLSpriteFrame* wanted = VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frame);
-    return sprite && wanted && sprite->isFrameDisplayed(wanted);
-}
-
-const VLNode* childShowing(const VLNode* card, const std::string& frame) {
-    for (const RefPtr<VLNode>& child : card->children())
-        if (shows(child.get(), frame))
-            return child.get();
-    return nullptr;
-}
-
-std::uint32_t lastPlay(int id) {
-    return WKLSounds::sharedInstance()->aluArray()[static_cast<std::size_t>(id)];
-}
-
 PilotPlayer* player() {
     return GlobalDataManager::sharedInstance()->pilotPlayer();
 }
@@ -71,12 +55,6 @@ void ownBoats(std::initializer_list<int> types) {
     pilot->addLeagueInfo(info.get(), 0);
     for (const int type : types)
         ASSERT_TRUE(pilot->addRoza(RozaStats::createRozaStatsFromType(type)));
-}
-
-PropertyValue storedRecord(const std::string& key) {
-    const PropertyValue stored = platform::Defaults::standard().object(key);
-    const PropertyValue::Data* bytes = stored.data();
-    return bytes ? platform::KeyedUnarchiver::unarchive(*bytes) : PropertyValue();
 }
 
 } // namespace
@@ -555,19 +533,28 @@ TEST_F(EventMenusTest, ThePadScrollsTheStripStepsTheBoatAndStarts) {
     EXPECT_EQ(ProfileSettings::sharedInstance()->currentGameSettings().event.get(), eventsOf(0)[1].get());
 }
 
+// A won race leaves its place in the event and the menu settings (5, 2): the title menu opens the bundle
+// again at once, with the trophy on the card and the next event open and selected.
 TEST_F(EventMenusTest, AfterACareerRaceTheTitleMenuReopensTheBundle) {
     events(1)->unlock();
-    Event* event = eventsOf(1)[0].get();
+    const auto& list = eventsOf(1);
+    Event* event = list[0].get();
+    ASSERT_TRUE(list[1]->isLocked());
     ProfileSettings::sharedInstance()->setGame(2, 1, 3, event->trackName(), nullptr, nullptr, "", event,
                                                true);
+    event->setBestPos(1);
+    event->save();
     ProfileSettings::sharedInstance()->setMenuSettings(5, 2);
     MainMenuLayer* menu = build();
     auto* layer = dynamic_cast<EventClassLayer*>(menu->eventClassLayer());
     ASSERT_NE(layer, nullptr);
-    ASSERT_NE(layer->selectionLayer(), nullptr);
-    EXPECT_EQ(layer->selectionLayer()->bundle(), events(1));
+    EventClassSelectionLayer* selection = layer->selectionLayer();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->bundle(), events(1));
     EXPECT_EQ(layer->card(0)->position(), layer->slide().moveOf(layer->card(0))->hidden);
-    const MenuSlide::Move* start =
-        layer->selectionLayer()->slide().moveOf(layer->selectionLayer()->startButton());
-    EXPECT_EQ(layer->selectionLayer()->startButton()->position(), start->shown);
+    EXPECT_EQ(selection->startButton()->position(),
+              selection->slide().moveOf(selection->startButton())->shown);
+    EXPECT_NE(childShowing(selection->cards()[0].get(), "large_gold_trophy.png"), nullptr);
+    EXPECT_FALSE(list[1]->isLocked());
+    EXPECT_EQ(selection->selectedEvent(), list[1].get());
 }

@@ -11,6 +11,7 @@
 #include "menus/front/MainMenuTestSupport.h"
 #include "menus/modes/LicenseLayer.h"
 #include "menus/modes/LicenseSelectionLayer.h"
+#include "menus/modes/ModeMenuTestSupport.h"
 #include "menus/modes/ModeMenus.h"
 #include "menus/modes/ProfileRecord.h"
 #include "menus/modes/VLMenuItemLicense.h"
@@ -32,30 +33,11 @@ using platform::PropertyValue;
 
 namespace {
 
-// Whether the sprite shows the frame of that name.
-bool shows(const VLNode* node, const std::string& frame) {
-    const auto* sprite = dynamic_cast<const VLSprite*>(node);
-    const VLSpriteFrame* wanted = VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frame);
-    return sprite && wanted && sprite->isFrameDisplayed(wanted);
-}
-
-// The first child of the card that shows the frame, or null.
-const VLNode* childShowing(const VLNode* card, const std::string& frame) {
-    for (const RefPtr<VLNode>& child : card->children())
-        if (shows(child.get(), frame))
-            return child.get();
-    return nullptr;
-}
-
 const VLLabelBMFont* labelOf(const VLNode* card) {
     for (const RefPtr<VLNode>& child : card->children())
         if (const auto* label = dynamic_cast<const VLLabelBMFont*>(child.get()))
             return label;
     return nullptr;
-}
-
-std::uint32_t lastPlay(int id) {
-    return WKLSounds::sharedInstance()->aluArray()[static_cast<std::size_t>(id)];
 }
 
 } // namespace
@@ -109,12 +91,6 @@ protected:
     }
 
     static void clearEffects() { WKLSounds::sharedInstance()->stopAllEffect(); }
-
-    static PropertyValue storedRecord(const std::string& key) {
-        const PropertyValue stored = platform::Defaults::standard().object(key);
-        const PropertyValue::Data* bytes = stored.data();
-        return bytes ? platform::KeyedUnarchiver::unarchive(*bytes) : PropertyValue();
-    }
 };
 
 TEST_F(LicenseMenusTest, CardsShowTrophyLockPrizeOrHintByTheirCategory) {
