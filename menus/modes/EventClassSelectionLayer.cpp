@@ -697,6 +697,9 @@ void EventClassSelectionLayer::startEvent() {
 }
 
 void EventClassSelectionLayer::goToShop() {
+    // Hidden until the tutorial is over, the shortcut does not answer the pad either.
+    if (!mQuickLinkShop->visible())
+        return;
     save();
     play(kSoundShop);
     EventBundle* bundle = mCurEventBundle.get();

@@ -470,6 +470,11 @@ TEST_F(EventMenusTest, TheShopShortcutLeavesTheMarkerAndTheTitleMenuOpensTheShop
     EventClassSelectionLayer* hidden = openEvents(0);
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->shopButton()->visible()) << "no shop before the tutorial is over";
+    hidden->navigation()->setPosition({0, 4});
+    ASSERT_EQ(hidden->navigation()->ptrAtCurrentPos(), hidden->shopButton());
+    hidden->controlEvent(true, ControlEvent::kA);
+    EXPECT_TRUE(hidden->visible()) << "nor to the pad";
+    EXPECT_EQ(_menu->shopLayer(), nullptr);
     ProfileSettings::sharedInstance()->setIsTutoOver(true);
     EventClassSelectionLayer* selection = openEvents(0);
     ASSERT_NE(selection, nullptr);
