@@ -11,7 +11,7 @@ endif()
 add_compile_options(-Wall -Wextra)
 # An override without `override` is where a changed or misspelt signature quietly declares a new function,
 # and the base's version (for abstract operations, a throw) runs instead.
-add_compile_options(-Wsuggest-override)
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wsuggest-override>)
 # Off for players' builds, where a newer compiler's new warning must not stop the game from building.
 if(WAKELOOP_WERROR)
   add_compile_options(-Werror)
@@ -22,6 +22,14 @@ add_compile_definitions(SDL_DISABLE_IMMINTRIN_H GL_GLEXT_PROTOTYPES)
 if(WAKELOOP_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+elseif(NOT WAKELOOP_TSAN)
+  # Frame pointers in all of our own code, Release included (the sanitizer builds have them already): the
+  # crash reporter walks a crashed thread's stack along them, and without them the walk would follow
+  # whatever the register happened to hold.
+  add_compile_options(-fno-omit-frame-pointer)
+endif()
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "aarch64|arm64")
+  add_compile_options(-mno-omit-leaf-frame-pointer)
 endif()
 
 if(WAKELOOP_TSAN)

@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Options {
-    std::string file;
     bool reports = false;
 };
 
@@ -173,11 +172,6 @@ void printFolder(std::FILE* out) {
 
 std::vector<platform::LaunchOptions::Extra> betaDumpOptions() {
     return {
-        {"--file", "FILE", "dump beta: decode one of the beta-testing component's files",
-         [](const std::string& value, std::string&) {
-             options().file = value;
-             return true;
-         }},
         {"--reports", "", "dump beta: the bundle and device reports the component sends",
          [](const std::string&, std::string&) { return options().reports = true; }},
     };
@@ -193,8 +187,9 @@ void printBeta(std::FILE* out) {
         std::fprintf(out, "device report:\n");
         printValue(out, PropertyValue(BKDeviceInfo::deviceInformation()), 1);
     }
-    if (!chosen.file.empty())
-        printFile(out, chosen.file);
-    if (!chosen.reports && chosen.file.empty())
+    const std::string& file = labDumpFile();
+    if (!file.empty())
+        printFile(out, file);
+    if (!chosen.reports && file.empty())
         printFolder(out);
 }

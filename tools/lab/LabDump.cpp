@@ -20,6 +20,7 @@
 #include "tools/lab/LabAnalyticsDump.h"
 #include "tools/lab/LabBetaDump.h"
 #include "tools/lab/LabCareerDump.h"
+#include "tools/lab/LabCrashDump.h"
 #include "tools/lab/LabNetworkDump.h"
 #include "tools/lab/LabStoryDump.h"
 
@@ -283,6 +284,10 @@ const std::vector<LabDump>& labDumps() {
          "bundle "
          "and device reports (--reports)",
          &printBeta},
+        {"crash",
+         "a crash report file as its text log (--file FILE), or the synthetic x86_64 report the tests check "
+         "(--sample)",
+         &printCrash},
         {"boats", "the 52 boat types with their equipment and totals (--profile N: another profile's locks)",
          &printBoats, true},
         {"equipment", "the 84 equipment definitions with their icons, values and the shop's texts",
@@ -305,6 +310,29 @@ const std::vector<LabDump>& labDumps() {
          &printLicences, true},
     };
     return dumps;
+}
+
+namespace {
+
+std::string& chosenFile() {
+    static std::string file;
+    return file;
+}
+
+} // namespace
+
+std::vector<platform::LaunchOptions::Extra> labDumpOptions() {
+    return {
+        {"--file", "FILE", "dump beta, dump crash: the file to decode",
+         [](const std::string& value, std::string&) {
+             chosenFile() = value;
+             return true;
+         }},
+    };
+}
+
+const std::string& labDumpFile() {
+    return chosenFile();
 }
 
 const LabDump* findLabDump(const char* name) {

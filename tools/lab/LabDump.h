@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LaunchOptions.h"
 #include "platform/PropertyValue.h"
 
 #include <cstdio>
@@ -17,6 +18,10 @@ struct LabDump {
 
 const std::vector<LabDump>& labDumps();
 const LabDump* findLabDump(const char* name);
+// The options every report shares, for the lab's command line: --file FILE, the file a report decodes.
+std::vector<platform::LaunchOptions::Extra> labDumpOptions();
+// The file given with --file, or "".
+const std::string& labDumpFile();
 
 // A value on one line: numbers and text as they are, containers by their size, data by its size and CRC-32
 // (so that two copies of a save can be compared line by line).

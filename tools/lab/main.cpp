@@ -5,6 +5,7 @@
 //     wakeloop-lab --list
 //     wakeloop-lab dump WHAT [--profile N] [--device D]
 //     wakeloop-lab dump beta [--file FILE] [--reports]
+//     wakeloop-lab dump crash [--file FILE] [--sample]
 //     wakeloop-lab cloud upload|download N
 //     wakeloop-lab serve [--port N] [--sessions-status S]
 //     wakeloop-lab analytics send
@@ -30,6 +31,7 @@
 #include "tools/lab/LabBetaDump.h"
 #include "tools/lab/LabBetaService.h"
 #include "tools/lab/LabCloud.h"
+#include "tools/lab/LabCrashDump.h"
 #include "tools/lab/LabDump.h"
 #include "tools/lab/LabScene.h"
 #include "tools/lab/LabServe.h"
@@ -114,9 +116,13 @@ int main(int argc, char** argv) {
              return false;
          }},
     };
+    for (const LaunchOptions::Extra& extra : labDumpOptions())
+        extras.push_back(extra);
     for (const LaunchOptions::Extra& extra : analyticsDumpOptions())
         extras.push_back(extra);
     for (const LaunchOptions::Extra& extra : betaDumpOptions())
+        extras.push_back(extra);
+    for (const LaunchOptions::Extra& extra : crashDumpOptions())
         extras.push_back(extra);
     for (const LaunchOptions::Extra& extra : betaServiceOptions())
         extras.push_back(extra);

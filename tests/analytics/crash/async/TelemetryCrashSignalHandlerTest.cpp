@@ -1,0 +1,191 @@
+#include "analytics/crash/async/TelemetryCrashSignalHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Every case runs in a forked child, since signal actions and the handler's chain belong to the whole
+// process; the parent checks how the child ended.
+namespace {
+
+struct ChildEnd {
+    bool exited = false;
+    int status = -1;
+    int signal = 0;
+};
+
+ChildEnd inChild(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        // A child that dies by its signal leaves no core file behind.
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ChildEnd end;
+    end.exited = WIFEXITED(status);
+    end.status = end.exited ? WEXITSTATUS(status) : -1;
+    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return end;
+}
+
+volatile sig_atomic_t gPlainCalls = 0;
+volatile sig_atomic_t gInfoCalls = 0;
+void plainHandler(int) {
+    gPlainCalls = gPlainCalls + 1;
+}
+void infoHandler(int, siginfo_t*, void*) {
+    gInfoCalls = gInfoCalls + 1;
+}
+
+void setAction(int signo, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signo, &action, nullptr);
+}
+
+bool handledCallback(int, siginfo_t*, void*, void*, const crash_signal_next*) {
+    return true;
+}
+
+int gPipe = -1;
+bool notHandledCallback(int, siginfo_t*, void*, void*, const crash_signal_next*) {
+    const char mark = 'x';
+    (void)!write(gPipe, &mark, 1);
+    return false;
+}
+
+std::uintptr_t gFrame = 0;
+bool frameCallback(int, siginfo_t*, void*, void*, const crash_signal_next*) {
+    gFrame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    return true;
+}
+
+} // namespace
+
+TEST(TelemetryCrashSignalHandlerTest, SameSignalTwiceInstallsOneActionAndKeepsTheFirstPrevious) {
+    const ChildEnd end = inChild([] {
+        setAction(SIGUSR1, &plainHandler);
+        TelemetryCrashSignalHandler& handler = TelemetryCrashSignalHandler::sharedHandler();
+        if (!handler.registerHandlerWithSignal(SIGUSR1) || !handler.registerHandlerWithSignal(SIGUSR1))
+            return 10;
+        struct sigaction installed {};
+        sigaction(SIGUSR1, nullptr, &installed);
+        if ((installed.sa_flags & TelemetryCrashSignalHandler::kActionFlags) !=
+            TelemetryCrashSignalHandler::kActionFlags)
+            return 11;
+        // The forwarder reaches the handler that was there before ours, once: had the second registration
+        // saved our own action as the previous one, the forwarding would loop back into it.
+        raise(SIGUSR1);
+        return gPlainCalls == 1 ? 0 : 12;
+    });
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(0, end.status);
+}
+
+TEST(TelemetryCrashSignalHandlerTest, NotHandledIsRaisedOnceMoreAndEndsTheProcessByTheSameSignal) {
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    const ChildEnd end = inChild([&] {
+        close(fds[0]);
+        gPipe = fds[1];
+        TelemetryCrashSignalHandler::sharedHandler().registerHandlerForSignal(SIGTRAP, &notHandledCallback,
+                                                                              nullptr);
+        raise(SIGTRAP);
+        return 0; // not reached: the signal ends the child
+    });
+    close(fds[1]);
+    char marks[8] = {};
+    const ssize_t calls = read(fds[0], marks, sizeof marks);
+    close(fds[0]);
+    EXPECT_FALSE(end.exited);
+    EXPECT_EQ(SIGTRAP, end.signal);
+    EXPECT_EQ(1, calls) << "the callback ran once: one delivery, one re-raise under the default action";
+}
+
+TEST(TelemetryCrashSignalHandlerTest, ForwardingFollowsThePreviousAction) {
+    const ChildEnd end = inChild([] {
+        const int ignored = SIGUSR1, defaulted = SIGUSR2, plain = SIGRTMIN + 1, withInfo = SIGRTMIN + 2;
+        setAction(ignored, SIG_IGN);
+        setAction(defaulted, SIG_DFL);
+        setAction(plain, &plainHandler);
+        struct sigaction info {};
+        info.sa_sigaction = &infoHandler;
+        info.sa_flags = SA_SIGINFO;
+        sigemptyset(&info.sa_mask);
+        sigaction(withInfo, &info, nullptr);
+        TelemetryCrashSignalHandler& handler = TelemetryCrashSignalHandler::sharedHandler();
+        for (const int signo : {ignored, defaulted, plain, withInfo})
+            if (!handler.registerHandlerWithSignal(signo))
+                return 10;
+        siginfo_t details{};
+        struct Case {
+            int signo;
+            bool handled;
+        };
+        const Case cases[] = {
+            {ignored, true}, {defaulted, false}, {plain, true}, {withInfo, true}, {SIGWINCH, false}};
+        int failure = 20;
+        for (const Case& c : cases) {
+            ++failure;
+            if (crash_forward_to_previous_handlers(c.signo, &details, nullptr, nullptr, nullptr) != c.handled)
+                return failure;
+        }
+        return gPlainCalls == 1 && gInfoCalls == 1 ? 0 : 30;
+    });
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(0, end.status);
+}
+
+TEST(TelemetryCrashSignalHandlerTest, SixSignalsShareOneForwarderAndOneLinkPerCallback) {
+    const ChildEnd end = inChild([] {
+        TelemetryCrashSignalHandler& handler = TelemetryCrashSignalHandler::sharedHandler();
+        for (const int signo : {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGTRAP})
+            if (!handler.registerHandlerForSignal(signo, &handledCallback, nullptr))
+                return 10;
+        if (TelemetryCrashSignalHandler::forwarderCount() != 1)
+            return 11;
+        if (TelemetryCrashSignalHandler::callbackCount() != 2)
+            return 12;
+        TelemetryCrashSignalHandler::resetHandlers();
+        return TelemetryCrashSignalHandler::callbackCount() == 0 ? 0 : 13;
+    });
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(0, end.status);
+}
+
+TEST(TelemetryCrashSignalHandlerTest, HandlerRunsOnTheAlternateStack) {
+    const ChildEnd end = inChild([] {
+        TelemetryCrashSignalHandler& handler = TelemetryCrashSignalHandler::sharedHandler();
+        if (!handler.registerHandlerForSignal(SIGUSR1, &frameCallback, nullptr))
+            return 10;
+        raise(SIGUSR1);
+        const auto base = reinterpret_cast<std::uintptr_t>(handler.sigstk().ss_sp);
+        if (handler.sigstk().ss_size != TelemetryCrashSignalHandler::kAlternateStackSize)
+            return 11;
+        return gFrame >= base && gFrame < base + handler.sigstk().ss_size ? 0 : 12;
+    });
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(0, end.status);
+}
+
+TEST(TelemetryCrashSignalHandlerTest, AnInvalidSignalIsAnOperatingSystemError) {
+    const ChildEnd end = inChild([] {
+        CrashReporterError error;
+        if (TelemetryCrashSignalHandler::sharedHandler().registerHandlerWithSignal(SIGKILL, &error))
+            return 10;
+        if (error.code() != CrashReporterError::OperatingSystem || error.posixError() != EINVAL)
+            return 11;
+        return error.description() == "Failed to register signal handler" ? 0 : 12;
+    });
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(0, end.status);
+}

@@ -1,0 +1,62 @@
+#include "tools/lab/LabCrashDump.h"
+
+#include "analytics/crash/TelemetryCrashReport.h"
+#include "analytics/crash/TelemetryCrashReportTextFormatter.h"
+#include "analytics/crash/TelemetryCrashSampleReport.h"
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+#include "tools/lab/LabDump.h"
+
+#include <string>
+
+namespace {
+
+bool& sampleChosen() {
+    static bool sample = false;
+    return sample;
+}
+
+void printFile(std::FILE* out, const std::string& path) {
+    std::string bytes;
+    std::string problem;
+    if (!platform::AtomicFile::read(path, bytes, &problem)) {
+        std::fprintf(out, "%s cannot be read: %s\n", path.c_str(), problem.c_str());
+        return;
+    }
+    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                             bytes.size());
+    CrashReporterError error;
+    const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(data, &error);
+    if (!report) {
+        std::fprintf(out, "%s is no crash report (%s %d): %s\n", path.c_str(), error.domain(), error.code(),
+                     error.description().c_str());
+        return;
+    }
+    std::fprintf(out, "%s: %zu bytes\n\n", path.c_str(), bytes.size());
+    std::fputs(TelemetryCrashReportTextFormatter().formatReport(*report).c_str(), out);
+}
+
+} // namespace
+
+std::vector<platform::LaunchOptions::Extra> crashDumpOptions() {
+    return {
+        {"--sample", "", "dump crash: write the synthetic x86_64 report to a file and print it",
+         [](const std::string&, std::string&) { return sampleChosen() = true; }},
+    };
+}
+
+void printCrash(std::FILE* out) {
+    if (sampleChosen()) {
+        const std::string path = platform::Paths::cacheDir() + "/sample.wkcrash";
+        std::string problem;
+        if (!platform::AtomicFile::write(path, TelemetryCrashSampleReport::x86_64Report(), &problem)) {
+            std::fprintf(out, "%s cannot be written: %s\n", path.c_str(), problem.c_str());
+            return;
+        }
+        printFile(out, path);
+    }
+    if (!labDumpFile().empty())
+        printFile(out, labDumpFile());
+    if (!sampleChosen() && labDumpFile().empty())
+        std::fprintf(out, "dump crash wants --file FILE (a crash report file) or --sample\n");
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/LaunchOptions.h"
+
+#include <cstdio>
+#include <vector>
+
+// A crash report file as its text log: the file given with --file, or (--sample) the synthetic x86_64
+// report the tests check, packed into "sample.wkcrash" in the cache folder first. A file that is no report
+// gets the decoder's reason.
+void printCrash(std::FILE* out);
+// The dump's own options, for the lab's command line.
+std::vector<platform::LaunchOptions::Extra> crashDumpOptions();
