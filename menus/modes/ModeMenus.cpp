@@ -1,11 +1,15 @@
 #include "menus/modes/ModeMenus.h"
 
 #include "menus/front/MainMenuLayer.h"
+#include "menus/modes/ArcadeMenuInfo.h"
 #include "menus/modes/EventClassLayer.h"
 #include "menus/modes/LicenseLayer.h"
 
 void installModeMenus() {
     ModeMenuFactories factories = MainMenuLayer::modeMenuFactories();
+    factories.arcade = [](MainMenuLayer* parent) -> ModeMenuLayer* {
+        return ArcadeMenuInfo::layerWithParent(parent);
+    };
     factories.licenses = [](MainMenuLayer* parent) -> ModeMenuLayer* {
         return LicenseLayer::layerWithParent(parent);
     };

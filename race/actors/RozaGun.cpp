@@ -128,7 +128,9 @@ RozaGun::ShotSound RozaGun::shotSoundForProjectileType(int projectileType) {
 std::string RozaGun::getGunNameForType(int gunType) {
     if (const GunTypeRow* row = rowForGunType(gunType))
         return platform::Localization::localized(row->name);
-    Log::warning("RozaGun: no gun type %d", gunType);
+    // -1 is the choice of no gun; any other number is a fault of its caller.
+    if (gunType != -1)
+        Log::warning("RozaGun: no gun type %d", gunType);
     return platform::Localization::localized("NO guns");
 }
 

@@ -1,0 +1,543 @@
+#include "menus/modes/ArcadeMenuInfo.h"
+
+#include "app/shell/ControlEvent.h"
+#include "career/LocalizedFormat.h"
+#include "career/ProfileSettings.h"
+#include "career/RozaStats.h"
+#include "engine/actions/VLCallBlock.h"
+#include "engine/actions/VLDelayTime.h"
+#include "engine/actions/VLFadeIn.h"
+#include "engine/actions/VLSequence.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLMenu.h"
+#include "engine/nodes/VLMenuItemSprite.h"
+#include "engine/nodes/VLSprite.h"
+#include "menus/front/MainMenuLayer.h"
+#include "menus/modes/MenuArrow.h"
+#include "platform/Log.h"
+#include "race/actors/Roza.h"
+#include "race/actors/RozaGun.h"
+#include "race/course/Track.h"
+#include "race/session/SceneGame.h"
+#include "ui/Navig2DMenuContainer.h"
+#include "ui/WKLGrid.h"
+#include "ui/WKLWindow.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+using platform::Log;
+
+namespace {
+
+constexpr vlColor3B kPurple{129, 20, 235};
+constexpr vlColor3B kGreyCorners{166, 166, 166};
+constexpr vlColor3B kRed{255, 0, 0};
+constexpr vlColor3B kGreen{0, 255, 0};
+constexpr vlColor3B kWhite{255, 255, 255};
+constexpr vlColor3B kBlack{0, 0, 0};
+constexpr const char* kLargeFont = "zozazFontLarge2.fnt";
+constexpr const char* kOutlineFont = "zozazFontLargeOutline2.fnt";
+constexpr const char* kSmallFont = "zozazFont2.fnt";
+constexpr float kMove = 0.2f;
+constexpr float kLateMove = 0.1f;
+constexpr float kArrowFade = 0.2f;
+constexpr float kBackDelay = 0.3f;
+constexpr std::uint8_t kChoiceOpacity = 220;
+constexpr int kChoiceStyle = WKLWindow::kStyleLive | WKLWindow::kStyleHeader;
+constexpr std::uint8_t kDisabledOpacity = 128;
+constexpr float kStatsScale = 0.85f;
+
+VLLabelBMFont* label(const std::string& text, const char* font, CGPoint at, float scale, VLNode* parent,
+                     int z = 1) {
+    VLLabelBMFont* made = VLLabelBMFont::labelWithString(text, font);
+    if (!made)
+        return nullptr;
+    made->setPosition(at);
+    made->setScale(scale);
+    parent->addChild(made, z);
+    return made;
+}
+
+std::string countText(int value) {
+    return std::to_string(value) + " ";
+}
+
+// A label's scale: the phone's, times the content scale the fonts are drawn for.
+float labelScale(float phone) {
+    return phone * VLDirector::sharedDirector()->contentScaleFactor();
+}
+
+// The four attribute lines, each split where its localised format leaves its run of blanks: the names go
+// into the grid's left column and the values into its right one, so that they line up whatever the font.
+std::pair<std::string, std::string> attributeColumns(const RozaAttributes& base) {
+    const std::array<std::pair<const char*, float>, 4> lines{
+        {{"top speed:    %.0f", base.topSpeed},
+         {"accel.:              %.0f", base.acceleration},
+         {"braking:         %.0f", base.braking},
+         {"downforce:   %.0f", base.downforce}}};
+    std::string names, values;
+    for (const auto& [format, value] : lines) {
+        const std::string line = LocalizedFormat::format(format, {double(value)});
+        const std::size_t blanks = line.find("  ");
+        const std::size_t start =
+            line.find_first_not_of(' ', blanks == std::string::npos ? line.size() : blanks);
+        if (!names.empty()) {
+            names += '\n';
+            values += '\n';
+        }
+        names += line.substr(0, std::min(blanks, line.size()));
+        if (start != std::string::npos)
+            values += line.substr(start);
+    }
+    return {names, values};
+}
+
+} // namespace
+
+ArcadeMenuInfo::ArcadeMenuInfo() = default;
+
+ArcadeMenuInfo::~ArcadeMenuInfo() = default;
+
+ArcadeMenuInfo* ArcadeMenuInfo::layerWithParent(MainMenuLayer* parent) {
+    auto* layer = newAutoreleased<ArcadeMenuInfo>();
+    return layer->initWithParent(parent) ? layer : nullptr;
+}
+
+bool ArcadeMenuInfo::initWithParent(MainMenuLayer* parent) {
+    if (!VLLayer::init())
+        return false;
+    mParentLayer = parent;
+    winSize = VLDirector::sharedDirector()->winSize();
+    load();
+    if (!createArcadeMenu())
+        return false;
+    setVisible(false);
+    return true;
+}
+
+void ArcadeMenuInfo::load() {
+    const int completed = RozaInfo::completedCategories();
+    mRozaClassSupported = RozaInfo::openClasses(completed);
+    mRozaArray = RozaInfo::listFor(completed);
+    mTrackArray = TrackInfos::listFor(mRozaClassSupported);
+    mChoices = ArcadeChoices::load(mRozaArray, mTrackArray);
+}
+
+bool ArcadeMenuInfo::save() const {
+    return mChoices.save(mRozaArray, mTrackArray);
+}
+
+const RozaInfo& ArcadeMenuInfo::currentRozaInfos() const {
+    static constexpr RozaInfo kNone{0, true};
+    const auto index = static_cast<std::size_t>(mChoices.rozaIndex);
+    return index < mRozaArray.size() ? mRozaArray[index] : kNone;
+}
+
+const TrackInfos& ArcadeMenuInfo::currentTrackInfos() const {
+    static constexpr TrackInfos kNone{0, true};
+    const auto index = static_cast<std::size_t>(mChoices.trackIndex);
+    return index < mTrackArray.size() ? mTrackArray[index] : kNone;
+}
+
+bool ArcadeMenuInfo::createArcadeMenu() {
+    const float k = ModeMenuScreen::k();
+    const float W = winSize.width, H = winSize.height;
+
+    mArcadeWindow = window({250 * k, 50 * k}, 255, "Arcade Race Setup", 4, 0, kGreyCorners, kPurple);
+    WKLWindow* backFace = window({100 * k, 50 * k}, 250, "Back", 4,
+                                 WKLWindow::kStyleLive | WKLWindow::kStyleFooter, kRed, kPurple);
+    WKLWindow* startFace = window({100 * k, 50 * k}, 250, "Start", 4,
+                                  WKLWindow::kStyleLive | WKLWindow::kStyleFooter, kGreen, kPurple);
+    const vlColor3B corners = WKLWindow::kDefaultCornerColor, centre = WKLWindow::kDefaultCenterColor;
+    mWindows[kLaps] = window({150 * k, 100 * k}, kChoiceOpacity, "Laps", 1, kChoiceStyle, corners, centre);
+    mWindows[kOpponents] =
+        window({150 * k, 100 * k}, kChoiceOpacity, "Opponents", 1, kChoiceStyle, corners, centre);
+    mWindows[kRoza] = window({250 * k, 120 * k}, kChoiceOpacity, "", 1, kChoiceStyle, corners, centre);
+    mWindows[kTrack] =
+        window({250 * k, 80 * k}, kChoiceOpacity, "Track Selection", 1, kChoiceStyle, corners, centre);
+    mWindows[kGun] = window({160 * k, 50 * k}, kChoiceOpacity, "", 1, WKLWindow::kStyleLive, corners, centre);
+    if (!mArcadeWindow || !backFace || !startFace)
+        return false;
+    for (const RefPtr<WKLWindow>& choice : mWindows)
+        if (!choice)
+            return false;
+
+    WeakRef<ArcadeMenuInfo> weak(this);
+    mBackButton = button(backFace, [weak] {
+        play(kSoundConfirm, kBackPitch);
+        if (ArcadeMenuInfo* self = weak.get())
+            self->closeAndGoToParent();
+    });
+    mStartButton = button(startFace, [weak] {
+        if (ArcadeMenuInfo* self = weak.get())
+            self->startArcadeGame();
+    });
+    if (!mBackButton || !mStartButton)
+        return false;
+
+    addChild(mArcadeWindow.get());
+    for (const RefPtr<WKLWindow>& choice : mWindows) {
+        choice->setAnchorPoint({0, 0});
+        addChild(choice.get());
+    }
+    mSlide.add({mBackButton, {60 * k, -70 * k}, {60 * k, 30 * k}, kMove, kMove});
+    mSlide.add({mStartButton, {W - 60 * k, -70 * k}, {W - 60 * k, 30 * k}, kMove, kMove});
+    mSlide.add({mArcadeWindow, {W / 2, H + 70 * k}, {W / 2, H - 30 * k}, kMove, kMove});
+    mSlide.add({mWindows[kLaps], {W + 60 * k, 162 * k}, {W - 160 * k, 162 * k}, kMove, kMove});
+    mSlide.add({mWindows[kOpponents],
+                {W + 60 * k, 60 * k},
+                {W - 160 * k, 60 * k},
+                kMove,
+                kMove,
+                kLateMove,
+                kLateMove});
+    mSlide.add({mWindows[kRoza], {-285 * k, 142 * k}, {35 * k, 142 * k}, kMove, kMove});
+    mSlide.add({mWindows[kTrack], {-285 * k, 58 * k}, {35 * k, 58 * k}, kMove, kMove, kLateMove, kLateMove});
+    mSlide.add({mWindows[kGun], {W / 2 - 80 * k, -70 * k}, {W / 2 - 80 * k, 5 * k}, kMove, kMove});
+
+    // The values in their windows.
+    mLabelLap = label(countText(mChoices.laps), kLargeFont, {80 * k, 35 * k}, labelScale(0.75f),
+                      mWindows[kLaps].get());
+    mLabelOpponents = label(countText(mChoices.opponents), kLargeFont, {80 * k, 35 * k}, labelScale(0.75f),
+                            mWindows[kOpponents].get());
+    WKLWindow* rozaWindow = mWindows[kRoza].get();
+    mRozaLock = frame("lock.png");
+    placeIn(rozaWindow, mRozaLock.get(), {250 - 30, 30}, 2);
+    const std::array<float, 2> widths{90 * k, 40 * k};
+    const std::array<float, 4> heights{20 * k, 20 * k, 20 * k, 20 * k};
+    auto* grid = newAutoreleased<WKLGrid>();
+    if (grid->initWithSize(widths, false, heights, false, 2, 4)) {
+        grid->setAnchorPoint({0, 0});
+        grid->setPosition({8 * k, 8 * k});
+        grid->setOpacity(175);
+        rozaWindow->addChild(grid);
+    }
+    // The attributes fill the grid: names left, values centred in the right column.
+    mLabelStats = label("", kSmallFont, {12 * k, 8 * k + 40 * k}, labelScale(kStatsScale), rozaWindow);
+    mLabelStatValues =
+        label("", kSmallFont, {8 * k + 90 * k + 20 * k, 8 * k + 40 * k}, labelScale(kStatsScale), rozaWindow);
+    mLabelRoza = label("", kOutlineFont, {120 * k, 88 * k}, labelScale(0.5f), rozaWindow);
+    mLabelTrack = label(countText(currentTrackInfos().trackName()), kLargeFont, {130 * k, 30 * k},
+                        labelScale(0.6f), mWindows[kTrack].get());
+    mTrackLock = frame("lock.png");
+    placeIn(mWindows[kTrack].get(), mTrackLock.get(), {30, 30}, 2);
+    mLabelGuns = label("", kLargeFont, {79 * k, 25 * k}, labelScale(kGunScale), mWindows[kGun].get());
+    if (!mLabelLap || !mLabelOpponents || !mLabelStats || !mLabelStatValues || !mLabelRoza || !mLabelTrack ||
+        !mLabelGuns)
+        return false;
+    mLabelStats->setAnchorPoint({0, 0.5f});
+    mLabelRoza->setAnchorPoint({0.5f, 0});
+
+    if (!createAllArrows())
+        return false;
+    mArcadeMenu = VLMenu::menuWithItems({mBackButton.get(), mStartButton.get()});
+    for (const auto& pair : mArrows)
+        for (const RefPtr<VLMenuItemSprite>& item : pair)
+            mArcadeMenu->addChild(item.get());
+    mArcadeMenu->setPosition({0, 0});
+    mArcadeMenu->setVisible(false);
+    addChild(mArcadeMenu.get(), 3);
+
+    updateGunLabel();
+    updateTrackLabel();
+    updateRozaLabel();
+    updateLapLabel();
+    updateOppoLabel();
+
+    const std::array<VLNode*, 7> navigation{
+        mWindows[kRoza].get(),      mWindows[kTrack].get(), mWindows[kGun].get(), mWindows[kLaps].get(),
+        mWindows[kOpponents].get(), mBackButton.get(),      mStartButton.get()};
+    createNavig(navigation, 1, static_cast<int>(navigation.size()));
+    return true;
+}
+
+bool ArcadeMenuInfo::createAllArrows() {
+    const float k = ModeMenuScreen::k();
+    const float W = winSize.width;
+    // Each window's reference point: the middle of its shown place.
+    const std::array<CGPoint, kChoices> reference{CGPoint{160 * k, 202 * k}, CGPoint{160 * k, 98 * k},
+                                                  CGPoint{W / 2 - 2 * k, 30 * k},
+                                                  CGPoint{W - 87 * k, 212 * k}, CGPoint{W - 87 * k, 108 * k}};
+    WeakRef<ArcadeMenuInfo> weak(this);
+    for (int choice = 0; choice < kChoices; ++choice)
+        for (const bool left : {true, false}) {
+            VLMenuItemSprite* made = MenuArrow::arrow(
+                left, reference[static_cast<std::size_t>(choice)],
+                mWindows[static_cast<std::size_t>(choice)]->contentSize(), k, [weak, choice, left] {
+                    if (ArcadeMenuInfo* self = weak.get())
+                        self->step(static_cast<Choice>(choice), left);
+                });
+            if (!made)
+                return false;
+            mArrows[static_cast<std::size_t>(choice)][left ? 0 : 1] = made;
+        }
+    return true;
+}
+
+void ArcadeMenuInfo::step(Choice choice, bool left) {
+    play(kSoundConfirm);
+    switch (choice) {
+    case kRoza:
+        left ? previousRoza() : nextRoza();
+        return;
+    case kTrack:
+        left ? previousTrack() : nextTrack();
+        return;
+    case kGun:
+        left ? previousGuns() : nextGuns();
+        return;
+    case kLaps:
+        left ? previousLap() : nextLap();
+        return;
+    case kOpponents:
+        left ? previousOpponents() : nextOpponents();
+        return;
+    case kChoices:
+        return;
+    }
+}
+
+void ArcadeMenuInfo::previousRoza() {
+    mChoices.rozaIndex = ArcadeChoices::previous(mChoices.rozaIndex, static_cast<int>(mRozaArray.size()));
+    updateRozaLabel();
+}
+
+void ArcadeMenuInfo::nextRoza() {
+    mChoices.rozaIndex = ArcadeChoices::next(mChoices.rozaIndex, static_cast<int>(mRozaArray.size()));
+    updateRozaLabel();
+}
+
+void ArcadeMenuInfo::previousTrack() {
+    mChoices.trackIndex = ArcadeChoices::previous(mChoices.trackIndex, static_cast<int>(mTrackArray.size()));
+    updateTrackLabel();
+}
+
+void ArcadeMenuInfo::nextTrack() {
+    mChoices.trackIndex = ArcadeChoices::next(mChoices.trackIndex, static_cast<int>(mTrackArray.size()));
+    updateTrackLabel();
+}
+
+void ArcadeMenuInfo::previousLap() {
+    mChoices.previousLap();
+    updateLapLabel();
+}
+
+void ArcadeMenuInfo::nextLap() {
+    mChoices.nextLap();
+    updateLapLabel();
+}
+
+void ArcadeMenuInfo::previousOpponents() {
+    mChoices.previousOpponents();
+    updateOppoLabel();
+}
+
+void ArcadeMenuInfo::nextOpponents() {
+    mChoices.nextOpponents();
+    updateOppoLabel();
+}
+
+void ArcadeMenuInfo::previousGuns() {
+    mChoices.previousGun();
+    updateGunLabel();
+}
+
+void ArcadeMenuInfo::nextGuns() {
+    mChoices.nextGun();
+    updateGunLabel();
+}
+
+void ArcadeMenuInfo::updateLapLabel() {
+    mLabelLap->setString(countText(mChoices.laps));
+}
+
+void ArcadeMenuInfo::updateOppoLabel() {
+    mLabelOpponents->setString(countText(mChoices.opponents));
+}
+
+float ArcadeMenuInfo::gunLabelScale(const std::string& name) {
+    return name.size() >= kLongGunName ? kLongGunScale : kGunScale;
+}
+
+void ArcadeMenuInfo::updateGunLabel() {
+    const std::string name = RozaGun::getGunNameForType(mChoices.gun);
+    mLabelGuns->setString(name);
+    mLabelGuns->setScale(labelScale(gunLabelScale(name)));
+}
+
+void ArcadeMenuInfo::updateTrackLabel() {
+    const TrackInfos& track = currentTrackInfos();
+    mLabelTrack->setString(Track::getTrackNameForType(track.trackName()));
+    // Clear of the lock on its left.
+    fitLabel(mLabelTrack.get(), labelScale(0.6f), 160 * k());
+    if (mTrackLock)
+        mTrackLock->setVisible(track.isLocked());
+    mLabelTrack->setColor(track.isLocked() ? kLockedTrackColor : kWhite);
+    updateStartButton();
+}
+
+void ArcadeMenuInfo::updateRozaLabel() {
+    if (mRoza) {
+        mRoza->removeFromParentAndCleanup(true);
+        mRoza = nullptr;
+    }
+    const RozaInfo& entry = currentRozaInfos();
+    const float k = ModeMenuScreen::k();
+    mRoza = Roza::rozaWithRozaType(entry.rozaType());
+    RozaStats* stats = mRoza ? mRoza->stats() : nullptr;
+    if (!mRoza || !stats) {
+        Log::error("arcade: boat type %d cannot be drawn; it cannot be raced", entry.rozaType());
+        mRoza = nullptr;
+        mLabelRoza->setString(RozaStats::createRozaStatsFromType(entry.rozaType())->rozaInfos().rozaName);
+        mLabelStats->setString("");
+        mLabelStatValues->setString("");
+        if (mRozaLock)
+            mRozaLock->setVisible(true);
+        updateStartButton();
+        return;
+    }
+    mRoza->setAnchorPoint({0, 0});
+    mRoza->setPosition({195 * k, 55 * k});
+    mWindows[kRoza]->addChild(mRoza.get());
+    mLabelRoza->setString(stats->rozaInfos().rozaName);
+    fitLabel(mLabelRoza.get(), labelScale(0.5f), 230 * k);
+    const RozaAttributes& base = stats->baseAttributes();
+    const auto [names, values] = attributeColumns(base);
+    mLabelStats->setString(names);
+    mLabelStatValues->setString(values);
+    // Both columns at one scale, so that each value stays on its name's line inside the grid.
+    const CGSize text = mLabelStats->contentSize();
+    float scale = labelScale(kStatsScale);
+    if (text.width > 0)
+        scale = std::min(scale, 84 * k / text.width);
+    if (text.height > 0)
+        scale = std::min(scale, 78 * k / text.height);
+    mLabelStats->setScale(scale);
+    mLabelStatValues->setScale(scale);
+    mRoza->setColor(entry.isLocked() ? kBlack : kWhite);
+    if (mRozaLock)
+        mRozaLock->setVisible(entry.isLocked());
+    updateStartButton();
+}
+
+void ArcadeMenuInfo::updateStartButton() {
+    const bool open = !currentRozaInfos().isLocked() && !currentTrackInfos().isLocked() && mRoza != nullptr;
+    mStartButton->setIsEnabled(open);
+    mStartButton->setOpacity(open ? 255 : kDisabledOpacity);
+}
+
+VLMenuItemSprite* ArcadeMenuInfo::arrow(Choice choice, bool left) const {
+    if (choice < 0 || choice >= kChoices)
+        return nullptr;
+    return mArrows[static_cast<std::size_t>(choice)][left ? 0 : 1].get();
+}
+
+WKLWindow* ArcadeMenuInfo::choiceWindow(Choice choice) const {
+    if (choice < 0 || choice >= kChoices)
+        return nullptr;
+    return mWindows[static_cast<std::size_t>(choice)].get();
+}
+
+void ArcadeMenuInfo::showMenu() {
+    setVisible(true);
+    mArcadeMenu->setVisible(true);
+    mSlide.show();
+    // An arrow fades in once its window has arrived, and only then answers a touch.
+    for (int choice = 0; choice < kChoices; ++choice) {
+        const MenuSlide::Move* move = mSlide.moveOf(mWindows[static_cast<std::size_t>(choice)].get());
+        const float arrival = move ? move->showDelay + move->showTime : kMove;
+        for (const RefPtr<VLMenuItemSprite>& item : mArrows[static_cast<std::size_t>(choice)]) {
+            item->stopAllActions();
+            item->setOpacity(0);
+            item->runAction(VLSequence::actions(
+                {VLDelayTime::actionWithDuration(arrival), VLFadeIn::actionWithDuration(kArrowFade)}));
+        }
+    }
+    setupControllerForLayer();
+}
+
+void ArcadeMenuInfo::hideAnimation() {
+    for (const auto& pair : mArrows)
+        for (const RefPtr<VLMenuItemSprite>& item : pair) {
+            item->stopAllActions();
+            item->setOpacity(0);
+        }
+    mSlide.hide();
+}
+
+void ArcadeMenuInfo::hideMenu() {
+    setVisible(false);
+}
+
+void ArcadeMenuInfo::closeAndGoToParent() {
+    WeakRef<MainMenuLayer> parent = mParentLayer;
+    stopAllActions();
+    hideAnimation();
+    // The layer goes once its elements have slid out.
+    runAction(VLSequence::actions(
+        {VLDelayTime::actionWithDuration(kBackDelay), VLCallBlock::actionWithBlock([this, parent] {
+             hideMenu();
+             if (MainMenuLayer* menu = parent.get())
+                 menu->showMenu();
+         })}));
+}
+
+void ArcadeMenuInfo::setGameSettings(const ArcadeChoices& choices, const RozaInfo& roza,
+                                     const TrackInfos& track) {
+    RozaStats* hero = RozaStats::createRozaStatsFromType(roza.rozaType());
+    hero->equipWeaponOfType(choices.gun, -1);
+    const bool alone = choices.opponents == 0;
+    ProfileSettings::sharedInstance()->setGame(alone ? GameSettings::kArcadeAlone : GameSettings::kArcade,
+                                               choices.laps, choices.opponents, track.trackName(), hero,
+                                               nullptr, Track::getMusicForTrack(track.trackName()), nullptr,
+                                               !alone && choices.gun != ArcadeChoices::kNoGun);
+}
+
+void ArcadeMenuInfo::startArcadeGame() {
+    if (!mStartButton->isEnabled()) {
+        Log::info("arcade: Start is disabled on a locked boat or track");
+        return;
+    }
+    play(kSoundRaceStart);
+    save();
+    setGameSettings(mChoices, currentRozaInfos(), currentTrackInfos());
+    Log::info("arcade: boat %d on track %d, %d laps, %d opponents, gun %d", currentRozaInfos().rozaType(),
+              currentTrackInfos().trackName(), mChoices.laps, mChoices.opponents, mChoices.gun);
+    if (SceneGame* scene = SceneGame::scene())
+        VLDirector::sharedDirector()->replaceScene(scene);
+}
+
+void ArcadeMenuInfo::handlePress(int code) {
+    if (!mNavigButton)
+        return;
+    const VLNode* row = mNavigButton->ptrAtCurrentPos();
+    int selected = -1;
+    for (int choice = 0; choice < kChoices; ++choice)
+        if (row == mWindows[static_cast<std::size_t>(choice)].get())
+            selected = choice;
+    switch (code) {
+    case ControlEvent::kUp:
+    case ControlEvent::kDown:
+        mNavigButton->pressControl(code);
+        return;
+    case ControlEvent::kLeft:
+    case ControlEvent::kRight:
+        if (selected >= 0)
+            mArrows[static_cast<std::size_t>(selected)][code == ControlEvent::kLeft ? 0 : 1]->activate();
+        return;
+    case ControlEvent::kA:
+        if (row == mBackButton.get())
+            mBackButton->activate();
+        else
+            mStartButton->activate();
+        return;
+    case ControlEvent::kB:
+        mBackButton->activate();
+        return;
+    default:
+        return;
+    }
+}
