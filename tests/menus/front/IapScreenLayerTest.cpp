@@ -177,8 +177,9 @@ TEST_F(IapScreenLayerTest, CancelShowsNothingAndAFailureTheErrorWindow) {
         drain();
         EXPECT_EQ(hudText(), "none") << mode;
         EXPECT_EQ(screen->errorWindow() != nullptr, std::string(mode) == "fail") << mode;
-        if (WKLWindow* error = screen->errorWindow())
+        if (WKLWindow* error = screen->errorWindow()) {
             EXPECT_EQ(error->text().rfind("Error!\n", 0), 0u) << error->text();
+        }
         EXPECT_FALSE(screen->hasBought());
         screen->close();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PrivateHome.h"
 #include "app/sounds/WKLSounds.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
