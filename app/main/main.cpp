@@ -2,6 +2,7 @@
 // answering the shell's questions through hooks set here.
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
+#include "menus/front/CreditLayer.h"
 #include "menus/front/ProfileBox.h"
 #include "menus/front/SceneMainMenu.h"
 #include "menus/modes/ModeMenus.h"
@@ -9,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "race/actors/GhostSprite.h"
+#include "race/session/GameLayer.h"
 #include "race/session/PauseMenu.h"
 #include "story/StoryCoders.h"
 
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
 
     AppDelegate::setMainMenuScene(&SceneMainMenu::scene);
     AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
+    GameLayer::setCreditsLayerFactory(
+        [](GameLayer* game) -> VLNode* { return CreditLayer::layerWithGame(game); });
     AppDelegate::setPendingSaves(
         [](std::chrono::milliseconds limit) { GhostSprite::waitForArchives(limit); });
     GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);

@@ -148,6 +148,15 @@ void hashShip(StateHasher& h, const Ship& ship) {
 
 } // namespace
 
+GameLayer::CreditsLayerFactory& GameLayer::creditsLayerFactory() {
+    static CreditsLayerFactory factory;
+    return factory;
+}
+
+void GameLayer::setCreditsLayerFactory(CreditsLayerFactory factory) {
+    creditsLayerFactory() = std::move(factory);
+}
+
 GameLayer* GameLayer::layerWithHud(HudLayer* hud) {
     auto* layer = newAutoreleased<GameLayer>();
     return layer->initWithHud(hud) ? layer : nullptr;

@@ -12,6 +12,7 @@
 #include "ui/ControlProtocol.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +96,11 @@ public:
 
     // Autoreleased; null (with a log line) when the race cannot be built from the current race settings.
     [[nodiscard]] static GameLayer* layerWithHud(HudLayer* hud);
+    // What a race whose plan asks for the credits shows over itself: the game's main and the lab hand the
+    // credits screen in, so that the race links no menu. Unset (or null), the race runs without them.
+    using CreditsLayerFactory = std::function<VLNode*(GameLayer* game)>;
+    static void setCreditsLayerFactory(CreditsLayerFactory factory);
+    static constexpr int kCreditsZ = 20;
 
     GameLayer();
     ~GameLayer() override;
@@ -291,6 +297,7 @@ public:
     float skyScale() const { return mSkyScale; }
 
 private:
+    static CreditsLayerFactory& creditsLayerFactory();
     void makeRoomForFlights();
     // Leaves the race as if it had never been built: the objects, the course and the world go.
     void tearDown();

@@ -149,6 +149,14 @@ bool GameLayer::applyPlan(const RaceSetupPlan& plan) {
         runAction(VLSequence::actions({VLDelayTime::actionWithDuration(RaceSetupPlan::kCreditsStartDelay),
                                        VLCallBlock::actionWithBlock([this] { startCreditsRace(); })}));
 
+    if (plan.creditsLayer) {
+        const CreditsLayerFactory& factory = creditsLayerFactory();
+        if (VLNode* credits = factory ? factory(this) : nullptr)
+            addChild(credits, kCreditsZ);
+        else
+            Log::warning("race: the credits race runs without its credits");
+    }
+
     terrain->finalizeCreation();
     // Every racer has its place from the start: the mini-map and the begin-race window read them.
     settleRacers();

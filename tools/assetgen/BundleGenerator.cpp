@@ -6,6 +6,7 @@
 #include "tools/assetgen/BoatSheet.h"
 #include "tools/assetgen/BundleInfo.h"
 #include "tools/assetgen/CourseMaps.h"
+#include "tools/assetgen/CreditsText.h"
 #include "tools/assetgen/DecoSheet.h"
 #include "tools/assetgen/GameCenterCatalogue.h"
 #include "tools/assetgen/GameMusic.h"
@@ -72,6 +73,7 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"text table", &TextTable::write},
     BundleGenerator::Step{"speaker portraits", &PortraitArt::write},
     BundleGenerator::Step{"newspapers", &NewspaperArt::write},
+    BundleGenerator::Step{"credits text", &CreditsText::write},
 };
 
 } // namespace

@@ -19,12 +19,14 @@
 #include "career/GlobalDataManager.h"
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/host/VLEngineHost.h"
+#include "menus/front/CreditLayer.h"
 #include "menus/front/ProfileBox.h"
 #include "menus/front/SceneMainMenu.h"
 #include "menus/modes/ModeMenus.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/LaunchOptions.h"
 #include "race/actors/GhostSprite.h"
+#include "race/session/GameLayer.h"
 #include "race/session/PauseMenu.h"
 #include "story/StoryCoders.h"
 #include "tools/lab/LabAnalyticsDump.h"
@@ -165,6 +167,8 @@ int main(int argc, char** argv) {
     // The screens above the shell answer its questions, as in the game.
     AppDelegate::setMainMenuScene(&SceneMainMenu::scene);
     AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
+    GameLayer::setCreditsLayerFactory(
+        [](GameLayer* game) -> VLNode* { return CreditLayer::layerWithGame(game); });
     AppDelegate::setPendingSaves(
         [](std::chrono::milliseconds limit) { GhostSprite::waitForArchives(limit); });
     GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
