@@ -185,8 +185,7 @@ void CreditLayer::scroll(float dt) {
 void CreditLayer::onBack() {
     if (mLeaving)
         return;
-    if (WKLSounds* sounds = WKLSounds::existingInstance())
-        sounds->playSFXWithPitch(0.7f, 0, kBackSound, false);
+    MenuButtons::playSound(kBackSound, 0.7f);
     VLScene* options = SceneOptions::scene();
     if (!options)
         return;

@@ -40,11 +40,6 @@ constexpr int kCloseSound = 36;
 constexpr float kPriceColumn = 56;
 constexpr std::size_t kErrorLineLength = 24;
 
-void play(int sound, float pitch = 1.0f) {
-    if (WKLSounds* sounds = WKLSounds::existingInstance())
-        sounds->playSFXWithPitch(pitch, 0, sound, false);
-}
-
 std::string text(const char* key) {
     return platform::Localization::localized(key);
 }
@@ -304,7 +299,7 @@ void IapScreenLayer::press(int index) {
     const WKL_IAP* store = WKL_IAP::sharedHelper();
     if (!store || !store->products() || store->products()->empty())
         return;
-    play(kBuySound);
+    MenuButtons::playSound(kBuySound);
     buy(index);
 }
 
@@ -331,7 +326,7 @@ void IapScreenLayer::productPurchased(const std::string& productIdentifier) {
     mHasBought = WKL_IAP::getINappIdFromProdIdentifier(productIdentifier) >= 0;
     if (!mHasBought)
         return;
-    play(kBoughtSound);
+    MenuButtons::playSound(kBoughtSound);
     refreshCurrency();
 }
 
@@ -471,7 +466,7 @@ void IapScreenLayer::close() {
     if (mClosed)
         return;
     mClosed = true;
-    play(kCloseSound, 0.6f);
+    MenuButtons::playSound(kCloseSound, 0.6f);
     cancelDelayedCalls();
     dismissHUD();
     RefPtr<IapScreenLayer> keep(this);

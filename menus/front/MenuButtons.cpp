@@ -1,6 +1,7 @@
 #include "menus/front/MenuButtons.h"
 
 #include "app/settings/GlobalSettings.h"
+#include "app/sounds/WKLSounds.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
@@ -26,6 +27,11 @@ VLMenuItemSprite* buttonOf(VLSprite* normal, VLSprite* pressed, MenuButtons::Act
 
 float MenuButtons::deviceFactor() {
     return GlobalSettings::sharedInstance()->isOnIpad() ? 2.0f : 1.0f;
+}
+
+void MenuButtons::playSound(int sound, float pitch) {
+    if (WKLSounds* sounds = WKLSounds::existingInstance())
+        sounds->playSFXWithPitch(pitch, 0, sound, false);
 }
 
 const char* MenuButtons::backgroundImageName() {

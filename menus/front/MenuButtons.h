@@ -18,6 +18,8 @@ public:
 
     // 2 on a tablet, 1 on a phone.
     static float deviceFactor();
+    // A press's effect at the pitch, when the sound catalogue is up.
+    static void playSound(int sound, float pitch = 1.0f);
     // "mainBG_ipad.png" on a tablet, "mainBGRetina4.png" on a 4-inch phone, "mainBG.png" on other phones.
     static const char* backgroundImageName();
     // The background, anchored at its bottom-left corner at (0, 0), drawn without blending its pixels; null

@@ -47,11 +47,6 @@ float fitted(const char* text, float width) {
                                kPadding);
 }
 
-void play(int sound, float pitch) {
-    if (WKLSounds* sounds = WKLSounds::existingInstance())
-        sounds->playSFXWithPitch(pitch, 0, sound, false);
-}
-
 } // namespace
 
 OptionsLayer::OptionsLayer() = default;
@@ -75,7 +70,7 @@ bool OptionsLayer::init() {
         return [weak, action, sound, pitch] {
             if (RefPtr<OptionsLayer> self = weak.get()) {
                 if (sound)
-                    play(sound, pitch);
+                    MenuButtons::playSound(sound, pitch);
                 (self.get()->*action)();
             }
         };
@@ -182,7 +177,7 @@ void OptionsLayer::pressCredits() {
     if (mLeaving || !mCreditsButton->isEnabled())
         return;
     mCreditsButton->setIsEnabled(false);
-    play(kPressSound, 1.0f);
+    MenuButtons::playSound(kPressSound, 1.0f);
     onCredits();
 }
 
@@ -207,7 +202,7 @@ void OptionsLayer::setupControllerForLayer() {
                                                     if (!pressed || !self)
                                                         return;
                                                     if (code == ControlEvent::kB) {
-                                                        play(kBackSound, 0.7f);
+                                                        MenuButtons::playSound(kBackSound, 0.7f);
                                                         self->onBack();
                                                     } else if (self->mNavigButton) {
                                                         self->mNavigButton->pressControl(code);

@@ -7,14 +7,12 @@
 // speed.
 #include "app/sounds/WKLSounds.h"
 #include "bench/race/course/RetinaStage.h"
+#include "bench/race/session/NodePass.h"
 #include "bench/support/CountingAllocator.h"
 #include "bench/support/TemporaryDataHome.h"
 #include "career/GameSettings.h"
 #include "career/ProfileSettings.h"
 #include "engine/nodes/VLLabelBMFont.h"
-#include "engine/nodes/VLParticleBatchNode.h"
-#include "engine/nodes/VLParticleSystem.h"
-#include "engine/nodes/VLSpriteBatchNode.h"
 #include "menus/front/CreditLayer.h"
 #include "platform/Random.h"
 #include "race/actors/Hero.h"
@@ -76,22 +74,7 @@ public:
     void frame() {
         _layer->update(kFrame);
         _credits->update(kFrame);
-        writeQuads(*_layer);
-    }
-
-    static void writeQuads(VLNode& node) {
-        if (auto* particles = dynamic_cast<VLParticleBatchNode*>(&node)) {
-            for (const RefPtr<VLNode>& child : particles->children())
-                static_cast<VLParticleSystem*>(child.get())->update(kFrame);
-            return;
-        }
-        if (auto* batch = dynamic_cast<VLSpriteBatchNode*>(&node)) {
-            batch->sortAllChildren();
-            batch->updateQuads();
-            return;
-        }
-        for (const RefPtr<VLNode>& child : node.children())
-            writeQuads(*child);
+        bench::writeQuads(*_layer, kFrame);
     }
 
 private:

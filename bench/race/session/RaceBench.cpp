@@ -22,6 +22,7 @@
 // shots join, when it grows past the most it has held.
 #include "app/sounds/WKLSounds.h"
 #include "bench/race/course/RetinaStage.h"
+#include "bench/race/session/NodePass.h"
 #include "bench/support/CountingAllocator.h"
 #include "bench/support/TemporaryDataHome.h"
 #include "career/CareerCoders.h"
@@ -124,22 +125,8 @@ public:
         return *_layer;
     }
 
-    // The node pass of a frame without the GL draw: particles stepped into their batches, dirty quads
-    // rewritten into the sprite batches.
-    static void writeQuads(VLNode& node) {
-        if (auto* particles = dynamic_cast<VLParticleBatchNode*>(&node)) {
-            for (const RefPtr<VLNode>& child : particles->children())
-                static_cast<VLParticleSystem*>(child.get())->update(kFrame);
-            return;
-        }
-        if (auto* batch = dynamic_cast<VLSpriteBatchNode*>(&node)) {
-            batch->sortAllChildren();
-            batch->updateQuads();
-            return;
-        }
-        for (const RefPtr<VLNode>& child : node.children())
-            writeQuads(*child);
-    }
+    // The node pass of a frame without the GL draw.
+    static void writeQuads(VLNode& node) { bench::writeQuads(node, kFrame); }
 
 private:
     RefPtr<HudLayer> _hud;
