@@ -1,6 +1,8 @@
 #include "analytics/crash/TelemetryCrashSampleReport.h"
 
 #include "analytics/crash/TelemetryCrashReport.h"
+#include "analytics/crash/async/crash_async_thread_state.h"
+#include "analytics/crash/async/crash_host_platform.h"
 
 #include <array>
 #include <string>
@@ -23,10 +25,11 @@ std::vector<std::uint8_t> TelemetryCrashSampleReport::x86_64Report() {
 
     Wkcrash__CrashReport__SystemInfo system = WKCRASH__CRASH_REPORT__SYSTEM_INFO__INIT;
     system.has_operating_system = 1;
-    system.operating_system = WKCRASH__CRASH_REPORT__SYSTEM_INFO__OPERATING_SYSTEM__OS_UNKNOWN;
+    system.operating_system = static_cast<Wkcrash__CrashReport__SystemInfo__OperatingSystem>(
+        crash_host_platform::kOperatingSystemUnknown);
     system.os_version = const_cast<char*>("6.1.0-28-amd64");
     system.os_build = const_cast<char*>("#1 SMP PREEMPT_DYNAMIC Debian 6.1.119-1");
-    system.architecture = WKCRASH__ARCHITECTURE__X86_64;
+    system.architecture = static_cast<Wkcrash__Architecture>(crash_host_platform::kArchitectureX86_64);
     system.timestamp = 1765641600;
 
     Wkcrash__CrashReport__ApplicationInfo application = WKCRASH__CRASH_REPORT__APPLICATION_INFO__INIT;
@@ -36,8 +39,8 @@ std::vector<std::uint8_t> TelemetryCrashSampleReport::x86_64Report() {
     Wkcrash__CrashReport__Processor processor = WKCRASH__CRASH_REPORT__PROCESSOR__INIT;
     processor.has_encoding = 1;
     processor.encoding = WKCRASH__CRASH_REPORT__PROCESSOR__TYPE_ENCODING__TYPE_ENCODING_MACH;
-    processor.type = 0x1000007;
-    processor.subtype = 3;
+    processor.type = crash_async_thread_state::kCpuTypeX86_64;
+    processor.subtype = crash_host_platform::kCpuSubtypeX86_64All;
     Wkcrash__CrashReport__MachineInfo machine = WKCRASH__CRASH_REPORT__MACHINE_INFO__INIT;
     machine.model = const_cast<char*>("x86_64");
     machine.processor = &processor;

@@ -1,5 +1,6 @@
 #include "analytics/crash/async/crash_frame_walker.h"
 #include "analytics/crash/async/crash_async_read.h"
+#include "analytics/crash/async/crash_host_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -221,4 +222,6 @@ TEST(crash_frame_walkerTest, RegistersOfEachProcessor) {
     }
     State state;
     EXPECT_EQ(CRASH_ENOTSUP, state.init(12));
+    // The reports name this machine's processor as the thread state knows it.
+    EXPECT_EQ(State::hostCpuType(), crash_host_platform::kCpuType);
 }
