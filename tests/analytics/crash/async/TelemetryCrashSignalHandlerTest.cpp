@@ -1,4 +1,5 @@
 #include "analytics/crash/async/TelemetryCrashSignalHandler.h"
+#include "analytics/crash/async/crash_frame_walker.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,53 @@ bool frameCallback(int, siginfo_t*, void*, void*, const crash_signal_next*) {
     return true;
 }
 
+// A real fault in our own code: the handler builds the thread's state from the signal's context and walks
+// the stack from the faulting function out into its callers.
+std::uintptr_t gOuterReturnsTo = 0;
+int* volatile gNowhere = reinterpret_cast<int*>(16);
+
+bool walkFromContext(int, siginfo_t*, void* uap, void*, const crash_signal_next*) {
+    crash_async_thread_state state;
+    state.initWithContext(*static_cast<const ucontext_t*>(uap));
+    crash_frame_walker walker(state);
+    std::uint64_t pcs[3] = {};
+    for (std::uint64_t& pc : pcs)
+        if (walker.next() != CRASH_FRAME_ESUCCESS ||
+            walker.getRegister(crash_async_thread_state::kPC, &pc) != 0)
+            _exit(20);
+    // A leaf may have dropped its frame before it faults (the optimiser ends the frame as early as it can),
+    // and the walk then goes from the fault straight to its caller's caller: the outer function's return
+    // address is the second or the third frame. Returning would run the faulting instruction again, so the
+    // child ends here with the verdict.
+    _exit(pcs[1] == gOuterReturnsTo || pcs[2] == gOuterReturnsTo ? 0 : 21);
+}
+
+__attribute__((noinline)) int fault() {
+    return *gNowhere;
+}
+
+__attribute__((noinline)) int outer() {
+    gOuterReturnsTo = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+    const int value = fault();
+    asm volatile("" ::: "memory");
+    return value + 1;
+}
+
 } // namespace
+
+TEST(TelemetryCrashSignalHandlerTest, AFaultIsWalkedFromItsContextIntoTheCaller) {
+    if (!crash_async_thread_state::hostCpuType())
+        GTEST_SKIP() << "no thread state for this processor";
+    const ChildEnd end = inChild([] {
+        if (!TelemetryCrashSignalHandler::sharedHandler().registerHandlerForSignal(SIGSEGV, &walkFromContext,
+                                                                                   nullptr))
+            return 10;
+        const int value = outer();
+        return value == 0 ? 11 : 12; // not reached
+    });
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(0, end.status);
+}
 
 TEST(TelemetryCrashSignalHandlerTest, SameSignalTwiceInstallsOneActionAndKeepsTheFirstPrevious) {
     const ChildEnd end = inChild([] {
