@@ -118,4 +118,17 @@ std::vector<std::string> Keychain::accounts(const std::string& service) const {
     return names;
 }
 
+std::vector<std::string> Keychain::services() const {
+    std::lock_guard lock(_mutex);
+    std::vector<std::string> names;
+    for (const auto& [service, accounts] : _items)
+        if (const PropertyValue::Dictionary* items = accounts.dictionary())
+            for (const auto& [account, data] : *items)
+                if (data.data()) {
+                    names.push_back(service);
+                    break;
+                }
+    return names;
+}
+
 } // namespace platform

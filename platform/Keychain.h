@@ -35,6 +35,8 @@ public:
     std::optional<PropertyValue::Data> find(const std::string& service, const std::string& account) const;
     Status remove(const std::string& service, const std::string& account);
     std::vector<std::string> accounts(const std::string& service) const;
+    // The services that hold at least one item.
+    std::vector<std::string> services() const;
 
     const std::string& path() const { return _path; }
 

@@ -1,12 +1,72 @@
 #include "sharing/Reachability.h"
 
 #include "platform/EnvironmentChoice.h"
+#include "platform/NotificationCenter.h"
+
+using platform::NetworkReachability;
+
+Reachability* Reachability::reachabilityWithHostName(const std::string& hostName) {
+    return newAutoreleased<Reachability>(hostName, false);
+}
+
+Reachability* Reachability::reachabilityWithAddress(const std::string& address) {
+    return newAutoreleased<Reachability>(address, false);
+}
 
 Reachability* Reachability::reachabilityForInternetConnection() {
-    return newAutoreleased<Reachability>();
+    return reachabilityWithAddress("0.0.0.0");
+}
+
+Reachability* Reachability::reachabilityForLocalWiFi() {
+    return newAutoreleased<Reachability>("169.254.0.0", true);
+}
+
+Reachability::Reachability(std::string target, bool localWiFi)
+    : _target(std::move(target)), _localWiFiRef(localWiFi) {}
+
+Reachability::~Reachability() = default;
+
+std::uint32_t Reachability::currentFlags() {
+    const bool offline = platform::EnvironmentChoice::of("WAKELOOP_NETWORK", {"offline"}, "connected") == 1;
+    return offline ? 0 : NetworkReachability::shared().flags();
+}
+
+bool Reachability::startNotifier() {
+    // The observation ends with this object, so a change on its way never reaches a destroyed one.
+    _notifier = NetworkReachability::shared().observe(nullptr, [this](std::uint32_t) {
+        platform::NotificationCenter::defaultCenter().post(kNetworkReachabilityChangedNotification, {}, this);
+    });
+    return true;
+}
+
+void Reachability::stopNotifier() {
+    _notifier.reset();
 }
 
 Reachability::NetworkStatus Reachability::currentReachabilityStatus() const {
-    const bool offline = platform::EnvironmentChoice::of("WAKELOOP_NETWORK", {"offline"}, "connected") == 1;
-    return offline ? NotReachable : ReachableViaWiFi;
+    const std::uint32_t flags = currentFlags();
+    return _localWiFiRef ? localWiFiStatusForFlags(flags) : networkStatusForFlags(flags);
+}
+
+bool Reachability::connectionRequired() const {
+    return (currentFlags() & NetworkReachability::ConnectionRequired) != 0;
+}
+
+Reachability::NetworkStatus Reachability::networkStatusForFlags(std::uint32_t flags) {
+    if (!(flags & NetworkReachability::Reachable))
+        return ReachabilityNotReachable;
+    if (flags & NetworkReachability::IsWWAN)
+        return ReachabilityViaWWAN;
+    if (!(flags & NetworkReachability::ConnectionRequired))
+        return ReachabilityViaWiFi;
+    const bool automatic =
+        (flags & (NetworkReachability::ConnectionOnTraffic | NetworkReachability::ConnectionOnDemand)) != 0;
+    if (automatic && !(flags & NetworkReachability::InterventionRequired))
+        return ReachabilityViaWiFi;
+    return ReachabilityNotReachable;
+}
+
+Reachability::NetworkStatus Reachability::localWiFiStatusForFlags(std::uint32_t flags) {
+    const std::uint32_t direct = NetworkReachability::Reachable | NetworkReachability::IsDirect;
+    return (flags & direct) == direct ? ReachabilityViaWiFi : ReachabilityNotReachable;
 }

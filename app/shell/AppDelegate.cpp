@@ -6,6 +6,7 @@
 #include "app/shell/GameKitManager.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/SceneLoadingScreen.h"
+#include "app/shell/SharingScreenHost.h"
 #include "app/sounds/WKLSounds.h"
 #include "audio/VAAudioManager.h"
 #include "career/CareerCoders.h"
@@ -27,6 +28,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
+#include "sharing/SHR.h"
 #include "sharing/SHRConfiguration.h"
 #include "sharing/SharingPUConfigurator.h"
 
@@ -213,6 +215,7 @@ void AppDelegate::setUpTelemetry() {
 void AppDelegate::setUpSharing() {
     const RefPtr<SharingPUConfigurator> configurator = RefPtr<SharingPUConfigurator>::make();
     SHRConfiguration::sharedInstanceWithConfigurator(configurator.get());
+    SHR::setScreenHost(RefPtr<SharingScreenHost>::make().get());
 }
 
 // ---- Engine

@@ -99,6 +99,7 @@ public:
     // Removes every key of the defaults and writes them.
     static void resetDefaults();
     static void setUpTelemetry();
+    // Configures the sharing kit with the game's configurator and shows its screens on the root view.
     static void setUpSharing();
     static void acquireiCloudTokenAndStore() {}
     static void printSave() {}

@@ -239,7 +239,7 @@ void IapScreenLayer::requestProducts() {
                 self->productsLoaded();
         }));
     if (Reachability::reachabilityForInternetConnection()->currentReachabilityStatus() ==
-        Reachability::NotReachable) {
+        Reachability::ReachabilityNotReachable) {
         Log::info("No internet connection!");
         requireInternetWarning();
         return;

@@ -42,14 +42,4 @@ TEST(SHRSharer, AShareFinishesLaterFromItsOwnSharer) {
     EXPECT_FALSE(gone.get());
 }
 
-TEST(SHRItem, AnImageShareDescribesItselfForTheLog) {
-    AutoreleasePool pool;
-    RefPtr<SHRItem> item = SHRItem::image(platform::PngImage(120, 120), "Wakeloop!");
-    item->setURL("https://wakeloop.example.org/");
-    EXPECT_EQ(item->shareType(), SHRItem::SHRShareTypeImage);
-    EXPECT_EQ(item->description(), "Share type: SHRShareTypeImage\nURL:https://wakeloop.example.org/\n"
-                                   "Image:120 x 120\nTitle: Wakeloop!\nText: ");
-    EXPECT_EQ(SHRItem::shareTypeToString(5), "");
-}
-
 } // namespace

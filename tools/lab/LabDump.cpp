@@ -22,6 +22,7 @@
 #include "tools/lab/LabCareerDump.h"
 #include "tools/lab/LabCrashDump.h"
 #include "tools/lab/LabNetworkDump.h"
+#include "tools/lab/LabSharingDump.h"
 #include "tools/lab/LabStoryDump.h"
 
 #include <algorithm>
@@ -279,6 +280,11 @@ const std::vector<LabDump>& labDumps() {
          "folder's "
          "files",
          &printAnalytics},
+        {"sharing",
+         "the sharing kit as the game configures it: its settings (credentials as their length), the "
+         "sharers, "
+         "the favourites, the hidden sharers, the keychain's accounts and the internet's status",
+         &printSharing},
         {"beta",
          "the dormant beta-testing component: its folder, any of its files decoded (--file FILE) and its "
          "bundle "

@@ -13,6 +13,7 @@
 #include "platform/Defaults.h"
 #include "platform/DispatchQueue.h"
 #include "platform/LaunchOptions.h"
+#include "sharing/SHR.h"
 #include "sharing/SHRConfiguration.h"
 
 #include <SDL.h>
@@ -67,6 +68,7 @@ protected:
         GlobalDataManager::destroy();
         AppDelegate::setMainMenuScene(nullptr);
         AppDelegate::setPauseQuestion(nullptr);
+        SHR::purgeCurrentHelper();
         SHRConfiguration::purgeSharedInstance();
         Telemetry::shutdown();
     }

@@ -13,6 +13,7 @@
 #include "engine/core/time/VLScheduler.h"
 #include "platform/CloudStore.h"
 #include "platform/Defaults.h"
+#include "sharing/SHR.h"
 #include "sharing/SHRConfiguration.h"
 
 #include "PrivateHome.h"
@@ -108,6 +109,7 @@ TEST(StartupTest, LoadingWritesTheVersionStartsAnalyticsAndConfiguresSharingOnce
     // Why the loading screen must load once: the sharing kit takes one configuration per process.
     EXPECT_THROW(AppDelegate::setUpSharing(), VLException);
     GlobalDataManager::destroy();
+    SHR::purgeCurrentHelper();
     SHRConfiguration::purgeSharedInstance();
     Telemetry::shutdown();
     emptyStores();
@@ -127,6 +129,7 @@ TEST(StartupTest, TheCareerLoadsAtStartAndARebuildReadsTheCurrentProfile) {
     EXPECT_EQ(GlobalDataManager::sharedInstance()->pilotPlayer()->name(), "Skipper");
     GlobalSettings::sharedInstance()->setCurrentProfile(0);
     GlobalDataManager::destroy();
+    SHR::purgeCurrentHelper();
     SHRConfiguration::purgeSharedInstance();
     Telemetry::shutdown();
     emptyStores();

@@ -7,6 +7,7 @@
 #include "engine/nodes/VLLabelTTF.h"
 #include "menus/front/MainMenuTestSupport.h"
 #include "platform/DispatchQueue.h"
+#include "platform/NetworkReachability.h"
 #include "platform/PaymentQueue.h"
 #include "platform/ProductCatalogue.h"
 #include "ui/WKLWindow.h"
@@ -28,6 +29,9 @@ protected:
     void SetUp() override {
         // The game's store helper lives for the process: made before the count of live objects.
         store();
+        // A machine with a connection, whatever this one has: the offline case sets WAKELOOP_NETWORK.
+        platform::NetworkReachability::shared().setSource(
+            [] { return std::uint32_t{platform::NetworkReachability::Reachable}; });
         MainMenuTest::SetUp();
         store()->setProducts(std::nullopt);
         drain();
@@ -37,6 +41,7 @@ protected:
     void TearDown() override {
         unsetenv("WAKELOOP_STORE");
         unsetenv("WAKELOOP_NETWORK");
+        platform::NetworkReachability::shared().setSource(nullptr);
         if (_screen && _screen->parent())
             _screen->removeFromParentAndCleanup(true);
         _screen = nullptr;
@@ -223,7 +228,8 @@ TEST_F(IapScreenLayerTest, APurchaseWithNoScreenIsCreditedAndSavedBeforeItIsFini
 TEST_F(IapScreenLayerTest, OnlyTheStoresOwnProductsAreBoughtAndCredited) {
     // A catalogue without the small treasure: its offer buys nothing, and nothing reaches past the list.
     IAPHelper::Products products;
-    const auto catalogue = platform::ProductCatalogue::load(platform::ProductCatalogue::defaultPath(), nullptr);
+    const auto catalogue =
+        platform::ProductCatalogue::load(platform::ProductCatalogue::defaultPath(), nullptr);
     ASSERT_TRUE(catalogue);
     for (const auto& product : *catalogue)
         if (product->productIdentifier() != WKL_IAP::kSmallTreasure)

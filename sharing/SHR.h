@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/PropertyValue.h"
+#include "platform/Ref.h"
+#include "platform/RefPtr.h"
+#include "sharing/SHRError.h"
+#include "sharing/SHRScreenHost.h"
+#include "sharing/SHRViewController.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class SHRItem;
+
+// The sharing kit's presenter and store. Its one instance (`currentHelper`) shows the kit's screens over
+// the game one at a time through the screen host the shell sets at start-up: asked to show a second
+// screen while one is up, it dismisses the first and shows the second 0.02 s after the first has gone
+// ("SHRHideCurrentViewFinished" is posted as it goes). A screen that closes itself asks
+// `hideCurrentViewController`.
+//
+// Its class operations keep what outlives a screen: the favourite sharers of each kind of item in the
+// defaults store ("SHR_FAVS_<type>", "SHR_FAVS_<MIME type>" for files, with the player's hidden sharers in
+// "SHRExcluded"), the sharers' credentials in the keychain (service "SHR_AUTH_" + sharer id, account = the
+// key) and the list of known sharers ("SHRSharers.plist" of the bundle: arrays of sharer ids, "services"
+// being those that log in).
+class SHR : public Ref {
+public:
+    static constexpr const char* kHideCurrentViewFinished = "SHRHideCurrentViewFinished";
+    static constexpr const char* kExcludedKey = "SHRExcluded";
+    static constexpr double kPendingViewDelay = 0.02;
+    static constexpr const char* kErrorDomain = "sharing";
+
+    static SHR* currentHelper();
+    // Forgets the presenter and the loaded sharer list, for tests.
+    static void purgeCurrentHelper();
+
+    // Where screens are shown; null shows nothing.
+    static void setScreenHost(SHRScreenHost* host);
+    SHRScreenHost* screenHost() const { return _host.get(); }
+
+    // ---- Presentation (main thread)
+
+    // Shows the screen inside a navigation controller (unless it is one) with the configured bar style and
+    // tint.
+    void showViewController(SHRViewController* controller);
+    // Shows the screen as it is (a system compose sheet).
+    void showStandaloneViewController(SHRViewController* controller);
+    void presentVC(SHRViewController* controller);
+    // Makes the screen pending and dismisses the current one; false when none is up.
+    bool hidePreviousView(SHRViewController* controller);
+    void hideCurrentViewController() { hideCurrentViewControllerAnimated(true); }
+    void hideCurrentViewControllerAnimated(bool animated);
+    void viewWasDismissed();
+    void showPendingView();
+
+    SHRViewController* currentView() const { return _currentView.get(); }
+    SHRViewController* pendingView() const { return _pendingView.get(); }
+    bool isDismissingView() const { return _isDismissingView; }
+
+    // ---- Styles from the configuration's texts
+
+    // "UIBarStyleBlack" and "UIBarStyleBlackOpaque" 1, "UIBarStyleBlackTranslucent" 2, else 0.
+    static int barStyle();
+    static int modalPresentationStyleForController(const SHRViewController* controller);
+    static int modalTransitionStyleForController(const SHRViewController* controller);
+
+    // ---- Favourites
+
+    static std::vector<std::string> favoriteSharersForItem(const SHRItem* item);
+    static void pushOnFavorites(const std::string& sharerId, const SHRItem* item);
+    static void setFavorites(const std::vector<std::string>& favorites, const SHRItem* item);
+    static std::string favoritesKeyForItem(const SHRItem* item);
+    // "SHRExcluded" as stored: an array of ids, or a dictionary whose keys are the ids; anything else none.
+    static std::vector<std::string> excludedSharers();
+
+    // ---- Credentials (keychain errors are ignored: reading gives nothing, writing fails quietly)
+
+    static std::optional<std::string> getAuthValueForKey(const std::string& key, const std::string& sharerId);
+    static void setAuthValue(const std::string& value, const std::string& key, const std::string& sharerId);
+    static void removeAuthValueForKey(const std::string& key, const std::string& sharerId);
+    static std::string authServiceForSharer(const std::string& sharerId);
+    // Logs out of every sharer of the list's "services".
+    static void logoutOfAll();
+    // Removes every credential the sharer keeps.
+    static void logoutOfService(const std::string& sharerId);
+
+    // ---- The rest
+
+    // The folder of the kit's resources: the game's bundle.
+    static std::string sharingLibraryBundlePath();
+    // The list of known sharers, loaded once: the configured file in the library folder, else in the
+    // bundle, else the name as a path; empty (logged) when none can be read.
+    static platform::PropertyValue::Dictionary sharersDictionary();
+    // Every sharer id the list names.
+    static std::vector<std::string> knownSharers();
+    // Whether the internet can be reached.
+    static bool connected();
+    // An error of the kit (domain "sharing", code 1) with the text for the player, when there is one.
+    static SHRError error(const std::optional<std::string>& text = std::nullopt);
+
+    SHR();
+    ~SHR() override;
+
+private:
+    enum class ShowMethod { ShowViewController, PresentVC };
+
+    bool _isDismissingView = false;
+    RefPtr<SHRViewController> _currentView;
+    RefPtr<SHRViewController> _pendingView;
+    RefPtr<SHRScreenHost> _host;
+    ShowMethod _showMethod = ShowMethod::ShowViewController;
+};

@@ -1,0 +1,25 @@
+#include "sharing/SHRNavigationController.h"
+
+SHRNavigationController*
+SHRNavigationController::navigationControllerWithRootViewController(SHRViewController* root) {
+    auto* controller = newAutoreleased<SHRNavigationController>();
+    if (root)
+        controller->pushViewController(root);
+    return controller;
+}
+
+void SHRNavigationController::pushViewController(SHRViewController* controller) {
+    if (!controller)
+        return;
+    controller->setParentViewController(this);
+    _viewControllers.emplace_back(controller);
+}
+
+RefPtr<SHRViewController> SHRNavigationController::popViewController() {
+    if (_viewControllers.size() < 2)
+        return nullptr;
+    RefPtr<SHRViewController> top = std::move(_viewControllers.back());
+    _viewControllers.pop_back();
+    top->setParentViewController(nullptr);
+    return top;
+}
