@@ -1,65 +1,11 @@
 #include "sharing/SHRHtmlEntities.h"
 
+#include "engine/core/text/VLUnicode.h"
+
 #include <algorithm>
 #include <optional>
 
 namespace {
-
-// The code point at `i` and its length, or nothing for a byte that does not start valid UTF-8.
-struct Decoded {
-    char32_t point;
-    std::size_t length;
-};
-
-std::optional<Decoded> decodeAt(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80)
-        return Decoded{lead, 1};
-    std::size_t length = 0;
-    char32_t point = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        point = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        point = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        point = lead & 0x07;
-    } else {
-        return std::nullopt;
-    }
-    if (i + length > text.size())
-        return std::nullopt;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return std::nullopt;
-        point = (point << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < kSmallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-        return std::nullopt;
-    return Decoded{point, length};
-}
-
-void appendUtf8(std::string& out, char32_t point) {
-    if (point < 0x80) {
-        out.push_back(static_cast<char>(point));
-    } else if (point < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (point >> 6)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-    } else if (point < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (point >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (point >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-    }
-}
 
 // The number of a numeric reference's digits, when every one of them is a digit of the base.
 std::optional<std::uint32_t> number(std::string_view digits, int base) {
@@ -108,23 +54,15 @@ std::string html_stringByEscapingHTMLUsingTable(std::string_view text, std::span
                                                 bool escapingUnicode) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::optional<Decoded> decoded = decodeAt(text, i);
-        if (!decoded) {
-            out.push_back(text[i++]);
-            continue;
-        }
-        const char32_t point = decoded->point;
+    for (const char32_t point : vlUTF8ToUTF32(text)) {
         const auto found = std::lower_bound(table.begin(), table.end(), point,
                                             [](const SHRHtmlEntity& e, char32_t p) { return e.unit < p; });
-        if (found != table.end() && found->unit == point) {
+        if (found != table.end() && found->unit == point)
             out.append("&").append(found->name).append(";");
-        } else if (escapingUnicode && point >= 128) {
+        else if (escapingUnicode && point >= 128)
             out.append("&#").append(std::to_string(point)).append(";");
-        } else {
-            out.append(text.substr(i, decoded->length));
-        }
-        i += decoded->length;
+        else
+            out.append(vlUTF32ToUTF8(std::u32string_view(&point, 1)));
     }
     return out;
 }
@@ -157,7 +95,7 @@ std::string html_stringByUnescapingFromHTML(std::string_view text) {
         if (semicolon != std::string_view::npos && semicolon < nextAmp)
             character = referenced(text.substr(amp, semicolon - amp + 1));
         if (character) {
-            appendUtf8(out, *character);
+            out.append(vlUTF32ToUTF8(std::u32string_view(&*character, 1)));
             i = semicolon + 1;
         } else {
             out.push_back('&');

@@ -15,7 +15,7 @@ struct SHRHtmlEntity {
 extern const std::array<SHRHtmlEntity, 253> kSHRAsciiHtmlEscapeMap;
 extern const std::array<SHRHtmlEntity, 33> kSHRHtmlEscapeMap;
 
-// Text in and out of HTML. Texts are UTF-8; bytes that are not UTF-8 pass through unchanged.
+// Text in and out of HTML. Texts are UTF-8; a byte that is not UTF-8 is escaped as U+FFFD.
 //
 // Each character found in the table (sorted by unit) becomes its entity; with `escapingUnicode`, any other
 // character from U+0080 up becomes a decimal reference "&#N;"; the rest stays.

@@ -74,7 +74,7 @@ TEST(SHRHtmlEntitiesTest, EscapingUsesTheTablesEntities) {
     EXPECT_EQ(html_stringByEscapingForHTML("<a href='x'>\xC3\xA9 & \xE2\x82\xAC</a>"),
               "&lt;a href=&apos;x&apos;&gt;\xC3\xA9 &amp; &euro;&lt;/a&gt;");
     EXPECT_EQ(html_stringByEscapingForAsciiHTML("\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\xF0\x9F\x9A\xA4\xFF"),
-              "&eacute;&euro;&#20013;&#128676;\xFF");
+              "&eacute;&euro;&#20013;&#128676;&#65533;");
     EXPECT_EQ(html_stringByEscapingForAsciiHTML(""), "");
     EXPECT_TRUE(
         std::is_sorted(kSHRAsciiHtmlEscapeMap.begin(), kSHRAsciiHtmlEscapeMap.end(),
