@@ -82,7 +82,7 @@ std::string listText(const SHRItem::Strings& items) {
         return "(null)";
     std::string out = "(";
     for (std::size_t i = 0; i < items.size(); ++i)
-        out += (i ? ", " : "") + items[i];
+        out.append(i ? ", " : "").append(items[i]);
     return out + ")";
 }
 
@@ -283,7 +283,7 @@ std::string SHRItem::description() const {
     if (mCustom) {
         custom = "{";
         for (const auto& [key, value] : *mCustom)
-            custom += (custom.size() > 1 ? ", " : "") + key + " = " + value;
+            custom.append(custom.size() > 1 ? ", " : "").append(key).append(" = ").append(value);
         custom += "}";
     }
     char numbers[256];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sharing/SharingPUConfigurator.h"
+
 // The addresses the title menu's social panel opens and shares: the maker's pages and the game's own page,
 // which is also the link every share carries.
 namespace SocialLinks {
@@ -7,6 +9,7 @@ namespace SocialLinks {
 inline constexpr const char* kTwitterPage = "https://twitter.com/corvantagames";
 inline constexpr const char* kFacebookPage = "https://www.facebook.com/corvantagames";
 inline constexpr const char* kWebSite = "https://www.corvantagames.com";
-inline constexpr const char* kStorePage = "https://www.corvantagames.com/wakeloop";
+// The game's page is the sharing kit's setting, kept in one place.
+inline constexpr const char* kStorePage = SharingPUConfigurator::kStorePage;
 
 } // namespace SocialLinks

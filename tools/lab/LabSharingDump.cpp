@@ -22,12 +22,15 @@ std::string show(const PropertyValue& value) {
         return "nothing";
     case PropertyValue::Type::Bool:
         return value.toBool() ? "YES" : "NO";
-    case PropertyValue::Type::String:
-        return "\"" + value.toString() + "\"";
+    case PropertyValue::Type::String: {
+        // Appended piece by piece: GCC 12 misreads a literal joined to a temporary string as an overlap.
+        std::string quoted(1, '"');
+        return quoted.append(value.toString()).append(1, '"');
+    }
     case PropertyValue::Type::Array: {
         std::string out = "[";
         for (const PropertyValue& element : *value.array())
-            out += (out.size() > 1 ? ", " : "") + show(element);
+            out.append(out.size() > 1 ? ", " : "").append(show(element));
         return out + "]";
     }
     default:
@@ -38,7 +41,7 @@ std::string show(const PropertyValue& value) {
 std::string list(const std::vector<std::string>& ids) {
     std::string out = "[";
     for (const std::string& id : ids)
-        out += (out.size() > 1 ? ", " : "") + id;
+        out.append(out.size() > 1 ? ", " : "").append(id);
     return out + "]";
 }
 
