@@ -6,6 +6,7 @@
 #include "platform/AutoreleasePool.h"
 #include "sharing/SHRAttachment.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +127,7 @@ TEST_F(SHRItemTest, ADamagedDictionaryGivesWhatCanBeRead) {
     EXPECT_EQ(item->mailJPGQuality(), 1.0f);
     std::string left;
     EXPECT_TRUE(platform::AtomicFile::read(outside, left)) << "a foreign bookmark removes nothing";
+    std::filesystem::remove(outside);
     EXPECT_EQ(SHRAttachment::restoreDataFromAttachmentBookmark(*stale), old)
         << "the stale bookmark left the file alone";
 }
