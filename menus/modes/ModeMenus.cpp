@@ -4,6 +4,7 @@
 #include "menus/modes/ArcadeMenuInfo.h"
 #include "menus/modes/EventClassLayer.h"
 #include "menus/modes/LicenseLayer.h"
+#include "menus/modes/TrainingLayer.h"
 
 void installModeMenus() {
     ModeMenuFactories factories = MainMenuLayer::modeMenuFactories();
@@ -15,6 +16,9 @@ void installModeMenus() {
     };
     factories.eventClasses = [](MainMenuLayer* parent) -> ModeMenuLayer* {
         return EventClassLayer::layerWithParent(parent);
+    };
+    factories.training = [](MainMenuLayer* parent) -> ModeMenuLayer* {
+        return TrainingLayer::layerWithParent(parent);
     };
     MainMenuLayer::setModeMenuFactories(std::move(factories));
 }

@@ -6,7 +6,9 @@
 #include "career/EventBundle.h"
 #include "career/GlobalDataManager.h"
 #include "career/LicenseBundle.h"
+#include "career/PilotPlayer.h"
 #include "career/ProfileSettings.h"
+#include "career/RozaStats.h"
 #include "menus/front/SceneMainMenu.h"
 #include "platform/Log.h"
 #include "story/StoryCoordinator.h"
@@ -106,6 +108,11 @@ void LabTitleScene::writeCareer(Career career) {
             story->unlockUntilConvo(kLicensedConvos);
     }
     profile->setIsTutoOver(career != Career::New);
+    // A player past the tutorial has raced it in a boat of class C, which the training menu offers.
+    if (PilotPlayer* player = data->pilotPlayer();
+        player && career != Career::New && player->boatsOwnedList().empty())
+        if (player->addRoza(RozaStats::createRozaStatsFromType(0)))
+            player->setCurrentRoza(0);
     if (!data->save())
         platform::Log::error("lab: the written career could not be saved");
 }
