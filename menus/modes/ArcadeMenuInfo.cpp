@@ -49,20 +49,16 @@ constexpr std::uint8_t kChoiceOpacity = 220;
 constexpr int kChoiceStyle = WKLWindow::kStyleLive | WKLWindow::kStyleHeader;
 constexpr std::uint8_t kDisabledOpacity = 128;
 constexpr float kStatsScale = 0.85f;
-
-VLLabelBMFont* label(const std::string& text, const char* font, CGPoint at, float scale, VLNode* parent,
-                     int z = 1) {
-    VLLabelBMFont* made = VLLabelBMFont::labelWithString(text, font);
-    if (!made)
-        return nullptr;
-    made->setPosition(at);
-    made->setScale(scale);
-    parent->addChild(made, z);
-    return made;
-}
+constexpr vlColor3B kGridTint{70, 70, 120};
 
 std::string countText(int value) {
     return std::to_string(value) + " ";
+}
+
+VLLabelBMFont* scaled(VLLabelBMFont* label, float scale) {
+    if (label)
+        label->setScale(scale);
+    return label;
 }
 
 // A label's scale: the phone's, times the content scale the fonts are drawn for.
@@ -137,9 +133,7 @@ const RozaInfo& ArcadeMenuInfo::currentRozaInfos() const {
 }
 
 const TrackInfos& ArcadeMenuInfo::currentTrackInfos() const {
-    static constexpr TrackInfos kNone{0, true};
-    const auto index = static_cast<std::size_t>(mChoices.trackIndex);
-    return index < mTrackArray.size() ? mTrackArray[index] : kNone;
+    return TrackInfos::at(mTrackArray, mChoices.trackIndex);
 }
 
 bool ArcadeMenuInfo::createArcadeMenu() {
@@ -199,10 +193,12 @@ bool ArcadeMenuInfo::createArcadeMenu() {
     mSlide.add({mWindows[kGun], {W / 2 - 80 * k, -70 * k}, {W / 2 - 80 * k, 5 * k}, kMove, kMove});
 
     // The values in their windows.
-    mLabelLap = label(countText(mChoices.laps), kLargeFont, {80 * k, 35 * k}, labelScale(0.75f),
-                      mWindows[kLaps].get());
-    mLabelOpponents = label(countText(mChoices.opponents), kLargeFont, {80 * k, 35 * k}, labelScale(0.75f),
-                            mWindows[kOpponents].get());
+    mLabelLap =
+        scaled(makeLabel(countText(mChoices.laps), kLargeFont, {80 * k, 35 * k}, mWindows[kLaps].get()),
+               labelScale(0.75f));
+    mLabelOpponents = scaled(
+        makeLabel(countText(mChoices.opponents), kLargeFont, {80 * k, 35 * k}, mWindows[kOpponents].get()),
+        labelScale(0.75f));
     WKLWindow* rozaWindow = mWindows[kRoza].get();
     mRozaLock = frame("lock.png");
     placeIn(rozaWindow, mRozaLock.get(), {250 - 30, 30}, 2);
@@ -213,18 +209,25 @@ bool ArcadeMenuInfo::createArcadeMenu() {
         grid->setAnchorPoint({0, 0});
         grid->setPosition({8 * k, 8 * k});
         grid->setOpacity(175);
+        // Dimmed, so that the white attributes read on both greys of the chequer.
+        for (const RefPtr<VLSprite>& piece : grid->gridSprites())
+            piece->setColor(kGridTint);
         rozaWindow->addChild(grid);
     }
     // The attributes fill the grid: names left, values centred in the right column.
-    mLabelStats = label("", kSmallFont, {12 * k, 8 * k + 40 * k}, labelScale(kStatsScale), rozaWindow);
+    mLabelStats =
+        scaled(makeLabel("", kSmallFont, {12 * k, 8 * k + 40 * k}, rozaWindow), labelScale(kStatsScale));
     mLabelStatValues =
-        label("", kSmallFont, {8 * k + 90 * k + 20 * k, 8 * k + 40 * k}, labelScale(kStatsScale), rozaWindow);
-    mLabelRoza = label("", kOutlineFont, {120 * k, 88 * k}, labelScale(0.5f), rozaWindow);
-    mLabelTrack = label(countText(currentTrackInfos().trackName()), kLargeFont, {130 * k, 30 * k},
-                        labelScale(0.6f), mWindows[kTrack].get());
+        scaled(makeLabel("", kSmallFont, {8 * k + 90 * k + 20 * k, 8 * k + 40 * k}, rozaWindow),
+               labelScale(kStatsScale));
+    mLabelRoza = scaled(makeLabel("", kOutlineFont, {120 * k, 88 * k}, rozaWindow), labelScale(0.5f));
+    mLabelTrack = scaled(makeLabel(countText(currentTrackInfos().trackName()), kLargeFont, {130 * k, 30 * k},
+                                   mWindows[kTrack].get()),
+                         labelScale(0.6f));
     mTrackLock = frame("lock.png");
     placeIn(mWindows[kTrack].get(), mTrackLock.get(), {30, 30}, 2);
-    mLabelGuns = label("", kLargeFont, {79 * k, 25 * k}, labelScale(kGunScale), mWindows[kGun].get());
+    mLabelGuns =
+        scaled(makeLabel("", kLargeFont, {79 * k, 25 * k}, mWindows[kGun].get()), labelScale(kGunScale));
     if (!mLabelLap || !mLabelOpponents || !mLabelStats || !mLabelStatValues || !mLabelRoza || !mLabelTrack ||
         !mLabelGuns)
         return false;
@@ -445,17 +448,9 @@ void ArcadeMenuInfo::showMenu() {
     setVisible(true);
     mArcadeMenu->setVisible(true);
     mSlide.show();
-    // An arrow fades in once its window has arrived, and only then answers a touch.
-    for (int choice = 0; choice < kChoices; ++choice) {
-        const MenuSlide::Move* move = mSlide.moveOf(mWindows[static_cast<std::size_t>(choice)].get());
-        const float arrival = move ? move->showDelay + move->showTime : kMove;
-        for (const RefPtr<VLMenuItemSprite>& item : mArrows[static_cast<std::size_t>(choice)]) {
-            item->stopAllActions();
-            item->setOpacity(0);
-            item->runAction(VLSequence::actions(
-                {VLDelayTime::actionWithDuration(arrival), VLFadeIn::actionWithDuration(kArrowFade)}));
-        }
-    }
+    for (std::size_t choice = 0; choice < kChoices; ++choice)
+        fadeInArrowsOnArrival(mWindows[choice].get(), {mArrows[choice][0].get(), mArrows[choice][1].get()},
+                              kArrowFade);
     setupControllerForLayer();
 }
 

@@ -228,6 +228,31 @@ VLSprite* ModeMenuScreen::frame(const std::string& name) {
     return sprite;
 }
 
+VLLabelBMFont* ModeMenuScreen::makeLabel(const std::string& text, const char* font, CGPoint at,
+                                         VLNode* parent, int z) {
+    VLLabelBMFont* made = parent ? VLLabelBMFont::labelWithString(text, font) : nullptr;
+    if (!made)
+        return nullptr;
+    made->setPosition(at);
+    parent->addChild(made, z);
+    return made;
+}
+
+void ModeMenuScreen::fadeInArrowsOnArrival(const VLNode* window,
+                                           std::initializer_list<VLMenuItemSprite*> arrows,
+                                           float seconds) const {
+    const MenuSlide::Move* move = mSlide.moveOf(window);
+    const float arrival = move ? move->showDelay + move->showTime : 0;
+    for (VLMenuItemSprite* arrow : arrows) {
+        if (!arrow)
+            continue;
+        arrow->stopAllActions();
+        arrow->setOpacity(0);
+        arrow->runAction(VLSequence::actions(
+            {VLDelayTime::actionWithDuration(arrival), VLFadeIn::actionWithDuration(seconds)}));
+    }
+}
+
 void ModeMenuScreen::play(int soundId, float pitch) {
     if (WKLSounds* sounds = WKLSounds::existingInstance())
         sounds->playSFXWithPitch(pitch, 0, soundId, false);

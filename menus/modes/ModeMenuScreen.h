@@ -83,6 +83,13 @@ protected:
     static void placeIn(VLNode* parent, VLNode* child, CGPoint at, int z = 0);
     // A sprite of the frame; null (logged) without it.
     static VLSprite* frame(const std::string& name);
+    // A label of the font added to the parent at `at` (already scaled) and z; null when it cannot be made.
+    static VLLabelBMFont* makeLabel(const std::string& text, const char* font, CGPoint at, VLNode* parent,
+                                    int z = 1);
+    // The arrows fade in over `seconds` once the window has slid to its shown place, and only then answer a
+    // touch or the pad.
+    void fadeInArrowsOnArrival(const VLNode* window, std::initializer_list<VLMenuItemSprite*> arrows,
+                               float seconds) const;
     // A press on this screen.
     virtual void handlePress(int code) = 0;
     // The four category cards of the licence and event class menus with their title and Back: the cards

@@ -15,6 +15,12 @@ std::vector<TrackInfos> TrackInfos::listFor(int openClasses) {
     return list;
 }
 
+const TrackInfos& TrackInfos::at(const std::vector<TrackInfos>& list, int index) {
+    static constexpr TrackInfos kNone{0, true};
+    return index >= 0 && static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)]
+                                                                       : kNone;
+}
+
 int TrackInfos::indexOf(const std::vector<TrackInfos>& list, int trackName) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].trackName() == trackName)

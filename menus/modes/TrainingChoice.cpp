@@ -35,7 +35,8 @@ int TrainingChoice::fallbackBoat(const PilotPlayer* player) {
     if (const int index = indexOf(player, player->rozaWithType(0)); index >= 0)
         return index;
     for (int category = 0; category < LicenseBundle::kCategoryCount; ++category)
-        if (const RozaStats* boat = player->currentRozaStatsFor(LicenseBundle::rozaClassEquivalentTo(category)))
+        if (const RozaStats* boat =
+                player->currentRozaStatsFor(LicenseBundle::rozaClassEquivalentTo(category)))
             if (const int index = indexOf(player, boat); index >= 0)
                 return index;
     return -1;

@@ -63,15 +63,6 @@ constexpr std::array<float, 3> kRowHeights{27, 27, 26};
 constexpr float kTitleScale = 1.2f;
 constexpr float kCellScale = 1.3f;
 
-VLLabelBMFont* label(const std::string& text, const char* font, CGPoint at, VLNode* parent, int z = 1) {
-    VLLabelBMFont* made = VLLabelBMFont::labelWithString(text, font);
-    if (!made)
-        return nullptr;
-    made->setPosition(at);
-    parent->addChild(made, z);
-    return made;
-}
-
 std::string count(std::int32_t value) {
     return LocalizedFormat::format("%d", {static_cast<int>(value)});
 }
@@ -152,10 +143,10 @@ bool TrainingLayer::createEventSelectionMenu() {
     mSlide.add({mStartButItem, {W + 105 * k, 5 * k}, {W - 5 * k, 5 * k}, 0.2f, 0.2f});
 
     const CGSize track = mTrackWindow->contentSize();
-    mLabelTrackName = label("", kLargeFont, {track.width / 2, 20 * k}, mTrackWindow.get());
+    mLabelTrackName = makeLabel("", kLargeFont, {track.width / 2, 20 * k}, mTrackWindow.get());
     mTrackLock = frame("lock.png");
     placeIn(mTrackWindow.get(), mTrackLock.get(), {30, 30}, 2);
-    mLabelRoza = label("", kLargeFont, {95 * k, 25 * k}, mRozaInfo.get());
+    mLabelRoza = makeLabel("", kLargeFont, {95 * k, 25 * k}, mRozaInfo.get());
     if (!mLabelTrackName || !mLabelRoza || !createStatsGrid())
         return false;
     mLabelTrackName->setAnchorPoint({0.5f, 0});
@@ -215,8 +206,8 @@ bool TrainingLayer::createStatsGrid() {
     const float k = ModeMenuScreen::k();
     WKLWindow* window = mDescription.get();
     const CGSize size = window->contentSize();
-    mLabelDescriptionTitle = label(Localization::localized("Best Times"), kOutlineFont,
-                                   {size.width / 2, size.height - 8 * k}, window);
+    mLabelDescriptionTitle = makeLabel(Localization::localized("Best Times"), kOutlineFont,
+                                       {size.width / 2, size.height - 8 * k}, window);
     if (!mLabelDescriptionTitle)
         return false;
     mLabelDescriptionTitle->setAnchorPoint({0.5f, 1});
@@ -251,7 +242,7 @@ bool TrainingLayer::createStatsGrid() {
         return bottom + kRowHeights[static_cast<std::size_t>(rowFromBottom)] * k / 2;
     };
     const auto cell = [&](int column, int rowFromBottom) {
-        return label("--", kSmallFont, {x(column), y(rowFromBottom)}, grid);
+        return makeLabel("--", kSmallFont, {x(column), y(rowFromBottom)}, grid);
     };
     mRow1TitleLbl = cell(0, 1);
     mRow2TitleLbl = cell(0, 0);
@@ -279,9 +270,7 @@ void TrainingLayer::contructTrackArray() {
 }
 
 const TrackInfos& TrainingLayer::currentTrackInfos() const {
-    static constexpr TrackInfos kNone{0, true};
-    const auto index = static_cast<std::size_t>(mCurrentTrackIndex);
-    return index < mTrackArray.size() ? mTrackArray[index] : kNone;
+    return TrackInfos::at(mTrackArray, mCurrentTrackIndex);
 }
 
 void TrainingLayer::load() {
@@ -528,21 +517,9 @@ void TrainingLayer::showMenu() {
     mShopMenu->stopAllActions();
     mShopMenu->runAction(VLFadeIn::actionWithDuration(kMenuFade));
     mSlide.show();
-    // An arrow fades in once its window has arrived, and only then answers a touch.
-    const std::array<std::pair<WKLWindow*, std::array<VLMenuItemSprite*, 2>>, 3> arrows{
-        {{mTrackWindow.get(), {mLeftArrowTrack.get(), mRightArrowTrack.get()}},
-         {mDescription.get(), {mLeftArrowStats.get(), mRightArrowStats.get()}},
-         {mRozaInfo.get(), {mLeftArrowRoza.get(), mRightArrowRoza.get()}}}};
-    for (const auto& [window, pair] : arrows) {
-        const MenuSlide::Move* move = mSlide.moveOf(window);
-        const float arrival = move ? move->showDelay + move->showTime : 0.3f;
-        for (VLMenuItemSprite* item : pair) {
-            item->stopAllActions();
-            item->setOpacity(0);
-            item->runAction(VLSequence::actions(
-                {VLDelayTime::actionWithDuration(arrival), VLFadeIn::actionWithDuration(kArrowFade)}));
-        }
-    }
+    fadeInArrowsOnArrival(mTrackWindow.get(), {mLeftArrowTrack.get(), mRightArrowTrack.get()}, kArrowFade);
+    fadeInArrowsOnArrival(mDescription.get(), {mLeftArrowStats.get(), mRightArrowStats.get()}, kArrowFade);
+    fadeInArrowsOnArrival(mRozaInfo.get(), {mLeftArrowRoza.get(), mRightArrowRoza.get()}, kArrowFade);
     setupControllerForLayer();
     const StoryCoordinator* story = StoryCoordinator::current();
     if (story && !story->hasDoneConvo(kConvo))
