@@ -1,0 +1,221 @@
+#include "sharing/screens/SHRActivityIndicator.h"
+
+#include "engine/actions/VLCallBlock.h"
+#include "engine/actions/VLDelayTime.h"
+#include "engine/actions/VLFadeTo.h"
+#include "engine/actions/VLRepeatForever.h"
+#include "engine/actions/VLRotateBy.h"
+#include "engine/actions/VLSequence.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/nodes/VLLabelTTF.h"
+#include "engine/nodes/VLLayerColor.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kBoldFont = "DejaVu Sans:bold";
+constexpr int kFadeTag = 0x5A1;
+constexpr int kSpinnerDots = 8;
+constexpr float kSpinnerRadius = 14;
+
+RefPtr<SHRActivityIndicator>& indicatorSlot() {
+    static RefPtr<SHRActivityIndicator> indicator;
+    return indicator;
+}
+
+// Eight dots round a circle, fading from white, turned an eighth at a time like the pixel-art spinner.
+VLNode* makeSpinner() {
+    VLNode* spinner = VLNode::node();
+    for (int i = 0; i < kSpinnerDots; ++i) {
+        const float angle = static_cast<float>(i) * 2 * static_cast<float>(M_PI) / kSpinnerDots;
+        const auto alpha = static_cast<std::uint8_t>(255 - i * 24);
+        VLLayerColor* dot = VLLayerColor::layerWithColor(vlColor4B{255, 255, 255, alpha}, 6, 6);
+        dot->setPosition(CGPoint{std::round(kSpinnerRadius * std::sin(angle)) - 3,
+                                 std::round(kSpinnerRadius * std::cos(angle)) - 3});
+        spinner->addChild(dot);
+    }
+    VLActionInterval* step = static_cast<VLActionInterval*>(VLSequence::actions(
+        {VLRotateBy::actionWithDuration(0, 360.0f / kSpinnerDots), VLDelayTime::actionWithDuration(0.1f)}));
+    spinner->runAction(VLRepeatForever::actionWithAction(step));
+    return spinner;
+}
+
+} // namespace
+
+SHRActivityIndicator* SHRActivityIndicator::currentIndicator() {
+    RefPtr<SHRActivityIndicator>& indicator = indicatorSlot();
+    if (!indicator) {
+        auto* made = newAutoreleased<SHRActivityIndicator>();
+        if (!made->init())
+            return nullptr;
+        indicator = made;
+    }
+    return indicator.get();
+}
+
+void SHRActivityIndicator::purgeCurrentIndicator() {
+    RefPtr<SHRActivityIndicator>& indicator = indicatorSlot();
+    if (!indicator)
+        return;
+    indicator->cancelDelayedHide();
+    indicator->stopAllActions();
+    indicator->removeFromParent();
+    indicator = nullptr;
+}
+
+SHRActivityIndicator::~SHRActivityIndicator() {
+    cancelDelayedHide();
+}
+
+bool SHRActivityIndicator::init() {
+    if (!VLLayerRGBA::init())
+        return false;
+    setTouchEnabled(false);
+    setCascadeOpacityEnabled(true);
+    setContentSize(CGSize{kSide, kSide});
+    addChild(VLLayerColor::layerWithColor(vlColor4B{0, 0, 0, 128}, kSide, kSide), -1);
+    setOpacity(0);
+    setProperRotation();
+    return true;
+}
+
+void SHRActivityIndicator::setProperRotation(bool) {
+    setRotation(0);
+}
+
+void SHRActivityIndicator::displayActivity(const std::string& text) {
+    setSubMessage(text);
+    showSpinner();
+    setCenterMessage(std::nullopt);
+    showOrPersist();
+}
+
+void SHRActivityIndicator::displayCompleted(const std::string& text) {
+    setCenterMessage(std::string(kCompletedMark));
+    setSubMessage(text);
+    if (_spinner) {
+        _spinner->removeFromParent();
+        _spinner = nullptr;
+    }
+    showOrPersist();
+    hideAfterDelay();
+}
+
+VLLabelTTF* SHRActivityIndicator::makeLabel(float fontSize, float y, float height) {
+    VLLabelTTF* label = VLLabelTTF::labelWithString("", kBoldFont, fontSize, CGSize{kSide - 24, height},
+                                                    kVLTextAlignmentCenter, kVLVerticalTextAlignmentCenter);
+    if (!label)
+        return nullptr;
+    label->setAnchorPoint(CGPoint{0, 0});
+    // Measured from the top, as the box lays its lines out.
+    label->setPosition(CGPoint{12, kSide - y - height});
+    addChild(label);
+    return label;
+}
+
+void SHRActivityIndicator::setCenterMessage(const std::optional<std::string>& text) {
+    if (!text) {
+        if (_centerMessageLabel)
+            _centerMessageLabel->removeFromParent();
+        _centerMessageLabel = nullptr;
+        return;
+    }
+    if (!_centerMessageLabel)
+        _centerMessageLabel = makeLabel(40, std::round(kSide / 2 - 25), 50);
+    if (_centerMessageLabel)
+        _centerMessageLabel->setString(*text);
+    hideSpinner();
+}
+
+void SHRActivityIndicator::setSubMessage(const std::optional<std::string>& text) {
+    if (!text) {
+        if (_subMessageLabel)
+            _subMessageLabel->removeFromParent();
+        _subMessageLabel = nullptr;
+        return;
+    }
+    if (!_subMessageLabel)
+        _subMessageLabel = makeLabel(17, kSide - 45, 30);
+    if (_subMessageLabel)
+        _subMessageLabel->setString(*text);
+}
+
+void SHRActivityIndicator::showSpinner() {
+    if (!_spinner) {
+        _spinner = makeSpinner();
+        _spinner->setPosition(CGPoint{std::round(kSide / 2), std::round(kSide / 2)});
+    }
+    if (!_spinner->parent())
+        addChild(_spinner.get());
+}
+
+void SHRActivityIndicator::hideSpinner() {
+    if (_spinner)
+        _spinner->removeFromParent();
+}
+
+void SHRActivityIndicator::showOrPersist() {
+    if (parent())
+        persist();
+    else
+        show();
+}
+
+void SHRActivityIndicator::placeInWindow() {
+    VLDirector* director = VLDirector::sharedDirector();
+    VLNode* window = director->notificationNode() ? director->notificationNode() : director->runningScene();
+    if (!window || parent() == window)
+        return;
+    removeFromParentAndCleanup(false);
+    const CGSize size = director->winSize();
+    setPosition(CGPoint{std::round(size.width / 2 - kSide / 2), std::round(size.height / 2 - kSide / 2)});
+    window->addChild(this, 1000);
+}
+
+void SHRActivityIndicator::show() {
+    placeInWindow();
+    cancelDelayedHide();
+    stopActionByTag(kFadeTag);
+    VLAction* fade = VLFadeTo::actionWithDuration(static_cast<float>(kShowDuration), 255);
+    fade->setTag(kFadeTag);
+    runAction(fade);
+}
+
+void SHRActivityIndicator::persist() {
+    cancelDelayedHide();
+    stopActionByTag(kFadeTag);
+    VLAction* fade = VLFadeTo::actionWithDuration(static_cast<float>(kPersistDuration), 255);
+    fade->setTag(kFadeTag);
+    runAction(fade);
+}
+
+void SHRActivityIndicator::hide() {
+    stopActionByTag(kFadeTag);
+    VLAction* fade = VLSequence::actionOne(VLFadeTo::actionWithDuration(static_cast<float>(kHideDuration), 0),
+                                           VLCallBlock::actionWithBlock([this] { hidden(); }));
+    fade->setTag(kFadeTag);
+    runAction(fade);
+}
+
+void SHRActivityIndicator::hideAfterDelay() {
+    cancelDelayedHide();
+    WeakRef<SHRActivityIndicator> box(this);
+    _delayedHide = platform::DispatchQueue::main().after(kHideDelay, [box] {
+        if (SHRActivityIndicator* indicator = box.get()) {
+            indicator->_delayedHide.reset();
+            indicator->hide();
+        }
+    });
+}
+
+void SHRActivityIndicator::hidden() {
+    if (opacity() == 0)
+        removeFromParentAndCleanup(false);
+}
+
+void SHRActivityIndicator::cancelDelayedHide() {
+    if (_delayedHide)
+        platform::DispatchQueue::main().cancel(*_delayedHide);
+    _delayedHide.reset();
+}

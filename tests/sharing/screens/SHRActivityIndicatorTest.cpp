@@ -1,0 +1,88 @@
+#include "sharing/screens/SHRActivityIndicator.h"
+
+#include "engine/core/TextureTestSupport.h"
+#include "engine/core/time/VLScheduler.h"
+#include "engine/nodes/VLLabelTTF.h"
+#include "platform/ManualClock.h"
+
+namespace {
+
+class SHRActivityIndicatorTest : public TextureTest {
+protected:
+    void SetUp() override {
+        TextureTest::SetUp();
+        platform::DispatchQueue::main().setClock(_clock);
+        VLDirector* director = VLDirector::sharedDirector();
+        _window = RefPtr<VLNode>::make();
+        _window->onEnter();
+        director->setNotificationNode(_window.get());
+    }
+
+    void TearDown() override {
+        SHRActivityIndicator::purgeCurrentIndicator();
+        VLDirector::sharedDirector()->setNotificationNode(nullptr);
+        _window->onExit();
+        _window->cleanup();
+        _window = nullptr;
+        platform::DispatchQueue::main().drain();
+        platform::DispatchQueue::main().setClock(platform::DispatchClock::system());
+        _pool.drain();
+        TextureTest::TearDown();
+    }
+
+    // Moves the clock and the box's fades on by `seconds`, in frames.
+    void pass(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) {
+            _clock->advanceSeconds(1.0 / 60);
+            platform::DispatchQueue::main().drain();
+            VLDirector::sharedDirector()->scheduler()->update(1.0f / 60);
+        }
+    }
+
+    std::shared_ptr<platform::ManualClock> _clock = std::make_shared<platform::ManualClock>();
+    RefPtr<VLNode> _window;
+};
+
+TEST_F(SHRActivityIndicatorTest, CompletionStaysShownThenHidesAMomentLater) {
+    SHRActivityIndicator* box = SHRActivityIndicator::currentIndicator();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(SHRActivityIndicator::currentIndicator(), box) << "one box a process";
+    box->displayActivity("Saving...");
+    EXPECT_EQ(box->parent(), _window.get());
+    EXPECT_NE(box->spinner(), nullptr);
+    EXPECT_EQ(box->contentSize(), (CGSize{160, 160}));
+    pass(0.4);
+    EXPECT_EQ(box->opacity(), 255);
+
+    box->displayCompleted("Saved!");
+    EXPECT_EQ(box->spinner(), nullptr);
+    ASSERT_NE(box->centerMessageLabel(), nullptr);
+    EXPECT_EQ(box->centerMessageLabel()->string(), SHRActivityIndicator::kCompletedMark);
+    ASSERT_NE(box->centerMessageLabel()->texture(), nullptr);
+    EXPECT_GT(box->centerMessageLabel()->contentSize().width, 0) << "the tick is drawn";
+    EXPECT_EQ(box->subMessageLabel()->string(), "Saved!");
+
+    pass(0.5);
+    EXPECT_EQ(box->parent(), _window.get()) << "still shown before 0.6 s";
+    EXPECT_EQ(box->opacity(), 255);
+    pass(0.15 + SHRActivityIndicator::kHideDuration + 0.05);
+    EXPECT_EQ(box->parent(), nullptr) << "faded out and taken from the window";
+    EXPECT_EQ(box->opacity(), 0);
+}
+
+TEST_F(SHRActivityIndicatorTest, NewActivityCancelsThePendingHide) {
+    SHRActivityIndicator* box = SHRActivityIndicator::currentIndicator();
+    ASSERT_NE(box, nullptr);
+    box->displayCompleted("Sent!");
+    EXPECT_TRUE(box->isHideScheduled());
+    pass(0.3);
+    box->displayActivity("Sending...");
+    EXPECT_FALSE(box->isHideScheduled());
+    EXPECT_EQ(box->centerMessageLabel(), nullptr) << "the tick makes way for the spinner";
+    pass(1.5);
+    EXPECT_EQ(box->parent(), _window.get());
+    EXPECT_EQ(box->opacity(), 255);
+    EXPECT_EQ(box->rotation(), 0) << "landscape only: never turned";
+}
+
+} // namespace
