@@ -48,8 +48,11 @@ TEST_F(TelemetrySessionLifecycleTest,
     onQueue([&] { former->recordError("Uncaught", "Crash!", "boom", TelemetryError::Exception, {}); });
     former = nullptr; // the run dies with its session in the file, and with a write of it cut short
     const std::filesystem::path current(TelemetrySession::currentSessionFilePath());
-    const std::filesystem::path leftover =
-        current.parent_path() / ("." + current.filename().string() + ".a1B2c3");
+    // Built piecewise: GCC 12 at -O3 warns falsely on a literal prepended to a temporary string.
+    std::string leftoverName = ".";
+    leftoverName += current.filename().string();
+    leftoverName += ".a1B2c3";
+    const std::filesystem::path leftover = current.parent_path() / leftoverName;
     ASSERT_TRUE(platform::AtomicFile::write(leftover.string(), std::string("half a session")));
     advance(60);
     newSession();

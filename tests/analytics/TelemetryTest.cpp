@@ -66,8 +66,9 @@ TEST_F(TelemetryTest, BecomingActiveResumesWithinTenSecondsAndStartsANewSessionA
         NotificationCenter::defaultCenter().post(NotificationCenter::kDidBecomeActive);
         EXPECT_EQ(sessionStart() == before, c.sameSession);
         EXPECT_FALSE(inspect([](TelemetrySession& s) { return s.isPaused(); }));
-        if (c.sameSession)
+        if (c.sameSession) {
             EXPECT_EQ(inspect([](TelemetrySession& s) { return s.totalPauseIntervalMillis(); }), 10000);
+        }
     }
 }
 
