@@ -1,0 +1,48 @@
+#pragma once
+
+#include "sharing/SHRViewController.h"
+#include "sharing/screens/SHRSharerRegistry.h"
+
+#include <string>
+#include <vector>
+
+class SHRItem;
+
+// The quick share sheet: the item's favourite sharers as buttons rising from the bottom, "More..." for
+// the full share menu when configured, and "Cancel" last.
+class SHRActionSheet : public SHRViewController {
+public:
+    [[nodiscard]] static SHRActionSheet* actionSheetForItem(SHRItem* item);
+
+    std::string className() const override { return "SHRActionSheet"; }
+    const std::string& title() const { return _title; }
+    // The buttons' texts, top to bottom.
+    const std::vector<std::string>& buttonTitles() const { return _buttonTitles; }
+    // Sharer class names, in button order.
+    const std::vector<std::string>& sharers() const { return _sharers; }
+    bool hasMoreButton() const { return _moreButton; }
+    int cancelButtonIndex() const { return static_cast<int>(_buttonTitles.size()) - 1; }
+
+    SHRShareItemDelegate* shareDelegate() const { return _shareDelegate.get(); }
+    void setShareDelegate(SHRShareItemDelegate* delegate) { _shareDelegate = delegate; }
+    SHRItem* item() const { return _item.get(); }
+
+    // A sharer's button shares the item, More opens the share menu, anything else does nothing; then the
+    // sheet goes.
+    void dismissWithClickedButtonIndex(int index, bool animated);
+
+private:
+    void layOut();
+
+    std::string _title;
+    RefPtr<SHRItem> _item;
+    RefPtr<SHRShareItemDelegate> _shareDelegate;
+    std::vector<std::string> _sharers;
+    std::vector<std::string> _buttonTitles;
+    bool _moreButton = false;
+};
+
+// Makes the sharer of that class, gives it the item and shares it unless the delegate says no. Null when
+// the class is unknown; the sharer otherwise, shared or not.
+RefPtr<SHRSharer> SHRStartSharer(const std::string& className, SHRItem* item, SHRShareItemDelegate* delegate,
+                                 bool* approved = nullptr);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "sharing/SHRViewController.h"
+#include "sharing/screens/SHRSharerRegistry.h"
+
+#include <string>
+#include <vector>
+
+class SHRItem;
+
+// Every sharer that can take the item, in two sections ("Actions", then "Services"); in edit mode each row
+// carries a switch, and the rows switched off stay hidden ("SHRExcluded") until switched on again.
+class SHRShareMenu : public SHRViewController {
+public:
+    struct Row {
+        std::string className;
+        std::string name;
+    };
+    static constexpr const char* kActions = "actions";
+    static constexpr const char* kServices = "services";
+
+    [[nodiscard]] static SHRShareMenu* menuForItem(SHRItem* item, SHRShareItemDelegate* delegate = nullptr);
+
+    std::string className() const override { return "SHRShareMenu"; }
+    const std::string& title() const { return _title; }
+    SHRItem* item() const { return _item.get(); }
+    // Rebuilds the rows.
+    void setItem(SHRItem* item);
+    SHRShareItemDelegate* shareDelegate() const { return _shareDelegate.get(); }
+    void setShareDelegate(SHRShareItemDelegate* delegate) { _shareDelegate = delegate; }
+
+    // The sharers listed under `key` that can take the item (sorted by name when so configured).
+    std::vector<Row> section(const std::string& key) const;
+    void rebuildTableData();
+    // [actions, services], the hidden rows left out unless editing.
+    const std::vector<std::vector<Row>>& tableData() const { return _tableData; }
+    const std::vector<std::string>& exclusions() const { return _exclusions; }
+    bool isExcluded(const std::string& className) const;
+
+    bool isEditing() const { return _editing; }
+    // The right bar button's text: "Edit", or "Done" while editing.
+    std::string rightButtonTitle() const { return _editing ? "Done" : "Edit"; }
+    void edit();
+    void save();
+    void cancel();
+    // Editing: flips the row's switch (off logs out of the service). Browsing: the sharer is kept and
+    // shares once the menu has gone, when the delegate allows.
+    void selectRow(std::size_t section, std::size_t row);
+    SHRSharer* limboSharer() const { return _limboSharer.get(); }
+    // The menu has gone: the chosen sharer starts.
+    void viewDidDisappear();
+
+private:
+    void layOut();
+
+    std::string _title = "Share";
+    RefPtr<SHRItem> _item;
+    RefPtr<SHRShareItemDelegate> _shareDelegate;
+    std::vector<std::vector<Row>> _tableData;
+    std::vector<std::string> _exclusions;
+    bool _editing = false;
+    RefPtr<SHRSharer> _limboSharer;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/RefPtr.h"
+#include "sharing/SHRSharer.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// The sharer classes the share screens can offer, by class name: how to make one and the class's own
+// answers. The services register theirs at start-up; a name nobody registered offers nothing.
+struct SHRSharerClass {
+    std::function<RefPtr<SHRSharer>()> make;
+    std::function<bool()> canShare;
+    std::function<bool(const SHRItem*)> canShareItem;
+    std::function<std::string()> sharerTitle;
+};
+
+class SHRSharerRegistry {
+public:
+    static void registerSharer(const std::string& className, SHRSharerClass sharerClass);
+    // Null for a name nobody registered.
+    static const SHRSharerClass* sharerClass(const std::string& className);
+    // Whether the class is registered, can share at all and can share `item`.
+    static bool canShareItem(const std::string& className, const SHRItem* item);
+    // Forgets every class, for tests.
+    static void unregisterAll();
+};
+
+// Asked before a share starts; the answer decides whether it goes ahead. A delegate that has no opinion
+// answers nothing and the share goes ahead.
+class SHRShareItemDelegate : public Ref {
+public:
+    virtual std::optional<bool> aboutToShareItem(SHRItem* item, SHRSharer* sharer) = 0;
+};
