@@ -27,8 +27,17 @@ Reachability::Reachability(std::string target, bool localWiFi)
 Reachability::~Reachability() = default;
 
 std::uint32_t Reachability::currentFlags() {
-    const bool offline = platform::EnvironmentChoice::of("WAKELOOP_NETWORK", {"offline"}, "connected") == 1;
-    return offline ? 0 : NetworkReachability::shared().flags();
+    // Either switch overrides the machine's network, so that a run or a test behaves the same with a
+    // connection or without one.
+    switch (platform::EnvironmentChoice::of("WAKELOOP_NETWORK", {"offline", "connected"},
+                                            "the machine's network")) {
+    case 1:
+        return 0;
+    case 2:
+        return NetworkReachability::Reachable;
+    default:
+        return NetworkReachability::shared().flags();
+    }
 }
 
 bool Reachability::startNotifier() {

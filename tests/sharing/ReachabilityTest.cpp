@@ -64,25 +64,31 @@ TEST(ReachabilityTest, TheNotifierPostsChangesFromItsObject) {
     NetworkReachability::shared().setSource(nullptr);
 }
 
-// The offline switch takes the connection away whatever the machine's flags; nothing else does.
-TEST(ReachabilityTest, OnlyTheOfflineSwitchTakesTheConnectionAway) {
+// The switches override the machine's flags either way; any other value leaves them be.
+TEST(ReachabilityTest, TheNetworkSwitchesOverrideTheMachine) {
     AutoreleasePool pool;
-    NetworkReachability::shared().setSource([] { return std::uint32_t{NetworkReachability::Reachable}; });
+    std::uint32_t machine = 0;
+    NetworkReachability::shared().setSource([&] { return machine; });
     const struct {
+        std::uint32_t machine;
         const char* value;
         int status;
-    } cases[] = {{nullptr, Reachability::ReachabilityViaWiFi},
-                 {"", Reachability::ReachabilityViaWiFi},
-                 {"offline", Reachability::ReachabilityNotReachable},
-                 {"OFFLINE", Reachability::ReachabilityViaWiFi},
-                 {"online", Reachability::ReachabilityViaWiFi}};
+    } cases[] = {{NetworkReachability::Reachable, nullptr, Reachability::ReachabilityViaWiFi},
+                 {NetworkReachability::Reachable, "", Reachability::ReachabilityViaWiFi},
+                 {NetworkReachability::Reachable, "offline", Reachability::ReachabilityNotReachable},
+                 {NetworkReachability::Reachable, "OFFLINE", Reachability::ReachabilityViaWiFi},
+                 {NetworkReachability::Reachable, "online", Reachability::ReachabilityViaWiFi},
+                 {0, nullptr, Reachability::ReachabilityNotReachable},
+                 {0, "connected", Reachability::ReachabilityViaWiFi},
+                 {0, "online", Reachability::ReachabilityNotReachable}};
     for (const auto& c : cases) {
+        machine = c.machine;
         if (c.value)
             setenv("WAKELOOP_NETWORK", c.value, 1);
         else
             unsetenv("WAKELOOP_NETWORK");
         EXPECT_EQ(Reachability::reachabilityForInternetConnection()->currentReachabilityStatus(), c.status)
-            << (c.value ? c.value : "unset");
+            << (c.value ? c.value : "unset") << " on " << c.machine;
     }
     unsetenv("WAKELOOP_NETWORK");
     NetworkReachability::shared().setSource(nullptr);

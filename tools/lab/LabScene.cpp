@@ -58,8 +58,8 @@ const std::vector<LabScene>& labScenes() {
          &LabWidgetsLayer::scene, &LabWidgetsLayer::takeArguments, nullptr, true},
         {"store",
          "gold|tools: the store screen of the currency over a plain screen, its prices, a click on an offer "
-         "buying it on the simulated store, the balance credited (WAKELOOP_NETWORK=offline plays no "
-         "internet, WAKELOOP_STORE=fail|cancel|offline the store's refusals)",
+         "buying it on the simulated store, the balance credited (WAKELOOP_NETWORK=offline|connected plays "
+         "no internet or a connection, WAKELOOP_STORE=fail|cancel|offline the store's refusals)",
          &LabStoreLayer::scene, &LabStoreLayer::takeArguments, nullptr, true},
     };
     return scenes;
