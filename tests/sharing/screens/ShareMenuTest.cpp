@@ -84,6 +84,12 @@ protected:
     }
     void TearDown() override {
         done = {};
+        // The tests share one home: nothing of the player's choices made here may reach another test.
+        for (const auto& [key, value] : Defaults::standard().snapshot())
+            if (key == SHR::kExcludedKey || key.starts_with("SHR_FAVS_"))
+                Defaults::standard().remove(key);
+        Defaults::standard().synchronize();
+        SHR::logoutOfService("SHRTwitter");
         SHRSharerRegistry::unregisterAll();
         host = nullptr;
         platform::DispatchQueue::main().drain();
@@ -172,7 +178,6 @@ TEST_F(ShareMenuTest, HiddenSharersStayHiddenAcrossReloads) {
     EXPECT_EQ(Defaults::standard().object(SHR::kExcludedKey),
               PropertyValue(PropertyValue::Array{"SHRTwitter"}));
 
-    Defaults::standard().synchronize();
     SHRShareMenu* again = SHRShareMenu::menuForItem(SHRItem::text("t"));
     EXPECT_TRUE(again->tableData()[1].empty()) << "still hidden in a new menu";
 
