@@ -1,0 +1,345 @@
+#include "menus/front/MainMenuTestSupport.h"
+
+#include "app/settings/GlobalSettings.h"
+#include "app/shell/ControlEvent.h"
+#include "career/EquipmentItem.h"
+#include "career/Event.h"
+#include "career/GlobalDataManager.h"
+#include "career/PilotLeagueInfo.h"
+#include "career/PilotPlayer.h"
+#include "career/RozaStats.h"
+#include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLMenuItemSprite.h"
+#include "menus/front/ShopLayer.h"
+#include "menus/front/VLMenuItemRoza.h"
+#include "platform/Defaults.h"
+#include "story/ConversationWindow.h"
+#include "ui/Navig2DMenuContainer.h"
+#include "ui/WKLSlot.h"
+#include "ui/WKLWindow.h"
+#include "ui/menus/ScrollingMenu.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PilotPlayer* player() {
+    return GlobalDataManager::sharedInstance()->pilotPlayer();
+}
+
+void setGold(int gold) {
+    const int now = player()->currentGold();
+    now > gold ? (void)player()->spendGold(now - gold) : player()->addGold(gold - now);
+}
+
+void setTools(int tools) {
+    const int now = player()->currentTool();
+    now > tools ? (void)player()->spendTool(now - tools) : player()->addTool(tools - now);
+}
+
+TEST(ShopRules, TheButtonsFollowOwnershipLockGoldAndLicence) {
+    using B = ShopLayer::BoatButtons;
+    struct Case {
+        bool owned, current, locked;
+        int gold, price;
+        bool licence;
+        B expected;
+    };
+    const Case cases[] = {
+        {false, false, false, 100, 100, true, {true, true, false, false, false}},   // price == gold: Buy
+        {false, false, false, 99, 100, true, {false, true, false, true, false}},    // short: More
+        {true, true, false, 0, 100, true, {false, false, false, false, false}},     // current of its class
+        {true, false, false, 0, 100, true, {false, false, true, false, false}},     // another owned: Select
+        {false, false, true, 500, 100, true, {false, false, false, false, true}},   // locked: requirement
+        {true, false, false, 500, 100, false, {false, false, false, false, false}}, // no licence, owned
+        {false, false, false, 500, 100, false, {false, false, false, false, false}},
+        {false, false, false, -5, 0, true, {false, true, false, true, false}}, // a negative balance is short
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShopLayer::buttonsFor(c.owned, c.current, c.locked, c.gold, c.price, c.licence), c.expected)
+            << c.owned << c.current << c.locked << " " << c.gold << "/" << c.price << " " << c.licence;
+}
+
+TEST(ShopRules, UpgradesAreOfferedToOwnersWithUpgradesLeft) {
+    using O = ShopLayer::PartOffer;
+    EXPECT_EQ(ShopLayer::offerFor(true, 1, 2, 2), (O{true, false}));
+    EXPECT_EQ(ShopLayer::offerFor(true, 1, 1, 2), (O{false, true}));
+    EXPECT_EQ(ShopLayer::offerFor(true, 0, 99, 2), (O{false, false})) << "at the maximum";
+    EXPECT_EQ(ShopLayer::offerFor(false, 3, 99, 2), (O{false, false})) << "a boat not owned";
+}
+
+TEST(ShopRules, StatBarsSpanBaseGainAndPotential) {
+    // Base 50, total 60, fully upgraded 75 on a bar from 100, 90 long.
+    ShopLayer::StatRow row = ShopLayer::statRowFor(50, 60, 75, 100, 90);
+    EXPECT_FLOAT_EQ(row.green, 145);
+    EXPECT_FLOAT_EQ(row.blueLeft, 145);
+    EXPECT_FLOAT_EQ(row.blueRight, 154);
+    EXPECT_FLOAT_EQ(row.yellow, 167.5f);
+    // A part lowering the stat: blue runs back from the base to the total, over the green.
+    row = ShopLayer::statRowFor(50, 40, 50, 100, 90);
+    EXPECT_FLOAT_EQ(row.blueLeft, 145);
+    EXPECT_FLOAT_EQ(row.blueRight, 136);
+    // Above 100 draws past the bar.
+    EXPECT_FLOAT_EQ(ShopLayer::statRowFor(120, 120, 120, 0, 100).green, 120);
+}
+
+class ShopTest : public MainMenuTest {
+protected:
+    // The career outlives the test, so what a test leaves in it is made before the count and put back
+    // after: a career that passed the class-C licence and owns boat 0, its current one.
+    void SetUp() override {
+        clearDefaults();
+        registerCareerCoders();
+        installStory();
+        ownBoatZero();
+        MainMenuTest::SetUp();
+    }
+
+    void TearDown() override {
+        ownBoatZero();
+        MainMenuTest::TearDown();
+    }
+
+    static void ownBoatZero() {
+        PilotPlayer* pilot = player();
+        pilot->reset();
+        RefPtr<PilotLeagueInfo> info = RefPtr<PilotLeagueInfo>::make();
+        ASSERT_TRUE(info->initWithRoza(-1, 0));
+        pilot->addLeagueInfo(info.get(), 0);
+        ASSERT_TRUE(pilot->addRoza(RozaStats::createRozaStatsFromType(0)));
+        ASSERT_TRUE(pilot->setCurrentRoza(0));
+        licenses(0)->unlockAll();
+        ASSERT_TRUE(licenses(0)->isCompleted());
+    }
+
+    ShopLayer* openShop() {
+        ProfileSettings::sharedInstance()->setIsTutoOver(true);
+        ProfileSettings::sharedInstance()->setMenuSettings(5, 1);
+        MainMenuLayer* menu = build();
+        EXPECT_EQ(menu->menuShowedPresently(), MainMenuLayer::kShop);
+        wait(0.6f);
+        return menu->shopLayer();
+    }
+
+    static VLMenuItemRoza* itemOfType(ShopLayer* shop, int type) {
+        for (const RefPtr<VLMenuItemRoza>& item : shop->items())
+            if (item->rozaStats()->rozaInfos().rozaType == type)
+                return item.get();
+        return nullptr;
+    }
+
+    // The carousel shows the boat of that type.
+    static VLMenuItemRoza* show(ShopLayer* shop, int type) {
+        VLMenuItemRoza* item = itemOfType(shop, type);
+        EXPECT_NE(item, nullptr);
+        shop->boatsMenu()->moveToItemInstantly(item);
+        shop->rozaSelected(item, false);
+        return item;
+    }
+
+    static void answer(ShopLayer* shop, bool yes, void (ShopLayer::*callback)(VLNode*, int)) {
+        const RefPtr<WKLWindow> window(shop->confirmationWindow());
+        ASSERT_NE(window, nullptr);
+        (shop->*callback)(nullptr, yes ? WKLWindow::kYesData : WKLWindow::kNoData);
+        window->removeFromParentAndCleanup(true);
+    }
+};
+
+TEST_F(ShopTest, TheCarouselHoldsEveryBoatInMenuOrder) {
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    const std::vector<int> order = RozaStats::RozaOrderForMenu();
+    ASSERT_EQ(shop->items().size(), order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(shop->items()[i]->rozaStats()->rozaInfos().rozaType, order[i]);
+    EXPECT_EQ(shop->currentItem(), shop->items().front().get()) << "a new profile starts on type 0";
+    EXPECT_EQ(shop->currentItem()->rozaStats()->rozaInfos().rozaType, 0);
+}
+
+TEST_F(ShopTest, BuyingChargesOnceAndSavesAndNeverChargesAnOwnedBoatOrAShortBalance) {
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    // A class-C boat not owned and not locked.
+    VLMenuItemRoza* item = nullptr;
+    for (const RefPtr<VLMenuItemRoza>& candidate : shop->items()) {
+        RozaStats* roza = candidate->rozaStats();
+        if (roza->rozaInfos().rozaClass == 1 && !player()->hasRoza(roza) && !roza->isLocked() &&
+            roza->rozaInfos().goldValue > 0 && roza->isLicenseCompleted()) {
+            item = candidate.get();
+            break;
+        }
+    }
+    ASSERT_NE(item, nullptr) << "the career has a class-C boat to buy";
+    const int price = item->rozaStats()->rozaInfos().goldValue;
+    setGold(price - 1);
+    show(shop, item->rozaStats()->rozaInfos().rozaType);
+    EXPECT_FALSE(shop->buyButton()->visible());
+    EXPECT_TRUE(shop->buyMoreButton()->visible());
+    shop->askBuy();
+    EXPECT_EQ(shop->confirmationWindow(), nullptr) << "no question without the gold";
+    EXPECT_FALSE(shop->buyRoza());
+    EXPECT_EQ(player()->currentGold(), price - 1);
+
+    setGold(price);
+    shop->rozaSelected(item, false);
+    ASSERT_TRUE(shop->buyButton()->visible());
+    shop->askBuy();
+    EXPECT_EQ(shop->opacity(), ShopLayer::kModalOpacity);
+    answer(shop, true, &ShopLayer::afterBuyConfirmation);
+    EXPECT_EQ(player()->currentGold(), 0);
+    EXPECT_TRUE(player()->hasRoza(item->rozaStats()));
+    EXPECT_EQ(player()->currentRozaTypeFor(1), item->rozaStats()->rozaInfos().rozaType);
+    EXPECT_TRUE(StoryCoordinator::current()->hasDoneConvo(ShopLayer::kInCampaignConvo));
+    EXPECT_EQ(shop->opacity(), 0);
+    EXPECT_FALSE(shop->buyButton()->visible());
+    EXPECT_FALSE(shop->selectButton()->visible()) << "the bought boat is its class's current one";
+    EXPECT_EQ(shop->overrideQuickLinkCategory(), 0);
+
+    setGold(price * 2);
+    EXPECT_FALSE(shop->buyRoza()) << "an owned boat is never charged";
+    EXPECT_EQ(player()->currentGold(), price * 2);
+
+    // The race link opens the bought class's events once, then the last event's bundle.
+    ProfileSettings::sharedInstance()->setGame(GameSettings::kNoRace, 0, 0, -1, nullptr, nullptr, "",
+                                               events(2)->events().front().get(), true);
+    shop->goToEvents();
+    EXPECT_EQ(ProfileSettings::sharedInstance()->currentGameSettings().event.get(),
+              events(0)->events().front().get());
+    EXPECT_EQ(shop->overrideQuickLinkCategory(), -1);
+}
+
+TEST_F(ShopTest, TheRaceLinkFallsBackOnTheLastEventThenOnBundleZero) {
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    ProfileSettings::sharedInstance()->setGame(GameSettings::kNoRace, 0, 0, -1, nullptr, nullptr, "",
+                                               events(2)->events().front().get(), true);
+    shop->goToEvents();
+    EXPECT_EQ(ProfileSettings::sharedInstance()->currentGameSettings().event.get(),
+              events(2)->events().front().get());
+    ProfileSettings::sharedInstance()->resetGameSettings();
+    ProfileSettings::sharedInstance()->setMenuSettings(5, 1);
+    _menu->showMenu();
+    shop->goToEvents();
+    EXPECT_EQ(ProfileSettings::sharedInstance()->currentGameSettings().event.get(),
+              events(0)->events().front().get());
+}
+
+TEST_F(ShopTest, UpgradesChargeTheShownPriceOnlyWhenTheyHappen) {
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    const int type = player()->currentRozaTypeFor(1);
+    ASSERT_GE(type, 0) << "the career owns a class-C boat";
+    show(shop, type);
+    // The first slot with a part that has two upgrades left.
+    int index = -1;
+    for (int i = 0; i < ShopLayer::kSlotCount && index < 0; ++i)
+        if (WKLSlot* slot = shop->slot(i);
+            slot && slot->equipment() && slot->equipment()->nbUpgradeLeft() >= 2)
+            index = i;
+    ASSERT_GE(index, 0);
+    WKLSlot* slot = shop->slot(index);
+    EquipmentItem* item = slot->equipment();
+    const int cost = item->upgradeCost() + item->nbUpgrade();
+    setTools(cost - 1);
+    slot->selected();
+    slot->activate();
+    EXPECT_EQ(shop->selectedSlot(), slot);
+    EXPECT_TRUE(shop->partsContainer()->visible());
+    EXPECT_FALSE(shop->upgradeButton()->visible());
+    EXPECT_TRUE(shop->upgradeMoreButton()->visible()) << "short of tools";
+    EXPECT_EQ(shop->toolPriceLabel()->string(), std::to_string(cost));
+
+    setTools(cost + cost + 1);
+    shop->updatePartsWindow(item);
+    ASSERT_TRUE(shop->upgradeButton()->visible());
+    const int before = item->nbUpgrade();
+    shop->askUpgrade();
+    answer(shop, true, &ShopLayer::afterUpgradeConfirmation);
+    EXPECT_EQ(item->nbUpgrade(), before + 1);
+    EXPECT_EQ(player()->currentTool(), cost + 1);
+    EXPECT_EQ(shop->toolPriceLabel()->string(), std::to_string(cost + 1)) << "one tool more per upgrade";
+    EXPECT_EQ(player()->rozaWithType(type)->getEquipmentSlots(item->category()) != nullptr, true);
+
+    shop->askUpgrade();
+    answer(shop, false, &ShopLayer::afterUpgradeConfirmation);
+    EXPECT_EQ(item->nbUpgrade(), before + 1) << "No changes nothing";
+    EXPECT_EQ(player()->currentTool(), cost + 1);
+
+    // At the maximum nothing is charged, even when asked.
+    item->setUpgradeTo(item->nbUpgrade() + item->nbUpgradeLeft());
+    shop->updatePartsWindow(item);
+    EXPECT_FALSE(shop->upgradeButton()->visible());
+    EXPECT_FALSE(shop->upgradeMoreButton()->visible());
+    if (!item->isPassiveSystem() && !item->isActiveSystem())
+        EXPECT_EQ(shop->partLevelLabel()->string(), "MAX LEVEL");
+    const int tools = player()->currentTool();
+    shop->afterUpgradeConfirmation(nullptr, WKLWindow::kYesData);
+    EXPECT_EQ(player()->currentTool(), tools);
+}
+
+TEST_F(ShopTest, TheShownBoatIsRememberedPerProfileAndAStaleOneFallsBackOnTheFirst) {
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    const int type = shop->items()[3]->rozaStats()->rozaInfos().rozaType;
+    show(shop, type);
+    EXPECT_EQ(platform::Defaults::standard().integerForKey(GlobalSettings::keyForCurrentProfile("shoppos")),
+              type);
+    shop->loadPos();
+    EXPECT_EQ(shop->currentItem()->rozaStats()->rozaInfos().rozaType, type);
+    for (const platform::PropertyValue& stale :
+         {platform::PropertyValue(9999), platform::PropertyValue(std::string("boat"))}) {
+        platform::Defaults::standard().set(GlobalSettings::keyForCurrentProfile("shoppos"), stale);
+        shop->loadPos();
+        EXPECT_EQ(shop->currentItem(), shop->items().front().get());
+    }
+}
+
+TEST_F(ShopTest, TheShopConversationPlaysOnceAfterTheFirstRace) {
+    StoryCoordinator::current()->setConvoDone(ShopLayer::kAfterFirstRaceConvo);
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    int conversations = 0;
+    for (const RefPtr<VLNode>& child : shop->children())
+        conversations += dynamic_cast<ConversationWindow*>(child.get()) != nullptr;
+    EXPECT_EQ(conversations, 1);
+    StoryCoordinator::current()->setConvoDone(ShopLayer::kShopConvo);
+    for (const RefPtr<VLNode>& child : std::vector<RefPtr<VLNode>>(shop->children()))
+        if (dynamic_cast<ConversationWindow*>(child.get()))
+            child->removeFromParentAndCleanup(true);
+    shop->showMenu();
+    for (const RefPtr<VLNode>& child : shop->children())
+        EXPECT_EQ(dynamic_cast<ConversationWindow*>(child.get()), nullptr);
+}
+
+TEST_F(ShopTest, ThePadWalksTheSlotsWithPartsAndAFollowsTheVisibleButton) {
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    const int type = player()->currentRozaTypeFor(1);
+    show(shop, type);
+    const int first = shop->idxOfSelectSlot(0, true);
+    const int last = shop->idxOfSelectSlot(ShopLayer::kSlotCount - 1, false);
+    ASSERT_GE(first, 0);
+    shop->navigation()->setPosition({0, 1});
+    ASSERT_TRUE(shop->activateSlot(last, true));
+    ASSERT_EQ(shop->selectedSlot(), shop->slot(last)) << last;
+    ASSERT_TRUE(shop->visible());
+    ASSERT_EQ(shop->confirmationWindow(), nullptr);
+    shop->controlEvent(true, ControlEvent::kRight);
+    EXPECT_EQ(shop->selectedSlotIndex(), first) << "right from the last slot wraps to the first with a part";
+    EXPECT_EQ(shop->selectedSlot(), shop->slot(first));
+
+    // A on the carousel presses the first visible of Buy, Upgrade, Select, More, More.
+    shop->navigation()->setPosition({0, 0});
+    VLMenuItemRoza* dear = nullptr;
+    for (const RefPtr<VLMenuItemRoza>& item : shop->items())
+        if (!player()->hasRoza(item->rozaStats()) && !item->rozaStats()->isLocked() &&
+            item->rozaStats()->isLicenseCompleted() && item->rozaStats()->rozaInfos().goldValue > 0)
+            dear = item.get();
+    ASSERT_NE(dear, nullptr);
+    setGold(dear->rozaStats()->rozaInfos().goldValue);
+    show(shop, dear->rozaStats()->rozaInfos().rozaType);
+    shop->controlEvent(true, ControlEvent::kA);
+    EXPECT_NE(shop->confirmationWindow(), nullptr) << "Buy asked";
+}
+
+} // namespace
