@@ -27,7 +27,9 @@ const char* crash_frame_error_text(int code) {
     }
 }
 
-crash_frame_walker::crash_frame_walker(const crash_async_thread_state& initial) : _current(initial) {}
+crash_frame_walker::crash_frame_walker(const crash_async_thread_state& initial,
+                                       const crash_async_image_list* images)
+    : _images(images), _current(initial) {}
 
 int crash_frame_walker::next() {
     if (_depth == 0) {

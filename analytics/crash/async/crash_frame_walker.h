@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analytics/crash/async/crash_async_image_list.h"
 #include "analytics/crash/async/crash_async_thread_state.h"
 
 #include <cstddef>
@@ -32,7 +33,9 @@ public:
     // Return addresses at or below this are the end of the stack, not code.
     static constexpr std::uint64_t kLowestReturnAddress = 0x1000;
 
-    explicit crash_frame_walker(const crash_async_thread_state& initial);
+    // `images` (may be null) are the process's images, which a report names its frames' symbols from.
+    explicit crash_frame_walker(const crash_async_thread_state& initial,
+                                const crash_async_image_list* images = nullptr);
 
     // Steps to the next frame (the first call gives the starting state itself): CRASH_FRAME_ESUCCESS, or
     // CRASH_FRAME_ENOFRAME at the end of the stack, or another code when the chain is broken.
@@ -44,12 +47,14 @@ public:
     std::size_t registerCount() const { return _current.registerCount(); }
     std::uint32_t depth() const { return _depth; }
     const crash_async_thread_state& currentFrame() const { return _current; }
+    const crash_async_image_list* images() const { return _images; }
 
 private:
     // The caller's frame from the current frame's record, checked against the frame before it.
     static int readFramePointer(const crash_async_thread_state& current,
                                 const crash_async_thread_state* previous, crash_async_thread_state* caller);
 
+    const crash_async_image_list* _images = nullptr;
     std::uint32_t _depth = 0;
     crash_async_thread_state _previous;
     crash_async_thread_state _current;
