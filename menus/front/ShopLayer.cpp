@@ -1236,8 +1236,12 @@ void ShopLayer::reinitEventDelegates() {
 bool ShopLayer::vlTouchBegan(VLTouch* /*touch*/, VLEvent* /*event*/) {
     if (mConfirmationWindow)
         return true;
-    if (mCurrentSlotSelected && !mShopMenu->visible())
-        return false;
+    // A touch beside the slots and buttons gives the part's window back to the boat's stats.
+    if (WKLSlot* slot = mCurrentSlotSelected.get()) {
+        slot->deactivate();
+        mCurrentSlotSelected = nullptr;
+        rozaSelected(mCurrentRozaSelected.get(), false);
+    }
     return false;
 }
 

@@ -237,7 +237,8 @@ TEST_F(ShopTest, UpgradesChargeTheShownPriceOnlyWhenTheyHappen) {
             slot && slot->equipment() && slot->equipment()->nbUpgradeLeft() >= 2)
             index = i;
     ASSERT_GE(index, 0);
-    WKLSlot* slot = shop->slot(index);
+    RefPtr<WKLSlot> held(shop->slot(index));
+    WKLSlot* slot = held.get();
     EquipmentItem* item = slot->equipment();
     const int cost = item->upgradeCost() + item->nbUpgrade();
     setTools(cost - 1);
@@ -248,6 +249,14 @@ TEST_F(ShopTest, UpgradesChargeTheShownPriceOnlyWhenTheyHappen) {
     EXPECT_FALSE(shop->upgradeButton()->visible());
     EXPECT_TRUE(shop->upgradeMoreButton()->visible()) << "short of tools";
     EXPECT_EQ(shop->toolPriceLabel()->string(), std::to_string(cost));
+    // A touch elsewhere returns to the boat; the slot goes out.
+    EXPECT_FALSE(shop->vlTouchBegan(nullptr, nullptr));
+    EXPECT_EQ(shop->selectedSlot(), nullptr);
+    EXPECT_TRUE(shop->statsContainer()->visible());
+    slot = shop->slot(index);
+    item = slot->equipment();
+    slot->selected();
+    slot->activate();
 
     setTools(cost + cost + 1);
     shop->updatePartsWindow(item);
