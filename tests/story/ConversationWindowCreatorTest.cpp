@@ -1,6 +1,7 @@
 // The scripts as built: every id's steps (speakers with their page counts, newspapers, the closing event),
 // the ids without a script, where pages and newspapers stand on each device, and that every page fits its
 // band on the screen.
+#include "PrivateHome.h"
 #include "StoryTestSupport.h"
 #include "engine/nodes/VLDrawNode.h"
 #include "engine/nodes/VLLabelBMFont.h"

@@ -1,5 +1,6 @@
 #include "ui/Navig2DMenuContainer.h"
 
+#include "PrivateHome.h"
 #include "engine/core/time/VLActionInterval.h"
 #include "engine/nodes/VLSprite.h"
 #include "ui/UiTest.h"

@@ -1,3 +1,4 @@
+#include "PrivateHome.h"
 #include "app/sounds/WKLSounds.h"
 #include "audio/VAAudioDecoder.h"
 #include "audio/VALongAudioSource.h"

@@ -1,5 +1,6 @@
 #include "sharing/screens/SHRActivityIndicator.h"
 
+#include "PrivateHome.h"
 #include "engine/core/TextureTestSupport.h"
 #include "engine/core/time/VLScheduler.h"
 #include "engine/nodes/VLLabelTTF.h"
