@@ -631,12 +631,7 @@ void ShopLayer::askBuy() {
             LocalizedFormat::format("Purchase %@ for\n %d coins?", {infos.rozaName, infos.goldValue}), 4,
             WKLWindow::kStyleYesNo, kYellow, kConfirmCenter, this, &ShopLayer::afterBuyConfirmation))
         return;
-    const CGSize win = VLDirector::sharedDirector()->winSize();
-    confirm->setPosition({win.width / 2, win.height / 2});
-    addChild(confirm, 10);
-    mConfirmationWindow = confirm;
-    setOpacity(kModalOpacity);
-    changeEventDelegatesForModalWindow();
+    openConfirmation(confirm);
 }
 
 void ShopLayer::afterBuyConfirmation(VLNode* /*window*/, int button) {
@@ -974,12 +969,7 @@ void ShopLayer::askUpgrade() {
             LocalizedFormat::format("%@ for %d tool%@?", {verb, price, plural}), 4, WKLWindow::kStyleYesNo,
             kYellow, kConfirmCenter, this, &ShopLayer::afterUpgradeConfirmation))
         return;
-    const CGSize win = VLDirector::sharedDirector()->winSize();
-    confirm->setPosition({win.width / 2, win.height / 2});
-    addChild(confirm, 10);
-    mConfirmationWindow = confirm;
-    setOpacity(kModalOpacity);
-    changeEventDelegatesForModalWindow();
+    openConfirmation(confirm);
 }
 
 void ShopLayer::afterUpgradeConfirmation(VLNode* /*window*/, int button) {
@@ -1014,6 +1004,15 @@ void ShopLayer::afterUpgradeConfirmation(VLNode* /*window*/, int button) {
         play(kSoundRefused);
     }
     closeConfirmation();
+}
+
+void ShopLayer::openConfirmation(WKLWindow* confirm) {
+    const CGSize win = VLDirector::sharedDirector()->winSize();
+    confirm->setPosition({win.width / 2, win.height / 2});
+    addChild(confirm, 10);
+    mConfirmationWindow = confirm;
+    setOpacity(kModalOpacity);
+    changeEventDelegatesForModalWindow();
 }
 
 void ShopLayer::closeConfirmation() {

@@ -183,6 +183,8 @@ private:
     void createNavig(std::span<VLNode* const> items);
     void changeEventDelegatesForModalWindow();
     void reinitEventDelegates();
+    // Centred over the darkened shop, which then takes every touch.
+    void openConfirmation(WKLWindow* confirm);
     void closeConfirmation();
     void moveLeftInSlidingMenu();
     void moveRightInSlidingMenu();
