@@ -2,17 +2,24 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/ControlEvent.h"
+#include "app/shell/WKL_IAP.h"
 #include "career/EquipmentItem.h"
 #include "career/Event.h"
+#include "career/EventManager.h"
 #include "career/GlobalDataManager.h"
 #include "career/PilotLeagueInfo.h"
 #include "career/PilotPlayer.h"
 #include "career/RozaStats.h"
+#include "career/UnlockingCriteria.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenuItemSprite.h"
+#include "menus/front/IapScreenLayer.h"
 #include "menus/front/ShopLayer.h"
 #include "menus/front/VLMenuItemRoza.h"
 #include "platform/Defaults.h"
+#include "platform/DispatchQueue.h"
+#include "platform/NetworkReachability.h"
+#include "platform/PaymentQueue.h"
 #include "story/ConversationWindow.h"
 #include "ui/Navig2DMenuContainer.h"
 #include "ui/WKLSlot.h"
@@ -20,6 +27,8 @@
 #include "ui/menus/ScrollingMenu.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -349,6 +358,157 @@ TEST_F(ShopTest, ThePadWalksTheSlotsWithPartsAndAFollowsTheVisibleButton) {
     show(shop, dear->rozaStats()->rozaInfos().rozaType);
     shop->controlEvent(true, ControlEvent::kA);
     EXPECT_NE(shop->confirmationWindow(), nullptr) << "Buy asked";
+}
+
+TEST_F(ShopTest, ALockedBoatNamesTheTrophiesItStillNeeds) {
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    VLMenuItemRoza* locked = nullptr;
+    for (const RefPtr<VLMenuItemRoza>& item : shop->items())
+        if (item->rozaStats()->rozaInfos().rozaClass == 1 && item->rozaStats()->isLocked())
+            locked = item.get();
+    ASSERT_NE(locked, nullptr) << "the career has a locked class-C boat";
+    RozaStats* roza = locked->rozaStats();
+    const UnlockingCriteria stored = roza->unlockCriteria();
+    roza->applyUnlockCriteria({1, 5});
+    // Two class-C events with a trophy, on a career with none; what they held is put back after.
+    ASSERT_EQ(EventManager::completedWithAtLeast(1, 0), 0);
+    std::vector<std::pair<Event*, bool>> placed;
+    for (std::size_t i = 0; i < 2; ++i) {
+        Event* event = events(0)->events()[i].get();
+        placed.emplace_back(event, event->isLocked());
+        event->setBestPos(1);
+    }
+    show(shop, roza->rozaInfos().rozaType);
+    EXPECT_TRUE(shop->lockInfo()->visible());
+    EXPECT_FALSE(shop->buyButton()->visible());
+    EXPECT_FALSE(shop->buyMoreButton()->visible());
+    EXPECT_EQ(shop->lockLabel()->string(), "Requires 3 more Class C");
+    for (auto& [event, wasLocked] : placed) {
+        event->resetForDebug();
+        if (!wasLocked)
+            event->unlock();
+    }
+    roza->applyUnlockCriteria(stored);
+}
+
+TEST_F(ShopTest, ASystemOfOneStepIsInstalledOnceAndThenShowsInstalled) {
+    // The owned boat carries a passive system not yet installed.
+    RefPtr<EquipmentItem> item(EquipmentItem::equipmentItemWithId(20001));
+    ASSERT_NE(item, nullptr);
+    ASSERT_GT(player()->rozaWithType(0)->addEquipement(item.get()), 0);
+    ASSERT_EQ(item->nbUpgrade(), 0);
+    ASSERT_EQ(item->nbUpgradeLeft(), 1) << "a system of maximum 1";
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    show(shop, 0);
+    int index = -1;
+    for (int i = 0; i < ShopLayer::kSlotCount && index < 0; ++i)
+        if (WKLSlot* slot = shop->slot(i); slot && slot->equipment() == item.get())
+            index = i;
+    ASSERT_GE(index, 0) << "the system has its slot";
+    RefPtr<WKLSlot> slot(shop->slot(index));
+    const int price = ShopLayer::upgradePrice(*item);
+    setTools(price);
+    slot->selected();
+    slot->activate();
+    ASSERT_EQ(shop->selectedSlot(), slot.get());
+    ASSERT_TRUE(shop->upgradeButton()->visible());
+    EXPECT_TRUE(shop->partLevelLabel()->string() != "INSTALLED");
+    shop->askUpgrade();
+    ASSERT_NE(shop->confirmationWindow(), nullptr);
+    EXPECT_EQ(shop->confirmationWindow()->text(),
+              "Install for " + std::to_string(price) + " tool" + (price < 2 ? "" : "s") + "?");
+    answer(shop, true, &ShopLayer::afterUpgradeConfirmation);
+    EXPECT_EQ(item->nbUpgradeLeft(), 0);
+    EXPECT_EQ(player()->currentTool(), 0);
+    EXPECT_EQ(shop->partLevelLabel()->string(), "INSTALLED");
+    EXPECT_TRUE(shop->partLevelLabel()->visible());
+    EXPECT_FALSE(shop->upgradeButton()->visible());
+    EXPECT_FALSE(shop->upgradeMoreButton()->visible());
+}
+
+// The shop over the game's own store helper and payment queue, on a machine with a connection.
+class ShopStoreTest : public ShopTest {
+protected:
+    void SetUp() override {
+        // The store helper lives for the process: made before the count of live objects.
+        WKL_IAP::sharedHelper();
+        platform::NetworkReachability::shared().setSource(
+            [] { return std::uint32_t{platform::NetworkReachability::Reachable}; });
+        ShopTest::SetUp();
+        WKL_IAP::sharedHelper()->setProducts(std::nullopt);
+        drain();
+        for (const auto& transaction : platform::PaymentQueue::defaultQueue().transactions())
+            platform::PaymentQueue::defaultQueue().finishTransaction(transaction.get());
+        WKL_IAP::sharedHelper()->requestProducts();
+        drain();
+    }
+    void TearDown() override {
+        platform::NetworkReachability::shared().setSource(nullptr);
+        drain();
+        WKL_IAP::sharedHelper()->setProducts(std::nullopt);
+        GlobalSettings::sharedInstance()->setIsInIAPTransaction(false);
+        ShopTest::TearDown();
+    }
+    static void drain() {
+        for (int i = 0; i < 4; ++i)
+            platform::DispatchQueue::main().drain();
+    }
+    // Opens the store screen from the shop, has the store deliver the product and closes the screen.
+    static void buyThroughStore(ShopLayer* shop, bool tools, const std::string& product) {
+        shop->openStore(tools);
+        RefPtr<IapScreenLayer> screen;
+        for (const RefPtr<VLNode>& child : shop->children())
+            if (auto* found = dynamic_cast<IapScreenLayer*>(child.get()))
+                screen = found;
+        ASSERT_NE(screen, nullptr) << "the store screen opens over the shop";
+        for (const auto& offer : WKL_IAP::sharedHelper()->products().value_or(IAPHelper::Products{}))
+            if (offer->productIdentifier() == product)
+                WKL_IAP::sharedHelper()->buyProduct(offer.get());
+        drain();
+        ASSERT_TRUE(screen->hasBought());
+        screen->close();
+    }
+};
+
+TEST_F(ShopStoreTest, GoldBoughtTurnsMoreIntoBuyAndToolsBoughtTurnMoreIntoUpgrade) {
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    VLMenuItemRoza* dear = nullptr;
+    for (const RefPtr<VLMenuItemRoza>& item : shop->items())
+        if (RozaStats* roza = item->rozaStats();
+            !player()->hasRoza(roza) && !roza->isLocked() && roza->isLicenseCompleted() &&
+            roza->rozaInfos().goldValue > 0 && roza->rozaInfos().goldValue <= 10000)
+            dear = item.get();
+    ASSERT_NE(dear, nullptr);
+    setGold(dear->rozaStats()->rozaInfos().goldValue - 1);
+    show(shop, dear->rozaStats()->rozaInfos().rozaType);
+    ASSERT_TRUE(shop->buyMoreButton()->visible());
+    buyThroughStore(shop, false, WKL_IAP::kLargeTreasure);
+    EXPECT_TRUE(shop->buyButton()->visible());
+    EXPECT_FALSE(shop->buyMoreButton()->visible());
+    EXPECT_EQ(shop->coinsLabel()->string(), std::to_string(player()->currentGold()));
+
+    const int type = player()->currentRozaTypeFor(1);
+    show(shop, type);
+    int index = -1;
+    for (int i = 0; i < ShopLayer::kSlotCount && index < 0; ++i)
+        if (WKLSlot* slot = shop->slot(i);
+            slot && slot->equipment() && slot->equipment()->nbUpgradeLeft() > 0)
+            index = i;
+    ASSERT_GE(index, 0);
+    RefPtr<WKLSlot> slot(shop->slot(index));
+    const int price = ShopLayer::upgradePrice(*slot->equipment());
+    ASSERT_LE(price, 100);
+    setTools(price - 1);
+    slot->selected();
+    slot->activate();
+    ASSERT_TRUE(shop->upgradeMoreButton()->visible());
+    buyThroughStore(shop, true, WKL_IAP::kSmallToolBox);
+    EXPECT_TRUE(shop->upgradeButton()->visible());
+    EXPECT_FALSE(shop->upgradeMoreButton()->visible());
+    EXPECT_EQ(shop->toolsLabel()->string(), std::to_string(player()->currentTool()));
 }
 
 } // namespace
