@@ -288,8 +288,9 @@ TEST_F(ShopTest, UpgradesChargeTheShownPriceOnlyWhenTheyHappen) {
     shop->updatePartsWindow(item);
     EXPECT_FALSE(shop->upgradeButton()->visible());
     EXPECT_FALSE(shop->upgradeMoreButton()->visible());
-    if (!item->isPassiveSystem() && !item->isActiveSystem())
+    if (!item->isPassiveSystem() && !item->isActiveSystem()) {
         EXPECT_EQ(shop->partLevelLabel()->string(), "MAX LEVEL");
+    }
     const int tools = player()->currentTool();
     shop->afterUpgradeConfirmation(nullptr, WKLWindow::kYesData);
     EXPECT_EQ(player()->currentTool(), tools);
