@@ -77,8 +77,9 @@ platform::PropertyValue SHRConfiguration::setting(std::string_view name,
         return configuration->configurationValue(name, argument);
     static std::atomic<bool> told{false};
     if (!told.exchange(true))
-        platform::Log::warning("sharing: \"%.*s\" read before the kit was configured; using the kit's defaults",
-                               static_cast<int>(name.size()), name.data());
+        platform::Log::warning(
+            "sharing: \"%.*s\" read before the kit was configured; using the kit's defaults",
+            static_cast<int>(name.size()), name.data());
     // Made for the read and gone after it, so that nothing of the kit outlives its configuration.
     return RefPtr<DefaultSHRConfigurator>::make()->value(name, argument);
 }

@@ -32,7 +32,8 @@ using platform::PropertyValue;
 std::vector<std::pair<std::string, std::string>> errorsLeftByTheCrash() {
     TelemetryGlobalVariableStorage::sharedInstance()->setApiKey(AppDelegate::kTelemetryKey);
     TelemetrySession::registerCoders();
-    const PropertyValue stored = TelemetryUtil::safeUnarchiveObjectWithFile(TelemetrySession::currentSessionFilePath());
+    const PropertyValue stored =
+        TelemetryUtil::safeUnarchiveObjectWithFile(TelemetrySession::currentSessionFilePath());
     std::vector<std::pair<std::string, std::string>> errors;
     if (const TelemetrySession* session = stored.objectAs<TelemetrySession>())
         for (const auto& error : session->errors())
