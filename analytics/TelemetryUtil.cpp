@@ -13,6 +13,7 @@
 #include "platform/KeyedUnarchiver.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/PercentEncoding.h"
 #include "platform/PlistCodec.h"
 #include "platform/SystemVersion.h"
 #include "platform/Uuid.h"
@@ -61,20 +62,6 @@ void writeLine(platform::Log::Level level, const char* format, va_list args) {
     char line[1024];
     std::vsnprintf(line, sizeof line, format, args);
     platform::Log::write(level, line);
-}
-
-bool isUnreserved(unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::string readSmallFile(const fs::path& path) {
@@ -250,20 +237,7 @@ bool TelemetryUtil::addSkipBackupAttributeToItemAtURL(const std::string&) {
 // --- Strings and bytes ---
 
 std::string TelemetryUtil::encodeToPercentEscapeString(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (isUnreserved(byte)) {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[byte >> 4]);
-            out.push_back(kHex[byte & 15]);
-        }
-    }
-    return out;
+    return platform::percentEncode(text);
 }
 
 std::optional<std::string> TelemetryUtil::decodeFromPercentEscapeString(std::string_view text) {
@@ -276,8 +250,8 @@ std::optional<std::string> TelemetryUtil::decodeFromPercentEscapeString(std::str
         }
         if (i + 2 >= text.size())
             return std::nullopt;
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
+        const int high = platform::hexDigitValue(text[i + 1]);
+        const int low = platform::hexDigitValue(text[i + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         out.push_back(static_cast<char>(high << 4 | low));
