@@ -4,6 +4,7 @@
 // picked, so it must stay under a few frames' worth of hitch (100 ms on this machine).
 #include "app/shell/LoadingScreenLayer.h"
 #include "app/sounds/WKLSounds.h"
+#include "bench/menus/MenuGameSetUp.h"
 #include "bench/race/course/RetinaStage.h"
 #include "career/CareerCoders.h"
 #include "career/EventBundle.h"
@@ -21,10 +22,7 @@ void BM_BuildEventStrip(benchmark::State& state) {
     RetinaStage stage(state);
     if (!stage.ready())
         return;
-    registerCareerCoders();
-    installStory();
-    WKLSounds::sharedInstance();
-    LoadingScreenLayer::preloadSheets();
+    setUpGameForMenus();
     EventBundle* bundle = GlobalDataManager::sharedInstance()->getEventForCategory(3);
     RefPtr<EventClassLayer> classes(EventClassLayer::layerWithParent(nullptr));
     if (!bundle || !classes) {

@@ -4,6 +4,7 @@
 // frame (10 ms on this machine).
 #include "app/shell/LoadingScreenLayer.h"
 #include "app/sounds/WKLSounds.h"
+#include "bench/menus/MenuGameSetUp.h"
 #include "bench/race/course/RetinaStage.h"
 #include "career/CareerCoders.h"
 #include "career/GlobalDataManager.h"
@@ -21,10 +22,7 @@ void BM_BuildLicenseStrip(benchmark::State& state) {
     RetinaStage stage(state);
     if (!stage.ready())
         return;
-    registerCareerCoders();
-    installStory();
-    WKLSounds::sharedInstance();
-    LoadingScreenLayer::preloadSheets();
+    setUpGameForMenus();
     LicenseBundle* bundle = GlobalDataManager::sharedInstance()->getLicenseForCategory(0);
     RefPtr<LicenseLayer> categories(LicenseLayer::layerWithParent(nullptr));
     if (!bundle || !categories) {

@@ -5,6 +5,7 @@
 // a frame's worth of hitch (30 ms on this machine).
 #include "app/shell/LoadingScreenLayer.h"
 #include "app/sounds/WKLSounds.h"
+#include "bench/menus/MenuGameSetUp.h"
 #include "bench/race/course/RetinaStage.h"
 #include "bench/support/TemporaryDataHome.h"
 #include "career/CareerCoders.h"
@@ -24,11 +25,7 @@ void BM_BuildTitleMenu(benchmark::State& state) {
     RetinaStage stage(state);
     if (!stage.ready())
         return;
-    registerCareerCoders();
-    installStory();
-    GlobalDataManager::sharedInstance();
-    WKLSounds::sharedInstance();
-    LoadingScreenLayer::preloadSheets();
+    setUpGameForMenus();
     // The first build fills the caches, as the title menu before the race did.
     {
         RefPtr<MainMenuLayer> warm = RefPtr<MainMenuLayer>::make();

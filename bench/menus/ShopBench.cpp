@@ -4,6 +4,7 @@
 // picked in the title menu, so it must stay under a few frames' worth of hitch (100 ms on this machine).
 #include "app/shell/LoadingScreenLayer.h"
 #include "app/sounds/WKLSounds.h"
+#include "bench/menus/MenuGameSetUp.h"
 #include "bench/race/course/RetinaStage.h"
 #include "career/CareerCoders.h"
 #include "career/GlobalDataManager.h"
@@ -19,11 +20,7 @@ void BM_BuildShop(benchmark::State& state) {
     RetinaStage stage(state);
     if (!stage.ready())
         return;
-    registerCareerCoders();
-    installStory();
-    GlobalDataManager::sharedInstance();
-    WKLSounds::sharedInstance();
-    LoadingScreenLayer::preloadSheets();
+    setUpGameForMenus();
     // The first build fills the caches of sheets and fonts the title menu has filled before the shop opens.
     RefPtr<ShopLayer> warm(ShopLayer::layerWithParent(nullptr));
     if (!warm) {
