@@ -26,3 +26,7 @@ std::string URLDecodedString(std::string_view text, bool* valid) {
         *valid = ok;
     return out;
 }
+
+std::string URLStringWithoutQuery(std::string_view url) {
+    return std::string(url.substr(0, url.find('?')));
+}

@@ -8,3 +8,5 @@
 std::string URLEncodedString(std::string_view text);
 // The reverse. A "%" not followed by two hex digits stays as it is, and `valid` (when given) turns false.
 std::string URLDecodedString(std::string_view text, bool* valid = nullptr);
+// The URL up to, not including, its first "?".
+std::string URLStringWithoutQuery(std::string_view url);
