@@ -27,6 +27,7 @@
 #include "engine/nodes/VLTransitionFade.h"
 #include "menus/front/MenuButtons.h"
 #include "menus/front/ModeMenuLayer.h"
+#include "menus/front/SceneDebugMenu.h"
 #include "menus/front/SceneOptions.h"
 #include "menus/front/SceneProfile.h"
 #include "menus/front/ShopLayer.h"
@@ -452,6 +453,11 @@ void MainMenuLayer::launchExtra() {
 void MainMenuLayer::launchProfile() {
     if (VLScene* profile = SceneProfile::scene())
         VLDirector::sharedDirector()->replaceScene(VLTransitionFade::transitionWithDuration(0.5f, profile));
+}
+
+void MainMenuLayer::launchDebug() {
+    if (VLScene* debug = SceneDebugMenu::scene())
+        VLDirector::sharedDirector()->replaceScene(VLTransitionFade::transitionWithDuration(0.4f, debug));
 }
 
 ModeMenuLayer* MainMenuLayer::modeMenu(RefPtr<ModeMenuLayer>& layer,

@@ -107,6 +107,8 @@ public:
     void launchArcade();
     void launchExtra();
     void launchProfile();
+    // The developer's progress screen; no entry of the title menu leads there.
+    void launchDebug();
 
     void showMenuLicense() override { showMenuLicense(nullptr); }
     void showMenuLicense(LicenseBundle* bundle);

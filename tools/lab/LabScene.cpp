@@ -1,5 +1,8 @@
 #include "tools/lab/LabScene.h"
 
+#include "app/shell/AppDelegate.h"
+#include "career/GlobalDataManager.h"
+#include "menus/front/SceneDebugMenu.h"
 #include "tools/lab/BoatViewerLayer.h"
 #include "tools/lab/CourseViewerLayer.h"
 #include "tools/lab/LabConvoLayer.h"
@@ -11,6 +14,17 @@
 #include "tools/lab/RaceLabLayer.h"
 
 #include <cstring>
+
+namespace {
+
+// The developer's progress screen on the current profile, which the loading screen would have loaded.
+VLScene* debugMenuScene() {
+    if (!GlobalDataManager::existingInstance())
+        AppDelegate::loadStuff();
+    return SceneDebugMenu::scene();
+}
+
+} // namespace
 
 const std::vector<LabScene>& labScenes() {
     static const std::vector<LabScene> scenes = {
@@ -61,6 +75,11 @@ const std::vector<LabScene>& labScenes() {
          "buying it on the simulated store, the balance credited (WAKELOOP_NETWORK=offline|connected plays "
          "no internet or a connection, WAKELOOP_STORE=fail|cancel|offline the store's refusals)",
          &LabStoreLayer::scene, &LabStoreLayer::takeArguments, nullptr, true},
+        {"debugmenu",
+         "the developer's progress screen on the current profile: its 21 buttons reset or skip the tutorial "
+         "and lock or unlock the event and licence bundles of each class (a click runs one, logged as "
+         "'debug menu: LABEL'; 'dump profile' shows the result)",
+         &debugMenuScene, nullptr, nullptr, true},
     };
     return scenes;
 }
