@@ -553,6 +553,13 @@ void Telemetry::logError(const Value& errorId, const Value& message, const std::
         session->recordError(*id, *text, exception, TelemetryError::Exception, liveReport());
 }
 
+void Telemetry::recordUncaughtException(const std::string& name, const std::string& reason) {
+    const RefPtr<Settings> storage = settings();
+    if (const RefPtr<TelemetryCrashReporting> reporter = storage->telemetryCrashReporter();
+        reporter && storage->crashReportingEnabled())
+        reporter->reportUncaughtException(name, reason);
+}
+
 void Telemetry::logAllPageViews(const RefPtr<PageViewSource>& target) {
     if (open("+[Telemetry logAllPageViews:]"))
         TelemetryPageViewDelegateOld::createDelegateOnTarget(target);

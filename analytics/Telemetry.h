@@ -91,6 +91,9 @@ public:
     static void logError(const Value& errorId, const Value& message, const std::error_code& error);
     // The exception as its description ("std::out_of_range: vector::at").
     static void logError(const Value& errorId, const Value& message, const std::string& exception);
+    // An exception that ends the process (its type's name and its text), caught where no terminate handler
+    // sees it: with crash reporting on, the crash reporter writes its report of it now.
+    static void recordUncaughtException(const std::string& name, const std::string& reason);
     static void logAllPageViews(const RefPtr<PageViewSource>& target);
     static void logAllPageViewsForTarget(const RefPtr<PageViewSource>& target);
     static void stopLogPageViewsForTarget(const RefPtr<PageViewSource>& target);

@@ -10,9 +10,9 @@
 #include <vector>
 
 // What the analytics facade and session need of a crash reporter: the report a crash left behind at the
-// last run, and a report of the running process made on request. The reporter itself lives in a module
-// above this one, so the program that links it hands the facade a factory (`setFactory`); without one,
-// crash reporting stays a stored switch and errors carry no report.
+// last run, and a report of the running process made on request. The program chooses whether it has one
+// (TelemetryCrashReporter::factory() is the real one) and hands the facade a factory (`setFactory`);
+// without one, crash reporting stays a stored switch and errors carry no report.
 //
 //     TelemetryCrashReporting::setFactory([](int handlerType, int symbolication) {
 //         return makeCrashReporter(handlerType, symbolication);   // a RefPtr of the implementation
@@ -41,4 +41,8 @@ public:
     virtual bool purgePendingCrashReport(std::string* error) = 0;
     // A report of the calling thread, now.
     virtual std::optional<Data> generateLiveReport(std::string* error) = 0;
+    // An exception that ends the process, caught where no terminate handler sees it: the pending report
+    // is written now, with its name and reason. False when nothing was written (not enabled, or this
+    // process already wrote its report).
+    virtual bool reportUncaughtException(const std::string& name, const std::string& reason) = 0;
 };

@@ -149,9 +149,13 @@ void TelemetryUtil::handleException(const std::exception& exception) {
 std::string TelemetryUtil::exceptionName(const std::exception& exception) {
     if (const auto* malformed = dynamic_cast<const TelemetryMalformedData*>(&exception))
         return malformed->name();
+    return demangledTypeName(typeid(exception).name());
+}
+
+std::string TelemetryUtil::demangledTypeName(const char* mangled) {
     int status = 0;
-    char* readable = abi::__cxa_demangle(typeid(exception).name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && readable ? readable : typeid(exception).name();
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : mangled;
     std::free(readable);
     return name;
 }

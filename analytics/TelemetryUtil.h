@@ -48,6 +48,8 @@ public:
     // The name an exception is reported under: the wire format's own by the name it carries ("Malformed
     // data"), any other by its type.
     static std::string exceptionName(const std::exception& exception);
+    // A type's name as written in the source ("std::out_of_range"), from its mangled form.
+    static std::string demangledTypeName(const char* mangled);
     // Where a caller caught something that is no std::exception.
     static void handleUnknownException();
     // Marks operations that must run on the analytics queue; it checks nothing.

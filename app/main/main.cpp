@@ -1,5 +1,6 @@
 // wakeloop: the game. Launches the application delegate on the engine, with the screens above the shell
 // answering the shell's questions through hooks set here.
+#include "analytics/crash/TelemetryCrashReporter.h"
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
 #include "menus/front/CreditLayer.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
               options.device.name.c_str(), options.device.widthPoints, options.device.heightPoints,
               options.device.screenScale, platform::Paths::bundleDir().c_str());
 
+    // Crash reporting stays off in the game; were it switched on, analytics would make this reporter.
+    TelemetryCrashReporting::setFactory(TelemetryCrashReporter::factory());
     AppDelegate::setMainMenuScene(&SceneMainMenu::scene);
     AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
     GameLayer::setCreditsLayerFactory(

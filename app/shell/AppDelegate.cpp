@@ -2,6 +2,7 @@
 
 #include "analytics/Telemetry.h"
 #include "analytics/TelemetryImpl.h"
+#include "analytics/TelemetryUtil.h"
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/GameKitManager.h"
 #include "app/shell/RootViewController.h"
@@ -39,7 +40,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <cxxabi.h>
 #include <exception>
+#include <typeinfo>
 
 using platform::Defaults;
 using platform::Log;
@@ -75,7 +78,26 @@ std::string describeCurrentException() {
     }
 }
 
+// The exception being handled goes to the crash reporter (when crash reporting is on) before anything else
+// runs: its report then holds the exception, and the abort that follows writes nothing over it.
+void reportCurrentException() {
+    const std::exception_ptr current = std::current_exception();
+    if (!current)
+        return;
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    const std::string name = type ? TelemetryUtil::demangledTypeName(type->name()) : "unknown";
+    std::string reason;
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+    }
+    Telemetry::recordUncaughtException(name, reason);
+}
+
 [[noreturn]] void onTerminate() {
+    reportCurrentException();
     AppDelegate::uncaughtException(describeCurrentException());
 }
 
@@ -266,6 +288,7 @@ void AppDelegate::runGuarded(const std::function<void()>& body) {
     try {
         body();
     } catch (...) {
+        reportCurrentException();
         uncaughtException(describeCurrentException());
     }
 }

@@ -140,6 +140,7 @@ public:
         return true;
     }
     std::optional<Data> generateLiveReport(std::string*) override { return Data{0x11, 0x22, 0x33}; }
+    bool reportUncaughtException(const std::string&, const std::string&) override { return false; }
 
     bool enabled = false;
     bool pending = true;

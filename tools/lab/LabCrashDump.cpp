@@ -5,15 +5,22 @@
 #include "analytics/crash/TelemetryCrashSampleReport.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "tools/lab/LabCrash.h"
 #include "tools/lab/LabDump.h"
 
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 bool& sampleChosen() {
     static bool sample = false;
     return sample;
+}
+
+bool& pendingChosen() {
+    static bool pending = false;
+    return pending;
 }
 
 void printFile(std::FILE* out, const std::string& path) {
@@ -42,6 +49,8 @@ std::vector<platform::LaunchOptions::Extra> crashDumpOptions() {
     return {
         {"--sample", "", "dump crash: write the synthetic x86_64 report to a file and print it",
          [](const std::string&, std::string&) { return sampleChosen() = true; }},
+        {"--pending", "", "dump crash: the report the last crash left ('wakeloop-lab crash segv' makes one)",
+         [](const std::string&, std::string&) { return pendingChosen() = true; }},
     };
 }
 
@@ -55,8 +64,15 @@ void printCrash(std::FILE* out) {
         }
         printFile(out, path);
     }
+    if (pendingChosen()) {
+        const std::string path = labCrashReporter()->crashReportPath();
+        if (access(path.c_str(), F_OK) == 0)
+            printFile(out, path);
+        else
+            std::fprintf(out, "no crash report is pending at %s\n", path.c_str());
+    }
     if (!labDumpFile().empty())
         printFile(out, labDumpFile());
-    if (!sampleChosen() && labDumpFile().empty())
-        std::fprintf(out, "dump crash wants --file FILE (a crash report file) or --sample\n");
+    if (!sampleChosen() && !pendingChosen() && labDumpFile().empty())
+        std::fprintf(out, "dump crash wants --file FILE (a crash report file), --pending or --sample\n");
 }

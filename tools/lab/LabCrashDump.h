@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <vector>
 
-// A crash report file as its text log: the file given with --file, or (--sample) the synthetic x86_64
-// report the tests check, packed into "sample.wkcrash" in the cache folder first. A file that is no report
+// A crash report file as its text log: the file given with --file, the pending report of the last crash
+// (--pending), or (--sample) the synthetic x86_64 report the tests check, packed into "sample.wkcrash" in
+// the cache folder first. A file that is no report
 // gets the decoder's reason.
 void printCrash(std::FILE* out);
 // The dump's own options, for the lab's command line.

@@ -291,8 +291,8 @@ const std::vector<LabDump>& labDumps() {
          "and device reports (--reports)",
          &printBeta},
         {"crash",
-         "a crash report file as its text log (--file FILE), or the synthetic x86_64 report the tests check "
-         "(--sample)",
+         "a crash report file as its text log (--file FILE), the last crash's pending report (--pending), or "
+         "the synthetic x86_64 report the tests check (--sample)",
          &printCrash},
         {"boats", "the 52 boat types with their equipment and totals (--profile N: another profile's locks)",
          &printBoats, true},

@@ -5,7 +5,8 @@
 //     wakeloop-lab --list
 //     wakeloop-lab dump WHAT [--profile N] [--device D]
 //     wakeloop-lab dump beta [--file FILE] [--reports]
-//     wakeloop-lab dump crash [--file FILE] [--sample]
+//     wakeloop-lab dump crash [--file FILE] [--pending] [--sample]
+//     wakeloop-lab crash segv|abort|throw
 //     wakeloop-lab cloud upload|download N
 //     wakeloop-lab serve [--port N] [--sessions-status S]
 //     wakeloop-lab analytics send
@@ -33,6 +34,7 @@
 #include "tools/lab/LabBetaDump.h"
 #include "tools/lab/LabBetaService.h"
 #include "tools/lab/LabCloud.h"
+#include "tools/lab/LabCrash.h"
 #include "tools/lab/LabCrashDump.h"
 #include "tools/lab/LabDump.h"
 #include "tools/lab/LabScene.h"
@@ -54,6 +56,7 @@ const char* const kSynopsis = "usage: wakeloop-lab [SCENE [WORDS]] [options]\n"
                               "       wakeloop-lab cloud upload|download N\n"
                               "       wakeloop-lab serve [--port N] [--sessions-status S]\n"
                               "       wakeloop-lab analytics send\n"
+                              "       wakeloop-lab crash segv|abort|throw\n"
                               "       wakeloop-lab beta session [--events N]\n"
                               "without SCENE the title screen opens";
 
@@ -158,12 +161,17 @@ int main(int argc, char** argv) {
         std::printf("  %-12s %s\n", "analytics",
                     "'analytics send': one small upload through the analytics sender "
                     "to WAKELOOP_ANALYTICS_URL");
+        std::printf("  %-12s %s\n", "crash",
+                    "'crash segv|abort|throw': crash reporting on, then dies so; 'dump crash --pending' "
+                    "prints the report");
         std::printf("  %-12s %s\n", "beta",
                     "'beta session': one session of the beta-testing component against WAKELOOP_BETA_URL "
                     "(--events N checkpoints)");
         return 0;
     }
 
+    // Analytics makes the real crash reporter whenever crash reporting is switched on, as in the game.
+    TelemetryCrashReporting::setFactory(TelemetryCrashReporter::factory());
     // The screens above the shell answer its questions, as in the game.
     AppDelegate::setMainMenuScene(&SceneMainMenu::scene);
     AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
@@ -213,6 +221,11 @@ int main(int argc, char** argv) {
         if (words.size() != 1)
             return usageError("serve takes no words, only --port N", extras);
         return runServe(port, stdout);
+    }
+    if (!words.empty() && words.front() == "crash") {
+        if (words.size() != 2 || runCrash(words[1], stdout) == 2)
+            return usageError("crash wants 'segv', 'abort' or 'throw'", extras);
+        return 1;
     }
     if (!words.empty() && words.front() == "analytics") {
         if (words.size() != 2 || words[1] != "send")

@@ -68,9 +68,10 @@ int crash_frame_walker::readFramePointer(const State& current, const State* prev
 
     if (previous && previous->hasRegister(State::kFP)) {
         const std::uint64_t previousPointer = previous->getRegister(State::kFP);
+        // A record that points at itself would repeat one frame to the limit: it counts as the wrong way.
         const bool wrongWay = current.stackDirection() == State::kStackGrowsDown
-                                  ? framePointer < previousPointer
-                                  : framePointer > previousPointer;
+                                  ? framePointer <= previousPointer
+                                  : framePointer >= previousPointer;
         if (wrongWay)
             return CRASH_FRAME_EBADFRAME;
     }

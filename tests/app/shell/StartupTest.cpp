@@ -2,6 +2,8 @@
 #include "analytics/TelemetryGlobalVariableStorage.h"
 #include "analytics/TelemetryImpl.h"
 #include "analytics/TelemetryUtil.h"
+#include "analytics/crash/TelemetryCrashReport.h"
+#include "analytics/crash/TelemetryCrashReporter.h"
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
 #include "career/CloudUserDefaults.h"
@@ -18,6 +20,7 @@
 
 #include "PrivateHome.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
@@ -158,6 +161,41 @@ TEST(StartupDeathTest, AnExceptionFromAScheduledUpdateIsSavedReportedAndEnds) {
     EXPECT_EQ(Defaults(file).integerForKey("11iCloudgold"), 4242);
     const std::vector<std::pair<std::string, std::string>> expected = {{"Uncaught", "Crash!"}};
     EXPECT_EQ(errorsLeftByTheCrash(), expected);
+}
+
+// With crash reporting on, the exception reaches the crash reporter before the shell aborts: the pending
+// report names it, and the abort that follows leaves that report alone.
+TEST(StartupDeathTest, WithCrashReportingOnTheReportNamesTheExceptionOfAFrame) {
+    const RefPtr<TelemetryCrashReporter> reader = TelemetryCrashReporter::initWithConfiguration({});
+    std::filesystem::remove(reader->crashReportPath());
+    forgetAnalyticsSession();
+    EXPECT_DEATH(
+        {
+            TelemetryCrashReporting::setFactory(TelemetryCrashReporter::factory());
+            Telemetry::setCrashReportingEnabled(true);
+            Telemetry::startSession(AppDelegate::kTelemetryKey);
+            const RefPtr<VLScheduler> scheduler = RefPtr<VLScheduler>::make();
+            const RefPtr<VLNode> target = RefPtr<VLNode>::make();
+            scheduler->scheduleBlockForKey("boom", target.get(), 0, VLTimer::RepeatForever, VLDelay(0), false,
+                                           [](float) { throw std::out_of_range("lap 4 of 3"); });
+            AppDelegate::runGuarded([&] {
+                for (int i = 0; i < 3; ++i)
+                    scheduler->update(1.0f / 60);
+            });
+        },
+        "Uncaught: Crash! \\(lap 4 of 3\\)");
+    CrashReporterError error;
+    const std::optional<TelemetryCrashReporting::Data> data =
+        reader->loadPendingCrashReportDataAndReturnError(&error);
+    ASSERT_TRUE(data) << error.description();
+    const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(*data, &error);
+    ASSERT_TRUE(report) << error.description();
+    ASSERT_TRUE(report->exceptionInfo());
+    EXPECT_EQ(report->exceptionInfo()->exceptionName(), "std::out_of_range");
+    EXPECT_EQ(report->exceptionInfo()->exceptionReason(), "lap 4 of 3");
+    EXPECT_EQ(report->signalInfo().name(), "SIGABRT");
+    reader->purgePendingCrashReportAndReturnError();
+    forgetAnalyticsSession();
 }
 
 TEST(StartupDeathTest, AnExceptionNobodyCatchesGoesThroughTheSameHandler) {

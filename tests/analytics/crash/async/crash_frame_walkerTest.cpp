@@ -80,12 +80,13 @@ TEST(crash_frame_walkerTest, ChainsThatRunTheWrongWayOrEndLowStopTheWalk) {
     walker.getRegister(State::kPC, &pc);
     EXPECT_EQ(0x5000u, pc);
 
-    // A record pointing at itself is followed no further than the walker's bound.
+    // A record pointing at itself (code without frame pointers leaves such values in the register) is a
+    // broken chain, not the same frame again to the walker's bound.
     low[0] = address(low);
     low[1] = 0x8000;
     result = walk(hostState(0x5000, address(low)));
-    EXPECT_EQ(crash_frame_walker::kMaxFrames, result.pcs.size());
-    EXPECT_EQ(CRASH_FRAME_ENOFRAME, result.end);
+    EXPECT_EQ((std::vector<std::uint64_t>{0x5000, 0x8000}), result.pcs);
+    EXPECT_EQ(CRASH_FRAME_EBADFRAME, result.end);
 
     // A frame pointer into unmapped memory ends the walk as a broken chain, without a fault.
     void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

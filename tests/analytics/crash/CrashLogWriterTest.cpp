@@ -1,0 +1,200 @@
+#include "analytics/crash/async/CrashLogWriter.h"
+#include "analytics/crash/TelemetryCrashReport.h"
+#include "analytics/crash/async/TelemetryCrashProcessInfo.h"
+#include "analytics/crash/async/crash_async_read.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The process's images with their symbols, listed once for every case.
+const crash_async_image_list& processImages() {
+    static crash_async_image_list* images = [] {
+        auto* list = new crash_async_image_list;
+        list->loadLoadedImages(true);
+        return list;
+    }();
+    return *images;
+}
+
+struct Written {
+    int result = -1;
+    Bytes file;
+};
+
+// Writes the report with the calling thread as the crashed one, its registers captured here.
+Written writeReport(const CrashLogWriter& writer, std::size_t limit = crash_async_file::kDefaultLimit,
+                    crash_async_file::WriteFunction writeFunction = nullptr,
+                    CrashLogWriter::Signal signal = {SIGSEGV, SEGV_MAPERR, 0x10}) {
+    char path[] = "/tmp/crash_log_writer.XXXXXX";
+    const int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    Written written;
+    crash_async_file file(fd, limit, writeFunction);
+    struct Capture {
+        const CrashLogWriter* writer;
+        crash_async_file* file;
+        CrashLogWriter::Signal signal;
+    } capture{&writer, &file, signal};
+    written.result = crash_async_thread_state::capture(
+        [](crash_async_thread_state* state, void* context) {
+            auto* c = static_cast<Capture*>(context);
+            return c->writer->write(static_cast<pid_t>(syscall(SYS_gettid)), state, processImages(), *c->file,
+                                    c->signal);
+        },
+        &capture);
+    file.close();
+    std::ifstream in(path, std::ios::binary);
+    written.file.assign(std::istreambuf_iterator<char>(in), {});
+    unlink(path);
+    return written;
+}
+
+RefPtr<TelemetryCrashReport> decode(const Bytes& file, std::string* why = nullptr) {
+    CrashReporterError error;
+    RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(file, &error);
+    if (why)
+        *why = error.description();
+    return report;
+}
+
+} // namespace
+
+TEST(CrashLogWriterTest, WritesAWholeReportTheDecoderReads) {
+    CrashLogWriter writer;
+    ASSERT_EQ(CRASH_ESUCCESS, writer.init("net.wakeloop.test", "7", CRASH_SYMBOL_STRATEGY_ALL, false));
+    std::vector<std::uint64_t> throwSite(600, reinterpret_cast<std::uintptr_t>(&writeReport));
+    writer.setException("std::runtime_error", "the water ran out", throwSite);
+    const Written written = writeReport(writer);
+    ASSERT_EQ(CRASH_ESUCCESS, written.result);
+
+    std::string why;
+    const RefPtr<TelemetryCrashReport> report = decode(written.file, &why);
+    ASSERT_TRUE(report) << why;
+    EXPECT_EQ("net.wakeloop.test", report->applicationInfo().applicationIdentifier());
+    EXPECT_EQ("7", report->applicationInfo().applicationVersion());
+    EXPECT_EQ("SIGSEGV", report->signalInfo().name());
+    EXPECT_EQ("SEGV_MAPERR", report->signalInfo().code());
+    EXPECT_EQ(0x10u, report->signalInfo().address());
+    EXPECT_TRUE(report->uuidRef());
+    ASSERT_TRUE(report->processInfo());
+    EXPECT_EQ(static_cast<std::uint32_t>(getpid()), report->processInfo()->processID());
+    EXPECT_EQ(static_cast<std::uint32_t>(getppid()), report->processInfo()->parentProcessID());
+    EXPECT_TRUE(report->processInfo()->processPath());
+
+    std::size_t crashed = 0;
+    for (std::size_t i = 0; i < report->threads().size(); ++i) {
+        const TelemetryCrashReportThreadInfo& thread = report->threads()[i];
+        EXPECT_EQ(i, thread.threadNumber());
+        if (!thread.crashed())
+            continue;
+        ++crashed;
+        ASSERT_GE(thread.registers().size(), 3u);
+#if defined(__x86_64__)
+        EXPECT_EQ("rip", thread.registers()[0].registerName());
+        EXPECT_EQ("rbp", thread.registers()[1].registerName());
+        EXPECT_EQ("rsp", thread.registers()[2].registerName());
+#endif
+        ASSERT_GE(thread.stackFrames().size(), 2u);
+        // The first frame is where the capture returns to: this test's report helper.
+        ASSERT_TRUE(thread.stackFrames()[0].symbolInfo());
+        EXPECT_NE(std::string::npos, thread.stackFrames()[0].symbolInfo()->symbolName().find("writeReport"));
+    }
+    EXPECT_EQ(1u, crashed);
+    EXPECT_FALSE(report->images().empty());
+
+    ASSERT_TRUE(report->exceptionInfo());
+    EXPECT_EQ("std::runtime_error", report->exceptionInfo()->exceptionName());
+    EXPECT_EQ("the water ran out", report->exceptionInfo()->exceptionReason());
+    ASSERT_TRUE(report->exceptionInfo()->stackFrames());
+    EXPECT_EQ(CrashLogWriter::kMaxExceptionFrames, report->exceptionInfo()->stackFrames()->size());
+}
+
+TEST(CrashLogWriterTest, ACutOrFailedReportAnswersFailureAndIsNoReport) {
+    CrashLogWriter writer;
+    ASSERT_EQ(CRASH_ESUCCESS, writer.init("net.wakeloop.test", "7", CRASH_SYMBOL_STRATEGY_ALL, false));
+    const Written whole = writeReport(writer);
+    ASSERT_EQ(CRASH_ESUCCESS, whole.result);
+
+    // A limit anywhere inside the report: what fits is kept, the rest is lost, and the write says so.
+    for (const std::size_t limit : {std::size_t{100}, whole.file.size() / 2, whole.file.size() - 1}) {
+        const Written cut = writeReport(writer, limit);
+        EXPECT_EQ(CRASH_OUTPUT_ERR, cut.result) << limit;
+        EXPECT_LE(cut.file.size(), limit);
+        EXPECT_FALSE(decode(cut.file)) << limit;
+    }
+
+    // A disk that refuses the second write: nothing after it is written, no gap is left.
+    static int calls = 0;
+    calls = 0;
+    const Written failed = writeReport(writer, crash_async_file::kDefaultLimit,
+                                       [](int fd, const void* data, std::size_t length) -> ssize_t {
+                                           if (++calls == 2) {
+                                               errno = EIO;
+                                               return -1;
+                                           }
+                                           return ::write(fd, data, length);
+                                       });
+    EXPECT_EQ(CRASH_OUTPUT_ERR, failed.result);
+    EXPECT_FALSE(decode(failed.file));
+}
+
+TEST(CrashLogWriterTest, NamesSignalsAndCodes) {
+    struct Case {
+        int number;
+        int code;
+        const char* name;
+        const char* codeName;
+    };
+    const Case cases[] = {
+        {SIGSEGV, SEGV_MAPERR, "SIGSEGV", "SEGV_MAPERR"},
+        {SIGBUS, BUS_ADRERR, "SIGBUS", "BUS_ADRERR"},
+        {SIGFPE, FPE_INTDIV, "SIGFPE", "FPE_INTDIV"},
+        {SIGTRAP, TRAP_TRACE, "SIGTRAP", "TRAP_TRACE"},
+        {SIGABRT, 0, "SIGABRT", "#0"},
+        {SIGABRT, SI_TKILL, "SIGABRT", "#-6"},
+        {SIGILL, 99, "SIGILL", "#99"},
+        {77, 3, "#77", "#3"},
+    };
+    for (const Case& c : cases) {
+        char buffer[16];
+        char codeBuffer[16];
+        EXPECT_STREQ(c.name, CrashLogWriter::signalName(c.number, buffer, sizeof buffer));
+        EXPECT_STREQ(c.codeName,
+                     CrashLogWriter::signalCodeName(c.number, c.code, codeBuffer, sizeof codeBuffer));
+    }
+}
+
+TEST(CrashLogWriterTest, ReadsProcessFacts) {
+    const auto stat = TelemetryCrashProcessInfo::parseStat(
+        "4242 (odd) name)) S 17 4242 4242 0 -1 4194560 100 0 0 0 1 2 0 0 20 0 1 0 987654 1000 100");
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(4242, stat->pid);
+    EXPECT_EQ("odd) name)", stat->name);
+    EXPECT_EQ(17, stat->parentProcessID);
+    EXPECT_EQ(987654u, stat->startTicks);
+    EXPECT_FALSE(TelemetryCrashProcessInfo::parseStat("4242 (short) S 17"));
+    EXPECT_FALSE(
+        TelemetryCrashProcessInfo::parseStat("x (name) S 17 4242 4242 0 -1 4 1 0 0 0 1 2 0 0 20 0 1 0 9"));
+
+    EXPECT_EQ(0, TelemetryCrashProcessInfo::parseTracerPid("Name:\tx\nTracerPid:\t0\nUid:\t0\n"));
+    EXPECT_EQ(99, TelemetryCrashProcessInfo::parseTracerPid("TracerPid:\t99\n"));
+    EXPECT_FALSE(TelemetryCrashProcessInfo::parseTracerPid("Name:\tx\n"));
+
+    const auto self = TelemetryCrashProcessInfo::currentProcessInfo();
+    ASSERT_TRUE(self);
+    EXPECT_EQ(getpid(), self->processID());
+    EXPECT_EQ(getppid(), self->parentProcessID());
+    EXPECT_GT(self->startTime(), 1500000000);
+}

@@ -1,0 +1,55 @@
+#include "tools/lab/LabCrash.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+int* volatile gNowhere = reinterpret_cast<int*>(16);
+
+// Each way of dying in a function of its own, so that the report's crashed thread names it.
+__attribute__((noinline)) void labCrashBySegv() {
+    *gNowhere = 1;
+}
+
+[[noreturn]] __attribute__((noinline)) void labCrashByAbort() {
+    std::abort();
+}
+
+[[noreturn]] __attribute__((noinline)) void labCrashByThrow() {
+    throw std::runtime_error("the lab threw this on purpose");
+}
+
+// Nothing catches what leaves it: the exception ends the process through the terminate handler.
+void throwUncaught() noexcept {
+    labCrashByThrow();
+}
+
+} // namespace
+
+RefPtr<TelemetryCrashReporter> labCrashReporter() {
+    return TelemetryCrashReporter::initWithConfiguration(TelemetryCrashReporterConfig(
+        TelemetryCrashReporterConfig::kSignalHandlerTypeBSD, CRASH_SYMBOL_STRATEGY_ALL));
+}
+
+int runCrash(const std::string& how, std::FILE* out) {
+    if (how != "segv" && how != "abort" && how != "throw")
+        return 2;
+    const RefPtr<TelemetryCrashReporter> reporter = labCrashReporter();
+    CrashReporterError error;
+    if (!reporter->enableCrashReporterAndReturnError(&error)) {
+        std::fprintf(out, "the crash reporter cannot be enabled (%s %d): %s\n", error.domain(), error.code(),
+                     error.description().c_str());
+        return 1;
+    }
+    std::fprintf(out, "crash reporting on; dying by %s, the report goes to %s\n", how.c_str(),
+                 reporter->crashReportPath().c_str());
+    std::fflush(out);
+    if (how == "segv")
+        labCrashBySegv();
+    else if (how == "abort")
+        labCrashByAbort();
+    else
+        throwUncaught();
+    return 1;
+}

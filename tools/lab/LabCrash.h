@@ -1,0 +1,12 @@
+#pragma once
+
+#include "analytics/crash/TelemetryCrashReporter.h"
+
+#include <cstdio>
+#include <string>
+
+// The game's crash reporter as the lab runs it: signals caught, every frame named.
+RefPtr<TelemetryCrashReporter> labCrashReporter();
+// 'crash segv|abort|throw': enables crash reporting and dies so, leaving the pending report that
+// 'dump crash --pending' prints. Returns only when `how` is none of them (2) or enabling failed (1).
+int runCrash(const std::string& how, std::FILE* out);
