@@ -83,6 +83,10 @@ bool bk_fd_write_uint32(int fd, std::uint32_t value) {
     return writeTyped(fd, 0xce, value, 4);
 }
 
+bool bk_fd_write_uint64(int fd, std::uint64_t value) {
+    return writeTyped(fd, 0xcf, value, 8);
+}
+
 bool bk_fd_write_int32(int fd, std::int32_t value) {
     return writeTyped(fd, 0xd2, static_cast<std::uint32_t>(value), 4);
 }

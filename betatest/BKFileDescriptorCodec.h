@@ -14,6 +14,7 @@
 
 bool bk_fd_write_nil(int fd);
 bool bk_fd_write_uint32(int fd, std::uint32_t value);
+bool bk_fd_write_uint64(int fd, std::uint64_t value);
 bool bk_fd_write_int32(int fd, std::int32_t value);
 bool bk_fd_write_double(int fd, double value);
 // fixraw below 32 bytes, raw 16 below 65,536, raw 32 above; header and bytes in two writes.

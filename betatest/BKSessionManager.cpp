@@ -456,6 +456,11 @@ void BKSessionManager::endSession(bool manual) {
     });
 }
 
+void BKSessionManager::sendOldCrashReport(const std::string& path) {
+    if (const auto& url = _eventManager->url())
+        BKNetworkManager::sharedManager().sendFile(path, *url);
+}
+
 void BKSessionManager::endOldSessions() {
     const std::set<std::string> old = sessionIDsWithOldSavedSessionInformation();
     const std::set<std::string> withLogs = BKLogManager::sharedManager().sessionIDsWithOldLogs();

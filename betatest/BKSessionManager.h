@@ -62,6 +62,9 @@ public:
     void endSession(bool manual);
     // Closes sessions an earlier process left open, at most five a start.
     void endOldSessions();
+    // Posts a crash file of an earlier process to the service, which removes it once accepted; nothing
+    // without the service's address.
+    void sendOldCrashReport(const std::string& path);
 
     void checkpointHit(const std::optional<std::string>& name,
                        const std::optional<platform::PropertyValue::Dictionary>& parameters = std::nullopt);
