@@ -1,8 +1,22 @@
 #include "sharing/SHRNavigationController.h"
 
+namespace {
+
+SHRNavigationController::Maker& maker() {
+    static SHRNavigationController::Maker installed;
+    return installed;
+}
+
+} // namespace
+
+void SHRNavigationController::setMaker(Maker make) {
+    maker() = std::move(make);
+}
+
 SHRNavigationController*
 SHRNavigationController::navigationControllerWithRootViewController(SHRViewController* root) {
-    auto* controller = newAutoreleased<SHRNavigationController>();
+    SHRNavigationController* made = maker() ? maker()() : nullptr;
+    auto* controller = made ? made : newAutoreleased<SHRNavigationController>();
     if (root)
         controller->pushViewController(root);
     return controller;

@@ -2,22 +2,27 @@
 
 #include "sharing/SHRViewController.h"
 
+#include <functional>
 #include <vector>
 
 // A stack of kit screens under one bar: the presenter wraps a screen in one before showing it, and the
 // sharers are ones themselves. It keeps the stack and the bar's looks; drawing them is the share screens'.
 class SHRNavigationController : public SHRViewController {
 public:
-    // An autoreleased controller with `root` as its first page (none when null).
+    // An autoreleased controller with `root` as its first page (none when null), of the kind the share
+    // screens installed (drawn), else this bare one.
     [[nodiscard]] static SHRNavigationController*
     navigationControllerWithRootViewController(SHRViewController* root);
+    // What makes the controllers above: the share screens' drawn one once installed; empty for this one.
+    using Maker = std::function<SHRNavigationController*()>;
+    static void setMaker(Maker maker);
 
     std::string className() const override { return "UINavigationController"; }
     SHRNavigationController* navigationController() override { return this; }
 
-    void pushViewController(SHRViewController* controller);
+    virtual void pushViewController(SHRViewController* controller);
     // The top page, taken off; null when only the root is left.
-    RefPtr<SHRViewController> popViewController();
+    virtual RefPtr<SHRViewController> popViewController();
     const std::vector<RefPtr<SHRViewController>>& viewControllers() const { return _viewControllers; }
     SHRViewController* topViewController() const {
         return _viewControllers.empty() ? nullptr : _viewControllers.back().get();

@@ -15,4 +15,7 @@ public:
     // Takes the screen away; `completion` runs once it is gone (later, on the main thread).
     virtual void dismissViewController(SHRViewController* screen, bool animated,
                                        std::function<void()> completion) = 0;
+    // An alert has come up over everything (or gone): while one is up the keys are its.
+    virtual void alertShown(SHRViewController* alert) { (void)alert; }
+    virtual void alertGone(SHRViewController* alert) { (void)alert; }
 };

@@ -32,6 +32,7 @@
 #include "sharing/SHR.h"
 #include "sharing/SHRConfiguration.h"
 #include "sharing/SharingPUConfigurator.h"
+#include "sharing/screens/ShareNavigation.h"
 
 #include <GLES2/gl2ext.h>
 #include <SDL.h>
@@ -238,6 +239,7 @@ void AppDelegate::setUpSharing() {
     const RefPtr<SharingPUConfigurator> configurator = RefPtr<SharingPUConfigurator>::make();
     SHRConfiguration::sharedInstanceWithConfigurator(configurator.get());
     SHR::setScreenHost(RefPtr<SharingScreenHost>::make().get());
+    ShareNavigation::install();
 }
 
 // ---- Engine

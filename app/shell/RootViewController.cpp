@@ -371,9 +371,16 @@ void RootViewController::handleEvent(const SDL_Event& event) {
             _tiltDownHeld = event.type == SDL_KEYDOWN;
         [[fallthrough]];
     case SDL_TEXTINPUT:
+        // A copy: the handler may replace itself.
+        if (const PresentedEventHandler presented = _presentedEvents; presented && presented(event))
+            break;
         // Kept alive through the call: a report may turn the reader off.
         if (const RefPtr<iCadeReaderView> reader = miCadeControl)
             reader->handleEvent(event);
+        break;
+    case SDL_MOUSEWHEEL:
+        if (const PresentedEventHandler presented = _presentedEvents)
+            presented(event);
         break;
     default:
         break;

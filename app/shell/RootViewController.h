@@ -6,6 +6,7 @@
 #include "platform/Ref.h"
 #include "platform/RefPtr.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -136,6 +137,10 @@ public:
     // Every input event besides touches comes through here: controllers arriving and going, their buttons
     // and axes, and the keyboard's keys and text.
     void handleEvent(const SDL_Event& event);
+    // Offered the keys, text and wheel before the cabinet reader while a presented screen types; what it
+    // takes (true) goes no further. Empty offers nothing.
+    using PresentedEventHandler = std::function<bool(const SDL_Event& event)>;
+    void setPresentedEventHandler(PresentedEventHandler handler) { _presentedEvents = std::move(handler); }
 
 private:
     static constexpr int kLandscapeMask = 24; // landscape left and right
@@ -168,4 +173,5 @@ private:
     // The controller whose handlers are installed: its events come here, and its accelerometer is the tilt.
     WeakRef<platform::GameController> _mfiController;
     bool _keyboardIsCabinet = false;
+    PresentedEventHandler _presentedEvents;
 };

@@ -37,7 +37,7 @@ RefPtr<SHRSharer> SHRStartSharer(const std::string& className, SHRItem* item, SH
 
 SHRActionSheet* SHRActionSheet::actionSheetForItem(SHRItem* item) {
     auto* sheet = newAutoreleased<SHRActionSheet>();
-    sheet->_title = SHRLocalizedText("Share");
+    sheet->setTitle(SHRLocalizedText("Share"));
     sheet->_item = item;
     for (const std::string& className : SHR::favoriteSharersForItem(item)) {
         if (!SHRSharerRegistry::canShareItem(className, item))
@@ -97,9 +97,8 @@ void SHRActionSheet::layOut() {
         addChild(box);
         y += kButtonHeight + kButtonGap + (cancel ? kButtonGap * 2 : 0);
     }
-    VLLabelTTF* title = VLLabelTTF::labelWithString(_title, "DejaVu Sans", 12);
-    if (title) {
-        title->setPosition(CGPoint{std::round(window.width / 2), y + 10});
-        addChild(title);
+    if (VLLabelTTF* titleLabel = VLLabelTTF::labelWithString(title(), "DejaVu Sans", 12)) {
+        titleLabel->setPosition(CGPoint{std::round(window.width / 2), y + 10});
+        addChild(titleLabel);
     }
 }

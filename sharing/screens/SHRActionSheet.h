@@ -15,7 +15,7 @@ public:
     [[nodiscard]] static SHRActionSheet* actionSheetForItem(SHRItem* item);
 
     std::string className() const override { return "SHRActionSheet"; }
-    const std::string& title() const { return _title; }
+    bool showsNavigationBar() const override { return false; }
     // The buttons' texts, top to bottom.
     const std::vector<std::string>& buttonTitles() const { return _buttonTitles; }
     // Sharer class names, in button order.
@@ -34,7 +34,6 @@ public:
 private:
     void layOut();
 
-    std::string _title;
     RefPtr<SHRItem> _item;
     RefPtr<SHRShareItemDelegate> _shareDelegate;
     std::vector<std::string> _sharers;

@@ -103,8 +103,11 @@ void SHRFormControllerLargeTextField::updateCounter() {
         _counter->setString(counterText());
         _counter->setColor(counterIsRed() ? vlColor3B{200, 30, 30} : vlColor3B{0, 0, 0});
     }
-    if (_sendLabel)
-        _sendLabel->setColor(_sendEnabled ? vlColor3B{255, 255, 255} : vlColor3B{120, 130, 150});
+    setRightBarButtonEnabled(_sendEnabled);
+}
+
+bool SHRFormControllerLargeTextField::hasTextFocus() const {
+    return _textField && _textField->hasFocus();
 }
 
 bool SHRFormControllerLargeTextField::handleEvent(const SDL_Event& event) {
@@ -132,25 +135,20 @@ void SHRFormControllerLargeTextField::save() {
 }
 
 void SHRFormControllerLargeTextField::layOut() {
-    const CGSize window = shareScreenSize();
+    const CGSize window = sharePageSize();
     setContentSize(window);
     addChild(VLLayerColor::layerWithColor(vlColor4B{250, 250, 245, 255}, window.width, window.height), -1);
-    if (VLLayerColor* bar = VLLayerColor::layerWithColor(vlColor4B{40, 70, 120, 255}, window.width, 32)) {
-        bar->setPosition(CGPoint{0, window.height - 32});
-        addChild(bar);
-    }
-    if (VLLabelTTF* cancelLabel =
-            VLLabelTTF::labelWithString(SHRLocalizedText("Cancel"), "DejaVu Sans:bold", 12)) {
-        cancelLabel->setAnchorPoint(CGPoint{0, 0.5f});
-        cancelLabel->setPosition(CGPoint{10, window.height - 16});
-        addChild(cancelLabel);
-    }
-    _sendLabel = VLLabelTTF::labelWithString(sendButtonTitle(), "DejaVu Sans:bold", 12);
-    if (_sendLabel) {
-        _sendLabel->setAnchorPoint(CGPoint{1, 0.5f});
-        _sendLabel->setPosition(CGPoint{window.width - 10, window.height - 16});
-        addChild(_sendLabel.get());
-    }
+    const WeakRef<SHRFormControllerLargeTextField> self(this);
+    setLeftBarButton(SHRBarButton{SHRLocalizedText("Cancel"), [self] {
+                                      if (SHRFormControllerLargeTextField* form = self.get())
+                                          form->cancel();
+                                  }});
+    setRightBarButton(SHRBarButton{sendButtonTitle(),
+                                   [self] {
+                                       if (SHRFormControllerLargeTextField* form = self.get())
+                                           form->save();
+                                   },
+                                   _sendEnabled, true});
     _textField->setPosition(CGPoint{10, window.height - 60});
     addChild(_textField.get());
     _counter =

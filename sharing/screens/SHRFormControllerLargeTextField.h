@@ -55,7 +55,8 @@ public:
     void updateCounter();
 
     // Typing goes to the text; true when the event was the editor's.
-    bool handleEvent(const SDL_Event& event);
+    bool handleEvent(const SDL_Event& event) override;
+    bool hasTextFocus() const override;
     void cancel();
     // Sends when Send is enabled.
     void save();
@@ -70,7 +71,6 @@ private:
     WeakRef<SHRFormControllerLargeTextFieldDelegate> _delegate;
     RefPtr<ShareTextField> _textField;
     RefPtr<VLLabelTTF> _counter;
-    RefPtr<VLLabelTTF> _sendLabel;
     bool _hasImage = false;
     std::uint32_t _maxTextLength = 0;
     std::uint32_t _imageTextLength = 0;

@@ -26,8 +26,9 @@ std::string folded(const std::string& text) {
 
 SHRShareMenu* SHRShareMenu::menuForItem(SHRItem* item, SHRShareItemDelegate* delegate) {
     auto* menu = newAutoreleased<SHRShareMenu>();
-    menu->_title = SHRLocalizedText("Share");
+    menu->setTitle(SHRLocalizedText("Share"));
     menu->_shareDelegate = delegate;
+    menu->setUpBarButtons();
     menu->setItem(item);
     return menu;
 }
@@ -68,9 +69,24 @@ void SHRShareMenu::rebuildTableData() {
     layOut();
 }
 
+void SHRShareMenu::setUpBarButtons() {
+    const WeakRef<SHRShareMenu> self(this);
+    setLeftBarButton(SHRBarButton{SHRLocalizedText("Cancel"), [self] {
+                                      if (SHRShareMenu* menu = self.get())
+                                          menu->cancel();
+                                  }});
+    setRightBarButton(SHRBarButton{SHRLocalizedText(rightButtonTitle()),
+                                   [self] {
+                                       if (SHRShareMenu* menu = self.get())
+                                           menu->isEditing() ? menu->save() : menu->edit();
+                                   },
+                                   true, _editing});
+}
+
 void SHRShareMenu::edit() {
     _editing = true;
     rebuildTableData();
+    setUpBarButtons();
 }
 
 void SHRShareMenu::save() {
@@ -80,6 +96,7 @@ void SHRShareMenu::save() {
     platform::Defaults::standard().set(SHR::kExcludedKey, platform::PropertyValue(std::move(stored)));
     _editing = false;
     rebuildTableData();
+    setUpBarButtons();
 }
 
 void SHRShareMenu::cancel() {
@@ -122,14 +139,9 @@ void SHRShareMenu::viewDidDisappear() {
 
 void SHRShareMenu::layOut() {
     removeAllChildren();
-    const CGSize window = shareScreenSize();
+    const CGSize window = sharePageSize();
     setContentSize(window);
     addChild(VLLayerColor::layerWithColor(vlColor4B{214, 221, 232, 255}, window.width, window.height), -1);
-    VLLayerColor* bar = VLLayerColor::layerWithColor(vlColor4B{40, 70, 120, 255}, window.width, 32);
-    if (bar) {
-        bar->setPosition(CGPoint{0, window.height - 32});
-        addChild(bar);
-    }
     const auto text = [this](const std::string& string, float size, CGPoint at, vlColor3B color) {
         if (VLLabelTTF* label = VLLabelTTF::labelWithString(string, "DejaVu Sans:bold", size)) {
             label->setAnchorPoint(CGPoint{0, 0.5f});
@@ -138,12 +150,7 @@ void SHRShareMenu::layOut() {
             addChild(label);
         }
     };
-    text(_title, 15, CGPoint{std::round(window.width / 2 - 20), window.height - 16},
-         vlColor3B{255, 255, 255});
-    text(SHRLocalizedText("Cancel"), 12, CGPoint{10, window.height - 16}, vlColor3B{255, 255, 255});
-    text(SHRLocalizedText(rightButtonTitle()), 12, CGPoint{window.width - 50, window.height - 16},
-         vlColor3B{255, 255, 255});
-    float y = window.height - 50;
+    float y = window.height - 18;
     static constexpr const char* kHeaders[] = {"Actions", "Services"};
     for (std::size_t s = 0; s < _tableData.size(); ++s) {
         if (_tableData[s].empty())

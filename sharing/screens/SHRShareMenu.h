@@ -22,7 +22,6 @@ public:
     [[nodiscard]] static SHRShareMenu* menuForItem(SHRItem* item, SHRShareItemDelegate* delegate = nullptr);
 
     std::string className() const override { return "SHRShareMenu"; }
-    const std::string& title() const { return _title; }
     SHRItem* item() const { return _item.get(); }
     // Rebuilds the rows.
     void setItem(SHRItem* item);
@@ -48,12 +47,12 @@ public:
     void selectRow(std::size_t section, std::size_t row);
     SHRSharer* limboSharer() const { return _limboSharer.get(); }
     // The menu has gone: the chosen sharer starts.
-    void viewDidDisappear();
+    void viewDidDisappear() override;
 
 private:
     void layOut();
+    void setUpBarButtons();
 
-    std::string _title = "Share";
     RefPtr<SHRItem> _item;
     RefPtr<SHRShareItemDelegate> _shareDelegate;
     std::vector<std::vector<Row>> _tableData;

@@ -1,6 +1,7 @@
 #include "sharing/screens/ShareTextField.h"
 
 #include "engine/nodes/VLLabelTTF.h"
+#include "platform/NotificationCenter.h"
 
 namespace {
 
@@ -80,8 +81,11 @@ void ShareTextField::setSecureTextEntry(bool secure) {
 }
 
 void ShareTextField::setFocused(bool focused) {
+    if (_focused == focused)
+        return;
     _focused = focused;
     refresh();
+    platform::NotificationCenter::defaultCenter().post(kFocusChanged, {}, this);
 }
 
 bool ShareTextField::insertText(std::string_view typed) {

@@ -17,6 +17,9 @@ class ShareTextField : public VLNode {
 public:
     static constexpr const char* kBullet = "\u2022";
     static constexpr const char* kFontName = "DejaVu Sans";
+    // Posted (the field as sender) when a field gains or loses the focus: the screen host then gives the
+    // keyboard to the screen or back to the cabinet reader.
+    static constexpr const char* kFocusChanged = "ShareTextFieldFocusChanged";
 
     [[nodiscard]] static ShareTextField* fieldWithWidth(float width, float fontSize = 14);
     [[nodiscard]] bool initWithWidth(float width, float fontSize);

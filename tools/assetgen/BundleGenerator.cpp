@@ -19,6 +19,7 @@
 #include "tools/assetgen/ParticleArt.h"
 #include "tools/assetgen/PortraitArt.h"
 #include "tools/assetgen/RozaSheet.h"
+#include "tools/assetgen/ShareUiSheet.h"
 #include "tools/assetgen/SharerList.h"
 #include "tools/assetgen/SoundBoardSheet.h"
 #include "tools/assetgen/SplashArt.h"
@@ -73,6 +74,7 @@ constexpr std::array kSteps{
     BundleGenerator::Step{"game center catalogue", &GameCenterCatalogue::write},
     BundleGenerator::Step{"text table", &TextTable::write},
     BundleGenerator::Step{"sharer list", &SharerList::write},
+    BundleGenerator::Step{"share screens sheet", &ShareUiSheet::write},
     BundleGenerator::Step{"speaker portraits", &PortraitArt::write},
     BundleGenerator::Step{"newspapers", &NewspaperArt::write},
     BundleGenerator::Step{"credits text", &CreditsText::write},

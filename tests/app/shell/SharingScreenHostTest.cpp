@@ -1,8 +1,10 @@
-#include "LaunchedGame.h"
+#include "ControlledGame.h"
 
 #include "app/shell/RootViewController.h"
+#include "app/shell/iCadeReaderView.h"
 #include "sharing/SHR.h"
 #include "sharing/SHRNavigationController.h"
+#include "sharing/screens/SHRFormControllerLargeTextField.h"
 
 namespace {
 
@@ -33,6 +35,64 @@ TEST_F(SharingScreenHostTest, TheKitsScreensAreTheRootsModalScreen) {
     platform::DispatchQueue::main().drain();
     EXPECT_EQ(shr->currentView(), nullptr);
     EXPECT_FALSE(shr->isDismissingView());
+}
+
+} // namespace
+
+namespace {
+
+// A share form typed into on a desktop whose keyboard stands in for a cabinet.
+class ShareTypingTest : public ControlledGame {
+protected:
+    static void pushKey(SDL_Keycode key, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.keysym.sym = key;
+        SDL_PushEvent(&event);
+    }
+    static void pushText(const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        SDL_strlcpy(event.text.text, text, sizeof event.text.text);
+        SDL_PushEvent(&event);
+    }
+};
+
+// Letters typed into a share field would otherwise hold the cabinet's inputs and steer the game, and
+// Backspace would press its B.
+TEST_F(ShareTypingTest, AFocusedShareFieldKeepsTheKeyboardFromTheCabinetReader) {
+    for (int i = 0; i < 10 && !SHRConfiguration::isConfigured(); ++i)
+        frames(1);
+    ASSERT_TRUE(SHRConfiguration::isConfigured());
+    root()->setKeyboardIsCabinet(true);
+    iCadeReaderView* reader = root()->iCadeControl();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->isFirstResponder());
+
+    SHRFormControllerLargeTextField* form = SHRFormControllerLargeTextField::formWithDelegate(nullptr);
+    ASSERT_NE(form, nullptr);
+    SHR::currentHelper()->showViewController(form);
+    ASSERT_TRUE(form->hasTextFocus());
+    EXPECT_FALSE(reader->isFirstResponder());
+    pushText("w");
+    pushText("a");
+    pushText("\xC3\xA9");
+    pushKey(SDLK_BACKSPACE, true);
+    pushKey(SDLK_BACKSPACE, false);
+    pushKey(SDLK_UP, true);
+    frame();
+    EXPECT_EQ(form->text(), "wa") << "Backspace removed both bytes of the e acute";
+    EXPECT_EQ(reader->iCadeState(), 0);
+    EXPECT_EQ(take(), Events{});
+
+    // Once the form has gone the keyboard is the cabinet's again.
+    SHR::currentHelper()->hideCurrentViewController();
+    frame();
+    EXPECT_TRUE(reader->isFirstResponder());
+    EXPECT_EQ(root()->currentControlProfile(), _recorder.get());
+    pushKey(SDLK_RETURN, true);
+    frame();
+    EXPECT_EQ(take(), (Events{{true, 16}}));
 }
 
 } // namespace
