@@ -1,19 +1,15 @@
 #include "analytics/crash/async/TelemetryCrashProcessInfo.h"
 
+#include "platform/AtomicFile.h"
+
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
 
 std::optional<std::string> readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    return platform::AtomicFile::read(path, text) ? std::optional(std::move(text)) : std::nullopt;
 }
 
 template <typename T>

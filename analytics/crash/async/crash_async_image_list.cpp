@@ -10,6 +10,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,28 +73,39 @@ void copyName(char* destination, std::size_t capacity, const char* source, std::
     destination[kept] = '\0';
 }
 
-bool readWholeFile(const char* path, std::vector<std::uint8_t>* bytes) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    bool complete = fstat(fd, &info) == 0 && info.st_size > 0;
-    if (complete) {
-        bytes->resize(static_cast<std::size_t>(info.st_size));
-        std::size_t filled = 0;
-        while (filled < bytes->size()) {
-            const ssize_t got = read(fd, bytes->data() + filled, bytes->size() - filled);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            filled += static_cast<std::size_t>(got);
+// An image file mapped for reading: only the pages its headers and symbol tables lie on are read, not the
+// whole file (a graphics driver's library runs to a hundred megabytes).
+class MappedFile {
+public:
+    explicit MappedFile(const char* path) {
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && info.st_size > 0) {
+            void* mapped =
+                mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (mapped != MAP_FAILED) {
+                _data = static_cast<const std::uint8_t*>(mapped);
+                _size = static_cast<std::size_t>(info.st_size);
+            }
         }
-        complete = filled == bytes->size();
+        close(fd);
     }
-    close(fd);
-    return complete;
-}
+    ~MappedFile() {
+        if (_data)
+            munmap(const_cast<std::uint8_t*>(_data), _size);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    std::span<const std::uint8_t> bytes() const { return {_data, _size}; }
+    bool empty() const { return _data == nullptr; }
+
+private:
+    const std::uint8_t* _data = nullptr;
+    std::size_t _size = 0;
+};
 
 struct LoadContext {
     crash_async_image_list* list;
@@ -136,8 +148,8 @@ int listImage(dl_phdr_info* info, std::size_t, void* data) {
     // The kernel's own image (vDSO) has no file to read.
     if (!load->withSymbols || path.empty() || path.front() != '/')
         return 0;
-    std::vector<std::uint8_t> file;
-    if (!readWholeFile(path.c_str(), &file) || !crash_elf_read_symbols(file, info->dlpi_addr, &load->symbols))
+    const MappedFile file(path.c_str());
+    if (file.empty() || !crash_elf_read_symbols(file.bytes(), info->dlpi_addr, &load->symbols))
         platform::Log::warning("crash reporter: no symbols read from %s", path.c_str());
     return 0;
 }
@@ -189,6 +201,13 @@ bool crash_elf_read_symbols(std::span<const std::uint8_t> file, std::uint64_t lo
         anyTable = true;
         const auto* names = reinterpret_cast<const char*>(file.data() + strings.sh_offset);
         const std::uint64_t count = table.sh_size / sizeof(ElfW(Sym));
+        // Room for the whole table at once, still growing geometrically over many images.
+        const auto makeRoom = [](auto& container, std::size_t needed) {
+            if (container.capacity() < needed)
+                container.reserve(std::max(needed, 2 * container.capacity()));
+        };
+        makeRoom(result->symbols, result->symbols.size() + count);
+        makeRoom(result->names, result->names.size() + strings.sh_size);
         for (std::uint64_t s = 0; s < count; ++s) {
             ElfW(Sym) symbol;
             readAt(file, table.sh_offset + s * sizeof(ElfW(Sym)), &symbol);
@@ -234,8 +253,16 @@ std::size_t crash_elf_find_build_id(std::span<const std::uint8_t> notes, std::ui
 void crash_async_image_list::loadLoadedImages(bool withSymbols) {
     LoadContext load{this, withSymbols, {}};
     dl_iterate_phdr(listImage, &load);
-    if (withSymbols)
+    if (!withSymbols)
+        return;
+    // The first table is taken over whole rather than copied: it holds megabytes of names.
+    if (_symbols.empty() && _names.empty()) {
+        _symbols = std::move(load.symbols.symbols);
+        _names = std::move(load.symbols.names);
+        addSymbols({});
+    } else {
         addSymbols(load.symbols);
+    }
 }
 
 void crash_async_image_list::append(const crash_async_image& image) {
@@ -245,6 +272,7 @@ void crash_async_image_list::append(const crash_async_image& image) {
 void crash_async_image_list::addSymbols(const crash_elf_symbols& symbols) {
     const auto base = static_cast<std::uint32_t>(_names.size());
     _names += symbols.names;
+    _symbols.reserve(_symbols.size() + symbols.symbols.size());
     for (crash_symbol symbol : symbols.symbols) {
         symbol.nameOffset += base;
         _symbols.push_back(symbol);

@@ -1,4 +1,5 @@
 #include "analytics/crash/async/CrashLogWriter.h"
+#include "analytics/crash/TelemetryCrashHostInfo.h"
 #include "analytics/crash/TelemetryCrashReport.h"
 #include "analytics/crash/async/TelemetryCrashProcessInfo.h"
 #include "analytics/crash/async/crash_async_read.h"
@@ -176,7 +177,7 @@ TEST(CrashLogWriterTest, NamesSignalsAndCodes) {
     }
 }
 
-TEST(CrashLogWriterTest, ReadsProcessFacts) {
+TEST(CrashLogWriterTest, ReadsProcessAndKernelFacts) {
     const auto stat = TelemetryCrashProcessInfo::parseStat(
         "4242 (odd) name)) S 17 4242 4242 0 -1 4194560 100 0 0 0 1 2 0 0 20 0 1 0 987654 1000 100");
     ASSERT_TRUE(stat);
@@ -197,4 +198,14 @@ TEST(CrashLogWriterTest, ReadsProcessFacts) {
     EXPECT_EQ(getpid(), self->processID());
     EXPECT_EQ(getppid(), self->parentProcessID());
     EXPECT_GT(self->startTime(), 1500000000);
+
+    TelemetryCrashHostInfo::Version version;
+    EXPECT_TRUE(TelemetryCrashHostInfo::parseRelease("6.1.0-13-amd64", &version));
+    EXPECT_EQ(6u, version.major);
+    EXPECT_EQ(1u, version.minor);
+    EXPECT_EQ(0u, version.revision);
+    TelemetryCrashHostInfo::Version partial;
+    EXPECT_FALSE(TelemetryCrashHostInfo::parseRelease("5.15", &partial));
+    EXPECT_EQ(5u, partial.major);
+    EXPECT_EQ(15u, partial.minor);
 }

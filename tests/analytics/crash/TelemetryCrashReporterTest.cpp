@@ -1,6 +1,8 @@
 #include "analytics/crash/TelemetryCrashReporter.h"
 #include "analytics/crash/TelemetryCrashReport.h"
 
+#include "ForkedChild.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -21,25 +23,6 @@ namespace {
 
 using Data = TelemetryCrashReporting::Data;
 using Config = TelemetryCrashReporterConfig;
-
-// How a forked child ended: its exit status, or the signal that killed it.
-struct ChildEnd {
-    int status = -1;
-    int signal = 0;
-};
-
-// Enabling belongs to the whole process, once: every case that enables runs in a child of its own.
-ChildEnd inChild(const std::function<int()>& body) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
-}
 
 RefPtr<TelemetryCrashReporter> reporter(const std::string& identifier, Config config = {0, 3}) {
     auto made = RefPtr<TelemetryCrashReporter>::make(identifier, "2.1", config);

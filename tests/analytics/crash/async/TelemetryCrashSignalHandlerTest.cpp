@@ -1,6 +1,8 @@
 #include "analytics/crash/async/TelemetryCrashSignalHandler.h"
 #include "analytics/crash/async/crash_frame_walker.h"
 
+#include "ForkedChild.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -13,29 +15,6 @@
 // Every case runs in a forked child, since signal actions and the handler's chain belong to the whole
 // process; the parent checks how the child ended.
 namespace {
-
-struct ChildEnd {
-    bool exited = false;
-    int status = -1;
-    int signal = 0;
-};
-
-ChildEnd inChild(const std::function<int()>& body) {
-    const pid_t child = fork();
-    if (child == 0) {
-        // A child that dies by its signal leaves no core file behind.
-        const rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ChildEnd end;
-    end.exited = WIFEXITED(status);
-    end.status = end.exited ? WEXITSTATUS(status) : -1;
-    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return end;
-}
 
 volatile sig_atomic_t gPlainCalls = 0;
 volatile sig_atomic_t gInfoCalls = 0;
