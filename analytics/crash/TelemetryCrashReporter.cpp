@@ -390,6 +390,10 @@ TelemetryCrashReporter::generateLiveReportAndReturnError(CrashReporterError* err
 std::optional<TelemetryCrashReporting::Data>
 TelemetryCrashReporter::generateLiveReportWithThread(pid_t thread, CrashReporterError* error) {
     const auto address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+    if (access(("/proc/self/task/" + std::to_string(thread)).c_str(), F_OK) != 0) {
+        setError(error, systemError(ESRCH));
+        return std::nullopt;
+    }
     const char* temporary = std::getenv("TMPDIR");
     std::string path =
         std::string(temporary && *temporary ? temporary : "/tmp") + "/live_crash_report.XXXXXX";

@@ -281,4 +281,8 @@ TEST(TelemetryCrashReporterTest, ALiveReportOfAnotherThreadLeavesTheCallerOut) {
     ASSERT_TRUE(thread);
     expectProcessorRegisters(*thread);
     EXPECT_FALSE(thread->stackFrames().empty());
+
+    // No such thread in this process: no report.
+    EXPECT_FALSE(live->generateLiveReportWithThread(0x7fffffff, &error));
+    EXPECT_EQ(ESRCH, error.posixError());
 }
