@@ -4,6 +4,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ControlProfile.h"
 #include "app/shell/RootViewController.h"
+#include "app/shell/VisibleScreen.h"
 #include "app/shell/WKL_IAP.h"
 #include "engine/actions/VLCallBlock.h"
 #include "engine/actions/VLCallFuncQV.h"
@@ -133,6 +134,7 @@ void LoadingScreenLayer::showStart() {
     if (_loadingTxt)
         _loadingTxt->setVisible(false);
     _isLoaded = true;
+    VisibleScreen::enter("start");
     Log::info("\"Touch to Start\" %.3f s after the process started",
               platform::ProcessClock::secondsSinceStart());
     setupControllerForLayer();

@@ -1,5 +1,6 @@
 #include "menus/front/CreditLayer.h"
 
+#include "app/shell/VisibleScreen.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/TargetStats.h"
 #include "engine/actions/VLFadeIn.h"
@@ -191,6 +192,11 @@ void CreditLayer::onBack() {
         return;
     mLeaving = true;
     VLDirector::sharedDirector()->replaceScene(VLTransitionFade::transitionWithDuration(kBackFade, options));
+}
+
+void CreditLayer::onEnter() {
+    VLLayer::onEnter();
+    VisibleScreen::enter("credits");
 }
 
 void CreditLayer::registerWithTouchDispatcher() {

@@ -54,6 +54,7 @@ public:
     // Back to the options, once.
     void onBack();
 
+    void onEnter() override;
     void registerWithTouchDispatcher() override;
     bool vlTouchBegan(VLTouch* touch, VLEvent* event) override;
     void vlTouchMoved(VLTouch* touch, VLEvent* event) override;

@@ -6,6 +6,7 @@
 #include "app/shell/ControlProfile.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/Tools.h"
+#include "app/shell/VisibleScreen.h"
 #include "app/shell/WKL_IAP.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/GlobalDataManager.h"
@@ -505,6 +506,7 @@ void IapScreenLayer::setupControllerForLayer() {
 
 void IapScreenLayer::onEnter() {
     VLLayerColor::onEnter();
+    mCoveredScreen = VisibleScreen::enter(mIsForTools ? "store tools" : "store gold");
     setupControllerForLayer();
 }
 
@@ -521,6 +523,7 @@ void IapScreenLayer::giveControllerBack() {
 }
 
 void IapScreenLayer::onExit() {
+    VisibleScreen::enter(mCoveredScreen);
     giveControllerBack();
     VLLayerColor::onExit();
 }

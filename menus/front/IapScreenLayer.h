@@ -113,6 +113,8 @@ private:
     RefPtr<VLMenu> mMenu;
     bool mHasBought = false;
     bool mIsForTools = false;
+    // The screen under the store's, named again as it goes.
+    std::string mCoveredScreen;
     bool mClosed = false;
     RefPtr<VLSprite> mSprite;
     int mSmallAmount = 0;

@@ -6,6 +6,7 @@
 #include "app/shell/ControlProfile.h"
 #include "app/shell/GkLayer.h"
 #include "app/shell/RootViewController.h"
+#include "app/shell/VisibleScreen.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/Event.h"
 #include "career/GameSettings.h"
@@ -342,6 +343,7 @@ void MainMenuLayer::showMenuDefault() {
     setupControllerForLayer();
     mMenuShowedPresently = kTitleMenu;
     const VLMenuItemSprite* arcade = mEntries[kArcade].get();
+    VisibleScreen::enter("title");
     Log::info("main menu: the title menu, Arcade %s", arcade && arcade->isEnabled() ? "open" : "locked");
 }
 
@@ -397,6 +399,7 @@ void MainMenuLayer::showCampaignMenu() {
     mNavigButton->populateContainer(items);
     setupControllerForLayer();
     mMenuShowedPresently = kCareerMenu;
+    VisibleScreen::enter("career");
     Log::info("main menu: the career submenu");
 }
 
@@ -516,6 +519,7 @@ void MainMenuLayer::showmMenuShop() {
     }
     mShopLayer->showMenu();
     mMenuShowedPresently = kShop;
+    VisibleScreen::enter("shop");
     Log::info("main menu: the shop");
 }
 

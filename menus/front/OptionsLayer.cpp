@@ -6,6 +6,7 @@
 #include "app/shell/ControlProfile.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/Tools.h"
+#include "app/shell/VisibleScreen.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/CloudUserDefaults.h"
 #include "career/GameSettings.h"
@@ -212,6 +213,7 @@ void OptionsLayer::setupControllerForLayer() {
 
 void OptionsLayer::onEnter() {
     VLLayerColor::onEnter();
+    VisibleScreen::enter("options");
     setupControllerForLayer();
 }
 

@@ -1,5 +1,6 @@
 #include "menus/front/SceneDebugMenu.h"
 
+#include "app/shell/VisibleScreen.h"
 #include "menus/front/DebugLayer.h"
 #include "platform/Log.h"
 
@@ -10,6 +11,7 @@ VLScene* SceneDebugMenu::scene() {
 
 void SceneDebugMenu::onEnter() {
     VLScene::onEnter();
+    VisibleScreen::enter("debug menu");
     load();
 }
 

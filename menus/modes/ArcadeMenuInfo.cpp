@@ -1,6 +1,7 @@
 #include "menus/modes/ArcadeMenuInfo.h"
 
 #include "app/shell/ControlEvent.h"
+#include "app/shell/VisibleScreen.h"
 #include "career/LocalizedFormat.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
@@ -448,6 +449,7 @@ void ArcadeMenuInfo::showMenu() {
     setVisible(true);
     mArcadeMenu->setVisible(true);
     mSlide.show();
+    VisibleScreen::enter("arcade");
     for (std::size_t choice = 0; choice < kChoices; ++choice)
         fadeInArrowsOnArrival(mWindows[choice].get(), {mArrows[choice][0].get(), mArrows[choice][1].get()},
                               kArrowFade);

@@ -1,5 +1,6 @@
 #include "menus/modes/EventClassLayer.h"
 
+#include "app/shell/VisibleScreen.h"
 #include "career/Event.h"
 #include "career/EventBundle.h"
 #include "career/EventManager.h"
@@ -171,6 +172,7 @@ void EventClassLayer::showMenu() {
     mEventClassMenu->setVisible(true);
     mSlide.show();
     setupControllerForLayer();
+    VisibleScreen::enter("event classes");
     Log::info("events: the four classes");
 }
 

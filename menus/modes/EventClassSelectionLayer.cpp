@@ -1,6 +1,7 @@
 #include "menus/modes/EventClassSelectionLayer.h"
 
 #include "app/shell/ControlEvent.h"
+#include "app/shell/VisibleScreen.h"
 #include "career/BestStat.h"
 #include "career/BestTimesDictionary.h"
 #include "career/CloudUserDefaults.h"
@@ -742,6 +743,7 @@ void EventClassSelectionLayer::showMenu() {
                                                VLFadeIn::actionWithDuration(kArrowFade)));
     }
     mQuickLinkShop->setVisible(ProfileSettings::sharedInstance()->isTutoOver());
+    VisibleScreen::enter("events");
 }
 
 void EventClassSelectionLayer::hideMenu() {

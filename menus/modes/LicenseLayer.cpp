@@ -1,5 +1,6 @@
 #include "menus/modes/LicenseLayer.h"
 
+#include "app/shell/VisibleScreen.h"
 #include "career/GlobalDataManager.h"
 #include "career/License.h"
 #include "career/LicenseBundle.h"
@@ -187,6 +188,7 @@ void LicenseLayer::showMenu() {
     mLicenseSelectionLayer = nullptr;
     mSlide.show();
     setupControllerForLayer();
+    VisibleScreen::enter("licences");
     Log::info("licences: the four categories");
 }
 

@@ -1,6 +1,7 @@
 #include "menus/modes/LicenseSelectionLayer.h"
 
 #include "app/shell/ControlEvent.h"
+#include "app/shell/VisibleScreen.h"
 #include "career/License.h"
 #include "career/LicenseBundle.h"
 #include "career/LocalizedFormat.h"
@@ -387,6 +388,7 @@ void LicenseSelectionLayer::showMenu() {
     fadeSelection(mLicenseSelectionMenu.get(), mLicenseScrollingMenu.get(), true);
     mSlide.show();
     setupControllerForLayer();
+    VisibleScreen::enter("licence tests");
 }
 
 void LicenseSelectionLayer::hideMenu() {

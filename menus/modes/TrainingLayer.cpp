@@ -2,6 +2,7 @@
 
 #include "app/shell/ControlEvent.h"
 #include "app/shell/Tools.h"
+#include "app/shell/VisibleScreen.h"
 #include "career/BestStat.h"
 #include "career/BestTimesDictionary.h"
 #include "career/GameSettings.h"
@@ -391,11 +392,18 @@ void TrainingLayer::updateStartButton() {
 void TrainingLayer::previousStatsMode() {
     mCurrentMode = mCurrentMode <= kBestTimes ? kProfileStats : mCurrentMode - 1;
     updateStatsGrid();
+    nameScreen();
 }
 
 void TrainingLayer::nextStatsMode() {
     mCurrentMode = mCurrentMode >= kProfileStats ? kBestTimes : mCurrentMode + 1;
     updateStatsGrid();
+    nameScreen();
+}
+
+void TrainingLayer::nameScreen() const {
+    // One screen a page of statistics.
+    VisibleScreen::enter("training " + std::to_string(mCurrentMode + 1));
 }
 
 std::string TrainingLayer::timeText(float seconds) {
@@ -521,6 +529,7 @@ void TrainingLayer::showMenu() {
     fadeInArrowsOnArrival(mDescription.get(), {mLeftArrowStats.get(), mRightArrowStats.get()}, kArrowFade);
     fadeInArrowsOnArrival(mRozaInfo.get(), {mLeftArrowRoza.get(), mRightArrowRoza.get()}, kArrowFade);
     setupControllerForLayer();
+    nameScreen();
     const StoryCoordinator* story = StoryCoordinator::current();
     if (story && !story->hasDoneConvo(kConvo))
         launchConvo(kConvo);

@@ -66,6 +66,8 @@ public:
     void updateStartButton();
     void previousStatsMode();
     void nextStatsMode();
+    // The visible screen's name: "training" and the page of statistics shown, 1 to 4.
+    void nameScreen() const;
     void updateStatsGrid();
 
     // Start: the choice stored, the practice race set and started in place of this scene.

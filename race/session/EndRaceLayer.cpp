@@ -6,6 +6,7 @@
 #include "app/shell/ControlProfile.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/Tools.h"
+#include "app/shell/VisibleScreen.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/Event.h"
 #include "career/EventBundle.h"
@@ -288,6 +289,7 @@ bool EndRaceLayer::createResultWindow() {
     if (!mClipper)
         return false;
     grid->setPosition({0, getGridPositionToShowHero()});
+    VisibleScreen::enter("results");
     Log::info("end race: results of %zu racers, the player %s", mRacersArray.size(),
               mCurrentPosition > 0 ? ("placed " + std::to_string(mCurrentPosition)).c_str() : "unplaced");
 
@@ -327,6 +329,7 @@ void EndRaceLayer::moveToTreasureWindow() {
     if (!mTreasureWindow || !mSwipeMenu)
         return;
     const CGPoint target{-mTreasureWindow->position().x, mTreasureWindow->position().y};
+    VisibleScreen::enter("treasure");
     RefPtr<EndRaceLayer> self = this;
     mSwipeMenu->stopAllActions();
     mSwipeMenu->runAction(

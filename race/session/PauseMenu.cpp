@@ -6,6 +6,7 @@
 #include "app/shell/ControlProfile.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/Tools.h"
+#include "app/shell/VisibleScreen.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/GlobalDataManager.h"
 #include "career/SaveQueue.h"
@@ -191,6 +192,7 @@ void PauseMenu::onPauseButton(VLNode* layerUnder, bool countdown) {
     if (HudLayer* hud = hudLayerRef())
         hud->enableButtons(false);
     mHasRestartCountDown = countdown;
+    mCoveredScreen = VisibleScreen::enter("pause");
     Log::info("pause: shown%s", countdown ? ", resume through the countdown" : "");
 }
 
@@ -211,6 +213,7 @@ void PauseMenu::resume() {
         Tools::MenuStatus(true, parent());
     if (HudLayer* hud = hudLayerRef())
         hud->enableButtons(true);
+    VisibleScreen::enter(mCoveredScreen);
     Log::info("pause: resumed");
 }
 

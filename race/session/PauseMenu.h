@@ -107,6 +107,8 @@ private:
     WeakRef<HudLayer> mHudLayerRef;
     RaceScenes mScenes;
     bool mHasRestartCountDown = false;
+    // The screen under the menu, named again as the race resumes.
+    std::string mCoveredScreen;
     RefPtr<ControlProfile> mControlProfile;
     RefPtr<Navig2DMenuContainer> mNavigButton;
     WeakRef<VLNode> mLayerUnder;

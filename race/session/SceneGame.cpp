@@ -1,5 +1,6 @@
 #include "race/session/SceneGame.h"
 
+#include "app/shell/VisibleScreen.h"
 #include "app/sounds/WKLSounds.h"
 #include "engine/core/textures/VLTextureCache.h"
 #include "platform/Log.h"
@@ -68,6 +69,8 @@ void SceneGame::cleanBatchNodes() {
 }
 
 void SceneGame::onEnter() {
+    // Before the layers, so that a screen of its own over the race (the credits) names itself.
+    VisibleScreen::enter("race");
     if (mGameLayer) {
         WKLSounds::startBackGroundMusic(Track::getMusicForTrack(mGameLayer->getTrackName()), true);
         WKLSounds::pauseBackGroundMusic();
