@@ -27,13 +27,26 @@ void throwUncaught() noexcept {
 
 } // namespace
 
+bool isLabDeath(const std::string& how) {
+    return how == "segv" || how == "abort" || how == "throw";
+}
+
+void labDieBy(const std::string& how) {
+    if (how == "segv")
+        labCrashBySegv();
+    else if (how == "abort")
+        labCrashByAbort();
+    else if (how == "throw")
+        throwUncaught();
+}
+
 RefPtr<TelemetryCrashReporter> labCrashReporter() {
     return TelemetryCrashReporter::initWithConfiguration(TelemetryCrashReporterConfig(
         TelemetryCrashReporterConfig::kSignalHandlerTypeBSD, CRASH_SYMBOL_STRATEGY_ALL));
 }
 
 int runCrash(const std::string& how, std::FILE* out) {
-    if (how != "segv" && how != "abort" && how != "throw")
+    if (!isLabDeath(how))
         return 2;
     const RefPtr<TelemetryCrashReporter> reporter = labCrashReporter();
     CrashReporterError error;
@@ -45,11 +58,6 @@ int runCrash(const std::string& how, std::FILE* out) {
     std::fprintf(out, "crash reporting on; dying by %s, the report goes to %s\n", how.c_str(),
                  reporter->crashReportPath().c_str());
     std::fflush(out);
-    if (how == "segv")
-        labCrashBySegv();
-    else if (how == "abort")
-        labCrashByAbort();
-    else
-        throwUncaught();
+    labDieBy(how);
     return 1;
 }

@@ -11,6 +11,7 @@
 //     wakeloop-lab serve [--port N] [--sessions-status S]
 //     wakeloop-lab analytics send
 //     wakeloop-lab beta session [--events N]
+//     wakeloop-lab beta takeoff TOKEN [--crash segv|throw]
 //
 // A scene is shown on the engine set up as the game sets it up; without a name the title screen opens.
 #include "app/settings/GlobalSettings.h"
@@ -58,6 +59,7 @@ const char* const kSynopsis = "usage: wakeloop-lab [SCENE [WORDS]] [options]\n"
                               "       wakeloop-lab analytics send\n"
                               "       wakeloop-lab crash segv|abort|throw\n"
                               "       wakeloop-lab beta session [--events N]\n"
+                              "       wakeloop-lab beta takeoff TOKEN [--crash segv|throw]\n"
                               "without SCENE the title screen opens";
 
 int usageError(const std::string& message, std::span<const LaunchOptions::Extra> extras) {
@@ -166,7 +168,8 @@ int main(int argc, char** argv) {
                     "prints the report");
         std::printf("  %-12s %s\n", "beta",
                     "'beta session': one session of the beta-testing component against WAKELOOP_BETA_URL "
-                    "(--events N checkpoints)");
+                    "(--events N checkpoints); 'beta takeoff TOKEN': the component started as a host would, "
+                    "sending earlier crashes (--crash segv|throw: then dies so)");
         return 0;
     }
 
@@ -203,9 +206,11 @@ int main(int argc, char** argv) {
         });
     }
     if (!words.empty() && words.front() == "beta") {
-        if (words.size() != 2 || words[1] != "session")
-            return usageError("beta wants 'session'", extras);
-        return runBetaSession(stdout);
+        if (words.size() == 2 && words[1] == "session")
+            return runBetaSession(stdout);
+        if (words.size() == 3 && words[1] == "takeoff")
+            return runBetaTakeOff(words[2], stdout);
+        return usageError("beta wants 'session' or 'takeoff TOKEN'", extras);
     }
     if (!words.empty() && words.front() == "cloud") {
         if (words.size() != 3 || (words[1] != "upload" && words[1] != "download") ||
