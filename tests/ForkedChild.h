@@ -14,7 +14,9 @@ struct ChildEnd {
 
 // Runs `body` in a forked child and waits for it: for what belongs to the whole process (signal actions, a
 // crash reporter enabled once per process) and for crashes. The body's result is the child's exit status.
-inline ChildEnd inChild(const std::function<int()>& body) {
+// `meanwhile` runs in the parent once the child is on its way: a thread the parent starts before the fork
+// (a loopback service, say) could hold a lock of the allocator's that the child would then wait for forever.
+inline ChildEnd inChild(const std::function<int()>& body, const std::function<void()>& meanwhile = {}) {
     const pid_t child = ::fork();
     if (child == 0) {
         // A child that dies by its signal leaves no core file behind.
@@ -22,6 +24,8 @@ inline ChildEnd inChild(const std::function<int()>& body) {
         ::setrlimit(RLIMIT_CORE, &noCore);
         ::_exit(body());
     }
+    if (meanwhile)
+        meanwhile();
     int status = 0;
     ::waitpid(child, &status, 0);
     ChildEnd end;

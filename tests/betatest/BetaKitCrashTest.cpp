@@ -1,6 +1,7 @@
 #include "betatest/BetaKitCrash.h"
 
 #include "BetaServiceFixture.h"
+#include "ForkedChild.h"
 #include "analytics/crash/async/crash_async_image_list.h"
 #include "betatest/BKApplicationInformation.h"
 #include "betatest/BKFileDescriptorCodec.h"
@@ -19,8 +20,6 @@
 #include <regex>
 #include <stdexcept>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -31,27 +30,6 @@ namespace fs = std::filesystem;
 // whole process: each child takes off against the parent's loopback service and crashes; the parent reads
 // what it left in the SDK folder, which parent and child share.
 namespace {
-
-struct ChildEnd {
-    int exitStatus = -1; // -1 when it did not exit
-    int signal = 0;
-};
-
-// `meanwhile` runs in the parent once the child is on its way: threads the parent starts before a fork
-// could hold a lock of the allocator's that the child then waits for forever.
-ChildEnd inChild(const std::function<int()>& body, const std::function<void()>& meanwhile = {}) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        ::_exit(body());
-    }
-    if (meanwhile)
-        meanwhile();
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
-}
 
 std::span<const std::uint8_t> bytesOf(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -224,7 +202,7 @@ void CrashFixture::expectCrashFile(const Crash& crash) {
         "start_time", "duration", "fragment_start_time", "fragment_duration",
         "log"};
     const ChildEnd end = crashChild(crash);
-    EXPECT_EQ(end.signal, crash.signal) << "exit status " << end.exitStatus;
+    EXPECT_EQ(end.signal, crash.signal) << "exit status " << end.status;
     EXPECT_EQ(marks, crash.exception ? "t" : "s") << "the previous handler ran once";
 
     const std::string bytes = readFile(folder() + "/backtrace.mpack");
@@ -372,7 +350,7 @@ TEST_F(CrashFixture, ACachePathTooLongForTheHandlersInstallsNone) {
         const bool ours = (action.sa_flags & SA_SIGINFO) && action.sa_sigaction == &bk_signal_handler;
         return installed ? 1 : ours ? 2 : 0;
     });
-    EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_EQ(end.status, 0);
     const std::string logged = readFile(errors);
     EXPECT_NE(
         logged.find("**** BetaKit Error: Could not install crash handlers because cache path is too long."
@@ -395,7 +373,7 @@ TEST_F(CrashFixture, ABrokenPipeTheHostIgnoresStaysIgnored) {
         ::sigaction(SIGSEGV, nullptr, &segv);
         return (segv.sa_flags & SA_SIGINFO) && segv.sa_sigaction == &bk_signal_handler ? 0 : 2;
     });
-    EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_EQ(end.status, 0);
     EXPECT_EQ(end.signal, 0);
 }
 
