@@ -148,7 +148,6 @@ bool onCrashSignal(int signo, siginfo_t* info, void* uap, void*, const crash_sig
 // until the report is written, so that its stack stays as the report reads it.
 enum RequestPhase : int { kAsked = 0, kCopying = 1, kCopied = 2, kReleased = 3, kAbandoned = 4 };
 struct ThreadStateRequest {
-    std::mutex mutex;
     std::atomic<pid_t> target{0};
     std::atomic<int> phase{kReleased};
     ucontext_t context{};
@@ -405,6 +404,9 @@ TelemetryCrashReporter::generateLiveReportWithThread(pid_t thread, CrashReporter
         return std::nullopt;
     }
     const crash_async_image_list& images = processImages();
+    // One live report at a time: they share the image list's reading buffer and the thread request slot.
+    static std::mutex liveReports;
+    std::lock_guard liveReport(liveReports);
     CrashLogWriter writer;
     writer.init(_applicationIdentifier, _applicationVersion,
                 mapToAsyncSymbolicationStrategy(_config.symbolicationStrategy()), true);
@@ -427,7 +429,6 @@ TelemetryCrashReporter::generateLiveReportWithThread(pid_t thread, CrashReporter
             &write);
     } else {
         ThreadStateRequest& request = threadStateRequest();
-        std::lock_guard lock(request.mutex);
         static std::once_flag installed;
         std::call_once(installed, [] {
             struct sigaction action {};
