@@ -5,8 +5,9 @@ namespace {
 // The Twitter application's credentials: here and nowhere else.
 constexpr const char* kTwitterConsumerKey = "Qm7Tz2RkVa9LpXe4HcWn3B";
 constexpr const char* kTwitterSecret = "Hv3KpQ8sLmN2xRtY7wBcDf9GjZa4EoUi6Tn1VyXq5Ws";
-// Where Twitter's authorisation page sends the player back; the authorisation screen recognises it.
-constexpr const char* kTwitterCallbackUrl = "https://www.corvantagames.com/wakeloop/twitter-callback";
+// Where Twitter's authorisation page sends the player's browser back: a listener of the game on this
+// machine, at a port chosen when the login starts.
+constexpr const char* kTwitterCallbackUrl = "http://127.0.0.1/twitter-callback";
 
 } // namespace
 
