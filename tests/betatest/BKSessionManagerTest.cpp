@@ -37,19 +37,6 @@ struct SessionFixture : BetaServiceFixture {
         m.setClock([this] { return now; });
         return m;
     }
-    // The component's log lines, as the shared log manager writes them to a session log of the test's.
-    std::vector<std::string> logLines() {
-        BKLogManager::sharedManager().waitUntilIdle();
-        std::string bytes;
-        platform::AtomicFile::read(bk_sdk_cache_folder() + "/logs/test-log.ulog", bytes);
-        const auto records = BKLogManager::readLog(
-            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-        std::vector<std::string> lines;
-        for (const auto& record : records.value_or(std::vector<BKLogManager::Record>{}))
-            lines.push_back(record.message);
-        return lines;
-    }
-    void captureLog() { BKLogManager::sharedManager().setCurrentSessionID(std::string("test-log")); }
 };
 
 } // namespace

@@ -32,18 +32,6 @@ struct FacadeFixture : BetaServiceFixture {
         BetaKit::setOptions({{BKOption::kReportCrashes, false}});
     }
 
-    void captureLog() { BKLogManager::sharedManager().setCurrentSessionID(std::string("test-log")); }
-    std::vector<std::string> logLines() {
-        BKLogManager::sharedManager().waitUntilIdle();
-        std::string bytes;
-        platform::AtomicFile::read(bk_sdk_cache_folder() + "/logs/test-log.ulog", bytes);
-        const auto records = BKLogManager::readLog(
-            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-        std::vector<std::string> lines;
-        for (const auto& record : records.value_or(std::vector<BKLogManager::Record>{}))
-            lines.push_back(record.message);
-        return lines;
-    }
     std::size_t linesStarting(const std::string& start) {
         const auto lines = logLines();
         return static_cast<std::size_t>(std::count_if(

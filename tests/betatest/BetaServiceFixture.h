@@ -4,6 +4,7 @@
 #include "betatest/BKMessagePack.h"
 #include "betatest/BKNetworkManager.h"
 #include "betatest/BetaKitRoutines.h"
+#include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
 #include "platform/ManualClock.h"
 #include "platform/ServiceEndpoints.h"
@@ -52,6 +53,20 @@ struct BetaServiceFixture : ::testing::Test {
         for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
             names.push_back(entry.path().filename().string());
         return names;
+    }
+    // The component's log lines from `captureLog` on, as the shared log manager writes them to a session log
+    // of the test's.
+    static void captureLog() { BKLogManager::sharedManager().setCurrentSessionID(std::string("test-log")); }
+    static std::vector<std::string> logLines() {
+        BKLogManager::sharedManager().waitUntilIdle();
+        std::string bytes;
+        platform::AtomicFile::read(bk_sdk_cache_folder() + "/logs/test-log.ulog", bytes);
+        const auto records = BKLogManager::readLog(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        std::vector<std::string> lines;
+        for (const auto& record : records.value_or(std::vector<BKLogManager::Record>{}))
+            lines.push_back(record.message);
+        return lines;
     }
     static std::optional<platform::PropertyValue> unpackBody(const std::string& body) {
         return BKMessagePack::unpack(
