@@ -1,9 +1,9 @@
 #include "platform/OpenURL.h"
 
 #include "platform/Log.h"
+#include "platform/SystemLauncher.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -25,23 +25,6 @@ std::mutex& openerLock() {
 URLOpener& installedOpener() {
     static URLOpener opener;
     return opener;
-}
-
-// The opener's path on PATH; empty when there is none.
-std::string findOpener() {
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "";
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view folder = rest.substr(0, colon);
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-        if (folder.empty())
-            continue;
-        std::string candidate = std::string(folder) + "/" + kOpener;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
 }
 
 // Starts the opener in a grandchild of its own session, reaped at once through the child in between, so
@@ -111,7 +94,7 @@ bool openURL(const std::string& url) {
     }
     if (recorder)
         return recorder(url);
-    const std::string opener = findOpener();
+    const std::string opener = SystemLauncher::findOnPath(kOpener);
     if (opener.empty()) {
         Log::info("open URL: no %s on this machine; the address is %s", kOpener, url.c_str());
         return false;

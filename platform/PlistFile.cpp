@@ -14,30 +14,52 @@
 
 namespace platform {
 
-std::optional<PropertyValue::Dictionary> PlistFile::parse(std::span<const std::uint8_t> bytes,
-                                                          std::string* error, std::string_view source) {
+namespace {
+
+// The file's root as a value, when it is of the wanted type.
+std::optional<PropertyValue> parseRoot(std::span<const std::uint8_t> bytes, PropertyValue::Type wanted,
+                                       std::string* error, std::string_view source) {
     PlistCodec::OwnedNode node = PlistCodec::parse(bytes, error, source);
     if (!node)
         return std::nullopt;
     std::optional<PropertyValue> value = PlistCodec::toValue(node.get(), PropertyValue::kMaxDepth, error);
     if (!value)
         return std::nullopt;
-    if (PropertyValue::Dictionary* dict = value->dictionary())
-        return std::move(*dict);
+    if (value->type() == wanted)
+        return value;
     if (error)
-        *error =
-            std::string("the root is a ") + PropertyValue::typeName(value->type()) + ", not a dictionary";
+        *error = std::string("the root is a ") + PropertyValue::typeName(value->type()) + ", not a " +
+                 PropertyValue::typeName(wanted);
     return std::nullopt;
 }
 
-PlistFile::Result PlistFile::load(const std::string& path, PropertyValue::Dictionary& out, const char* what,
-                                  const Validator& validate) {
+} // namespace
+
+std::optional<PropertyValue::Dictionary> PlistFile::parse(std::span<const std::uint8_t> bytes,
+                                                          std::string* error, std::string_view source) {
+    std::optional<PropertyValue> value = parseRoot(bytes, PropertyValue::Type::Dictionary, error, source);
+    if (!value)
+        return std::nullopt;
+    return std::move(*value->dictionary());
+}
+
+std::optional<PropertyValue::Array> PlistFile::parseArray(std::span<const std::uint8_t> bytes,
+                                                          std::string* error, std::string_view source) {
+    std::optional<PropertyValue> value = parseRoot(bytes, PropertyValue::Type::Array, error, source);
+    if (!value)
+        return std::nullopt;
+    return std::move(*value->array());
+}
+
+template <class Root, class Parse, class Check>
+PlistFile::Result PlistFile::loadRoot(const std::string& path, Root& out, const char* what,
+                                      const Parse& parse, const Check& validate) {
     Result result;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
         return result;
     std::string bytes;
-    std::optional<PropertyValue::Dictionary> content;
+    std::optional<Root> content;
     if (AtomicFile::read(path, bytes, &result.error)) {
         content = parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
                         &result.error, std::string(what) + " " + path);
@@ -86,7 +108,22 @@ PlistFile::Result PlistFile::load(const std::string& path, PropertyValue::Dictio
     return result;
 }
 
+PlistFile::Result PlistFile::load(const std::string& path, PropertyValue::Dictionary& out, const char* what,
+                                  const Validator& validate) {
+    return loadRoot(path, out, what, &PlistFile::parse, validate);
+}
+
+PlistFile::Result PlistFile::load(const std::string& path, PropertyValue::Array& out, const char* what) {
+    return loadRoot(path, out, what, &PlistFile::parseArray,
+                    std::function<bool(const PropertyValue::Array&, std::string*)>());
+}
+
 bool PlistFile::write(const std::string& path, const PropertyValue::Dictionary& content, std::string* error) {
+    std::optional<PropertyValue::Data> bytes = PropertyValue(content).toBinaryPlist(error);
+    return bytes && AtomicFile::write(path, *bytes, error);
+}
+
+bool PlistFile::write(const std::string& path, const PropertyValue::Array& content, std::string* error) {
     std::optional<PropertyValue::Data> bytes = PropertyValue(content).toBinaryPlist(error);
     return bytes && AtomicFile::write(path, *bytes, error);
 }

@@ -5,6 +5,7 @@
 #include "platform/DispatchQueue.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/OperationQueue.h"
 #include "platform/Paths.h"
 #include "platform/PlistFile.h"
 #include "sharing/Reachability.h"
@@ -14,6 +15,7 @@
 #include "sharing/ZRKeychain.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -26,7 +28,13 @@ struct Shared {
     std::mutex mutex;
     RefPtr<SHR> helper;
     std::optional<PropertyValue::Dictionary> sharers;
+    SHR::OfflineJobMaker offlineJobMaker;
 };
+
+constexpr const char* kOfflineQueueFolder = "SHR";
+constexpr const char* kOfflineQueueFile = "SHROfflineQueue.plist";
+// Replays wait on their shares, so a few run side by side.
+constexpr int kOfflineJobsAtOnce = 2;
 
 Shared& shared() {
     static Shared s;
@@ -67,11 +75,40 @@ std::optional<PropertyValue::Dictionary> readSharers(const std::string& path) {
     return sharers;
 }
 
+// The queue as stored; false when the file is there but must not be written over (unreadable for its
+// permissions, or damaged and stuck in place).
+bool loadOfflineQueue(PropertyValue::Array& list) {
+    list.clear();
+    const platform::PlistFile::Result result =
+        platform::PlistFile::load(SHR::offlineQueueListPath(), list, "sharing: the offline queue");
+    return result.load != platform::PlistFile::Load::Stuck;
+}
+
+// The queue as stored, written back; an empty one leaves no file.
+bool storeOfflineQueue(const PropertyValue::Array& list) {
+    const std::string path = SHR::offlineQueueListPath();
+    if (list.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        return !ec;
+    }
+    std::string error;
+    if (!platform::PlistFile::write(path, list, &error)) {
+        Log::error("sharing: cannot write the offline queue %s: %s", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 SHR::SHR() = default;
 
-SHR::~SHR() = default;
+SHR::~SHR() {
+    for (RunningOfflineJob& job : _runningOfflineJobs)
+        if (job.cancel)
+            job.cancel();
+}
 
 SHR* SHR::currentHelper() {
     Shared& s = shared();
@@ -377,4 +414,135 @@ bool SHR::connected() {
 
 SHRError SHR::error(const std::optional<std::string>& text) {
     return SHRError{kErrorDomain, 1, text.value_or("")};
+}
+
+// ---- Offline queue
+
+void SHR::setOfflineJobMaker(OfflineJobMaker maker) {
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    s.offlineJobMaker = std::move(maker);
+}
+
+std::string SHR::offlineQueuePath() {
+    const std::string folder = platform::Paths::cacheDir() + "/" + kOfflineQueueFolder;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        Log::error("sharing: cannot make the offline queue folder %s: %s", folder.c_str(),
+                   ec.message().c_str());
+    return folder;
+}
+
+std::string SHR::offlineQueueListPath() {
+    return offlineQueuePath() + "/" + kOfflineQueueFile;
+}
+
+PropertyValue::Array SHR::getOfflineQueueList() {
+    PropertyValue::Array list;
+    loadOfflineQueue(list);
+    return list;
+}
+
+bool SHR::saveOfflineQueueList(const PropertyValue::Array& list) {
+    return storeOfflineQueue(list);
+}
+
+bool SHR::isOfflineQueueEntry(const PropertyValue& entry) {
+    return entry["sharer"].string() && entry["item"].dictionary();
+}
+
+bool SHR::addToOfflineQueue(const SHRItem* item, const std::string& sharerId) {
+    if (!SHRConfiguration::setting("allowOffline").toBool() || !item)
+        return false;
+    PropertyValue::Array list;
+    if (!loadOfflineQueue(list))
+        return false;
+    list.emplace_back(
+        PropertyValue::Dictionary{{"item", item->dictionaryRepresentation()}, {"sharer", sharerId}});
+    if (!storeOfflineQueue(list))
+        return false;
+    Log::info("sharing: a share to %s waits in the offline queue (%zu now)", sharerId.c_str(), list.size());
+    return true;
+}
+
+void SHR::flushOfflineQueue() {
+    if (!connected())
+        return;
+    std::error_code ec;
+    if (!std::filesystem::exists(offlineQueueListPath(), ec))
+        return;
+    OfflineJobMaker maker;
+    {
+        Shared& s = shared();
+        std::lock_guard lock(s.mutex);
+        maker = s.offlineJobMaker;
+    }
+    if (!maker) {
+        Log::error("sharing: no sharers are installed to replay the offline queue");
+        return;
+    }
+    PropertyValue::Array list;
+    if (!loadOfflineQueue(list))
+        return;
+    SHR* helper = currentHelper();
+    // An entry whose job still runs (from an earlier flush) gets no second one.
+    std::vector<bool> claimed(helper->_runningOfflineJobs.size(), false);
+    PropertyValue::Array kept;
+    for (PropertyValue& entry : list) {
+        bool running = false;
+        for (std::size_t i = 0; i < claimed.size() && !running; ++i)
+            if (!claimed[i] && PropertyValue(helper->_runningOfflineJobs[i].entry) == entry)
+                claimed[i] = running = true;
+        if (running) {
+            kept.push_back(std::move(entry));
+            continue;
+        }
+        std::optional<OfflineJob> job =
+            isOfflineQueueEntry(entry) ? maker(*entry.dictionary()) : std::nullopt;
+        if (!job) {
+            const std::string* sharer = entry["sharer"].string();
+            Log::error("sharing: an offline share%s%s cannot be replayed; it is dropped",
+                       sharer ? " to " : "", sharer ? sharer->c_str() : "");
+            continue;
+        }
+        helper->startOfflineJob(*entry.dictionary(), std::move(*job));
+        kept.push_back(std::move(entry));
+    }
+    if (kept.size() != list.size())
+        storeOfflineQueue(kept);
+}
+
+void SHR::startOfflineJob(const PropertyValue::Dictionary& entry, OfflineJob job) {
+    if (!_offlineQueue)
+        _offlineQueue = std::make_unique<platform::OperationQueue>("SHROfflineQueue", kOfflineJobsAtOnce);
+    _runningOfflineJobs.push_back({entry, job.cancel});
+    _offlineQueue->add([entry, run = std::move(job.run)] {
+        const OfflineResult result = run();
+        platform::DispatchQueue::main().async([entry, result] { offlineJobEnded(entry, result); });
+    });
+}
+
+void SHR::offlineJobEnded(const PropertyValue::Dictionary& entry, const OfflineResult& result) {
+    const PropertyValue stored(entry);
+    SHR* helper = currentHelper();
+    auto& running = helper->_runningOfflineJobs;
+    const auto job = std::find_if(running.begin(), running.end(), [&](const RunningOfflineJob& r) {
+        return PropertyValue(r.entry) == stored;
+    });
+    if (job != running.end())
+        running.erase(job);
+    if (!result.sent && (!result.entry || PropertyValue(*result.entry) == stored))
+        return;
+    PropertyValue::Array list;
+    if (!loadOfflineQueue(list))
+        return;
+    const auto found = std::find(list.begin(), list.end(), stored);
+    if (found == list.end())
+        return;
+    if (result.sent)
+        list.erase(found);
+    else
+        *found = *result.entry;
+    storeOfflineQueue(list);
 }

@@ -7,11 +7,17 @@
 #include "sharing/SHRScreenHost.h"
 #include "sharing/SHRViewController.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class SHRItem;
+
+namespace platform {
+class OperationQueue;
+}
 
 // The sharing kit's presenter and store. Its one instance (`currentHelper`) shows the kit's screens over
 // the game one at a time through the screen host the shell sets at start-up: asked to show a second
@@ -24,6 +30,11 @@ class SHRItem;
 // "SHRExcluded"), the sharers' credentials in the keychain (service "SHR_AUTH_" + sharer id, account = the
 // key) and the list of known sharers ("SHRSharers.plist" of the bundle: arrays of sharer ids, "services"
 // being those that log in).
+//
+// Shares made offline wait in the offline queue, "SHR/SHROfflineQueue.plist" of the caches (an array,
+// oldest first, of {"item": the item's dictionary form, "sharer": the sharer id}), until a flush while
+// online replays each in a job of the presenter's operation queue. An entry stays in the file until its job
+// has sent it, so a share that fails, is cancelled or needs a login waits for the next flush.
 class SHR : public Ref {
 public:
     static constexpr const char* kHideCurrentViewFinished = "SHRHideCurrentViewFinished";
@@ -99,10 +110,53 @@ public:
     // An error of the kit (domain "sharing", code 1) with the text for the player, when there is one.
     static SHRError error(const std::optional<std::string>& text = std::nullopt);
 
+    // ---- Offline queue (main thread)
+
+    // One queued share replayed: `run` works on the queue's thread until the share has ended and tells
+    // how; `cancel` makes a running `run` return at once.
+    struct OfflineResult {
+        bool sent = false;
+        // The entry as it should stay in the file when not sent (its attachments saved anew); none keeps
+        // the entry as it was.
+        std::optional<platform::PropertyValue::Dictionary> entry;
+    };
+    struct OfflineJob {
+        std::function<OfflineResult()> run;
+        std::function<void()> cancel;
+    };
+    // Makes the job of an entry; none for an entry that cannot be replayed (an unknown sharer), which
+    // is then dropped. The share screens install it, as only they know the sharers.
+    using OfflineJobMaker =
+        std::function<std::optional<OfflineJob>(const platform::PropertyValue::Dictionary&)>;
+    static void setOfflineJobMaker(OfflineJobMaker maker);
+
+    // The queue's folder, created with its parents when missing.
+    static std::string offlineQueuePath();
+    static std::string offlineQueueListPath();
+    // The queued entries; a missing file is an empty queue, and so is a damaged one, which is moved aside.
+    static platform::PropertyValue::Array getOfflineQueueList();
+    static bool saveOfflineQueueList(const platform::PropertyValue::Array& list);
+    // Whether a queue entry has the shape of one: a sharer id and an item dictionary.
+    static bool isOfflineQueueEntry(const platform::PropertyValue& entry);
+    // Queues the share; false when the configuration forbids offline shares or the file cannot be written.
+    static bool addToOfflineQueue(const SHRItem* item, const std::string& sharerId);
+    // While online: one job for each queued entry that has none running yet.
+    static void flushOfflineQueue();
+    // The jobs' queue; null before the first flush.
+    platform::OperationQueue* offlineQueue() const { return _offlineQueue.get(); }
+
     SHR();
     ~SHR() override;
 
 private:
+    struct RunningOfflineJob {
+        platform::PropertyValue::Dictionary entry;
+        std::function<void()> cancel;
+    };
+    void startOfflineJob(const platform::PropertyValue::Dictionary& entry, OfflineJob job);
+    static void offlineJobEnded(const platform::PropertyValue::Dictionary& entry,
+                                const OfflineResult& result);
+
     enum class ShowMethod { ShowViewController, PresentVC };
 
     bool _isDismissingView = false;
@@ -110,4 +164,7 @@ private:
     RefPtr<SHRViewController> _pendingView;
     RefPtr<SHRScreenHost> _host;
     ShowMethod _showMethod = ShowMethod::ShowViewController;
+    std::vector<RunningOfflineJob> _runningOfflineJobs;
+    // Last, so that it goes first: its destruction waits for the jobs, which the destructor has cancelled.
+    std::unique_ptr<platform::OperationQueue> _offlineQueue;
 };

@@ -30,8 +30,8 @@
 #include "platform/Random.h"
 #include "race/course/QVParticleSplash.h"
 #include "sharing/SHRItem.h"
-#include "sharing/SHRMail.h"
-#include "sharing/SHRTwitter.h"
+#include "sharing/screens/SHRMail.h"
+#include "sharing/screens/SHRTwitter.h"
 
 #include <algorithm>
 #include <cstdio>

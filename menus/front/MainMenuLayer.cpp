@@ -34,7 +34,7 @@
 #include "menus/front/ShopLayer.h"
 #include "platform/Log.h"
 #include "race/course/QVParticleSplash.h"
-#include "sharing/SHRSharer.h"
+#include "sharing/screens/SHRSharer.h"
 #include "story/ConversationWindow.h"
 #include "story/ConversationWindowCreator.h"
 #include "story/StoryCoordinator.h"

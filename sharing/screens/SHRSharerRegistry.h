@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/RefPtr.h"
-#include "sharing/SHRSharer.h"
+#include "sharing/screens/SHRSharer.h"
 
 #include <functional>
 #include <optional>

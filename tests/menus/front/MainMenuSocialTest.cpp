@@ -5,7 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/OpenURL.h"
 #include "sharing/SHRItem.h"
-#include "sharing/SHRSharer.h"
+#include "sharing/screens/SHRSharer.h"
 
 #include <gtest/gtest.h>
 

@@ -37,6 +37,19 @@ public:
     std::vector<RefPtr<SHRViewController>> shown;
 };
 
+// Needs no login and no form: a share sends at once and reports finished at the main queue's next drain.
+class FinishingSharer : public SHRSharer {
+public:
+    bool requiresAuthentication() const override { return false; }
+    bool shareRequiresInternetConnection() const override { return false; }
+    bool shouldAutoShare() const override { return true; }
+    bool send() override {
+        platform::DispatchQueue::main().async(
+            [self = RefPtr<FinishingSharer>(this)] { self->sendDidFinish(); });
+        return true;
+    }
+};
+
 class Answering : public SHRShareItemDelegate {
 public:
     explicit Answering(bool answer) : _answer(answer) {}
@@ -100,9 +113,9 @@ protected:
     }
 
     static void registerSharer(const std::string& name, const std::string& title, bool canShare) {
-        SHRSharerRegistry::registerSharer(name, {[] { return RefPtr<SHRSharer>::make(); },
-                                                 [canShare] { return canShare; }, nullptr,
-                                                 [title] { return title; }});
+        SHRSharerRegistry::registerSharer(
+            name, {[] { return RefPtr<SHRSharer>(RefPtr<FinishingSharer>::make()); },
+                   [canShare] { return canShare; }, nullptr, [title] { return title; }});
     }
 
     // Shares finished so far (they report at the main queue's next drain).

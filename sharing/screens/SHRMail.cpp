@@ -1,4 +1,4 @@
-#include "sharing/SHRMail.h"
+#include "sharing/screens/SHRMail.h"
 
 std::string SHRMail::sharerTitle() const {
     return "Email";

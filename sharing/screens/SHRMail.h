@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharing/SHRSharer.h"
+#include "sharing/screens/SHRSharer.h"
 
 // Shares by mail.
 class SHRMail : public SHRSharer {

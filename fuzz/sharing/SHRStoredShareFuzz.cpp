@@ -1,0 +1,29 @@
+// Any bytes as the stored share of the defaults store: a share of the right shape comes back with an action
+// from 0 to 3, anything else gives nothing.
+#include "sharing/SHRStoredShare.h"
+
+#include "platform/AutoreleasePool.h"
+#include "platform/Log.h"
+#include "sharing/SHRConfiguration.h"
+#include "sharing/SharingPUConfigurator.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool configured = [] {
+        platform::Log::setLevel(platform::Log::Level::Off);
+        SHRConfiguration::sharedInstanceWithConfigurator(RefPtr<SharingPUConfigurator>::make().get());
+        return true;
+    }();
+    (void)configured;
+    const std::optional<platform::PropertyValue> stored =
+        platform::PropertyValue::fromPlist(std::span(data, size));
+    if (!stored)
+        return 0;
+    AutoreleasePool pool;
+    const std::optional<SHRStoredShare> share = SHRStoredShare::read(*stored);
+    if (share && (!share->item || share->action < 0 || share->action > 3))
+        std::abort();
+    return 0;
+}

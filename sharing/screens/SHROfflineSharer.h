@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/PropertyValue.h"
+#include "platform/RefPtr.h"
+#include "sharing/SHR.h"
+#include "sharing/screens/SHRSharer.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+
+// The replay of one share of the offline queue: a job of the presenter's operation queue that does its
+// share on the main thread, through a fresh, quiet sharer of the entry's class, and waits until that share
+// has ended. It ends at once, keeping its entry, when the sharer is no longer logged in, the machine is
+// offline again or the sharer declines to send; only a finished send counts as sent.
+class SHROfflineSharer : public SHRSharerDelegate {
+public:
+    // Lets the presenter replay its queue through the registered sharers.
+    static void install();
+    // The job of a queue entry; none when the entry names no registered sharer or its item is unreadable.
+    static std::optional<SHR::OfflineJob> jobForEntry(const platform::PropertyValue::Dictionary& entry);
+
+    SHROfflineSharer(RefPtr<SHRItem> item, std::string sharerId);
+
+    // On the queue's thread: has the share run on the main thread and waits until it has ended.
+    SHR::OfflineResult main();
+    // On the main thread.
+    void share();
+    // Ends the job; `sent` when the share reached the service.
+    void finish(bool sent);
+    // Ends a job that has not finished, without a send.
+    void cancel();
+    bool shouldRun() const;
+
+    SHRItem* item() const { return _item.get(); }
+    const std::string& sharerId() const { return _sharerId; }
+    SHRSharer* sharer() const { return _sharer.get(); }
+
+    void sharerFinishedSending(SHRSharer* sharer) override;
+    void sharer(SHRSharer* sharer, const SHRError& error, bool shouldRelogin) override;
+    void sharerCancelledSending(SHRSharer* sharer) override;
+    void sharerShowBadCredentialsAlert(SHRSharer*) override {}
+    void sharerShowOtherAuthorizationErrorAlert(SHRSharer*) override {}
+
+private:
+    RefPtr<SHRItem> _item;
+    const std::string _sharerId;
+    RefPtr<SHRSharer> _sharer;
+    mutable std::mutex _mutex;
+    std::condition_variable _finished;
+    bool _readyToFinish = false;
+    SHR::OfflineResult _result;
+};

@@ -1,0 +1,154 @@
+#include "sharing/screens/SHROfflineSharer.h"
+
+#include "SharerTestSupport.h"
+#include "platform/AtomicFile.h"
+#include "platform/OperationQueue.h"
+#include "platform/loopback/LoopbackHttpServer.h"
+#include "sharing/SHRRequest.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::LoopbackHttpServer;
+using platform::PropertyValue;
+
+// Sends the item's address to the server: finished on a success, failed otherwise.
+class LoopbackSharer : public FakeSharer {
+public:
+    LoopbackSharer() : FakeSharer(Answers{.id = "SHRLoopback"}) {}
+    bool send() override {
+        ++sends;
+        auto* request =
+            new SHRRequest(item()->URL(), std::nullopt, [self = RefPtr<LoopbackSharer>(this)](SHRRequest* r) {
+                if (r->success())
+                    self->sendDidFinish();
+                else
+                    self->sendDidFailWithError(SHR::error("refused"));
+                self->setRequest(nullptr);
+            });
+        setRequest(request);
+        request->release();
+        request->start();
+        return true;
+    }
+};
+
+template <class T>
+void registerSharer(const std::string& id, std::function<RefPtr<T>()> make) {
+    SHRSharerRegistry::registerSharer(
+        id, {[make] { return RefPtr<SHRSharer>(make()); }, nullptr, nullptr, nullptr});
+}
+
+class SHROfflineSharerTest : public SharerTest {
+protected:
+    void SetUp() override {
+        SharerTest::SetUp();
+        SHROfflineSharer::install();
+        registerSharer<LoopbackSharer>("SHRLoopback", [] { return RefPtr<LoopbackSharer>::make(); });
+        registerSharer<FakeSharer>("SHRLogin", [] {
+            return RefPtr<FakeSharer>::make(
+                FakeSharer::Answers{.id = "SHRLogin", .requiresAuthentication = true});
+        });
+        registerSharer<FakeSharer>("SHRRefuser", [] {
+            return RefPtr<FakeSharer>::make(FakeSharer::Answers{.id = "SHRRefuser", .sendAnswer = false});
+        });
+    }
+    void TearDown() override {
+        SHR::setOfflineJobMaker(nullptr);
+        SharerTest::TearDown();
+    }
+
+    static void queue(const std::string& sharerId, SHRItem* item) {
+        ASSERT_TRUE(SHR::addToOfflineQueue(item, sharerId));
+    }
+    static std::vector<std::string> queuedTitles() {
+        std::vector<std::string> titles;
+        for (const PropertyValue& entry : SHR::getOfflineQueueList())
+            titles.push_back(entry["sharer"].toString() + ":" + entry["item"]["title"].toString() +
+                             entry["item"]["text"].toString());
+        return titles;
+    }
+    // Drains the main queue until every job has ended and reported; false when the watchdog ran out.
+    static bool runJobs(std::chrono::milliseconds watchdog = 2000ms) {
+        const auto end = std::chrono::steady_clock::now() + watchdog;
+        platform::OperationQueue* jobs = SHR::currentHelper()->offlineQueue();
+        while (std::chrono::steady_clock::now() < end) {
+            platform::DispatchQueue::main().drain();
+            if (!jobs || jobs->operationCount() == 0) {
+                platform::DispatchQueue::main().drain();
+                return true;
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+};
+
+TEST_F(SHROfflineSharerTest, OfflineSharesWaitInOrderAndAFlushWaitsForTheNetwork) {
+    setOnline(false);
+    queue("SHRLoopback", SHRItem::URL("http://127.0.0.1:1/a", "first"));
+    queue("SHRLoopback", SHRItem::URL("http://127.0.0.1:1/b", "second"));
+    EXPECT_EQ(queuedTitles(), (std::vector<std::string>{"SHRLoopback:first", "SHRLoopback:second"}));
+
+    SHR::flushOfflineQueue();
+    EXPECT_EQ(SHR::currentHelper()->offlineQueue(), nullptr) << "no job offline";
+    EXPECT_EQ(queuedTitles().size(), 2u);
+
+    configure(false);
+    EXPECT_FALSE(SHR::addToOfflineQueue(SHRItem::text("x"), "SHRLoopback")) << "offline shares forbidden";
+    EXPECT_EQ(queuedTitles().size(), 2u);
+}
+
+TEST_F(SHROfflineSharerTest, OnlyASentShareLeavesTheQueue) {
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request& request) {
+        return LoopbackHttpServer::Reply(request.path == "/ok" ? 200 : 500, "");
+    });
+    setOnline(false);
+    queue("SHRLoopback", SHRItem::URL(server.url("/ok"), "sent"));
+    queue("SHRLoopback", SHRItem::URL(server.url("/fail"), "refused"));
+    SHRItem* picture = SHRItem::image(platform::PngImage(3, 2), "needs a login");
+    queue("SHRLogin", picture);
+    queue("SHRRefuser", SHRItem::text("declined"));
+    queue("SHRNobody", SHRItem::text("unknown"));
+
+    setOnline(true);
+    SHR::flushOfflineQueue();
+    SHR::flushOfflineQueue();
+    ASSERT_TRUE(runJobs(10s));
+    EXPECT_EQ(server.requests().size(), 2u) << "one job an entry, however often flushed";
+    EXPECT_EQ(queuedTitles(), (std::vector<std::string>{"SHRLoopback:refused", "SHRLogin:needs a login",
+                                                        "SHRRefuser:declined"}));
+
+    // The kept share still has its picture for the next flush.
+    SHR::purgeCurrentHelper();
+    SHRItem* kept = SHRItem::itemFromDictionary(SHR::getOfflineQueueList()[1]["item"]);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_TRUE(kept->imageData().has_value());
+    EXPECT_EQ(kept->imageData()->width, 3);
+}
+
+TEST_F(SHROfflineSharerTest, ADamagedQueueIsMovedAsideAndCountsEmpty) {
+    const std::string path = SHR::offlineQueueListPath();
+    ASSERT_TRUE(platform::AtomicFile::write(path, std::string("not a list")));
+    EXPECT_TRUE(SHR::getOfflineQueueList().empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::size_t aside = 0;
+    for (const auto& file : std::filesystem::directory_iterator(SHR::offlineQueuePath()))
+        aside += file.path().filename().string().starts_with("SHROfflineQueue.plist.corrupt") ? 1 : 0;
+    EXPECT_EQ(aside, 1u);
+
+    // Entries of other shapes are dropped by a flush; the rest stays.
+    setOnline(true);
+    ASSERT_TRUE(SHR::saveOfflineQueueList(
+        {PropertyValue("junk"), PropertyValue::Dictionary{{"sharer", "SHRLogin"}},
+         PropertyValue::Dictionary{{"sharer", "SHRLogin"},
+                                   {"item", SHRItem::text("kept")->dictionaryRepresentation()}}}));
+    SHR::flushOfflineQueue();
+    ASSERT_TRUE(runJobs());
+    EXPECT_EQ(queuedTitles(), std::vector<std::string>{"SHRLogin:kept"});
+}
+
+} // namespace
