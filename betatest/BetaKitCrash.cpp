@@ -20,6 +20,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <sys/syscall.h>
 #include <typeinfo>
 #include <unistd.h>
@@ -351,6 +352,9 @@ bool bk_install_crash_handlers() {
     bk_sync([&] { allowed = BKSessionManager::sharedSessionManager().allowedToSendCrashes(); });
     if (!allowed)
         return false;
+    // The take-off installs on the host's thread, the option "reinstallCrashHandlers" on the SDK queue.
+    static std::mutex installing;
+    const std::lock_guard lock(installing);
     const std::string& cachePath = bk_sdk_cache_folder();
     if (cachePath.size() + 50 >= bk_crash_context::kPathCapacity) {
         bk_log_format("**** BetaKit Error: Could not install crash handlers because cache path is too "

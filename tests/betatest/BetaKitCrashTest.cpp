@@ -363,15 +363,23 @@ TEST_F(CrashFixture, ACachePathTooLongForTheHandlersInstallsNone) {
     fs::remove_all(base, ec);
 }
 
-TEST_F(CrashFixture, ABrokenPipeTheHostIgnoresStaysIgnored) {
+TEST_F(CrashFixture, ABrokenPipeTheHostIgnoresStaysIgnoredAndTheHandlersCanBeInstalledAgain) {
     const ChildEnd end = inChild([&] {
+        const auto segvIsOurs = [] {
+            struct sigaction segv {};
+            ::sigaction(SIGSEGV, nullptr, &segv);
+            return (segv.sa_flags & SA_SIGINFO) && segv.sa_sigaction == &bk_signal_handler;
+        };
         std::signal(SIGPIPE, SIG_IGN);
         if (!bk_install_crash_handlers())
             return 1;
         std::raise(SIGPIPE);
-        struct sigaction segv {};
-        ::sigaction(SIGSEGV, nullptr, &segv);
-        return (segv.sa_flags & SA_SIGINFO) && segv.sa_sigaction == &bk_signal_handler ? 0 : 2;
+        if (!segvIsOurs())
+            return 2;
+        // A host that put its own handler back gets ours again on request.
+        std::signal(SIGSEGV, SIG_DFL);
+        BetaKit::setOptions({{BKOption::kReinstallCrashHandlers, true}});
+        return segvIsOurs() ? 0 : 3;
     });
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(end.signal, 0);
