@@ -328,7 +328,7 @@ TEST_F(CrashFixture, TheNextTakeOffSendsTheCrashOnceAndDeletesFilesMarkedSent) {
 TEST_F(CrashFixture, ACachePathTooLongForTheHandlersInstallsNone) {
     const std::string base = (fs::temp_directory_path() / "wakeloop-long").string();
     // The SDK folder is XDG_CACHE_HOME + "/wakeloop/betakit": 974 characters in all.
-    std::string cacheHome = base;
+    std::string cacheHome = base + "/";
     while (cacheHome.size() < 974 - 17)
         cacheHome += cacheHome.size() % 100 == 99 ? '/' : 'x';
     cacheHome.resize(974 - 17);
