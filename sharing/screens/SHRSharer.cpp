@@ -9,6 +9,10 @@
 #include "sharing/SHRRequest.h"
 #include "sharing/SHRStoredShare.h"
 #include "sharing/screens/SHRActivityIndicator.h"
+#include "sharing/screens/SHRFormController.h"
+#include "sharing/screens/SHRFormFieldSettings.h"
+#include "sharing/screens/SHRFormOptionController.h"
+#include "sharing/screens/ShareAlert.h"
 
 #include <algorithm>
 
@@ -127,9 +131,10 @@ bool SHRSharer::authorize() {
 bool SHRSharer::isAuthorized() {
     if (!requiresAuthentication())
         return true;
-    const std::vector<std::string> keys = authorizationKeys();
-    return std::any_of(keys.begin(), keys.end(),
-                       [this](const std::string& key) { return getAuthValueForKey(key).has_value(); });
+    const std::vector<RefPtr<SHRFormFieldSettings>> fields = authorizationFormFields();
+    return std::any_of(fields.begin(), fields.end(), [this](const RefPtr<SHRFormFieldSettings>& field) {
+        return getAuthValueForKey(field->key()).has_value();
+    });
 }
 
 void SHRSharer::promptAuthorization() {
@@ -148,19 +153,58 @@ std::optional<std::string> SHRSharer::getAuthValueForKey(const std::string& key)
 }
 
 void SHRSharer::logout() {
-    for (const std::string& key : authorizationKeys())
-        SHR::removeAuthValueForKey(key, sharerId());
+    for (const RefPtr<SHRFormFieldSettings>& field : authorizationFormFields())
+        SHR::removeAuthValueForKey(field->key(), sharerId());
 }
 
-std::vector<std::string> SHRSharer::authorizationKeys() {
-    return {"username", "password"};
+std::vector<RefPtr<SHRFormFieldSettings>> SHRSharer::authorizationFormFields() const {
+    return {SHRFormFieldSettings::label(SHRLocalizedFormat("Username"), "username",
+                                        SHRFormFieldSettings::Username, ""),
+            SHRFormFieldSettings::label(SHRLocalizedFormat("Password"), "password",
+                                        SHRFormFieldSettings::Password, "")};
+}
+
+SHRFormController* SHRSharer::makeForm(const std::string& title, const std::string& rightButton,
+                                       void (SHRSharer::*validate)(SHRFormController*),
+                                       void (SHRSharer::*save)(SHRFormController*),
+                                       void (SHRSharer::*cancel)(SHRFormController*)) {
+    const std::string formClass = SHRConfiguration::setting("SHRFormControllerSubclass").toString();
+    if (!formClass.empty() && formClass != "SHRFormController")
+        Log::info("sharing: no form class %s here; the kit's own form is used", formClass.c_str());
+    SHRFormController* form = SHRFormController::initWithStyle(1, title, rightButton);
+    const WeakRef<SHRSharer> weak(this);
+    const auto call = [weak](void (SHRSharer::*operation)(SHRFormController*)) {
+        return [weak, operation](SHRFormController* f) {
+            if (SHRSharer* self = weak.get())
+                (self->*operation)(f);
+        };
+    };
+    form->setValidateSelector(call(validate));
+    form->setSaveSelector(call(save));
+    form->setCancelSelector(call(cancel));
+    return form;
 }
 
 void SHRSharer::authorizationFormShow() {
-    Log::info("sharing: %s asks for a login", sharerId().c_str());
+    SHRFormController* form = makeForm(
+        SHRLocalizedFormat("Login"), SHRLocalizedFormat("Login"), &SHRSharer::authorizationFormValidate,
+        &SHRSharer::authorizationFormSave, &SHRSharer::authorizationFormCancel);
+    std::vector<SHRFormFieldSettings*> rows;
+    const std::vector<RefPtr<SHRFormFieldSettings>> fields = authorizationFormFields();
+    for (const RefPtr<SHRFormFieldSettings>& field : fields)
+        rows.push_back(field.get());
+    form->addSection(rows, std::nullopt, authorizationFormCaption());
+    form->setAutoSelect(true);
+    setPendingForm(form);
+    pushViewController(form);
+    SHR::currentHelper()->showViewController(this);
 }
 
-void SHRSharer::authorizationFormSave(SHRFormController*) {
+void SHRSharer::authorizationFormSave(SHRFormController* form) {
+    if (form && !form->sections().empty())
+        for (const RefPtr<SHRFormFieldSettings>& field : form->sections().front().rows)
+            if (std::optional<std::string> value = field->valueToSave())
+                SHR::setAuthValue(*value, field->key(), sharerId());
     tryPendingAction();
 }
 
@@ -181,16 +225,72 @@ void SHRSharer::setShouldAutoShare(bool autoShare) {
 // ---- The share form
 
 void SHRSharer::show() {
+    const std::vector<RefPtr<SHRFormFieldSettings>> fields = shareFormFieldsForType(_item->shareType());
+    if (fields.empty()) {
+        tryToSend();
+        return;
+    }
+    SHRFormController* form =
+        makeForm("", SHRLocalizedFormat("Send to %@", {sharerTitle()}), &SHRSharer::shareFormValidate,
+                 &SHRSharer::shareFormSave, &SHRSharer::shareFormCancel);
+    std::vector<SHRFormFieldSettings*> rows;
+    for (const RefPtr<SHRFormFieldSettings>& field : fields)
+        rows.push_back(field.get());
+    form->addSection(rows, std::nullopt,
+                     _item->URL().empty() ? std::nullopt : std::optional<std::string>(_item->URL()));
+    if (configurationAllows("allowAutoShare") && canAutoShare())
+        form->addSection(
+            {SHRFormFieldSettings::label(SHRLocalizedFormat("Auto Share"), "autoShare",
+                                         SHRFormFieldSettings::Switch, shouldAutoShare() ? "1" : "0")},
+            std::nullopt, SHRLocalizedFormat("Enable auto share to skip this step in the future."));
+    pushViewController(form);
+    SHR::currentHelper()->showViewController(this);
+}
+
+std::vector<RefPtr<SHRFormFieldSettings>> SHRSharer::shareFormFieldsForType(int type) const {
+    if (type != SHRItem::SHRShareTypeURL)
+        return {};
+    return {SHRFormFieldSettings::label(SHRLocalizedFormat("Title"), "title", SHRFormFieldSettings::Text,
+                                        _item->title())};
+}
+
+void SHRSharer::shareFormValidate(SHRFormController* form) {
+    if (form)
+        form->saveForm();
+}
+
+void SHRSharer::shareFormSave(SHRFormController* form) {
+    updateItemWithForm(form);
+    if (form && configurationAllows("allowAutoShare") && canAutoShare() && form->sections().size() > 1) {
+        const std::map<std::string, std::string> values = form->formValuesForSection(1);
+        if (const auto autoShare = values.find("autoShare"); autoShare != values.end())
+            setShouldAutoShare(autoShare->second == "1");
+    }
     tryToSend();
 }
 
-void SHRSharer::shareFormValidate(SHRFormController*) {}
-
-void SHRSharer::shareFormSave(SHRFormController*) {
-    tryToSend();
+void SHRSharer::updateItemWithForm(SHRFormController* form) {
+    if (!form)
+        return;
+    for (const auto& [key, value] : form->formValues()) {
+        if (key == "title") {
+            _item->setTitle(value);
+        } else if (key == "text") {
+            _item->setText(value);
+        } else if (key == "tags") {
+            std::vector<std::string> tags;
+            std::size_t start = 0;
+            while (start <= value.size()) {
+                const std::size_t comma = std::min(value.find(',', start), value.size());
+                tags.push_back(trimmed(std::string_view(value).substr(start, comma - start)));
+                start = comma + 1;
+            }
+            _item->setTags(std::move(tags));
+        } else {
+            _item->setCustomValue(value, key);
+        }
+    }
 }
-
-void SHRSharer::updateItemWithForm(SHRFormController*) {}
 
 void SHRSharer::shareFormCancel(SHRFormController*) {
     sendDidCancel();
@@ -269,6 +369,14 @@ void SHRSharer::tryPendingAction() {
 }
 
 void SHRSharer::shouldReloginWithPendingAction(PendingAction action) {
+    // The player was choosing an option of the share form: that list goes, and what the form holds so
+    // far is kept in the item for the share after the login.
+    if (action == SHRPendingShare && _curOptionController) {
+        popViewController();
+        _curOptionController = nullptr;
+        if (auto* form = dynamic_cast<SHRFormController*>(topViewController()))
+            updateItemWithForm(form);
+    }
     setPendingAction(action);
     sendDidFailWithError(SHR::error(SHRLocalizedFormat("Could not authenticate you. Please relogin.")), true);
 }
@@ -350,10 +458,19 @@ void SHRSharer::setShareDelegate(SHRSharerDelegate* delegate) {
     _shareDelegate = delegate ? RefPtr<SHRSharerDelegate>(delegate) : RefPtr<SHRSharerDelegate>::make();
 }
 
+void SHRSharer::setPendingForm(SHRFormController* form) {
+    _pendingForm = form;
+}
+
+void SHRSharer::setCurOptionController(SHRFormOptionController* controller) {
+    _curOptionController = controller;
+}
+
 void SHRSharer::setRequest(SHRRequest* request) {
     _request = request;
 }
 
 void SHRSharer::showAlert(const std::string& title, const std::string& message, const std::string& button) {
-    Log::info("sharing: alert \"%s\": %s [%s]", title.c_str(), message.c_str(), button.c_str());
+    Log::info("sharing: alert \"%s\": %s", title.c_str(), message.c_str());
+    ShareAlert::alertWithTitle(title, message, button, {})->show();
 }

@@ -5,7 +5,7 @@
 #include "platform/RefPtr.h"
 #include "sharing/SHRError.h"
 #include "sharing/SHRItem.h"
-#include "sharing/SHRNavigationController.h"
+#include "sharing/screens/ShareNavigation.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +14,8 @@
 #include <vector>
 
 class SHRFormController;
+class SHRFormFieldSettings;
+class SHRFormOptionController;
 class SHRRequest;
 class SHRSharer;
 
@@ -45,7 +47,7 @@ public:
 // A sharer is itself the navigation controller its forms are pushed on; the presenter (SHR) shows it.
 // Its answers about the service (`canShareURL`, `requiresAuthentication`, ...) are the class's: a subclass
 // overrides them, and they must not depend on the instance's state. Main thread only.
-class SHRSharer : public SHRNavigationController {
+class SHRSharer : public ShareNavigation {
 public:
     static constexpr const char* kSendDidStart = "SHRSendDidStartNotification";
     static constexpr const char* kSendDidFinish = "SHRSendDidFinish";
@@ -127,6 +129,8 @@ public:
     // The login form, or the "Offline" alert while a service that needs the internet has none.
     virtual void promptAuthorization();
     virtual void authorizationFormShow();
+    // "Username" (key "username") and "Password" (key "password").
+    virtual std::vector<RefPtr<SHRFormFieldSettings>> authorizationFormFields() const;
     virtual void authorizationFormValidate(SHRFormController* form);
     // Stores each value of the form as a credential, then resumes the pending action.
     virtual void authorizationFormSave(SHRFormController* form);
@@ -142,6 +146,8 @@ public:
     // ---- The share form
 
     virtual void show();
+    // The share form's fields for the item's type: a "Title" for an address, none for the rest.
+    virtual std::vector<RefPtr<SHRFormFieldSettings>> shareFormFieldsForType(int type) const;
     virtual void shareFormValidate(SHRFormController* form);
     virtual void shareFormSave(SHRFormController* form);
     virtual void shareFormCancel(SHRFormController* form);
@@ -190,6 +196,10 @@ public:
     SHRSharerDelegate* shareDelegate() const { return _shareDelegate.get(); }
     // Null brings the kit's default delegate back.
     void setShareDelegate(SHRSharerDelegate* delegate);
+    SHRFormController* pendingForm() const { return _pendingForm.get(); }
+    void setPendingForm(SHRFormController* form);
+    SHRFormOptionController* curOptionController() const { return _curOptionController.get(); }
+    void setCurOptionController(SHRFormOptionController* controller);
     SHRRequest* request() const { return _request.get(); }
     void setRequest(SHRRequest* request);
     const std::optional<SHRError>& lastError() const { return _lastError; }
@@ -198,18 +208,22 @@ public:
     PendingAction pendingAction() const { return static_cast<PendingAction>(_pendingAction.load()); }
     void setPendingAction(PendingAction action) { _pendingAction = action; }
 
-    // Shows an alert with one button through the kit's alert screen; nothing while quiet is for the
-    // callers to decide.
+    // Shows an alert with one button; whether a quiet sharer shows one is for the callers to decide.
     static void showAlert(const std::string& title, const std::string& message, const std::string& button);
 
 private:
     template <class T>
     static T* startedSharer(SHRItem* item);
-    // The keys of the login form's fields, under which the credentials are kept.
-    static std::vector<std::string> authorizationKeys();
+    // A form of the configured class, told its sharer's three answers.
+    SHRFormController* makeForm(const std::string& title, const std::string& rightButton,
+                                void (SHRSharer::*validate)(SHRFormController*),
+                                void (SHRSharer::*save)(SHRFormController*),
+                                void (SHRSharer::*cancel)(SHRFormController*));
 
     RefPtr<SHRSharerDelegate> _shareDelegate;
     RefPtr<SHRItem> _item;
+    RefPtr<SHRFormController> _pendingForm;
+    RefPtr<SHRFormOptionController> _curOptionController;
     RefPtr<SHRRequest> _request;
     std::optional<SHRError> _lastError;
     std::atomic<bool> _quiet = false;

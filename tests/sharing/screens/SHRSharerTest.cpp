@@ -3,6 +3,9 @@
 #include "SharerTestSupport.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/SHRStoredShare.h"
+#include "sharing/screens/SHRFormController.h"
+#include "sharing/screens/SHRFormFieldSettings.h"
+#include "sharing/screens/ShareAlert.h"
 
 namespace {
 
@@ -71,6 +74,50 @@ TEST_F(SHRSharerTest, AShareLogsInFirstThenSendsOrShowsItsForm) {
     EXPECT_EQ(refusing->shows, 1);
 }
 
+TEST_F(SHRSharerTest, AnAddressIsSharedThroughATitleForm) {
+    setOnline(true);
+    RefPtr<FakeSharer> sharer = RefPtr<FakeSharer>::make();
+    sharer->setItem(SHRItem::URL("https://example.com/lap", "A lap"));
+    sharer->share();
+    EXPECT_EQ(sharer->sends, 0);
+    auto* form = dynamic_cast<SHRFormController*>(sharer->topViewController());
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->sections().size(), 2u) << "the fields and the auto-share switch";
+    const SHRFormController::Section& fields = form->sections()[0];
+    ASSERT_EQ(fields.rows.size(), 1u);
+    EXPECT_EQ(fields.rows[0]->label(), "Title");
+    EXPECT_EQ(fields.rows[0]->displayValue(), "A lap");
+    EXPECT_EQ(fields.footer, "https://example.com/lap");
+    EXPECT_EQ(form->sections()[1].rows[0]->key(), "autoShare");
+
+    // Sending saves the edited title and the switch, then sends.
+    fields.rows[0]->setDisplayValue("A record lap");
+    form->sections()[1].rows[0]->setDisplayValue("1");
+    form->validateForm();
+    EXPECT_EQ(sharer->item()->title(), "A record lap");
+    EXPECT_TRUE(sharer->shouldAutoShare());
+    EXPECT_EQ(sharer->sends, 1);
+}
+
+TEST_F(SHRSharerTest, TheLoginFormStoresCredentialsAndResumes) {
+    setOnline(true);
+    RefPtr<FakeSharer> sharer = RefPtr<FakeSharer>::make(FakeSharer::Answers{.requiresAuthentication = true});
+    sharer->setItem(SHRItem::text("hi"));
+    sharer->share();
+    auto* login = dynamic_cast<SHRFormController*>(sharer->topViewController());
+    ASSERT_NE(login, nullptr);
+    const auto& rows = login->sections()[0].rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->type(), SHRFormFieldSettings::Username);
+    EXPECT_EQ(rows[1]->type(), SHRFormFieldSettings::Password);
+    rows[0]->setDisplayValue("skipper");
+    rows[1]->setDisplayValue("secret");
+    sharer->authorizationFormSave(login);
+    EXPECT_EQ(SHR::getAuthValueForKey("password", "SHRFake"), "secret");
+    EXPECT_EQ(sharer->sends, 1) << "the share resumed";
+    EXPECT_EQ(sharer->pendingAction(), SHRSharer::SHRPendingNone);
+}
+
 TEST_F(SHRSharerTest, APendingSendTriesToSendAndIsCleared) {
     setOnline(true);
     RefPtr<FakeSharer> sharer = RefPtr<FakeSharer>::make();
@@ -112,12 +159,13 @@ TEST_F(SHRSharerTest, OfflineSharesQueueOrAreRefused) {
     EXPECT_EQ(queued->sends, 0);
     EXPECT_EQ(SHR::getOfflineQueueList().size(), 1u);
 
-    // A sharer that may not share offline, quiet: nothing happens and it says so.
+    // A sharer that may not share offline, quiet: nothing happens, nothing is shown, and it says so.
     RefPtr<FakeSharer> quiet = RefPtr<FakeSharer>::make(FakeSharer::Answers{.canShareOffline = false});
     quiet->setItem(text);
     quiet->setQuiet(true);
     EXPECT_FALSE(quiet->tryToSend());
     EXPECT_EQ(quiet->sends, 0);
+    EXPECT_TRUE(ShareAlert::visibleAlerts().empty());
 
     // The configuration forbids offline shares: a quiet sharer answers no, an audible one tells the player.
     configure(false);
@@ -128,6 +176,10 @@ TEST_F(SHRSharerTest, OfflineSharesQueueOrAreRefused) {
     forbidden->setQuiet(false);
     EXPECT_TRUE(forbidden->tryToSend());
     EXPECT_EQ(SHR::getOfflineQueueList().size(), 1u) << "nothing more was queued";
+    const std::vector<ShareAlert*> alerts = ShareAlert::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), "You must be online in order to share with Fake");
+    alerts[0]->dismissWithClickedButtonIndex(0, false);
 
     // A sharer that needs no internet sends anyway.
     RefPtr<FakeSharer> local = RefPtr<FakeSharer>::make(FakeSharer::Answers{.needsInternet = false});
