@@ -139,15 +139,20 @@ protected:
             frame();
         return VisibleScreen::name() == screen;
     }
-    // The screen the click leads to, within `limit` frames, then a second for its animations.
-    ::testing::AssertionResult clickTo(int x, int y, const std::string& screen, int limit = 600) {
-        _input.addClick({x / kRetina, y / kRetina, _frame});
-        frame();
+    // Frames, reading every conversation that comes, until the screen of the name shows; false after `limit`
+    // frames.
+    bool arrive(const std::string& screen, int limit = 600) {
         for (int i = 0; i < limit && VisibleScreen::name() != screen; ++i) {
             frame();
             readConversations();
         }
-        if (VisibleScreen::name() != screen)
+        return VisibleScreen::name() == screen;
+    }
+    // The screen the click leads to, within `limit` frames, then a second for its animations.
+    ::testing::AssertionResult clickTo(int x, int y, const std::string& screen, int limit = 600) {
+        _input.addClick({x / kRetina, y / kRetina, _frame});
+        frame();
+        if (!arrive(screen, limit))
             return ::testing::AssertionFailure() << "the click at " << x << "," << y << " showed '"
                                                  << VisibleScreen::name() << "', not '" << screen << "'";
         frames(60);
