@@ -74,9 +74,8 @@ std::optional<URLParts> partsOf(std::string_view url) {
             return std::nullopt;
         parts.port = std::stoi(std::string(port));
     }
-    parts.path = std::string(rest.substr(0, rest.find_first_of("?#")));
-    if (parts.path.empty())
-        parts.path = "/";
+    const std::string_view path = rest.substr(0, rest.find_first_of("?#"));
+    parts.path.assign(path.empty() ? std::string_view("/") : path);
     return parts;
 }
 
