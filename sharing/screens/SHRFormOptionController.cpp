@@ -141,8 +141,11 @@ void SHRFormOptionController::selectRow(std::size_t row) {
         std::vector<long> chosen = SHRFormIndexes(current);
         if (std::erase(chosen, static_cast<long>(row)) > 0) {
             std::string rest;
-            for (const long kept : chosen)
-                rest += (rest.empty() ? "" : ",") + std::to_string(kept);
+            for (const long kept : chosen) {
+                if (!rest.empty())
+                    rest += ',';
+                rest += std::to_string(kept);
+            }
             _settings->setCurrentIndexes(rest.empty() ? SHRFormFieldSettings::kNone : rest);
         } else {
             _settings->setCurrentIndexes(current + "," + index);
