@@ -1,19 +1,11 @@
 // wakeloop: the game. Launches the application delegate on the engine, with the screens above the shell
 // answering the shell's questions through hooks set here.
 #include "analytics/crash/TelemetryCrashReporter.h"
-#include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
-#include "menus/front/CreditLayer.h"
-#include "menus/front/ProfileBox.h"
-#include "menus/front/SceneMainMenu.h"
 #include "menus/modes/ModeMenus.h"
 #include "platform/LaunchOptions.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
-#include "race/actors/GhostSprite.h"
-#include "race/session/GameLayer.h"
-#include "race/session/PauseMenu.h"
-#include "story/StoryCoders.h"
 
 #include <array>
 #include <cstdio>
@@ -58,15 +50,7 @@ int main(int argc, char** argv) {
 
     // Crash reporting stays off in the game; were it switched on, analytics would make this reporter.
     TelemetryCrashReporting::setFactory(TelemetryCrashReporter::factory());
-    AppDelegate::setMainMenuScene(&SceneMainMenu::scene);
-    AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
-    GameLayer::setCreditsLayerFactory(
-        [](GameLayer* game) -> VLNode* { return CreditLayer::layerWithGame(game); });
-    AppDelegate::setPendingSaves(
-        [](std::chrono::milliseconds limit) { GhostSprite::waitForArchives(limit); });
-    GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
-    installStory();
-    installModeMenus();
+    installGameScreens();
     AppDelegate::setKeyboardIsCabinet(cabinet);
     return AppDelegate::main(options);
 }

@@ -1,10 +1,19 @@
 #include "menus/modes/ModeMenus.h"
 
+#include "app/settings/GlobalSettings.h"
+#include "app/shell/AppDelegate.h"
+#include "menus/front/CreditLayer.h"
 #include "menus/front/MainMenuLayer.h"
+#include "menus/front/ProfileBox.h"
+#include "menus/front/SceneMainMenu.h"
 #include "menus/modes/ArcadeMenuInfo.h"
 #include "menus/modes/EventClassLayer.h"
 #include "menus/modes/LicenseLayer.h"
 #include "menus/modes/TrainingLayer.h"
+#include "race/actors/GhostSprite.h"
+#include "race/session/GameLayer.h"
+#include "race/session/PauseMenu.h"
+#include "story/StoryCoders.h"
 
 void installModeMenus() {
     ModeMenuFactories factories = MainMenuLayer::modeMenuFactories();
@@ -21,4 +30,16 @@ void installModeMenus() {
         return TrainingLayer::layerWithParent(parent);
     };
     MainMenuLayer::setModeMenuFactories(std::move(factories));
+}
+
+void installGameScreens() {
+    AppDelegate::setMainMenuScene(&SceneMainMenu::scene);
+    AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
+    GameLayer::setCreditsLayerFactory(
+        [](GameLayer* game) -> VLNode* { return CreditLayer::layerWithGame(game); });
+    AppDelegate::setPendingSaves(
+        [](std::chrono::milliseconds limit) { GhostSprite::waitForArchives(limit); });
+    GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
+    installStory();
+    installModeMenus();
 }

@@ -9,8 +9,6 @@
 #include "engine/core/render/VLGLView.h"
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/host/VLEngineHost.h"
-#include "menus/front/CreditLayer.h"
-#include "menus/front/ProfileBox.h"
 #include "menus/front/SceneMainMenu.h"
 #include "menus/modes/ModeMenus.h"
 #include "platform/Defaults.h"
@@ -21,12 +19,10 @@
 #include "race/actors/GhostSprite.h"
 #include "race/session/Autopilot.h"
 #include "race/session/GameLayer.h"
-#include "race/session/PauseMenu.h"
 #include "race/session/SceneGame.h"
 #include "sharing/SHR.h"
 #include "sharing/SHRConfiguration.h"
 #include "story/ConversationWindow.h"
-#include "story/StoryCoders.h"
 
 #include <SDL.h>
 #include <filesystem>
@@ -59,15 +55,7 @@ protected:
 
     // What main does before the launch, and the launch.
     void launch() {
-        AppDelegate::setMainMenuScene(&SceneMainMenu::scene);
-        AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
-        GameLayer::setCreditsLayerFactory(
-            [](GameLayer* game) -> VLNode* { return CreditLayer::layerWithGame(game); });
-        AppDelegate::setPendingSaves(
-            [](std::chrono::milliseconds limit) { GhostSprite::waitForArchives(limit); });
-        GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
-        installStory();
-        installModeMenus();
+        installGameScreens();
         platform::LaunchOptions options;
         options.device = platform::DeviceProfile::forKind(platform::DeviceProfile::Kind::Phone);
         options.seed = kSeed;

@@ -21,16 +21,10 @@
 #include "career/GlobalDataManager.h"
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/host/VLEngineHost.h"
-#include "menus/front/CreditLayer.h"
-#include "menus/front/ProfileBox.h"
-#include "menus/front/SceneMainMenu.h"
+#include "engine/nodes/VLScene.h"
 #include "menus/modes/ModeMenus.h"
 #include "platform/AutoreleasePool.h"
 #include "platform/LaunchOptions.h"
-#include "race/actors/GhostSprite.h"
-#include "race/session/GameLayer.h"
-#include "race/session/PauseMenu.h"
-#include "story/StoryCoders.h"
 #include "tools/lab/LabAnalyticsDump.h"
 #include "tools/lab/LabBetaDump.h"
 #include "tools/lab/LabBetaService.h"
@@ -176,15 +170,7 @@ int main(int argc, char** argv) {
     // Analytics makes the real crash reporter whenever crash reporting is switched on, as in the game.
     TelemetryCrashReporting::setFactory(TelemetryCrashReporter::factory());
     // The screens above the shell answer its questions, as in the game.
-    AppDelegate::setMainMenuScene(&SceneMainMenu::scene);
-    AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
-    GameLayer::setCreditsLayerFactory(
-        [](GameLayer* game) -> VLNode* { return CreditLayer::layerWithGame(game); });
-    AppDelegate::setPendingSaves(
-        [](std::chrono::milliseconds limit) { GhostSprite::waitForArchives(limit); });
-    GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
-    installStory();
-    installModeMenus();
+    installGameScreens();
     platform::DeviceProfile::setCurrent(options.device);
     if (profile)
         GlobalSettings::sharedInstance()->setCurrentProfile(*profile);
