@@ -227,16 +227,11 @@ std::string CloudUserDefaults::profilePrefix(int profile) {
     return GlobalSettings::profSaveStr(profile) + "iCloud";
 }
 
-namespace {
-
-float localProgressFor(int profile) {
+float CloudUserDefaults::localProgressFor(int profile) {
     if (profile == GlobalSettings::sharedInstance()->currentProfile())
         return EventManager::progressPercent();
-    return Defaults::standard().floatForKey(CloudUserDefaults::profilePrefix(profile) +
-                                            GlobalDataManager::kProgressKey);
+    return Defaults::standard().floatForKey(profilePrefix(profile) + GlobalDataManager::kProgressKey);
 }
-
-} // namespace
 
 bool CloudUserDefaults::isSafeToUploadCurrentProfile() {
     return isSafeToUploadCurrentProfile(GlobalSettings::sharedInstance()->currentProfile());

@@ -82,6 +82,9 @@ public:
     // keeps at least the local progress (equal progress is safe both ways). The local progress of the
     // current profile is computed live, that of another profile is its stored "prog"; the cloud's is the
     // profile's "prog" there. Without a profile, the current one.
+    // The progress a copy of the profile weighs on this machine: live for the current profile, else its
+    // stored "prog".
+    static float localProgressFor(int profile);
     static bool isSafeToUploadCurrentProfile();
     static bool isSafeToUploadCurrentProfile(int profile);
     static bool isSafeToDownloadCurrentProfile();

@@ -1,5 +1,7 @@
 #include "platform/LaunchOptions.h"
 
+#include "platform/PlistCodec.h"
+
 #include <SDL.h>
 #include <algorithm>
 #include <array>
@@ -104,6 +106,33 @@ std::optional<ScriptedInput::Drag> LaunchOptions::parseDrag(const std::string& t
     if (!from || !to || to->frame <= from->frame)
         return std::nullopt;
     return ScriptedInput::Drag{from->x, from->y, to->x, to->y, from->frame, to->frame};
+}
+
+std::optional<ScriptedInput::Text> LaunchOptions::parseText(const std::string& text) {
+    const auto at = text.rfind('@');
+    if (at == std::string::npos || at == 0)
+        return std::nullopt;
+    const auto frame = wholeNumber<long>(std::string_view(text).substr(at + 1));
+    std::string typed = text.substr(0, at);
+    if (!frame || !PlistCodec::isText(typed))
+        return std::nullopt;
+    return ScriptedInput::Text{std::move(typed), *frame};
+}
+
+LaunchOptions::Extra LaunchOptions::textOption(LaunchOptions& options) {
+    return {"--text", "STRING@FRAME",
+            "type STRING (UTF-8) before frame FRAME, as a keyboard commits text\n"
+            "                      to whatever takes it then; repeatable",
+            [&options](const std::string& value, std::string& error) {
+                const auto text = parseText(value);
+                if (!text) {
+                    error =
+                        "--text needs STRING@FRAME with UTF-8 text and a whole frame, not '" + value + "'";
+                    return false;
+                }
+                options.input.addText(*text);
+                return true;
+            }};
 }
 
 LaunchOptions::Extra LaunchOptions::dragOption(LaunchOptions& options) {

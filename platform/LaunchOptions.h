@@ -56,6 +56,11 @@ public:
     static std::optional<ScriptedInput::Key> parseKey(const std::string& text, bool down);
     // X1,Y1:X2,Y2@F1-F2 in whole pixels and frames, the release after the press.
     static std::optional<ScriptedInput::Drag> parseDrag(const std::string& text);
+    // STRING@FRAME: text that is valid UTF-8 without a NUL, not empty, before the last '@'.
+    static std::optional<ScriptedInput::Text> parseText(const std::string& text);
+    // "--text STRING@FRAME", scripted typing into `options`, for the programs with text fields to add to
+    // their extras.
+    static Extra textOption(LaunchOptions& options);
     // "--drag X1,Y1:X2,Y2@F1-F2", a scripted swipe into `options`, for the programs whose screens are
     // swiped (the lab and the engine demo) to add to their extras.
     static Extra dragOption(LaunchOptions& options);

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -64,6 +65,27 @@ void pushKey(const ScriptedInput::Key& key) {
         Log::warning("scripted text %c: %s", text.text.text[0], SDL_GetError());
 }
 
+void pushText(const std::string& typed) {
+    if (!SDL_IsTextInputActive()) {
+        Log::warning("scripted text \"%s\": nothing takes text now", typed.c_str());
+        return;
+    }
+    constexpr std::size_t kRoom = sizeof(SDL_TextInputEvent::text) - 1;
+    for (std::size_t at = 0; at < typed.size();) {
+        std::size_t end = std::min(typed.size(), at + kRoom);
+        // Back to the start of a character, so that no event holds part of one.
+        while (end < typed.size() && end > at && (static_cast<unsigned char>(typed[end]) & 0xC0) == 0x80)
+            --end;
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        text.text.type = SDL_TEXTINPUT;
+        typed.copy(text.text.text, end - at, at);
+        if (SDL_PushEvent(&text) < 0)
+            Log::warning("scripted text: %s", SDL_GetError());
+        at = end;
+    }
+}
+
 } // namespace
 
 void ScriptedInput::play(long frame) const {
@@ -87,6 +109,9 @@ void ScriptedInput::play(long frame) const {
     for (const Key& key : _keys)
         if (frame == key.frame)
             pushKey(key);
+    for (const Text& text : _texts)
+        if (frame == text.frame)
+            pushText(text.text);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -35,13 +36,22 @@ public:
         long toFrame = 0;
     };
 
+    // Text typed before frame `frame`, as a keyboard or an input method commits it: SDL's text events, the
+    // text cut between characters where one event cannot hold it all. Typed only while SDL takes text.
+    struct Text {
+        std::string text; // UTF-8
+        long frame = 0;
+    };
+
     void addClick(const Click& click) { _clicks.push_back(click); }
     const std::vector<Click>& clicks() const { return _clicks; }
     void addKey(const Key& key) { _keys.push_back(key); }
     const std::vector<Key>& keys() const { return _keys; }
     void addDrag(const Drag& drag) { _drags.push_back(drag); }
     const std::vector<Drag>& drags() const { return _drags; }
-    bool empty() const { return _clicks.empty() && _keys.empty() && _drags.empty(); }
+    void addText(const Text& text) { _texts.push_back(text); }
+    const std::vector<Text>& texts() const { return _texts; }
+    bool empty() const { return _clicks.empty() && _keys.empty() && _drags.empty() && _texts.empty(); }
 
     // Pushes the events due before frame `frame`, in the order they were added; needs SDL's video (and
     // with it its events) started.
@@ -51,6 +61,7 @@ private:
     std::vector<Click> _clicks;
     std::vector<Key> _keys;
     std::vector<Drag> _drags;
+    std::vector<Text> _texts;
 };
 
 } // namespace platform

@@ -18,11 +18,12 @@ using platform::Log;
 int main(int argc, char** argv) {
     const char* synopsis = "Usage: wakeloop [options]";
     bool cabinet = false;
-    const std::array<LaunchOptions::Extra, 1> extras{{
+    LaunchOptions options;
+    const std::array<LaunchOptions::Extra, 2> extras{{
         {"--cabinet", "", "the keyboard is an arcade cabinet: typed letters are its inputs",
          [&](const std::string&, std::string&) { return cabinet = true; }},
+        LaunchOptions::textOption(options),
     }};
-    LaunchOptions options;
     std::string error;
     if (!LaunchOptions::parse(std::vector<std::string>(argv + 1, argv + argc), options, error, extras)) {
         std::fprintf(stderr, "wakeloop: %s\n\n%s", error.c_str(),

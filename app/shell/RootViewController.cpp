@@ -349,7 +349,33 @@ void RootViewController::buttonUp(int button) {
 
 // ---- Events
 
+void RootViewController::takeKeyboard(KeyboardHandler handler) {
+    _keyboardTaker = std::move(handler);
+    if (miCadeControl && miCadeControl->isFirstResponder())
+        miCadeControl->resignFirstResponder();
+}
+
+void RootViewController::giveKeyboardBack() {
+    if (!_keyboardTaker)
+        return;
+    _keyboardTaker = nullptr;
+    if (miCadeControl && miCadeControl->active() && !miCadeControl->isFirstResponder())
+        miCadeControl->becomeFirstResponder();
+}
+
 void RootViewController::handleEvent(const SDL_Event& event) {
+    if (_keyboardTaker && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP ||
+                           event.type == SDL_TEXTINPUT || event.type == SDL_TEXTEDITING)) {
+        // A tilt key held as typing began is let go all the same.
+        if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_UP)
+            _tiltUpHeld = false;
+        else if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_DOWN)
+            _tiltDownHeld = false;
+        // A copy: the handler may give the keyboard back.
+        const KeyboardHandler taker = _keyboardTaker;
+        taker(event);
+        return;
+    }
     switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:

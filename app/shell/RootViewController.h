@@ -134,6 +134,17 @@ public:
     void buttonDown(int button) override;
     void buttonUp(int button) override;
 
+    // ---- Typing
+
+    // A text field being edited takes the keyboard: its handler gets every key, text and composition event
+    // instead of the cabinet reader (so nothing typed steers a screen), and the reader gives up its focus
+    // until the keyboard is given back. Taking it again replaces the handler.
+    using KeyboardHandler = std::function<void(const SDL_Event& event)>;
+    void takeKeyboard(KeyboardHandler handler);
+    // The reader takes its focus again when it is on.
+    void giveKeyboardBack();
+    bool isKeyboardTaken() const { return static_cast<bool>(_keyboardTaker); }
+
     // Every input event besides touches comes through here: controllers arriving and going, their buttons
     // and axes, and the keyboard's keys and text.
     void handleEvent(const SDL_Event& event);
@@ -174,4 +185,5 @@ private:
     WeakRef<platform::GameController> _mfiController;
     bool _keyboardIsCabinet = false;
     PresentedEventHandler _presentedEvents;
+    KeyboardHandler _keyboardTaker;
 };

@@ -2,6 +2,7 @@
 // flag, a valued option and the scripted drag of the program's own beside the shared ones. Whatever it
 // answers, a refusal comes with a message and an acceptance holds only values in range.
 #include "platform/LaunchOptions.h"
+#include "platform/PlistCodec.h"
 
 #include <array>
 #include <cstddef>
@@ -19,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             arguments.back().push_back(static_cast<char>(data[i]));
     }
     platform::LaunchOptions options;
-    const std::array<platform::LaunchOptions::Extra, 3> extras{{
+    const std::array<platform::LaunchOptions::Extra, 4> extras{{
         platform::LaunchOptions::dragOption(options),
+        platform::LaunchOptions::textOption(options),
         {"--list", "", "list", [](const std::string&, std::string&) { return true; }},
         {"--sprite", "WxH", "size",
          [](const std::string& value, std::string& error) {
@@ -47,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     for (const auto& key : options.input.keys())
         if (key.frame < 0 || key.keycode == 0)
+            std::abort();
+    for (const auto& text : options.input.texts())
+        if (text.frame < 0 || !platform::PlistCodec::isText(text.text) || text.text.empty())
             std::abort();
     platform::LaunchOptions::usage("usage", extras);
     return 0;

@@ -1,6 +1,9 @@
 #include "menus/front/SceneProfile.h"
 
-#include "menus/front/FrontScreenLayer.h"
+#include "engine/core/scene/VLDirector.h"
+#include "menus/front/ProfileLayer.h"
+#include "menus/front/SceneOptions.h"
+#include "platform/Log.h"
 
 VLScene* SceneProfile::scene() {
     auto* scene = newAutoreleased<SceneProfile>();
@@ -8,11 +11,29 @@ VLScene* SceneProfile::scene() {
 }
 
 bool SceneProfile::init() {
-    if (!VLScene::init())
-        return false;
-    FrontScreenLayer* layer = FrontScreenLayer::layerWithLook({8, {220, 150, 0}, {244, 20, 22}, 0.5f});
-    if (!layer)
-        return false;
-    addChild(layer);
-    return true;
+    return VLScene::init();
+}
+
+void SceneProfile::onEnter() {
+    VLScene::onEnter();
+    load();
+}
+
+void SceneProfile::load() {
+    if (mProfileLayer)
+        return;
+    auto layer = RefPtr<ProfileLayer>::make();
+    if (!layer->init()) {
+        platform::Log::error("profiles: the screen cannot be built");
+        return;
+    }
+    layer->setPosition({0, 0});
+    layer->setAnchorPoint({0, 0});
+    mProfileLayer = layer;
+    addChild(layer.get());
+}
+
+void SceneProfile::androidBackButton() {
+    if (VLScene* options = SceneOptions::scene())
+        VLDirector::sharedDirector()->replaceScene(options);
 }

@@ -270,4 +270,37 @@ TEST(LaunchOptionsTest, DragsAreSwipesInEvenStepsForTheProgramsThatTakeThem) {
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+TEST(LaunchOptionsTest, TextIsTypedAsCommittedTextCutBetweenCharacters) {
+    LaunchOptions options;
+    std::string error;
+    const std::array<LaunchOptions::Extra, 1> extras{{LaunchOptions::textOption(options)}};
+    // Thirty bytes of letters, then characters of two bytes: one event holds 31 bytes at most.
+    const std::string long_ = std::string(30, 'a') + "\xC3\xA9\xC3\xA9x";
+    ASSERT_TRUE(LaunchOptions::parse({"--text", "Nadia@260", "--text=a@b@3", "--text", long_ + "@4"}, options,
+                                     error, extras))
+        << error;
+    ASSERT_EQ(options.input.texts().size(), 3u);
+    EXPECT_EQ(options.input.texts()[0].text, "Nadia");
+    EXPECT_EQ(options.input.texts()[0].frame, 260);
+    EXPECT_EQ(options.input.texts()[1].text, "a@b") << "the frame follows the last @";
+    for (const char* bad : {"@5", "Nadia", "Nadia@", "Nadia@-1", "\xFF@2"}) {
+        EXPECT_FALSE(LaunchOptions::parse({"--text", bad}, options, error, extras)) << bad;
+        EXPECT_NE(error.find("--text needs"), std::string::npos) << bad;
+    }
+
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_StartTextInput();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    ScriptedInput input;
+    input.addText({long_, 4});
+    input.play(4);
+    std::vector<std::string> seen;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        if (event.type == SDL_TEXTINPUT)
+            seen.emplace_back(event.text.text);
+    EXPECT_EQ(seen, (std::vector<std::string>{std::string(30, 'a'), "\xC3\xA9\xC3\xA9x"}));
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 } // namespace

@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     // The lab's own options, then every scene's.
     std::vector<LaunchOptions::Extra> extras{
         LaunchOptions::dragOption(options),
+        LaunchOptions::textOption(options),
         {"--list", "", "name every scene and every report",
          [&](const std::string&, std::string&) { return list = true; }},
         {"--profile", "N", "the save profile (0 to 2) to show, in memory only: nothing is stored",

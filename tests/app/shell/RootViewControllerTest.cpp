@@ -1,6 +1,7 @@
 #include "ControlledGame.h"
 
 #include "app/shell/MotionManager.h"
+#include "app/shell/iCadeReaderView.h"
 #include "engine/nodes/VLAccelerometer.h"
 #include "platform/GameController.h"
 
@@ -293,6 +294,38 @@ TEST_F(RootViewControllerTest, TheArrowKeysAndTheLeftStickTiltWithoutAnAccelerom
     pad->set(SDL_CONTROLLER_AXIS_LEFTY, 0);
     frames(30);
     EXPECT_NEAR(root()->accelerationY(), 0, 1e-3);
+}
+
+// While a text field takes the keyboard, keys and text are its alone: the cabinet reader gives up its focus,
+// so Return presses no A, and takes it back with the keyboard.
+TEST_F(RootViewControllerTest, AFieldThatTakesTheKeyboardKeepsKeysFromTheScreen) {
+    root()->turniCadeOn();
+    iCadeReaderView* reader = root()->iCadeControl();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->isFirstResponder());
+    const auto key = [](SDL_Keycode sym, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.keysym.sym = sym;
+        SDL_PushEvent(&event);
+    };
+    std::vector<Uint32> typed;
+    root()->takeKeyboard([&typed](const SDL_Event& event) { typed.push_back(event.type); });
+    EXPECT_FALSE(reader->isFirstResponder());
+    key(SDLK_RETURN, true);
+    key(SDLK_RETURN, false);
+    frames(2);
+    EXPECT_EQ(take(), Events{});
+    EXPECT_EQ(typed, (std::vector<Uint32>{SDL_KEYDOWN, SDL_KEYUP}));
+
+    root()->giveKeyboardBack();
+    EXPECT_TRUE(reader->isFirstResponder());
+    key(SDLK_RETURN, true);
+    frames(2);
+    EXPECT_EQ(take(), (Events{{true, 16}}));
+    EXPECT_EQ(typed.size(), 2u);
+    key(SDLK_RETURN, false);
+    frames(2);
 }
 
 } // namespace
