@@ -4,9 +4,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Tools.h"
 #include "career/CloudUserDefaults.h"
-#include "career/EventBundle.h"
 #include "career/GlobalDataManager.h"
-#include "career/LicenseBundle.h"
 #include "career/LocalizedFormat.h"
 #include "career/PilotPlayer.h"
 #include "engine/actions/VLFadeIn.h"
@@ -17,12 +15,12 @@
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLTransitionFade.h"
+#include "menus/front/DebugLayer.h"
 #include "menus/front/MenuButtons.h"
 #include "menus/front/ProfileBox.h"
 #include "platform/Defaults.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
-#include "story/StoryCoordinator.h"
 #include "ui/WKLWindow.h"
 
 #include <mutex>
@@ -208,29 +206,6 @@ void ProfileLayer::wipeProfile(int profile) {
     CloudUserDefaults::synchronize();
 }
 
-namespace {
-
-// The current profile's career back to a new one's, and saved: no conversation seen, every bundle locked
-// (the first licence category excepted), the player and the records reset.
-void wipeSession() {
-    std::lock_guard lock(GlobalDataManager::careerLock());
-    GlobalDataManager* manager = GlobalDataManager::sharedInstance();
-    if (StoryCoordinator* story = StoryCoordinator::current())
-        story->resetAll();
-    for (int category = 0; category < 4; ++category) {
-        if (EventBundle* events = manager->getEventForCategory(category))
-            events->resetAll();
-        if (LicenseBundle* licences = manager->getLicenseForCategory(category)) {
-            if (category != 0)
-                licences->lock();
-            licences->resetAll();
-        }
-    }
-    manager->reset();
-}
-
-} // namespace
-
 void ProfileLayer::deleteProfile(ProfileBox* box) {
     if (!box)
         return;
@@ -239,7 +214,7 @@ void ProfileLayer::deleteProfile(ProfileBox* box) {
     // The wipe works on the loaded profile: the slot must be it.
     if (GlobalSettings::sharedInstance()->currentProfile() != slot)
         box->loadProfile();
-    wipeSession();
+    DebugLayer::completelyWipeSession();
     if (slot != 0) {
         box->unselect();
         box->eraseButtons();
