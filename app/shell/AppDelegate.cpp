@@ -32,6 +32,10 @@
 #include "sharing/SHR.h"
 #include "sharing/SHRConfiguration.h"
 #include "sharing/SharingPUConfigurator.h"
+#include "sharing/screens/SHRMail.h"
+#include "sharing/screens/SHROfflineSharer.h"
+#include "sharing/screens/SHRSharerRegistry.h"
+#include "sharing/screens/SHRTwitter.h"
 #include "sharing/screens/ShareNavigation.h"
 
 #include <GLES2/gl2ext.h>
@@ -240,6 +244,9 @@ void AppDelegate::setUpSharing() {
     SHRConfiguration::sharedInstanceWithConfigurator(configurator.get());
     SHR::setScreenHost(RefPtr<SharingScreenHost>::make().get());
     ShareNavigation::install();
+    SHRSharerRegistry::registerClass<SHRMail>();
+    SHRSharerRegistry::registerClass<SHRTwitter>();
+    SHROfflineSharer::install();
 }
 
 // ---- Engine

@@ -1,9 +1,115 @@
 #include "sharing/screens/SHRMail.h"
 
-std::string SHRMail::sharerTitle() const {
-    return "Email";
+#include "platform/JpegEncoder.h"
+#include "platform/Log.h"
+#include "platform/PercentEncoding.h"
+#include "sharing/SHR.h"
+#include "sharing/SHRConfiguration.h"
+#include "sharing/SHRHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The address as the player reads it: percent escapes turned back into their UTF-8 bytes.
+std::string unescaped(const std::string& url) {
+    std::string out;
+    out.reserve(url.size());
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        if (url[i] == '%' && i + 2 < url.size()) {
+            const int high = platform::hexDigitValue(url[i + 1]);
+            const int low = platform::hexDigitValue(url[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += url[i];
+    }
+    return out;
 }
 
-std::string SHRMail::sharerId() const {
-    return "SHRMail";
+} // namespace
+
+std::string SHRMail::sharerTitle() const {
+    return SHRLocalizedFormat("Email");
+}
+
+bool SHRMail::send() {
+    setQuiet(true);
+    if (!validateItem())
+        return false;
+    return sendMail();
+}
+
+MailMessage SHRMail::mailMessage() const {
+    const SHRItem* shared = item();
+    const bool html = shared->isMailHTML();
+    const std::string separator = html ? "<br/><br/>" : "\n\n";
+    std::string body = shared->text();
+    // A plain mail joins its parts with the separator too, so the lines never run into each other.
+    const auto append = [&](const std::string& line) { body += (body.empty() ? "" : separator) + line; };
+    if (!shared->URL().empty())
+        append(unescaped(shared->URL()));
+    if (shared->data())
+        append(SHRLocalizedFormat("Attached: %@",
+                                  {shared->title().empty() ? shared->filename() : shared->title()}));
+    if (shared->mailShareWithAppSignature())
+        append(SHRLocalizedFormat("Sent from %@", {SHRConfiguration::setting("appName").toString()}));
+
+    MailMessage message;
+    message.subject = shared->title();
+    message.body = body;
+    message.isHTML = html;
+    message.to = shared->mailToRecipients();
+    if (shared->data())
+        message.attachments.push_back({*shared->data(), shared->mimeType(), shared->filename()});
+    if (shared->imageData()) {
+        const int quality = std::clamp(static_cast<int>(std::lround(shared->mailJPGQuality() * 100)), 1, 100);
+        std::string error;
+        std::vector<std::uint8_t> jpeg = platform::JpegEncoder::encode(*shared->imageData(), quality, &error);
+        if (jpeg.empty())
+            platform::Log::error("mail: the image cannot be attached: %s", error.c_str());
+        else
+            message.attachments.push_back({std::move(jpeg), "image/jpeg", "Image.jpg"});
+    }
+    return message;
+}
+
+bool SHRMail::sendMail() {
+    SHRMailComposer* composer = SHRMailComposer::composer();
+    if (!composer) {
+        // Nothing can take the mail: the share says so instead of ending in silence.
+        SHR::currentHelper()->hideCurrentViewControllerAnimated(true);
+        sendDidFailWithError(SHR::error(SHRLocalizedFormat("No mail program")));
+        return true;
+    }
+    composer->setMailComposeDelegate(
+        [self = RefPtr<SHRMail>(this)](SHRMailComposer* c, int result, const std::optional<SHRError>& error) {
+            self->mailComposeController(c, result, error);
+        });
+    composer->setNavigationBarTint(
+        SHRConfiguration::setting("barTintForView:", composer->className()).toString());
+    composer->setMessage(mailMessage());
+    composer->setPreviewImage(item()->imageData());
+    SHR::currentHelper()->showViewController(composer);
+    return true;
+}
+
+void SHRMail::mailComposeController(SHRMailComposer*, int result, const std::optional<SHRError>& error) {
+    SHR::currentHelper()->hideCurrentViewControllerAnimated(true);
+    switch (result) {
+    case SHRMailComposer::Cancelled:
+        sendDidCancel();
+        break;
+    case SHRMailComposer::Saved:
+    case SHRMailComposer::Sent:
+        sendDidFinish();
+        break;
+    default:
+        sendDidFailWithError(error.value_or(SHR::error()));
+        break;
+    }
 }

@@ -19,6 +19,16 @@ struct SHRSharerClass {
 class SHRSharerRegistry {
 public:
     static void registerSharer(const std::string& className, SHRSharerClass sharerClass);
+    // Registers the sharer class T under its id, its answers asked of a fresh instance.
+    template <class T>
+    static void registerClass() {
+        const RefPtr<T> probe = RefPtr<T>::make();
+        registerSharer(probe->sharerId(),
+                       {[] { return RefPtr<SHRSharer>(RefPtr<T>::make()); },
+                        [] { return RefPtr<T>::make()->canShare(); },
+                        [](const SHRItem* item) { return RefPtr<T>::make()->canShareItem(item); },
+                        [] { return RefPtr<T>::make()->sharerTitle(); }});
+    }
     // Null for a name nobody registered.
     static const SHRSharerClass* sharerClass(const std::string& className);
     // Whether the class is registered, can share at all and can share `item`.

@@ -4,7 +4,10 @@
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OpenURL.h"
+#include "sharing/SHR.h"
 #include "sharing/SHRItem.h"
+#include "sharing/screens/SHRActivityIndicator.h"
+#include "sharing/screens/SHRMailComposer.h"
 #include "sharing/screens/SHRSharer.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +25,12 @@ protected:
     }
     void TearDown() override {
         platform::setURLOpener(nullptr);
+        // A mail share leaves its composer up: the player closes it.
+        if (auto* composer = dynamic_cast<SHRMailComposer*>(SHR::currentHelper()->currentView()))
+            composer->cancel();
+        platform::DispatchQueue::main().drain();
+        SHR::purgeCurrentHelper();
+        SHRActivityIndicator::purgeCurrentIndicator();
         platform::DispatchQueue::main().drain();
         MainMenuTest::TearDown();
     }

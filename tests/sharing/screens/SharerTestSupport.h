@@ -7,6 +7,7 @@
 #include "sharing/SHR.h"
 #include "sharing/SHRConfiguration.h"
 #include "sharing/SharingPUConfigurator.h"
+#include "sharing/screens/SHRActivityIndicator.h"
 #include "sharing/screens/SHRSharer.h"
 #include "sharing/screens/SHRSharerRegistry.h"
 
@@ -81,6 +82,7 @@ protected:
         platform::DispatchQueue::main().drain();
         SHR::purgeCurrentHelper();
         SHRConfiguration::purgeSharedInstance();
+        SHRActivityIndicator::purgeCurrentIndicator();
         _pool.drain();
         if (_cacheHome)
             setenv("XDG_CACHE_HOME", _cacheHome->c_str(), 1);
