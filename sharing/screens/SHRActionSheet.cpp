@@ -1,21 +1,12 @@
 #include "sharing/screens/SHRActionSheet.h"
 
-#include "engine/nodes/VLLabelTTF.h"
-#include "engine/nodes/VLLayerColor.h"
 #include "sharing/SHR.h"
 #include "sharing/SHRConfiguration.h"
 #include "sharing/SHRHelpers.h"
 #include "sharing/SHRItem.h"
 #include "sharing/screens/SHRShareMenu.h"
 #include "sharing/screens/ShareScreenSize.h"
-
-namespace {
-
-constexpr float kButtonHeight = 30;
-constexpr float kButtonGap = 4;
-constexpr float kButtonWidth = 260;
-
-} // namespace
+#include "sharing/screens/ShareSheet.h"
 
 RefPtr<SHRSharer> SHRStartSharer(const std::string& className, SHRItem* item, SHRShareItemDelegate* delegate,
                                  bool* approved) {
@@ -73,32 +64,22 @@ void SHRActionSheet::dismissWithClickedButtonIndex(int index, bool animated) {
         SHR::currentHelper()->hideCurrentViewControllerAnimated(animated);
 }
 
+void SHRActionSheet::show() {
+    SHR::currentHelper()->showStandaloneViewController(this);
+}
+
+bool SHRActionSheet::controlEvent(bool pressed, int button) {
+    return _sheet && _sheet->controlEvent(pressed, button);
+}
+
 void SHRActionSheet::layOut() {
     removeAllChildren();
-    const CGSize window = shareScreenSize();
-    setContentSize(window);
-    addChild(VLLayerColor::layerWithColor(vlColor4B{0, 0, 0, 110}, window.width, window.height), -1);
-    // Buttons rise from the bottom: Cancel lowest, a gap above it, the rest stacked up to the title.
-    const float left = std::round(window.width / 2 - kButtonWidth / 2);
-    float y = kButtonGap * 2;
-    for (std::size_t i = _buttonTitles.size(); i-- > 0;) {
-        const bool cancel = i + 1 == _buttonTitles.size();
-        VLLayerColor* box = VLLayerColor::layerWithColor(
-            cancel ? vlColor4B{60, 60, 70, 240} : vlColor4B{225, 230, 240, 240}, kButtonWidth, kButtonHeight);
-        box->setPosition(CGPoint{left, y});
-        VLLabelTTF* label = VLLabelTTF::labelWithString(
-            _buttonTitles[i], "DejaVu Sans:bold", 14, CGSize{kButtonWidth, kButtonHeight},
-            kVLTextAlignmentCenter, kVLVerticalTextAlignmentCenter);
-        if (label) {
-            label->setAnchorPoint(CGPoint{0, 0});
-            label->setColor(cancel ? vlColor3B{255, 255, 255} : vlColor3B{20, 40, 90});
-            box->addChild(label);
-        }
-        addChild(box);
-        y += kButtonHeight + kButtonGap + (cancel ? kButtonGap * 2 : 0);
-    }
-    if (VLLabelTTF* titleLabel = VLLabelTTF::labelWithString(title(), "DejaVu Sans", 12)) {
-        titleLabel->setPosition(CGPoint{std::round(window.width / 2), y + 10});
-        addChild(titleLabel);
-    }
+    setContentSize(shareScreenSize());
+    const WeakRef<SHRActionSheet> self(this);
+    _sheet = ShareSheet::sheetWithTitle(title(), _buttonTitles, [self](int index) {
+        if (SHRActionSheet* sheet = self.get())
+            sheet->dismissWithClickedButtonIndex(index, true);
+    });
+    if (_sheet)
+        addChild(_sheet.get());
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class SHRItem;
+class ShareSheet;
 
 // The quick share sheet: the item's favourite sharers as buttons rising from the bottom, "More..." for
 // the full share menu when configured, and "Cancel" last.
@@ -27,6 +28,11 @@ public:
     void setShareDelegate(SHRShareItemDelegate* delegate) { _shareDelegate = delegate; }
     SHRItem* item() const { return _item.get(); }
 
+    // Over the game on its own, without a navigation bar.
+    void show();
+    ShareSheet* sheet() const { return _sheet.get(); }
+    bool controlEvent(bool pressed, int button) override;
+
     // A sharer's button shares the item, More opens the share menu, anything else does nothing; then the
     // sheet goes.
     void dismissWithClickedButtonIndex(int index, bool animated);
@@ -39,6 +45,7 @@ private:
     std::vector<std::string> _sharers;
     std::vector<std::string> _buttonTitles;
     bool _moreButton = false;
+    RefPtr<ShareSheet> _sheet;
 };
 
 // Makes the sharer of that class, gives it the item and shares it unless the delegate says no. Null when

@@ -6,7 +6,7 @@
 #include "sharing/SHR.h"
 #include "sharing/SHRHelpers.h"
 #include "sharing/screens/ShareScreenSize.h"
-#include "sharing/screens/ShareTextField.h"
+#include "sharing/screens/ShareTextView.h"
 
 #include <cmath>
 
@@ -14,13 +14,19 @@ SHRFormControllerLargeTextField*
 SHRFormControllerLargeTextField::formWithDelegate(SHRFormControllerLargeTextFieldDelegate* delegate) {
     auto* form = newAutoreleased<SHRFormControllerLargeTextField>();
     form->_delegate = delegate;
-    form->_textField = ShareTextField::fieldWithWidth(shareScreenSize().width - 20, 14);
+    // The text fills the page above the counter's line, 5 points in from its edges.
+    const CGSize page = sharePageSize();
+    form->_textField = ShareTextView::viewWithSize(CGSize{page.width - 10, page.height - 37}, 15);
     if (!form->_textField)
         return nullptr;
     form->_textField->setFocused(true);
     form->layOut();
     form->updateCounter();
     return form;
+}
+
+ShareTextField* SHRFormControllerLargeTextField::textField() const {
+    return _textField.get();
 }
 
 const std::string& SHRFormControllerLargeTextField::text() const {
@@ -149,7 +155,7 @@ void SHRFormControllerLargeTextField::layOut() {
                                            form->save();
                                    },
                                    _sendEnabled, true});
-    _textField->setPosition(CGPoint{10, window.height - 60});
+    _textField->setPosition(CGPoint{5, 32});
     addChild(_textField.get());
     _counter =
         VLLabelTTF::labelWithString("", "DejaVu Sans:bold", 14, CGSize{150, 18}, kVLTextAlignmentRight);

@@ -10,6 +10,7 @@
 
 class SHRFormControllerLargeTextField;
 class ShareTextField;
+class ShareTextView;
 class VLLabelTTF;
 
 // Who the editor sends to: a sharer, told the form once the editor has gone.
@@ -61,7 +62,8 @@ public:
     // Sends when Send is enabled.
     void save();
 
-    ShareTextField* textField() const { return _textField.get(); }
+    ShareTextView* textView() const { return _textField.get(); }
+    ShareTextField* textField() const;
     VLLabelTTF* counter() const { return _counter.get(); }
 
 private:
@@ -69,7 +71,7 @@ private:
     void layOut();
 
     WeakRef<SHRFormControllerLargeTextFieldDelegate> _delegate;
-    RefPtr<ShareTextField> _textField;
+    RefPtr<ShareTextView> _textField;
     RefPtr<VLLabelTTF> _counter;
     bool _hasImage = false;
     std::uint32_t _maxTextLength = 0;

@@ -48,6 +48,10 @@ SHRFormOptionController* SHRFormOptionController::initWithOptionsInfo(SHRFormFie
                                                       list->cancel();
                                               }});
     controller->updateFromOptions();
+    // A given list of several choices needs its Done as much as a provided one: without it the choices
+    // could only be left by Cancel, and the field would go on showing its old value.
+    if (flag(settings->optionPickerInfo(), "static"))
+        controller->addDoneButton();
     return controller;
 }
 
@@ -82,15 +86,19 @@ void SHRFormOptionController::optionsEnumerated(const std::vector<std::string>& 
                 break;
             }
     updateFromOptions();
-    if (flag(_settings->optionPickerInfo(), "allowMultiple")) {
-        const WeakRef<SHRFormOptionController> self(this);
-        setRightBarButton(SHRBarButton{SHRLocalizedText("Done"),
-                                       [self] {
-                                           if (SHRFormOptionController* list = self.get())
-                                               list->done();
-                                       },
-                                       true, true});
-    }
+    addDoneButton();
+}
+
+void SHRFormOptionController::addDoneButton() {
+    if (!flag(_settings->optionPickerInfo(), "allowMultiple"))
+        return;
+    const WeakRef<SHRFormOptionController> self(this);
+    setRightBarButton(SHRBarButton{SHRLocalizedText("Done"),
+                                   [self] {
+                                       if (SHRFormOptionController* list = self.get())
+                                           list->done();
+                                   },
+                                   true, true});
 }
 
 void SHRFormOptionController::optionsEnumerationFailedWithError(const SHRError&) {

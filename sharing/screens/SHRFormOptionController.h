@@ -56,6 +56,7 @@ public:
 private:
     void reloadData();
     void finish();
+    void addDoneButton();
 
     RefPtr<SHRFormFieldSettings> _settings;
     // Not owned: the client is read only while its Ref lives.

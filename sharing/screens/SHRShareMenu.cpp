@@ -1,6 +1,5 @@
 #include "sharing/screens/SHRShareMenu.h"
 
-#include "engine/nodes/VLLabelTTF.h"
 #include "engine/nodes/VLLayerColor.h"
 #include "platform/Defaults.h"
 #include "sharing/SHR.h"
@@ -9,6 +8,8 @@
 #include "sharing/SHRItem.h"
 #include "sharing/screens/SHRActionSheet.h"
 #include "sharing/screens/ShareScreenSize.h"
+#include "sharing/screens/ShareStyle.h"
+#include "sharing/screens/ShareTable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -137,41 +138,49 @@ void SHRShareMenu::viewDidDisappear() {
         sharer->share();
 }
 
+bool SHRShareMenu::controlEvent(bool pressed, int button) {
+    return _table && _table->controlEvent(pressed, button);
+}
+
+bool SHRShareMenu::handleEvent(const SDL_Event& event) {
+    return _table && _table->handleEvent(event);
+}
+
 void SHRShareMenu::layOut() {
-    removeAllChildren();
-    const CGSize window = sharePageSize();
-    setContentSize(window);
-    addChild(VLLayerColor::layerWithColor(vlColor4B{214, 221, 232, 255}, window.width, window.height), -1);
-    const auto text = [this](const std::string& string, float size, CGPoint at, vlColor3B color) {
-        if (VLLabelTTF* label = VLLabelTTF::labelWithString(string, "DejaVu Sans:bold", size)) {
-            label->setAnchorPoint(CGPoint{0, 0.5f});
-            label->setPosition(at);
-            label->setColor(color);
-            addChild(label);
-        }
-    };
-    float y = window.height - 18;
-    static constexpr const char* kHeaders[] = {"Actions", "Services"};
-    for (std::size_t s = 0; s < _tableData.size(); ++s) {
-        if (_tableData[s].empty())
-            continue;
-        text(SHRLocalizedText(kHeaders[s]), 12, CGPoint{20, y}, vlColor3B{70, 80, 100});
-        y -= 22;
-        for (const Row& row : _tableData[s]) {
-            VLLayerColor* cell =
-                VLLayerColor::layerWithColor(vlColor4B{255, 255, 255, 255}, window.width - 40, 26);
-            if (cell) {
-                cell->setPosition(CGPoint{20, y - 13});
-                addChild(cell);
-            }
-            text(row.name, 13, CGPoint{30, y}, vlColor3B{20, 20, 30});
-            if (_editing)
-                text(isExcluded(row.className) ? "OFF" : "ON", 11, CGPoint{window.width - 70, y},
-                     isExcluded(row.className) ? vlColor3B{150, 150, 150} : vlColor3B{40, 150, 60});
-            else
-                text(">", 13, CGPoint{window.width - 40, y}, vlColor3B{150, 150, 160});
-            y -= 28;
-        }
-        y -= 8;
+    if (!_table) {
+        const CGSize page = sharePageSize();
+        setContentSize(page);
+        vlColor4B background = ShareStyle::background();
+        if (const std::optional<vlColor4B> configured =
+                ShareStyle::colorFromString(SHRConfiguration::setting("formBackgroundColor").toString()))
+            background = *configured;
+        addChild(VLLayerColor::layerWithColor(background, page.width, page.height), -1);
+        _table = ShareTable::tableWithSize(page);
+        if (!_table)
+            return;
+        addChild(_table.get());
+        const WeakRef<SHRShareMenu> self(this);
+        _table->setSelectHandler([self](ShareTable::IndexPath path) {
+            if (SHRShareMenu* menu = self.get())
+                menu->selectRow(path.section, path.row);
+        });
     }
+    // A header only over a section that has rows.
+    static constexpr const char* kHeaders[] = {"Actions", "Services"};
+    std::vector<ShareTableSection> sections;
+    for (std::size_t s = 0; s < _tableData.size(); ++s) {
+        ShareTableSection section;
+        if (!_tableData[s].empty())
+            section.header = SHRLocalizedText(kHeaders[s]);
+        for (const Row& row : _tableData[s]) {
+            ShareTableRow drawn;
+            drawn.text = row.name;
+            drawn.accessory =
+                _editing ? ShareTableRow::Accessory::Switch : ShareTableRow::Accessory::Disclosure;
+            drawn.on = !isExcluded(row.className);
+            section.rows.push_back(std::move(drawn));
+        }
+        sections.push_back(std::move(section));
+    }
+    _table->setSections(std::move(sections));
 }

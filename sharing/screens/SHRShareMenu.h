@@ -7,6 +7,7 @@
 #include <vector>
 
 class SHRItem;
+class ShareTable;
 
 // Every sharer that can take the item, in two sections ("Actions", then "Services"); in edit mode each row
 // carries a switch, and the rows switched off stay hidden ("SHRExcluded") until switched on again.
@@ -49,6 +50,10 @@ public:
     // The menu has gone: the chosen sharer starts.
     void viewDidDisappear() override;
 
+    ShareTable* table() const { return _table.get(); }
+    bool controlEvent(bool pressed, int button) override;
+    bool handleEvent(const SDL_Event& event) override;
+
 private:
     void layOut();
     void setUpBarButtons();
@@ -59,4 +64,5 @@ private:
     std::vector<std::string> _exclusions;
     bool _editing = false;
     RefPtr<SHRSharer> _limboSharer;
+    RefPtr<ShareTable> _table;
 };

@@ -3,6 +3,8 @@
 #include "engine/nodes/VLLabelTTF.h"
 #include "platform/NotificationCenter.h"
 
+#include <cmath>
+
 namespace {
 
 // Whether `text` is well-formed UTF-8: no stray continuation byte, no overlong form, no surrogate, nothing
@@ -52,15 +54,18 @@ ShareTextField* ShareTextField::fieldWithWidth(float width, float fontSize) {
 }
 
 bool ShareTextField::initWithWidth(float width, float fontSize) {
-    _width = width;
+    return initWithSize(CGSize{width, std::round(fontSize * 1.4f)}, fontSize);
+}
+
+bool ShareTextField::initWithSize(CGSize size, float fontSize) {
     _fontSize = fontSize;
-    _label = VLLabelTTF::labelWithString("", kFontName, fontSize, CGSize{width, fontSize * 1.4f},
-                                         kVLTextAlignmentLeft);
+    _label = VLLabelTTF::labelWithString("", kFontName, fontSize, size, kVLTextAlignmentLeft,
+                                         kVLVerticalTextAlignmentTop);
     if (!_label)
         return false;
     _label->setAnchorPoint(CGPoint{0, 0});
     addChild(_label.get());
-    setContentSize(CGSize{width, fontSize * 1.4f});
+    setContentSize(size);
     refresh();
     return true;
 }

@@ -23,6 +23,8 @@ public:
 
     [[nodiscard]] static ShareTextField* fieldWithWidth(float width, float fontSize = 14);
     [[nodiscard]] bool initWithWidth(float width, float fontSize);
+    // A field of several lines, wrapped within `size` from its top.
+    [[nodiscard]] bool initWithSize(CGSize size, float fontSize);
 
     const std::string& text() const { return _text; }
     void setText(std::string text);
@@ -39,7 +41,7 @@ public:
     // Removes the last character (every byte of it); false when empty.
     bool deleteBackward();
     // Text input and Backspace while focused; true when the event was the field's.
-    bool handleEvent(const SDL_Event& event);
+    virtual bool handleEvent(const SDL_Event& event);
 
     // What the field draws: the text, bullets for a secure field, or the placeholder while empty.
     std::string displayedText() const;
@@ -52,7 +54,6 @@ private:
     std::string _placeholder;
     bool _secure = false;
     bool _focused = false;
-    float _width = 0;
     float _fontSize = 14;
     RefPtr<VLLabelTTF> _label;
 };

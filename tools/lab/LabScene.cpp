@@ -7,6 +7,7 @@
 #include "tools/lab/CourseViewerLayer.h"
 #include "tools/lab/LabConvoLayer.h"
 #include "tools/lab/LabInputLayer.h"
+#include "tools/lab/LabShareScreensLayer.h"
 #include "tools/lab/LabStoreLayer.h"
 #include "tools/lab/LabTitleScene.h"
 #include "tools/lab/LabWidgetsLayer.h"
@@ -75,6 +76,15 @@ const std::vector<LabScene>& labScenes() {
          "buying it on the simulated store, the balance credited (WAKELOOP_NETWORK=offline|connected plays "
          "no internet or a connection, WAKELOOP_STORE=fail|cancel|offline the store's refusals)",
          &LabStoreLayer::scene, &LabStoreLayer::takeArguments, nullptr, true},
+        {"share-screens",
+         "[sheet|menu|login|large-text|options|activity|alert]: the sharing kit's screens inside the game "
+         "with "
+         "stand-in sharers: the quick share sheet, the share menu (Edit shows its switches), a login form, "
+         "the "
+         "post editor with its counter, an option list, the activity box and an alert; taps, the keyboard "
+         "and "
+         "a pad work, and every choice, share and form's values is printed",
+         &LabShareScreensLayer::scene, &LabShareScreensLayer::takeArguments, nullptr, true},
         {"debugmenu",
          "the developer's progress screen on the current profile: its 21 buttons reset or skip the tutorial "
          "and lock or unlock the event and licence bundles of each class (a click runs one, logged as "
