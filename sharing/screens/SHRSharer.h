@@ -119,7 +119,7 @@ public:
 
     // Logs in when needed (the share resumes after the login), then sends at once when the player chose
     // to skip the form, else shows the share form.
-    void share();
+    virtual void share();
 
     // ---- Logging in
 

@@ -1,18 +1,97 @@
 #pragma once
 
-#include "sharing/screens/SHRSharer.h"
+#include "platform/PngImage.h"
+#include "sharing/screens/SHROAuthSharer.h"
 
-// Shares to Twitter. Until the service is built, a share is logged and reported finished, later on the
-// main queue (never within the call, so that an observer registered after `share` still hears it).
-class SHRTwitter : public SHRSharer {
+#include <optional>
+#include <string>
+#include <vector>
+
+class SHRFormControllerLargeTextField;
+class SHRFormControllerLargeTextFieldDelegate;
+
+// Shares to Twitter through its REST API, signed with OAuth 1.0 after a login in the browser: a status, an
+// image (uploaded to the image host with the credentials delegated by OAuth echo, its link then tweeted),
+// or the account's user information. The status is the item's text or title with its tags, and the item's
+// address (shortened when a shortener is configured); the player edits it in the large text form, 140
+// characters at most, 25 of them kept for an image's link. The service's, image host's and shortener's
+// addresses are the endpoints "twitter", "imagehost" and "shortener"; without "twitter" the sharer cannot
+// share, and a share fails at once.
+class SHRTwitter : public SHROAuthSharer {
 public:
-    std::string sharerTitle() const override;
-    std::string sharerId() const override;
+    static constexpr const char* kUserInfoKey = "kSHRTwitterUserInfo";
+    static constexpr const char* kImageBoundary = "0xKhTmLbOuNdArY";
+    static constexpr std::size_t kMaxImageBytes = 700000;
+    static constexpr std::size_t kMaxStatusLength = 140;
+    static constexpr std::uint32_t kImageTextLength = 25;
+
+    SHRTwitter();
+    ~SHRTwitter() override;
+
+    std::string sharerTitle() const override { return "Twitter"; }
+    std::string sharerId() const override { return "SHRTwitter"; }
     bool canShareURL() const override { return true; }
     bool canShareText() const override { return true; }
     bool canShareImage() const override { return true; }
-    bool requiresAuthentication() const override { return false; }
-    bool shareRequiresInternetConnection() const override { return false; }
-    bool shouldAutoShare() const override { return true; }
+    bool canGetUserInfo() const override { return true; }
+    // Only where the service has an address.
+    bool canShare() const override;
+    bool shouldAutoShare() const override { return false; }
+    std::optional<std::string> authorizationFormCaption() const override;
+
+    bool xAuth() const { return _xAuth; }
+    // There are no system compose sheets here: the REST path always runs.
+    bool twitterFrameworkAvailable() const { return false; }
+    bool socialFrameworkAvailable() const { return false; }
+
+    void share() override;
+    // The status: false while the address is being shortened, which then shares.
+    bool prepareItem();
+    bool shortenURL();
+    void shortenURLFinished(SHRRequest* request);
+    bool isAuthorized() override;
+    void promptAuthorization() override;
+    void logout() override;
+    void authorizationFormValidate(SHRFormController* form) override;
+    void tokenAccessModifyRequest(OAMutableURLRequest* request) override;
+    void tokenAccessTicket(const OAServiceTicket& ticket, const Bytes& data) override;
+    using SHROAuthSharer::tokenAccessTicket;
+
+    void show() override;
+    void showTwitterForm();
+    void sendForm(SHRFormControllerLargeTextField* form);
+    bool validateItem() const override;
+    bool validateItemAfterUserEdit() const;
     bool send() override;
+
+    void sendStatus();
+    void sendUserInfo();
+    void sendImage();
+    void followMe();
+    void handleUnsuccessfulTicket(const Bytes& data);
+
+    // ---- What the requests carry and what the replies say, on their own for tests
+
+    // The JPEG of the image, re-encoded at falling quality (90, 80, ... 10) until under kMaxImageBytes + 1;
+    // empty when it will not encode.
+    static std::vector<std::uint8_t> jpegForUpload(const platform::PngImage& image, int* quality = nullptr);
+    static Bytes imageUploadBody(const std::vector<std::uint8_t>& jpeg, const std::string& status);
+    // The link between "<url>" and "</url>" (any case); nothing without both.
+    static std::optional<std::string> uploadedImageURL(const std::string& reply);
+    // The error text of a reply: its JSON "error", else the text after `"error":"`, else "Unknown Error".
+    static std::string errorMessage(const std::string& reply);
+    // User information: a JSON object, nulls made empty texts (in nested objects and arrays too).
+    static std::optional<platform::PropertyValue::Dictionary> userInfo(const std::string& reply);
+
+private:
+    std::optional<std::string> status() const;
+    void setStatus(const std::string& status);
+    // The service's address joined with a path; empty without an endpoint.
+    static std::string apiURL(const std::string& path);
+    void fetch(OAMutableURLRequest* request,
+               std::function<void(const OAServiceTicket&, const Bytes&)> finished);
+
+    bool _xAuth = false;
+    bool _prepared = false;
+    RefPtr<SHRFormControllerLargeTextFieldDelegate> _formDelegate;
 };

@@ -10,6 +10,7 @@
 #include "platform/ServiceEndpoints.h"
 #include "platform/loopback/LoopbackHttpServer.h"
 #include "tools/lab/LabBetaService.h"
+#include "tools/lab/LabTwitterService.h"
 
 #include <atomic>
 #include <chrono>
@@ -70,6 +71,8 @@ int runServe(std::uint16_t port, std::FILE* out) {
             }
             if (auto beta = betaServiceReply(request, out))
                 return *beta;
+            if (auto twitter = twitterServiceReply(request, out))
+                return *twitter;
             return LoopbackHttpServer::Reply(404, "no such service\n");
         },
         port);
@@ -81,6 +84,9 @@ int runServe(std::uint16_t port, std::FILE* out) {
                  server.url(TelemetryNetworkUtil::kUploadPath).c_str());
     std::fprintf(out, "  beta       POST %s, POST %s\n", server.url(BKSessionManager::kTokensPath).c_str(),
                  server.url(BKSessionManager::kSessionsPath).c_str());
+    std::fprintf(out, "  twitter    %s, %s, %s, %s\n", server.url("/oauth/...").c_str(),
+                 server.url("/1/...").c_str(), server.url("/api/2/upload.xml").c_str(),
+                 server.url("/v3/shorten").c_str());
     std::fflush(out);
     int signal = 0;
     sigwait(&stop, &signal);

@@ -9,6 +9,7 @@
 #include "sharing/screens/SHRActivityIndicator.h"
 #include "sharing/screens/SHRMailComposer.h"
 #include "sharing/screens/SHRSharer.h"
+#include "sharing/screens/ShareAlert.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,12 @@ protected:
         if (auto* composer = dynamic_cast<SHRMailComposer*>(SHR::currentHelper()->currentView()))
             composer->cancel();
         platform::DispatchQueue::main().drain();
-        SHR::purgeCurrentHelper();
-        SHRActivityIndicator::purgeCurrentIndicator();
+        // Without Twitter's address the Twitter share fails: its alert goes, and the activity box it hid.
+        for (ShareAlert* alert : ShareAlert::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-1, false);
         platform::DispatchQueue::main().drain();
+        SHRActivityIndicator::purgeCurrentIndicator();
+        SHR::purgeCurrentHelper();
         MainMenuTest::TearDown();
     }
     std::vector<std::string> opened;
@@ -94,8 +98,11 @@ TEST_F(MainMenuSocialTest, AShareThatFinishesAfterTheMenuIsGoneReachesNothing) {
     // While the menu is up, the share's end is heard once, from the last sharer only.
     menu = build();
     menu->popMail();
+    const RefPtr<SHRSharer> replaced(menu->sharer());
     menu->popTwitter();
     EXPECT_EQ(platform::NotificationCenter::defaultCenter().observerCount(), observers + 1);
+    replaced->sendDidFinish();
+    menu->sharer()->sendDidFinish();
     platform::DispatchQueue::main().drain();
     EXPECT_EQ(menu->sharesFinished(), 1);
 }

@@ -1,0 +1,330 @@
+#include "sharing/screens/SHRTwitter.h"
+
+#include "SharerTestSupport.h"
+#include "platform/HttpClient.h"
+#include "platform/NotificationCenter.h"
+#include "platform/OpenURL.h"
+#include "platform/Random.h"
+#include "platform/ServiceEndpoints.h"
+#include "platform/loopback/LoopbackHttpServer.h"
+#include "sharing/ZRKeychain.h"
+#include "sharing/oauth/OARequestParameter.h"
+#include "sharing/oauth/OAURLEncoding.h"
+#include "sharing/screens/SHRActivityIndicator.h"
+#include "sharing/screens/SHRFormControllerLargeTextField.h"
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::LoopbackHttpServer;
+
+class FakeHost : public SHRScreenHost {
+public:
+    bool presentViewController(SHRViewController* screen, bool) override {
+        screen->setPresented(true);
+        return true;
+    }
+    void dismissViewController(SHRViewController* screen, bool, std::function<void()> completion) override {
+        screen->setPresented(false);
+        if (completion)
+            completion();
+    }
+};
+
+// Records failures instead of showing them, and never logs in again by itself.
+class RecordingDelegate : public SHRSharerDelegate {
+public:
+    void sharer(SHRSharer*, const SHRError& error, bool shouldRelogin) override {
+        failures.emplace_back(error.localizedDescription, shouldRelogin);
+    }
+    std::vector<std::pair<std::string, bool>> failures;
+};
+
+std::string valueOf(const std::string& header, const std::string& name) {
+    const std::size_t at = header.find(name + "=\"");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + name.size() + 2;
+    return header.substr(start, header.find('"', start) - start);
+}
+
+class SHRTwitterTest : public SharerTest {
+protected:
+    void SetUp() override {
+        SharerTest::SetUp();
+        setOnline(true);
+        // The activity box goes into a window, as in the game.
+        window = RefPtr<VLNode>::make();
+        window->onEnter();
+        VLDirector::sharedDirector()->setNotificationNode(window.get());
+        SHR::setScreenHost(RefPtr<FakeHost>::make().get());
+        platform::ServiceEndpoints::set(platform::ServiceEndpoints::kTwitter, server.url(""));
+        platform::ServiceEndpoints::set(platform::ServiceEndpoints::kImageHost, server.url(""));
+        // The test plays the browser: it fetches the authorisation page and follows it back to the game.
+        platform::setURLOpener([this](const std::string& url) {
+            opened.push_back(url);
+            platform::HttpClient::Request page;
+            page.url = url;
+            platform::HttpClient::shared().send(page, [](const platform::HttpClient::Response&) {});
+            return true;
+        });
+        for (const char* name :
+             {SHRSharer::kSendDidFinish, SHRSharer::kSendDidFailWithError, SHRSharer::kAuthDidFinish})
+            subscriptions.push_back(platform::NotificationCenter::defaultCenter().observe(
+                name, [this](const platform::Notification& note) {
+                    posts.push_back(note.name + (note.userInfo.count("success")
+                                                     ? (note.userInfo.at("success").toBool() ? " YES" : " NO")
+                                                     : ""));
+                }));
+    }
+    void TearDown() override {
+        subscriptions.clear();
+        platform::setURLOpener(nullptr);
+        for (const char* name : {"twitter", "imagehost"})
+            platform::ServiceEndpoints::set(name, std::nullopt);
+        SHR::setScreenHost(nullptr);
+        platform::DispatchQueue::main().drain();
+        SHR::purgeCurrentHelper();
+        SHRActivityIndicator::purgeCurrentIndicator();
+        VLDirector::sharedDirector()->setNotificationNode(nullptr);
+        window->onExit();
+        window->cleanup();
+        window = nullptr;
+        SharerTest::TearDown();
+    }
+
+    LoopbackHttpServer::Reply serve(const LoopbackHttpServer::Request& request) {
+        std::lock_guard lock(mutex);
+        const std::string auth = request.header("Authorization").value_or("");
+        if (request.path == "/oauth/request_token") {
+            callback = URLDecodedString(valueOf(auth, "oauth_callback"));
+            return {200, "oauth_token=a%2Fb%2Bc&oauth_token_secret=rs"};
+        }
+        if (request.path == "/oauth/authorize") {
+            // The page that logs the player in leaves its cookie; once authorised it sends the browser back.
+            if (callback.empty())
+                return {200, "Log in", {{"Set-Cookie", "session=1; Path=/oauth"}}};
+            return LoopbackHttpServer::Reply::redirect(302, callback +
+                                                                "?oauth_token=a%2Fb%2Bc&oauth_verifier=ver");
+        }
+        if (request.path == "/oauth/access_token") {
+            verifier = valueOf(auth, "oauth_verifier");
+            accessCookie = request.header("Cookie").value_or("");
+            return {200, "oauth_token=at&oauth_token_secret=as"};
+        }
+        if (request.path == "/api/2/upload.xml")
+            return {200, "<?xml version=\"1.0\"?><image><URL>https://img.example/1.jpg</URL></image>"};
+        if (request.path == "/1/statuses/update.json") {
+            for (const OARequestParameter& p : OARequestParameter::parametersFromQuery(request.body))
+                if (p.name() == "status")
+                    statuses.push_back(p.value());
+            return {200, "{}"};
+        }
+        return {404, "{}"};
+    }
+
+    void waitFor(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            platform::DispatchQueue::main().drain();
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+
+    // The Twitter form on top of the sharer, once the share has reached it.
+    SHRFormControllerLargeTextField* form(SHRTwitter* sharer) {
+        waitFor([&] { return dynamic_cast<SHRFormControllerLargeTextField*>(sharer->topViewController()); });
+        return dynamic_cast<SHRFormControllerLargeTextField*>(sharer->topViewController());
+    }
+
+    static void storeToken() {
+        SHR::setAuthValue("at", "accessKey", "SHRTwitter");
+        SHR::setAuthValue("as", "accessSecret", "SHRTwitter");
+    }
+
+    RefPtr<VLNode> window;
+    std::mutex mutex;
+    std::string callback, verifier, accessCookie;
+    std::vector<std::string> statuses;
+    LoopbackHttpServer server{[this](const LoopbackHttpServer::Request& request) { return serve(request); }};
+    std::vector<std::string> opened;
+    std::vector<std::string> posts;
+    std::vector<platform::NotificationCenter::Subscription> subscriptions;
+};
+
+TEST_F(SHRTwitterTest, TheLoginsThreeLegsEndInTheKeychainAndTheShareGoesOn) {
+    auto sharer = RefPtr<SHRTwitter>::make();
+    SHRItem* item = SHRItem::text("T");
+    item->setTags({"x y", "z"});
+    sharer->setItem(item);
+    EXPECT_FALSE(sharer->isAuthorized());
+    sharer->share();
+    SHRFormControllerLargeTextField* editor = form(sharer.get());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(SHR::getAuthValueForKey("accessKey", "SHRTwitter"), "at");
+    EXPECT_EQ(SHR::getAuthValueForKey("accessSecret", "SHRTwitter"), "as");
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(callback.rfind("http://127.0.0.1:", 0), 0u) << "the listener's own address";
+        EXPECT_NE(callback.find("/twitter-callback"), std::string::npos);
+        EXPECT_EQ(verifier, "ver") << "the callback's verifier goes with the access request";
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], server.url("/oauth/authorize") + "?oauth_token=a%2Fb%2Bc") << "the token encoded";
+    EXPECT_EQ(editor->text(), "T #xy #z");
+    EXPECT_EQ(editor->maxTextLength(), 140u);
+    EXPECT_EQ(posts, std::vector<std::string>{"SHRAuthDidFinish YES"});
+
+    sharer->sendForm(editor);
+    waitFor([&] { return posts.size() == 2; });
+    EXPECT_EQ(posts.back(), "SHRSendDidFinish");
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(statuses, std::vector<std::string>{"T #xy #z"});
+}
+
+TEST_F(SHRTwitterTest, AnImageShareUploadsWithDelegatedCredentialsAndTweetsTheAddressAndTheLink) {
+    storeToken();
+    auto sharer = RefPtr<SHRTwitter>::make();
+    SHRItem* item = SHRItem::image(platform::PngImage(16, 16), "Check out Wakeloop on iOS!");
+    item->setURL("https://store.example/wakeloop");
+    sharer->setItem(item);
+    sharer->share();
+    SHRFormControllerLargeTextField* editor = form(sharer.get());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "Check out Wakeloop on iOS! https://store.example/wakeloop");
+    EXPECT_TRUE(editor->hasImage());
+    EXPECT_EQ(editor->imageTextLength(), 25u);
+    sharer->sendForm(editor);
+    waitFor([&] { return !posts.empty(); });
+    EXPECT_EQ(posts, std::vector<std::string>{"SHRSendDidFinish"});
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(statuses,
+                  std::vector<std::string>{
+                      "Check out Wakeloop on iOS! https://store.example/wakeloop https://img.example/1.jpg"});
+    }
+    const auto requests = server.requests();
+    const auto upload = std::find_if(requests.begin(), requests.end(),
+                                     [](const auto& r) { return r.path == "/api/2/upload.xml"; });
+    ASSERT_NE(upload, requests.end());
+    EXPECT_EQ(upload->header("X-Auth-Service-Provider"), server.url("/1/account/verify_credentials.json"));
+    const std::string echo = upload->header("X-Verify-Credentials-Authorization").value_or("");
+    EXPECT_EQ(valueOf(echo, "oauth_token"), "at");
+    EXPECT_EQ(valueOf(echo, "realm"), "http%3A%2F%2F127.0.0.1%3A" + std::to_string(server.port()) + "%2F");
+    EXPECT_EQ(upload->header("Content-Type"), "multipart/form-data; boundary=0xKhTmLbOuNdArY");
+    EXPECT_NE(upload->body.find(
+                  "name=\"media\"; filename=\"upload.jpg\"\r\nContent-Type: image/jpg\r\n\r\n\xFF\xD8"),
+              std::string::npos);
+}
+
+TEST_F(SHRTwitterTest, ErrorRepliesLogInAgainOrFail) {
+    struct Case {
+        std::string reply;
+        std::vector<std::pair<std::string, bool>> failures;
+    };
+    const Case cases[] = {
+        {R"({"error":"Invalid / used nonce"})",
+         {{"Could not authenticate you. Please relogin.", true}, {"Invalid / used nonce", false}}},
+        {"<hash><code>401</code></hash>", {{"Could not authenticate you. Please relogin.", true}}},
+        {R"({"error":"Status is a duplicate."})", {{"Status is a duplicate.", false}}},
+        {"<html>bad gateway</html>", {{"Unknown Error", false}}},
+    };
+    for (const Case& c : cases) {
+        auto sharer = RefPtr<SHRTwitter>::make();
+        auto delegate = RefPtr<RecordingDelegate>::make();
+        sharer->setShareDelegate(delegate.get());
+        sharer->handleUnsuccessfulTicket({c.reply.begin(), c.reply.end()});
+        EXPECT_EQ(delegate->failures, c.failures) << c.reply;
+        if (c.failures.front().second) {
+            EXPECT_EQ(sharer->pendingAction(), SHRSharer::SHRPendingSend) << c.reply;
+        }
+    }
+}
+
+TEST_F(SHRTwitterTest, AStoredKeyWithoutItsSecretIsNoLoginAndLogoutForgetsEverything) {
+    SHR::setAuthValue("at", "accessKey", "SHRTwitter");
+    auto sharer = RefPtr<SHRTwitter>::make();
+    EXPECT_FALSE(sharer->isAuthorized());
+    storeToken();
+    SHR::setAuthValue("h", "sessionHandle", "SHRTwitter");
+    EXPECT_TRUE(sharer->isAuthorized());
+    EXPECT_EQ(sharer->accessToken().sessionHandle(), "h");
+
+    // The authorisation page leaves a cookie, which logout takes away with the accounts.
+    platform::HttpClient::Request page;
+    page.url = server.url("/oauth/authorize");
+    page.cookies = platform::HttpClient::Cookies::Shared;
+    std::optional<platform::HttpClient::Response> login;
+    platform::HttpClient::shared().send(page, [&](const auto& r) { login = r; });
+    waitFor([&] { return login.has_value(); });
+    sharer->logout();
+    EXPECT_FALSE(ZRKeychain::passwordForService("SHR_AUTH_SHRTwitter", "accessKey"));
+    EXPECT_FALSE(ZRKeychain::passwordForService("SHR_AUTH_SHRTwitter", "sessionHandle"));
+    EXPECT_FALSE(RefPtr<SHRTwitter>::make()->isAuthorized());
+    platform::HttpClient::Request access;
+    access.method = "POST";
+    access.url = server.url("/oauth/access_token");
+    access.cookies = platform::HttpClient::Cookies::Shared;
+    std::optional<platform::HttpClient::Response> reply;
+    platform::HttpClient::shared().send(access, [&](const auto& r) { reply = r; });
+    waitFor([&] { return reply.has_value(); });
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(accessCookie, "") << "the page's cookie is gone";
+}
+
+TEST_F(SHRTwitterTest, ACancelledPageEndsTheLoginUnsuccessfully) {
+    auto sharer = RefPtr<SHRTwitter>::make();
+    sharer->tokenAuthorizeCancelledView(nullptr);
+    EXPECT_EQ(posts, std::vector<std::string>{"SHRAuthDidFinish NO"});
+}
+
+TEST_F(SHRTwitterTest, WithoutTheServicesAddressNothingIsOpenedAndTheShareFails) {
+    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kTwitter, std::nullopt);
+    auto sharer = RefPtr<SHRTwitter>::make();
+    EXPECT_FALSE(sharer->canShare());
+    sharer->setShareDelegate(RefPtr<RecordingDelegate>::make().get());
+    sharer->setItem(SHRItem::text("T"));
+    sharer->share();
+    EXPECT_EQ(posts, std::vector<std::string>{"SHRSendDidFailWithError"});
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(SHRTwitterReplyTest, ABigPhotoIsReencodedUnderTheLimit) {
+    platform::PngImage photo(1200, 1200);
+    std::uint32_t state = 7;
+    for (std::uint8_t& byte : photo.pixels) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    int quality = 0;
+    const std::vector<std::uint8_t> jpeg = SHRTwitter::jpegForUpload(photo, &quality);
+    ASSERT_FALSE(jpeg.empty());
+    EXPECT_LT(quality, 90) << "noise of this size does not fit at the first quality";
+    EXPECT_LE(jpeg.size(), SHRTwitter::kMaxImageBytes);
+    EXPECT_TRUE(SHRTwitter::jpegForUpload(platform::PngImage()).empty()) << "an image that will not encode";
+}
+
+TEST(SHRTwitterReplyTest, RepliesAreReadOrRefused) {
+    const auto info = SHRTwitter::userInfo(
+        R"({"name":"A","url":null,"status":{"place":null,"tags":[null,"t"]},"emoji":"\ud83d\ude00"})");
+    ASSERT_TRUE(info);
+    const platform::PropertyValue value(*info);
+    EXPECT_EQ(value["url"], platform::PropertyValue(""));
+    EXPECT_EQ(value["status"]["place"], platform::PropertyValue(""));
+    EXPECT_EQ(value["status"]["tags"][0], platform::PropertyValue(""));
+    EXPECT_EQ(value["emoji"], platform::PropertyValue("\xF0\x9F\x98\x80"));
+    EXPECT_FALSE(SHRTwitter::userInfo("[1]"));
+    EXPECT_FALSE(SHRTwitter::userInfo(R"({"a":1} trailing)"));
+    EXPECT_FALSE(SHRTwitter::userInfo(std::string(65, '[') + std::string(65, ']')));
+
+    EXPECT_EQ(SHRTwitter::uploadedImageURL("<rsp><URL>u</Url></rsp>"), "u");
+    EXPECT_FALSE(SHRTwitter::uploadedImageURL("<rsp><url>u</rsp>"));
+    EXPECT_FALSE(SHRTwitter::uploadedImageURL("<rsp>u</url></rsp>"));
+}
+
+} // namespace
