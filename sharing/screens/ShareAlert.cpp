@@ -169,14 +169,7 @@ void ShareAlert::highlight(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= _buttonRects.size())
         return;
     _highlighted = index;
-    if (_focus)
-        _focus->removeFromParent();
-    const CGRect& rect = _buttonRects[static_cast<std::size_t>(index)];
-    _focus = ShareStyle::box(ShareStyle::Box::Focus, CGSize{rect.size.width + 6, rect.size.height + 6});
-    if (_focus) {
-        _focus->setPosition(CGPoint{rect.origin.x - 3, rect.origin.y - 3});
-        addChild(_focus.get(), 5);
-    }
+    ShareStyle::moveFocus(_focus, this, _buttonRects[static_cast<std::size_t>(index)], 5);
 }
 
 void ShareAlert::layOut() {

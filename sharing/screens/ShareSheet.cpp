@@ -91,14 +91,7 @@ void ShareSheet::highlight(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= _buttonRects.size())
         return;
     _highlighted = index;
-    if (_focus)
-        _focus->removeFromParent();
-    const CGRect& rect = _buttonRects[static_cast<std::size_t>(index)];
-    _focus = ShareStyle::box(ShareStyle::Box::Focus, CGSize{rect.size.width + 6, rect.size.height + 6});
-    if (_focus) {
-        _focus->setPosition(CGPoint{rect.origin.x - 3, rect.origin.y - 3});
-        _stack->addChild(_focus.get(), 2);
-    }
+    ShareStyle::moveFocus(_focus, _stack.get(), _buttonRects[static_cast<std::size_t>(index)], 2);
 }
 
 bool ShareSheet::controlEvent(bool pressed, int button) {

@@ -76,6 +76,16 @@ VLSprite* ShareStyle::sprite(const std::string& frame) {
     return found ? VLSprite::spriteWithSpriteFrame(found) : nullptr;
 }
 
+void ShareStyle::moveFocus(RefPtr<VLNode>& focus, VLNode* parent, const CGRect& rect, int z) {
+    if (focus)
+        focus->removeFromParent();
+    focus = box(Box::Focus, CGSize{rect.size.width + 6, rect.size.height + 6});
+    if (focus) {
+        focus->setPosition(CGPoint{rect.origin.x - 3, rect.origin.y - 3});
+        parent->addChild(focus.get(), z);
+    }
+}
+
 VLNode* ShareStyle::box(Box kind, CGSize size) {
     const BoxLook boxLook = look(kind);
     const std::string prefix = boxLook.prefix;

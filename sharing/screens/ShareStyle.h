@@ -3,6 +3,7 @@
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/base/VLTypes.h"
 #include "engine/core/text/VLFontDefinition.h"
+#include "platform/RefPtr.h"
 
 #include <optional>
 #include <string>
@@ -61,6 +62,8 @@ public:
     static bool loadSheet();
     // A box of `size`, its lower-left corner at the node's origin.
     static VLNode* box(Box kind, CGSize size);
+    // Moves the focus frame to just around `rect` of `parent`: the old frame goes, a new one is made at `z`.
+    static void moveFocus(RefPtr<VLNode>& focus, VLNode* parent, const CGRect& rect, int z);
     // A frame of the sheet ("check.png", "spinner_3.png"), or null when the sheet has none.
     static VLSprite* sprite(const std::string& frame);
     // A one-line label anchored at its left middle (or as `alignment` puts it within `width`).
