@@ -340,7 +340,7 @@ void MainMenuLayer::popTwitter() {
     share(sharer.get());
 }
 
-void MainMenuLayer::popMail() {
+SHRItem* MainMenuLayer::mailItem() {
     auto* item = SHRItem::item();
     char text[256];
     std::snprintf(text, sizeof text, kMailText, SocialLinks::kStorePage);
@@ -349,8 +349,12 @@ void MainMenuLayer::popMail() {
         item->setImage(std::move(*image));
     item->setTitle(kMailTitle);
     item->setShareType(SHRItem::SHRShareTypeImage);
+    return item;
+}
+
+void MainMenuLayer::popMail() {
     RefPtr<SHRSharer> sharer = RefPtr<SHRMail>::make();
-    sharer->setItem(item);
+    sharer->setItem(mailItem());
     share(sharer.get());
 }
 

@@ -17,6 +17,7 @@ class LicenseBundle;
 class ModeMenuLayer;
 class Navig2DMenuContainer;
 class QVParticleSplash;
+class SHRItem;
 class SHRSharer;
 class ShopLayer;
 class VLLabelBMFont;
@@ -73,6 +74,8 @@ public:
     static constexpr const char* kMailTitle = "Wakeloop!";
     static constexpr const char* kMailText = "Check out this awesome game! <br/><br/>  %s";
     static constexpr const char* kShareImage = "Icon-120.png";
+    // The game's own mail share: the icon, the title and the store's address; autoreleased.
+    [[nodiscard]] static SHRItem* mailItem();
 
     // The mode menus' makers, set by main before the launch.
     static void setModeMenuFactories(ModeMenuFactories factories);

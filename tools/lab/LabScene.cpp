@@ -7,6 +7,7 @@
 #include "tools/lab/CourseViewerLayer.h"
 #include "tools/lab/LabConvoLayer.h"
 #include "tools/lab/LabInputLayer.h"
+#include "tools/lab/LabShareScene.h"
 #include "tools/lab/LabShareScreensLayer.h"
 #include "tools/lab/LabStoreLayer.h"
 #include "tools/lab/LabTitleScene.h"
@@ -90,6 +91,12 @@ const std::vector<LabScene>& labScenes() {
          "and lock or unlock the event and licence bundles of each class (a click runs one, logged as "
          "'debug menu: LABEL'; 'dump profile' shows the result)",
          &debugMenuScene, nullptr, nullptr, true},
+        {"share",
+         "mail [--item game|url|file]: the title menu's mail share (or an address or a file) through the "
+         "game's mail composer, whose Save writes an .eml into Documents/Mail of the data folder and Send "
+         "hands it to the desktop's mail program; each notification of the share is logged ('share queue' "
+         "lists the offline queue instead)",
+         &LabShareScene::scene, &LabShareScene::takeArguments, &LabShareScene::options, true},
     };
     return scenes;
 }

@@ -12,6 +12,7 @@
 //     wakeloop-lab analytics send
 //     wakeloop-lab beta session [--events N]
 //     wakeloop-lab beta takeoff TOKEN [--crash segv|throw]
+//     wakeloop-lab share mail [--item game|url|file] | share queue
 //
 // A scene is shown on the engine set up as the game sets it up; without a name the title screen opens.
 #include "app/settings/GlobalSettings.h"
@@ -34,6 +35,7 @@
 #include "tools/lab/LabDump.h"
 #include "tools/lab/LabScene.h"
 #include "tools/lab/LabServe.h"
+#include "tools/lab/LabShareScene.h"
 
 #include <cstdio>
 #include <functional>
@@ -54,6 +56,7 @@ const char* const kSynopsis = "usage: wakeloop-lab [SCENE [WORDS]] [options]\n"
                               "       wakeloop-lab crash segv|abort|throw\n"
                               "       wakeloop-lab beta session [--events N]\n"
                               "       wakeloop-lab beta takeoff TOKEN [--crash segv|throw]\n"
+                              "       wakeloop-lab share mail [--item game|url|file] | share queue\n"
                               "without SCENE the title screen opens";
 
 int usageError(const std::string& message, std::span<const LaunchOptions::Extra> extras) {
@@ -223,6 +226,10 @@ int main(int argc, char** argv) {
         if (words.size() != 2 || words[1] != "send")
             return usageError("analytics wants 'send'", extras);
         return runAnalyticsSend(stdout);
+    }
+    if (words.size() == 2 && words[0] == "share" && words[1] == "queue") {
+        printShareQueue(stdout);
+        return 0;
     }
     const std::string name = words.empty() ? "title" : words.front();
     const LabScene* entry = findLabScene(name.c_str());

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/LaunchOptions.h"
+
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+class VLScene;
+
+// The title menu's mail share on its own: inside the launched game, the sharing kit set up as the loading
+// screen would, an item (the game's own, an address or a file, chosen with --item) goes to the mail sharer,
+// whose composer comes up; each notification the share posts is logged by name.
+class LabShareScene {
+public:
+    enum class Item { Game, URL, File };
+    static bool takeArguments(const std::vector<std::string>& words, std::string& error);
+    static std::span<const platform::LaunchOptions::Extra> options();
+    // Autoreleased; null when it cannot be built.
+    [[nodiscard]] static VLScene* scene();
+};
+
+// The offline queue as its file holds it, oldest first: each entry's sharer and its item's title and type.
+// Nothing is read back into an item, so the listing changes nothing.
+void printShareQueue(std::FILE* out);
