@@ -2,6 +2,7 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/VisibleScreen.h"
 #include "career/EventManager.h"
 #include "career/GlobalDataManager.h"
 #include "career/LocalizedFormat.h"
@@ -299,8 +300,8 @@ void ProfileBox::setModalMode(bool modal) {
         layer->setModalMode(modal);
 }
 
-void ProfileBox::showWindow(const std::string& text, int style, bool warning, float scale,
-                            WKLWindow::Block answer) {
+void ProfileBox::showWindow(std::string_view screen, const std::string& text, int style, bool warning,
+                            float scale, WKLWindow::Block answer) {
     RefPtr<ProfileLayer> layer = mProfileLayer.get();
     if (!layer)
         return;
@@ -316,6 +317,7 @@ void ProfileBox::showWindow(const std::string& text, int style, bool warning, fl
     const float width = window->contentSize().width;
     window->setScale(width > 0 ? std::min(scale, room / width) : scale);
     layer->showWindow(window.get());
+    VisibleScreen::enter(screen);
 }
 
 void ProfileBox::askDownload() {
@@ -327,7 +329,7 @@ void ProfileBox::askDownload() {
                                 {static_cast<double>(EventManager::iCloudProgressPercentFor(mSlotProfile)),
                                  static_cast<double>(CloudUserDefaults::localProgressFor(mSlotProfile))});
     WeakRef<ProfileBox> weak(this);
-    showWindow(text, kStyleYesNo, !safe, 0.94f, [weak](bool yes) {
+    showWindow("profile download question", text, kStyleYesNo, !safe, 0.94f, [weak](bool yes) {
         if (RefPtr<ProfileBox> self = weak.get())
             yes ? self->downloadIcloudProfile() : self->setModalMode(false);
     });
@@ -342,7 +344,7 @@ void ProfileBox::askUpload() {
                                 {static_cast<double>(CloudUserDefaults::localProgressFor(mSlotProfile)),
                                  static_cast<double>(EventManager::iCloudProgressPercentFor(mSlotProfile))});
     WeakRef<ProfileBox> weak(this);
-    showWindow(text, kStyleYesNo, !safe, safe ? 0.95f : 0.93f, [weak](bool yes) {
+    showWindow("profile upload question", text, kStyleYesNo, !safe, safe ? 0.95f : 0.93f, [weak](bool yes) {
         if (RefPtr<ProfileBox> self = weak.get())
             yes ? self->uploadToICloud() : self->setModalMode(false);
     });
@@ -353,7 +355,7 @@ void ProfileBox::askDelete() {
     const std::string text =
         LocalizedFormat::format("Delete saved game named %@?", {profileName(mSlotProfile)});
     WeakRef<ProfileBox> weak(this);
-    showWindow(text, kStyleYesNo, false, 0.94f, [weak](bool yes) {
+    showWindow("profile delete question", text, kStyleYesNo, false, 0.94f, [weak](bool yes) {
         RefPtr<ProfileBox> self = weak.get();
         if (!self)
             return;
@@ -390,10 +392,11 @@ void ProfileBox::downloadIcloudProfile() {
     setModalMode(true);
     const bool refused = status == CloudUserDefaults::CopyStatus::Failed;
     WeakRef<ProfileBox> weak(this);
-    showWindow(copyNotice(true, status, profileName(mSlotProfile)), kStyleOk, refused, 0.94f, [weak](bool) {
-        if (RefPtr<ProfileBox> self = weak.get())
-            self->setModalMode(false);
-    });
+    showWindow("profile download notice", copyNotice(true, status, profileName(mSlotProfile)), kStyleOk,
+               refused, 0.94f, [weak](bool) {
+                   if (RefPtr<ProfileBox> self = weak.get())
+                       self->setModalMode(false);
+               });
 }
 
 void ProfileBox::uploadToICloud() {
@@ -402,8 +405,9 @@ void ProfileBox::uploadToICloud() {
     const bool refused = status == CloudUserDefaults::CopyStatus::Failed ||
                          status == CloudUserDefaults::CopyStatus::NothingToUpload;
     WeakRef<ProfileBox> weak(this);
-    showWindow(copyNotice(false, status, profileName(mSlotProfile)), kStyleOk, refused, 0.94f, [weak](bool) {
-        if (RefPtr<ProfileBox> self = weak.get())
-            self->setModalMode(false);
-    });
+    showWindow("profile upload notice", copyNotice(false, status, profileName(mSlotProfile)), kStyleOk,
+               refused, 0.94f, [weak](bool) {
+                   if (RefPtr<ProfileBox> self = weak.get())
+                       self->setModalMode(false);
+               });
 }

@@ -97,8 +97,10 @@ public:
 
 private:
     VLMenuItem* cloudButton(const char* text, const char* icon, void (ProfileBox::*action)());
-    // A question or notice over the profile screen; `answer` gets YES or NO (a notice's close is YES).
-    void showWindow(const std::string& text, int style, bool warning, float scale, WKLWindow::Block answer);
+    // A question or notice over the profile screen, the visible screen `screen` while it is up; `answer`
+    // gets YES or NO (a notice's close is YES).
+    void showWindow(std::string_view screen, const std::string& text, int style, bool warning, float scale,
+                    WKLWindow::Block answer);
 
     int mSlotProfile = 0;
     bool mIsUsed = false;

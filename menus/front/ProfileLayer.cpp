@@ -3,6 +3,7 @@
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Tools.h"
+#include "app/shell/VisibleScreen.h"
 #include "career/CloudUserDefaults.h"
 #include "career/GlobalDataManager.h"
 #include "career/LocalizedFormat.h"
@@ -264,6 +265,7 @@ void ProfileLayer::setModalMode(bool modal) {
         showTxtField();
         Tools::MenuStatus(true, this);
         setTouchEnabled(true);
+        VisibleScreen::enter("profiles");
     }
 }
 
@@ -325,6 +327,7 @@ bool ProfileLayer::vlTouchBegan(VLTouch* touch, VLEvent*) {
 
 void ProfileLayer::onEnter() {
     VLLayerColor::onEnter();
+    VisibleScreen::enter("profiles");
     // The keyboard is for the name from the start: there is nothing else on the screen to type to.
     if (mTextField)
         mTextField->becomeFirstResponder();

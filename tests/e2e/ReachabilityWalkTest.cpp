@@ -32,6 +32,8 @@ constexpr At kNextStats{490, 400};
 constexpr At kShopBack{110, 590}, kShopRightButton{850, 590};
 constexpr At kStoreClose{840, 130};
 constexpr At kEngineSlot{70, 340}, kYes{260, 406};
+constexpr At kProfiles{620, 604}, kDownload{576, 216}, kUpload{756, 216}, kDelete{904, 198},
+    kProfilesBack{130, 584}, kProfileYes{76, 406}, kProfileNo{880, 406}, kOk{480, 406};
 constexpr At kCredits{160, 320}, kOptionsBack{140, 575}, kCreditsBack{110, 60};
 
 TEST_F(ReachabilityWalkTest, EveryScreenIsReachedByClicksAlone) {
@@ -84,6 +86,17 @@ TEST_F(ReachabilityWalkTest, EveryScreenIsReachedByClicksAlone) {
     visit(kCredits.x, kCredits.y, "credits");
     ASSERT_TRUE(clickTo(kCreditsBack.x, kCreditsBack.y, "options"));
     ASSERT_TRUE(clickTo(kOptionsBack.x, kOptionsBack.y, "title"));
+
+    visit(kProfiles.x, kProfiles.y, "profiles");
+    visit(kDownload.x, kDownload.y, "profile download question");
+    visit(kProfileYes.x, kProfileYes.y, "profile download notice");
+    ASSERT_TRUE(clickTo(kOk.x, kOk.y, "profiles"));
+    visit(kUpload.x, kUpload.y, "profile upload question");
+    visit(kProfileYes.x, kProfileYes.y, "profile upload notice");
+    ASSERT_TRUE(clickTo(kOk.x, kOk.y, "profiles"));
+    visit(kDelete.x, kDelete.y, "profile delete question");
+    ASSERT_TRUE(clickTo(kProfileNo.x, kProfileNo.y, "profiles"));
+    ASSERT_TRUE(clickTo(kProfilesBack.x, kProfilesBack.y, "title"));
 }
 
 } // namespace
