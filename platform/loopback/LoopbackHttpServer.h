@@ -18,9 +18,10 @@ namespace platform {
 
 // A small HTTP/1.1 server on 127.0.0.1 for the service kits' tests and the lab's stand-in services: it
 // stands where the analytics, sharing and beta-testing services would, so that no test and no lab run
-// reaches past this machine. The sharing kit also hears the browser's return from a login on one. It binds the loopback address only (port 0 picks a free one), accepts on a
-// thread of its own and serves each connection on another, with keep-alive and Content-Length bodies.
-// Every request is recorded; each is answered by the next scripted reply, else by the handler, else 404.
+// reaches past this machine. The sharing kit also hears the browser's return from a login on one. It binds
+// the loopback address only (port 0 picks a free one), accepts on a thread of its own and serves each
+// connection on another, with keep-alive and Content-Length bodies. Every request is recorded; each is
+// answered by the next scripted reply, else by the handler, else 404.
 //
 //     platform::LoopbackHttpServer server;
 //     server.script(LoopbackHttpServer::Reply::redirect(302, "/final"));
