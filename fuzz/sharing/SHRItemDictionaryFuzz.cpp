@@ -3,21 +3,14 @@
 // item's own dictionary form always makes a property list again.
 #include "sharing/SHRItem.h"
 
+#include "SharingFuzzSetUp.h"
 #include "platform/AutoreleasePool.h"
-#include "platform/Log.h"
-#include "sharing/SHRConfiguration.h"
-#include "sharing/SharingPUConfigurator.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool configured = [] {
-        platform::Log::setLevel(platform::Log::Level::Off);
-        SHRConfiguration::sharedInstanceWithConfigurator(RefPtr<SharingPUConfigurator>::make().get());
-        return true;
-    }();
-    (void)configured;
+    configureSharingForFuzzing();
     const std::optional<platform::PropertyValue> stored =
         platform::PropertyValue::fromPlist(std::span(data, size));
     if (!stored)
