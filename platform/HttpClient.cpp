@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -377,7 +378,11 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
             if (transfer->ticket->cancelled)
                 return;
         }
-        if (!transfer->easy && !(transfer->easy = curl_easy_init()))
+        // Every hop gets a fresh handle (the multi handle keeps the connections): a reset one loses, without
+        // freeing it, the cookie-engine list the shared jar sets.
+        if (transfer->easy)
+            curl_easy_cleanup(std::exchange(transfer->easy, nullptr));
+        if (!(transfer->easy = curl_easy_init()))
             return fail(*transfer, Error::Connect, "no transfer handle");
         if (!transfer->request.bodyFile.empty() && !transfer->file) {
             transfer->file = std::fopen(transfer->request.bodyFile.c_str(), "rb");
@@ -402,7 +407,6 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
 
     void configure(Transfer& transfer, long long milliseconds) {
         CURL* easy = transfer.easy;
-        curl_easy_reset(easy);
         transfer.errorText[0] = 0;
         transfer.bodyOffset = 0;
         if (transfer.file)

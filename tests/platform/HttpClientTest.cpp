@@ -274,6 +274,22 @@ TEST_F(HttpClientTest, CompletionsRunOnTheQueueTheRequestNames) {
     EXPECT_TRUE(onMain);
 }
 
+TEST_F(HttpClientTest, ACookieSetByARedirectGoesToTheNextHop) {
+    // A login page sets its session on the redirect itself, as the browser's authorisation does.
+    Reply hop = Reply::redirect(302, "/landing");
+    hop.headers.emplace_back("Set-Cookie", "session=abc; Path=/");
+    server.script(hop);
+    server.script({200, "in"});
+    auto request = get("/authorize");
+    request.cookies = HttpClient::Cookies::Shared;
+    const auto got = exchange(request);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->text(), "in");
+    const auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].header("Cookie"), "session=abc");
+}
+
 TEST_F(HttpClientTest, TheSharedJarSendsCookiesBackUntilTheyAreDeleted) {
     server.script({200, "", {{"Set-Cookie", "session=abc; Path=/"}}});
     auto shared = get("/login");
