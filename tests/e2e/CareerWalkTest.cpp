@@ -51,10 +51,12 @@ TEST_F(CareerWalkTest, ANewProfileReachesItsFirstLicenceMedalAndKeepsIt) {
     const int goldNow = gold();
 
     // A passed test's window offers the next test; the pause menu leaves for the title menu, whose tutorial
-    // still leads to Licenses alone.
+    // still leads to Licenses alone, which open again (the first visit's screens all gone at the quit).
     ASSERT_TRUE(clickTo(40, 40, "pause", 30));
     ASSERT_TRUE(clickTo(480, 420, "career", 60 * 5));
     screenshot("career-after-licence");
+    ASSERT_TRUE(clickTo(820, 200, "licences", 1200));
+    ASSERT_TRUE(clickTo(135, 245, "licence tests"));
 
     // A restart from the saved files finds the same career.
     quit();
