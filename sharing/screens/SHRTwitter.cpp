@@ -15,7 +15,12 @@
 #include "sharing/oauth/OAMutableURLRequest.h"
 #include "sharing/oauth/OAURLEncoding.h"
 #include "sharing/screens/SHRActivityIndicator.h"
+#include "sharing/screens/SHRComposeSheet.h"
+#include "sharing/screens/SHRFormController.h"
 #include "sharing/screens/SHRFormControllerLargeTextField.h"
+#include "sharing/screens/SHRFormFieldSettings.h"
+#include "sharing/screens/SHRiOS5Twitter.h"
+#include "sharing/screens/SHRiOSTwitter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -92,7 +97,18 @@ std::string SHRTwitter::apiURL(const std::string& path) {
 }
 
 bool SHRTwitter::canShare() const {
-    return platform::ServiceEndpoints::url(platform::ServiceEndpoints::kTwitter).has_value();
+    return socialFrameworkAvailable() || twitterFrameworkAvailable() ||
+           platform::ServiceEndpoints::url(platform::ServiceEndpoints::kTwitter).has_value();
+}
+
+bool SHRTwitter::twitterFrameworkAvailable() const {
+    return !SHRConfiguration::setting("forcePreIOS5TwitterAccess").toBool() &&
+           SHRComposeSheet::available(SHRComposeSheet::Kind::Tweet);
+}
+
+bool SHRTwitter::socialFrameworkAvailable() const {
+    return !SHRConfiguration::setting("forcePreIOS5TwitterAccess").toBool() &&
+           SHRComposeSheet::available(SHRComposeSheet::Kind::Service);
 }
 
 std::optional<std::string> SHRTwitter::authorizationFormCaption() const {
@@ -110,6 +126,15 @@ void SHRTwitter::setStatus(const std::string& status) {
 // ---- Sharing
 
 void SHRTwitter::share() {
+    // The platform's sheet posts by itself: no address or login of ours is needed.
+    if (socialFrameworkAvailable()) {
+        setupiOSSharer(SHRSharer::shareItem<SHRiOSTwitter>(item()));
+        return;
+    }
+    if (twitterFrameworkAvailable()) {
+        setupiOSSharer(SHRSharer::shareItem<SHRiOS5Twitter>(item()));
+        return;
+    }
     if (!canShare()) {
         platform::Log::warning("sharing: Twitter has no address (WAKELOOP_TWITTER_URL); nothing is sent");
         sendDidFailWithError(SHR::error(SHRLocalizedText("Twitter cannot be reached from this game.")));
@@ -125,6 +150,12 @@ void SHRTwitter::share() {
         SHRSharer::share();
 }
 
+void SHRTwitter::setupiOSSharer(SHRSharer* sharer) {
+    sharer->setQuiet(quiet());
+    sharer->setShareDelegate(shareDelegate());
+    logout();
+}
+
 bool SHRTwitter::prepareItem() {
     SHRItem* shared = item();
     // The store link of the game's image share goes with the tweet, as a system sheet would attach it.
@@ -133,8 +164,7 @@ bool SHRTwitter::prepareItem() {
     const bool ready = withURL ? shortenURL() : true;
     std::string status = this->status().value_or(
         shared->shareType() == SHRItem::SHRShareTypeText ? shared->text() : shared->title());
-    const std::string tags =
-        tagStringJoinedBy(" ", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "#", "");
+    const std::string tags = SHRiOSTwitter::hashtags(*this);
     if (!tags.empty())
         status += " " + tags;
     setStatus(status);
@@ -209,22 +239,51 @@ void SHRTwitter::logout() {
     SHROAuthSharer::logout();
 }
 
-void SHRTwitter::authorizationFormValidate(SHRFormController*) {
+std::vector<RefPtr<SHRFormFieldSettings>> SHRTwitter::authorizationFormFields() const {
+    const std::string user = SHRConfiguration::setting("twitterUsername").toString();
+    if (user.empty())
+        return SHROAuthSharer::authorizationFormFields();
+    return {SHRFormFieldSettings::label(SHRLocalizedFormat("Username"), "username",
+                                        SHRFormFieldSettings::Username, ""),
+            SHRFormFieldSettings::label(SHRLocalizedFormat("Password"), "password",
+                                        SHRFormFieldSettings::Password, ""),
+            SHRFormFieldSettings::label(SHRLocalizedFormat("Follow %@", {user}), kFollowMeKey,
+                                        SHRFormFieldSettings::Switch, "1")};
+}
+
+void SHRTwitter::authorizationFormValidate(SHRFormController* form) {
+    setPendingForm(form);
     tokenAccess();
 }
 
+// The login form's values, which are never stored: the access token stands for them once it has come.
 void SHRTwitter::tokenAccessModifyRequest(OAMutableURLRequest* request) {
     if (!_xAuth)
         return;
-    request->setParameters({{"x_auth_username", getAuthValueForKey("username").value_or("")},
-                            {"x_auth_password", getAuthValueForKey("password").value_or("")},
+    std::map<std::string, std::string> values;
+    if (SHRFormController* form = pendingForm())
+        values = form->formValues();
+    request->setParameters({{"x_auth_username", values["username"]},
+                            {"x_auth_password", values["password"]},
                             {"x_auth_mode", "client_auth"}});
 }
 
 void SHRTwitter::tokenAccessTicket(const OAServiceTicket& ticket, const Bytes& data) {
-    if (_xAuth && !ticket.didSucceed) {
-        sendDidFailWithError(SHR::error(text(data)));
-        return;
+    if (_xAuth) {
+        if (!ticket.didSucceed) {
+            // The form stays up for another try.
+            if (SHRActivityIndicator* indicator = SHRActivityIndicator::currentIndicator())
+                indicator->hide();
+            sendDidFailWithError(SHR::error(text(data)));
+            return;
+        }
+        if (const RefPtr<SHRFormController> form = pendingForm()) {
+            const std::map<std::string, std::string> values = form->formValues();
+            const auto follow = values.find(kFollowMeKey);
+            item()->setCustomValue(follow == values.end() ? std::nullopt : std::optional(follow->second),
+                                   kFollowMeKey);
+            form->close();
+        }
     }
     SHROAuthSharer::tokenAccessTicket(ticket, data);
 }

@@ -17,6 +17,11 @@ class SHRFormControllerLargeTextFieldDelegate;
 // characters at most, 25 of them kept for an image's link. The service's, image host's and shortener's
 // addresses are the endpoints "twitter", "imagehost" and "shortener"; without "twitter" the sharer cannot
 // share, and a share fails at once.
+//
+// Where the platform has a compose sheet for Twitter (see SHRComposeSheet; the desktop has none), a share
+// goes to it instead (SHRiOSTwitter, or SHRiOS5Twitter for the older tweet sheet) unless the configuration's
+// "forcePreIOS5TwitterAccess" keeps the REST path. With "twitterUseXAuth" the login is a form of user name
+// and password instead of the browser, with a switch to follow the configured "twitterUsername".
 class SHRTwitter : public SHROAuthSharer {
 public:
     static constexpr const char* kUserInfoKey = "kSHRTwitterUserInfo";
@@ -34,17 +39,21 @@ public:
     bool canShareText() const override { return true; }
     bool canShareImage() const override { return true; }
     bool canGetUserInfo() const override { return true; }
-    // Only where the service has an address.
+    // Where the service has an address, or a compose sheet posts.
     bool canShare() const override;
     bool shouldAutoShare() const override { return false; }
     std::optional<std::string> authorizationFormCaption() const override;
 
     bool xAuth() const { return _xAuth; }
-    // There are no system compose sheets here: the REST path always runs.
-    bool twitterFrameworkAvailable() const { return false; }
-    bool socialFrameworkAvailable() const { return false; }
+    // Whether the platform has the older tweet sheet / the sheet for all services; never while the
+    // configuration forces the REST path.
+    bool twitterFrameworkAvailable() const;
+    bool socialFrameworkAvailable() const;
 
+    // A compose sheet's sharer where the platform has one, else the REST share.
     void share() override;
+    // The compose sheet's sharer takes this share's quietness and delegate; the REST login is dropped.
+    void setupiOSSharer(SHRSharer* sharer);
     // The status: false while the address is being shortened, which then shares.
     bool prepareItem();
     bool shortenURL();
@@ -52,6 +61,8 @@ public:
     bool isAuthorized() override;
     void promptAuthorization() override;
     void logout() override;
+    // With a "twitterUsername" configured: user name, password and a switch to follow that account.
+    std::vector<RefPtr<SHRFormFieldSettings>> authorizationFormFields() const override;
     void authorizationFormValidate(SHRFormController* form) override;
     void tokenAccessModifyRequest(OAMutableURLRequest* request) override;
     void tokenAccessTicket(const OAServiceTicket& ticket, const Bytes& data) override;

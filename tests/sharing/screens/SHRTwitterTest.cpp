@@ -1,5 +1,6 @@
 #include "sharing/screens/SHRTwitter.h"
 
+#include "FakeComposeSheet.h"
 #include "SharerTestSupport.h"
 #include "platform/HttpClient.h"
 #include "platform/NotificationCenter.h"
@@ -11,7 +12,9 @@
 #include "sharing/oauth/OARequestParameter.h"
 #include "sharing/oauth/OAURLEncoding.h"
 #include "sharing/screens/SHRActivityIndicator.h"
+#include "sharing/screens/SHRFormController.h"
 #include "sharing/screens/SHRFormControllerLargeTextField.h"
+#include "sharing/screens/SHRFormFieldSettings.h"
 
 #include <chrono>
 #include <mutex>
@@ -41,7 +44,27 @@ public:
     void sharer(SHRSharer*, const SHRError& error, bool shouldRelogin) override {
         failures.emplace_back(error.localizedDescription, shouldRelogin);
     }
+    void sharerFinishedSending(SHRSharer*) override { ++finished; }
     std::vector<std::pair<std::string, bool>> failures;
+    int finished = 0;
+};
+
+// The game's configuration with the Twitter settings a test chooses.
+class TwitterConfigurator : public OfflineConfigurator {
+public:
+    struct Settings {
+        bool forceREST = false;
+        bool xAuth = false;
+        std::string username;
+    };
+    explicit TwitterConfigurator(Settings settings)
+        : OfflineConfigurator(true), _settings(std::move(settings)) {}
+    Value forcePreIOS5TwitterAccess() const override { return _settings.forceREST; }
+    Value twitterUseXAuth() const override { return _settings.xAuth; }
+    Value twitterUsername() const override { return _settings.username; }
+
+private:
+    Settings _settings;
 };
 
 std::string valueOf(const std::string& header, const std::string& name) {
@@ -113,6 +136,8 @@ protected:
         }
         if (request.path == "/oauth/access_token") {
             verifier = valueOf(auth, "oauth_verifier");
+            for (const OARequestParameter& p : OARequestParameter::parametersFromQuery(request.body))
+                accessParameters[p.name()] = p.value();
             accessCookie = request.header("Cookie").value_or("");
             return {200, "oauth_token=at&oauth_token_secret=as"};
         }
@@ -141,6 +166,18 @@ protected:
         return dynamic_cast<SHRFormControllerLargeTextField*>(sharer->topViewController());
     }
 
+    // Configured anew; the presenter and its screen host stay.
+    static void configureTwitter(TwitterConfigurator::Settings settings) {
+        SHRConfiguration::purgeSharedInstance();
+        SHRConfiguration::sharedInstanceWithConfigurator(
+            RefPtr<TwitterConfigurator>::make(std::move(settings)).get());
+    }
+
+    bool requested(const std::string& path) const {
+        const auto requests = server.requests();
+        return std::any_of(requests.begin(), requests.end(), [&](const auto& r) { return r.path == path; });
+    }
+
     static void storeToken() {
         SHR::setAuthValue("at", "accessKey", "SHRTwitter");
         SHR::setAuthValue("as", "accessSecret", "SHRTwitter");
@@ -149,6 +186,7 @@ protected:
     RefPtr<VLNode> window;
     std::mutex mutex;
     std::string callback, verifier, accessCookie;
+    std::map<std::string, std::string> accessParameters;
     std::vector<std::string> statuses;
     LoopbackHttpServer server{[this](const LoopbackHttpServer::Request& request) { return serve(request); }};
     std::vector<std::string> opened;
@@ -325,6 +363,113 @@ TEST(SHRTwitterReplyTest, RepliesAreReadOrRefused) {
     EXPECT_EQ(SHRTwitter::uploadedImageURL("<rsp><URL>u</Url></rsp>"), "u");
     EXPECT_FALSE(SHRTwitter::uploadedImageURL("<rsp><url>u</rsp>"));
     EXPECT_FALSE(SHRTwitter::uploadedImageURL("<rsp>u</url></rsp>"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SHRTwitterTest, APlatformSheetTakesTheShareUnlessTheRESTPathIsForced) {
+    using Kind = SHRComposeSheet::Kind;
+    struct Case {
+        const char* name;
+        std::vector<Kind> sheets;
+        bool forceREST;
+        std::optional<Kind> used;
+    };
+    const Case cases[] = {
+        {"the sheet for all services first", {Kind::Service, Kind::Tweet}, false, Kind::Service},
+        {"else the tweet sheet", {Kind::Tweet}, false, Kind::Tweet},
+        {"forced to the REST path", {Kind::Service, Kind::Tweet}, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        configureTwitter({c.forceREST, false, ""});
+        FakeComposeSheets sheets(c.sheets);
+        storeToken();
+        posts.clear();
+        auto sharer = RefPtr<SHRTwitter>::make();
+        auto delegate = RefPtr<RecordingDelegate>::make();
+        sharer->setShareDelegate(delegate.get());
+        sharer->setQuiet(true);
+        sharer->setItem(SHRItem::text("T"));
+        EXPECT_TRUE(sharer->canShare()) << c.name;
+        sharer->share();
+        if (!c.used) {
+            EXPECT_TRUE(sheets.made.empty()) << c.name;
+            EXPECT_NE(form(sharer.get()), nullptr) << c.name << ": the REST share's own form";
+            EXPECT_TRUE(sharer->isAuthorized()) << c.name << ": the login kept";
+            continue;
+        }
+        ASSERT_EQ(sheets.made.size(), 1u) << c.name;
+        FakeComposeSheet* sheet = sheets.made[0].get();
+        EXPECT_EQ(sheet->kind, *c.used) << c.name;
+        EXPECT_EQ(sheet->initialText, "T") << c.name;
+        EXPECT_FALSE(ZRKeychain::passwordForService("SHR_AUTH_SHRTwitter", "accessKey"))
+            << c.name << ": logged out";
+        sheet->complete(SHRComposeSheet::Done);
+        EXPECT_EQ(posts, std::vector<std::string>{SHRSharer::kSendDidFinish}) << c.name;
+        EXPECT_EQ(delegate->finished, 1) << c.name << ": the sheet's sharer has the delegate";
+        EXPECT_TRUE(opened.empty()) << c.name;
+        platform::DispatchQueue::main().drain();
+    }
+    EXPECT_TRUE(server.requests().empty()) << "a sheet needs no login";
+
+    // Without the service's address a sheet still posts.
+    configureTwitter({false, false, ""});
+    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kTwitter, std::nullopt);
+    EXPECT_FALSE(RefPtr<SHRTwitter>::make()->canShare());
+    FakeComposeSheets sheets({Kind::Tweet});
+    EXPECT_TRUE(RefPtr<SHRTwitter>::make()->canShare());
+}
+
+TEST_F(SHRTwitterTest, TheLoginFormOffersToFollowTheConfiguredAccount) {
+    using Field = std::tuple<std::string, std::string, int, std::optional<std::string>>;
+    const auto fields = [] {
+        std::vector<Field> out;
+        for (const RefPtr<SHRFormFieldSettings>& f : RefPtr<SHRTwitter>::make()->authorizationFormFields())
+            out.emplace_back(f->label(), f->key(), f->type(), f->start());
+        return out;
+    };
+    configureTwitter({false, true, ""});
+    EXPECT_EQ(fields(), (std::vector<Field>{{"Username", "username", SHRFormFieldSettings::Username, ""},
+                                            {"Password", "password", SHRFormFieldSettings::Password, ""}}));
+    configureTwitter({false, true, "wakeloop"});
+    EXPECT_EQ(fields(),
+              (std::vector<Field>{{"Username", "username", SHRFormFieldSettings::Username, ""},
+                                  {"Password", "password", SHRFormFieldSettings::Password, ""},
+                                  {"Follow wakeloop", "followMe", SHRFormFieldSettings::Switch, "1"}}));
+
+    // The form's values log in; the switch left on follows the account as the tweet goes.
+    auto sharer = RefPtr<SHRTwitter>::make();
+    ASSERT_TRUE(sharer->xAuth());
+    sharer->setItem(SHRItem::text("T"));
+    sharer->share();
+    SHRFormController* login = sharer->pendingForm();
+    ASSERT_NE(login, nullptr);
+    ASSERT_EQ(login->sections().size(), 1u);
+    login->sections()[0].rows[0]->setDisplayValue("player");
+    login->sections()[0].rows[1]->setDisplayValue("pass word");
+    login->validateForm();
+    SHRFormControllerLargeTextField* editor = form(sharer.get());
+    ASSERT_NE(editor, nullptr);
+    waitFor([&] { return sharer->isPresented(); });
+    EXPECT_TRUE(sharer->isPresented()) << "the login form gone, the tweet's form shown";
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(accessParameters, (std::map<std::string, std::string>{{"x_auth_mode", "client_auth"},
+                                                                        {"x_auth_password", "pass word"},
+                                                                        {"x_auth_username", "player"}}));
+    }
+    EXPECT_EQ(sharer->item()->customValueForKey("followMe"), "1");
+    EXPECT_FALSE(SHR::getAuthValueForKey("password", "SHRTwitter")) << "the password is never stored";
+    EXPECT_EQ(SHR::getAuthValueForKey("accessKey", "SHRTwitter"), "at");
+    sharer->sendForm(editor);
+    waitFor([&] {
+        return requested("/1/friendships/create/wakeloop.json") && posts.back() == SHRSharer::kSendDidFinish;
+    });
+    EXPECT_TRUE(requested("/1/friendships/create/wakeloop.json"));
+    EXPECT_EQ(posts.back(), SHRSharer::kSendDidFinish);
+    EXPECT_EQ(sharer->item()->customValueForKey("followMe"), std::nullopt) << "followed once";
 }
 
 } // namespace
