@@ -327,7 +327,7 @@ void MainMenuLayer::onShareFacebookButton() {
         popFacebook();
 }
 
-void MainMenuLayer::popTwitter() {
+SHRItem* MainMenuLayer::twitterItem() {
     auto* item = SHRItem::item();
     if (std::optional<platform::PngImage> image = sharePicture())
         item->setImage(std::move(*image));
@@ -335,8 +335,12 @@ void MainMenuLayer::popTwitter() {
     item->setText(SocialLinks::kStorePage);
     item->setShareType(SHRItem::SHRShareTypeImage);
     item->setURL(SocialLinks::kStorePage);
+    return item;
+}
+
+void MainMenuLayer::popTwitter() {
     RefPtr<SHRSharer> sharer = RefPtr<SHRTwitter>::make();
-    sharer->setItem(item);
+    sharer->setItem(twitterItem());
     share(sharer.get());
 }
 

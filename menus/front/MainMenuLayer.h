@@ -76,6 +76,8 @@ public:
     static constexpr const char* kShareImage = "Icon-120.png";
     // The game's own mail share: the icon, the title and the store's address; autoreleased.
     [[nodiscard]] static SHRItem* mailItem();
+    // The game's tweet: the icon, the title and the store's address; autoreleased.
+    [[nodiscard]] static SHRItem* twitterItem();
 
     // The mode menus' makers, set by main before the launch.
     static void setModeMenuFactories(ModeMenuFactories factories);

@@ -59,7 +59,8 @@ void SHRActivityIndicator::purgeCurrentIndicator() {
     if (!indicator)
         return;
     indicator->cancelDelayedHide();
-    indicator->stopAllActions();
+    // A hidden box left its window without a cleanup, so its spinner's endless turn is still registered.
+    indicator->cleanup();
     indicator->removeFromParent();
     indicator = nullptr;
 }

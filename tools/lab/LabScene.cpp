@@ -94,8 +94,10 @@ const std::vector<LabScene>& labScenes() {
         {"share",
          "mail [--item game|url|file]: the title menu's mail share (or an address or a file) through the "
          "game's mail composer, whose Save writes an .eml into Documents/Mail of the data folder and Send "
-         "hands it to the desktop's mail program; each notification of the share is logged ('share queue' "
-         "lists the offline queue instead)",
+         "hands it to the desktop's mail program; 'twitter [--fetch-login]': the title menu's tweet through "
+         "the browser login and the tweet form to WAKELOOP_TWITTER_URL and WAKELOOP_IMAGEHOST_URL (with "
+         "--fetch-login the lab fetches the login page in the browser's place); each notification of the "
+         "share is logged ('share queue' lists the offline queue instead)",
          &LabShareScene::scene, &LabShareScene::takeArguments, &LabShareScene::options, true},
     };
     return scenes;

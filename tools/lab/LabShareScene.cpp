@@ -9,18 +9,56 @@
 #include "menus/front/SocialLinks.h"
 #include "platform/AtomicFile.h"
 #include "platform/AutoreleasePool.h"
+#include "platform/HttpClient.h"
 #include "platform/NotificationCenter.h"
+#include "platform/OpenURL.h"
 #include "sharing/SHR.h"
 #include "sharing/SHRConfiguration.h"
 #include "sharing/SHRItem.h"
+#include "sharing/screens/SHRActivityIndicator.h"
+#include "sharing/screens/SHRFormControllerLargeTextField.h"
 #include "sharing/screens/SHRMail.h"
+#include "sharing/screens/SHRTwitter.h"
 #include "tools/lab/LabWidgets.h"
 
 namespace {
 
+enum class Service { Mail, Twitter };
+
+struct Choices {
+    Service service = Service::Mail;
+    LabShareScene::Item item = LabShareScene::Item::Game;
+    bool fetchLogin = false;
+};
+
+Choices& choices() {
+    static Choices chosen;
+    return chosen;
+}
+
 LabShareScene::Item& chosenItem() {
-    static LabShareScene::Item item = LabShareScene::Item::Game;
-    return item;
+    return choices().item;
+}
+
+const char* serviceName() {
+    return choices().service == Service::Twitter ? "twitter" : "mail";
+}
+
+// The browser, played by the lab: the login page is fetched and its redirects followed, so the service's
+// answer reaches the game's callback listener as a browser would carry it there. Asynchronous, since the
+// listener answers on the main queue's watch.
+bool fetchLoginPage(const std::string& url) {
+    lab::report("share", "browser: " + url);
+    platform::HttpClient::Request page;
+    page.url = url;
+    page.timeout = 20;
+    platform::HttpClient::shared().send(std::move(page), [](const platform::HttpClient::Response& reply) {
+        std::string line = "browser: ended at " + reply.url + " (" + std::to_string(reply.status);
+        if (reply.error != platform::HttpClient::Error::None)
+            line += ", " + std::string(platform::HttpClient::describe(reply.error)) + ": " + reply.message;
+        lab::report("share", line + ")");
+    });
+    return true;
 }
 
 // The file share attaches the game's icon as it lies in the bundle, without a title, so the body names it.
@@ -40,19 +78,38 @@ SHRItem* fileItem() {
 SHRItem* makeItem() {
     switch (chosenItem()) {
     case LabShareScene::Item::URL:
-        return SHRItem::URL(SocialLinks::kStorePage, MainMenuLayer::kMailTitle);
+        return SHRItem::URL(SocialLinks::kStorePage, choices().service == Service::Twitter
+                                                         ? MainMenuLayer::kTwitterTitle
+                                                         : MainMenuLayer::kMailTitle);
     case LabShareScene::Item::File:
         return fileItem();
     case LabShareScene::Item::Game:
         break;
     }
-    return MainMenuLayer::mailItem();
+    return choices().service == Service::Twitter ? MainMenuLayer::twitterItem() : MainMenuLayer::mailItem();
 }
 
-// The plain screen under the composer. The share starts once the scene is on screen, as the title menu's
-// button would start it, so the composer has a running scene to come up over.
+// A notification's name, with what the player would be told of it: the login's outcome, the failure's text.
+std::string describe(const platform::Notification& notification, const WeakRef<SHRSharer>& sender) {
+    std::string line = notification.name;
+    if (const auto success = notification.userInfo.find("success"); success != notification.userInfo.end())
+        line += success->second.toBool() ? " (logged in)" : " (not logged in)";
+    if (notification.name == SHRSharer::kSendDidFailWithError)
+        if (SHRSharer* sharer = sender.get();
+            sharer && sharer->lastError() && !sharer->lastError()->localizedDescription.empty())
+            line += ": " + sharer->lastError()->localizedDescription;
+    return line;
+}
+
+// The plain screen under the composer or form. The share starts once the scene is on screen, as the title
+// menu's button would start it, so the composer has a running scene to come up over.
 class LabShareHost : public VLLayer {
 public:
+    ~LabShareHost() override {
+        if (choices().fetchLogin)
+            platform::setURLOpener(nullptr);
+    }
+
     bool init() override {
         if (!VLLayer::init())
             return false;
@@ -65,6 +122,32 @@ public:
         VLLayer::onEnterTransitionDidFinish();
         if (!_sharer)
             startShare();
+        if (choices().fetchLogin)
+            scheduleUpdate();
+    }
+
+    // The kit's activity box outlives any screen; it goes with the lab's one scene, while the director that
+    // runs its spinner is still there.
+    void onExit() override {
+        SHRActivityIndicator::purgeCurrentIndicator();
+        VLLayer::onExit();
+    }
+
+    // Where the lab plays the browser it plays the player too: the tweet form, once it has been seen a
+    // moment (a screenshot catches it), is sent as it came, as its Send button sends it.
+    void update(float) override {
+        // The sharer shows the form as its navigation's top page.
+        auto* form = dynamic_cast<SHRFormControllerLargeTextField*>(_sharer->topViewController());
+        if (!form || SHR::currentHelper()->currentView() != _sharer.get() || !_sharer->isPresented() ||
+            !form->isSendEnabled()) {
+            _formFrames = 0;
+            return;
+        }
+        if (++_formFrames < kFormFramesBeforeSend)
+            return;
+        lab::report("share", "player: " + form->sendButtonTitle());
+        _formFrames = 0;
+        form->save();
     }
 
 private:
@@ -75,18 +158,31 @@ private:
         SHRItem* item = makeItem();
         if (!item)
             return;
-        _sharer = RefPtr<SHRMail>::make();
-        for (const char* name : {SHRSharer::kSendDidStart, SHRSharer::kSendDidFinish,
-                                 SHRSharer::kSendDidFailWithError, SHRSharer::kSendDidCancel})
+        if (choices().fetchLogin)
+            platform::setURLOpener(fetchLoginPage);
+        if (choices().service == Service::Twitter)
+            _sharer = RefPtr<SHRTwitter>::make();
+        else
+            _sharer = RefPtr<SHRMail>::make();
+        WeakRef<SHRSharer> sharer(_sharer.get());
+        for (const char* name :
+             {SHRSharer::kSendDidStart, SHRSharer::kSendDidFinish, SHRSharer::kSendDidFailWithError,
+              SHRSharer::kSendDidCancel, SHRSharer::kAuthDidFinish})
             _observations.push_back(platform::NotificationCenter::defaultCenter().observe(
-                name, [](const platform::Notification& n) { lab::report("share", n.name); }, _sharer.get()));
-        lab::report("share",
-                    "mail: " + SHRItem::shareTypeToString(item->shareType()) + " \"" + item->title() + "\"");
+                name,
+                [sharer](const platform::Notification& n) { lab::report("share", describe(n, sharer)); },
+                _sharer.get()));
+        lab::report("share", std::string(serviceName()) + ": " +
+                                 SHRItem::shareTypeToString(item->shareType()) + " \"" + item->title() +
+                                 "\"");
         _sharer->setItem(item);
         _sharer->share();
     }
 
+    static constexpr int kFormFramesBeforeSend = 60;
+
     RefPtr<SHRSharer> _sharer;
+    int _formFrames = 0;
     std::vector<platform::NotificationCenter::Subscription> _observations;
 };
 
@@ -94,10 +190,19 @@ private:
 
 bool LabShareScene::takeArguments(const std::vector<std::string>& words, std::string& error) {
     std::string which;
-    if (!lab::oneWord(words, "share", "mail or queue", which, error))
+    if (!lab::oneWord(words, "share", "mail, twitter or queue", which, error))
         return false;
-    if (which != "mail") {
-        error = "share shows mail (or lists the queue), not '" + which + "'";
+    if (which == "mail")
+        choices().service = Service::Mail;
+    else if (which == "twitter")
+        choices().service = Service::Twitter;
+    else {
+        error = "share shows mail or twitter (or lists the queue), not '" + which + "'";
+        return false;
+    }
+    if (choices().service == Service::Twitter && chosenItem() == Item::File) {
+        error = "share twitter sends the game's item or the store's address (--item game|url): Twitter "
+                "takes no files";
         return false;
     }
     return true;
@@ -106,7 +211,8 @@ bool LabShareScene::takeArguments(const std::vector<std::string>& words, std::st
 std::span<const platform::LaunchOptions::Extra> LabShareScene::options() {
     static const std::vector<platform::LaunchOptions::Extra> extras{
         {"--item", "game|url|file",
-         "share mail: what is shared (the title menu's item, the store's address, or the icon as a file)",
+         "share mail or twitter: what is shared (the title menu's item, the store's address, or for mail "
+         "the icon as a file)",
          [](const std::string& value, std::string& error) {
              if (value == "game")
                  chosenItem() = Item::Game;
@@ -120,6 +226,11 @@ std::span<const platform::LaunchOptions::Extra> LabShareScene::options() {
              }
              return true;
          }},
+        {"--fetch-login", "",
+         "share twitter: the lab plays the browser, fetching the login page and following it back to the "
+         "game, instead of opening it with xdg-open; then it plays the player, sending the tweet form a "
+         "second after it comes up",
+         [](const std::string&, std::string&) { return choices().fetchLogin = true; }},
     };
     return extras;
 }

@@ -9,9 +9,11 @@
 
 class VLScene;
 
-// The title menu's mail share on its own: inside the launched game, the sharing kit set up as the loading
-// screen would, an item (the game's own, an address or a file, chosen with --item) goes to the mail sharer,
-// whose composer comes up; each notification the share posts is logged by name.
+// The title menu's mail or Twitter share on its own: inside the launched game, the sharing kit set up as the
+// loading screen would, an item (the game's own, an address or a file, chosen with --item) goes to the mail
+// sharer, whose composer comes up, or to the Twitter sharer, whose login opens in the browser (or is
+// fetched by the lab itself, --fetch-login) before its form comes up; each notification the share posts is
+// logged by name.
 class LabShareScene {
 public:
     enum class Item { Game, URL, File };

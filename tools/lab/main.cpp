@@ -12,7 +12,7 @@
 //     wakeloop-lab analytics send
 //     wakeloop-lab beta session [--events N]
 //     wakeloop-lab beta takeoff TOKEN [--crash segv|throw]
-//     wakeloop-lab share mail [--item game|url|file] | share queue
+//     wakeloop-lab share mail|twitter [--item game|url|file] [--fetch-login] | share queue
 //
 // A scene is shown on the engine set up as the game sets it up; without a name the title screen opens.
 #include "app/settings/GlobalSettings.h"
@@ -47,17 +47,18 @@ using platform::LaunchOptions;
 
 namespace {
 
-const char* const kSynopsis = "usage: wakeloop-lab [SCENE [WORDS]] [options]\n"
-                              "       wakeloop-lab --list\n"
-                              "       wakeloop-lab dump WHAT [--profile N]\n"
-                              "       wakeloop-lab cloud upload|download N\n"
-                              "       wakeloop-lab serve [--port N] [--sessions-status S]\n"
-                              "       wakeloop-lab analytics send\n"
-                              "       wakeloop-lab crash segv|abort|throw\n"
-                              "       wakeloop-lab beta session [--events N]\n"
-                              "       wakeloop-lab beta takeoff TOKEN [--crash segv|throw]\n"
-                              "       wakeloop-lab share mail [--item game|url|file] | share queue\n"
-                              "without SCENE the title screen opens";
+const char* const kSynopsis =
+    "usage: wakeloop-lab [SCENE [WORDS]] [options]\n"
+    "       wakeloop-lab --list\n"
+    "       wakeloop-lab dump WHAT [--profile N]\n"
+    "       wakeloop-lab cloud upload|download N\n"
+    "       wakeloop-lab serve [--port N] [--sessions-status S]\n"
+    "       wakeloop-lab analytics send\n"
+    "       wakeloop-lab crash segv|abort|throw\n"
+    "       wakeloop-lab beta session [--events N]\n"
+    "       wakeloop-lab beta takeoff TOKEN [--crash segv|throw]\n"
+    "       wakeloop-lab share mail|twitter [--item game|url|file] [--fetch-login] | share queue\n"
+    "without SCENE the title screen opens";
 
 int usageError(const std::string& message, std::span<const LaunchOptions::Extra> extras) {
     std::fprintf(stderr, "wakeloop-lab: %s\n\n%s", message.c_str(),
