@@ -5,6 +5,8 @@
 #include "sharing/oauth/OARequestParameter.h"
 #include "sharing/oauth/OAURLEncoding.h"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -261,7 +263,10 @@ std::optional<Reply> twitterServiceReply(const LoopbackHttpServer::Request& requ
         const std::string status = formValue(request.body, "status");
         const int number = ++service.statuses;
         log("twitter: status \"" + status + "\"");
-        return json(200, R"({"id":)" + std::to_string(number) + R"(,"text":")" + status + R"("})");
+        // The player's text, quotes and line breaks included, goes back as a JSON string; bytes that are no
+        // UTF-8 become U+FFFD rather than stop the reply.
+        return json(200, nlohmann::json{{"id", number}, {"text", status}}.dump(
+                             -1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
     if (path == "/1/account/verify_credentials.json" && request.method == "GET") {
         log("twitter: verify credentials");
