@@ -75,6 +75,10 @@ void VLDirector::purgeSharedDirector() {
     // dispatcher, transitions) reach it through sharedDirector() and must not create a fresh director.
     RefPtr<VLDirector> director = s.director;
     director->end();
+    // What still runs belongs to nodes no scene holds any more (left without a cleanup): each holds the
+    // action manager or the scheduler that holds it, a cycle that would keep the old world alive.
+    director->actionManager()->removeAllActions();
+    director->scheduler()->unscheduleAll();
     if (s.director == director)
         s.director = nullptr;
 }

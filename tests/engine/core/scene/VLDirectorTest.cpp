@@ -1,3 +1,4 @@
+#include "engine/core/ActionProbe.h"
 #include "engine/core/EngineTest.h"
 
 #include "engine/core/input/VLTouchDispatcher.h"
@@ -255,6 +256,24 @@ TEST_F(VLDirectorTest, ScenesLeavingAtThePurgeStillReachTheEndingDirector) {
     ending->stepFrame(0.1f);
     VLDirector::purgeSharedDirector();
     EXPECT_EQ(probe->seen, ending) << "no fresh director is made while the old one ends";
+}
+
+TEST_F(VLDirectorTest, APurgedDirectorLetsGoOfNodesLeftRunningOutsideTheScene) {
+    // A node taken off its scene without a cleanup, with an action and a timer still going.
+    WeakRef<VLNode> left;
+    {
+        RefPtr<VLNode> node = RefPtr<VLNode>::make();
+        director()->runWithScene(scene("a"));
+        director()->stepFrame(0.1f);
+        director()->runningScene()->addChild(node.get());
+        node->runAction(newAutoreleased<ActionProbe>(100.0f));
+        node->scheduleUpdate();
+        node->removeFromParentAndCleanup(false);
+        left = node.get();
+    }
+    ASSERT_TRUE(left.get()) << "its action manager holds it";
+    VLDirector::purgeSharedDirector();
+    EXPECT_EQ(left.get(), nullptr);
 }
 
 } // namespace
