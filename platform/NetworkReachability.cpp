@@ -194,6 +194,11 @@ void NetworkReachability::refresh() {
 }
 
 void NetworkReachability::update(std::uint32_t flags) {
+    std::lock_guard changes(_changes);
+    updateLocked(flags);
+}
+
+void NetworkReachability::updateLocked(std::uint32_t flags) {
     {
         std::lock_guard lock(_mutex);
         const bool changed = _last && *_last != flags;
@@ -209,17 +214,22 @@ NetworkReachability::Observation NetworkReachability::observe(std::shared_ptr<Di
     Observation observation;
     observation._alive = std::make_shared<std::atomic<bool>>(true);
     auto shared = std::make_shared<const Observer>(std::move(observer));
-    observation._subscription =
-        _center.observe(kChanged, [queue = std::move(queue), shared,
-                                   alive = observation._alive](const Notification& notification) {
-            const auto flags = static_cast<std::uint32_t>(notification.userInfo.at(kChanged).toInteger());
-            (queue ? *queue : DispatchQueue::main()).async([shared, alive, flags] {
-                if (alive->load())
-                    (*shared)(flags);
+    const std::uint32_t now = read();
+    {
+        // The flags now are what the new observer's changes are measured against: a change up to now is
+        // news to the observers already there only, and none slips in before the new one is registered.
+        std::lock_guard changes(_changes);
+        updateLocked(now);
+        observation._subscription =
+            _center.observe(kChanged, [queue = std::move(queue), shared,
+                                       alive = observation._alive](const Notification& notification) {
+                const auto flags = static_cast<std::uint32_t>(notification.userInfo.at(kChanged).toInteger());
+                (queue ? *queue : DispatchQueue::main()).async([shared, alive, flags] {
+                    if (alive->load())
+                        (*shared)(flags);
+                });
             });
-        });
-    // The flags now are what a change is measured against.
-    refresh();
+    }
     std::lock_guard lock(_mutex);
     if (!_monitor)
         _monitor = std::make_unique<NetlinkRouteMonitor>([this] { refresh(); });

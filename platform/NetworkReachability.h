@@ -97,8 +97,11 @@ public:
 private:
     std::uint32_t read();
     void update(std::uint32_t flags);
+    void updateLocked(std::uint32_t flags);
 
     std::mutex _mutex;
+    // Held from a reading's comparison through its post, and by a new observer's registration.
+    std::mutex _changes;
     Source _source;
     std::optional<std::uint32_t> _last;
     NotificationCenter _center;

@@ -154,4 +154,26 @@ TEST(NetworkReachabilityTest, ObserversHearOfAChangeOnceOnTheirQueue) {
     EXPECT_EQ(heard.size(), 1u);
 }
 
+// The flags a new observer is measured against are those when it came: a change made before it registered is
+// news to the observers already there, never to it.
+TEST(NetworkReachabilityTest, ANewObserverHearsOnlyOfChangesAfterItCame) {
+    NetworkReachability reachability;
+    std::atomic<std::uint32_t> flags{0};
+    reachability.setSource([&] { return flags.load(); });
+    std::vector<std::uint32_t> first, second;
+    auto earlier = reachability.observe(nullptr, [&](std::uint32_t now) { first.push_back(now); });
+
+    flags = NetworkReachability::Reachable;
+    auto later = reachability.observe(nullptr, [&](std::uint32_t now) { second.push_back(now); });
+    platform::DispatchQueue::main().drain();
+    EXPECT_EQ(first, std::vector<std::uint32_t>{NetworkReachability::Reachable});
+    EXPECT_TRUE(second.empty()) << "the change came before the observer";
+
+    flags = 0;
+    reachability.refresh();
+    platform::DispatchQueue::main().drain();
+    EXPECT_EQ(first, (std::vector<std::uint32_t>{NetworkReachability::Reachable, 0}));
+    EXPECT_EQ(second, std::vector<std::uint32_t>{0});
+}
+
 } // namespace
