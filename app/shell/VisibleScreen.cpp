@@ -18,3 +18,7 @@ std::string VisibleScreen::enter(std::string_view name) {
 const std::string& VisibleScreen::name() {
     return current();
 }
+
+void VisibleScreen::reset() {
+    current().clear();
+}

@@ -12,6 +12,8 @@ public:
     static std::string enter(std::string_view name);
     // The screen shown now; "" before the first.
     static const std::string& name();
+    // Back to "" (nothing shown yet), for a launch after an earlier one in the same process.
+    static void reset();
 
 private:
     static std::string& current();

@@ -55,6 +55,8 @@ protected:
 
     // What main does before the launch, and the launch.
     void launch() {
+        // As in a new process: no screen yet, so that a wait for "start" waits for this launch's.
+        VisibleScreen::reset();
         installGameScreens();
         platform::LaunchOptions options;
         options.device = platform::DeviceProfile::forKind(platform::DeviceProfile::Kind::Phone);
