@@ -8,6 +8,7 @@
 #include "analytics/crash/TelemetryCrashReport.h"
 #include "analytics/crash/TelemetryCrashReporter.h"
 
+#include "ForkedChild.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/loopback/LoopbackHttpServer.h"
 
@@ -16,8 +17,6 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -39,24 +38,34 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
     return true;
 }
 
-// A run of the game's analytics with crash reporting on, in a child process: enabling and the analytics
-// session belong to the whole process.
-pid_t runWithCrashReporting(const std::function<void()>& body) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        TelemetryCrashReporting::setFactory(TelemetryCrashReporter::factory());
-        Telemetry::setCrashReportingEnabled(true);
-        body();
-        _exit(0);
-    }
-    return child;
+// A run of the game's analytics with crash reporting on: enabling and the analytics session belong to the
+// whole process, so each run is a case of its own started in a fresh process by the test below.
+void startWithCrashReporting() {
+    TelemetryCrashReporting::setFactory(TelemetryCrashReporter::factory());
+    Telemetry::setCrashReportingEnabled(true);
+    Telemetry::startSession(kKey);
 }
 
 int* volatile gNowhere = reinterpret_cast<int*>(16);
 
 } // namespace
+
+// The run that crashes once its session's file is there, as it is in a game that ran a while.
+TEST(TelemetryCrashUploadRun, CrashesWithItsSessionStarted) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of TelemetryCrashUploadTest";
+    startWithCrashReporting();
+    waitFor([] { return fs::exists(TelemetrySession::currentSessionFilePath()); });
+    *gNowhere = 1;
+}
+
+// The next run, until the test has seen its upload and ends it.
+TEST(TelemetryCrashUploadRun, StartsTheNextSession) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of TelemetryCrashUploadTest";
+    startWithCrashReporting();
+    std::this_thread::sleep_for(30s);
+}
 
 // A run crashes with crash reporting on; the next run's session start saves the crashed session with the
 // report, purges the file and uploads the session.
@@ -65,29 +74,17 @@ TEST(TelemetryCrashUploadTest, TheNextRunUploadsTheCrashedSessionWithItsReportAn
     const RefPtr<TelemetryCrashReporter> reader = TelemetryCrashReporter::initWithConfiguration({});
     fs::remove(reader->crashReportPath());
 
-    const pid_t crashing = runWithCrashReporting([] {
-        Telemetry::startSession(kKey);
-        // The session's file is there before the crash, as it is in a game that ran a while.
-        waitFor([] { return fs::exists(TelemetrySession::currentSessionFilePath()); });
-        *gNowhere = 1;
-    });
-    int status = 0;
-    waitpid(crashing, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(SIGSEGV, WTERMSIG(status));
+    const ChildEnd crashed = FreshProcess("TelemetryCrashUploadRun.CrashesWithItsSessionStarted").wait();
+    ASSERT_EQ(SIGSEGV, crashed.signal) << "exit status " << crashed.status;
     ASSERT_TRUE(reader->hasPendingCrashReport());
 
     LoopbackHttpServer server;
-    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, server.url(""));
-    const pid_t next = runWithCrashReporting([] {
-        Telemetry::startSession(kKey);
-        // Until the test has seen the upload and ends this run.
-        std::this_thread::sleep_for(30s);
-    });
+    FreshProcess next("TelemetryCrashUploadRun.StartsTheNextSession",
+                      {platform::ServiceEndpoints::variable(platform::ServiceEndpoints::kAnalytics) + "=" +
+                       server.url("")});
+    ASSERT_TRUE(next.started());
     EXPECT_TRUE(waitFor([&] { return !server.requests().empty(); }));
-    kill(next, SIGKILL);
-    waitpid(next, &status, 0);
-    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, std::nullopt);
+    next.stop();
 
     EXPECT_FALSE(fs::exists(reader->crashReportPath()));
     const std::vector<LoopbackHttpServer::Request> requests = server.requests();

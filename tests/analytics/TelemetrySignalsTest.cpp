@@ -145,12 +145,15 @@ protected:
 };
 
 TEST_F(TelemetryPageViewTest, APlainControllerGetsNoInterposer) {
+    // The old interposers stay for the process, so those of earlier tests may be there.
+    const std::size_t registered = TelemetryPageViewDelegate::registeredCount();
+    const std::size_t registeredOld = TelemetryPageViewDelegateOld::registeredCount();
     auto plain = RefPtr<Controller>::make(PageViewSource::Kind::Other);
     TelemetryPageViewDelegate::createDelegateOnTarget(plain);
     TelemetryPageViewDelegateOld::createDelegateOnTarget(plain);
     EXPECT_EQ(plain->delegate(), nullptr);
-    EXPECT_EQ(TelemetryPageViewDelegate::registeredCount(), 0u);
-    EXPECT_EQ(TelemetryPageViewDelegateOld::registeredCount(), 0u);
+    EXPECT_EQ(TelemetryPageViewDelegate::registeredCount(), registered);
+    EXPECT_EQ(TelemetryPageViewDelegateOld::registeredCount(), registeredOld);
 }
 
 TEST_F(TelemetryPageViewTest, AReplacedDelegateIsStillCalledAndPageViewsStillCount) {
