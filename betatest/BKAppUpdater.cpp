@@ -125,6 +125,13 @@ bool BKAppUpdater::alertOnScreen() {
     return state().onScreen;
 }
 
+void BKAppUpdater::_testReset() {
+    setPresenter(nullptr);
+    state().disabled = false;
+    state().updating = false;
+    state().onScreen = false;
+}
+
 TFAppUpdater_Helper::TFAppUpdater_Helper(PropertyValue::Dictionary info)
     : _forced(forcedIn(info)), _info(std::move(info)) {
     state().onScreen = true;

@@ -46,6 +46,9 @@ public:
     static void setPresenter(std::shared_ptr<BKUpdatePresenter> presenter);
     // Whether a prompt is up (its helper alive).
     static bool alertOnScreen();
+    // The log's presenter, updates allowed, none under way and no prompt counted as up
+    // (BetaKit::_testReset).
+    static void _testReset();
 };
 
 // The prompt's helper: lives while its prompt is up and answers its buttons.

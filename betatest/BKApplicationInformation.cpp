@@ -170,6 +170,14 @@ bool BKApplicationInformation::allowDeviceIdentifier() {
     return gatesFor(getDistributionMethod()).allowDeviceIdentifier;
 }
 
+void BKApplicationInformation::_testReset() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.token.reset();
+    s.report.reset();
+    s.methodOverride.reset();
+}
+
 void BKApplicationInformation::_testSetDistributionMethod(std::optional<std::string> method) {
     State& s = state();
     std::lock_guard lock(s.mutex);

@@ -49,4 +49,6 @@ public:
 
     // Tests choose another method, as another build would have it; none restores the build's.
     static void _testSetDistributionMethod(std::optional<std::string> method);
+    // No token, the build's method, and the report built anew (BetaKit::_testReset).
+    static void _testReset();
 };

@@ -101,6 +101,10 @@ void BKEventManager::bustCachedNetworkStartData() {
         manager->_endCurrentEventQueue();
 }
 
+void BKEventManager::_testReset() {
+    registry().startDataWritten = false;
+}
+
 bool BKEventManager::_ensureNetworkStartDataIsSetup() {
     Registry& r = registry();
     if (r.startDataWritten)

@@ -38,6 +38,8 @@ public:
     // A new head for the files to come (the token or the reports changed): every manager ends its file.
     static void bustCachedNetworkStartData();
     static bool _ensureNetworkStartDataIsSetup();
+    // The queue files' head is written again before the next file (BetaKit::_testReset).
+    static void _testReset();
     static std::string folderPath();
 
     void enqueueObject(const platform::PropertyValue& object, bool sendImmediately = false);

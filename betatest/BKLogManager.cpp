@@ -93,6 +93,21 @@ void BKLogManager::waitUntilIdle() {
     _queue->sync([] {});
 }
 
+void BKLogManager::_testReset() {
+    waitUntilIdle();
+    std::lock_guard lock(_mutex);
+    bk_remote_log_close(&_remote_log);
+    _sessionID.reset();
+    _newSessionIDs.clear();
+    _logToConsole = true;
+    _logToSTDERR = true;
+    _logsRecordedPostPreparePreSetSessionID.reset();
+    _remoteFailureReported = false;
+    _consoleFailureReported = false;
+    _stderrFailureReported = false;
+    _logCheckpoints = true;
+}
+
 void BKLogManager::prepareToStartSession() {
     std::lock_guard lock(_mutex);
     _logsRecordedPostPreparePreSetSessionID.emplace();

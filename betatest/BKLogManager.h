@@ -69,6 +69,9 @@ public:
 
     // Runs everything queued so far (tests, tools, shutdown).
     void waitUntilIdle();
+    // No session's log open, nothing kept for one, every switch and failure report as at the start
+    // (BetaKit::_testReset).
+    void _testReset();
 
     struct Record {
         std::int64_t time = 0;

@@ -35,14 +35,31 @@ BKNetworkManager::BKNetworkManager() {
         if (count == 0)
             bk_async([this] { _endBackgroundTaskIfAppropriate(); });
     });
-    if (!serviceIsOnThisMachine()) {
-        const BKReachability reachability = BKReachability::reachabilityForInternetConnection();
-        _handleReachabilityStatus(reachability.status());
-        _reach = platform::NetworkReachability::shared().observe(
-            bk_sdk_queue(), [this, reachability](std::uint32_t flags) {
-                _handleReachabilityStatus(reachability.statusForFlags(flags));
-            });
-    }
+    _observeReachability();
+}
+
+void BKNetworkManager::_observeReachability() {
+    if (serviceIsOnThisMachine())
+        return;
+    const BKReachability reachability = BKReachability::reachabilityForInternetConnection();
+    _handleReachabilityStatus(reachability.status());
+    _reach = platform::NetworkReachability::shared().observe(
+        bk_sdk_queue(), [this, reachability](std::uint32_t flags) {
+            _handleReachabilityStatus(reachability.statusForFlags(flags));
+        });
+}
+
+void BKNetworkManager::_testReset() {
+    _reach.reset();
+    _networkQueue.cancelAllOperations();
+    ++_generation;
+    _pauseCounter = 0;
+    _paused = false;
+    _pausedForReachability = false;
+    _networkQueue.setSuspended(false);
+    _endBackgroundTaskIfAppropriate();
+    _timeout = 60;
+    _observeReachability();
 }
 
 BKNetworkManager::~BKNetworkManager() {
@@ -121,7 +138,10 @@ void BKNetworkManager::_setPaused(bool paused) {
 
 void BKNetworkManager::_pauseQueueForABit() {
     _setPaused(true);
-    bk_sdk_queue()->after(kPauseSeconds, [this] { _setPaused(false); });
+    bk_sdk_queue()->after(kPauseSeconds, [this, generation = _generation] {
+        if (generation == _generation)
+            _setPaused(false);
+    });
 }
 
 void BKNetworkManager::_handleReachabilityStatus(int status) {

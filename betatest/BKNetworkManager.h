@@ -34,6 +34,11 @@ public:
     bool isPaused() const { return _paused; }
     std::size_t operationCount() const { return _networkQueue.operationCount(); }
     void waitUntilAllOperationsAreFinished() { _networkQueue.waitUntilAllOperationsAreFinished(); }
+    // Drops the requests that have not started.
+    void cancelAllOperations() { _networkQueue.cancelAllOperations(); }
+    // Unpaused, with no request queued, the first time limit, and reachability observed as at the start;
+    // a pause from before ends nothing later (BetaKit::_testReset, on the SDK queue).
+    void _testReset();
 
     static bool _isResponseASuccess(const platform::HttpClient::Response& response);
     static bool _shouldPauseAndRetryFailedFileSend(const platform::HttpClient::Response& response, int error);
@@ -47,10 +52,13 @@ private:
                                                                  const std::string& url);
     void _startBackgroundTaskIfAppropriate();
     void _endBackgroundTaskIfAppropriate();
+    void _observeReachability();
 
     platform::OperationQueue _networkQueue{kQueueName, 1};
     bool _paused = false;
     std::int32_t _pauseCounter = 0;
+    // Counts the resets: a pause's end belongs to the count it was made in.
+    std::uint64_t _generation = 0;
     platform::ApplicationState::BackgroundTaskId _backgroundTaskID =
         platform::ApplicationState::kInvalidBackgroundTask;
     bool _pausedForReachability = false;

@@ -81,6 +81,27 @@ BKSessionManager::BKSessionManager()
     _loadPermissions();
 }
 
+void BKSessionManager::_testReset() {
+    if (_persistSessionTimer)
+        _persistSessionTimer->invalidate();
+    _persistSessionTimer = nullptr;
+    _appToken.reset();
+    _url.reset();
+    _bkSessionKeepAliveTimeout = 30.0;
+    _startTime = 0;
+    _fragmentStartTime = 0;
+    _lastSessionEndTime = 0;
+    _eventsRecordedOutOfSession.clear();
+    _sendLogOnlyOnCrash = false;
+    _inSession = false;
+    _sessionID.reset();
+    _nextSeqNumber = 0;
+    _sessionKeepAliveTimeout = -1.0;
+    _clock = nullptr;
+    _eventManager = BKEventManager::eventManagerWithQueueKey("events", std::nullopt);
+    _loadPermissions();
+}
+
 double BKSessionManager::unixTime() const {
     return _clock ? _clock() : systemNow();
 }

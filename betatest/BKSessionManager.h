@@ -99,6 +99,10 @@ public:
     void deleteSavedEndSessionInformationForSessionID(const std::string& id);
     std::set<std::string> sessionIDsWithOldSavedSessionInformation();
 
+    // Every member back to its first value, the timer ended, a new event queue and the permissions read
+    // again from the folder (BetaKit::_testReset, on the SDK queue).
+    void _testReset();
+
     // Seconds since 1970; tests set their own clock.
     double unixTime() const;
     void setClock(std::function<double()> clock) { _clock = std::move(clock); }

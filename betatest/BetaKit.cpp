@@ -5,17 +5,20 @@
 #include "betatest/BKDeviceInfo.h"
 #include "betatest/BKEventManager.h"
 #include "betatest/BKLogManager.h"
+#include "betatest/BKNetworkManager.h"
 #include "betatest/BKSDKUpgradeManager.h"
 #include "betatest/BKSessionManager.h"
 #include "betatest/BKTimer.h"
 #include "betatest/BetaKitCrash.h"
 #include "betatest/BetaKitRoutines.h"
 #include "platform/ApplicationState.h"
+#include "platform/Defaults.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -37,6 +40,10 @@ struct FacadeState {
     std::uint64_t flushInterval = BetaKit::kDefaultFlushSeconds;
     RefPtr<BKTimer> flushTimer;
     std::vector<NotificationCenter::Subscription> lifecycle;
+    // The take-offs whose old crashes and sessions are still being seen to, off the SDK queue.
+    std::mutex housekeepingMutex;
+    std::condition_variable housekeepingDone;
+    int housekeeping = 0;
 };
 
 FacadeState& facade() {
@@ -180,9 +187,20 @@ void BetaKit::takeOff(const std::optional<std::string>& token) {
     // stack overflow would happen, rather than the SDK queue's.
     if (installCrashHandlers)
         bk_install_crash_handlers();
+    {
+        FacadeState& s = facade();
+        std::lock_guard lock(s.housekeepingMutex);
+        ++s.housekeeping;
+    }
     platform::DispatchQueue::global().async([] {
         bk_send_old_crashes();
         BKSessionManager::sharedSessionManager().endOldSessions();
+        FacadeState& s = facade();
+        {
+            std::lock_guard lock(s.housekeepingMutex);
+            --s.housekeeping;
+        }
+        s.housekeepingDone.notify_all();
     });
 }
 
@@ -328,4 +346,54 @@ std::optional<double> BetaKit::flushTimerInterval() {
             result = facade().flushTimer->interval();
     });
     return result;
+}
+
+void BetaKit::_testSettle() {
+    initialize();
+    FacadeState& s = facade();
+    {
+        std::unique_lock lock(s.housekeepingMutex);
+        s.housekeepingDone.wait(lock, [&] { return s.housekeeping == 0; });
+    }
+    // The running request ends and its reply runs, which may queue more.
+    BKNetworkManager& network = BKNetworkManager::sharedManager();
+    for (int round = 0; round < 3; ++round) {
+        network.cancelAllOperations();
+        network.waitUntilAllOperationsAreFinished();
+        bk_sync([] {});
+    }
+    BKLogManager::sharedManager().waitUntilIdle();
+}
+
+void BetaKit::_testReset() {
+    _testSettle();
+    FacadeState& s = facade();
+    BKNetworkManager& network = BKNetworkManager::sharedManager();
+    // In one task of the SDK queue, where the component's state lives: nothing of it runs in between.
+    bk_sync([&] {
+        dropFlushTimer();
+        s.lifecycle.clear();
+        s.tookOff = false;
+        s.manualSessions = false;
+        s.inSession = false;
+        s.isProductionBuild = true;
+        s.reportCrashes = true;
+        s.flushInterval = kDefaultFlushSeconds;
+        network._testReset();
+        BKLogManager::sharedManager()._testReset();
+        BKEventManager::_testReset();
+        BKApplicationInformation::_testReset();
+        BKDeviceInfo::_testReset();
+        BKAppUpdater::_testReset();
+        // A folder without its version file is a fresh install's: the upgrade empties it.
+        std::error_code ec;
+        std::filesystem::remove(bk_sdk_cache_folder() + "/" + BKSDKUpgradeManager::kVersionFileName, ec);
+        BKSDKUpgradeManager::sharedSDKUpgradeManager().upgradeSDKIfNecessary();
+        // After the folder, whose permissions file and queue folder it reads.
+        BKSessionManager::sharedSessionManager()._testReset();
+    });
+    platform::Defaults& defaults = platform::Defaults::standard();
+    defaults.remove(BKSessionManager::kFirstSessionKey);
+    defaults.remove(BKAppUpdater::kSkippedVersionKey);
+    defaults.synchronize();
 }

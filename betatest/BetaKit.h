@@ -46,6 +46,14 @@ public:
     // The running flush timer's interval, none without a timer.
     static std::optional<double> flushTimerInterval();
 
+    // For tests. The work on its way run to its end: the take-off's look at old crashes and sessions, the
+    // requests (those not started are dropped) and their replies, the log.
+    static void _testSettle();
+    // Back to how a fresh install's first process finds the component: its work settled, its timers,
+    // observers and sessions gone, its state forgotten, its folder emptied and its keys of the defaults
+    // removed. For tests, which share one process; a host never calls it.
+    static void _testReset();
+
 private:
     static void _startSession(bool manual);
     static void _endSession(bool manual);

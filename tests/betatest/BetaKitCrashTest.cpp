@@ -2,6 +2,7 @@
 
 #include "BetaServiceFixture.h"
 #include "ForkedChild.h"
+#include "TempDir.h"
 #include "analytics/crash/async/crash_async_image_list.h"
 #include "betatest/BKApplicationInformation.h"
 #include "betatest/BKFileDescriptorCodec.h"
@@ -26,9 +27,10 @@
 using platform::PropertyValue;
 namespace fs = std::filesystem;
 
-// The crash cases run in forked children, since signal actions and the terminate handler belong to the
-// whole process: each child takes off against the parent's loopback service and crashes; the parent reads
-// what it left in the SDK folder, which parent and child share.
+// The crash cases run in fresh processes of this program (FreshProcess), since signal actions and the
+// terminate handler belong to the whole process and this one runs the component's threads: each takes off
+// against the parent's loopback service and crashes; the parent reads what it left in the SDK folder, which
+// parent and child share.
 namespace {
 
 std::span<const std::uint8_t> bytesOf(const std::string& text) {
@@ -50,10 +52,12 @@ platform::LoopbackHttpServer::Reply service(const platform::LoopbackHttpServer::
     return {200};
 }
 
-// The component set up as the fixtures of the other tests set it, in whichever process runs it.
-void setUpComponent(const std::string& url) {
+// The component set up as the fixtures of the other tests set it, in whichever process runs it; without a
+// URL, on the one the environment names.
+void setUpComponent(const std::optional<std::string>& url = std::nullopt) {
     bk_sdk_queue()->setClock(std::make_shared<platform::ManualClock>());
-    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kBeta, url);
+    if (url)
+        platform::ServiceEndpoints::set(platform::ServiceEndpoints::kBeta, url);
     BKLogManager::sharedManager().setLogToSTDERR(false);
     BKLogManager::sharedManager().setLogToConsole(false);
 }
@@ -97,6 +101,12 @@ struct Crash {
 const Crash kSegv{"segv", &crashBySegv, SIGSEGV, "crashBySegv", false};
 const Crash kAbort{"abort", &crashByAbort, SIGABRT, "crashByAbort", false};
 const Crash kThrow{"throw", &crashByThrow, SIGABRT, "crashByThrow", true};
+const Crash* const kCrashes[] = {&kSegv, &kAbort, &kThrow};
+
+// What the parent tells a crashing run: the crash by its name, and the pipe it marks the previous handlers
+// on.
+constexpr const char* kCrashVariable = "WAKELOOP_TEST_CRASH";
+constexpr const char* kMarksVariable = "WAKELOOP_TEST_CRASH_MARKS";
 
 // The keys of the map that follows the raw `key` in the bytes, in their order.
 std::vector<std::string> keysAfter(const std::string& bytes, const std::string& key) {
@@ -121,47 +131,30 @@ struct CrashFixture : ::testing::Test {
     std::string url;
     std::string marks;
 
-    // A child that takes off against the service, lets its session start and its first requests go out,
-    // then crashes. The service starts once the child is forked, and tells the child its port.
+    ~CrashFixture() override {
+        platform::ServiceEndpoints::set(platform::ServiceEndpoints::kBeta, std::nullopt);
+    }
+
+    // A run that takes off against the service, lets its session start and its first requests go out, then
+    // crashes (BetaKitCrashRun below).
     ChildEnd crashChild(const Crash& crash) {
-        int portPipe[2];
+        if (!server)
+            startService();
         int markPipe[2];
-        EXPECT_EQ(::pipe(portPipe), 0);
-        EXPECT_EQ(::pipe(markPipe), 0);
-        const ChildEnd end = inChild(
-            [&] {
-                ::close(portPipe[1]);
-                ::close(markPipe[0]);
-                gMarks = markPipe[1];
-                std::uint16_t port = 0;
-                if (::read(portPipe[0], &port, sizeof port) != sizeof port)
-                    return 12;
-                setUpComponent("http://127.0.0.1:" + std::to_string(port));
-                // A beta build keeps a remote log, which the crash file carries.
-                BKApplicationInformation::_testSetDistributionMethod(std::string("ad_hoc"));
-                // The handlers that were there before ours, which ours call after writing the file.
-                std::signal(SIGSEGV, &previousSignalHandler);
-                std::signal(SIGABRT, &previousSignalHandler);
-                std::set_terminate(&previousTerminate);
-                BetaKit::takeOff(std::string("a1b2c3"));
-                if (!BetaKit::inSession())
-                    return 10;
-                settle();
-                // On a thread of its own, where nothing catches what it throws (the test's runner would).
-                std::thread(crash.crash).join();
-                return 11;
-            },
-            [&] {
-                ::close(portPipe[0]);
-                ::close(markPipe[1]);
-                startService();
-                const std::uint16_t port = server->port();
-                EXPECT_EQ(::write(portPipe[1], &port, sizeof port), static_cast<ssize_t>(sizeof port));
-                ::close(portPipe[1]);
-            });
-        char mark[8] = {};
-        const ssize_t got = ::read(markPipe[0], mark, sizeof mark - 1);
-        marks.assign(mark, got > 0 ? static_cast<std::size_t>(got) : 0);
+        EXPECT_EQ(::pipe2(markPipe, O_CLOEXEC), 0);
+        // The run inherits the end it writes, and only that.
+        ::fcntl(markPipe[1], F_SETFD, 0);
+        FreshProcess run("BetaKitCrashRun.TakesOffAndCrashes",
+                         {platform::ServiceEndpoints::variable(platform::ServiceEndpoints::kBeta) + "=" + url,
+                          std::string(kCrashVariable) + "=" + crash.name,
+                          std::string(kMarksVariable) + "=" + std::to_string(markPipe[1])});
+        ::close(markPipe[1]);
+        const ChildEnd end = run.wait();
+        // Its end of the pipe closed with it: the marks are all there.
+        marks.clear();
+        char mark[8];
+        for (ssize_t got; (got = ::read(markPipe[0], mark, sizeof mark)) > 0;)
+            marks.append(mark, static_cast<std::size_t>(got));
         ::close(markPipe[0]);
         return end;
     }
@@ -182,6 +175,32 @@ struct CrashFixture : ::testing::Test {
 };
 
 } // namespace
+
+TEST(BetaKitCrashRun, TakesOffAndCrashes) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of CrashFixture";
+    const Crash* crash = nullptr;
+    for (const Crash* c : kCrashes)
+        if (std::getenv(kCrashVariable) && c->name == std::string_view(std::getenv(kCrashVariable)))
+            crash = c;
+    ASSERT_TRUE(crash);
+    ASSERT_TRUE(std::getenv(kMarksVariable));
+    gMarks = std::atoi(std::getenv(kMarksVariable));
+    setUpComponent();
+    // A beta build keeps a remote log, which the crash file carries.
+    BKApplicationInformation::_testSetDistributionMethod(std::string("ad_hoc"));
+    // The handlers that were there before ours, which ours call after writing the file.
+    std::signal(SIGSEGV, &previousSignalHandler);
+    std::signal(SIGABRT, &previousSignalHandler);
+    std::set_terminate(&previousTerminate);
+    BetaKit::takeOff(std::string("a1b2c3"));
+    ASSERT_TRUE(BetaKit::inSession());
+    settle();
+    // The take-off's look at old crash files is over: it would move the crash file away.
+    BetaKit::_testSettle();
+    // On a thread of its own, where nothing catches what it throws (the test's runner would).
+    std::thread(crash->crash).join();
+}
 
 void CrashFixture::expectCrashFile(const Crash& crash) {
     const std::vector<std::string> crashKeys{"timestamp",
@@ -325,6 +344,25 @@ TEST_F(CrashFixture, TheNextTakeOffSendsTheCrashOnceAndDeletesFilesMarkedSent) {
     EXPECT_EQ(left, std::vector<std::string>{"notes.txt"}) << "sent on 200, the marked one deleted unsent";
 }
 
+// In a run whose cache folder the parent chose, with its standard error going to the file the parent names.
+constexpr const char* kErrorsVariable = "WAKELOOP_TEST_CRASH_ERRORS";
+
+TEST(BetaKitCrashRun, InstallsWithATooLongCachePath) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of CrashFixture";
+    ASSERT_TRUE(std::getenv(kErrorsVariable));
+    const int errorFile =
+        ::open(std::getenv(kErrorsVariable), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::dup2(errorFile, 2);
+    BKLogManager::sharedManager().setLogToConsole(false);
+    ASSERT_EQ(bk_sdk_cache_folder().size(), 974u);
+    EXPECT_FALSE(bk_install_crash_handlers());
+    BKLogManager::sharedManager().waitUntilIdle();
+    struct sigaction action {};
+    ::sigaction(SIGSEGV, nullptr, &action);
+    EXPECT_FALSE((action.sa_flags & SA_SIGINFO) && action.sa_sigaction == &bk_signal_handler);
+}
+
 TEST_F(CrashFixture, ACachePathTooLongForTheHandlersInstallsNone) {
     const std::string base = (fs::temp_directory_path() / "wakeloop-long").string();
     // The SDK folder is XDG_CACHE_HOME + "/wakeloop/betakit": 974 characters in all.
@@ -336,20 +374,10 @@ TEST_F(CrashFixture, ACachePathTooLongForTheHandlersInstallsNone) {
         cacheHome.back() = 'y';
     const std::string errors =
         (fs::temp_directory_path() / ("wakeloop-long-" + std::to_string(::getpid()))).string();
-    const ChildEnd end = inChild([&] {
-        ::setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
-        const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(errorFile, 2);
-        BKLogManager::sharedManager().setLogToConsole(false);
-        if (bk_sdk_cache_folder().size() != 974)
-            return 3;
-        const bool installed = bk_install_crash_handlers();
-        BKLogManager::sharedManager().waitUntilIdle();
-        struct sigaction action {};
-        ::sigaction(SIGSEGV, nullptr, &action);
-        const bool ours = (action.sa_flags & SA_SIGINFO) && action.sa_sigaction == &bk_signal_handler;
-        return installed ? 1 : ours ? 2 : 0;
-    });
+    const ChildEnd end =
+        FreshProcess("BetaKitCrashRun.InstallsWithATooLongCachePath",
+                     {"XDG_CACHE_HOME=" + cacheHome, std::string(kErrorsVariable) + "=" + errors})
+            .wait();
     EXPECT_EQ(end.status, 0);
     const std::string logged = readFile(errors);
     EXPECT_NE(
@@ -363,24 +391,26 @@ TEST_F(CrashFixture, ACachePathTooLongForTheHandlersInstallsNone) {
     fs::remove_all(base, ec);
 }
 
+TEST(BetaKitCrashRun, IgnoresABrokenPipeAndInstallsAgain) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of CrashFixture";
+    const auto segvIsOurs = [] {
+        struct sigaction segv {};
+        ::sigaction(SIGSEGV, nullptr, &segv);
+        return (segv.sa_flags & SA_SIGINFO) && segv.sa_sigaction == &bk_signal_handler;
+    };
+    std::signal(SIGPIPE, SIG_IGN);
+    ASSERT_TRUE(bk_install_crash_handlers());
+    std::raise(SIGPIPE);
+    EXPECT_TRUE(segvIsOurs());
+    // A host that put its own handler back gets ours again on request.
+    std::signal(SIGSEGV, SIG_DFL);
+    BetaKit::setOptions({{BKOption::kReinstallCrashHandlers, true}});
+    EXPECT_TRUE(segvIsOurs());
+}
+
 TEST_F(CrashFixture, ABrokenPipeTheHostIgnoresStaysIgnoredAndTheHandlersCanBeInstalledAgain) {
-    const ChildEnd end = inChild([&] {
-        const auto segvIsOurs = [] {
-            struct sigaction segv {};
-            ::sigaction(SIGSEGV, nullptr, &segv);
-            return (segv.sa_flags & SA_SIGINFO) && segv.sa_sigaction == &bk_signal_handler;
-        };
-        std::signal(SIGPIPE, SIG_IGN);
-        if (!bk_install_crash_handlers())
-            return 1;
-        std::raise(SIGPIPE);
-        if (!segvIsOurs())
-            return 2;
-        // A host that put its own handler back gets ours again on request.
-        std::signal(SIGSEGV, SIG_DFL);
-        BetaKit::setOptions({{BKOption::kReinstallCrashHandlers, true}});
-        return segvIsOurs() ? 0 : 3;
-    });
+    const ChildEnd end = FreshProcess("BetaKitCrashRun.IgnoresABrokenPipeAndInstallsAgain").wait();
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(end.signal, 0);
 }
@@ -443,7 +473,8 @@ TEST(BetaKitCrashWriter, AFrameLineNamesItsImageAndSymbol) {
 }
 
 TEST(BetaKitCrashWriter, SessionPairsReadTheSessionFilesOrFallBack) {
-    const std::string folder = platform::Paths::cacheDir() + "/pairs";
+    TempDir dir;
+    const std::string folder = dir.root();
     fs::create_directories(folder + "/session_info");
     const auto pairs = [&](const char* type) {
         const int fd = ::memfd_create("pairs", 0);

@@ -3,6 +3,7 @@
 #include "BetaServiceFixture.h"
 #include "betatest/BKApplicationInformation.h"
 #include "betatest/BKSessionManager.h"
+#include "platform/ApplicationState.h"
 #include "platform/AtomicFile.h"
 #include "platform/Defaults.h"
 #include "platform/NotificationCenter.h"
@@ -30,6 +31,12 @@ struct FacadeFixture : BetaServiceFixture {
     FacadeFixture() : BetaServiceFixture(&service) {
         // The test process keeps its own crash handling.
         BetaKit::setOptions({{BKOption::kReportCrashes, false}});
+    }
+    ~FacadeFixture() override {
+        // The application in front again, as the next test's take-off expects it (a session this starts
+        // ends with the component's reset after the test).
+        if (platform::ApplicationState::shared().state() != platform::ApplicationState::State::Active)
+            NotificationCenter::defaultCenter().post(NotificationCenter::kDidBecomeActive);
     }
 
     std::size_t linesStarting(const std::string& start) {

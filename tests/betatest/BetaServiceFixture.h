@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-// The beta service on this machine and a manual clock on the SDK queue: each test runs in a process of its
-// own (with its own folders), so the component's singletons start afresh.
+// The beta service on this machine and a manual clock on the SDK queue. The tests share one process; the
+// component, its folder and its singletons are put back as a fresh install finds them around every test
+// (BetaTestHome.cpp).
 struct BetaServiceFixture : ::testing::Test {
     using Server = platform::LoopbackHttpServer;
     std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
