@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -34,31 +35,61 @@ struct Written {
     Bytes file;
 };
 
-// Writes the report with the calling thread as the crashed one, its registers captured here.
-Written writeReport(const CrashLogWriter& writer, std::size_t limit = crash_async_file::kDefaultLimit,
-                    crash_async_file::WriteFunction writeFunction = nullptr,
-                    CrashLogWriter::Signal signal = {SIGSEGV, SEGV_MAPERR, 0x10}) {
+// The report of a captured state, with the calling thread as the crashed one, written into a temporary file
+// of that limit and read back.
+Written writeCaptured(const CrashLogWriter& writer, crash_async_thread_state* state, std::size_t limit,
+                      crash_async_file::WriteFunction writeFunction, const CrashLogWriter::Signal& signal) {
     char path[] = "/tmp/crash_log_writer.XXXXXX";
     const int fd = mkstemp(path);
     EXPECT_GE(fd, 0);
     Written written;
     crash_async_file file(fd, limit, writeFunction);
-    struct Capture {
-        const CrashLogWriter* writer;
-        crash_async_file* file;
-        CrashLogWriter::Signal signal;
-    } capture{&writer, &file, signal};
-    written.result = crash_async_thread_state::capture(
-        [](crash_async_thread_state* state, void* context) {
-            auto* c = static_cast<Capture*>(context);
-            return c->writer->write(static_cast<pid_t>(syscall(SYS_gettid)), state, processImages(), *c->file,
-                                    c->signal);
-        },
-        &capture);
+    written.result =
+        writer.write(static_cast<pid_t>(syscall(SYS_gettid)), state, processImages(), file, signal);
     file.close();
     std::ifstream in(path, std::ios::binary);
     written.file.assign(std::istreambuf_iterator<char>(in), {});
     unlink(path);
+    return written;
+}
+
+// Runs `write` with the registers captured here; answers its result.
+int withCapturedState(const std::function<int(crash_async_thread_state*)>& write) {
+    return crash_async_thread_state::capture(
+        [](crash_async_thread_state* state, void* context) {
+            return (*static_cast<const std::function<int(crash_async_thread_state*)>*>(context))(state);
+        },
+        const_cast<std::function<int(crash_async_thread_state*)>*>(&write));
+}
+
+// Writes the report with the calling thread as the crashed one, its registers captured here.
+Written writeReport(const CrashLogWriter& writer, std::size_t limit = crash_async_file::kDefaultLimit,
+                    crash_async_file::WriteFunction writeFunction = nullptr,
+                    CrashLogWriter::Signal signal = {SIGSEGV, SEGV_MAPERR, 0x10}) {
+    Written written;
+    withCapturedState([&](crash_async_thread_state* state) {
+        written = writeCaptured(writer, state, limit, writeFunction, signal);
+        return written.result;
+    });
+    return written;
+}
+
+// One captured state's report written whole, then into a file whose limit `cut` computes from the whole
+// report's size. Reports of two captures differ in size (the frames the walk finds on the stack), so a cut
+// is measured on the very report it cuts.
+struct WholeAndCut {
+    Written whole;
+    Written cut;
+};
+WholeAndCut writeWholeAndCut(const CrashLogWriter& writer,
+                             const std::function<std::size_t(std::size_t)>& cut) {
+    WholeAndCut written;
+    const CrashLogWriter::Signal signal{SIGSEGV, SEGV_MAPERR, 0x10};
+    withCapturedState([&](crash_async_thread_state* state) {
+        written.whole = writeCaptured(writer, state, crash_async_file::kDefaultLimit, nullptr, signal);
+        written.cut = writeCaptured(writer, state, cut(written.whole.file.size()), nullptr, signal);
+        return written.cut.result;
+    });
     return written;
 }
 
@@ -125,15 +156,23 @@ TEST(CrashLogWriterTest, WritesAWholeReportTheDecoderReads) {
 TEST(CrashLogWriterTest, ACutOrFailedReportAnswersFailureAndIsNoReport) {
     CrashLogWriter writer;
     ASSERT_EQ(CRASH_ESUCCESS, writer.init("net.wakeloop.test", "7", CRASH_SYMBOL_STRATEGY_ALL, false));
-    const Written whole = writeReport(writer);
-    ASSERT_EQ(CRASH_ESUCCESS, whole.result);
 
     // A limit anywhere inside the report: what fits is kept, the rest is lost, and the write says so.
-    for (const std::size_t limit : {std::size_t{100}, whole.file.size() / 2, whole.file.size() - 1}) {
-        const Written cut = writeReport(writer, limit);
-        EXPECT_EQ(CRASH_OUTPUT_ERR, cut.result) << limit;
-        EXPECT_LE(cut.file.size(), limit);
-        EXPECT_FALSE(decode(cut.file)) << limit;
+    struct Case {
+        const char* where;
+        std::size_t (*limit)(std::size_t whole);
+    };
+    const Case cases[] = {
+        {"100 bytes", [](std::size_t) { return std::size_t{100}; }},
+        {"half", [](std::size_t whole) { return whole / 2; }},
+        {"all but the last byte", [](std::size_t whole) { return whole - 1; }},
+    };
+    for (const Case& c : cases) {
+        const WholeAndCut written = writeWholeAndCut(writer, c.limit);
+        ASSERT_EQ(CRASH_ESUCCESS, written.whole.result) << c.where;
+        EXPECT_EQ(CRASH_OUTPUT_ERR, written.cut.result) << c.where;
+        EXPECT_LE(written.cut.file.size(), c.limit(written.whole.file.size())) << c.where;
+        EXPECT_FALSE(decode(written.cut.file)) << c.where;
     }
 
     // A disk that refuses the second write: nothing after it is written, no gap is left.
