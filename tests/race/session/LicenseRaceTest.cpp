@@ -8,6 +8,7 @@
 #include "app/sounds/WKLSounds.h"
 #include "audio/VAAudioManager.h"
 #include "career/BestTimesDictionary.h"
+#include "career/CloudUserDefaults.h"
 #include "career/GlobalDataManager.h"
 #include "career/License.h"
 #include "career/LicenseBundle.h"
@@ -114,7 +115,9 @@ protected:
     }
 
     void SetUp() override {
+        // Licence 0 as never passed, whichever test of the suite passed it before.
         forgetLicenceGhost(0);
+        forgetLicenceBest(0);
         ProfileSettings::sharedInstance()->resetGameSettings();
         CourseTest::SetUp();
         platform::Random::srand(7);
@@ -205,6 +208,12 @@ protected:
     }
     static void forgetLicenceGhost(int id) {
         platform::Defaults::standard().remove(Hero::licenseGhostKey(id));
+    }
+    static void forgetLicenceBest(int id) {
+        License* licence = bundled(id);
+        ASSERT_TRUE(licence);
+        CloudUserDefaults::removeObjectForKey(licence->nonLocalizedName());
+        licence->load();
     }
 
     std::vector<RefPtr<GameLayer>> _races;

@@ -26,10 +26,12 @@ constexpr int kR = ControlEvent::kRight;
 class QuitAfterRaceTest : public LaunchedGame {
 protected:
     void SetUp() override {
-        // Races of earlier tests in the process saved their best laps: the launch loads an empty career.
+        // Races of earlier tests in the process saved their best laps: the launch loads an empty career, and
+        // the file on disk, which the tests compare against, holds none of them either.
         GlobalDataManager::destroy();
         for (const auto& [key, value] : platform::Defaults::standard().snapshot())
             platform::Defaults::standard().remove(key);
+        ASSERT_TRUE(platform::Defaults::standard().synchronize());
         LaunchedGame::SetUp();
         AppDelegate::setPendingSaves(
             [](std::chrono::milliseconds limit) { GhostSprite::waitForArchives(limit); });
@@ -41,6 +43,8 @@ protected:
         AppDelegate::setPendingSaves(nullptr);
         ProfileSettings::sharedInstance()->resetGameSettings();
         GhostSprite::waitForArchives();
+        // The boats' and shots' batches the race shared stay with their classes past the director.
+        SceneGame::cleanBatchNodes();
     }
 
     // The race of the settings, running in the director's scene; only the scene holds it.
