@@ -6,8 +6,10 @@
 #include <string>
 #include <unistd.h>
 
-// Gives the test process a home of its own for saved data, state and the cloud store, so that tests that
-// write the defaults file never meet another process's. Include it in one source file of a test program.
+// Gives the test process a home of its own for saved data, state, the cache (the crash reporter's reports
+// among it) and the cloud store, so that tests that write the defaults file or a pending crash report never
+// meet another process's, in test programs run side by side. Include it in one source file of a test
+// program.
 // A death test's child inherits the folder (it is passed on in the environment), so the parent can read
 // what the child wrote.
 class PrivateHome : public ::testing::Environment {
@@ -28,6 +30,7 @@ public:
         ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         ::setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
     }
     void TearDown() override {
         if (!_owned)

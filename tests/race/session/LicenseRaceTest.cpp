@@ -113,6 +113,13 @@ protected:
         VLShaderCache::purgeSharedShaderCache();
         pool.drain();
     }
+    // The suites after this one find no career and no saved laps of its races, as in a process of their own:
+    // a career left alive would keep the records their races add, past their count of live objects.
+    static void TearDownTestSuite() {
+        GlobalDataManager::destroy();
+        for (const auto& [key, value] : platform::Defaults::standard().snapshot())
+            platform::Defaults::standard().remove(key);
+    }
 
     void SetUp() override {
         // Licence 0 as never passed, whichever test of the suite passed it before.
