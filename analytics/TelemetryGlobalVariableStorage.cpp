@@ -11,12 +11,12 @@ using platform::PropertyValue;
 
 namespace {
 
-std::mutex& instanceMutex() {
+std::mutex& storageMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-RefPtr<TelemetryGlobalVariableStorage>& instanceSlot() {
+RefPtr<TelemetryGlobalVariableStorage>& storageSlot() {
     static RefPtr<TelemetryGlobalVariableStorage> slot;
     return slot;
 }
@@ -37,8 +37,8 @@ bool TelemetryGlobalVariableStorage::DataLess::operator()(const Data& a, const D
 }
 
 RefPtr<TelemetryGlobalVariableStorage> TelemetryGlobalVariableStorage::sharedInstance() {
-    std::lock_guard lock(instanceMutex());
-    RefPtr<TelemetryGlobalVariableStorage>& slot = instanceSlot();
+    std::lock_guard lock(storageMutex());
+    RefPtr<TelemetryGlobalVariableStorage>& slot = storageSlot();
     if (!slot)
         slot = RefPtr<TelemetryGlobalVariableStorage>::make();
     return slot;
@@ -46,8 +46,8 @@ RefPtr<TelemetryGlobalVariableStorage> TelemetryGlobalVariableStorage::sharedIns
 
 void TelemetryGlobalVariableStorage::cleanup() {
     RefPtr<TelemetryGlobalVariableStorage> released;
-    std::lock_guard lock(instanceMutex());
-    released = std::move(instanceSlot());
+    std::lock_guard lock(storageMutex());
+    released = std::move(storageSlot());
 }
 
 TelemetryGlobalVariableStorage::TelemetryGlobalVariableStorage()

@@ -4,12 +4,12 @@
 
 namespace {
 
-std::mutex& classLock() {
+std::mutex& beaterLock() {
     static std::mutex lock;
     return lock;
 }
 
-RefPtr<TelemetryHeartBeater>& sharedInstance() {
+RefPtr<TelemetryHeartBeater>& sharedBeater() {
     static RefPtr<TelemetryHeartBeater> instance;
     return instance;
 }
@@ -17,24 +17,24 @@ RefPtr<TelemetryHeartBeater>& sharedInstance() {
 } // namespace
 
 RefPtr<TelemetryHeartBeater> TelemetryHeartBeater::createAndStartInstance(double interval) {
-    std::lock_guard lock(classLock());
-    if (!sharedInstance()) {
-        sharedInstance() = RefPtr<TelemetryHeartBeater>::make();
-        sharedInstance()->start(interval);
+    std::lock_guard lock(beaterLock());
+    if (!sharedBeater()) {
+        sharedBeater() = RefPtr<TelemetryHeartBeater>::make();
+        sharedBeater()->start(interval);
     }
-    return sharedInstance();
+    return sharedBeater();
 }
 
 RefPtr<TelemetryHeartBeater> TelemetryHeartBeater::instance() {
-    std::lock_guard lock(classLock());
-    return sharedInstance();
+    std::lock_guard lock(beaterLock());
+    return sharedBeater();
 }
 
 void TelemetryHeartBeater::cleanup() {
     RefPtr<TelemetryHeartBeater> instance;
     {
-        std::lock_guard lock(classLock());
-        instance = std::move(sharedInstance());
+        std::lock_guard lock(beaterLock());
+        instance = std::move(sharedBeater());
     }
     if (instance)
         instance->stop();

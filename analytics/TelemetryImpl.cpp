@@ -10,12 +10,12 @@
 
 namespace {
 
-std::mutex& instanceMutex() {
+std::mutex& implMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-RefPtr<TelemetryImpl>& instanceSlot() {
+RefPtr<TelemetryImpl>& implSlot() {
     static RefPtr<TelemetryImpl> slot;
     return slot;
 }
@@ -57,8 +57,8 @@ void TelemetrySession::cleanup() {
 }
 
 RefPtr<TelemetryImpl> TelemetryImpl::instance() {
-    std::lock_guard lock(instanceMutex());
-    RefPtr<TelemetryImpl>& slot = instanceSlot();
+    std::lock_guard lock(implMutex());
+    RefPtr<TelemetryImpl>& slot = implSlot();
     if (!slot)
         slot = RefPtr<TelemetryImpl>::make();
     return slot;
@@ -67,8 +67,8 @@ RefPtr<TelemetryImpl> TelemetryImpl::instance() {
 void TelemetryImpl::cleanup() {
     RefPtr<TelemetryImpl> released;
     {
-        std::lock_guard lock(instanceMutex());
-        released = std::move(instanceSlot());
+        std::lock_guard lock(implMutex());
+        released = std::move(implSlot());
     }
     if (released)
         released->_queue->sync([] {});

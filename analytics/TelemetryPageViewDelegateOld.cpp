@@ -6,7 +6,7 @@
 
 namespace {
 
-std::vector<RefPtr<TelemetryPageViewDelegateOld>>& registry() {
+std::vector<RefPtr<TelemetryPageViewDelegateOld>>& interposerRegistry() {
     static std::vector<RefPtr<TelemetryPageViewDelegateOld>> interposers;
     return interposers;
 }
@@ -20,11 +20,11 @@ void TelemetryPageViewDelegateOld::createDelegateOnTarget(const RefPtr<PageViewS
     auto interposer =
         RefPtr<TelemetryPageViewDelegateOld>::make(RefPtr<PageViewControllerDelegate>(target->delegate()));
     target->setDelegate(interposer.get());
-    registry().push_back(interposer);
+    interposerRegistry().push_back(interposer);
     TelemetryUtil::log("TelemetryPageViewDelegateOld: delegate[%s] created",
                        interposer->_delegate ? "delegate" : "(null)");
 }
 
 std::size_t TelemetryPageViewDelegateOld::registeredCount() {
-    return registry().size();
+    return interposerRegistry().size();
 }

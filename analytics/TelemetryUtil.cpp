@@ -48,7 +48,7 @@ std::atomic<int> gLogLevel{TelemetryUtil::kDefaultLogLevel};
 std::atomic<bool> gShowErrorInLog{false};
 
 // The one lock of the class's state: the vendor identifier's creation, the opt-out flag and the counters.
-std::recursive_mutex& classLock() {
+std::recursive_mutex& utilLock() {
     static std::recursive_mutex lock;
     return lock;
 }
@@ -99,7 +99,7 @@ void countBy(std::string_view name, const char* location, int step) {
     std::string key(name);
     if (location)
         key += std::string("_location_") + location;
-    std::lock_guard lock(classLock());
+    std::lock_guard lock(utilLock());
     counters()[key] += step;
 }
 
@@ -402,7 +402,7 @@ std::optional<platform::Digest::Sha1> TelemetryUtil::getMACUID() {
 
 std::optional<std::string> TelemetryUtil::getIdentifierForVendor() {
     platform::Defaults& defaults = platform::Defaults::standard();
-    std::lock_guard lock(classLock());
+    std::lock_guard lock(utilLock());
     std::string identifier = defaults.stringForKey(kIdentifierForVendorKey);
     if (identifier.empty()) {
         identifier = generateCFUUID();
@@ -558,14 +558,14 @@ long TelemetryUtil::lastBootTime() {
 // --- Opt-out ---
 
 void TelemetryUtil::setTelemetryOptOut(bool optedOut) {
-    std::lock_guard lock(classLock());
+    std::lock_guard lock(utilLock());
     if (RefPtr<TelemetryKeychainWrapper> keychain =
             TelemetryKeychainWrapper::keychainWrapperWithIdentifier(TelemetryKeychainWrapper::kServiceName))
         keychain->setObject(PropertyValue(optedOut), TelemetryKeychainWrapper::kUserOptOutKey);
 }
 
 bool TelemetryUtil::hasUserOptedOut() {
-    std::lock_guard lock(classLock());
+    std::lock_guard lock(utilLock());
     RefPtr<TelemetryKeychainWrapper> keychain =
         TelemetryKeychainWrapper::keychainWrapperWithIdentifier(TelemetryKeychainWrapper::kServiceName);
     if (!keychain)
@@ -613,7 +613,7 @@ void TelemetryUtil::decrementCounter(std::string_view name, const char* location
 }
 
 void TelemetryUtil::printCounters() {
-    std::lock_guard lock(classLock());
+    std::lock_guard lock(utilLock());
     log("=========== Printing All Counters [name, value] ===========");
     for (const auto& [name, value] : counters())
         log("[%-100s=> %5d]", name.c_str(), value);
@@ -621,7 +621,7 @@ void TelemetryUtil::printCounters() {
 }
 
 std::map<std::string, int, std::less<>> TelemetryUtil::allCounters() {
-    std::lock_guard lock(classLock());
+    std::lock_guard lock(utilLock());
     return counters();
 }
 

@@ -13,30 +13,30 @@ namespace {
 
 constexpr int kEffectsGroup = 0;
 
-struct Shared {
+struct SharedFacade {
     std::mutex lock;
     RefPtr<VASimpleAudio> facade;
 };
 
-Shared& shared() {
-    static Shared s;
+SharedFacade& sharedFacade() {
+    static SharedFacade s;
     return s;
 }
 
 } // namespace
 
 VASimpleAudio* VASimpleAudio::sharedEngine() {
-    std::lock_guard guard(shared().lock);
-    if (!shared().facade)
-        shared().facade = RefPtr<VASimpleAudio>::make();
-    return shared().facade.get();
+    std::lock_guard guard(sharedFacade().lock);
+    if (!sharedFacade().facade)
+        sharedFacade().facade = RefPtr<VASimpleAudio>::make();
+    return sharedFacade().facade.get();
 }
 
 void VASimpleAudio::end() {
     RefPtr<VASimpleAudio> facade;
     {
-        std::lock_guard guard(shared().lock);
-        facade = std::move(shared().facade);
+        std::lock_guard guard(sharedFacade().lock);
+        facade = std::move(sharedFacade().facade);
     }
     if (facade)
         facade->_audioManager.reset();

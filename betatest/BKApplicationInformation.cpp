@@ -14,15 +14,15 @@ using platform::PropertyValue;
 
 namespace {
 
-struct State {
+struct ApplicationState {
     std::mutex mutex;
     std::optional<std::string> token;
     std::optional<PropertyValue::Dictionary> report;
     std::optional<std::string> methodOverride;
 };
 
-State& state() {
-    static State instance;
+ApplicationState& applicationState() {
+    static ApplicationState instance;
     return instance;
 }
 
@@ -106,7 +106,7 @@ BKApplicationInformation::bundleInformation(const BundleInfo& bundle,
 }
 
 PropertyValue::Dictionary BKApplicationInformation::bundleInformation() {
-    State& s = state();
+    ApplicationState& s = applicationState();
     std::optional<std::string> token;
     {
         std::lock_guard lock(s.mutex);
@@ -124,7 +124,7 @@ PropertyValue::Dictionary BKApplicationInformation::bundleInformation() {
 }
 
 void BKApplicationInformation::setApplicationToken(std::string token) {
-    State& s = state();
+    ApplicationState& s = applicationState();
     bool reported = false;
     {
         std::lock_guard lock(s.mutex);
@@ -153,7 +153,7 @@ std::string BKApplicationInformation::getApplicationVersion() {
 }
 
 std::string BKApplicationInformation::getDistributionMethod() {
-    State& s = state();
+    ApplicationState& s = applicationState();
     std::lock_guard lock(s.mutex);
     return s.methodOverride.value_or(kDistributionMethod);
 }
@@ -179,7 +179,7 @@ void BKApplicationInformation::_testReset() {
 }
 
 void BKApplicationInformation::_testSetDistributionMethod(std::optional<std::string> method) {
-    State& s = state();
+    ApplicationState& s = applicationState();
     std::lock_guard lock(s.mutex);
     s.methodOverride = std::move(method);
     s.report.reset();

@@ -15,15 +15,15 @@ using platform::PropertyValue;
 
 namespace {
 
-struct State {
+struct DeviceState {
     std::mutex mutex;
     std::optional<PropertyValue::Dictionary> report;
     PropertyValue::Dictionary customEnvironment;
     std::optional<std::string> udid;
 };
 
-State& state() {
-    static State instance;
+DeviceState& deviceState() {
+    static DeviceState instance;
     return instance;
 }
 
@@ -134,7 +134,7 @@ std::string BKDeviceInfo::connectivityState() {
 }
 
 PropertyValue::Dictionary BKDeviceInfo::deviceInformation() {
-    State& s = state();
+    DeviceState& s = deviceState();
     {
         std::lock_guard lock(s.mutex);
         if (s.report)
@@ -165,7 +165,7 @@ PropertyValue::Dictionary BKDeviceInfo::deviceInformation() {
 }
 
 void BKDeviceInfo::addCustomEnvironmentInformation(std::string information, std::string key) {
-    State& s = state();
+    DeviceState& s = deviceState();
     bool reported = false;
     {
         std::lock_guard lock(s.mutex);
@@ -181,7 +181,7 @@ void BKDeviceInfo::addCustomEnvironmentInformation(std::string information, std:
 void BKDeviceInfo::setDeviceIdentifier(std::string identifier) {
     if (!BKApplicationInformation::allowDeviceIdentifier())
         return;
-    State& s = state();
+    DeviceState& s = deviceState();
     bool reported = false;
     {
         std::lock_guard lock(s.mutex);
@@ -195,7 +195,7 @@ void BKDeviceInfo::setDeviceIdentifier(std::string identifier) {
 }
 
 void BKDeviceInfo::_testReset() {
-    State& s = state();
+    DeviceState& s = deviceState();
     std::lock_guard lock(s.mutex);
     s.report.reset();
     s.customEnvironment.clear();

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double systemNow() {
+double sessionSystemNow() {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
@@ -103,7 +103,7 @@ void BKSessionManager::_testReset() {
 }
 
 double BKSessionManager::unixTime() const {
-    return _clock ? _clock() : systemNow();
+    return _clock ? _clock() : sessionSystemNow();
 }
 
 double BKSessionManager::sessionKeepAliveTimeout() const {

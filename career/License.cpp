@@ -39,54 +39,54 @@ struct LicenseRow {
     const char* tip;
 };
 
-constexpr const char* kD1 = "Stop the boat in the specified\nzone under the time limit.";
-constexpr const char* kD2 = "Beat the clock and stick to the\nwaves!";
-constexpr const char* kD3 = "Avoid all obstacles under the\ntime limit.";
-constexpr const char* kD4 = "Beat the clock and avoid the\nrock!";
-constexpr const char* kD5 = "Beat the clock and destroy the\n3 targets!";
-constexpr const char* kD6 = "Destroy that boat and finish\nin time!";
-constexpr const char* kD7 = "Complete a lap under the time\nlimit.";
-constexpr const char* kD8 = "Beat the clock and destroy the\n4 targets!";
-constexpr const char* kD9 = "Destroy the opponent without\ntaking damage.";
-constexpr const char* kD10 = "Destroy the opponents before\nthey destroys you.";
-constexpr const char* kD11 = "Complete 1 backflip while in the\nair.";
-constexpr const char* kD12 = "Perform 2 frontflips and 2\nbackflips.";
+constexpr const char* kTestD1 = "Stop the boat in the specified\nzone under the time limit.";
+constexpr const char* kTestD2 = "Beat the clock and stick to the\nwaves!";
+constexpr const char* kTestD3 = "Avoid all obstacles under the\ntime limit.";
+constexpr const char* kTestD4 = "Beat the clock and avoid the\nrock!";
+constexpr const char* kTestD5 = "Beat the clock and destroy the\n3 targets!";
+constexpr const char* kTestD6 = "Destroy that boat and finish\nin time!";
+constexpr const char* kTestD7 = "Complete a lap under the time\nlimit.";
+constexpr const char* kTestD8 = "Beat the clock and destroy the\n4 targets!";
+constexpr const char* kTestD9 = "Destroy the opponent without\ntaking damage.";
+constexpr const char* kTestD10 = "Destroy the opponents before\nthey destroys you.";
+constexpr const char* kTestD11 = "Complete 1 backflip while in the\nair.";
+constexpr const char* kTestD12 = "Perform 2 frontflips and 2\nbackflips.";
 
-constexpr const char* kT1 = "Press the right side of the\nscreen to accelerate And\nRelease it to brake.";
-constexpr const char* kT2 = "Brake before a wave to stick\nto it.";
-constexpr const char* kT3 = "Release the throttle while in\nthe air to fall faster.";
-constexpr const char* kT4 = "The fire button is on the left\nside of the screen.";
-constexpr const char* kT5 = "Slow down behind your opponent\nto blast him to pieces.";
-constexpr const char* kT6 = "Find the right spot to brake\nbefore a wave and stick to it.";
-constexpr const char* kT7 = "Learning a track helps to\nremember when to brake.";
-constexpr const char* kT8 = "Activate the second weapon\nwith the top left button.";
-constexpr const char* kT9 = "Activate the shield with\nthe top left button.";
-constexpr const char* kT10 = "Tilt your device to control your\nboat orientation.";
+constexpr const char* kTestT1 = "Press the right side of the\nscreen to accelerate And\nRelease it to brake.";
+constexpr const char* kTestT2 = "Brake before a wave to stick\nto it.";
+constexpr const char* kTestT3 = "Release the throttle while in\nthe air to fall faster.";
+constexpr const char* kTestT4 = "The fire button is on the left\nside of the screen.";
+constexpr const char* kTestT5 = "Slow down behind your opponent\nto blast him to pieces.";
+constexpr const char* kTestT6 = "Find the right spot to brake\nbefore a wave and stick to it.";
+constexpr const char* kTestT7 = "Learning a track helps to\nremember when to brake.";
+constexpr const char* kTestT8 = "Activate the second weapon\nwith the top left button.";
+constexpr const char* kTestT9 = "Activate the shield with\nthe top left button.";
+constexpr const char* kTestT10 = "Tilt your device to control your\nboat orientation.";
 
 // clang-format off
 constexpr LicenseRow kLicenses[License::kLicenseCount] = {
-    /*  0 */ {"Braking 1", 0, 17, {0, -1, -1}, 7.7f, 7.3f, 7.1f, 2600, 2200, kNoGunEntry, 0, {}, kD1, kT1},
-    /*  1 */ {"Figure 1", 1, 18, {36, -1, -1}, 15, 14, 12, 4000, -1, kNoGunEntry, 0, {}, kD11, kT10},
-    /*  2 */ {"Sticky 1", 2, 19, {5, -1, -1}, 12.3f, 11.3f, 11.1f, 5200, -1, kNoGunEntry, 0, {}, kD2, kT2},
-    /*  3 */ {"Obstacle 2", 5, 20, {3, -1, -1}, 13.5f, 12.6f, 12.3f, 5500, -1, kNoGunEntry, 0, {}, kD4, kT3},
-    /*  4 */ {"Target 1", 4, 22, {4, -1, -1}, 15, 12.5f, 12, 5000, -1, 0, 0, {1200, 1600, 3900, 0}, kD5, kT4},
-    /*  5 */ {"Best lap 1", 3, 0, {13, -1, -1}, 25.5f, 24.3f, 23.8f, 0, -1, kNoGunEntry, 0, {}, kD7, kT7},
-    /*  6 */ {"Duel 1", 7, 22, {7, -1, -1}, 13, 11.8f, 11.6f, 5000, -1, 7, 9, {}, kD6, kT5},
-    /*  7 */ {"Braking 2", 0, 17, {17, -1, -1}, 8.4f, 8, 7.9f, 3625, 3325, kNoGunEntry, 0, {}, kD1, kT1},
-    /*  8 */ {"Figure 2", 1, 17, {36, 5, 24}, 14, 13, 12, 0, -1, kNoGunEntry, 0, {}, kD12, kT10},
-    /*  9 */ {"Sticky 2", 2, 2, {10, -1, -1}, 15.2f, 14.2f, 13.8f, 7000, -1, kNoGunEntry, 0, {}, kD2, kT6},
-    /* 10 */ {"Obstacle 3", 5, 21, {11, -1, -1}, 14.4f, 13.8f, 13.6f, 6500, -1, kNoGunEntry, 0, {}, kD3, kT3},
-    /* 11 */ {"Target 2", 4, 6, {27, -1, -1}, 18, 14.2f, 13.6f, 6400, -1, 0, 0, {800, 1400, 3500, 6200}, kD8, kT8},
-    /* 12 */ {"Duel 2", 7, 10, {24, -1, -1}, 18, 16.5f, 16, 8000, -1, kNoGunEntry, 22, {}, kD9, kT9},
-    /* 13 */ {"Duel 3", 7, 13, {37, -1, -1}, 30, 26.5f, 25, 13700, -1, kNoGunEntry, 34, {}, kD10, kT8},
-    /* 14 */ {"Obstacle 4", 5, 11, {21, -1, -1}, 12.8f, 12.3f, 12, 13500, -1, kNoGunEntry, 0, {}, kD3, kT3},
-    /* 15 */ {"Sticky 3", 2, 5, {22, -1, -1}, 14.2f, 13.6f, 13.4f, 7000, -1, kNoGunEntry, 0, {}, kD2, kT6},
-    /* 16 */ {"Best lap 2", 3, 7, {28, -1, -1}, 35, 33.7f, 33.3f, 0, -1, kNoGunEntry, 0, {}, kD7, kT7},
-    /* 17 */ {"Obstacle 1", 5, 10, {11, -1, -1}, 9.5f, 9.05f, 8.85f, 13500, -1, kNoGunEntry, 0, {}, kD3, kT3},
-    /* 18 */ {"Braking 3", 0, 14, {51, -1, -1}, 8, 7.5f, 7.4f, 3550, 3325, kNoGunEntry, 0, {}, kD1, kT1},
-    /* 19 */ {"Sticky 4", 2, 15, {39, -1, -1}, 13.2f, 12.9f, 12.7f, 16000, -1, kNoGunEntry, 0, {}, kD2, kT6},
-    /* 20 */ {"Obstacle 5", 5, 12, {33, -1, -1}, 11.2f, 10.65f, 10.45f, 16000, -1, kNoGunEntry, 0, {}, kD3, kT3},
-    /* 21 */ {"Best lap 3", 3, 8, {40, -1, -1}, 30.9f, 30.2f, 29.9f, 0, -1, kNoGunEntry, 0, {}, kD7, kT7},
+    /*  0 */ {"Braking 1", 0, 17, {0, -1, -1}, 7.7f, 7.3f, 7.1f, 2600, 2200, kNoGunEntry, 0, {}, kTestD1, kTestT1},
+    /*  1 */ {"Figure 1", 1, 18, {36, -1, -1}, 15, 14, 12, 4000, -1, kNoGunEntry, 0, {}, kTestD11, kTestT10},
+    /*  2 */ {"Sticky 1", 2, 19, {5, -1, -1}, 12.3f, 11.3f, 11.1f, 5200, -1, kNoGunEntry, 0, {}, kTestD2, kTestT2},
+    /*  3 */ {"Obstacle 2", 5, 20, {3, -1, -1}, 13.5f, 12.6f, 12.3f, 5500, -1, kNoGunEntry, 0, {}, kTestD4, kTestT3},
+    /*  4 */ {"Target 1", 4, 22, {4, -1, -1}, 15, 12.5f, 12, 5000, -1, 0, 0, {1200, 1600, 3900, 0}, kTestD5, kTestT4},
+    /*  5 */ {"Best lap 1", 3, 0, {13, -1, -1}, 25.5f, 24.3f, 23.8f, 0, -1, kNoGunEntry, 0, {}, kTestD7, kTestT7},
+    /*  6 */ {"Duel 1", 7, 22, {7, -1, -1}, 13, 11.8f, 11.6f, 5000, -1, 7, 9, {}, kTestD6, kTestT5},
+    /*  7 */ {"Braking 2", 0, 17, {17, -1, -1}, 8.4f, 8, 7.9f, 3625, 3325, kNoGunEntry, 0, {}, kTestD1, kTestT1},
+    /*  8 */ {"Figure 2", 1, 17, {36, 5, 24}, 14, 13, 12, 0, -1, kNoGunEntry, 0, {}, kTestD12, kTestT10},
+    /*  9 */ {"Sticky 2", 2, 2, {10, -1, -1}, 15.2f, 14.2f, 13.8f, 7000, -1, kNoGunEntry, 0, {}, kTestD2, kTestT6},
+    /* 10 */ {"Obstacle 3", 5, 21, {11, -1, -1}, 14.4f, 13.8f, 13.6f, 6500, -1, kNoGunEntry, 0, {}, kTestD3, kTestT3},
+    /* 11 */ {"Target 2", 4, 6, {27, -1, -1}, 18, 14.2f, 13.6f, 6400, -1, 0, 0, {800, 1400, 3500, 6200}, kTestD8, kTestT8},
+    /* 12 */ {"Duel 2", 7, 10, {24, -1, -1}, 18, 16.5f, 16, 8000, -1, kNoGunEntry, 22, {}, kTestD9, kTestT9},
+    /* 13 */ {"Duel 3", 7, 13, {37, -1, -1}, 30, 26.5f, 25, 13700, -1, kNoGunEntry, 34, {}, kTestD10, kTestT8},
+    /* 14 */ {"Obstacle 4", 5, 11, {21, -1, -1}, 12.8f, 12.3f, 12, 13500, -1, kNoGunEntry, 0, {}, kTestD3, kTestT3},
+    /* 15 */ {"Sticky 3", 2, 5, {22, -1, -1}, 14.2f, 13.6f, 13.4f, 7000, -1, kNoGunEntry, 0, {}, kTestD2, kTestT6},
+    /* 16 */ {"Best lap 2", 3, 7, {28, -1, -1}, 35, 33.7f, 33.3f, 0, -1, kNoGunEntry, 0, {}, kTestD7, kTestT7},
+    /* 17 */ {"Obstacle 1", 5, 10, {11, -1, -1}, 9.5f, 9.05f, 8.85f, 13500, -1, kNoGunEntry, 0, {}, kTestD3, kTestT3},
+    /* 18 */ {"Braking 3", 0, 14, {51, -1, -1}, 8, 7.5f, 7.4f, 3550, 3325, kNoGunEntry, 0, {}, kTestD1, kTestT1},
+    /* 19 */ {"Sticky 4", 2, 15, {39, -1, -1}, 13.2f, 12.9f, 12.7f, 16000, -1, kNoGunEntry, 0, {}, kTestD2, kTestT6},
+    /* 20 */ {"Obstacle 5", 5, 12, {33, -1, -1}, 11.2f, 10.65f, 10.45f, 16000, -1, kNoGunEntry, 0, {}, kTestD3, kTestT3},
+    /* 21 */ {"Best lap 3", 3, 8, {40, -1, -1}, 30.9f, 30.2f, 29.9f, 0, -1, kNoGunEntry, 0, {}, kTestD7, kTestT7},
 };
 // clang-format on
 

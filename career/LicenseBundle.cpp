@@ -15,20 +15,20 @@ namespace {
 constexpr const char* kCards[LicenseBundle::kCategoryCount] = {"large_C_card.png", "large_B_card.png",
                                                                "large_A_card.png", "large_S_card.png"};
 constexpr const char* kNames[LicenseBundle::kCategoryCount] = {"Class C", "Class B", "Class A", "Class S"};
-constexpr int kGoldPrizes[LicenseBundle::kCategoryCount] = {300, 800, 1200, 1500};
+constexpr int kLicenceGoldPrizes[LicenseBundle::kCategoryCount] = {300, 800, 1200, 1500};
 
-bool isCategory(int category) {
+bool isLicenceCategory(int category) {
     return category >= 0 && category < LicenseBundle::kCategoryCount;
 }
 
 } // namespace
 
 std::string LicenseBundle::cardFrameNameForCategory(int category) {
-    return isCategory(category) ? kCards[category] : "";
+    return isLicenceCategory(category) ? kCards[category] : "";
 }
 
 std::string LicenseBundle::nameForCategory(int category) {
-    return isCategory(category) ? platform::Localization::localized(kNames[category]) : "";
+    return isLicenceCategory(category) ? platform::Localization::localized(kNames[category]) : "";
 }
 
 int LicenseBundle::licenseEquivalentTo(int rozaClass) {
@@ -40,7 +40,7 @@ int LicenseBundle::licenseEquivalentTo(int rozaClass) {
 }
 
 int LicenseBundle::rozaClassEquivalentTo(int category) {
-    return isCategory(category) ? 1 << category : 0;
+    return isLicenceCategory(category) ? 1 << category : 0;
 }
 
 std::string LicenseBundle::nameForClass(int rozaClass) {
@@ -63,13 +63,13 @@ bool LicenseBundle::initDefaultForCategory(int category) {
     mCardImageName = cardFrameNameForCategory(category);
     mLicenseCategory = category;
     mBundleLicenses.clear();
-    if (!isCategory(category)) {
+    if (!isLicenceCategory(category)) {
         mBundleGoldPrize = 0;
         mIsLocked = true;
         mCurrentTrophy = 0;
         return true;
     }
-    mBundleGoldPrize = kGoldPrizes[category];
+    mBundleGoldPrize = kLicenceGoldPrizes[category];
     mIsLocked = category != 0;
     if (mIsLocked) {
         // Only a whole number equal to the category opens it: anything else stored there reads as locked.

@@ -5,20 +5,20 @@
 
 namespace {
 
-struct Shared {
+struct SharedProfileSettings {
     std::mutex mutex;
     RefPtr<ProfileSettings> instance;
 };
 
-Shared& shared() {
-    static Shared s;
+SharedProfileSettings& sharedProfileSettings() {
+    static SharedProfileSettings s;
     return s;
 }
 
 } // namespace
 
 ProfileSettings* ProfileSettings::sharedInstance() {
-    Shared& s = shared();
+    SharedProfileSettings& s = sharedProfileSettings();
     std::lock_guard lock(s.mutex);
     if (!s.instance)
         s.instance = RefPtr<ProfileSettings>::make();
@@ -28,8 +28,8 @@ ProfileSettings* ProfileSettings::sharedInstance() {
 void ProfileSettings::destroy() {
     RefPtr<ProfileSettings> old;
     {
-        std::lock_guard lock(shared().mutex);
-        old = std::move(shared().instance);
+        std::lock_guard lock(sharedProfileSettings().mutex);
+        old = std::move(sharedProfileSettings().instance);
     }
 }
 

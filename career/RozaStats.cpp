@@ -173,7 +173,7 @@ constexpr int kWeaponOfGunType[] = {12009, 12004, 12002, 12000, 12006, 12020, 12
                                     12029, 12028, 12030, 12031, 12033, 12032};
 constexpr int kPistolId = 12000;
 
-const RozaRow* rowFor(int rozaType) {
+const RozaRow* statsRowFor(int rozaType) {
     return rozaType >= 0 && rozaType < RozaStats::kRozaTypeCount ? &kRozas[rozaType] : nullptr;
 }
 
@@ -224,7 +224,7 @@ std::vector<RefPtr<EquipmentItem>> itemsMissingFrom(const std::vector<RefPtr<Equ
 
 RozaStats* RozaStats::createRozaStatsFromType(int rozaType, bool withEquipment, bool) {
     pending().clear();
-    const RozaRow* row = rowFor(rozaType);
+    const RozaRow* row = statsRowFor(rozaType);
     RozaInfos infos;
     infos.rozaType = rozaType;
     infos.rozaTmxName = tmxNameForRozaType(rozaType).value_or("");
@@ -258,12 +258,12 @@ RozaStats* RozaStats::createRozaStatsFromType(int rozaType) {
 }
 
 std::optional<std::string> RozaStats::tmxNameForRozaType(int rozaType) {
-    const RozaRow* row = rowFor(rozaType);
+    const RozaRow* row = statsRowFor(rozaType);
     return row ? std::optional<std::string>(row->tmxName) : std::nullopt;
 }
 
 std::string RozaStats::spriteNameForRozaType(int rozaType) {
-    const RozaRow* row = rowFor(rozaType);
+    const RozaRow* row = statsRowFor(rozaType);
     return row ? row->spriteName : kDefaultSprite;
 }
 
@@ -276,12 +276,12 @@ std::vector<int> RozaStats::RozaOrderForMenu(int classMask) {
 }
 
 bool RozaStats::lockedAtFirstCreation(int rozaType) {
-    const RozaRow* row = rowFor(rozaType);
+    const RozaRow* row = statsRowFor(rozaType);
     return row && row->lockedAtFirstCreation;
 }
 
 std::vector<int> RozaStats::defaultEquipmentForRozaType(int rozaType) {
-    const RozaRow* row = rowFor(rozaType);
+    const RozaRow* row = statsRowFor(rozaType);
     return row ? std::vector<int>(row->equipment) : std::vector<int>();
 }
 
@@ -519,7 +519,7 @@ RozaStats* RozaStats::initWithCoder(platform::KeyedUnarchiver& coder) {
         Log::warning("RozaStats: \"%s\" is missing or not a whole number; the boat is dropped", kTypeKey);
         return nullptr;
     }
-    if (!rowFor(*rozaType)) {
+    if (!statsRowFor(*rozaType)) {
         Log::warning("RozaStats: \"%s\" %d is not a boat type; the boat is dropped", kTypeKey,
                      int(*rozaType));
         return nullptr;

@@ -16,12 +16,25 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wsuggest-override>)
 if(WAKELOOP_WERROR)
   add_compile_options(-Werror)
 endif()
+# lld links the game's programs and tests several times faster than the default linker. Its default build id
+# is 8 bytes; the crash reports name each image by a 16-byte id at least, as the default linker's SHA-1 gives.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" WAKELOOP_HAVE_LLD)
+if(WAKELOOP_HAVE_LLD)
+  add_link_options(-fuse-ld=lld -Wl,--build-id=sha1)
+endif()
+
 # SDL's intrinsics header drags every SIMD header into each file that includes SDL.
 add_compile_definitions(SDL_DISABLE_IMMINTRIN_H GL_GLEXT_PROTOTYPES)
 
 if(WAKELOOP_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Line tables are all that a sanitizer's report and a crash report read; full debug information would
+  # double the time to compile and link the test build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-gline-tables-only)
+  endif()
 elseif(NOT WAKELOOP_TSAN)
   # Frame pointers in all of our own code, Release included (the sanitizer builds have them already): the
   # crash reporter walks a crashed thread's stack along them, and without them the walk would follow
@@ -38,6 +51,18 @@ if(WAKELOOP_TSAN)
   endif()
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options(-gline-tables-only)
+  endif()
+endif()
+
+# ./test compiles each module's sources in batches, one translation unit a batch: the headers and the inline
+# code they share are compiled once a batch instead of once a file, which halves the time of a clean build.
+# File-local names must therefore be unique within a module. Players' builds compile file by file, which
+# also keeps every file compiling on its own includes.
+if(WAKELOOP_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 endif()
 
 # wkl_sanitizer_options(TARGET): a program of the sanitizer build carries the runtime settings it needs, so
@@ -111,6 +136,9 @@ set(WAKELOOP_TEST_ENV
     "SDL_VIDEODRIVER=offscreen"
     "SDL_AUDIODRIVER=dummy"
     "ALSOFT_DRIVERS=null"
+    # One drawing thread a GL context: tests run side by side, one a core, and more threads only wait for
+    # each other.
+    "LP_NUM_THREADS=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
@@ -126,8 +154,12 @@ file(CHMOD ${WAKELOOP_TEST_RUNNER} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXEC
      WORLD_READ WORLD_EXECUTE)
 
 # wkl_tests(LABEL [RECURSE] DEPS ...): one GoogleTest executable of every .cpp in the current folder (with
-# RECURSE also in its sub-folders, as the module's rooms), each test registered with ctest under the
-# module's label. One executable per module keeps the link time down.
+# RECURSE also in its sub-folders, as the module's rooms), registered with ctest as one entry under the
+# module's label: the whole binary in one process, which is what keeps a full run within a CI budget (a
+# sanitized process takes about a second to start). Every test sets up and tears down what it shares, so
+# the tests hold in any order (GTEST_SHUFFLE=1 shuffles them). A test that must own its process (it
+# installs signal handlers, forks, or leaves the process changed) lives in a suite whose name ends in
+# "OwnProcess": those are left out of the whole run and get a ctest entry each.
 function(wkl_tests label)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
   set(glob GLOB)
@@ -145,13 +177,32 @@ function(wkl_tests label)
   wkl_sanitizer_options(${target})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main ${CMAKE_DL_LIBS})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  if(WAKELOOP_SANITIZE OR WAKELOOP_TSAN)
+    # What runs hot in a test is the game's code, compiled optimised in its libraries; the tests' own code
+    # compiles three times faster unoptimised.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   if(TARGET bundle)
     add_dependencies(${target} bundle)
   endif()
-  # GoogleTest's discovery splits a list-valued property into words, so the test environment would reach
-  # its tests as HOME alone; each test starts through the environment runner instead.
-  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${WAKELOOP_TEST_RUNNER})
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label})
+  add_test(NAME ${target} COMMAND ${WAKELOOP_TEST_RUNNER} $<TARGET_FILE:${target}> --gtest_brief=1
+                                  --gtest_filter=-*OwnProcess*.*)
+  set_tests_properties(${target} PROPERTIES LABELS ${label})
+  # The tests that own their process, one process each, listed by the binary when ctest runs (only where a
+  # source names such a suite: listing costs a process start too).
+  set(own_process OFF)
+  foreach(source ${sources})
+    file(STRINGS ${source} mentions REGEX "OwnProcess" LIMIT_COUNT 1)
+    if(mentions)
+      set(own_process ON)
+    endif()
+  endforeach()
+  if(own_process)
+    # GoogleTest's discovery splits a list-valued property into words, so the test environment would reach
+    # its tests as HOME alone; each test starts through the environment runner instead.
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${WAKELOOP_TEST_RUNNER})
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*OwnProcess*.*" PROPERTIES LABELS ${label})
+  endif()
 endfunction()
 
 # wkl_bench(NAME SOURCES ... DEPS ...): a Google Benchmark executable.
@@ -160,6 +211,10 @@ function(wkl_bench name)
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/ResidentGLDriver.cpp)
   wkl_sanitizer_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main ${CMAKE_DL_LIBS})
+  if(WAKELOOP_SANITIZE)
+    # A sanitized build measures nothing worth reading; there the benchmarks are only kept compiling.
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
 endfunction()
 
 # wkl_fuzz(NAME LABEL SOURCE ... DEPS ... CORPUS dir): a libFuzzer target, and a ctest entry that replays
@@ -170,6 +225,8 @@ function(wkl_fuzz name label)
   wkl_sanitizer_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${CMAKE_DL_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # The harness only hands the input over; the game's code it reaches is compiled optimised in its libraries.
+  target_compile_options(${name} PRIVATE -O0)
   # The corpus replay first, then a seeded search of a few seconds: quick enough for every test run.
   set(seeds)
   if(ARG_CORPUS)

@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-void fail(std::string* error, const std::string& what) {
+void failPng(std::string* error, const std::string& what) {
     if (error)
         *error = what;
 }
@@ -21,20 +21,20 @@ std::optional<PngImage> PngImage::decode(const std::uint8_t* data, std::size_t s
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size)) {
-        fail(error, std::string("not a readable PNG: ") + image.message);
+        failPng(error, std::string("not a readable PNG: ") + image.message);
         return std::nullopt;
     }
     if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
         png_image_free(&image);
-        fail(error, "PNG size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                        " is out of range");
+        failPng(error, "PNG size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                           " is out of range");
         return std::nullopt;
     }
     PngImage out(static_cast<int>(image.width), static_cast<int>(image.height));
     out.hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = PNG_FORMAT_RGBA;
     if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
-        fail(error, std::string("PNG data is damaged: ") + image.message);
+        failPng(error, std::string("PNG data is damaged: ") + image.message);
         png_image_free(&image);
         return std::nullopt;
     }
@@ -48,7 +48,7 @@ std::optional<PngImage> PngImage::read(const std::string& path, std::string* err
     std::string why;
     auto image = decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &why);
     if (!image)
-        fail(error, path + ": " + why);
+        failPng(error, path + ": " + why);
     return image;
 }
 
@@ -71,12 +71,12 @@ std::vector<std::uint8_t> PngImage::encode() const {
 
 bool PngImage::write(const std::string& path, std::string* error) const {
     if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height * 4) {
-        fail(error, "cannot write an empty or inconsistent image to " + path);
+        failPng(error, "cannot write an empty or inconsistent image to " + path);
         return false;
     }
     const std::vector<std::uint8_t> bytes = encode();
     if (bytes.empty()) {
-        fail(error, "cannot encode PNG for " + path);
+        failPng(error, "cannot encode PNG for " + path);
         return false;
     }
     return AtomicFile::write(path, bytes, error);

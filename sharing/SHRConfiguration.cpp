@@ -8,13 +8,13 @@
 
 namespace {
 
-struct Shared {
+struct SharedConfiguration {
     std::mutex mutex;
     RefPtr<SHRConfiguration> instance;
 };
 
-Shared& shared() {
-    static Shared s;
+SharedConfiguration& sharedConfiguration() {
+    static SharedConfiguration s;
     return s;
 }
 
@@ -25,7 +25,7 @@ SHRConfiguration::SHRConfiguration(DefaultSHRConfigurator* configurator) : _conf
 SHRConfiguration::~SHRConfiguration() = default;
 
 SHRConfiguration* SHRConfiguration::sharedInstanceWithConfigurator(DefaultSHRConfigurator* configurator) {
-    Shared& s = shared();
+    SharedConfiguration& s = sharedConfiguration();
     std::lock_guard lock(s.mutex);
     if (s.instance)
         throw VLException("IllegalStateException",
@@ -36,7 +36,7 @@ SHRConfiguration* SHRConfiguration::sharedInstanceWithConfigurator(DefaultSHRCon
 }
 
 SHRConfiguration* SHRConfiguration::sharedInstance() {
-    Shared& s = shared();
+    SharedConfiguration& s = sharedConfiguration();
     std::lock_guard lock(s.mutex);
     if (!s.instance)
         throw VLException(
@@ -48,14 +48,14 @@ SHRConfiguration* SHRConfiguration::sharedInstance() {
 }
 
 bool SHRConfiguration::isConfigured() {
-    Shared& s = shared();
+    SharedConfiguration& s = sharedConfiguration();
     std::lock_guard lock(s.mutex);
     return s.instance != nullptr;
 }
 
 void SHRConfiguration::purgeSharedInstance() {
     RefPtr<SHRConfiguration> gone;
-    Shared& s = shared();
+    SharedConfiguration& s = sharedConfiguration();
     std::lock_guard lock(s.mutex);
     gone = std::move(s.instance);
 }
@@ -69,7 +69,7 @@ platform::PropertyValue SHRConfiguration::setting(std::string_view name,
                                                   const platform::PropertyValue& argument) {
     RefPtr<SHRConfiguration> configuration;
     {
-        Shared& s = shared();
+        SharedConfiguration& s = sharedConfiguration();
         std::lock_guard lock(s.mutex);
         configuration = s.instance;
     }

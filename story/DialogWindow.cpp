@@ -22,7 +22,7 @@ using platform::Log;
 
 namespace {
 
-float deviceScale() {
+float windowDeviceScale() {
     return GlobalSettings::sharedInstance()->isOnIpad() ? 2.0f : 1.0f;
 }
 
@@ -113,7 +113,7 @@ RefPtr<VLSprite> DialogWindow::bandPiece(const char* frame, float scaleY, CGPoin
 bool DialogWindow::initWithAvatar(int avatar) {
     if (!VLSprite::init())
         return false;
-    const float k = deviceScale();
+    const float k = windowDeviceScale();
     mAvatarName = avatar;
     mWindowSprite = VLNode::node();
     mWindowSprite->setAnchorPoint({0, 0});
@@ -173,7 +173,7 @@ void DialogWindow::addDialogElement(DialogElement* page) {
 }
 
 void DialogWindow::recalculatePositions() {
-    const float k = deviceScale();
+    const float k = windowDeviceScale();
     const float h = mDialogMaxHeight;
     if (mWhiteLineBottom)
         mWhiteLineBottom->setPosition({mWhiteLineBottom->position().x, -h - 58 * k});

@@ -74,7 +74,7 @@ pid_t currentThread() {
     return static_cast<pid_t>(syscall(SYS_gettid));
 }
 
-void setError(CrashReporterError* error, CrashReporterError value) {
+void setReporterError(CrashReporterError* error, CrashReporterError value) {
     if (error)
         *error = std::move(value);
 }
@@ -251,13 +251,13 @@ bool TelemetryCrashReporter::populateCrashReportDirectoryAndReturnError(CrashRep
             slash = folder.find('/', slash + 1);
             const std::string level = folder.substr(0, slash);
             if (mkdir(level.c_str(), 0755) != 0 && errno != EEXIST) {
-                setError(error, systemError(errno));
+                setReporterError(error, systemError(errno));
                 return false;
             }
         }
         struct stat info {};
         if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-            setError(error, systemError(ENOTDIR));
+            setReporterError(error, systemError(ENOTDIR));
             return false;
         }
     }
@@ -274,7 +274,7 @@ std::optional<TelemetryCrashReporting::Data>
 TelemetryCrashReporter::loadPendingCrashReportDataAndReturnError(CrashReporterError* error) const {
     const int fd = open(crashReportPath().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        setError(error, systemError(errno));
+        setReporterError(error, systemError(errno));
         return std::nullopt;
     }
     Data bytes;
@@ -286,7 +286,7 @@ TelemetryCrashReporter::loadPendingCrashReportDataAndReturnError(CrashReporterEr
         if (got < 0) {
             const int number = errno;
             close(fd);
-            setError(error, systemError(number));
+            setReporterError(error, systemError(number));
             return std::nullopt;
         }
         if (got == 0)
@@ -297,7 +297,7 @@ TelemetryCrashReporter::loadPendingCrashReportDataAndReturnError(CrashReporterEr
     // A report the crash could not finish is no report: its bytes are not handed on.
     CrashReporterError invalid;
     if (!TelemetryCrashReport::decodeCrashData(bytes, &invalid)) {
-        setError(error, invalid);
+        setReporterError(error, invalid);
         return std::nullopt;
     }
     return bytes;
@@ -305,7 +305,7 @@ TelemetryCrashReporter::loadPendingCrashReportDataAndReturnError(CrashReporterEr
 
 bool TelemetryCrashReporter::purgePendingCrashReportAndReturnError(CrashReporterError* error) {
     if (unlink(crashReportPath().c_str()) != 0) {
-        setError(error, systemError(errno));
+        setReporterError(error, systemError(errno));
         return false;
     }
     return true;
@@ -319,9 +319,9 @@ bool TelemetryCrashReporter::enableCrashReporterAndReturnError(CrashReporterErro
         // Once per process: the flag stays set after a failed attempt.
         std::lock_guard lock(time.enableMutex);
         if (time.enableCalled) {
-            setError(error,
-                     CrashReporterError::localized(CrashReporterError::ResourceBusy,
-                                                   "A CrashReporter instance has already been enabled"));
+            setReporterError(
+                error, CrashReporterError::localized(CrashReporterError::ResourceBusy,
+                                                     "A CrashReporter instance has already been enabled"));
             return false;
         }
         time.enableCalled = true;
@@ -330,7 +330,7 @@ bool TelemetryCrashReporter::enableCrashReporterAndReturnError(CrashReporterErro
         return false;
     const std::string path = crashReportPath();
     if (path.size() >= sizeof time.reportPath) {
-        setError(error, systemError(ENAMETOOLONG));
+        setReporterError(error, systemError(ENAMETOOLONG));
         return false;
     }
     std::memcpy(time.reportPath, path.c_str(), path.size() + 1);
@@ -348,8 +348,8 @@ bool TelemetryCrashReporter::enableCrashReporterAndReturnError(CrashReporterErro
         break;
     case TelemetryCrashReporterConfig::kSignalHandlerTypeMach:
         // No Mach exceptions on this system.
-        setError(error, CrashReporterError::localized(CrashReporterError::OperatingSystem,
-                                                      "operation not supported", ENOTSUP));
+        setReporterError(error, CrashReporterError::localized(CrashReporterError::OperatingSystem,
+                                                              "operation not supported", ENOTSUP));
         return false;
     default:
         break;
@@ -390,7 +390,7 @@ std::optional<TelemetryCrashReporting::Data>
 TelemetryCrashReporter::generateLiveReportWithThread(pid_t thread, CrashReporterError* error) {
     const auto address = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
     if (access(("/proc/self/task/" + std::to_string(thread)).c_str(), F_OK) != 0) {
-        setError(error, systemError(ESRCH));
+        setReporterError(error, systemError(ESRCH));
         return std::nullopt;
     }
     const char* temporary = std::getenv("TMPDIR");
@@ -399,8 +399,8 @@ TelemetryCrashReporter::generateLiveReportWithThread(pid_t thread, CrashReporter
     const int fd = mkstemp(path.data());
     if (fd < 0) {
         const int number = errno;
-        setError(error, CrashReporterError::localized(CrashReporterError::OperatingSystem,
-                                                      "Failed to create temporary path", number));
+        setReporterError(error, CrashReporterError::localized(CrashReporterError::OperatingSystem,
+                                                              "Failed to create temporary path", number));
         return std::nullopt;
     }
     const crash_async_image_list& images = processImages();
@@ -464,15 +464,16 @@ TelemetryCrashReporter::generateLiveReportWithThread(pid_t thread, CrashReporter
     if (result != CRASH_ESUCCESS || !closed) {
         Log::error("Write failed with error %s",
                    crash_async_error_text(result != CRASH_ESUCCESS ? result : CRASH_OUTPUT_ERR));
-        setError(error, CrashReporterError::localized(CrashReporterError::Unknown,
-                                                      "Failed to write the crash report to disk"));
+        setReporterError(error, CrashReporterError::localized(CrashReporterError::Unknown,
+                                                              "Failed to write the crash report to disk"));
     } else {
         std::string text;
         if (platform::AtomicFile::read(path, text))
             bytes.emplace(text.begin(), text.end());
         else
-            setError(error, CrashReporterError::localized(CrashReporterError::Unknown,
-                                                          "Unable to open live crash report for reading"));
+            setReporterError(error,
+                             CrashReporterError::localized(CrashReporterError::Unknown,
+                                                           "Unable to open live crash report for reading"));
     }
     writer.free();
     if (unlink(path.c_str()) != 0)

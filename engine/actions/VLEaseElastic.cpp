@@ -3,11 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-constexpr float pi = std::numbers::pi_v<float>;
-
-} // namespace
+namespace {} // namespace
 
 VLEaseElastic* VLEaseElastic::actionWithAction(VLActionInterval* inner, float period) {
     return canEase(inner) ? newAutoreleased<VLEaseElastic>(inner, period) : nullptr;
@@ -28,7 +24,7 @@ void VLEaseElasticIn::update(float t) {
     }
     const float s = period() / 4;
     const float u = t - 1;
-    inner()->update(-std::exp2(10 * u) * std::sin((u - s) * pi * 2 / period()));
+    inner()->update(-std::exp2(10 * u) * std::sin((u - s) * std::numbers::pi_v<float> * 2 / period()));
 }
 
 VLActionEase* VLEaseElasticIn::reverse() const {
@@ -49,7 +45,7 @@ void VLEaseElasticOut::update(float t) {
         return;
     }
     const float s = period() / 4;
-    inner()->update(std::exp2(-10 * t) * std::sin((t - s) * pi * 2 / period()) + 1);
+    inner()->update(std::exp2(-10 * t) * std::sin((t - s) * std::numbers::pi_v<float> * 2 / period()) + 1);
 }
 
 VLActionEase* VLEaseElasticOut::reverse() const {
@@ -73,7 +69,7 @@ void VLEaseElasticInOut::update(float t) {
         setPeriod(0.45f);
     const float s = period() / 4;
     const float u = t * 2 - 1;
-    const float swing = std::sin((u - s) * pi * 2 / period());
+    const float swing = std::sin((u - s) * std::numbers::pi_v<float> * 2 / period());
     inner()->update(u < 0 ? -0.5f * std::exp2(10 * u) * swing : std::exp2(-10 * u) * swing * 0.5f + 1);
 }
 

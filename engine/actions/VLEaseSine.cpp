@@ -3,18 +3,14 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-constexpr float pi = std::numbers::pi_v<float>;
-
-} // namespace
+namespace {} // namespace
 
 VLEaseSineIn* VLEaseSineIn::actionWithAction(VLActionInterval* inner) {
     return canEase(inner) ? newAutoreleased<VLEaseSineIn>(inner) : nullptr;
 }
 
 void VLEaseSineIn::update(float t) {
-    inner()->update(1 - std::cos(t * pi / 2));
+    inner()->update(1 - std::cos(t * std::numbers::pi_v<float> / 2));
 }
 
 VLActionEase* VLEaseSineIn::reverse() const {
@@ -30,7 +26,7 @@ VLEaseSineOut* VLEaseSineOut::actionWithAction(VLActionInterval* inner) {
 }
 
 void VLEaseSineOut::update(float t) {
-    inner()->update(std::sin(t * pi / 2));
+    inner()->update(std::sin(t * std::numbers::pi_v<float> / 2));
 }
 
 VLActionEase* VLEaseSineOut::reverse() const {
@@ -46,7 +42,7 @@ VLEaseSineInOut* VLEaseSineInOut::actionWithAction(VLActionInterval* inner) {
 }
 
 void VLEaseSineInOut::update(float t) {
-    inner()->update(-0.5f * (std::cos(pi * t) - 1));
+    inner()->update(-0.5f * (std::cos(std::numbers::pi_v<float> * t) - 1));
 }
 
 RefPtr<VLActionEase> VLEaseSineInOut::withInner(VLActionInterval* inner) const {

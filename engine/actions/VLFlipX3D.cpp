@@ -4,15 +4,14 @@
 #include "engine/core/render/VLGrid3D.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
-
-constexpr float pi = 3.14159265358979f;
 
 // Turns the 1 x 1 mesh over about the axis across `axis` (x: the vertical one). The corners of one side come
 // forward, those of the other go back; which side moves forward depends on which way round the mesh is.
 void flipMesh(VLGrid3D& grid, float t, float vlVertex3F::*axis) {
-    const float angle = pi * t;
+    const float angle = std::numbers::pi_v<float> * t;
     const float mz = std::sin(angle);
     const float m = std::cos(angle / 2);
     const float v0 = grid.originalVertex({1, 1}).*axis;

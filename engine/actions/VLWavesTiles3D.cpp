@@ -3,10 +3,7 @@
 #include "engine/core/render/VLTiledGrid3D.h"
 
 #include <cmath>
-
-namespace {
-constexpr float pi = 3.14159265358979f;
-}
+#include <numbers>
 
 VLWavesTiles3D* VLWavesTiles3D::actionWithDuration(float duration, CGSize gridSize, unsigned waves,
                                                    float amplitude) {
@@ -18,7 +15,7 @@ RefPtr<VLAction> VLWavesTiles3D::copy() const {
 }
 
 void VLWavesTiles3D::update(float t) {
-    const float phase = pi * t * float(_waves) * 2;
+    const float phase = std::numbers::pi_v<float> * t * float(_waves) * 2;
     const float a = _amplitude * _amplitudeRate;
     moveTiles([&](vlQuad3& q, int, int) {
         const float z = std::sin(phase + (q.bl.y + q.bl.x) * 0.01f) * a;
@@ -37,8 +34,8 @@ RefPtr<VLAction> VLJumpTiles3D::copy() const {
 
 void VLJumpTiles3D::update(float t) {
     const float a = _amplitude * _amplitudeRate;
-    const float s1 = std::sin(pi * t * float(_jumps) * 2) * a;
-    const float s2 = std::sin(pi * (t * float(_jumps) * 2 + 1)) * a;
+    const float s1 = std::sin(std::numbers::pi_v<float> * t * float(_jumps) * 2) * a;
+    const float s2 = std::sin(std::numbers::pi_v<float> * (t * float(_jumps) * 2 + 1)) * a;
     moveTiles([&](vlQuad3& q, int i, int j) {
         const float lift = (i + j) % 2 == 0 ? s1 : s2;
         q.bl.z += lift, q.br.z += lift, q.tl.z += lift, q.tr.z += lift;

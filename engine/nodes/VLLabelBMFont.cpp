@@ -16,7 +16,7 @@ using platform::Log;
 namespace {
 
 template <class Init>
-VLLabelBMFont* make(Init init) {
+VLLabelBMFont* makeBMFontLabel(Init init) {
     auto* label = newAutoreleased<VLLabelBMFont>();
     return init(label) ? label : nullptr;
 }
@@ -57,17 +57,18 @@ VLTexture2D* pageTexture(const VLBMFontConfiguration* configuration, const std::
 VLLabelBMFont::VLLabelBMFont() : VLCascadingRGBA(labelCascade()) {}
 
 VLLabelBMFont* VLLabelBMFont::labelWithString(const std::string& string, const std::string& fntFile) {
-    return make([&](VLLabelBMFont* l) { return l->initWithString(string, fntFile); });
+    return makeBMFontLabel([&](VLLabelBMFont* l) { return l->initWithString(string, fntFile); });
 }
 
 VLLabelBMFont* VLLabelBMFont::labelWithString(const std::string& string, const std::string& fntFile,
                                               float width, VLTextAlignment alignment) {
-    return make([&](VLLabelBMFont* l) { return l->initWithString(string, fntFile, width, alignment); });
+    return makeBMFontLabel(
+        [&](VLLabelBMFont* l) { return l->initWithString(string, fntFile, width, alignment); });
 }
 
 VLLabelBMFont* VLLabelBMFont::labelWithString(const std::string& string, const std::string& fntFile,
                                               float width, VLTextAlignment alignment, CGPoint imageOffset) {
-    return make(
+    return makeBMFontLabel(
         [&](VLLabelBMFont* l) { return l->initWithString(string, fntFile, width, alignment, imageOffset); });
 }
 

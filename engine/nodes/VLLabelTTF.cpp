@@ -17,7 +17,7 @@
 namespace {
 
 template <class Init>
-VLLabelTTF* make(Init init) {
+VLLabelTTF* makeTTFLabel(Init init) {
     auto* label = newAutoreleased<VLLabelTTF>();
     return init(label) ? label : nullptr;
 }
@@ -36,19 +36,19 @@ bool endsWithTTF(const std::string& name) {
 
 VLLabelTTF* VLLabelTTF::labelWithString(const std::string& string, const std::string& fontName,
                                         float fontSize) {
-    return make([&](VLLabelTTF* l) { return l->initWithString(string, fontName, fontSize); });
+    return makeTTFLabel([&](VLLabelTTF* l) { return l->initWithString(string, fontName, fontSize); });
 }
 
 VLLabelTTF* VLLabelTTF::labelWithString(const std::string& string, const std::string& fontName,
                                         float fontSize, CGSize dimensions, VLTextAlignment hAlignment) {
-    return make(
+    return makeTTFLabel(
         [&](VLLabelTTF* l) { return l->initWithString(string, fontName, fontSize, dimensions, hAlignment); });
 }
 
 VLLabelTTF* VLLabelTTF::labelWithString(const std::string& string, const std::string& fontName,
                                         float fontSize, CGSize dimensions, VLTextAlignment hAlignment,
                                         VLVerticalTextAlignment vAlignment) {
-    return make([&](VLLabelTTF* l) {
+    return makeTTFLabel([&](VLLabelTTF* l) {
         return l->initWithString(string, fontName, fontSize, dimensions, hAlignment, vAlignment);
     });
 }
@@ -56,7 +56,7 @@ VLLabelTTF* VLLabelTTF::labelWithString(const std::string& string, const std::st
 VLLabelTTF* VLLabelTTF::labelWithString(const std::string& string, const std::string& fontName,
                                         float fontSize, CGSize dimensions, VLTextAlignment hAlignment,
                                         VLLineBreakMode lineBreakMode) {
-    return make([&](VLLabelTTF* l) {
+    return makeTTFLabel([&](VLLabelTTF* l) {
         return l->initWithString(string, fontName, fontSize, dimensions, hAlignment, lineBreakMode);
     });
 }
@@ -64,14 +64,14 @@ VLLabelTTF* VLLabelTTF::labelWithString(const std::string& string, const std::st
 VLLabelTTF* VLLabelTTF::labelWithString(const std::string& string, const std::string& fontName,
                                         float fontSize, CGSize dimensions, VLTextAlignment hAlignment,
                                         VLVerticalTextAlignment vAlignment, VLLineBreakMode lineBreakMode) {
-    return make([&](VLLabelTTF* l) {
+    return makeTTFLabel([&](VLLabelTTF* l) {
         return l->initWithString(string, fontName, fontSize, dimensions, hAlignment, vAlignment,
                                  lineBreakMode);
     });
 }
 
 VLLabelTTF* VLLabelTTF::labelWithString(const std::string& string, const VLFontDefinition* definition) {
-    return make([&](VLLabelTTF* l) { return l->initWithString(string, definition); });
+    return makeTTFLabel([&](VLLabelTTF* l) { return l->initWithString(string, definition); });
 }
 
 bool VLLabelTTF::init() {

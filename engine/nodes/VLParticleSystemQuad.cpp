@@ -27,7 +27,7 @@ using platform::Log;
 namespace {
 
 constexpr std::size_t kQuadBytes = sizeof(vlV3F_C4B_T2F_Quad);
-constexpr float kDegreesToRadians = 0.01745329252f;
+constexpr float kQuadDegreesToRadians = 0.01745329252f;
 
 // Colour components drift past 0 and 1 in a particle's last frame; outside the byte range (or NaN) the
 // conversion would be undefined, so they are held to it.
@@ -197,7 +197,7 @@ WKL_AVX2_WHERE_PRESENT void turnsOf(const float* rotations, Turns& turns, unsign
         const std::uint32_t counted = quarters & inRange;
         const float half = std::bit_cast<float>((counted & 0x80000000u) | kHalfBits);
         const int quarter = static_cast<int>(std::bit_cast<float>(counted) + half);
-        const float x = (degrees - static_cast<float>(quarter) * 90.0f) * kDegreesToRadians;
+        const float x = (degrees - static_cast<float>(quarter) * 90.0f) * kQuadDegreesToRadians;
         const float x2 = x * x;
         const float s = x + x * x2 * (-1.6666654611e-1f + x2 * (8.3321608736e-3f + x2 * -1.9515295891e-4f));
         const float c =
@@ -219,8 +219,8 @@ WKL_AVX2_WHERE_PRESENT void turnsOf(const float* rotations, Turns& turns, unsign
         for (unsigned i = 0; i < n; ++i) {
             const float degrees = -rotations[i];
             if (!(std::fabs(degrees * (1.0f / 90.0f)) < kTurnsLimit)) {
-                const float sine = std::sin(degrees * kDegreesToRadians);
-                const float cosine = std::cos(degrees * kDegreesToRadians);
+                const float sine = std::sin(degrees * kQuadDegreesToRadians);
+                const float cosine = std::cos(degrees * kQuadDegreesToRadians);
                 turns.cosSin[2 * i] = cosine;
                 turns.cosSin[2 * i + 1] = sine;
                 turns.sinMinusCos[2 * i] = sine;

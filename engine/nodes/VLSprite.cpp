@@ -29,7 +29,7 @@ using platform::Log;
 namespace {
 
 template <class Init>
-VLSprite* make(Init init) {
+VLSprite* makeSprite(Init init) {
     auto* sprite = newAutoreleased<VLSprite>();
     return init(sprite) ? sprite : nullptr;
 }
@@ -77,23 +77,23 @@ void VLSprite::operator delete(void* p, std::size_t size, std::align_val_t align
 // ---- Creation
 
 VLSprite* VLSprite::spriteWithTexture(VLTexture2D* texture) {
-    return make([&](VLSprite* s) { return s->initWithTexture(texture); });
+    return makeSprite([&](VLSprite* s) { return s->initWithTexture(texture); });
 }
 
 VLSprite* VLSprite::spriteWithTexture(VLTexture2D* texture, CGRect rect) {
-    return make([&](VLSprite* s) { return s->initWithTexture(texture, rect); });
+    return makeSprite([&](VLSprite* s) { return s->initWithTexture(texture, rect); });
 }
 
 VLSprite* VLSprite::spriteWithFile(const std::string& file) {
-    return make([&](VLSprite* s) { return s->initWithFile(file); });
+    return makeSprite([&](VLSprite* s) { return s->initWithFile(file); });
 }
 
 VLSprite* VLSprite::spriteWithFile(const std::string& file, CGRect rect) {
-    return make([&](VLSprite* s) { return s->initWithFile(file, rect); });
+    return makeSprite([&](VLSprite* s) { return s->initWithFile(file, rect); });
 }
 
 VLSprite* VLSprite::spriteWithSpriteFrame(VLSpriteFrame* frame) {
-    return make([&](VLSprite* s) { return s->initWithSpriteFrame(frame); });
+    return makeSprite([&](VLSprite* s) { return s->initWithSpriteFrame(frame); });
 }
 
 VLSprite* VLSprite::spriteWithSpriteFrameName(const std::string& name) {
@@ -107,7 +107,7 @@ VLSprite* VLSprite::spriteWithSpriteFrameName(const std::string& name) {
 }
 
 VLSprite* VLSprite::spriteWithCGImage(const platform::PngImage* image, const std::string& key) {
-    return make([&](VLSprite* s) { return s->initWithCGImage(image, key); });
+    return makeSprite([&](VLSprite* s) { return s->initWithCGImage(image, key); });
 }
 
 VLSprite::VLSprite() = default;

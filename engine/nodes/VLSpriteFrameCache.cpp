@@ -20,7 +20,7 @@ using platform::PropertyValue;
 
 namespace {
 
-RefPtr<VLSpriteFrameCache>& sharedCache() {
+RefPtr<VLSpriteFrameCache>& sharedFrameCache() {
     static RefPtr<VLSpriteFrameCache> cache;
     return cache;
 }
@@ -96,12 +96,12 @@ CGSize sizeOf(const PropertyValue& value) {
 }
 
 // Numbers from a file must be finite before they reach geometry.
-float finiteFloat(double value) {
+float finiteFrameFloat(double value) {
     const auto f = static_cast<float>(value);
     return std::isfinite(f) ? f : 0.0f;
 }
 
-std::string folderOf(const std::string& path) {
+std::string folderOfPlist(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
@@ -128,7 +128,7 @@ int sheetFormat(const PropertyValue& dictionary) {
 } // namespace
 
 VLSpriteFrameCache* VLSpriteFrameCache::sharedSpriteFrameCache() {
-    RefPtr<VLSpriteFrameCache>& cache = sharedCache();
+    RefPtr<VLSpriteFrameCache>& cache = sharedFrameCache();
     if (!cache) {
         cache = RefPtr<VLSpriteFrameCache>::make();
         // Emptied when the director ends.
@@ -138,7 +138,7 @@ VLSpriteFrameCache* VLSpriteFrameCache::sharedSpriteFrameCache() {
 }
 
 void VLSpriteFrameCache::purgeSharedSpriteFrameCache() {
-    sharedCache().reset();
+    sharedFrameCache().reset();
 }
 
 VLSpriteFrameCache::VLSpriteFrameCache() = default;
@@ -202,7 +202,7 @@ bool VLSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         return false;
     std::string texture;
     if (const std::string* named = (*dictionary)["metadata"]["textureFileName"].string())
-        texture = folderOf(plist) + *named;
+        texture = folderOfPlist(plist) + *named;
     else
         texture = withPngExtension(plist);
     if (!addFrames(*dictionary, TextureReference{nullptr, &texture}, plist))
@@ -264,11 +264,11 @@ bool VLSpriteFrameCache::addFrames(const PropertyValue& dictionary, const Textur
         bool rotated = false;
         switch (format) {
         case 0:
-            rect = {{finiteFloat(f["x"].toDouble()), finiteFloat(f["y"].toDouble())},
-                    {finiteFloat(f["width"].toDouble()), finiteFloat(f["height"].toDouble())}};
-            offset = {finiteFloat(f["offsetX"].toDouble()), finiteFloat(f["offsetY"].toDouble())};
-            original = {std::fabs(finiteFloat(f["originalWidth"].toDouble())),
-                        std::fabs(finiteFloat(f["originalHeight"].toDouble()))};
+            rect = {{finiteFrameFloat(f["x"].toDouble()), finiteFrameFloat(f["y"].toDouble())},
+                    {finiteFrameFloat(f["width"].toDouble()), finiteFrameFloat(f["height"].toDouble())}};
+            offset = {finiteFrameFloat(f["offsetX"].toDouble()), finiteFrameFloat(f["offsetY"].toDouble())};
+            original = {std::fabs(finiteFrameFloat(f["originalWidth"].toDouble())),
+                        std::fabs(finiteFrameFloat(f["originalHeight"].toDouble()))};
             // Integers in the file: whole pixels.
             original = {std::trunc(original.width), std::trunc(original.height)};
             break;

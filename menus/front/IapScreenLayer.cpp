@@ -33,7 +33,7 @@ using platform::Log;
 
 namespace {
 
-constexpr const char* kFont = "zozazFontLargeOutline2.fnt";
+constexpr const char* kStoreFont = "zozazFontLargeOutline2.fnt";
 constexpr int kBuySound = 34;
 constexpr int kBoughtSound = 41;
 constexpr int kCloseSound = 36;
@@ -191,7 +191,7 @@ bool IapScreenLayer::createIapMenuFor(bool tools) {
     const auto amount = [&](VLMenuItemSprite* button, int value) {
         char text[32];
         std::snprintf(text, sizeof text, "%d x", value);
-        VLLabelBMFont* label = VLLabelBMFont::labelWithString(text, kFont);
+        VLLabelBMFont* label = VLLabelBMFont::labelWithString(text, kStoreFont);
         if (!label)
             return RefPtr<VLLabelBMFont>();
         label->setAnchorPoint({0, 0.5f});
@@ -216,7 +216,7 @@ bool IapScreenLayer::createIapMenuFor(bool tools) {
     mSmallAmountLbl = amount(mSmallOffer.get(), mSmallAmount);
     mLargeAmountLbl = amount(mLargeOffer.get(), mLargeAmount);
 
-    mLabelCurrency = VLLabelBMFont::labelWithString("0", kFont);
+    mLabelCurrency = VLLabelBMFont::labelWithString("0", kStoreFont);
     mSprite = VLSprite::spriteWithSpriteFrameName(icon);
     if (mLabelCurrency)
         addChild(mLabelCurrency.get(), 2);

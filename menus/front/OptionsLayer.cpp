@@ -32,9 +32,9 @@
 
 namespace {
 
-constexpr const char* kFont = "zozazFontLargeOutline2.fnt";
+constexpr const char* kOptionsFont = "zozazFontLargeOutline2.fnt";
 constexpr int kPressSound = 34;
-constexpr int kBackSound = 36;
+constexpr int kOptionsBackSound = 36;
 constexpr int kTextStyle = 40;
 
 // A button's width in phone points: the given one, or wider when our font's text would not fit in it.
@@ -76,9 +76,9 @@ bool OptionsLayer::init() {
             }
         };
     };
-    mBackButton =
-        MenuButtons::textButton("Back", {122, 45}, kTextStyle, WKLWindow::kDefaultCornerColor,
-                                WKLWindow::kDefaultCenterColor, act(&OptionsLayer::onBack, kBackSound, 0.7f));
+    mBackButton = MenuButtons::textButton("Back", {122, 45}, kTextStyle, WKLWindow::kDefaultCornerColor,
+                                          WKLWindow::kDefaultCenterColor,
+                                          act(&OptionsLayer::onBack, kOptionsBackSound, 0.7f));
     mCorvantaButton = MenuButtons::textButton(
         "Corvanta Games Website", {fitted("Corvanta Games Website", 290), 45}, kTextStyle, {255, 255, 255},
         {255, 0, 0}, act(&OptionsLayer::onCorvanta, kPressSound, 1.0f));
@@ -108,7 +108,8 @@ bool OptionsLayer::init() {
     sliderMusic_ = createSlider(SliderDelegate::kMusicTag, sounds->musicVolume(), h - 55 * k);
     sliderSfx_ = createSlider(SliderDelegate::kSfxTag, sounds->sfxVolume(), h - 100 * k);
     const auto label = [&](const char* text, const VLSlider* slider) {
-        VLLabelBMFont* made = VLLabelBMFont::labelWithString(platform::Localization::localized(text), kFont);
+        VLLabelBMFont* made =
+            VLLabelBMFont::labelWithString(platform::Localization::localized(text), kOptionsFont);
         if (!made)
             return RefPtr<VLLabelBMFont>();
         made->setScale(0.9f);
@@ -121,7 +122,8 @@ bool OptionsLayer::init() {
     mLabelMusic = label("Music", sliderMusic_.get());
     mLabelSfx = label("Sfx", sliderSfx_.get());
     // Not localised.
-    if (VLLabelBMFont* version = VLLabelBMFont::labelWithString("v." + Tools::getVersionNumber(), kFont)) {
+    if (VLLabelBMFont* version =
+            VLLabelBMFont::labelWithString("v." + Tools::getVersionNumber(), kOptionsFont)) {
         version->setScale(0.5f);
         version->setAnchorPoint({1, 0});
         version->setPosition({w - 10 * k, 10 * k});
@@ -203,7 +205,7 @@ void OptionsLayer::setupControllerForLayer() {
                                                     if (!pressed || !self)
                                                         return;
                                                     if (code == ControlEvent::kB) {
-                                                        MenuButtons::playSound(kBackSound, 0.7f);
+                                                        MenuButtons::playSound(kOptionsBackSound, 0.7f);
                                                         self->onBack();
                                                     } else if (self->mNavigButton) {
                                                         self->mNavigButton->pressControl(code);

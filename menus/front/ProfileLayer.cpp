@@ -30,8 +30,8 @@ using platform::Log;
 
 namespace {
 
-constexpr const char* kFont = "zozazFontLargeOutline2.fnt";
-constexpr int kBackSound = 36;
+constexpr const char* kProfileFont = "zozazFontLargeOutline2.fnt";
+constexpr int kProfileBackSound = 36;
 constexpr float kFieldFadeIn = 1.0f;
 constexpr float kFieldFadeOut = 0.4f;
 
@@ -85,7 +85,7 @@ bool ProfileLayer::init() {
     mTextField->runAction(VLFadeIn::actionWithDuration(kFieldFadeIn));
     addChild(mTextField.get(), 1);
 
-    mStatusText = VLLabelBMFont::labelWithString("", kFont);
+    mStatusText = VLLabelBMFont::labelWithString("", kProfileFont);
     if (!mStatusText)
         return false;
     mStatusText->setAnchorPoint({1, 1});
@@ -99,7 +99,7 @@ bool ProfileLayer::init() {
     WeakRef<ProfileLayer> weak(this);
     mBackButton = MenuButtons::textButton("Back", {122, 45}, 8, {220, 150, 0}, {244, 20, 22}, [weak] {
         if (RefPtr<ProfileLayer> self = weak.get()) {
-            MenuButtons::playSound(kBackSound, 0.7f);
+            MenuButtons::playSound(kProfileBackSound, 0.7f);
             self->onBack();
         }
     });
@@ -111,7 +111,7 @@ bool ProfileLayer::init() {
     mMenu->setPosition({0, 0});
     addChild(mMenu.get(), -1);
 
-    mLabelGreetings = VLLabelBMFont::labelWithString("", kFont);
+    mLabelGreetings = VLLabelBMFont::labelWithString("", kProfileFont);
     if (!mLabelGreetings)
         return false;
     mLabelGreetings->setAnchorPoint({0, 1});

@@ -63,15 +63,15 @@ using platform::Log;
 
 namespace {
 
-constexpr vlColor3B kBlue{45, 110, 235};
-constexpr vlColor3B kGrey{166, 166, 166};
-constexpr vlColor3B kYellow{255, 255, 0};
-constexpr vlColor3B kGreen{0, 255, 0};
-constexpr vlColor3B kRed{255, 0, 0};
-constexpr vlColor3B kWhite{255, 255, 255};
+constexpr vlColor3B kShopBlue{45, 110, 235};
+constexpr vlColor3B kShopGrey{166, 166, 166};
+constexpr vlColor3B kShopYellow{255, 255, 0};
+constexpr vlColor3B kShopGreen{0, 255, 0};
+constexpr vlColor3B kShopRed{255, 0, 0};
+constexpr vlColor3B kShopWhite{255, 255, 255};
 constexpr vlColor3B kConfirmCenter{0, 0, 255};
 constexpr const char* kOutlineFont = "zozazFontLargeOutline2.fnt";
-constexpr const char* kLargeFont = "zozazFontLarge2.fnt";
+constexpr const char* kShopLargeFont = "zozazFontLarge2.fnt";
 constexpr int kBoatSpriteTag = 333;
 constexpr float kFast = 0.2f;
 constexpr float kSlow = 0.4f;
@@ -317,19 +317,21 @@ bool ShopLayer::createShopMenu() {
         };
     };
 
-    mManufacturerWindow = window({160 * f, 45 * f}, 240, "Boats List", 4, 0, kGrey, kBlue);
-    mStatsWindow = window({232 * f, 150 * f}, 240, "Information", 1, WKLWindow::kStyleHeader, kYellow, kBlue);
+    mManufacturerWindow = window({160 * f, 45 * f}, 240, "Boats List", 4, 0, kShopGrey, kShopBlue);
+    mStatsWindow =
+        window({232 * f, 150 * f}, 240, "Information", 1, WKLWindow::kStyleHeader, kShopYellow, kShopBlue);
     mSystemWindow = window({232 * f, 150 * f}, 240, "Roza Systems", 1,
-                           WKLWindow::kStyleLive | WKLWindow::kStyleHeader, kYellow, kBlue);
-    WKLWindow* backFace = window({100 * f, 42 * f}, 250, "Back", 4, WKLWindow::kStyleLive, kRed, kBlue);
-    WKLWindow* buyFace = window({100 * f, 42 * f}, 250, "Buy", 4, 0, kGreen, kBlue);
-    WKLWindow* buyMoreFace = window({115 * f, 42 * f}, 250, "More  ", 4, 0, kGreen, kBlue);
-    WKLWindow* upgradeMoreFace = window({115 * f, 42 * f}, 250, "More  ", 4, 0, kGreen, kBlue);
+                           WKLWindow::kStyleLive | WKLWindow::kStyleHeader, kShopYellow, kShopBlue);
+    WKLWindow* backFace =
+        window({100 * f, 42 * f}, 250, "Back", 4, WKLWindow::kStyleLive, kShopRed, kShopBlue);
+    WKLWindow* buyFace = window({100 * f, 42 * f}, 250, "Buy", 4, 0, kShopGreen, kShopBlue);
+    WKLWindow* buyMoreFace = window({115 * f, 42 * f}, 250, "More  ", 4, 0, kShopGreen, kShopBlue);
+    WKLWindow* upgradeMoreFace = window({115 * f, 42 * f}, 250, "More  ", 4, 0, kShopGreen, kShopBlue);
     WKLWindow* upgradeFace =
-        window({110 * f, 42 * f}, 250, "Upgrade", 4, WKLWindow::kStyleLive, kGreen, kBlue);
-    WKLWindow* selectFace = window({90 * f, 42 * f}, 250, "Select", 4, 0, kYellow, kBlue);
-    WKLWindow* linkFace =
-        window({63 * f, 42 * f}, 250, "", 4, WKLWindow::kStyleLive | WKLWindow::kStyleFooter, kGreen, kGrey);
+        window({110 * f, 42 * f}, 250, "Upgrade", 4, WKLWindow::kStyleLive, kShopGreen, kShopBlue);
+    WKLWindow* selectFace = window({90 * f, 42 * f}, 250, "Select", 4, 0, kShopYellow, kShopBlue);
+    WKLWindow* linkFace = window({63 * f, 42 * f}, 250, "", 4,
+                                 WKLWindow::kStyleLive | WKLWindow::kStyleFooter, kShopGreen, kShopGrey);
     if (!mManufacturerWindow || !mStatsWindow || !mSystemWindow || !backFace || !buyFace || !buyMoreFace ||
         !upgradeMoreFace || !upgradeFace || !selectFace || !linkFace)
         return false;
@@ -509,12 +511,12 @@ std::vector<VLMenuItem*> ShopLayer::buildArrayForRoza() {
         roza->unlockIfNeeded();
         const std::string& name = roza->rozaInfos().rozaName;
         WKLWindow* normal = window({160 * f, 70 * f}, 240, name, 1,
-                                   WKLWindow::kStyleLive | WKLWindow::kStyleHeader, {200, 200, 0}, kBlue);
+                                   WKLWindow::kStyleLive | WKLWindow::kStyleHeader, {200, 200, 0}, kShopBlue);
         WKLWindow* selected = window({160 * f, 70 * f}, 240, name, 1,
-                                     WKLWindow::kStyleLive | WKLWindow::kStyleHeader, kYellow, kBlue);
+                                     WKLWindow::kStyleLive | WKLWindow::kStyleHeader, kShopYellow, kShopBlue);
         if (!normal || !selected)
             continue;
-        selected->recolorSide(kWhite);
+        selected->recolorSide(kShopWhite);
         VLMenuItemRoza* item =
             VLMenuItemRoza::itemWithRoza(roza.get(), normal, selected, [weak](VLMenuItem* it) {
                 if (ShopLayer* self = weak.get()) {
@@ -563,12 +565,12 @@ void ShopLayer::applyColorFor(VLMenuItemRoza* item) {
     if (!item || !player()->hasRoza(item->rozaStats()))
         return;
     if (auto* normal = dynamic_cast<WKLWindow*>(item->normalImage())) {
-        normal->recolorSide(kBlue);
+        normal->recolorSide(kShopBlue);
         normal->recolorCenter({25, 205, 90});
         normal->recolorCorners({0, 150, 0});
     }
     if (auto* selected = dynamic_cast<WKLWindow*>(item->selectedImage())) {
-        selected->recolorSide(kWhite);
+        selected->recolorSide(kShopWhite);
         selected->recolorCenter({45, 235, 110});
         selected->recolorCorners({10, 245, 40});
     }
@@ -629,7 +631,7 @@ void ShopLayer::askBuy() {
     auto* confirm = newAutoreleased<WKLWindow>();
     if (!confirm->initConfirmWindowWithTxt(
             LocalizedFormat::format("Purchase %@ for\n %d coins?", {infos.rozaName, infos.goldValue}), 4,
-            WKLWindow::kStyleYesNo, kYellow, kConfirmCenter, this, &ShopLayer::afterBuyConfirmation))
+            WKLWindow::kStyleYesNo, kShopYellow, kConfirmCenter, this, &ShopLayer::afterBuyConfirmation))
         return;
     openConfirmation(confirm);
 }
@@ -884,13 +886,13 @@ bool ShopLayer::createPartsWindow() {
     if (mPartUpgradeLbl) {
         mPartUpgradeLbl->setScale(0.7f);
         mPartUpgradeLbl->setAnchorPoint({1, 1});
-        mPartUpgradeLbl->setColor(kGreen);
+        mPartUpgradeLbl->setColor(kShopGreen);
         mPartsContainer->addChild(mPartUpgradeLbl.get());
     }
     mPartUpgradeLeftLbl =
         label("", kOutlineFont, {size.width / 2, 10 * f}, 0.7f, {0.5f, 0}, mPartsContainer.get());
     if (mPartNameLbl)
-        mPartNameLbl->setColor(kYellow);
+        mPartNameLbl->setColor(kShopYellow);
     return mPartNameLbl && mPartStatsLbl && mPartUpgradeLbl && mPartUpgradeLeftLbl;
 }
 
@@ -939,13 +941,13 @@ void ShopLayer::updateUpgradeTextFor(const EquipmentItem& item) {
     const bool locked = mCurrentRozaSelected && mCurrentRozaSelected->rozaStats()->isLocked();
     if (left < 1) {
         mPartUpgradeLeftLbl->setString(Localization::localized(system ? "INSTALLED" : "MAX LEVEL"));
-        mPartUpgradeLeftLbl->setColor(system ? kGreen : kRed);
+        mPartUpgradeLeftLbl->setColor(system ? kShopGreen : kShopRed);
         mPartUpgradeLeftLbl->setVisible(true);
         mPartUpgradeLbl->setVisible(false);
         mToolCostContainer->setVisible(false);
     } else if (!system) {
         mPartUpgradeLeftLbl->setString(LocalizedFormat::format("Level %d/%d", {max - left, max}));
-        mPartUpgradeLeftLbl->setColor(kGreen);
+        mPartUpgradeLeftLbl->setColor(kShopGreen);
         mPartUpgradeLeftLbl->setVisible(true);
         mPartUpgradeLbl->setVisible(true);
         mToolCostContainer->setVisible(!locked);
@@ -967,7 +969,7 @@ void ShopLayer::askUpgrade() {
     auto* confirm = newAutoreleased<WKLWindow>();
     if (!confirm->initConfirmWindowWithTxt(
             LocalizedFormat::format("%@ for %d tool%@?", {verb, price, plural}), 4, WKLWindow::kStyleYesNo,
-            kYellow, kConfirmCenter, this, &ShopLayer::afterUpgradeConfirmation))
+            kShopYellow, kConfirmCenter, this, &ShopLayer::afterUpgradeConfirmation))
         return;
     openConfirmation(confirm);
 }
@@ -1042,9 +1044,9 @@ void ShopLayer::createStatsBars(CGPoint position, CGSize size) {
         }
         // Name and value beside the bar, where they stay clear of the rows above and below.
         const float labelY = y + size.height / 2;
-        label(Localization::localized(kStatNames[row]), kLargeFont, {8 * f, labelY}, 0.6f, {0, 0.5f},
+        label(Localization::localized(kStatNames[row]), kShopLargeFont, {8 * f, labelY}, 0.6f, {0, 0.5f},
               mStatsContainer.get());
-        mStatsLabel[row] = label("100", kLargeFont, {position.x + size.width + 8 * f, labelY}, 0.7f,
+        mStatsLabel[row] = label("100", kShopLargeFont, {position.x + size.width + 8 * f, labelY}, 0.7f,
                                  {0, 0.5f}, mStatsContainer.get());
         y += size.height + 12 * f;
     }

@@ -21,13 +21,13 @@ namespace {
 constexpr std::size_t kMaxHeadBytes = 64 * 1024;
 constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 20;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+bool headerNameEquals(std::string_view a, std::string_view b) {
     return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 std::optional<std::string> headerOf(const LoopbackHttpServer::Headers& headers, std::string_view name) {
     for (auto it = headers.rbegin(); it != headers.rend(); ++it)
-        if (equalsIgnoringCase(it->first, name))
+        if (headerNameEquals(it->first, name))
             return it->second;
     return std::nullopt;
 }
@@ -311,8 +311,7 @@ void LoopbackHttpServer::serve(const std::shared_ptr<Connection>& connection) {
             if (length > kMaxBodyBytes)
                 return refuse(413);
         }
-        if (const auto expect = request.header("Expect");
-            expect && equalsIgnoringCase(*expect, "100-continue"))
+        if (const auto expect = request.header("Expect"); expect && headerNameEquals(*expect, "100-continue"))
             sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
         const std::size_t bodyStart = headEnd + 4;
         while (buffer.size() - bodyStart < length)
@@ -322,10 +321,9 @@ void LoopbackHttpServer::serve(const std::shared_ptr<Connection>& connection) {
         buffer.erase(0, bodyStart + static_cast<std::size_t>(length));
 
         const auto connectionHeader = request.header("Connection");
-        const bool keepAlive =
-            request.version == "HTTP/1.1"
-                ? !(connectionHeader && equalsIgnoringCase(*connectionHeader, "close"))
-                : (connectionHeader && equalsIgnoringCase(*connectionHeader, "keep-alive"));
+        const bool keepAlive = request.version == "HTTP/1.1"
+                                   ? !(connectionHeader && headerNameEquals(*connectionHeader, "close"))
+                                   : (connectionHeader && headerNameEquals(*connectionHeader, "keep-alive"));
         const bool head = request.method == "HEAD";
         {
             std::lock_guard lock(_mutex);

@@ -27,12 +27,12 @@ using platform::Log;
 
 namespace {
 
-constexpr const char* kAtlas = "roza.png";
-constexpr const char* kAtlasFrames = "roza.plist";
+constexpr const char* kShotAtlas = "roza.png";
+constexpr const char* kShotAtlasFrames = "roza.plist";
 // The frame whose texture the batch draws from: every frame of the atlas shares it.
 constexpr const char* kBatchFrame = "bulletA.png";
-constexpr const char* kEmptyFrame = "emptyZozaz.png";
-constexpr float kDegrees = 57.29578f;
+constexpr const char* kShotEmptyFrame = "emptyZozaz.png";
+constexpr float kShotDegrees = 57.29578f;
 
 struct SharedShots {
     RefPtr<VLSpriteBatchNode> batch;
@@ -40,7 +40,7 @@ struct SharedShots {
     std::vector<RefPtr<Projectile>> pool;
 };
 
-SharedShots& shared() {
+SharedShots& sharedShots() {
     static SharedShots state;
     return state;
 }
@@ -49,9 +49,9 @@ SharedShots& shared() {
 constexpr std::array<int, Projectile::kTypeCount> kWidths{4, 4,  12, 0, 4, 12, 16, 16,
                                                           4, 16, 8,  8, 4, 10, 4,  4};
 
-constexpr auto numbered = &NamedAnimation::numbered;
+constexpr auto shotNumbered = &NamedAnimation::numbered;
 
-std::vector<NamedAnimation> namedAnimations() {
+std::vector<NamedAnimation> shotAnimations() {
     return {
         {"proj_anim_fireball", {"fireball_1.png", "fireball_2.png"}, 0.08f},
         {"proj_anim_fireballyellow", {"fireballYellow_1.png", "fireballYellow_2.png"}, 0.08f},
@@ -59,17 +59,17 @@ std::vector<NamedAnimation> namedAnimations() {
         {"proj_anim_fire_grenade",
          {"fireGrenade_1.png", "fireGrenade_2.png", "fireGrenade_3.png", "fireGrenade_2.png"},
          0.08f},
-        {"proj_anim_plasma_ball", numbered("plasmaBall_%d.png", 1, 5), 0.1f},
+        {"proj_anim_plasma_ball", shotNumbered("plasmaBall_%d.png", 1, 5), 0.1f},
         {"proj_anim_stunner", {"meduse_1.png", "meduse_2.png", "meduse_3.png", "meduse_2.png"}, 0.1f},
         {"proj_anim_laser", {"laserBeam.png"}, 0.08f},
-        {"proj_anim_rocket", numbered("rocket_%d.png", 1, 8), 0.08f},
-        {"proj_anim_rocketmini", numbered("rocketMini_%d.png", 1, 8), 0.08f},
-        {"proj_anim_torpedo", numbered("torpedo_%d.png", 1, 4), 0.08f},
+        {"proj_anim_rocket", shotNumbered("rocket_%d.png", 1, 8), 0.08f},
+        {"proj_anim_rocketmini", shotNumbered("rocketMini_%d.png", 1, 8), 0.08f},
+        {"proj_anim_torpedo", shotNumbered("torpedo_%d.png", 1, 4), 0.08f},
         {"proj_anim_mine", {"mine.png"}, 0.08f},
         {"proj_anim_railgun2", {"railBullet_1.png"}, 0.08f},
         {"proj_anim_gatling", {"gatling_bullet.png"}, 0.08f},
-        {"proj_anim_railwave", numbered("rail_%d.png", 1, 7), 0.07f},
-        {"proj_anim_ghost", numbered("ghost_%d.png", 1, 7), 0.1f},
+        {"proj_anim_railwave", shotNumbered("rail_%d.png", 1, 7), 0.07f},
+        {"proj_anim_ghost", shotNumbered("ghost_%d.png", 1, 7), 0.1f},
         {"proj_anim_boomrang", {"boomrang_1.png"}, 0.08f},
         {"proj_anim_beam", {"beam_1.png"}, 0.08f},
         {"proj_anim_burst", {"beam_2.png"}, 0.08f},
@@ -103,7 +103,7 @@ CGPoint capped(CGPoint p, float cap) {
 // The sprite's rotation for a heading, clockwise in degrees: the shot points where it flies, left as well
 // as right.
 float headingDegrees(CGPoint t) {
-    return -(std::atan2(t.y, t.x) * kDegrees);
+    return -(std::atan2(t.y, t.x) * kShotDegrees);
 }
 
 } // namespace
@@ -111,15 +111,15 @@ float headingDegrees(CGPoint t) {
 // ---- The shared batch and the pool
 
 void Projectile::PreloadWithBaseNode(VLNode* baseNode, RaceLayer*) {
-    SharedShots& state = shared();
+    SharedShots& state = sharedShots();
     if (!state.batch) {
-        VLTexture2D* texture = VLTextureCache::sharedTextureCache()->addImage(kAtlas);
+        VLTexture2D* texture = VLTextureCache::sharedTextureCache()->addImage(kShotAtlas);
         if (!texture) {
-            Log::error("Projectile: %s cannot be loaded; shots are not drawn", kAtlas);
+            Log::error("Projectile: %s cannot be loaded; shots are not drawn", kShotAtlas);
             return;
         }
         VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
-        frames->addSpriteFramesWithFile(kAtlasFrames);
+        frames->addSpriteFramesWithFile(kShotAtlasFrames);
         if (VLSpriteFrame* frame = frames->spriteFrameByName(kBatchFrame); frame && frame->texture())
             texture = frame->texture();
         state.batch = VLSpriteBatchNode::batchNodeWithTexture(texture, kBatchCapacity);
@@ -135,11 +135,11 @@ void Projectile::PreloadWithBaseNode(VLNode* baseNode, RaceLayer*) {
 }
 
 VLSpriteBatchNode* Projectile::GetBatchNode() {
-    return shared().batch.get();
+    return sharedShots().batch.get();
 }
 
 void Projectile::CleanBatchNode() {
-    SharedShots& state = shared();
+    SharedShots& state = sharedShots();
     // The shots' explosions and trails stop with it, whether or not a course still holds it.
     if (state.batch && state.batch->parent())
         state.batch->removeFromParentAndCleanup(true);
@@ -152,7 +152,7 @@ void Projectile::CleanBatchNode() {
 }
 
 void Projectile::CreateProjectileCache() {
-    SharedShots& state = shared();
+    SharedShots& state = sharedShots();
     if (state.poolMade)
         return;
     state.poolMade = true;
@@ -165,7 +165,7 @@ void Projectile::CreateProjectileCache() {
 }
 
 Projectile* Projectile::PopProjectileFromCache() {
-    SharedShots& state = shared();
+    SharedShots& state = sharedShots();
     if (state.pool.empty())
         return nullptr;
     // Autoreleased: the caller's race list takes it, or it goes back to the pool.
@@ -177,7 +177,7 @@ Projectile* Projectile::PopProjectileFromCache() {
 }
 
 bool Projectile::InsertProjectileToCache(Projectile* projectile) {
-    SharedShots& state = shared();
+    SharedShots& state = sharedShots();
     if (!projectile || !state.poolMade)
         return false;
     if (std::any_of(state.pool.begin(), state.pool.end(),
@@ -188,18 +188,18 @@ bool Projectile::InsertProjectileToCache(Projectile* projectile) {
 }
 
 int Projectile::cachedProjectileCount() {
-    return static_cast<int>(shared().pool.size());
+    return static_cast<int>(sharedShots().pool.size());
 }
 
 void Projectile::loadAnimations() {
     VLAnimationCache* cache = VLAnimationCache::sharedAnimationCache();
     if (cache->animationByName("proj_anim_fireball"))
         return;
-    for (const NamedAnimation& named : namedAnimations()) {
+    for (const NamedAnimation& named : shotAnimations()) {
         const std::vector<VLSpriteFrame*> found = named.cachedFrames();
         if (found.size() != named.frames.size()) {
             Log::warning("Projectile: frames of %s are missing from %s; it is left out", named.name,
-                         kAtlasFrames);
+                         kShotAtlasFrames);
             continue;
         }
         cache->addAnimation(VLAnimation::animationWithSpriteFrames(found, named.delay), named.name);
@@ -279,7 +279,7 @@ Projectile::~Projectile() {
 }
 
 bool Projectile::init() {
-    VLSpriteFrame* empty = VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(kEmptyFrame);
+    VLSpriteFrame* empty = VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(kShotEmptyFrame);
     if (empty) {
         mProjSprite = VLSprite::spriteWithSpriteFrame(empty);
     } else {
@@ -327,7 +327,8 @@ bool Projectile::spawnWithType(int type, CGPoint position, CGPoint trajectory, R
     mProjType = type;
     mTrajectory = mTrajectoryBuffer = trajectory;
 
-    if (VLSpriteFrame* empty = VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(kEmptyFrame))
+    if (VLSpriteFrame* empty =
+            VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(kShotEmptyFrame))
         mProjSprite->setDisplayFrame(empty);
     mProjSprite->setOpacity(255);
     mProjSprite->setRotation(0);
@@ -538,7 +539,7 @@ void Projectile::spawnEffect(float) {
     VLAnimation* wave = cachedAnimation("proj_anim_railwave");
     if (!batch || !wave)
         return;
-    VLSprite* trail = VLSprite::spriteWithSpriteFrameName(kEmptyFrame);
+    VLSprite* trail = VLSprite::spriteWithSpriteFrameName(kShotEmptyFrame);
     if (!trail)
         return;
     trail->setPosition(mProjSprite->position());

@@ -57,28 +57,28 @@ struct SharedArt {
     RefPtr<VLParticleBatchNode> particleBatch;
 };
 
-SharedArt& shared() {
+SharedArt& sharedArt() {
     static SharedArt art;
     return art;
 }
 
-constexpr auto numbered = &NamedAnimation::numbered;
+constexpr auto shipNumbered = &NamedAnimation::numbered;
 
-std::vector<NamedAnimation> namedAnimations() {
+std::vector<NamedAnimation> shipAnimations() {
     std::vector<std::string> shield(4, "rozaShield_1.png");
-    for (const std::string& frame : numbered("rozaShield_%d.png", 2, 5))
+    for (const std::string& frame : shipNumbered("rozaShield_%d.png", 2, 5))
         shield.push_back(frame);
-    for (const std::string& frame : numbered("rozaShield_%d.png", 4, 2))
+    for (const std::string& frame : shipNumbered("rozaShield_%d.png", 4, 2))
         shield.push_back(frame);
-    std::vector<std::string> stick = numbered("stickEffect_%d.png", 2, 4);
+    std::vector<std::string> stick = shipNumbered("stickEffect_%d.png", 2, 4);
     stick.insert(stick.end(), 4, "stickEffect_1.png");
     return {
         {"shield_anim", shield, 0.1f},
-        {"air_anim", numbered("airEffect_%d.png", 1, 3), 0.1f},
+        {"air_anim", shipNumbered("airEffect_%d.png", 1, 3), 0.1f},
         {"stick_anim", stick, 0.1f},
-        {"explo_small_anim", numbered("explosion_small_%d.png", 1, 3), 0.08f},
-        {"explo_medium_anim", numbered("explosion_medium_%d.png", 1, 3), 0.08f},
-        {"explo_large_anim", numbered("explosion_large_%d.png", 1, 5), 0.08f},
+        {"explo_small_anim", shipNumbered("explosion_small_%d.png", 1, 3), 0.08f},
+        {"explo_medium_anim", shipNumbered("explosion_medium_%d.png", 1, 3), 0.08f},
+        {"explo_large_anim", shipNumbered("explosion_large_%d.png", 1, 5), 0.08f},
     };
 }
 
@@ -339,7 +339,7 @@ void Ship::mountWeapons(RozaStats* stats, int gunType1, int gunType2) {
 // ---- Shared art
 
 void Ship::preloadTextures() {
-    SharedArt& art = shared();
+    SharedArt& art = sharedArt();
     if (art.preloaded && art.effectBatch)
         return;
     VLTexture2D* texture = VLTextureCache::sharedTextureCache()->addImage(kAtlas);
@@ -354,16 +354,16 @@ void Ship::preloadTextures() {
 
 VLSpriteBatchNode* Ship::GetEffectBatchNode() {
     preloadTextures();
-    return shared().effectBatch.get();
+    return sharedArt().effectBatch.get();
 }
 
 VLParticleBatchNode* Ship::GetParticleBatchNode() {
     preloadTextures();
-    return shared().particleBatch.get();
+    return sharedArt().particleBatch.get();
 }
 
 void Ship::CleanBatchNode() {
-    SharedArt& art = shared();
+    SharedArt& art = sharedArt();
     if (art.effectBatch)
         art.effectBatch->removeFromParentAndCleanup(true);
     if (art.particleBatch)
@@ -378,7 +378,7 @@ void Ship::loadAnimations() {
     // The shield's frames come with the shield; until then the air effect's animation marks the work done.
     if (cache->animationByName("shield_anim") || cache->animationByName("air_anim"))
         return;
-    for (const NamedAnimation& named : namedAnimations()) {
+    for (const NamedAnimation& named : shipAnimations()) {
         const std::vector<VLSpriteFrame*> found = named.cachedFrames();
         if (found.empty()) {
             // The frames come with the effects that use them; until then the animation is left out.
@@ -517,7 +517,7 @@ void Ship::setupParticleSystem() {
         QVParticleSplash::particleWithTotalParticles(low ? kLowSplashParticles : kSplashParticles);
     if (!mParticleSysSplash)
         return;
-    SharedArt& art = shared();
+    SharedArt& art = sharedArt();
     if (!art.particleBatch) {
         art.particleBatch = VLParticleBatchNode::batchNodeWithTexture(
             mParticleSysSplash->texture(), low ? kLowParticleBatchCapacity : kParticleBatchCapacity);

@@ -19,13 +19,13 @@ using platform::Log;
 
 namespace {
 
-struct AnimationRecipe {
+struct TerrainAnimationRecipe {
     const char* name;
     const char* frameFormat; // %d counts 1 to 4
     float delay;
 };
 
-constexpr std::array<AnimationRecipe, 5> kAnimations{{
+constexpr std::array<TerrainAnimationRecipe, 5> kTerrainAnimations{{
     {TerrainAnimation::kCrowdAnimation, "crowd%d.png", 0.15f},
     {TerrainAnimation::kCrowdAnimationB, "crowdB%d.png", 0.15f},
     {TerrainAnimation::kCrowdAnimationA, "crowdA%d.png", 0.15f},
@@ -65,7 +65,7 @@ void TerrainAnimation::preloadTextures() {
 void TerrainAnimation::setupAnimations() {
     VLAnimationCache* animations = VLAnimationCache::sharedAnimationCache();
     VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
-    for (const AnimationRecipe& recipe : kAnimations) {
+    for (const TerrainAnimationRecipe& recipe : kTerrainAnimations) {
         animations->removeAnimationByName(recipe.name);
         std::vector<VLSpriteFrame*> collected;
         for (int i = 1; i <= kFramesPerAnimation; ++i) {

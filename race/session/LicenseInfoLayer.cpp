@@ -44,9 +44,9 @@ constexpr const char* kLargeOutlineFont = "zozazFontLargeOutline2.fnt";
 constexpr vlColor3B kGrey{166, 166, 166};
 constexpr vlColor3B kViolet{129, 20, 235};
 constexpr vlColor3B kYellow{255, 255, 0};
-constexpr int kButtonStyle = 0x20;
+constexpr int kInfoButtonStyle = 0x20;
 
-float deviceScale() {
+float infoDeviceScale() {
     return GlobalSettings::sharedInstance()->isOnIpad() ? 2.0f : 1.0f;
 }
 
@@ -96,7 +96,7 @@ LicenseInfoLayer::~LicenseInfoLayer() = default;
 bool LicenseInfoLayer::initLicenseStart(License* license, VLNode* parent) {
     if (!license || !VLLayer::init())
         return false;
-    const float k = deviceScale();
+    const float k = infoDeviceScale();
     setTouchEnabled(true);
     mIsStartWindow = true;
     mTitle = license->name();
@@ -123,10 +123,10 @@ bool LicenseInfoLayer::initLicenseStart(License* license, VLNode* parent) {
 
 VLMenuItemSprite* LicenseInfoLayer::button(const std::string& text, vlColor3B corner, vlColor3B center,
                                            CGPoint anchor, CGPoint position, std::function<void()> action) {
-    const float k = deviceScale();
+    const float k = infoDeviceScale();
     auto* window = newAutoreleased<WKLWindow>();
     if (!window->initWithSize({5 * k, 5 * k}, 250, Localization::localized(text), 100000, {0, 0}, true, 4,
-                              kButtonStyle, corner, center))
+                              kInfoButtonStyle, corner, center))
         return nullptr;
     VLMenuItemSprite* item = WKLWindow::buttonWithFace(
         window, WKLWindow::PressedLook::Greyed, [action = std::move(action)](VLMenuItem* pressedItem) {
@@ -161,7 +161,7 @@ bool LicenseInfoLayer::initLicenseOver(License* license, bool success, int troph
                                        int gain, VLNode* parent) {
     if (!license || !VLLayer::init())
         return false;
-    const float k = deviceScale();
+    const float k = infoDeviceScale();
     const CGSize screen = VLDirector::sharedDirector()->winSize();
     mTitle = Localization::localized(success ? "Result" : "Hint");
     const CGSize wanted = gain > 0 ? CGSize{320 * k, 200 * k} : CGSize{300 * k, 150 * k};

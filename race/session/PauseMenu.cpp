@@ -30,8 +30,8 @@ using platform::Log;
 
 namespace {
 
-constexpr int kWindowStyle = 2;
-constexpr int kButtonStyle = WKLWindow::kStyleLive;
+constexpr int kPauseWindowStyle = 2;
+constexpr int kPauseButtonStyle = WKLWindow::kStyleLive;
 constexpr float kLabelScale = 2.5f;
 
 // The live menu: set when its enter transition finishes, cleared when it exits.
@@ -72,7 +72,7 @@ bool PauseMenu::initWithBackSceneClass(RaceScenes scenes, const std::string& bac
     }
 
     auto* window = newAutoreleased<WKLWindow>();
-    if (!window->initWithSize({150 * k, 170 * k}, 200, kWindowStyle))
+    if (!window->initWithSize({150 * k, 170 * k}, 200, kPauseWindowStyle))
         return false;
     mPauseMenu = window;
     window->setPosition({screen.width / 2, screen.height / 2});
@@ -81,7 +81,7 @@ bool PauseMenu::initWithBackSceneClass(RaceScenes scenes, const std::string& bac
     WeakRef<PauseMenu> self = this;
     const auto button = [&](const std::string& label, std::function<void()> action) -> VLMenuItemSprite* {
         auto* face = newAutoreleased<WKLWindow>();
-        if (!face->initWithSize({150 * k, 46 * k}, 250, label, 100000, {0, 0}, false, 4, kButtonStyle))
+        if (!face->initWithSize({150 * k, 46 * k}, 250, label, 100000, {0, 0}, false, 4, kPauseButtonStyle))
             return nullptr;
         // A long label shrinks to stay inside its frame.
         if (VLLabelBMFont* text = face->labelText()) {

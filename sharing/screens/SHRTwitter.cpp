@@ -31,7 +31,7 @@ constexpr const char* kStatusKey = "status";
 constexpr const char* kFollowMeKey = "followMe";
 constexpr const char* kVerifyCredentialsPath = "/1/account/verify_credentials.json";
 
-std::string text(const SHRTwitter::Bytes& data) {
+std::string bodyText(const SHRTwitter::Bytes& data) {
     return std::string(data.begin(), data.end());
 }
 
@@ -39,7 +39,7 @@ void append(SHRTwitter::Bytes& body, std::string_view text) {
     body.insert(body.end(), text.begin(), text.end());
 }
 
-std::string lowered(std::string text) {
+std::string lowercased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
@@ -274,7 +274,7 @@ void SHRTwitter::tokenAccessTicket(const OAServiceTicket& ticket, const Bytes& d
             // The form stays up for another try.
             if (SHRActivityIndicator* indicator = SHRActivityIndicator::currentIndicator())
                 indicator->hide();
-            sendDidFailWithError(SHR::error(text(data)));
+            sendDidFailWithError(SHR::error(bodyText(data)));
             return;
         }
         if (const RefPtr<SHRFormController> form = pendingForm()) {
@@ -385,7 +385,7 @@ void SHRTwitter::sendUserInfo() {
             self->handleUnsuccessfulTicket(data);
             return;
         }
-        std::optional<platform::PropertyValue::Dictionary> info = userInfo(text(data));
+        std::optional<platform::PropertyValue::Dictionary> info = userInfo(bodyText(data));
         if (!info) {
             self->sendDidFailWithError(
                 SHR::error(SHRLocalizedText("Twitter sent user information that cannot be read.")));
@@ -437,7 +437,7 @@ void SHRTwitter::sendImage() {
             self->sendDidFailWithError(SHRError{});
             return;
         }
-        if (const std::optional<std::string> link = uploadedImageURL(text(data))) {
+        if (const std::optional<std::string> link = uploadedImageURL(bodyText(data))) {
             self->setStatus(self->status().value_or("") + " " + *link);
             self->sendStatus();
         } else {
@@ -458,7 +458,7 @@ void SHRTwitter::followMe() {
 
 void SHRTwitter::handleUnsuccessfulTicket(const Bytes& data) {
     const RefPtr<SHRTwitter> self(this);
-    const std::string reply = text(data);
+    const std::string reply = bodyText(data);
     const std::string message = errorMessage(reply);
     if (message == "Invalid / used nonce" || message == "Could not authenticate with OAuth.") {
         shouldReloginWithPendingAction(SHRPendingSend);
@@ -499,7 +499,7 @@ SHRTwitter::Bytes SHRTwitter::imageUploadBody(const std::vector<std::uint8_t>& j
 }
 
 std::optional<std::string> SHRTwitter::uploadedImageURL(const std::string& reply) {
-    const std::string lower = lowered(reply);
+    const std::string lower = lowercased(reply);
     const std::size_t open = lower.find("<url>");
     if (open == std::string::npos)
         return std::nullopt;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kMargin = 12;
+constexpr float kAlertMargin = 12;
 constexpr float kButtonHeight = 28;
 constexpr float kButtonGap = 6;
 constexpr float kTitleSize = 15;
@@ -179,26 +179,26 @@ void ShareAlert::layOut() {
     setContentSize(window);
     addChild(VLLayerColor::layerWithColor(vlColor4B{0, 0, 0, 120}, window.width, window.height), -1);
 
-    const float inner = kWidth - 2 * kMargin;
+    const float inner = kWidth - 2 * kAlertMargin;
     const std::size_t count = _buttonTitles.size();
     const bool sideBySide = count == 2;
     const std::size_t buttonRows = sideBySide ? 1 : count;
     const float titleHeight = title().empty() ? 0 : textHeight(title(), kTitleSize, inner);
     const float messageHeight = textHeight(_message, kMessageSize, inner);
     const float buttonsHeight = static_cast<float>(buttonRows) * (kButtonHeight + kButtonGap) - kButtonGap;
-    const float height = std::min(window.height - 8, kMargin + titleHeight + (titleHeight > 0 ? 6 : 0) +
-                                                         messageHeight + 12 + buttonsHeight + kMargin);
+    const float height = std::min(window.height - 8, kAlertMargin + titleHeight + (titleHeight > 0 ? 6 : 0) +
+                                                         messageHeight + 12 + buttonsHeight + kAlertMargin);
     const CGPoint origin{std::round(window.width / 2 - kWidth / 2),
                          std::round(window.height / 2 - height / 2)};
     if (VLNode* panel = ShareStyle::box(ShareStyle::Box::Panel, CGSize{kWidth, height})) {
         panel->setPosition(origin);
         addChild(panel);
     }
-    float top = origin.y + height - kMargin;
+    float top = origin.y + height - kAlertMargin;
     if (titleHeight > 0) {
         if (VLLabelTTF* label = ShareStyle::label(title(), kTitleSize, true, ShareStyle::ink(),
                                                   CGSize{inner, titleHeight}, kVLTextAlignmentCenter)) {
-            label->setPosition(CGPoint{origin.x + kMargin, top - titleHeight});
+            label->setPosition(CGPoint{origin.x + kAlertMargin, top - titleHeight});
             addChild(label, 1);
         }
         top -= titleHeight + 6;
@@ -206,7 +206,7 @@ void ShareAlert::layOut() {
     if (messageHeight > 0) {
         if (VLLabelTTF* label = ShareStyle::label(_message, kMessageSize, false, ShareStyle::ink(),
                                                   CGSize{inner, messageHeight}, kVLTextAlignmentCenter)) {
-            label->setPosition(CGPoint{origin.x + kMargin, top - messageHeight});
+            label->setPosition(CGPoint{origin.x + kAlertMargin, top - messageHeight});
             addChild(label, 1);
         }
     }
@@ -215,9 +215,9 @@ void ShareAlert::layOut() {
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t row = sideBySide ? 0 : i;
         const float x =
-            origin.x + kMargin + (sideBySide ? static_cast<float>(i) * (buttonWidth + kButtonGap) : 0);
+            origin.x + kAlertMargin + (sideBySide ? static_cast<float>(i) * (buttonWidth + kButtonGap) : 0);
         const float y =
-            origin.y + kMargin + static_cast<float>(buttonRows - 1 - row) * (kButtonHeight + kButtonGap);
+            origin.y + kAlertMargin + static_cast<float>(buttonRows - 1 - row) * (kButtonHeight + kButtonGap);
         const bool cancel = static_cast<int>(i) == _cancelButtonIndex && count > 1;
         const CGRect rect{{x, y}, {buttonWidth, kButtonHeight}};
         _buttonRects.push_back(rect);

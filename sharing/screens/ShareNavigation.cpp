@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kSlideTag = 0x5e1d;
-constexpr float kButtonHeight = 22;
+constexpr float kBarButtonHeight = 22;
 constexpr float kButtonPadding = 10;
 constexpr float kButtonFont = 12;
 
@@ -217,7 +217,7 @@ void ShareNavigation::layOutBar() {
             return CGRect{};
         const float width = std::round(label->contentSize().width + 2 * kButtonPadding);
         const float x = right ? shareScreenSize().width - 6 - width : 6;
-        const CGRect rect{{x, std::round(middle - kButtonHeight / 2)}, {width, kButtonHeight}};
+        const CGRect rect{{x, std::round(middle - kBarButtonHeight / 2)}, {width, kBarButtonHeight}};
         if (VLNode* box = ShareStyle::box(
                 done && enabled ? ShareStyle::Box::Button : ShareStyle::Box::BarButton, rect.size)) {
             box->setPosition(rect.origin);

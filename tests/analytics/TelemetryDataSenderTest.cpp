@@ -40,7 +40,7 @@ std::string cookieReply(const std::vector<std::pair<std::string, std::string>>& 
     return reply + std::string(2, '\0');
 }
 
-Data bytes(std::string_view text) {
+Data blockBytes(std::string_view text) {
     return Data(text.begin(), text.end());
 }
 
@@ -74,7 +74,7 @@ protected:
         return result;
     }
     bool send(const RefPtr<TelemetryDataSender>& sender, std::string_view body) {
-        return onQueue([&] { return sender->sendSessionsData(bytes(body)); });
+        return onQueue([&] { return sender->sendSessionsData(blockBytes(body)); });
     }
     std::size_t blocks(const RefPtr<TelemetryDataSender>& sender) {
         return onQueue([&] {
@@ -120,7 +120,7 @@ TEST_F(TelemetryDataSenderTest, WithoutAnEndpointBodiesStayStoredAndTheNewestFif
                })
                    .front()
                    ->data(),
-              bytes("body 10"));
+              blockBytes("body 10"));
     EXPECT_TRUE(server.requests().empty());
 
     // The index on disk lists them for the next run.
@@ -145,7 +145,7 @@ TEST_F(TelemetryDataSenderTest, ABodyIsPostedDeletedOnSuccessAndTheReplysCookies
     EXPECT_TRUE(onQueue([&] { return sender->everSentReportSuccessfully(); }));
     const Storage::CookiesMap saved = Storage::cookiesMapFrom(
         TelemetryUtil::safeUnarchiveObjectWithFile(Storage::sharedInstance()->persistentCookiesFilePath()));
-    EXPECT_EQ(saved, (Storage::CookiesMap{{bytes("sid"), bytes("42")}}));
+    EXPECT_EQ(saved, (Storage::CookiesMap{{blockBytes("sid"), blockBytes("42")}}));
 
     // A reply that cannot be read still means the service has the body; a failure keeps it.
     server.script(Reply(200, std::string("\x01\x1E\0\0\0\0\0\0\0\0", 10)));
@@ -284,48 +284,52 @@ TEST_F(TelemetryDataSenderTest, RepliesAreReadWholeOrNotSaved) {
         {"12 bytes, no cookies",
          std::string("\x01\x1E\0\0\0\x0C\0\0\0\0\0\0", 12),
          false,
-         {{bytes("old"), bytes("x")}},
+         {{blockBytes("old"), blockBytes("x")}},
          true},
         {"10 bytes, no cookies",
          std::string("\x01\x1E\0\0\0\x0A\0\0\0\0", 10),
          true,
-         {{bytes("old"), bytes("x")}},
+         {{blockBytes("old"), blockBytes("x")}},
          false},
         {"two cookies",
          twoCookies,
          false,
-         {{bytes("old"), bytes("x")}, {bytes("a"), bytes("1")}, {bytes("bb"), bytes("22")}},
+         {{blockBytes("old"), blockBytes("x")},
+          {blockBytes("a"), blockBytes("1")},
+          {blockBytes("bb"), blockBytes("22")}},
          true},
         {"ends after the last cookie",
          twoCookies.substr(0, twoCookies.size() - 2),
          true,
-         {{bytes("old"), bytes("x")}, {bytes("a"), bytes("1")}, {bytes("bb"), bytes("22")}},
+         {{blockBytes("old"), blockBytes("x")},
+          {blockBytes("a"), blockBytes("1")},
+          {blockBytes("bb"), blockBytes("22")}},
          false},
         {"more cookies than bytes",
          cookieReply({{"a", "1"}}).replace(9, 1, "\x05"),
          true,
-         {{bytes("old"), bytes("x")}, {bytes("a"), bytes("1")}},
+         {{blockBytes("old"), blockBytes("x")}, {blockBytes("a"), blockBytes("1")}},
          false},
         {"a key longer than the reply",
          std::string("\x01\x1E\0\0\0\0\0\0\0\x01\x7F\xFF", 12),
          true,
-         {{bytes("old"), bytes("x")}},
+         {{blockBytes("old"), blockBytes("x")}},
          false},
         {"another chunk",
          std::string("\x01\x1F\0\0\0\x0C\0\0\0\0\0\0", 12),
          true,
-         {{bytes("old"), bytes("x")}},
+         {{blockBytes("old"), blockBytes("x")}},
          false},
         {"empty: every cookie goes", "", false, {}, false},
-        {"a byte", "\x01", true, {{bytes("old"), bytes("x")}}, false},
+        {"a byte", "\x01", true, {{blockBytes("old"), blockBytes("x")}}, false},
     };
     for (const auto& c : cases) {
         settings->editPersistentCookiesMap([](Storage::CookiesMap& map) {
-            map = {{bytes("old"), bytes("x")}};
+            map = {{blockBytes("old"), blockBytes("x")}};
             return true;
         });
         fs::remove(settings->persistentCookiesFilePath());
-        const Data reply = bytes(c.reply);
+        const Data reply = blockBytes(c.reply);
         if (c.malformed)
             EXPECT_THROW(sender->parseResponse(reply), TelemetryMalformedData) << c.what;
         else

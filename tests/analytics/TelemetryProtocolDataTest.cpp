@@ -11,7 +11,7 @@ namespace {
 using Protocol = TelemetryProtocolData;
 using Data = Protocol::Data;
 
-Data bytes(std::string_view text) {
+Data dataOf(std::string_view text) {
     return Data(text.begin(), text.end());
 }
 
@@ -67,10 +67,10 @@ TEST(TelemetryProtocolDataTest, EncodingsAreBigEndianAndStringsCountBytes) {
         {"float 1", written([](Data& d) { Protocol::appendFloat(1.0f, d); }), {0x3F, 0x80, 0x00, 0x00}},
         {"double -2", written([](Data& d) { Protocol::appendDouble(-2.0, d); }), {0xC0, 0, 0, 0, 0, 0, 0, 0}},
         {"short data",
-         written([](Data& d) { Protocol::appendShortData(bytes("hi"), d); }),
+         written([](Data& d) { Protocol::appendShortData(dataOf("hi"), d); }),
          {0x00, 0x02, 'h', 'i'}},
         {"large data",
-         written([](Data& d) { Protocol::appendLargeData(bytes("hi"), d); }),
+         written([](Data& d) { Protocol::appendLargeData(dataOf("hi"), d); }),
          {0x00, 0x00, 0x00, 0x02, 'h', 'i'}},
         {"70000 bytes as large data", written([&](Data& d) { Protocol::appendLargeData(large, d); }),
          prefixAnd({0x00, 0x01, 0x11, 0x70}, 70000, 7)},

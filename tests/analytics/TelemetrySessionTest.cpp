@@ -11,7 +11,7 @@ namespace {
 using Protocol = TelemetryProtocolData;
 using platform::PropertyValue;
 
-class Opaque : public Ref {};
+class OpaqueValue : public Ref {};
 
 class TelemetrySessionTest : public ::testing::Test {
 protected:
@@ -47,7 +47,7 @@ TEST_F(TelemetrySessionTest, TenParametersAreLoggedElevenOrNoNameAreRefused) {
 }
 
 TEST_F(TelemetrySessionTest, AParameterOfAnotherKindIsDroppedAndTheEventKept) {
-    auto date = RefPtr<Opaque>::make();
+    auto date = RefPtr<OpaqueValue>::make();
     session->recordEvent("shop", {{"when", PropertyValue(date.get())}, {"item", "boat"}});
     ASSERT_EQ(session->eventLog().size(), 1u);
     EXPECT_EQ(session->eventLog()[0]->parameters(), (TelemetryEvent::Parameters{{"item", "boat"}}));

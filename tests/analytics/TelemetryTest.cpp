@@ -13,7 +13,7 @@ using platform::NotificationCenter;
 using platform::PropertyValue;
 using Settings = TelemetryGlobalVariableStorage;
 
-constexpr const char* kKey = "ANALYTICSTESTKEY";
+constexpr const char* kAnalyticsKey = "ANALYTICSTESTKEY";
 
 class TelemetryTest : public TelemetryAnalyticsFixture {
 protected:
@@ -42,7 +42,7 @@ protected:
 // The application comes back after a pause: within the continue interval the session goes on, after it a
 // new one starts.
 TEST_F(TelemetryTest, BecomingActiveResumesWithinTenSecondsAndStartsANewSessionAfter) {
-    Telemetry::startSession(kKey);
+    Telemetry::startSession(kAnalyticsKey);
     const std::optional<Date> first = sessionStart();
     ASSERT_EQ(first, std::optional<Date>(now()));
 
@@ -73,7 +73,7 @@ TEST_F(TelemetryTest, BecomingActiveResumesWithinTenSecondsAndStartsANewSessionA
 }
 
 TEST_F(TelemetryTest, ASecondStartLogsThatItWasCalledAlreadyAndChangesNothing) {
-    Telemetry::startSession(kKey);
+    Telemetry::startSession(kAnalyticsKey);
     const std::optional<Date> first = sessionStart();
     TelemetryUtil::setLogLevel(TelemetryUtil::kVerboseLogLevel);
     advance(5);
@@ -85,7 +85,7 @@ TEST_F(TelemetryTest, ASecondStartLogsThatItWasCalledAlreadyAndChangesNothing) {
             "Telemetry: startSession has been called already. It should only be called once. Returning."),
         std::string::npos)
         << log;
-    EXPECT_EQ(current()->apiKey(), kKey);
+    EXPECT_EQ(current()->apiKey(), kAnalyticsKey);
     EXPECT_EQ(sessionStart(), first);
 }
 
@@ -93,7 +93,7 @@ TEST_F(TelemetryTest, ASecondStartLogsThatItWasCalledAlreadyAndChangesNothing) {
 // session runs.
 TEST_F(TelemetryTest, ANumberAsEventNameAndALateAppVersionAreRefused) {
     Telemetry::setAppVersion("1.0");
-    Telemetry::startSession(kKey);
+    Telemetry::startSession(kAnalyticsKey);
     Telemetry::logEvent(42);
     Telemetry::logEvent("race", PropertyValue::Dictionary{{"track", 4}});
     Telemetry::logError(7, "message", "exception");
@@ -108,17 +108,17 @@ TEST_F(TelemetryTest, ANumberAsEventNameAndALateAppVersionAreRefused) {
 // The application's key never reaches the log at the default level, from the start to an error.
 TEST_F(TelemetryTest, TheDefaultLogLevelPrintsNoKey) {
     testing::internal::CaptureStderr();
-    Telemetry::startSession(kKey);
+    Telemetry::startSession(kAnalyticsKey);
     Telemetry::logError("Uncaught", "Crash!", "boom");
     Telemetry::endSession();
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log.find(kKey), std::string::npos) << log;
+    EXPECT_EQ(log.find(kAnalyticsKey), std::string::npos) << log;
 }
 
 // The running session reaches its end at termination: it is saved for the next start and its file goes.
 TEST_F(TelemetryTest, TerminationEndsTheSessionAndSavesIt) {
     Telemetry::setSessionReportsOnCloseEnabled(false);
-    Telemetry::startSession(kKey);
+    Telemetry::startSession(kAnalyticsKey);
     Telemetry::logError("Uncaught", "Crash!", "boom");
     NotificationCenter::defaultCenter().post(NotificationCenter::kWillTerminate);
     EXPECT_FALSE(std::filesystem::exists(TelemetrySession::currentSessionFilePath()));
@@ -151,7 +151,7 @@ TEST_F(TelemetryTest, WithoutACrashReporterTheSwitchIsKeptAndErrorsCarryNoReport
     TelemetryUtil::setLogLevel(TelemetryUtil::kVerboseLogLevel);
     Telemetry::setCrashReportingEnabled(true);
     testing::internal::CaptureStderr();
-    Telemetry::startSession(kKey);
+    Telemetry::startSession(kAnalyticsKey);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Telemetry: Failed to initialize crash reporter: "), std::string::npos) << log;
     EXPECT_TRUE(Settings::sharedInstance()->crashReportingEnabled());
@@ -176,7 +176,7 @@ TEST_F(TelemetryTest, ACrashReporterGivesTheFormerSessionItsReportAndErrorsTheir
     Telemetry::setCrashReportingEnabled(true);
     Telemetry::setSessionReportsOnCloseEnabled(false);
     blockTheSendersStore(); // so that the saved sessions wait, to be looked at
-    Telemetry::startSession(kKey);
+    Telemetry::startSession(kAnalyticsKey);
     Telemetry::logError("Uncaught", "Crash!", "boom");
     EXPECT_EQ(inspect([](TelemetrySession& s) { return s.errors().at(0)->reportData(); }),
               (TelemetrySession::Data{0x11, 0x22, 0x33}));

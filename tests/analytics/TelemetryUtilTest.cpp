@@ -22,7 +22,7 @@ namespace {
 
 using Data = TelemetryUtil::Data;
 
-Data bytes(std::string_view text) {
+Data textBytes(std::string_view text) {
     return Data(text.begin(), text.end());
 }
 
@@ -67,8 +67,8 @@ TEST(TelemetryUtilTest, SystemVersionsReadAsIntegersAndTheEmulatedOneFormsNoHard
 
 TEST(TelemetryUtilTest, ChecksumIsZlibsCrc32) {
     EXPECT_EQ(TelemetryUtil::dataChecksum({}), 0u);
-    EXPECT_EQ(TelemetryUtil::dataChecksum(bytes("abc")), 0x352441C2u);
-    EXPECT_EQ(TelemetryUtil::dataChecksum(bytes("123456789")), 0xCBF43926u);
+    EXPECT_EQ(TelemetryUtil::dataChecksum(textBytes("abc")), 0x352441C2u);
+    EXPECT_EQ(TelemetryUtil::dataChecksum(textBytes("123456789")), 0xCBF43926u);
     EXPECT_EQ(TelemetryUtil::generateChecksumTable()[1], 0x77073096u);
 
     // Every length up to a few blocks of eight, at every alignment, and one large buffer.
@@ -87,7 +87,7 @@ TEST(TelemetryUtilTest, ChecksumIsZlibsCrc32) {
 }
 
 TEST(TelemetryUtilTest, ChangingAnyByteChangesTheChecksum) {
-    Data body = bytes("a body of an upload, closed by its checksum");
+    Data body = textBytes("a body of an upload, closed by its checksum");
     const std::uint32_t original = TelemetryUtil::dataChecksum(body);
     for (std::size_t i = 0; i < body.size(); ++i) {
         body[i] ^= 0x01;
@@ -102,7 +102,7 @@ TEST(TelemetryUtilTest, ChecksumsAgreeAcrossThreads) {
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < 200; ++i)
-                if (TelemetryUtil::dataChecksum(bytes("123456789")) != 0xCBF43926u ||
+                if (TelemetryUtil::dataChecksum(textBytes("123456789")) != 0xCBF43926u ||
                     TelemetryUtil::getFixedSalt().size() != 15)
                     ++wrong;
         });
@@ -139,13 +139,13 @@ TEST(TelemetryUtilTest, PercentEscapingRoundTripsEveryReservedCharacter) {
 }
 
 TEST(TelemetryUtilTest, RangeOfDataFindsTheFirstOccurrence) {
-    const Data haystack = bytes("abcabc");
+    const Data haystack = textBytes("abcabc");
     const struct {
         const char* needle;
         TelemetryUtil::Range range;
     } cases[] = {{"bc", {1, 2}}, {"abcabc", {0, 6}}, {"", {0, 0}}, {"abcabcd", {0, 0}}, {"cb", {0, 0}}};
     for (const auto& c : cases)
-        EXPECT_EQ(TelemetryUtil::telemetryRangeOfData(bytes(c.needle), haystack), c.range) << c.needle;
+        EXPECT_EQ(TelemetryUtil::telemetryRangeOfData(textBytes(c.needle), haystack), c.range) << c.needle;
 }
 
 TEST(TelemetryUtilTest, StringHashIsFnv1a) {
@@ -167,22 +167,23 @@ TEST_F(CookieMapTest, AFullMapRefusesNewKeysButTakesChangedValues) {
     // GCC 12 sees an overlap in the key's string growth that cannot happen.
     WKL_GCC_BOUNDS_FALSE_ALARM_BEGIN
     for (int i = 0; i < 1000; ++i)
-        ASSERT_TRUE(TelemetryUtil::updateIfChangedCookieValue(bytes("v"), bytes("k" + std::to_string(i))));
+        ASSERT_TRUE(
+            TelemetryUtil::updateIfChangedCookieValue(textBytes("v"), textBytes("k" + std::to_string(i))));
     WKL_GCC_BOUNDS_FALSE_ALARM_END
     EXPECT_EQ(cookies(), 1000u);
-    EXPECT_FALSE(TelemetryUtil::updateIfChangedCookieValue(bytes("v"), bytes("new")));
-    EXPECT_FALSE(TelemetryUtil::updateIfChangedCookieValue(bytes("v"), bytes("k5"))); // unchanged
-    EXPECT_TRUE(TelemetryUtil::updateIfChangedCookieValue(bytes("w"), bytes("k5")));
-    EXPECT_EQ(TelemetryGlobalVariableStorage::sharedInstance()->persistentCookiesMap().at(bytes("k5")),
-              bytes("w"));
+    EXPECT_FALSE(TelemetryUtil::updateIfChangedCookieValue(textBytes("v"), textBytes("new")));
+    EXPECT_FALSE(TelemetryUtil::updateIfChangedCookieValue(textBytes("v"), textBytes("k5"))); // unchanged
+    EXPECT_TRUE(TelemetryUtil::updateIfChangedCookieValue(textBytes("w"), textBytes("k5")));
+    EXPECT_EQ(TelemetryGlobalVariableStorage::sharedInstance()->persistentCookiesMap().at(textBytes("k5")),
+              textBytes("w"));
     EXPECT_EQ(cookies(), 1000u);
 }
 
 TEST_F(CookieMapTest, AnEmptyValueDeletesAndReportsAChangeEvenForAnAbsentKey) {
-    ASSERT_TRUE(TelemetryUtil::updateIfChangedCookieValue(bytes("v"), bytes("k")));
-    EXPECT_TRUE(TelemetryUtil::updateIfChangedCookieValue({}, bytes("k")));
+    ASSERT_TRUE(TelemetryUtil::updateIfChangedCookieValue(textBytes("v"), textBytes("k")));
+    EXPECT_TRUE(TelemetryUtil::updateIfChangedCookieValue({}, textBytes("k")));
     EXPECT_EQ(cookies(), 0u);
-    EXPECT_TRUE(TelemetryUtil::updateIfChangedCookieValue({}, bytes("never")));
+    EXPECT_TRUE(TelemetryUtil::updateIfChangedCookieValue({}, textBytes("never")));
 }
 
 TEST(TelemetryUtilTest, SafeUnarchivingDeletesADamagedArchive) {

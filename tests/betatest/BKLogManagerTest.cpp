@@ -16,7 +16,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-Bytes readFile(const std::string& path) {
+Bytes readLogFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
@@ -86,7 +86,7 @@ TEST_F(LogFixture, RecordsGoBehindACountedHeader) {
     open();
     for (const char* line : {"one", "two", "three"})
         manager.log(line);
-    const Bytes bytes = readFile(ulog());
+    const Bytes bytes = readLogFile(ulog());
     ASSERT_GE(bytes.size(), 5u);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 5), (Bytes{0xdd, 0, 0, 0, 3}));
     // 82 a4 "Time" d2 <seconds> a7 "Message" a3 "one"
@@ -104,8 +104,8 @@ TEST_F(LogFixture, AFullChunkIsDeflatedAndLeavesAnEmptyTail) {
     open();
     manager.log(sized(32768));
     manager.log(sized(32768));
-    EXPECT_EQ(readFile(ulog()), (Bytes{0xdd, 0, 0, 0, 2}));
-    EXPECT_EQ(inflateAll(readFile(zlog())), (std::pair<int, std::size_t>{1, 65536}));
+    EXPECT_EQ(readLogFile(ulog()), (Bytes{0xdd, 0, 0, 0, 2}));
+    EXPECT_EQ(inflateAll(readLogFile(zlog())), (std::pair<int, std::size_t>{1, 65536}));
     const auto records = uploaded();
     ASSERT_TRUE(records);
     EXPECT_EQ(records->size(), 2u);
@@ -115,11 +115,11 @@ TEST_F(LogFixture, ARecordAcrossTheChunkBoundaryIsSplit) {
     open();
     manager.log(sized(40000, 'a'));
     manager.log(sized(40000, 'b'));
-    EXPECT_EQ(readFile(ulog()).size(), 5u + 80000 - 65536) << "the second record's rest starts the tail";
-    EXPECT_EQ(inflateAll(readFile(zlog())), (std::pair<int, std::size_t>{1, 65536}));
+    EXPECT_EQ(readLogFile(ulog()).size(), 5u + 80000 - 65536) << "the second record's rest starts the tail";
+    EXPECT_EQ(inflateAll(readLogFile(zlog())), (std::pair<int, std::size_t>{1, 65536}));
     // A record longer than two chunks fills them both and leaves its rest.
     manager.log(sized(150000, 'c'));
-    EXPECT_EQ(inflateAll(readFile(zlog())), (std::pair<int, std::size_t>{3, 3 * 65536}));
+    EXPECT_EQ(inflateAll(readLogFile(zlog())), (std::pair<int, std::size_t>{3, 3 * 65536}));
     const auto records = uploaded();
     ASSERT_TRUE(records);
     ASSERT_EQ(records->size(), 3u);
@@ -141,9 +141,9 @@ TEST_F(LogFixture, MessagesBeforeTheSessionIdLandInItsLog) {
     EXPECT_EQ((*records)[0].time, 1700000005) << "stamped when written to the log";
     EXPECT_EQ((*records)[1].message, "late");
 
-    const Bytes before = readFile(ulog());
+    const Bytes before = readLogFile(ulog());
     open(); // the same id again
-    EXPECT_EQ(readFile(ulog()), before);
+    EXPECT_EQ(readLogFile(ulog()), before);
     manager.log("still open");
     EXPECT_EQ(uploaded()->size(), 3u);
 }
@@ -179,7 +179,7 @@ TEST_F(LogFixture, UploadRefusals) {
     manager.log(noise);
     EXPECT_FALSE(manager.writeLogFor("S1", fd, true, &written));
     // A damaged stream is refused, not sent.
-    Bytes damaged = readFile(zlog());
+    Bytes damaged = readLogFile(zlog());
     damaged[damaged.size() / 2] ^= 0xff;
     {
         std::ofstream out(zlog(), std::ios::binary | std::ios::trunc);
@@ -214,7 +214,7 @@ TEST_F(LogFixture, AnAppendThatFailsMidRecordLeavesBothFilesAsBefore) {
     ::getrlimit(RLIMIT_FSIZE, &original);
     const auto failingLog = [&](std::size_t recordBytes) {
         rlimit tight = original;
-        tight.rlim_cur = readFile(ulog()).size() + 40;
+        tight.rlim_cur = readLogFile(ulog()).size() + 40;
         ::setrlimit(RLIMIT_FSIZE, &tight);
         manager.log(sized(recordBytes));
         ::setrlimit(RLIMIT_FSIZE, &original);
@@ -231,10 +231,10 @@ TEST_F(LogFixture, AnAppendThatFailsMidRecordLeavesBothFilesAsBefore) {
         EXPECT_EQ((*records)[i].message, "**** BetaKit: Remote Logging Failed with errno 27");
     const std::size_t before = records->size();
 
-    const Bytes ulogBefore = readFile(ulog());
+    const Bytes ulogBefore = readLogFile(ulog());
     failingLog(10000); // across the chunk's end
     std::signal(SIGXFSZ, SIG_DFL);
-    EXPECT_EQ(readFile(ulog()), ulogBefore);
+    EXPECT_EQ(readLogFile(ulog()), ulogBefore);
     EXPECT_FALSE(std::filesystem::exists(zlog())) << "no chunk was deflated";
 
     manager.log("after");

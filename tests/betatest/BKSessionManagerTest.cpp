@@ -22,7 +22,7 @@ PropertyValue::Dictionary handshakeReply{{"valid", true},
                                          {"send_checkpoints", true},
                                          {"session_keep_alive_timeout", 30}};
 
-platform::LoopbackHttpServer::Reply service(const platform::LoopbackHttpServer::Request& request) {
+platform::LoopbackHttpServer::Reply sessionService(const platform::LoopbackHttpServer::Request& request) {
     if (request.path == BKSessionManager::kTokensPath)
         return {200, replyBody(handshakeReply)};
     return {200};
@@ -30,7 +30,7 @@ platform::LoopbackHttpServer::Reply service(const platform::LoopbackHttpServer::
 
 struct SessionFixture : BetaServiceFixture {
     double now = 1000;
-    SessionFixture() : BetaServiceFixture(&service) {}
+    SessionFixture() : BetaServiceFixture(&sessionService) {}
 
     BKSessionManager& manager() {
         BKSessionManager& m = BKSessionManager::sharedSessionManager();

@@ -37,13 +37,13 @@ std::span<const std::uint8_t> bytesOf(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string readFile(const std::string& path) {
+std::string readText(const std::string& path) {
     std::string bytes;
     platform::AtomicFile::read(path, bytes);
     return bytes;
 }
 
-platform::LoopbackHttpServer::Reply service(const platform::LoopbackHttpServer::Request& request) {
+platform::LoopbackHttpServer::Reply crashService(const platform::LoopbackHttpServer::Request& request) {
     if (request.path == BKSessionManager::kTokensPath) {
         const auto reply = BKMessagePack::pack(PropertyValue::Dictionary{
             {"valid", true}, {"send_logs", false}, {"send_crashes", true}, {"send_checkpoints", true}});
@@ -159,7 +159,7 @@ struct CrashFixture : ::testing::Test {
         return end;
     }
     void startService() {
-        server = std::make_unique<platform::LoopbackHttpServer>(&service);
+        server = std::make_unique<platform::LoopbackHttpServer>(&crashService);
         url = "http://127.0.0.1:" + std::to_string(server->port());
     }
     static std::string folder() { return platform::Paths::cacheDir() + "/betakit"; }
@@ -224,7 +224,7 @@ void CrashFixture::expectCrashFile(const Crash& crash) {
     EXPECT_EQ(end.signal, crash.signal) << "exit status " << end.status;
     EXPECT_EQ(marks, crash.exception ? "t" : "s") << "the previous handler ran once";
 
-    const std::string bytes = readFile(folder() + "/backtrace.mpack");
+    const std::string bytes = readText(folder() + "/backtrace.mpack");
     const bk_crash_outline outline = bk_read_crash_outline(bytesOf(bytes));
     EXPECT_TRUE(outline.whole);
     EXPECT_EQ(outline.keys,
@@ -379,7 +379,7 @@ TEST_F(CrashFixture, ACachePathTooLongForTheHandlersInstallsNone) {
                      {"XDG_CACHE_HOME=" + cacheHome, std::string(kErrorsVariable) + "=" + errors})
             .wait();
     EXPECT_EQ(end.status, 0);
-    const std::string logged = readFile(errors);
+    const std::string logged = readText(errors);
     EXPECT_NE(
         logged.find("**** BetaKit Error: Could not install crash handlers because cache path is too long."
                     "\n\ncachePath = \"" +

@@ -164,7 +164,7 @@ std::vector<std::string> keptAside(const TempDir& dir) {
     return names;
 }
 
-std::string bytesOf(const std::string& path) {
+std::string fileBytes(const std::string& path) {
     std::string bytes;
     platform::AtomicFile::read(path, bytes);
     return bytes;
@@ -218,7 +218,7 @@ TEST(SaveFilesTest, EveryStoreLeavesAFileItCannotReadForItsPermissions) {
         TempDir dir;
         const std::string path = dir.path(store.file);
         ASSERT_TRUE(platform::PlistFile::write(path, store.content("old"), nullptr));
-        const std::string before = bytesOf(path);
+        const std::string before = fileBytes(path);
         // Anyone may write into the folder, so that only the store's own refusal keeps the file.
         ::chmod(dir.root().c_str(), 0777);
         ::chmod(path.c_str(), 0);
@@ -229,7 +229,7 @@ TEST(SaveFilesTest, EveryStoreLeavesAFileItCannotReadForItsPermissions) {
         EXPECT_NE(log.find("cannot be read (Permission denied)"), std::string::npos) << log;
         EXPECT_TRUE(keptAside(dir).empty());
         ::chmod(path.c_str(), 0600);
-        EXPECT_EQ(bytesOf(path), before) << "saved over";
+        EXPECT_EQ(fileBytes(path), before) << "saved over";
         EXPECT_FALSE(store.holds(dir, path, "old"));
     }
 }

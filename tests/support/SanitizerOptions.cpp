@@ -9,6 +9,12 @@
 // to be, so any change in earlier allocations (down to the length of the bundle path) can set it off.
 // Without the hook the leak check still sees through those blocks: the runtime counts allocations made
 // by __tls_get_addr as reachable and scans them, and our own thread_locals live in static TLS anyway.
+//
+// quarantine_size_mb=32, allocator_release_to_os_interval_ms=-1: freed memory waits in a quarantine before it
+// is used again, so that a use after free reads poisoned memory. The default 256 MB quarantine, with memory
+// handed back to the system as it leaves, made every frame of the GL driver (whose allocations pass through
+// the sanitizer too) fault its buffers in afresh: half of a test run went to page faults and TLB flushes.
+// 32 MB still holds what a test frees for many frames.
 extern "C" const char* __asan_default_options() {
-    return "intercept_tls_get_addr=0";
+    return "intercept_tls_get_addr=0:quarantine_size_mb=32:allocator_release_to_os_interval_ms=-1";
 }

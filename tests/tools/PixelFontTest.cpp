@@ -12,7 +12,7 @@ using assetgen::PixelFont;
 
 namespace {
 
-constexpr Color kInk = Color::hex(0xffffff);
+constexpr Color kFontInk = Color::hex(0xffffff);
 
 // Columns and rows actually inked by drawing `text` at (1, 1).
 struct Extent {
@@ -21,11 +21,11 @@ struct Extent {
 
 Extent inkOf(const std::string& text, int scale) {
     PixelCanvas c(200, 80);
-    c.text(1, 1, text, kInk, scale);
+    c.text(1, 1, text, kFontInk, scale);
     Extent e;
     for (int y = 0; y < c.height(); ++y)
         for (int x = 0; x < c.width(); ++x)
-            if (c.at(x, y) == kInk) {
+            if (c.at(x, y) == kFontInk) {
                 e.left = std::min(e.left, x);
                 e.right = std::max(e.right, x);
                 e.top = std::min(e.top, y);
@@ -68,8 +68,8 @@ TEST(PixelFont, EveryListedCharacterHasItsOwnDistinctGlyph) {
 
 TEST(PixelFont, LowercaseDrawsAsUppercaseAndUnknownAsABox) {
     PixelCanvas upper(80, 10), lower(80, 10);
-    upper.text(0, 0, "HARBOUR 7", kInk);
-    lower.text(0, 0, "harbour 7", kInk);
+    upper.text(0, 0, "HARBOUR 7", kFontInk);
+    lower.text(0, 0, "harbour 7", kFontInk);
     EXPECT_EQ(upper.image().pixels, lower.image().pixels);
 
     EXPECT_FALSE(PixelFont::has('~'));

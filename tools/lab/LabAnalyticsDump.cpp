@@ -12,6 +12,7 @@
 #include "platform/Defaults.h"
 #include "platform/KeyedUnarchiver.h"
 #include "platform/SystemVersion.h"
+#include "tools/lab/LabDump.h"
 
 #include <algorithm>
 #include <ctime>
@@ -28,10 +29,6 @@ struct Options {
 Options& options() {
     static Options chosen;
     return chosen;
-}
-
-const char* yesNo(bool value) {
-    return value ? "YES" : "NO";
 }
 
 std::string orNone(const std::optional<std::string>& text) {

@@ -24,13 +24,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Options {
+struct BetaDumpOptions {
     bool reports = false;
     bool backtrace = false;
 };
 
-Options& options() {
-    static Options instance;
+BetaDumpOptions& chosenDumpOptions() {
+    static BetaDumpOptions instance;
     return instance;
 }
 
@@ -53,10 +53,6 @@ void printValue(std::FILE* out, const PropertyValue& value, int indent) {
     } else {
         std::fprintf(out, "%s%s\n", pad.c_str(), describeValue(value).c_str());
     }
-}
-
-const char* yesNo(bool value) {
-    return value ? "YES" : "NO";
 }
 
 std::string timeText(std::int64_t seconds) {
@@ -306,14 +302,14 @@ void printCrashFiles(std::FILE* out) {
 std::vector<platform::LaunchOptions::Extra> betaDumpOptions() {
     return {
         {"--reports", "", "dump beta: the bundle and device reports the component sends",
-         [](const std::string&, std::string&) { return options().reports = true; }},
+         [](const std::string&, std::string&) { return chosenDumpOptions().reports = true; }},
         {"--backtrace", "", "dump beta: the crash file a crash left, and those waiting to be sent, decoded",
-         [](const std::string&, std::string&) { return options().backtrace = true; }},
+         [](const std::string&, std::string&) { return chosenDumpOptions().backtrace = true; }},
     };
 }
 
 void printBeta(std::FILE* out) {
-    const Options& chosen = options();
+    const BetaDumpOptions& chosen = chosenDumpOptions();
     if (chosen.reports) {
         // Like every report, this one stores nothing: the device identifier is worked out, not kept.
         BK_DeviceUID::shared().setReadOnly(true);

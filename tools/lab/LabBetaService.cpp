@@ -25,14 +25,14 @@ using platform::PropertyValue;
 
 namespace {
 
-struct Options {
+struct BetaServiceOptions {
     int sessionsStatus = 200;
     int events = 3;
     std::string crash;
 };
 
-Options& options() {
-    static Options instance;
+BetaServiceOptions& chosenServiceOptions() {
+    static BetaServiceOptions instance;
     return instance;
 }
 
@@ -103,7 +103,7 @@ std::vector<platform::LaunchOptions::Extra> betaServiceOptions() {
          [](const std::string& value, std::string& error) {
              int status = 0;
              if (parseNumber(value, 200, 503, status) && (status == 200 || status == 404 || status == 503)) {
-                 options().sessionsStatus = status;
+                 chosenServiceOptions().sessionsStatus = status;
                  return true;
              }
              error = "--sessions-status wants 200, 404 or 503, not '" + value + "'";
@@ -113,7 +113,7 @@ std::vector<platform::LaunchOptions::Extra> betaServiceOptions() {
          "beta takeoff: die after the take-off by a fault (segv) or an uncaught exception (throw)",
          [](const std::string& value, std::string& error) {
              if (value == "segv" || value == "throw") {
-                 options().crash = value;
+                 chosenServiceOptions().crash = value;
                  return true;
              }
              error = "--crash wants segv or throw, not '" + value + "'";
@@ -121,7 +121,7 @@ std::vector<platform::LaunchOptions::Extra> betaServiceOptions() {
          }},
         {"--events", "N", "beta session: the checkpoints the session passes, 0 to 1000 (default 3)",
          [](const std::string& value, std::string& error) {
-             if (parseNumber(value, 0, 1000, options().events))
+             if (parseNumber(value, 0, 1000, chosenServiceOptions().events))
                  return true;
              error = "--events wants 0 to 1000, not '" + value + "'";
              return false;
@@ -149,7 +149,7 @@ std::optional<LoopbackHttpServer::Reply> betaServiceReply(const LoopbackHttpServ
                                                                          {"session_keep_alive_timeout", 30}});
         return LoopbackHttpServer::Reply(200, std::string(reply->bytes().begin(), reply->bytes().end()));
     }
-    const int status = options().sessionsStatus;
+    const int status = chosenServiceOptions().sessionsStatus;
     const std::size_t pairs = body && body->dictionary() ? body->dictionary()->size() : 0;
     std::fprintf(out, "  beta sessions post: %s; events: %s; answered %d\n",
                  pairs ? ("one map of " + std::to_string(pairs) + " pairs").c_str() : "not a map",
@@ -165,7 +165,7 @@ std::optional<LoopbackHttpServer::Reply> betaServiceReply(const LoopbackHttpServ
 int runBetaSession(std::FILE* out) {
     BKLogManager::sharedManager().setLogToConsole(false);
     BKSessionManager& manager = BKSessionManager::sharedSessionManager();
-    const int events = options().events;
+    const int events = chosenServiceOptions().events;
     bk_sync([&] {
         manager.setApplicationToken("lab-token");
         manager.startSession(false);
@@ -219,7 +219,7 @@ int runBetaTakeOff(const std::string& token, std::FILE* out) {
     } while (oldCrashFiles() > 0 && std::chrono::steady_clock::now() < deadline);
     BetaKit::passCheckpoint("lab checkpoint");
     settle();
-    const std::string& crash = options().crash;
+    const std::string& crash = chosenServiceOptions().crash;
     if (!crash.empty()) {
         std::fprintf(out,
                      "dying by %s; the crash file is %s/backtrace.mpack ('dump beta --backtrace' reads it, "

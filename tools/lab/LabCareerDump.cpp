@@ -41,10 +41,6 @@ using platform::PropertyValue;
 
 namespace {
 
-const char* yesNo(bool value) {
-    return value ? "YES" : "NO";
-}
-
 const char* className(int rozaClass) {
     switch (rozaClass) {
     case RozaStats::kClassC:

@@ -23,7 +23,7 @@ bool& pendingChosen() {
     return pending;
 }
 
-void printFile(std::FILE* out, const std::string& path) {
+void printReportFile(std::FILE* out, const std::string& path) {
     std::string bytes;
     std::string problem;
     if (!platform::AtomicFile::read(path, bytes, &problem)) {
@@ -62,17 +62,17 @@ void printCrash(std::FILE* out) {
             std::fprintf(out, "%s cannot be written: %s\n", path.c_str(), problem.c_str());
             return;
         }
-        printFile(out, path);
+        printReportFile(out, path);
     }
     if (pendingChosen()) {
         const std::string path = labCrashReporter()->crashReportPath();
         if (access(path.c_str(), F_OK) == 0)
-            printFile(out, path);
+            printReportFile(out, path);
         else
             std::fprintf(out, "no crash report is pending at %s\n", path.c_str());
     }
     if (!labDumpFile().empty())
-        printFile(out, labDumpFile());
+        printReportFile(out, labDumpFile());
     if (!sampleChosen() && !pendingChosen() && labDumpFile().empty())
         std::fprintf(out, "dump crash wants --file FILE (a crash report file), --pending or --sample\n");
 }

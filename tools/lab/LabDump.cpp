@@ -37,11 +37,7 @@ using platform::PropertyValue;
 
 namespace {
 
-const char* yesNo(bool value) {
-    return value ? "YES" : "NO";
-}
-
-void printSettings(std::FILE* out) {
+void printGameSettings(std::FILE* out) {
     const platform::DeviceProfile& device = platform::DeviceProfile::current();
     const GlobalSettings* s = GlobalSettings::sharedInstance();
     std::fprintf(out, "device %s: %dx%d points, scale %.0f, %s idiom\n", device.name.c_str(),
@@ -261,7 +257,7 @@ void printHardware(std::FILE* out) {
 const std::vector<LabDump>& labDumps() {
     static const std::vector<LabDump> dumps = {
         {"settings", "the device flags, the current profile and the key prefixes of each profile",
-         &printSettings},
+         &printGameSettings},
         {"defaults", "every key of the saved defaults: plain, per profile, and mirrored to the cloud",
          &printDefaults},
         {"store", "the store's catalogue with prices, its mode and its unfinished transactions", &printStore},

@@ -26,3 +26,8 @@ const std::string& labDumpFile();
 // A value on one line: numbers and text as they are, containers by their size, data by its size and CRC-32
 // (so that two copies of a save can be compared line by line).
 std::string describeValue(const platform::PropertyValue& value);
+
+// A flag as the reports print it.
+inline const char* yesNo(bool value) {
+    return value ? "YES" : "NO";
+}

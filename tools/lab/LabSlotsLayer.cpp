@@ -37,8 +37,8 @@ constexpr float kDragStart = 6;
 constexpr int kEmptyOwnedSlots = 2;
 constexpr vlColor4F kActiveBorder{1, 1, 0.4f, 1};
 constexpr vlColor4F kInactiveBorder{1, 1, 1, 1};
-constexpr std::array<const char*, Equipment::kCategoryCount> kCategoryNames{"BRAKE",  "ENGINE", "BODY",
-                                                                            "WEAPON", "ACTIVE", "PASSIVE"};
+constexpr std::array<const char*, Equipment::kCategoryCount> kSlotCategoryNames{
+    "BRAKE", "ENGINE", "BODY", "WEAPON", "ACTIVE", "PASSIVE"};
 // What a player who owns no boat is shown as spare items: one of each category, the active system not yet
 // upgraded.
 constexpr std::array<int, 6> kSampleItems{1, 4001, 8001, 12003, 16000, 20001};
@@ -107,7 +107,7 @@ bool LabSlotsLayer::init() {
         _boatSlots->addChild(slot);
         if (VLLabelBMFont* name =
                 lab::label(this, {200, 220, 255}, {0.5f, 1}, {x, boatY - lab::points(26)}, 20)) {
-            name->setString(kCategoryNames[static_cast<std::size_t>(category)]);
+            name->setString(kSlotCategoryNames[static_cast<std::size_t>(category)]);
             name->setScale(lab::kTextScale * 0.8f);
         }
     }
@@ -230,7 +230,7 @@ void LabSlotsLayer::endDrag(CGPoint point, bool dropped) {
     if (target) {
         const int category = target->slotEquipmentCategory();
         onto = category >= 0 && category < Equipment::kCategoryCount
-                   ? std::string(kCategoryNames[static_cast<std::size_t>(category)]) + " slot"
+                   ? std::string(kSlotCategoryNames[static_cast<std::size_t>(category)]) + " slot"
                    : "an owned slot";
         if (!accepted || drag->sourceSlot() != target)
             onto += " holding " + (accepted ? itemName(drag->sourceSlot()) : itemName(target));

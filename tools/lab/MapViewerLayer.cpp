@@ -18,7 +18,7 @@ using platform::Log;
 
 namespace {
 
-std::string& chosenFile() {
+std::string& chosenMap() {
     static std::string file;
     return file;
 }
@@ -26,7 +26,7 @@ std::string& chosenFile() {
 } // namespace
 
 bool MapViewerLayer::takeArguments(const std::vector<std::string>& words, std::string& error) {
-    return lab::oneWord(words, "map", "a map file of the bundle, such as sunset1.tmx", chosenFile(), error);
+    return lab::oneWord(words, "map", "a map file of the bundle, such as sunset1.tmx", chosenMap(), error);
 }
 
 VLScene* MapViewerLayer::scene() {
@@ -61,7 +61,7 @@ MapViewerLayer::~MapViewerLayer() {
 bool MapViewerLayer::init() {
     if (!VLLayer::init())
         return false;
-    _file = chosenFile();
+    _file = chosenMap();
     _zoom = CourseViewerLayer::settings().zoom;
     // The window of each layer is made for the zoom shown, as the race makes it for its widest.
     _map = FastTMXTiledMap::tiledMapWithTMXFile(_file, _zoom);

@@ -34,7 +34,7 @@ struct TopDownRect {
 };
 
 // Puts `node` (anchored at its centre) where `rect` is, in a view `viewHeight` high.
-void place(VLNode* node, const TopDownRect& rect, float viewHeight) {
+void placeHudNode(VLNode* node, const TopDownRect& rect, float viewHeight) {
     if (node)
         node->setPosition({rect.x + rect.width / 2, viewHeight - (rect.y + rect.height / 2)});
 }
@@ -257,13 +257,13 @@ void ProgressHUD::layoutSubviews() {
             const TopDownRect detailsLine{std::floor((view.width - detailsSize.width) / 2) + mXOffset,
                                           line.y + line.height + kLinePadding, detailsSize.width,
                                           detailsSize.height};
-            place(_detailsLabel.get(), detailsLine, view.height);
+            placeHudNode(_detailsLabel.get(), detailsLine, view.height);
         }
-        place(_label.get(), line, view.height);
+        placeHudNode(_label.get(), line, view.height);
     } else {
         showLabel(_detailsLabel.get(), false);
     }
-    place(_indicator.get(), indicator, view.height);
+    placeHudNode(_indicator.get(), indicator, view.height);
     drawBox();
 }
 

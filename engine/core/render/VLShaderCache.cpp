@@ -6,7 +6,7 @@
 
 namespace {
 
-RefPtr<VLShaderCache>& sharedSlot() {
+RefPtr<VLShaderCache>& shaderCacheSlot() {
     static RefPtr<VLShaderCache> shared;
     return shared;
 }
@@ -62,7 +62,7 @@ const DefaultProgram defaults[] = {
 } // namespace
 
 VLShaderCache* VLShaderCache::sharedShaderCache() {
-    RefPtr<VLShaderCache>& shared = sharedSlot();
+    RefPtr<VLShaderCache>& shared = shaderCacheSlot();
     if (!shared) {
         shared = RefPtr<VLShaderCache>::make();
         shared->loadDefaultShaders();
@@ -71,7 +71,7 @@ VLShaderCache* VLShaderCache::sharedShaderCache() {
 }
 
 void VLShaderCache::purgeSharedShaderCache() {
-    sharedSlot().reset();
+    shaderCacheSlot().reset();
 }
 
 VLShaderCache::VLShaderCache() {

@@ -20,7 +20,7 @@ std::uint32_t VLNode::globalOrderOfArrival = 0;
 namespace {
 
 constexpr std::size_t childrenInitialCapacity = 4;
-constexpr float degreesToRadians = 0.017453292f;
+constexpr float kNodeDegreesToRadians = 0.017453292f;
 
 } // namespace
 
@@ -401,8 +401,8 @@ CGAffineTransform VLNode::turnedTransform() const {
     // A positive rotation turns clockwise on screen, so the angles enter negated.
     float cx = 1, sx = 0, cy = 1, sy = 0;
     if (_rotationX != 0 || _rotationY != 0) {
-        const float radiansX = -_rotationX * degreesToRadians;
-        const float radiansY = -_rotationY * degreesToRadians;
+        const float radiansX = -_rotationX * kNodeDegreesToRadians;
+        const float radiansY = -_rotationY * kNodeDegreesToRadians;
         cx = std::cos(radiansX);
         sx = std::sin(radiansX);
         cy = std::cos(radiansY);
@@ -419,7 +419,7 @@ CGAffineTransform VLNode::turnedTransform() const {
     CGAffineTransform t{cy * _scaleX, sy * _scaleX, -sx * _scaleY, cx * _scaleY, x, y};
     if (needsSkew) {
         const CGAffineTransform skew{
-            1, std::tan(_skewY * degreesToRadians), std::tan(_skewX * degreesToRadians), 1, 0, 0};
+            1, std::tan(_skewY * kNodeDegreesToRadians), std::tan(_skewX * kNodeDegreesToRadians), 1, 0, 0};
         t = skew.concat(t);
         if (hasAnchor)
             t = t.translated(-anchor.x, -anchor.y);

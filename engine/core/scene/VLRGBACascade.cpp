@@ -5,7 +5,7 @@
 
 namespace {
 
-std::uint8_t scaled(std::uint8_t parent, std::uint8_t real) {
+std::uint8_t scaledOpacity(std::uint8_t parent, std::uint8_t real) {
     return static_cast<std::uint8_t>(parent * real / 255);
 }
 
@@ -42,15 +42,15 @@ void VLRGBACascade::setOpacity(VLNode& node, VLRGBAProtocol& owner, std::uint8_t
 }
 
 void VLRGBACascade::updateDisplayedColor(const VLNode& node, vlColor3B parentColor) {
-    _displayedColor = {scaled(parentColor.r, _realColor.r), scaled(parentColor.g, _realColor.g),
-                       scaled(parentColor.b, _realColor.b)};
+    _displayedColor = {scaledOpacity(parentColor.r, _realColor.r), scaledOpacity(parentColor.g, _realColor.g),
+                       scaledOpacity(parentColor.b, _realColor.b)};
     if (_cascadeColorEnabled || _children == Children::Always)
         forEachRGBAChild(node,
                          [this](VLRGBAProtocol& child) { child.updateDisplayedColor(_displayedColor); });
 }
 
 void VLRGBACascade::updateDisplayedOpacity(const VLNode& node, std::uint8_t parentOpacity) {
-    _displayedOpacity = scaled(parentOpacity, _realOpacity);
+    _displayedOpacity = scaledOpacity(parentOpacity, _realOpacity);
     if (_cascadeOpacityEnabled || _children == Children::Always)
         forEachRGBAChild(node,
                          [this](VLRGBAProtocol& child) { child.updateDisplayedOpacity(_displayedOpacity); });

@@ -15,7 +15,7 @@ using platform::Log;
 
 namespace {
 
-constexpr std::size_t kQuadBytes = sizeof(vlV3F_C4B_T2F_Quad);
+constexpr std::size_t kAtlasQuadBytes = sizeof(vlV3F_C4B_T2F_Quad);
 
 } // namespace
 
@@ -94,8 +94,8 @@ bool VLTextureAtlas::insertQuads(const Quad* quads, unsigned index, unsigned amo
     if (index > _totalQuads || amount > _capacity - _totalQuads || (amount && !quads))
         return false;
     Quad* at = _quads.data() + index;
-    std::memmove(at + amount, at, (_totalQuads - index) * kQuadBytes);
-    std::memcpy(at, quads, amount * kQuadBytes);
+    std::memmove(at + amount, at, (_totalQuads - index) * kAtlasQuadBytes);
+    std::memcpy(at, quads, amount * kAtlasQuadBytes);
     _totalQuads += amount;
     markChanged(index, _totalQuads);
     _dirty = true;
@@ -139,7 +139,7 @@ bool VLTextureAtlas::moveQuadsFromIndex(unsigned index, unsigned newIndex) {
     const unsigned amount = _totalQuads - index;
     if (newIndex > _capacity || amount > _capacity - newIndex)
         return false;
-    std::memmove(_quads.data() + newIndex, _quads.data() + index, amount * kQuadBytes);
+    std::memmove(_quads.data() + newIndex, _quads.data() + index, amount * kAtlasQuadBytes);
     markChanged(newIndex, newIndex + amount);
     return true;
 }
@@ -152,7 +152,7 @@ bool VLTextureAtlas::removeQuadsAtIndex(unsigned index, unsigned amount) {
     if (index > _totalQuads || amount > _totalQuads - index)
         return false;
     const unsigned after = _totalQuads - index - amount;
-    std::memmove(_quads.data() + index, _quads.data() + index + amount, after * kQuadBytes);
+    std::memmove(_quads.data() + index, _quads.data() + index + amount, after * kAtlasQuadBytes);
     _totalQuads -= amount;
     markChanged(index, _totalQuads);
     _dirty = true;
@@ -204,7 +204,7 @@ bool VLTextureAtlas::increaseTotalQuadsWith(unsigned amount) {
 void VLTextureAtlas::setQuads(const Quad* quads, unsigned count) {
     const unsigned n = std::min(count, _capacity);
     if (n && quads)
-        std::memcpy(_quads.data(), quads, n * kQuadBytes);
+        std::memcpy(_quads.data(), quads, n * kAtlasQuadBytes);
     markChanged(0, n);
     _dirty = true;
 }

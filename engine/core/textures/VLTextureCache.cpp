@@ -21,14 +21,9 @@ struct SharedSlot {
     RefPtr<VLTextureCache> cache;
 };
 
-SharedSlot& sharedSlot() {
+SharedSlot& textureCacheSlot() {
     static SharedSlot slot;
     return slot;
-}
-
-bool endsWith(const std::string& text, const char* end) {
-    const std::string tail(end);
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 std::string standardKey(const std::string& path) {
@@ -38,7 +33,7 @@ std::string standardKey(const std::string& path) {
 } // namespace
 
 VLTextureCache* VLTextureCache::sharedTextureCache() {
-    SharedSlot& slot = sharedSlot();
+    SharedSlot& slot = textureCacheSlot();
     std::lock_guard lock(slot.mutex);
     if (!slot.cache)
         slot.cache = RefPtr<VLTextureCache>::make();
@@ -48,8 +43,8 @@ VLTextureCache* VLTextureCache::sharedTextureCache() {
 void VLTextureCache::purgeSharedTextureCache() {
     RefPtr<VLTextureCache> old;
     {
-        std::lock_guard lock(sharedSlot().mutex);
-        old = std::move(sharedSlot().cache);
+        std::lock_guard lock(textureCacheSlot().mutex);
+        old = std::move(textureCacheSlot().cache);
     }
     // Released outside the lock: the cache's end waits for its loading queue to finish.
 }
@@ -69,7 +64,7 @@ bool VLTextureCache::isPVRPath(const std::string& fullPath) {
     std::string lower = fullPath;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return std::tolower(c); });
-    return endsWith(lower, ".pvr") || endsWith(lower, ".pvr.gz") || endsWith(lower, ".pvr.vlz");
+    return lower.ends_with(".pvr") || lower.ends_with(".pvr.gz") || lower.ends_with(".pvr.vlz");
 }
 
 VLTexture2D* VLTextureCache::cached(const std::string& key) const {

@@ -105,7 +105,7 @@ constexpr V3Format kV3Formats[] = {
 
 constexpr std::uint32_t kPVRv2Tag = 0x21525650; // "PVR!"
 constexpr std::uint32_t kPVRv3Version = 0x03525650;
-constexpr std::size_t kHeaderSize = 52;
+constexpr std::size_t kPVRHeaderSize = 52;
 
 std::uint32_t le32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
@@ -116,12 +116,8 @@ std::uint64_t le64(const std::uint8_t* p) {
     return std::uint64_t(le32(p)) | (std::uint64_t(le32(p + 4)) << 32);
 }
 
-bool isPowerOfTwo(std::uint32_t v) {
+bool isPowerOfTwoSide(std::uint32_t v) {
     return v != 0 && (v & (v - 1)) == 0;
-}
-
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 } // namespace
@@ -159,9 +155,9 @@ bool VLTexturePVR::readContentsOfFile(const std::string& path) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return std::tolower(c); });
     long length;
-    if (endsWith(lower, ".vlz"))
+    if (lower.ends_with(".vlz"))
         length = vlInflateVLZFile(path, _data);
-    else if (endsWith(lower, ".gz"))
+    else if (lower.ends_with(".gz"))
         length = vlInflateGZipFile(path, _data);
     else
         length = vlLoadFileIntoMemory(path, _data);
@@ -215,21 +211,21 @@ bool VLTexturePVR::layOutLevels(std::size_t dataStart, std::size_t dataEnd, std:
 }
 
 bool VLTexturePVR::unpackPVRv2Data(const std::uint8_t* data, std::size_t length) {
-    if (length < kHeaderSize || le32(data + 44) != kPVRv2Tag)
+    if (length < kPVRHeaderSize || le32(data + 44) != kPVRv2Tag)
         return false;
     const std::uint32_t height = le32(data + 4), width = le32(data + 8);
     const std::uint32_t pixelType = le32(data + 16) & 0xFF;
     const std::uint32_t dataLength = le32(data + 20);
     const std::uint32_t alphaMask = le32(data + 40);
     if (!VLConfiguration::sharedConfiguration()->supportsNPOT() &&
-        (!isPowerOfTwo(width) || !isPowerOfTwo(height)))
+        (!isPowerOfTwoSide(width) || !isPowerOfTwoSide(height)))
         return false;
     const V2Type* type = std::find_if(std::begin(kV2Types), std::end(kV2Types),
                                       [&](const V2Type& t) { return t.pixelType == pixelType; });
     if (type == std::end(kV2Types))
         return false;
     // The header's data length must fit in the file, or levels would be read from beyond it.
-    if (dataLength > length - kHeaderSize)
+    if (dataLength > length - kPVRHeaderSize)
         return false;
     _formatInfo = &kFormats[type->format];
     _width = width;
@@ -239,11 +235,11 @@ bool VLTexturePVR::unpackPVRv2Data(const std::uint8_t* data, std::size_t length)
     _mipmaps.clear();
     if (dataLength == 0)
         return true;
-    return layOutLevels(kHeaderSize, kHeaderSize + dataLength, 0, true);
+    return layOutLevels(kPVRHeaderSize, kPVRHeaderSize + dataLength, 0, true);
 }
 
 bool VLTexturePVR::unpackPVRv3Data(const std::uint8_t* data, std::size_t length) {
-    if (length < kHeaderSize || le32(data) != kPVRv3Version)
+    if (length < kPVRHeaderSize || le32(data) != kPVRv3Version)
         return false;
     const std::uint64_t code = le64(data + 8);
     const V3Format* format = std::find_if(std::begin(kV3Formats), std::end(kV3Formats),
@@ -262,9 +258,9 @@ bool VLTexturePVR::unpackPVRv3Data(const std::uint8_t* data, std::size_t length)
     _mipmaps.clear();
     if (levels == 0)
         return true;
-    if (metadataLength > length - kHeaderSize)
+    if (metadataLength > length - kPVRHeaderSize)
         return false;
-    return layOutLevels(kHeaderSize + metadataLength, length, levels, false);
+    return layOutLevels(kPVRHeaderSize + metadataLength, length, levels, false);
 }
 
 bool VLTexturePVR::createGLTexture() {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr vlColor3B kWhite{255, 255, 255};
+constexpr vlColor3B kWhiteTint{255, 255, 255};
 
 class VLMotionStreakTest : public OnScreenTest {
 protected:
@@ -50,29 +50,29 @@ TEST_F(VLMotionStreakTest, CapacityAndMinimumSegmentFollowFromTheSettings) {
         {2, 0, 5, 122, 0},
     };
     for (const Case& c : cases) {
-        VLMotionStreak* streak = make(c.fade, c.minSeg, c.stroke, kWhite, nullptr);
+        VLMotionStreak* streak = make(c.fade, c.minSeg, c.stroke, kWhiteTint, nullptr);
         ASSERT_NE(streak, nullptr);
         EXPECT_EQ(streak->maxPoints(), c.maxPoints) << c.fade;
         EXPECT_FLOAT_EQ(streak->minSeg(), c.minSegSquared) << c.fade;
         EXPECT_EQ(streak->position(), (CGPoint{0, 0}));
         EXPECT_TRUE(streak->ignoreAnchorPointForPosition());
     }
-    VLMotionStreak* untextured = VLMotionStreak::streakWithFade(1, -1, 4, kWhite, "no-such-streak.png");
+    VLMotionStreak* untextured = VLMotionStreak::streakWithFade(1, -1, 4, kWhiteTint, "no-such-streak.png");
     ASSERT_NE(untextured, nullptr) << "a missing texture file leaves the streak without texture";
     EXPECT_EQ(untextured->texture(), nullptr);
     untextured->cleanup();
 
     for (float fade : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 1e9f})
-        EXPECT_EQ(make(fade, -1, 10, kWhite, nullptr), nullptr) << fade;
+        EXPECT_EQ(make(fade, -1, 10, kWhiteTint, nullptr), nullptr) << fade;
 
-    VLMotionStreak* streak = make(0.5f, 1, 4, kWhite, nullptr);
+    VLMotionStreak* streak = make(0.5f, 1, 4, kWhiteTint, nullptr);
     for (int i = 0; i < 40; ++i)
         walked(streak, {{float(i) * 10, 0}}, 0);
     EXPECT_EQ(streak->nuPoints(), 32u) << "never more than the capacity";
 }
 
 TEST_F(VLMotionStreakTest, PointsAreAddedOnlyWhenTheHeadMovesFarEnough) {
-    VLMotionStreak* streak = make(1, 4, 8, kWhite, nullptr);
+    VLMotionStreak* streak = make(1, 4, 8, kWhiteTint, nullptr);
     streak->update(0.1f);
     EXPECT_EQ(streak->nuPoints(), 0u) << "inert until the head is set";
 
@@ -127,7 +127,7 @@ TEST_F(VLMotionStreakTest, PointsFadeOverTheFadeTimeAndDropOut) {
 }
 
 TEST_F(VLMotionStreakTest, OpacityIsIgnoredAndTintKeepsTheFading) {
-    VLMotionStreak* streak = make(1, 1, 6, kWhite, nullptr);
+    VLMotionStreak* streak = make(1, 1, 6, kWhiteTint, nullptr);
     walked(streak, {{0, 0}, {10, 0}}, 0.5f);
     streak->setOpacity(100);
     EXPECT_EQ(streak->opacity(), 0);

@@ -13,6 +13,7 @@
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MainMenuTestSupport.h"
 #include "menus/modes/ArcadeMenuInfo.h"
+#include "menus/modes/ModeMenuTestSupport.h"
 #include "menus/modes/ModeMenus.h"
 #include "platform/Defaults.h"
 #include "platform/DispatchQueue.h"
@@ -44,14 +45,6 @@ std::vector<int> range(int first, int last) {
     for (int value = first; value <= last; ++value)
         values.push_back(value);
     return values;
-}
-
-void store(const char* name, PropertyValue value) {
-    platform::Defaults::standard().set(GlobalSettings::keyForCurrentProfile(name), std::move(value));
-}
-
-PropertyValue stored(const char* name) {
-    return platform::Defaults::standard().object(GlobalSettings::keyForCurrentProfile(name));
 }
 
 } // namespace

@@ -40,24 +40,7 @@
 
 using platform::PropertyValue;
 
-namespace {
-
-PilotPlayer* player() {
-    return GlobalDataManager::sharedInstance()->pilotPlayer();
-}
-
-// The player owns exactly these boats, none of them chosen yet.
-void ownBoats(std::initializer_list<int> types) {
-    PilotPlayer* pilot = player();
-    pilot->reset();
-    RefPtr<PilotLeagueInfo> info = RefPtr<PilotLeagueInfo>::make();
-    ASSERT_TRUE(info->initWithRoza(-1, 0));
-    pilot->addLeagueInfo(info.get(), 0);
-    for (const int type : types)
-        ASSERT_TRUE(pilot->addRoza(RozaStats::createRozaStatsFromType(type)));
-}
-
-} // namespace
+namespace {} // namespace
 
 // The title menu with the real event menus over a new profile's career, the story's event conversations
 // done unless a test asks for them.

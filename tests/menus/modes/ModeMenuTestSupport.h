@@ -1,7 +1,12 @@
 #pragma once
 
 #include "PrivateHome.h"
+#include "app/settings/GlobalSettings.h"
 #include "app/sounds/WKLSounds.h"
+#include "career/GlobalDataManager.h"
+#include "career/PilotLeagueInfo.h"
+#include "career/PilotPlayer.h"
+#include "career/RozaStats.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/Defaults.h"
@@ -9,6 +14,8 @@
 #include "platform/PropertyValue.h"
 
 #include <cstdint>
+#include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 
 // Whether the node is a sprite showing the frame of that name.
@@ -36,4 +43,27 @@ inline platform::PropertyValue storedRecord(const std::string& key) {
     const platform::PropertyValue stored = platform::Defaults::standard().object(key);
     const platform::PropertyValue::Data* bytes = stored.data();
     return bytes ? platform::KeyedUnarchiver::unarchive(*bytes) : platform::PropertyValue();
+}
+
+inline PilotPlayer* player() {
+    return GlobalDataManager::sharedInstance()->pilotPlayer();
+}
+
+// The player owns exactly these boats, none of them chosen yet.
+inline void ownBoats(std::initializer_list<int> types) {
+    PilotPlayer* pilot = player();
+    pilot->reset();
+    RefPtr<PilotLeagueInfo> info = RefPtr<PilotLeagueInfo>::make();
+    ASSERT_TRUE(info->initWithRoza(-1, 0));
+    pilot->addLeagueInfo(info.get(), 0);
+    for (const int type : types)
+        ASSERT_TRUE(pilot->addRoza(RozaStats::createRozaStatsFromType(type)));
+}
+
+// The current profile's value under the name, written and read as the menus keep their choices.
+inline void store(const char* name, platform::PropertyValue value) {
+    platform::Defaults::standard().set(GlobalSettings::keyForCurrentProfile(name), std::move(value));
+}
+inline platform::PropertyValue stored(const char* name) {
+    return platform::Defaults::standard().object(GlobalSettings::keyForCurrentProfile(name));
 }

@@ -12,6 +12,7 @@
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MainMenuTestSupport.h"
+#include "menus/modes/ModeMenuTestSupport.h"
 #include "menus/modes/ModeMenus.h"
 #include "menus/modes/TrainingChoice.h"
 #include "menus/modes/TrainingLayer.h"
@@ -35,29 +36,6 @@
 using platform::PropertyValue;
 
 namespace {
-
-PilotPlayer* player() {
-    return GlobalDataManager::sharedInstance()->pilotPlayer();
-}
-
-// The player owns exactly these boats, none of them chosen yet.
-void ownBoats(std::initializer_list<int> types) {
-    PilotPlayer* pilot = player();
-    pilot->reset();
-    RefPtr<PilotLeagueInfo> info = RefPtr<PilotLeagueInfo>::make();
-    ASSERT_TRUE(info->initWithRoza(-1, 0));
-    pilot->addLeagueInfo(info.get(), 0);
-    for (const int type : types)
-        ASSERT_TRUE(pilot->addRoza(RozaStats::createRozaStatsFromType(type)));
-}
-
-void store(const char* name, PropertyValue value) {
-    platform::Defaults::standard().set(GlobalSettings::keyForCurrentProfile(name), std::move(value));
-}
-
-PropertyValue stored(const char* name) {
-    return platform::Defaults::standard().object(GlobalSettings::keyForCurrentProfile(name));
-}
 
 BestTimesDictionary* times() {
     return GlobalDataManager::sharedInstance()->bestTimesDic();

@@ -7,6 +7,10 @@
 
 #include <vector>
 
+// The fixed step of a headless run, and the water line the tests' boats float on.
+inline constexpr float kDt = 1.0f / 60;
+inline constexpr float kWater = 100;
+
 // The record of a boat of `type` with every readable stat at `stat` and no equipment; null when it cannot be
 // made.
 inline RefPtr<RozaStats> recordWithEveryStat(int type, float stat) {

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;
-
 // Records the laps the HUD was shown and how its time label looks.
 class LapHud : public RaceHud {
 public:

@@ -19,9 +19,6 @@ namespace {
 
 using Kind = platform::DeviceProfile::Kind;
 
-constexpr float kDt = 1.0f / 60;
-constexpr float kWater = 100;
-
 // A hill of `height` rising over [start, start + 200) and falling over [start + 200, start + 400).
 float hill(float x, float start, float height) {
     if (x <= start || x >= start + 400)

@@ -1,5 +1,6 @@
 #include "race/actors/Projectile.h"
 
+#include "BoatTestSupport.h"
 #include "RaceLayerStandIn.h"
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/core/textures/VLTextureCache.h"
@@ -10,9 +11,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float kDt = 1.0f / 60;
-constexpr float kWater = 100;
 
 // An object that only stands still to be a shot's owner.
 class StandingObject : public GameObject {};

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;
 using System = RozaActiveSystem;
 
 class RozaActiveSystemTest : public CourseTest {

@@ -19,9 +19,6 @@ namespace {
 
 using Kind = platform::DeviceProfile::Kind;
 
-constexpr float kDt = 1.0f / 60;
-constexpr float kWater = 100;
-
 // A gun whose sounds go to a list instead of the speakers; handles are handed out as a sound system with
 // few sources does, the next free one first, so that a stopped handle is soon given to another sound.
 class RecordingGun : public RozaGun {

@@ -26,9 +26,6 @@ namespace {
 
 using Kind = platform::DeviceProfile::Kind;
 
-constexpr float kDt = 1.0f / 60;
-constexpr float kWater = 100;
-
 class ShipTest : public CourseTest {
 protected:
     void SetUp() override {

@@ -8,7 +8,7 @@
 
 namespace {
 
-class StandingObject : public GameObject {};
+class StandingTarget : public GameObject {};
 
 class TargetTest : public CourseTest {
 protected:
@@ -17,7 +17,7 @@ protected:
         _race = RefPtr<RaceLayerStandIn>::make();
         _race->worldRef = world();
         _course = VLNode::node();
-        _owner = RefPtr<StandingObject>::make();
+        _owner = RefPtr<StandingTarget>::make();
     }
     void TearDown() override {
         // Exploded pixels fly on actions that hold them.
@@ -56,7 +56,7 @@ protected:
 
     RefPtr<RaceLayerStandIn> _race;
     RefPtr<VLNode> _course;
-    RefPtr<StandingObject> _owner;
+    RefPtr<StandingTarget> _owner;
     std::vector<RefPtr<Target>> _targets;
 };
 

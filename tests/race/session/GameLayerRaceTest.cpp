@@ -43,7 +43,6 @@
 
 namespace {
 
-constexpr int kR = ControlEvent::kRight;
 constexpr int kA = ControlEvent::kA;
 
 // The race's HUD with every message the race sends it written down; the lights are the real ones.

@@ -13,7 +13,7 @@ using Target = LicenseManager::TargetState;
 constexpr int R = LicenseManager::kRunning;
 constexpr int P = LicenseManager::kPassed;
 constexpr int F = LicenseManager::kFailed;
-constexpr float kDt = 0.1f;
+constexpr float kJudgeStep = 0.1f;
 constexpr float kRad = 1 / LicenseManager::kDegrees;
 
 // One frame of a test: what the referee reads, the lap time, and the verdict it must give.
@@ -34,7 +34,7 @@ Probe at(float x, float speed = 10) {
 Probe air(float x, float degrees) {
     Probe p = at(x);
     p.inWater = false;
-    p.rotationSpeed = degrees * kRad / kDt;
+    p.rotationSpeed = degrees * kRad / kJudgeStep;
     return p;
 }
 
@@ -141,7 +141,7 @@ TEST(LicenseManagerTest, VerdictsPerLicenceType) {
         const RefPtr<LicenseManager> referee = RefPtr<LicenseManager>::make();
         ASSERT_TRUE(referee->initWithLicense(license.get(), nullptr));
         for (std::size_t i = 0; i < c.frames.size(); ++i)
-            EXPECT_EQ(referee->judge(c.frames[i].probe, c.frames[i].t, kDt), c.frames[i].verdict)
+            EXPECT_EQ(referee->judge(c.frames[i].probe, c.frames[i].t, kJudgeStep), c.frames[i].verdict)
                 << c.name << ", frame " << i;
     }
 }

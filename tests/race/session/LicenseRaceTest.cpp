@@ -1,5 +1,6 @@
 #include "race/session/GameLayer.h"
 
+#include "RaceSessionSupport.h"
 #include "app/shell/AchievementHandler.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ControlEvent.h"
@@ -43,8 +44,6 @@
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;
-constexpr int kR = ControlEvent::kRight;
 constexpr int kFire = ControlEvent::kLeftTrigger;
 
 // The race's HUD with the licence results it is sent written down.

@@ -13,12 +13,10 @@
 #include "race/session/GameLayer.h"
 #include "race/session/SceneGame.h"
 
+#include "RaceSessionSupport.h"
 #include <string>
 
 namespace {
-
-constexpr float kDt = 1.0f / 60;
-constexpr int kR = ControlEvent::kRight;
 
 // The game launched as main launches it, its quit waiting for the ghosts on their way as main has it wait.
 // A race runs in the director's scene, stepped by hand (no drawing), and the player quits in the frame it

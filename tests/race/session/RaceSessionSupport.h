@@ -12,6 +12,8 @@
 
 // The fixed step of a headless run.
 inline constexpr float kDt = 1.0f / 60;
+// The throttle, as the race reads it from the right arrow.
+inline constexpr int kR = ControlEvent::kRight;
 
 // One frame of the race alone: the HUD's tick and the actions stand still.
 inline void raceStep(GameLayer& layer) {

@@ -39,7 +39,7 @@ public:
 };
 
 // Records failures instead of showing them, and never logs in again by itself.
-class RecordingDelegate : public SHRSharerDelegate {
+class RecordingTwitterDelegate : public SHRSharerDelegate {
 public:
     void sharer(SHRSharer*, const SHRError& error, bool shouldRelogin) override {
         failures.emplace_back(error.localizedDescription, shouldRelogin);
@@ -273,7 +273,7 @@ TEST_F(SHRTwitterTest, ErrorRepliesLogInAgainOrFail) {
     };
     for (const Case& c : cases) {
         auto sharer = RefPtr<SHRTwitter>::make();
-        auto delegate = RefPtr<RecordingDelegate>::make();
+        auto delegate = RefPtr<RecordingTwitterDelegate>::make();
         sharer->setShareDelegate(delegate.get());
         sharer->handleUnsuccessfulTicket({c.reply.begin(), c.reply.end()});
         EXPECT_EQ(delegate->failures, c.failures) << c.reply;
@@ -324,7 +324,7 @@ TEST_F(SHRTwitterTest, WithoutTheServicesAddressNothingIsOpenedAndTheShareFails)
     platform::ServiceEndpoints::set(platform::ServiceEndpoints::kTwitter, std::nullopt);
     auto sharer = RefPtr<SHRTwitter>::make();
     EXPECT_FALSE(sharer->canShare());
-    sharer->setShareDelegate(RefPtr<RecordingDelegate>::make().get());
+    sharer->setShareDelegate(RefPtr<RecordingTwitterDelegate>::make().get());
     sharer->setItem(SHRItem::text("T"));
     sharer->share();
     EXPECT_EQ(posts, std::vector<std::string>{"SHRSendDidFailWithError"});
@@ -388,7 +388,7 @@ TEST_F(SHRTwitterTest, APlatformSheetTakesTheShareUnlessTheRESTPathIsForced) {
         storeToken();
         posts.clear();
         auto sharer = RefPtr<SHRTwitter>::make();
-        auto delegate = RefPtr<RecordingDelegate>::make();
+        auto delegate = RefPtr<RecordingTwitterDelegate>::make();
         sharer->setShareDelegate(delegate.get());
         sharer->setQuiet(true);
         sharer->setItem(SHRItem::text("T"));

@@ -20,7 +20,7 @@ using platform::NotificationCenter;
 using platform::PropertyValue;
 using Names = std::vector<std::string>;
 
-class FakeHost : public SHRScreenHost {
+class MenuHost : public SHRScreenHost {
 public:
     bool presentViewController(SHRViewController* screen, bool) override {
         shown.emplace_back(screen);
@@ -86,7 +86,7 @@ protected:
         SHRConfiguration::sharedInstanceWithConfigurator(RefPtr<ListedConfigurator>::make(list, true).get());
         for (const auto& [key, value] : Defaults::standard().snapshot())
             Defaults::standard().remove(key);
-        host = RefPtr<FakeHost>::make();
+        host = RefPtr<MenuHost>::make();
         SHR::setScreenHost(host.get());
         registerSharer("SHRMail", "Email", true);
         registerSharer("SHRCopy", "Copy", true);
@@ -133,7 +133,7 @@ protected:
 
     TempDir dir;
     const std::string list = dir.path("sharers.plist");
-    RefPtr<FakeHost> host;
+    RefPtr<MenuHost> host;
     int shares = 0;
     NotificationCenter::Subscription done;
 };

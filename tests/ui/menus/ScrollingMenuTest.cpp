@@ -8,14 +8,14 @@
 namespace {
 
 // The menu's origin: the current item stands centred on the screen.
-constexpr CGPoint kOrigin{240, 160};
+constexpr CGPoint kScrollOrigin{240, 160};
 
 class ScrollingMenuTest : public MenuTest {
 protected:
     ScrollingMenu* make(int count, float padding = 100, int showing = 5, int rows = 1) {
         auto* menu = newAutoreleased<ScrollingMenu>();
         const std::vector<VLMenuItem*> made = items(count);
-        EXPECT_TRUE(menu->initWithArray(made, kOrigin, padding, showing, rows));
+        EXPECT_TRUE(menu->initWithArray(made, kScrollOrigin, padding, showing, rows));
         root->addChild(menu);
         return menu;
     }
@@ -49,7 +49,7 @@ TEST_F(ScrollingMenuTest, ASwipeMovesByTheItemsTheFingerPassedBeyondTheDeadZone)
     for (const Case& c : cases) {
         ScrollingMenu* menu = make(c.count);
         menu->manualySelectIdx(c.start, false);
-        swipe(kOrigin, c.delta);
+        swipe(kScrollOrigin, c.delta);
         EXPECT_EQ(menu->currentItemPos(), c.end) << c.count << " items from " << c.start << " by " << c.delta;
         EXPECT_EQ(menu->state(), 0);
         EXPECT_FALSE(menu->isMoving());
@@ -61,16 +61,16 @@ TEST_F(ScrollingMenuTest, ASwipeMovesByTheItemsTheFingerPassedBeyondTheDeadZone)
 
 TEST_F(ScrollingMenuTest, AShortSwipeAnimatesBackToTheCurrentItem) {
     ScrollingMenu* menu = make(5);
-    touch(VLTouchType::Began, kOrigin);
-    touch(VLTouchType::Moved, {kOrigin.x + 9, kOrigin.y});
-    EXPECT_EQ(menu->position().x, kOrigin.x + 9) << "the strip follows the finger";
-    touch(VLTouchType::Ended, {kOrigin.x + 9, kOrigin.y});
+    touch(VLTouchType::Began, kScrollOrigin);
+    touch(VLTouchType::Moved, {kScrollOrigin.x + 9, kScrollOrigin.y});
+    EXPECT_EQ(menu->position().x, kScrollOrigin.x + 9) << "the strip follows the finger";
+    touch(VLTouchType::Ended, {kScrollOrigin.x + 9, kScrollOrigin.y});
     for (int frame = 0; frame < 3; ++frame)
         director()->stepFrame(0.1f);
-    EXPECT_GT(menu->position().x, kOrigin.x);
-    EXPECT_LT(menu->position().x, kOrigin.x + 9) << "on its way back";
+    EXPECT_GT(menu->position().x, kScrollOrigin.x);
+    EXPECT_LT(menu->position().x, kScrollOrigin.x + 9) << "on its way back";
     settle();
-    EXPECT_EQ(menu->position(), kOrigin);
+    EXPECT_EQ(menu->position(), kScrollOrigin);
 }
 
 // The step rule alone, where a strip gives it no finger: a pitch of 0 would divide by zero.
@@ -88,7 +88,7 @@ TEST_F(ScrollingMenuTest, TheStepRuleHasNoStepsWithoutAPitch) {
         EXPECT_EQ(SwipeMenuLayer::stepsFor(c.delta, c.pitch), c.steps) << c.delta << " at " << c.pitch;
 
     ScrollingMenu* menu = make(5, 0);
-    swipe(kOrigin, -160);
+    swipe(kScrollOrigin, -160);
     EXPECT_EQ(menu->currentItemPos(), 0);
     settle();
 }
@@ -243,7 +243,7 @@ TEST_F(ScrollingMenuTest, AMenuWithoutItemsHasNoSizeAndNoSelection) {
     menu->QVRefreshSelection();
     menu->QVForceRefreshVisibility();
     menu->applyEffectFromCurrentSelected(0);
-    swipe(kOrigin, -160);
+    swipe(kScrollOrigin, -160);
     EXPECT_EQ(menu->currentItemPos(), 0);
     EXPECT_EQ(menu->currentMenuItemSelected(), nullptr);
 }
@@ -256,18 +256,18 @@ TEST_F(ScrollingMenuTest, SeveralRowsFillAColumnFirst) {
     EXPECT_EQ(menu->boundRect(), (CGRect{{0, -40}, {3 * (80 + 100) + 100, 80}}));
     EXPECT_EQ(menu->itemSize(), (CGSize{80, 40}));
     menu->moveToItemRight(false);
-    EXPECT_EQ(menu->position().x, kOrigin.x - 100) << "the position still counts items";
+    EXPECT_EQ(menu->position().x, kScrollOrigin.x - 100) << "the position still counts items";
 }
 
 TEST_F(ScrollingMenuTest, TheItemAtTheOriginIsSelectedWhileTheStripMoves) {
     ScrollingMenu* menu = selecting(5, 0);
     EXPECT_EQ(selectedIndex(menu), 0);
-    touch(VLTouchType::Began, kOrigin);
-    touch(VLTouchType::Moved, {kOrigin.x - 100, kOrigin.y});
+    touch(VLTouchType::Began, kScrollOrigin);
+    touch(VLTouchType::Moved, {kScrollOrigin.x - 100, kScrollOrigin.y});
     EXPECT_EQ(selectedIndex(menu), 1) << "item 1 passes the origin under the finger";
     EXPECT_EQ(activated, std::vector<int>{1});
     EXPECT_EQ(visibleItems(*menu), (std::set<int>{0, 1, 2, 3}));
-    touch(VLTouchType::Ended, {kOrigin.x - 100, kOrigin.y});
+    touch(VLTouchType::Ended, {kScrollOrigin.x - 100, kScrollOrigin.y});
     settle();
     EXPECT_EQ(menu->currentItemPos(), 1);
     EXPECT_EQ(activated, std::vector<int>{1}) << "settling on the same item activates nothing more";
@@ -288,20 +288,20 @@ TEST_F(ScrollingMenuTest, TouchesAreTakenOnTheStripOnlyAndNotWhileHidden) {
     touch(VLTouchType::Ended, {240, 300});
 
     menu->setVisible(false);
-    touch(VLTouchType::Began, kOrigin);
+    touch(VLTouchType::Began, kScrollOrigin);
     EXPECT_EQ(menu->state(), 0) << "a hidden menu refuses touches";
-    touch(VLTouchType::Ended, kOrigin);
+    touch(VLTouchType::Ended, kScrollOrigin);
 
     // Hidden in the middle of a drag, it is ready for the next finger once shown again.
     menu->setVisible(true);
-    touch(VLTouchType::Began, kOrigin);
-    touch(VLTouchType::Moved, {kOrigin.x - 50, kOrigin.y});
+    touch(VLTouchType::Began, kScrollOrigin);
+    touch(VLTouchType::Moved, {kScrollOrigin.x - 50, kScrollOrigin.y});
     menu->setVisible(false);
-    touch(VLTouchType::Ended, {kOrigin.x - 50, kOrigin.y});
+    touch(VLTouchType::Ended, {kScrollOrigin.x - 50, kScrollOrigin.y});
     menu->setVisible(true);
-    touch(VLTouchType::Began, kOrigin);
+    touch(VLTouchType::Began, kScrollOrigin);
     EXPECT_EQ(menu->state(), 1);
-    touch(VLTouchType::Cancelled, kOrigin);
+    touch(VLTouchType::Cancelled, kScrollOrigin);
     EXPECT_EQ(menu->state(), 0);
 }
 
@@ -309,16 +309,16 @@ TEST_F(ScrollingMenuTest, ATouchCanSelectAnItemOrMakeItReadyForDragging) {
     ScrollingMenu* menu = make(5);
     menu->setIsSelectableOnClick(true);
     menu->setHasDragNDrop(true);
-    const CGPoint onItem1{kOrigin.x + 100, kOrigin.y};
+    const CGPoint onItem1{kScrollOrigin.x + 100, kScrollOrigin.y};
     touch(VLTouchType::Began, onItem1);
     EXPECT_EQ(selectedIndex(menu), 1);
     EXPECT_TRUE(itemAt(*menu, 1)->isSelected());
     EXPECT_EQ(activated, std::vector<int>{1});
     EXPECT_EQ(menu->itemRdyForDrag(), itemAt(*menu, 1));
     touch(VLTouchType::Ended, onItem1);
-    touch(VLTouchType::Began, {kOrigin.x + 50, kOrigin.y});
+    touch(VLTouchType::Began, {kScrollOrigin.x + 50, kScrollOrigin.y});
     EXPECT_EQ(menu->itemRdyForDrag(), nullptr) << "a touch between items makes none ready";
-    touch(VLTouchType::Ended, {kOrigin.x + 50, kOrigin.y});
+    touch(VLTouchType::Ended, {kScrollOrigin.x + 50, kScrollOrigin.y});
 }
 
 TEST_F(ScrollingMenuTest, OpacityGoesToEveryItemAndColourNowhere) {

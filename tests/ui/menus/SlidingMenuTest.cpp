@@ -5,13 +5,13 @@
 namespace {
 
 // Items are anchored at their lower left: the one at the origin spans 200..280 across, 140..180 up.
-constexpr CGPoint kOrigin{200, 140};
+constexpr CGPoint kSlideOrigin{200, 140};
 constexpr CGPoint kOnCurrent{240, 160};
 
 class SlidingMenuTest : public MenuTest {
 protected:
     SlidingMenu* make(int count) {
-        SlidingMenu* menu = SlidingMenu::menuWithArray(items(count), kOrigin, 100);
+        SlidingMenu* menu = SlidingMenu::menuWithArray(items(count), kSlideOrigin, 100);
         EXPECT_NE(menu, nullptr);
         root->addChild(menu);
         return menu;

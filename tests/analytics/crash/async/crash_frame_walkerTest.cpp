@@ -22,7 +22,7 @@ State hostState(std::uint64_t pc, std::uint64_t fp) {
     return state;
 }
 
-std::uint64_t address(const void* pointer) {
+std::uint64_t addressOf(const void* pointer) {
     return reinterpret_cast<std::uintptr_t>(pointer);
 }
 
@@ -60,11 +60,11 @@ TEST(crash_frame_walkerTest, ChainsThatRunTheWrongWayOrEndLowStopTheWalk) {
     std::uint64_t* high = &stack[4];
 
     // From the higher record down to the lower one: the stack grows down, so a caller's frame lies above.
-    high[0] = address(low);
+    high[0] = addressOf(low);
     high[1] = 0x6000;
     low[0] = 0;
     low[1] = 0x7000;
-    Walk result = walk(hostState(0x5000, address(high)));
+    Walk result = walk(hostState(0x5000, addressOf(high)));
     EXPECT_EQ((std::vector<std::uint64_t>{0x5000, 0x6000}), result.pcs);
     EXPECT_EQ(CRASH_FRAME_EBADFRAME, result.end);
     EXPECT_STREQ("Corrupted frame", crash_frame_error_text(result.end));
@@ -72,7 +72,7 @@ TEST(crash_frame_walkerTest, ChainsThatRunTheWrongWayOrEndLowStopTheWalk) {
     // A return address of 0x1000 is the end of the stack, and is not a frame.
     high[0] = 0;
     high[1] = 0x1000;
-    crash_frame_walker walker(hostState(0x5000, address(high)));
+    crash_frame_walker walker(hostState(0x5000, addressOf(high)));
     EXPECT_EQ(CRASH_FRAME_ESUCCESS, walker.next());
     EXPECT_EQ(CRASH_FRAME_ENOFRAME, walker.next());
     EXPECT_EQ(1u, walker.depth());
@@ -82,9 +82,9 @@ TEST(crash_frame_walkerTest, ChainsThatRunTheWrongWayOrEndLowStopTheWalk) {
 
     // A record pointing at itself (code without frame pointers leaves such values in the register) is a
     // broken chain, not the same frame again to the walker's bound.
-    low[0] = address(low);
+    low[0] = addressOf(low);
     low[1] = 0x8000;
-    result = walk(hostState(0x5000, address(low)));
+    result = walk(hostState(0x5000, addressOf(low)));
     EXPECT_EQ((std::vector<std::uint64_t>{0x5000, 0x8000}), result.pcs);
     EXPECT_EQ(CRASH_FRAME_EBADFRAME, result.end);
 
@@ -92,7 +92,7 @@ TEST(crash_frame_walkerTest, ChainsThatRunTheWrongWayOrEndLowStopTheWalk) {
     void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(MAP_FAILED, page);
     munmap(page, 4096);
-    result = walk(hostState(0x5000, address(page)));
+    result = walk(hostState(0x5000, addressOf(page)));
     EXPECT_EQ(1u, result.pcs.size());
     EXPECT_EQ(CRASH_FRAME_EBADFRAME, result.end);
 }
@@ -110,19 +110,19 @@ int recordWalk(crash_async_thread_state* state, void*) {
 // Three nested functions, each remembering where it returns to; the calls are not tail calls, so that each
 // keeps its frame.
 __attribute__((noinline)) int third() {
-    gReturnInto[2] = address(__builtin_return_address(0));
+    gReturnInto[2] = addressOf(__builtin_return_address(0));
     const int result = crash_async_thread_state::capture(&recordWalk, nullptr);
     asm volatile("" ::: "memory");
     return result + 1;
 }
 __attribute__((noinline)) int second() {
-    gReturnInto[1] = address(__builtin_return_address(0));
+    gReturnInto[1] = addressOf(__builtin_return_address(0));
     const int result = third();
     asm volatile("" ::: "memory");
     return result + 1;
 }
 __attribute__((noinline)) int first() {
-    gReturnInto[0] = address(__builtin_return_address(0));
+    gReturnInto[0] = addressOf(__builtin_return_address(0));
     const int result = second();
     asm volatile("" ::: "memory");
     return result + 1;
@@ -136,7 +136,7 @@ TEST(crash_frame_walkerTest, RealWalkFindsTheReturnAddressesInOrder) {
     EXPECT_EQ(10, first());
     ASSERT_GE(gWalked.size(), 4u);
     // The first frame is inside third(), right after its call of capture; then the callers in turn.
-    EXPECT_GT(gWalked[0], address(reinterpret_cast<const void*>(&third)));
+    EXPECT_GT(gWalked[0], addressOf(reinterpret_cast<const void*>(&third)));
     EXPECT_EQ(gReturnInto[2], gWalked[1]);
     EXPECT_EQ(gReturnInto[1], gWalked[2]);
     EXPECT_EQ(gReturnInto[0], gWalked[3]);
@@ -145,11 +145,11 @@ TEST(crash_frame_walkerTest, RealWalkFindsTheReturnAddressesInOrder) {
 TEST(crash_frame_walkerTest, ReadsAreCheckedInsteadOfFaulting) {
     const std::uint64_t value = 0x1122334455667788;
     std::uint64_t copy = 0;
-    EXPECT_EQ(CRASH_ESUCCESS, crash_async_read(address(&value), 0, &copy, sizeof copy));
+    EXPECT_EQ(CRASH_ESUCCESS, crash_async_read(addressOf(&value), 0, &copy, sizeof copy));
     EXPECT_EQ(value, copy);
     std::uint32_t half = 0;
     EXPECT_EQ(CRASH_ESUCCESS,
-              crash_async_read_uint32(crash_async_byteorder_swapped(), address(&value) + 8, -8, &half));
+              crash_async_read_uint32(crash_async_byteorder_swapped(), addressOf(&value) + 8, -8, &half));
     EXPECT_EQ(__builtin_bswap32(static_cast<std::uint32_t>(value)), half);
 
     // An address whose sum with the offset wraps is refused before anything is read.
@@ -161,7 +161,7 @@ TEST(crash_frame_walkerTest, ReadsAreCheckedInsteadOfFaulting) {
     void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(MAP_FAILED, page);
     munmap(page, 4096);
-    EXPECT_EQ(CRASH_ENOTFOUND, crash_async_read(address(page), 0, &copy, sizeof copy));
+    EXPECT_EQ(CRASH_ENOTFOUND, crash_async_read(addressOf(page), 0, &copy, sizeof copy));
     EXPECT_EQ(CRASH_ENOTFOUND, crash_async_read(0, 0, &copy, sizeof copy));
 }
 

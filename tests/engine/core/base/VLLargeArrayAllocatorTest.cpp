@@ -12,7 +12,7 @@ struct Entry {
     std::uint32_t tag;
 };
 
-std::uintptr_t address(const void* p) {
+std::uintptr_t addressOf(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p);
 }
 
@@ -31,9 +31,9 @@ TEST(VLLargeArrayAllocatorTest, ArraysKeepTheirContentsAcrossTheThreshold) {
         for (std::size_t i = 0; i < entries.size(); ++i)
             ASSERT_EQ(entries[i].tag, i) << "at " << size;
         if (size * sizeof(Entry) >= (std::size_t(512) << 10))
-            EXPECT_EQ(address(entries.data()) % (std::size_t(2) << 20), 0u) << size;
+            EXPECT_EQ(addressOf(entries.data()) % (std::size_t(2) << 20), 0u) << size;
         else
-            EXPECT_EQ(address(entries.data()) % alignof(Entry), 0u) << size;
+            EXPECT_EQ(addressOf(entries.data()) % alignof(Entry), 0u) << size;
     }
     // A large array's last element can be written right up to its end (the mapping covers it).
     std::vector<double, VLLargeArrayAllocator<double>> large(std::size_t(3) << 17, 1.0);
