@@ -78,6 +78,7 @@ endfunction()
 # and suppressed), the project's version, and the bundle drawn before it runs.
 function(wkl_program target)
   wkl_sanitizer_options(${target})
+  wkl_no_fuzz_coverage(${target})
   if(WAKELOOP_SANITIZE)
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/ResidentGLDriver.cpp)
     target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
@@ -101,6 +102,14 @@ if(WAKELOOP_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_compile_options(-fsanitize=fuzzer-no-link)
   endif()
 endif()
+
+# wkl_no_fuzz_coverage(TARGET): a target whose own code no fuzzer runs (tests, benchmarks, programs) compiles
+# without the coverage counters, a fifth faster; the libraries it links keep theirs.
+function(wkl_no_fuzz_coverage target)
+  if(WAKELOOP_HAVE_LIBFUZZER)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
 
 # wkl_module(NAME [RECURSE] DEPS ...): a static library of every .cpp in the current folder (main.cpp
 # excepted); with RECURSE also of its sub-folders, for a module whose files are grouped into rooms.
@@ -175,6 +184,7 @@ function(wkl_tests label)
   set(target "test_${target}")
   add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/ResidentGLDriver.cpp)
   wkl_sanitizer_options(${target})
+  wkl_no_fuzz_coverage(${target})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main ${CMAKE_DL_LIBS})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   if(WAKELOOP_SANITIZE OR WAKELOOP_TSAN)
@@ -210,6 +220,7 @@ function(wkl_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/ResidentGLDriver.cpp)
   wkl_sanitizer_options(${name})
+  wkl_no_fuzz_coverage(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main ${CMAKE_DL_LIBS})
   if(WAKELOOP_SANITIZE)
     # A sanitized build measures nothing worth reading; there the benchmarks are only kept compiling.
