@@ -13,6 +13,7 @@
 #include "engine/actions/VLRepeatForever.h"
 #include "engine/actions/VLSequence.h"
 #include "engine/actions/VLTintBy.h"
+#include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/text/VLFontDefinition.h"
 #include "engine/core/textures/VLTexture2D.h"
@@ -150,6 +151,8 @@ void LoadingScreenLayer::startServices() {
     // Game Center's manager has started the controllers: one already plugged in drives the screen too.
     if (RootViewController* root = AppDelegate::getViewController())
         root->setupMFIController();
+    // The engine's programs that this screen did not draw with, before the title menu and the races do.
+    VLShaderCache::sharedShaderCache()->loadDefaultShaders();
 }
 
 void LoadingScreenLayer::stopWaitingForTheNextFrame() {

@@ -37,8 +37,8 @@ public:
     // Loads the game's data (AppDelegate::loadGameData and the sheets), shows "Touch to Start", and starts
     // the services in the next frame.
     void preload();
-    // Asks the store for its products, runs AppDelegate::startServices and sets up a controller already
-    // plugged in; once.
+    // Asks the store for its products, runs AppDelegate::startServices, sets up a controller already plugged
+    // in and builds the engine's programs that the loading screen did not need; once.
     void startServices();
     bool servicesStarted() const { return _servicesStarted; }
     // The sheets whose frames the menus and the HUD name without saying where they are ("menu.plist",
