@@ -3,6 +3,7 @@
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ControlProfile.h"
+#include "app/shell/GameKitManager.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/VisibleScreen.h"
 #include "app/shell/WKL_IAP.h"
@@ -148,9 +149,9 @@ void LoadingScreenLayer::startServices() {
     if (WKL_IAP* store = WKL_IAP::sharedHelper())
         store->requestProducts();
     AppDelegate::startServices();
-    // Game Center's manager has started the controllers: one already plugged in drives the screen too.
-    if (RootViewController* root = AppDelegate::getViewController())
-        root->setupMFIController();
+    // Game Center's manager has started the controllers: one already plugged in, whose arrival may have been
+    // reported before the manager listened, drives the screen too.
+    GameKitManager::launchDiscovery();
     // The engine's programs that this screen did not draw with, before the title menu and the races do.
     VLShaderCache::sharedShaderCache()->loadDefaultShaders();
 }
