@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -30,9 +32,85 @@ using Clock = std::chrono::steady_clock;
 // Headers beyond this are an abusive reply, like a body past the cap.
 constexpr std::size_t kMaxHeaderBytes = std::size_t{1} << 20;
 
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl and what it brings (TLS, Kerberos, LDAP, SSH and more: some twenty-five shared objects) are loaded
+// with the first address read or request, not with the program: mapping them and running their set-up cost
+// every start-up tens of milliseconds, while most runs send nothing.
+struct Curl {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&curl_url_set) url_set = nullptr;
+    decltype(&curl_url_get) url_get = nullptr;
+    decltype(&curl_url) url = nullptr;
+    decltype(&curl_free) free = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&curl_slist_append) slist_append = nullptr;
+    decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_multi_init) multi_init = nullptr;
+    decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&curl_multi_perform) multi_perform = nullptr;
+    decltype(&curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&curl_multi_poll) multi_poll = nullptr;
+    decltype(&curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&curl_share_init) share_init = nullptr;
+    decltype(&curl_share_setopt) share_setopt = nullptr;
+    decltype(&curl_share_cleanup) share_cleanup = nullptr;
+};
+
+// The library's calls, loaded and set up once; null (logged once) when it cannot be loaded, and then every
+// address reads as malformed, so that no request gets past the transport rule.
+const Curl* curl() {
+    static const Curl* const loaded = []() -> const Curl* {
+        void* library = ::dlopen(WAKELOOP_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            Log::error("HttpClient: %s cannot be loaded (%s); nothing can be sent", WAKELOOP_CURL_LIBRARY,
+                       ::dlerror());
+            return nullptr;
+        }
+        static Curl api;
+        bool complete = true;
+        const auto bind = [&](auto& call, const char* name) {
+            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(::dlsym(library, name));
+            complete = complete && call;
+        };
+        bind(api.global_init, "curl_global_init");
+        bind(api.url_cleanup, "curl_url_cleanup");
+        bind(api.url_set, "curl_url_set");
+        bind(api.url_get, "curl_url_get");
+        bind(api.url, "curl_url");
+        bind(api.free, "curl_free");
+        bind(api.easy_init, "curl_easy_init");
+        bind(api.easy_cleanup, "curl_easy_cleanup");
+        bind(api.easy_setopt, "curl_easy_setopt");
+        bind(api.easy_getinfo, "curl_easy_getinfo");
+        bind(api.easy_strerror, "curl_easy_strerror");
+        bind(api.slist_append, "curl_slist_append");
+        bind(api.slist_free_all, "curl_slist_free_all");
+        bind(api.multi_init, "curl_multi_init");
+        bind(api.multi_cleanup, "curl_multi_cleanup");
+        bind(api.multi_add_handle, "curl_multi_add_handle");
+        bind(api.multi_remove_handle, "curl_multi_remove_handle");
+        bind(api.multi_perform, "curl_multi_perform");
+        bind(api.multi_info_read, "curl_multi_info_read");
+        bind(api.multi_poll, "curl_multi_poll");
+        bind(api.multi_wakeup, "curl_multi_wakeup");
+        bind(api.share_init, "curl_share_init");
+        bind(api.share_setopt, "curl_share_setopt");
+        bind(api.share_cleanup, "curl_share_cleanup");
+        if (!complete) {
+            Log::error("HttpClient: %s lacks calls the client needs; nothing can be sent",
+                       WAKELOOP_CURL_LIBRARY);
+            return nullptr;
+        }
+        api.global_init(CURL_GLOBAL_DEFAULT);
+        return &api;
+    }();
+    return loaded;
 }
 
 std::string lowered(std::string_view text) {
@@ -55,17 +133,19 @@ struct UrlParts {
 std::optional<UrlParts> parseUrl(std::string_view url) {
     if (url.empty() || url.find('\0') != std::string_view::npos)
         return std::nullopt;
-    initialiseCurl();
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(),
+    const Curl* api = curl();
+    if (!api)
+        return std::nullopt;
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(api->url(), api->url_cleanup);
+    if (!handle || api->url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(),
                                 CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return std::nullopt;
     const auto part = [&](CURLUPart which, std::string& out) {
         char* value = nullptr;
-        if (curl_url_get(handle.get(), which, &value, 0) != CURLUE_OK || !value)
+        if (api->url_get(handle.get(), which, &value, 0) != CURLUE_OK || !value)
             return false;
         out = value;
-        curl_free(value);
+        api->free(value);
         return true;
     };
     UrlParts parts;
@@ -168,9 +248,11 @@ struct Transfer {
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
     ~Transfer() {
+        // A handle or a header list is only ever made through a loaded library.
         if (easy)
-            curl_easy_cleanup(easy);
-        curl_slist_free_all(headerList);
+            curl()->easy_cleanup(easy);
+        if (headerList)
+            curl()->slist_free_all(headerList);
         if (file)
             std::fclose(file);
     }
@@ -284,6 +366,8 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
     std::deque<std::function<void()>> jobs;
     bool stopping = false;
     std::thread thread;
+    // Made by the network thread as it starts (under the mutex, which post and stop take to wake it), so that
+    // the library loads there.
     CURLM* multi = nullptr;
     CURLSH* share = nullptr;
     std::atomic<RequestId> nextId{1};
@@ -295,22 +379,19 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
     // The network thread's own: the transfers under way.
     std::unordered_map<RequestId, std::shared_ptr<Transfer>> active;
 
-    Impl() {
-        initialiseCurl();
-        multi = curl_multi_init();
-        share = curl_share_init();
-        // Every transfer runs on the network thread, so the shared jar needs no lock of its own.
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    }
-
     ~Impl() {
-        curl_multi_cleanup(multi);
-        curl_share_cleanup(share);
+        if (multi)
+            curl()->multi_cleanup(multi);
+        if (share)
+            curl()->share_cleanup(share);
     }
 
     // Runs the job on the network thread, starting that thread first if need be; false once the client
-    // stops.
+    // stops, or when libcurl cannot be loaded.
     bool post(std::function<void()> job) {
+        if (!curl())
+            return false;
+        CURLM* wake = nullptr;
         {
             std::lock_guard lock(mutex);
             if (stopping)
@@ -318,23 +399,37 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
             jobs.push_back(std::move(job));
             if (!thread.joinable() && !stopping)
                 thread = std::thread([this] { run(); });
+            wake = multi;
         }
-        curl_multi_wakeup(multi);
+        // A thread still starting finds the job before it first waits.
+        if (wake)
+            curl()->multi_wakeup(wake);
         return true;
     }
 
     void stop() {
+        CURLM* wake = nullptr;
         {
             std::lock_guard lock(mutex);
             stopping = true;
+            wake = multi;
         }
-        curl_multi_wakeup(multi);
+        if (wake)
+            curl()->multi_wakeup(wake);
         if (thread.joinable())
             thread.join();
     }
 
     void run() {
         pthread_setname_np(pthread_self(), "HttpClient");
+        const Curl& api = *curl();
+        {
+            std::lock_guard lock(mutex);
+            multi = api.multi_init();
+            share = api.share_init();
+            // Every transfer runs on this thread, so the shared jar needs no lock of its own.
+            api.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        }
         for (;;) {
             std::deque<std::function<void()>> due;
             bool stop = false;
@@ -348,10 +443,10 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
             if (stop)
                 break;
             int running = 0;
-            curl_multi_perform(multi, &running);
+            curl()->multi_perform(multi, &running);
             std::vector<std::pair<CURL*, CURLcode>> done;
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &left))
+            while (CURLMsg* message = curl()->multi_info_read(multi, &left))
                 if (message->msg == CURLMSG_DONE)
                     done.emplace_back(message->easy_handle, message->data.result);
             for (const auto& [easy, result] : done)
@@ -361,10 +456,10 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
                 if (!jobs.empty() || stopping)
                     continue;
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl()->multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
         for (auto& [id, transfer] : active) {
-            curl_multi_remove_handle(multi, transfer->easy);
+            curl()->multi_remove_handle(multi, transfer->easy);
             transfer->response.error = Error::Cancelled;
             transfer->response.message = "the HTTP client stopped";
             deliver(*transfer);
@@ -381,8 +476,8 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
         // Every hop gets a fresh handle (the multi handle keeps the connections): a reset one loses, without
         // freeing it, the cookie-engine list the shared jar sets.
         if (transfer->easy)
-            curl_easy_cleanup(std::exchange(transfer->easy, nullptr));
-        if (!(transfer->easy = curl_easy_init()))
+            curl()->easy_cleanup(std::exchange(transfer->easy, nullptr));
+        if (!(transfer->easy = curl()->easy_init()))
             return fail(*transfer, Error::Connect, "no transfer handle");
         if (!transfer->request.bodyFile.empty() && !transfer->file) {
             transfer->file = std::fopen(transfer->request.bodyFile.c_str(), "rb");
@@ -400,7 +495,7 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
         if (remaining <= 0)
             return fail(*transfer, Error::Timeout, "timed out between redirects");
         configure(*transfer, remaining);
-        if (curl_multi_add_handle(multi, transfer->easy) != CURLM_OK)
+        if (curl()->multi_add_handle(multi, transfer->easy) != CURLM_OK)
             return fail(*transfer, Error::Connect, "the transfer could not start");
         active[transfer->id] = transfer;
     }
@@ -411,56 +506,57 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
         transfer.bodyOffset = 0;
         if (transfer.file)
             std::rewind(transfer.file);
-        curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl()->easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
+        curl()->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         // Redirects are followed here, one hop at a time, so that each hop passes the transport rule before
         // it connects.
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl()->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl()->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl()->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl()->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         // A proxy from the environment must not carry this machine's own traffic elsewhere.
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, milliseconds)));
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+        curl()->easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+        curl()->easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                            static_cast<long>(std::max<long long>(1, milliseconds)));
+        curl()->easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorText);
+        curl()->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+        curl()->easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+        curl()->easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
+        curl()->easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+        curl()->easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
         if (transfer.method == "HEAD") {
-            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+            curl()->easy_setopt(easy, CURLOPT_NOBODY, 1L);
         } else if (transfer.sendsBody) {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, transfer.bodySize);
-            curl_easy_setopt(easy, CURLOPT_READFUNCTION, &onRead);
-            curl_easy_setopt(easy, CURLOPT_READDATA, &transfer);
-            curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &onSeek);
-            curl_easy_setopt(easy, CURLOPT_SEEKDATA, &transfer);
+            curl()->easy_setopt(easy, CURLOPT_POST, 1L);
+            curl()->easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, transfer.bodySize);
+            curl()->easy_setopt(easy, CURLOPT_READFUNCTION, &onRead);
+            curl()->easy_setopt(easy, CURLOPT_READDATA, &transfer);
+            curl()->easy_setopt(easy, CURLOPT_SEEKFUNCTION, &onSeek);
+            curl()->easy_setopt(easy, CURLOPT_SEEKDATA, &transfer);
             if (transfer.method != "POST")
-                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, transfer.method.c_str());
+                curl()->easy_setopt(easy, CURLOPT_CUSTOMREQUEST, transfer.method.c_str());
         } else if (transfer.method == "GET") {
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            curl()->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         } else {
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, transfer.method.c_str());
+            curl()->easy_setopt(easy, CURLOPT_CUSTOMREQUEST, transfer.method.c_str());
         }
-        curl_slist_free_all(transfer.headerList);
+        curl()->slist_free_all(transfer.headerList);
         transfer.headerList = nullptr;
         for (const auto& [name, value] : transfer.request.headers)
-            transfer.headerList = curl_slist_append(transfer.headerList, (name + ": " + value).c_str());
+            transfer.headerList = curl()->slist_append(transfer.headerList, (name + ": " + value).c_str());
         // No "Expect: 100-continue" wait before a body: every server of ours answers at once.
-        transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+        transfer.headerList = curl()->slist_append(transfer.headerList, "Expect:");
+        curl()->easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
         if (transfer.request.cookies == Cookies::Shared) {
-            curl_easy_setopt(easy, CURLOPT_SHARE, share);
-            curl_easy_setopt(easy, CURLOPT_COOKIEFILE, ""); // the cookie engine on, with no file
+            curl()->easy_setopt(easy, CURLOPT_SHARE, share);
+            curl()->easy_setopt(easy, CURLOPT_COOKIEFILE, ""); // the cookie engine on, with no file
         }
     }
 
     void finished(CURL* easy, CURLcode result) {
         Transfer* raw = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
-        curl_multi_remove_handle(multi, easy);
+        curl()->easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+        curl()->multi_remove_handle(multi, easy);
         const auto found = raw ? active.find(raw->id) : active.end();
         if (found == active.end())
             return;
@@ -468,10 +564,10 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
         active.erase(found);
         Response& response = transfer->response;
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl()->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         response.status = static_cast<int>(status);
         if (const char* effective = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+            curl()->easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
             response.url = effective;
         if (result != CURLE_OK) {
             if (transfer->tooLarge) {
@@ -481,10 +577,10 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
             if (transfer->fileFailed)
                 return fail(*transfer, Error::File, "reading the body file failed");
             return fail(*transfer, errorFor(result),
-                        transfer->errorText[0] ? transfer->errorText : curl_easy_strerror(result));
+                        transfer->errorText[0] ? transfer->errorText : curl()->easy_strerror(result));
         }
         const char* location = nullptr;
-        if (isRedirect(status) && curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+        if (isRedirect(status) && curl()->easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
             location)
             return redirect(transfer, status, location);
         deliver(*transfer);
@@ -652,7 +748,7 @@ bool HttpClient::cancel(RequestId id) {
         const auto found = impl->active.find(id);
         if (found == impl->active.end())
             return;
-        curl_multi_remove_handle(impl->multi, found->second->easy);
+        curl()->multi_remove_handle(impl->multi, found->second->easy);
         impl->active.erase(found);
     });
     return true;
@@ -693,20 +789,20 @@ void HttpClient::deleteCookiesForUrl(const std::string& url) {
     std::promise<void> done;
     const bool queued = _impl->post([impl = _impl.get(), host = parts->host, path = parts->path, &done] {
         // The jar has no call to forget one site: keep the other cookies, empty it, and put them back.
-        if (CURL* easy = curl_easy_init()) {
-            curl_easy_setopt(easy, CURLOPT_SHARE, impl->share);
+        if (CURL* easy = curl()->easy_init()) {
+            curl()->easy_setopt(easy, CURLOPT_SHARE, impl->share);
             curl_slist* cookies = nullptr;
-            if (curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &cookies) == CURLE_OK) {
+            if (curl()->easy_getinfo(easy, CURLINFO_COOKIELIST, &cookies) == CURLE_OK) {
                 std::vector<std::string> kept;
                 for (const curl_slist* cookie = cookies; cookie; cookie = cookie->next)
                     if (!cookieApplies(cookie->data, host, path))
                         kept.emplace_back(cookie->data);
-                curl_slist_free_all(cookies);
-                curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+                curl()->slist_free_all(cookies);
+                curl()->easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
                 for (const std::string& line : kept)
-                    curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
+                    curl()->easy_setopt(easy, CURLOPT_COOKIELIST, line.c_str());
             }
-            curl_easy_cleanup(easy);
+            curl()->easy_cleanup(easy);
         }
         done.set_value();
     });

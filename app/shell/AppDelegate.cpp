@@ -181,6 +181,11 @@ RootViewController* AppDelegate::getViewController() {
 // ---- Data
 
 void AppDelegate::loadStuff() {
+    loadGameData();
+    startServices();
+}
+
+void AppDelegate::loadGameData() {
     registerCareerCoders();
     acquireiCloudTokenAndStore();
     saveFileTransmogrification();
@@ -191,8 +196,11 @@ void AppDelegate::loadStuff() {
     GlobalSettings::sharedInstance();
     GlobalDataManager::sharedInstance();
     WKLSounds::sharedInstance();
-    GameKitManager::sharedInstance();
     Defaults::standard().set(kVersionKey, kSaveVersion);
+}
+
+void AppDelegate::startServices() {
+    GameKitManager::sharedInstance();
     setUpTelemetry();
     setUpSharing();
 }
@@ -318,6 +326,9 @@ bool AppDelegate::application() {
     const platform::LaunchOptions& options = _host.options();
     platform::Random::srand(options.seed ? *options.seed : static_cast<unsigned>(std::time(nullptr)));
 
+    // OpenAL opens on the audio engine's own queue while the GL context is made; the resign behaviour set
+    // below waits for it.
+    VAAudioManager::initAsynchronously(VAAudioManager::FxPlusMusicIfNoOtherAudio);
     VLDirectorDisplayLink* director = setUpEngine(_host);
     if (!director) {
         Log::error("AppDelegate: no OpenGL ES 2.0 context can be had on this display");

@@ -82,12 +82,18 @@ public:
     // the overlay; null without a running application.
     static RootViewController* getViewController();
 
-    // The one-time data start-up: registers the career's archive classes, migrates old saves, subscribes the
-    // cloud copy to the cloud's changes (with reconstructDatas as its rebuild), makes the
-    // singletons (the empty statistics, the settings, the save-data manager, which loads the career, the
-    // sounds and Game Center's), writes "ver" = 3, starts analytics and configures sharing. Called once per
-    // process, by the loading screen.
+    // The one-time start-up, loadGameData then startServices, for the screens that open without the loading
+    // screen. Called once per process.
     static void loadStuff();
+    // The game's data: registers the career's archive classes, migrates old saves, subscribes the cloud copy
+    // to the cloud's changes (with reconstructDatas as its rebuild), makes the singletons (the empty
+    // statistics, the settings, the save-data manager, which loads the career, and the sounds) and writes
+    // "ver" = 3. The loading screen runs it before "Touch to Start".
+    static void loadGameData();
+    // What runs beside the game's data: Game Center's manager (the controllers, and the sign-in when the
+    // player was signed in last time), analytics and the sharing kit. The loading screen runs it in the frame
+    // after the one that shows "Touch to Start", or at the touch if that comes first.
+    static void startServices();
     // Rebuilds the career data from the store, after a profile switch or a cloud download.
     static void reconstructDatas();
     // The full save of the career (when it is loaded) and the defaults written to disk. A failed write is
@@ -121,9 +127,9 @@ public:
     explicit AppDelegate(VLEngineHost& host);
     ~AppDelegate() override;
 
-    // The launch: seeds chance, sets up the engine, shows the loading screen, makes the root view
-    // controller, sets the audio's resign behaviour and installs the exception handler. False when the
-    // engine cannot be set up.
+    // The launch: seeds chance, starts the audio manager in the background, sets up the engine, shows the
+    // loading screen, makes the root view controller, sets the audio's resign behaviour (once the manager is
+    // there) and installs the exception handler. False when the engine cannot be set up.
     bool application();
 
     void applicationWillResignActive();

@@ -3,6 +3,7 @@
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ControlProfile.h"
+#include "app/shell/GameKitManager.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/VisibleScreen.h"
 #include "app/shell/WKL_IAP.h"
@@ -13,10 +14,12 @@
 #include "engine/actions/VLRepeatForever.h"
 #include "engine/actions/VLSequence.h"
 #include "engine/actions/VLTintBy.h"
+#include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/text/VLFontDefinition.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureCache.h"
+#include "engine/nodes/VLBMFontConfiguration.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
@@ -25,9 +28,21 @@
 #include "platform/Log.h"
 #include "platform/ProcessClock.h"
 
+#include <array>
 #include <utility>
 
 using platform::Log;
+
+namespace {
+
+// The sheets whose frames the menus and the HUD name, and their pictures.
+struct Sheet {
+    const char* frames;
+    const char* image;
+};
+constexpr std::array<Sheet, 2> kSheets{{{"menu.plist", "menu.png"}, {"hud.plist", "hud.png"}}};
+
+} // namespace
 
 LoadingScreenLayer::LabelLayout LoadingScreenLayer::labelLayout() {
     const GlobalSettings* settings = GlobalSettings::sharedInstance();
@@ -43,9 +58,20 @@ LoadingScreenLayer* LoadingScreenLayer::layerWithBackgroundImage(const std::stri
     return layer->initWithBackgroundImage(image) ? layer : nullptr;
 }
 
+LoadingScreenLayer::~LoadingScreenLayer() {
+    stopWaitingForTheNextFrame();
+}
+
 bool LoadingScreenLayer::initWithBackgroundImage(const std::string& image) {
     if (!VLLayer::init())
         return false;
+    // The labels' font page and the sheets decode on the texture loading queue while the splash is decoded
+    // here; the labels and the preload then take them ready to upload.
+    VLTextureCache* textures = VLTextureCache::sharedTextureCache();
+    if (const VLBMFontConfiguration* font = vlFNTConfigurationLoad(kFont); font && !font->atlasName().empty())
+        textures->addImageAsync(font->atlasName(), VLTextureCache::Callback());
+    for (const Sheet& sheet : kSheets)
+        textures->addImageAsync(sheet.image, VLTextureCache::Callback());
     _backgroundImage = image;
     // Looked at one touch at a time, in front of nothing, and never claimed.
     setTouchMode(kVLTouchesOneByOne);
@@ -97,30 +123,60 @@ void LoadingScreenLayer::launchPreload(float delay) {
 }
 
 void LoadingScreenLayer::preload() {
-    // The store is asked first so that its products can arrive while the rest loads.
-    if (WKL_IAP* store = WKL_IAP::sharedHelper())
-        store->requestProducts();
     if (RootViewController* root = AppDelegate::getViewController())
         root->turniCadeOn();
-    AppDelegate::loadStuff();
+    AppDelegate::loadGameData();
     preloadSheets();
     showStart();
+    // The services wait for the next frame, so that this one shows "Touch to Start" without them.
+    if (!_servicesStarted && !_frameWatch) {
+        VLDirector* director = VLDirector::sharedDirector();
+        WeakRef<LoadingScreenLayer> self(this);
+        _frameWatch = director->addFrameObserver([self](float) {
+            if (LoadingScreenLayer* layer = self.get())
+                layer->startServices();
+        });
+        _frameWatchDirector = director;
+    }
+}
+
+void LoadingScreenLayer::startServices() {
+    if (_servicesStarted)
+        return;
+    _servicesStarted = true;
+    stopWaitingForTheNextFrame();
+    // The store is asked first so that its products can arrive while the rest starts.
+    if (WKL_IAP* store = WKL_IAP::sharedHelper())
+        store->requestProducts();
+    AppDelegate::startServices();
+    // Game Center's manager has started the controllers: one already plugged in, whose arrival may have been
+    // reported before the manager listened, drives the screen too.
+    GameKitManager::launchDiscovery();
+    // The engine's programs that this screen did not draw with, before the title menu and the races do.
+    VLShaderCache::sharedShaderCache()->loadDefaultShaders();
+}
+
+void LoadingScreenLayer::stopWaitingForTheNextFrame() {
+    if (VLDirector* director = _frameWatchDirector.get(); director && _frameWatch)
+        director->removeFrameObserver(_frameWatch);
+    _frameWatch = 0;
+    _frameWatchDirector = nullptr;
 }
 
 bool LoadingScreenLayer::preloadSheets() {
     VLTextureCache* textures = VLTextureCache::sharedTextureCache();
     VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
     bool loaded = true;
-    for (const auto& [sheet, image] :
-         {std::pair{"menu.plist", "menu.png"}, std::pair{"hud.plist", "hud.png"}}) {
-        VLTexture2D* texture = textures->addImage(image);
+    for (const Sheet& sheet : kSheets) {
+        // Takes a decoding started earlier rather than reading the file again.
+        VLTexture2D* texture = textures->addImage(sheet.image);
         if (!texture) {
-            Log::error("loading: the sheet %s is missing", image);
+            Log::error("loading: the sheet %s is missing", sheet.image);
             loaded = false;
             continue;
         }
         texture->setAliasTexParameters();
-        frames->addSpriteFramesWithFile(sheet, texture);
+        frames->addSpriteFramesWithFile(sheet.frames, texture);
     }
     return loaded;
 }
@@ -144,7 +200,6 @@ void LoadingScreenLayer::setupControllerForLayer() {
     RootViewController* root = AppDelegate::getViewController();
     if (!root)
         return;
-    root->setupMFIController();
     if (!_controlProfile) {
         // The profile outlives no screen: it reaches the layer weakly.
         WeakRef<LoadingScreenLayer> self(this);
@@ -168,6 +223,8 @@ void LoadingScreenLayer::onExitTransitionDidStart() {
 void LoadingScreenLayer::handleTouchEvent() {
     if (!_isLoaded)
         return;
+    // A touch in the frame right after "Touch to Start" comes before the services would have started.
+    startServices();
     VLScene* menu = AppDelegate::mainMenuScene();
     if (!menu)
         return;

@@ -3,10 +3,12 @@
 #include "engine/nodes/VLLayer.h"
 #include "platform/RefPtr.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 class ControlProfile;
+class VLDirector;
 class VLLabelBMFont;
 class VLSprite;
 
@@ -32,10 +34,16 @@ public:
 
     // Runs `preload` after `delay` seconds, the first time only: the data start-up must not run twice.
     void launchPreload(float delay);
-    // Loads the game's data, then shows "Touch to Start".
+    // Loads the game's data (AppDelegate::loadGameData and the sheets), shows "Touch to Start", and starts
+    // the services in the next frame.
     void preload();
+    // Asks the store for its products, runs AppDelegate::startServices, sets up a controller already plugged
+    // in and builds the engine's programs that the loading screen did not need; once.
+    void startServices();
+    bool servicesStarted() const { return _servicesStarted; }
     // The sheets whose frames the menus and the HUD name without saying where they are ("menu.plist",
     // "hud.plist"), loaded once with the pixel art's nearest filtering; false (logged) when one is missing.
+    // The layer starts decoding them as it is made, so that this mostly uploads.
     static bool preloadSheets();
     void showStart();
     // Ignored until loaded; then fades to the main menu.
@@ -47,8 +55,8 @@ public:
 
     // Touches are looked at, never claimed, so that a layer below still sees them.
     bool vlTouchBegan(VLTouch* touch, VLEvent* event) override;
-    // A controller's A or B press acts as a touch (its release does nothing): the layer's control
-    // profile, made once, becomes the current one.
+    // A controller's A or B press (or the cabinet's, from the keyboard) acts as a touch (its release does
+    // nothing): the layer's control profile, made once, becomes the current one.
     void setupControllerForLayer();
     // Takes the layer's control profile away as the screen starts to leave.
     void onExitTransitionDidStart() override;
@@ -61,7 +69,11 @@ public:
     bool isLoaded() const { return _isLoaded; }
     bool preloadLaunched() const { return _preloadLaunched; }
 
+    ~LoadingScreenLayer() override;
+
 private:
+    void stopWaitingForTheNextFrame();
+
     RefPtr<VLSprite> _back;
     RefPtr<VLLabelBMFont> _loadingTxt;
     RefPtr<VLLabelBMFont> _startTxt;
@@ -69,4 +81,8 @@ private:
     std::string _backgroundImage;
     bool _isLoaded = false;
     bool _preloadLaunched = false;
+    bool _servicesStarted = false;
+    // The frame observer that starts the services, on the director it was added to.
+    std::uint64_t _frameWatch = 0;
+    WeakRef<VLDirector> _frameWatchDirector;
 };

@@ -22,6 +22,9 @@ VLEngineHost::VLEngineHost(const platform::LaunchOptions& options)
         else
             Log::warning("WAKELOOP_LOG_LEVEL='%s' is not a level; keeping info", level);
     }
+    // The frame loop's memory rule from the launch on: the launch's large buffers (decoded pictures, the GL
+    // driver's) then come back from the heap instead of mapping fresh pages, each a fault the start-up pays.
+    platform::FrameLoop::keepFreedMemory();
     platform::DeviceProfile::setCurrent(_options.device);
     if (_options.seed)
         platform::Random::srand(*_options.seed);

@@ -126,12 +126,15 @@ VLScene* LabTitleScene::scene() {
         writeCareer(*chosen.career);
     if (chosen.menu)
         ProfileSettings::sharedInstance()->setMenuSettings(chosen.menu->first, chosen.menu->second);
-    // With --autopilot the computer drives every race the menus start, from the root view that outlives
-    // the scenes.
-    if (RaceLabLayer::settings().autopilot)
-        if (RootViewController* root = AppDelegate::getViewController())
-            if (!root->view()->getChildByTag(LabConvoWatcher::kTag))
-                if (LabConvoWatcher* watcher = LabConvoWatcher::watcher(true))
-                    root->view()->addChild(watcher, 0, LabConvoWatcher::kTag);
+    if (RootViewController* root = AppDelegate::getViewController()) {
+        // The keyboard stands in for the cabinet's reader, which the loading screen's preload turns on in
+        // the game: arrows and Return move through the menus and drive the races they start.
+        root->turniCadeOn();
+        // With --autopilot the computer drives every race the menus start, from the root view that outlives
+        // the scenes.
+        if (RaceLabLayer::settings().autopilot && !root->view()->getChildByTag(LabConvoWatcher::kTag))
+            if (LabConvoWatcher* watcher = LabConvoWatcher::watcher(true))
+                root->view()->addChild(watcher, 0, LabConvoWatcher::kTag);
+    }
     return SceneMainMenu::scene();
 }

@@ -4,6 +4,8 @@
 #include "engine/core/render/VLShaders.h"
 #include "platform/Log.h"
 
+#include <iterator>
+
 namespace {
 
 RefPtr<VLShaderCache>& shaderCacheSlot() {
@@ -59,14 +61,21 @@ const DefaultProgram defaults[] = {
      3},
 };
 
+static_assert(std::size(defaults) <= sizeof(unsigned) * 8, "one bit of _defaultsTried per built-in program");
+
+std::size_t defaultIndex(const std::string& key) {
+    for (std::size_t i = 0; i < std::size(defaults); ++i)
+        if (key == defaults[i].key)
+            return i;
+    return std::size(defaults);
+}
+
 } // namespace
 
 VLShaderCache* VLShaderCache::sharedShaderCache() {
     RefPtr<VLShaderCache>& shared = shaderCacheSlot();
-    if (!shared) {
+    if (!shared)
         shared = RefPtr<VLShaderCache>::make();
-        shared->loadDefaultShaders();
-    }
     return shared.get();
 }
 
@@ -79,29 +88,46 @@ VLShaderCache::VLShaderCache() {
 }
 
 void VLShaderCache::loadDefaultShaders() {
-    for (const DefaultProgram& entry : defaults) {
-        RefPtr<VLGLProgram> program = RefPtr<VLGLProgram>::make();
-        if (!program->initWithVertexShaderByteArray(*entry.vertex, *entry.fragment)) {
-            platform::Log::error("VLShaderCache: built-in program \"%s\" left out", entry.key);
-            continue;
-        }
-        for (int i = 0; i < entry.attributeCount; ++i)
-            program->addAttribute(entry.attributes[i].name, entry.attributes[i].index);
-        if (!program->link()) {
-            platform::Log::error("VLShaderCache: built-in program \"%s\" left out", entry.key);
-            continue;
-        }
-        program->updateUniforms();
-        _programs[entry.key] = program;
+    for (std::size_t i = 0; i < std::size(defaults); ++i)
+        buildDefault(i);
+}
+
+void VLShaderCache::buildDefault(std::size_t index) const {
+    const unsigned bit = 1u << index;
+    if (_defaultsTried & bit)
+        return;
+    _defaultsTried |= bit;
+    const DefaultProgram& entry = defaults[index];
+    RefPtr<VLGLProgram> program = RefPtr<VLGLProgram>::make();
+    if (!program->initWithVertexShaderByteArray(*entry.vertex, *entry.fragment)) {
+        platform::Log::error("VLShaderCache: built-in program \"%s\" left out", entry.key);
+        return;
     }
+    for (int i = 0; i < entry.attributeCount; ++i)
+        program->addAttribute(entry.attributes[i].name, entry.attributes[i].index);
+    if (!program->link()) {
+        platform::Log::error("VLShaderCache: built-in program \"%s\" left out", entry.key);
+        return;
+    }
+    program->updateUniforms();
+    _programs[entry.key] = program;
 }
 
 VLGLProgram* VLShaderCache::programForKey(const std::string& key) const {
-    const auto found = _programs.find(key);
+    auto found = _programs.find(key);
+    if (found == _programs.end()) {
+        const std::size_t index = defaultIndex(key);
+        if (index == std::size(defaults))
+            return nullptr;
+        buildDefault(index);
+        found = _programs.find(key);
+    }
     return found == _programs.end() ? nullptr : found->second.get();
 }
 
 void VLShaderCache::addProgram(VLGLProgram* program, const std::string& key) {
+    if (const std::size_t index = defaultIndex(key); index < std::size(defaults))
+        _defaultsTried |= 1u << index;
     if (program)
         _programs[key] = program;
     else

@@ -3,6 +3,7 @@
 #include "engine/core/render/VLGLProgram.h"
 #include "platform/RefPtr.h"
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 
@@ -15,8 +16,10 @@ inline constexpr const char* kVLShader_PositionTextureA8Color = "ShaderPositionT
 inline constexpr const char* kVLShader_Position_uColor = "ShaderPosition_uColor";
 inline constexpr const char* kVLShader_PositionLengthTexureColor = "ShaderPositionLengthTextureColor";
 
-// The engine's programs by key: the eight built-in ones, made when the cache is first asked for (a GL
-// context must be current then), and any a game adds.
+// The engine's programs by key: the eight built-in ones, each made on its first request (a GL context must
+// be current then), and any a game adds. Building all eight costs a launch tens of milliseconds on a software
+// driver, so the first screen builds only those it draws with; loadDefaultShaders builds the others before
+// any later screen needs them.
 class VLShaderCache : public Ref {
 public:
     static VLShaderCache* sharedShaderCache();
@@ -24,12 +27,19 @@ public:
     static void purgeSharedTextureCache() { purgeSharedShaderCache(); }
 
     VLShaderCache();
-    // Builds the built-in programs; one that fails to build is logged and left out, so that a driver
-    // problem shows as a missing program instead of a dead process.
+    // Builds the built-in programs not asked for yet. One that fails to build is logged and left out (and
+    // not tried again), so that a driver problem shows as a missing program instead of a dead process.
     void loadDefaultShaders();
+    // The program of the key; a built-in one is built on its first request. Null for an unknown key.
     VLGLProgram* programForKey(const std::string& key) const;
+    // A program under the key, or none when null; a built-in key so replaced or removed is never rebuilt.
     void addProgram(VLGLProgram* program, const std::string& key);
 
 private:
-    std::unordered_map<std::string, RefPtr<VLGLProgram>> _programs;
+    // The built-in program at `index` of the built-in list, built once.
+    void buildDefault(std::size_t index) const;
+
+    mutable std::unordered_map<std::string, RefPtr<VLGLProgram>> _programs;
+    // One bit per built-in program whose building was tried (or whose key a game took over).
+    mutable unsigned _defaultsTried = 0;
 };

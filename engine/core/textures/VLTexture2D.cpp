@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -108,6 +109,11 @@ bool isPowerOfTwo(unsigned v) {
 }
 
 std::uint8_t premultiply(std::uint8_t c, std::uint8_t a) {
+    // Opaque and clear pixels, most of the pixel art, come out the same without the division.
+    if (a == 255)
+        return c;
+    if (a == 0)
+        return 0;
     return static_cast<std::uint8_t>((unsigned(c) * a + 127) / 255);
 }
 
@@ -184,8 +190,13 @@ void VLTexture2D::setShaderProgram(VLGLProgram* program) {
 
 bool VLTexture2D::initWithData(const void* data, int format, unsigned pixelsWide, unsigned pixelsHigh,
                                CGSize contentSize) {
-    const std::optional<GLUpload> upload = uploadFor(format);
-    if (!upload)
+    return upload(data, format, pixelsWide, pixelsHigh, contentSize, false);
+}
+
+bool VLTexture2D::upload(const void* data, int format, unsigned pixelsWide, unsigned pixelsHigh,
+                         CGSize contentSize, bool inUploadOrder) {
+    const std::optional<GLUpload> gl = uploadFor(format);
+    if (!gl)
         throw std::logic_error("");
     // Rows of RGBA8888 are always whole words; other formats only line up when both sides are powers of two.
     const bool aligned =
@@ -200,11 +211,11 @@ bool VLTexture2D::initWithData(const void* data, int format, unsigned pixelsWide
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    GLenum glFormat = upload->format;
+    GLenum glFormat = gl->format;
     std::vector<std::uint8_t> swapped;
     if (uploadsBGRA(format)) {
         glFormat = GL_BGRA_EXT;
-        if (data) {
+        if (data && !inUploadOrder) {
             const auto* rgba = static_cast<const std::uint8_t*>(data);
             swapped.assign(rgba, rgba + std::size_t(pixelsWide) * pixelsHigh * 4);
             for (std::size_t i = 0; i < swapped.size(); i += 4)
@@ -213,7 +224,7 @@ bool VLTexture2D::initWithData(const void* data, int format, unsigned pixelsWide
         }
     }
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), static_cast<GLsizei>(pixelsWide),
-                 static_cast<GLsizei>(pixelsHigh), 0, glFormat, upload->type, data);
+                 static_cast<GLsizei>(pixelsHigh), 0, glFormat, gl->type, data);
     VLGLShim::checkError("VLTexture2D::initWithData", __LINE__);
 
     _size = contentSize;
@@ -312,27 +323,37 @@ bool VLTexture2D::initWithCGImage(const platform::PngImage* image, int resolutio
         return false;
 
     // The picture in the top-left corner of a cleared texture: the first rows uploaded are the top of the
-    // image, which the drawing code maps to t = 0.
-    std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4, 0);
+    // image, which the drawing code maps to t = 0. RGBA8888 is written straight in the order GL takes, so
+    // that the upload copies nothing more.
+    const bool bgra = uploadsBGRA(format);
+    const std::size_t red = bgra ? 2 : 0;
+    const std::size_t blue = bgra ? 0 : 2;
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    const std::size_t bytes = rowBytes * height;
+    const auto rgba = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
     for (int y = 0; y < image->height; ++y) {
         const std::uint8_t* from = image->pixel(0, y);
-        std::uint8_t* to = &rgba[std::size_t(y) * width * 4];
+        std::uint8_t* to = &rgba[std::size_t(y) * rowBytes];
         for (int x = 0; x < image->width; ++x, from += 4, to += 4) {
             const std::uint8_t a = hasAlpha ? from[3] : 255;
-            to[0] = premultiply(from[0], a);
+            to[red] = premultiply(from[0], a);
             to[1] = premultiply(from[1], a);
-            to[2] = premultiply(from[2], a);
+            to[blue] = premultiply(from[2], a);
             to[3] = a;
         }
+        std::fill(to, &rgba[std::size_t(y + 1) * rowBytes], std::uint8_t{0});
     }
-    std::vector<std::uint8_t> pixels =
-        format == kVLTexture2DZozazFormat_RGBA8888 ? std::move(rgba) : convertRGBA8888(rgba, format);
-    releaseData(rgba);
-
-    if (!initWithData(pixels.data(), format, width, height,
-                      {static_cast<float>(image->width), static_cast<float>(image->height)}))
-        return false;
-    releaseData(pixels);
+    std::fill(&rgba[std::size_t(image->height) * rowBytes], &rgba[bytes], std::uint8_t{0});
+    const CGSize contentSize{static_cast<float>(image->width), static_cast<float>(image->height)};
+    if (format == kVLTexture2DZozazFormat_RGBA8888) {
+        if (!upload(rgba.get(), format, width, height, contentSize, true))
+            return false;
+    } else {
+        std::vector<std::uint8_t> pixels = convertRGBA8888({rgba.get(), bytes}, format);
+        if (!initWithData(pixels.data(), format, width, height, contentSize))
+            return false;
+        releaseData(pixels);
+    }
     _hasPremultipliedAlpha = hasAlpha;
     _resolutionType = resolutionType;
     return true;

@@ -163,6 +163,9 @@ public:
 
 private:
     void drawQuad(const GLfloat (&vertices)[8]);
+    // initWithData's upload; `inUploadOrder` says RGBA8888 data is in the byte order GL takes already.
+    bool upload(const void* data, int format, unsigned pixelsWide, unsigned pixelsHigh, CGSize contentSize,
+                bool inUploadOrder);
 
     GLuint _name = 0;
     CGSize _size;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <future>
 
 using platform::Log;
 
@@ -31,6 +32,16 @@ std::string standardKey(const std::string& path) {
 }
 
 } // namespace
+
+// What the loading queue made of a file: a decoded PNG or a read PVR, or neither when it could not.
+struct VLTextureCache::PendingLoad {
+    struct Decoded {
+        std::shared_ptr<platform::PngImage> image;
+        RefPtr<VLTexturePVR> pvr;
+        int resolution = kVLResolutionUnknown;
+    };
+    std::shared_future<Decoded> decoded;
+};
 
 VLTextureCache* VLTextureCache::sharedTextureCache() {
     SharedSlot& slot = textureCacheSlot();
@@ -103,6 +114,10 @@ VLTexture2D* VLTextureCache::addImage(const std::string& path) {
     const std::string key = standardKey(path);
     if (VLTexture2D* texture = cached(key))
         return texture;
+    // A load that could not read the file said why; the file is looked for again below.
+    if (const std::shared_ptr<PendingLoad> pending = takePending(key))
+        if (VLTexture2D* texture = textureOfLoad(key, *pending))
+            return texture;
 
     int resolution = kVLResolutionUnknown;
     const std::string fullPath = VLFileUtils::sharedFileUtils()->fullPathForFilename(path, &resolution);
@@ -159,57 +174,88 @@ void VLTextureCache::addImageAsync(const std::string& path, Callback block) {
             block(texture);
         return;
     }
+    auto promise = std::make_shared<std::promise<PendingLoad::Decoded>>();
+    auto load = std::make_shared<PendingLoad>(PendingLoad{promise->get_future().share()});
+    {
+        // A load of the key already under way stays the one addImage waits for.
+        std::lock_guard lock(_dictMutex);
+        _pending.try_emplace(key, load);
+    }
     WeakRef<VLTextureCache> self(this);
-    _loadingQueue->async([self, key, path, block = std::move(block)] {
-        int resolution = kVLResolutionUnknown;
-        const std::string fullPath = VLFileUtils::sharedFileUtils()->fullPathForFilename(path, &resolution);
-        std::shared_ptr<platform::PngImage> image;
-        RefPtr<VLTexturePVR> pvr;
+    _loadingQueue->async([self, key, path, promise, load, block = std::move(block)] {
+        PendingLoad::Decoded decoded;
+        const std::string fullPath =
+            VLFileUtils::sharedFileUtils()->fullPathForFilename(path, &decoded.resolution);
         if (fullPath.empty()) {
             Log::error("VLTextureCache: no image '%s' in the bundle", path.c_str());
         } else if (isPVRPath(fullPath)) {
             // Reading and inflating are the slow part and happen here; the upload waits for the main thread.
-            pvr = RefPtr<VLTexturePVR>::make();
-            if (!pvr->readContentsOfFile(fullPath)) {
+            decoded.pvr = RefPtr<VLTexturePVR>::make();
+            if (!decoded.pvr->readContentsOfFile(fullPath)) {
                 Log::error("VLTextureCache: cannot read PVR file '%s'", fullPath.c_str());
-                pvr = nullptr;
+                decoded.pvr = nullptr;
             }
         } else {
             std::string error;
-            if (auto decoded = platform::PngImage::read(fullPath, &error))
-                image = std::make_shared<platform::PngImage>(std::move(*decoded));
+            if (auto image = platform::PngImage::read(fullPath, &error))
+                decoded.image = std::make_shared<platform::PngImage>(std::move(*image));
             else
                 Log::error("VLTextureCache: cannot read image '%s': %s", fullPath.c_str(), error.c_str());
         }
-        vlPerformBlock(platform::DispatchQueue::main(), [self, key, image, resolution, pvr, block] {
+        promise->set_value(std::move(decoded));
+        vlPerformBlock(platform::DispatchQueue::main(), [self, key, load, block] {
             if (VLTextureCache* cache = self.get())
-                cache->finishAsync(key, image, resolution, pvr.get(), block);
+                cache->finishAsync(key, load, block);
             else if (block)
                 block(nullptr);
         });
     });
 }
 
-void VLTextureCache::finishAsync(const std::string& key, std::shared_ptr<platform::PngImage> image,
-                                 int resolution, VLTexturePVR* pvr, const Callback& block) {
+std::shared_ptr<VLTextureCache::PendingLoad> VLTextureCache::takePending(const std::string& key) {
+    std::lock_guard lock(_dictMutex);
+    const auto it = _pending.find(key);
+    if (it == _pending.end())
+        return nullptr;
+    std::shared_ptr<PendingLoad> load = std::move(it->second);
+    _pending.erase(it);
+    return load;
+}
+
+VLTexture2D* VLTextureCache::textureOfLoad(const std::string& key, const PendingLoad& load) {
     // An earlier load of the same name may have finished meanwhile; its texture wins.
-    VLTexture2D* texture = cached(key);
-    if (!texture && pvr) {
+    if (VLTexture2D* texture = cached(key))
+        return texture;
+    const PendingLoad::Decoded& decoded = load.decoded.get();
+    if (decoded.pvr) {
         auto* made = newAutoreleased<VLTexture2D>();
-        if (made->initWithPVRContents(pvr, resolution, key)) {
-            store(key, made);
-            texture = made;
-        }
-    } else if (!texture && image) {
-        auto* made = newAutoreleased<VLTexture2D>();
-        if (made->initWithCGImage(image.get(), resolution)) {
-            store(key, made);
-            texture = made;
-        } else {
-            Log::error("VLTextureCache: image '%s' (%dx%d) cannot become a texture here", key.c_str(),
-                       image->width, image->height);
-        }
+        if (!made->initWithPVRContents(decoded.pvr.get(), decoded.resolution, key))
+            return nullptr;
+        store(key, made);
+        return made;
     }
+    if (decoded.image) {
+        auto* made = newAutoreleased<VLTexture2D>();
+        if (!made->initWithCGImage(decoded.image.get(), decoded.resolution)) {
+            Log::error("VLTextureCache: image '%s' (%dx%d) cannot become a texture here", key.c_str(),
+                       decoded.image->width, decoded.image->height);
+            return nullptr;
+        }
+        store(key, made);
+        return made;
+    }
+    return nullptr;
+}
+
+void VLTextureCache::finishAsync(const std::string& key, const std::shared_ptr<PendingLoad>& load,
+                                 const Callback& block) {
+    {
+        // Done with, unless addImage took it first or it is another load's entry.
+        std::lock_guard lock(_dictMutex);
+        if (const auto it = _pending.find(key); it != _pending.end() && it->second == load)
+            _pending.erase(it);
+    }
+    VLTexture2D* texture = textureOfLoad(key, *load);
     if (block)
         block(texture);
 }

@@ -25,8 +25,10 @@ class VLTexturePVR;
 // Loading is synchronous on the main thread (`addImage`) or in the background (`addImageAsync`): the file is
 // read and decoded (PNG) or read and inflated (PVR) on the cache's serial loading queue, and the texture is
 // uploaded and cached on the main thread, where the callback then runs. GL textures are made only where the
-// main context is current, so no second context is needed. The dictionary is guarded by a lock and can be
-// asked from any thread; textures themselves belong to the main thread.
+// main context is current, so no second context is needed. A file is never read twice at once: `addImage`
+// of a file whose background load is under way waits for that load's decoding and uploads its image, so a
+// screen can start its files loading early and take them synchronously when it needs them. The dictionary
+// is guarded by a lock and can be asked from any thread; textures themselves belong to the main thread.
 //
 // Returned textures are autoreleased: a caller retains what it keeps.
 class VLTextureCache : public Ref {
@@ -41,7 +43,8 @@ public:
     ~VLTextureCache() override;
 
     // The texture of an image file (PNG, or PVR by its extension), loaded on first use; null (with one log
-    // line naming the file) when the file is missing or unreadable.
+    // line naming the file) when the file is missing or unreadable. Waits for a background load of the
+    // file that is under way rather than reading it again.
     VLTexture2D* addImage(const std::string& path);
     // Loads in the background and calls back on the main thread with the texture, or with null when it
     // cannot be loaded. A name already cached calls back at once, before this returns.
@@ -76,15 +79,23 @@ public:
     std::vector<std::string> allKeys() const;
 
 private:
+    struct PendingLoad;
+
     // Whether a full path names a PVR file (plain, gzip or VLZ).
     static bool isPVRPath(const std::string& fullPath);
     VLTexture2D* cached(const std::string& key) const;
     void store(const std::string& key, VLTexture2D* texture);
+    // Main thread: the texture of a background load's decoded file, cached; null when it could not be read
+    // or made. Waits for the decoding when it is still under way.
+    VLTexture2D* textureOfLoad(const std::string& key, const PendingLoad& load);
+    // The background load of the key under way, taken out of the list; null when there is none.
+    std::shared_ptr<PendingLoad> takePending(const std::string& key);
     // Main thread: makes the texture of a finished background load and calls back.
-    void finishAsync(const std::string& key, std::shared_ptr<platform::PngImage> image, int resolution,
-                     VLTexturePVR* pvr, const Callback& block);
+    void finishAsync(const std::string& key, const std::shared_ptr<PendingLoad>& load, const Callback& block);
 
     mutable std::mutex _dictMutex;
     std::map<std::string, RefPtr<VLTexture2D>> _textures;
+    // The background loads not yet taken by an upload, by key; under the dictionary's lock.
+    std::map<std::string, std::shared_ptr<PendingLoad>> _pending;
     std::shared_ptr<platform::DispatchQueue> _loadingQueue;
 };

@@ -52,10 +52,42 @@ TEST_F(LoadingScreenTest, ATouchBeforeThePreloadDoesNothingAndTheFirstAfterItFad
     EXPECT_EQ(_director->runningScene(), static_cast<VLNode*>(_menu.get()));
 }
 
+// "Touch to Start" comes in a frame of the game's data alone: the career is loaded, while the services
+// (Game Center's manager, analytics, sharing) start in the next frame.
+TEST_F(LoadingScreenTest, TheServicesStartInTheFrameAfterTouchToStart) {
+    frames(2);
+    LoadingScreenLayer* layer = loadingLayer();
+    ASSERT_TRUE(layer && layer->isLoaded());
+    EXPECT_NE(GlobalDataManager::existingInstance(), nullptr);
+    EXPECT_FALSE(layer->servicesStarted());
+    EXPECT_EQ(TelemetrySession::currentSession(), nullptr);
+    frame();
+    EXPECT_TRUE(layer->servicesStarted());
+    EXPECT_NE(TelemetrySession::currentSession(), nullptr);
+    EXPECT_NO_THROW(SHRConfiguration::sharedInstance());
+}
+
+// A touch handed out before that frame's services starts them itself, before the title menu is made.
+TEST_F(LoadingScreenTest, ATouchBeforeTheServicesStartStartsThemAheadOfTheMenu) {
+    bool servicesBeforeMenu = false;
+    AppDelegate::setMainMenuScene([this, &servicesBeforeMenu] {
+        servicesBeforeMenu = TelemetrySession::currentSession() != nullptr;
+        VLScene* scene = VLScene::node();
+        _menu = scene;
+        return scene;
+    });
+    frames(2);
+    ASSERT_TRUE(loadingLayer() && loadingLayer()->isLoaded());
+    pushClick(240, 160);
+    pump();
+    ASSERT_NE(_menu.get(), nullptr);
+    EXPECT_TRUE(servicesBeforeMenu);
+}
+
 // Every enter asks for the preload, but the data start-up runs once: a second run would configure the
 // sharing kit again, which throws.
 TEST_F(LoadingScreenTest, ASecondEnterDoesNotPreloadAgain) {
-    frames(2);
+    frames(3);
     LoadingScreenLayer* layer = loadingLayer();
     ASSERT_TRUE(layer && layer->isLoaded());
     ASSERT_NE(SHRConfiguration::sharedInstance(), nullptr);

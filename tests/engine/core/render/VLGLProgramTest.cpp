@@ -35,6 +35,21 @@ TEST_F(VLGLProgramTest, AllEightBuiltInProgramsLinkOnThisDriver) {
     EXPECT_EQ(cache->programForKey("NoSuchShader"), nullptr);
 }
 
+// Built-in programs are built when first asked for; a built-in key that a game removed or took over keeps
+// what the game left there, through a later request and the building of the rest.
+TEST_F(VLGLProgramTest, ABuiltInKeyRemovedOrTakenOverIsNotBuiltAgain) {
+    VLShaderCache* cache = VLShaderCache::sharedShaderCache();
+    cache->addProgram(nullptr, kVLShader_PositionColor);
+    VLGLProgram* own = cache->programForKey(kVLShader_Position_uColor);
+    ASSERT_NE(own, nullptr);
+    cache->addProgram(own, kVLShader_PositionTexture);
+    EXPECT_EQ(cache->programForKey(kVLShader_PositionColor), nullptr);
+    cache->loadDefaultShaders();
+    EXPECT_EQ(cache->programForKey(kVLShader_PositionColor), nullptr);
+    EXPECT_EQ(cache->programForKey(kVLShader_PositionTexture), own);
+    EXPECT_NE(cache->programForKey(kVLShader_PositionTextureColor), nullptr);
+}
+
 TEST_F(VLGLProgramTest, ExtensionDirectivesGoBeforeEverythingElse) {
     const std::string text = VLGLProgram::assembleSource(
         GL_FRAGMENT_SHADER,

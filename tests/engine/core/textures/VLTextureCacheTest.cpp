@@ -7,6 +7,7 @@
 
 #include "platform/Paths.h"
 
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
@@ -35,6 +36,33 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
+    }
+
+    // Opens the pipe for writing once somebody reads it (for at most 10 s) and writes the bytes; false when
+    // nobody read it, after putting a plain file with the bytes in its place, so that a read still to come
+    // cannot block for ever.
+    static bool writeOnceRead(const std::string& pipe, const std::vector<char>& bytes) {
+        int writer = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (writer < 0) {
+            ::unlink(pipe.c_str());
+            std::ofstream(pipe, std::ios::binary)
+                .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            return false;
+        }
+        ::fcntl(writer, F_SETFL, 0);
+        const bool written =
+            ::write(writer, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        ::close(writer);
+        return written;
+    }
+
+    static std::vector<char> bundleBytes(const char* name) {
+        std::ifstream source(platform::Paths::bundlePath(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>()};
     }
 
     static std::string writeFile(const TempDir& dir, const std::string& name,
@@ -177,8 +205,7 @@ TEST_F(VLTextureCacheTest, AsyncPVRFilesAreReadAndInflatedOffTheMainThread) {
     TempDir dir;
     const std::string pipe = dir.path("crate.pvr.gz");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::ifstream source(platform::Paths::bundlePath("fixtures/crate_v2_rgba8888.pvr.gz"), std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes = bundleBytes("fixtures/crate_v2_rgba8888.pvr.gz");
     ASSERT_FALSE(bytes.empty());
 
     bool done = false;
@@ -187,25 +214,49 @@ TEST_F(VLTextureCacheTest, AsyncPVRFilesAreReadAndInflatedOffTheMainThread) {
         done = true;
         texture = t;
     });
-    int writer = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    if (writer < 0) {
-        // A plain file in the pipe's place, so that a read still to come cannot block for ever.
-        ::unlink(pipe.c_str());
-        std::ofstream(pipe, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        FAIL() << "nobody read the file while the main thread was busy";
-    }
-    ::fcntl(writer, F_SETFL, 0);
-    EXPECT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(writer);
+    ASSERT_TRUE(writeOnceRead(pipe, bytes)) << "nobody read the file while the main thread was busy";
     EXPECT_FALSE(done) << "the upload waits for the main thread";
     ASSERT_TRUE(pumpUntil([&] { return done; }));
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->pixelsWide(), 32u);
     EXPECT_EQ(cache()->textureForKey(pipe), texture.get());
+}
+
+// A pipe gives its bytes once: addImage of a file that the loading queue is reading must take that read's
+// image. A second read would wait for a writer that never comes; after 10 s the test opens and closes one,
+// so that such a read finds nothing and the test fails instead of hanging.
+TEST_F(VLTextureCacheTest, AddImageTakesTheImageOfALoadUnderWayInsteadOfReadingAgain) {
+    TempDir dir;
+    const std::string pipe = dir.path("buoy.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::vector<char> bytes = bundleBytes("fixtures/buoy.png");
+    ASSERT_FALSE(bytes.empty());
+
+    bool done = false;
+    RefPtr<VLTexture2D> loaded;
+    cache()->addImageAsync(pipe, [&](VLTexture2D* t) {
+        done = true;
+        loaded = t;
+    });
+    ASSERT_TRUE(writeOnceRead(pipe, bytes));
+    std::atomic<bool> returned{false};
+    std::thread unblocker([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!returned) {
+            if (std::chrono::steady_clock::now() > deadline)
+                if (const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                    ::close(writer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    VLTexture2D* texture = cache()->addImage(pipe);
+    returned = true;
+    unblocker.join();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->pixelsWide(), 32u);
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_EQ(loaded.get(), texture) << "the load calls back with the texture addImage made";
+    EXPECT_EQ(cache()->count(), 1u);
 }
 
 // The target-and-selector form keeps its target alive until the call.
