@@ -171,7 +171,7 @@ bool BKApplicationInformation::allowDeviceIdentifier() {
 }
 
 void BKApplicationInformation::_testReset() {
-    State& s = state();
+    ApplicationState& s = applicationState();
     std::lock_guard lock(s.mutex);
     s.token.reset();
     s.report.reset();

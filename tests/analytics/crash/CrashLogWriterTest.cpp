@@ -139,9 +139,16 @@ TEST(CrashLogWriterTest, WritesAWholeReportTheDecoderReads) {
         EXPECT_EQ("rsp", thread.registers()[2].registerName());
 #endif
         ASSERT_GE(thread.stackFrames().size(), 2u);
-        // The first frame is where the capture returns to: this test's report helper.
+        // The first frame is where the capture returns to: this test's helpers (the capture's own, unless
+        // the compiler folded it into the report helper, which then comes first).
         ASSERT_TRUE(thread.stackFrames()[0].symbolInfo());
-        EXPECT_NE(std::string::npos, thread.stackFrames()[0].symbolInfo()->symbolName().find("writeReport"));
+        ASSERT_TRUE(thread.stackFrames()[1].symbolInfo());
+        const std::string first = thread.stackFrames()[0].symbolInfo()->symbolName();
+        const std::string second = thread.stackFrames()[1].symbolInfo()->symbolName();
+        EXPECT_TRUE(first.find("writeReport") != std::string::npos ||
+                    (first.find("withCapturedState") != std::string::npos &&
+                     second.find("writeReport") != std::string::npos))
+            << first << " then " << second;
     }
     EXPECT_EQ(1u, crashed);
     EXPECT_FALSE(report->images().empty());
