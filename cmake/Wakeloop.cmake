@@ -63,6 +63,10 @@ endif()
 if(WAKELOOP_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+  # GCC takes a batch's sources for headers and warns of their file-local types in classes they define.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-subobject-linkage)
+  endif()
 endif()
 
 # wkl_sanitizer_options(TARGET): a program of the sanitizer build carries the runtime settings it needs, so
