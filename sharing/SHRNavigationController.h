@@ -35,7 +35,7 @@ public:
     int toolbarStyle() const { return _toolbarStyle; }
     void setToolbarStyle(int style) { _toolbarStyle = style; }
     const std::string& navigationBarTint() const { return _navigationBarTint; }
-    void setNavigationBarTint(std::string tint) { _navigationBarTint = std::move(tint); }
+    virtual void setNavigationBarTint(std::string tint) { _navigationBarTint = std::move(tint); }
 
 private:
     std::vector<RefPtr<SHRViewController>> _viewControllers;

@@ -1,5 +1,6 @@
 #include "sharing/screens/SHRActionSheet.h"
 
+#include "platform/Log.h"
 #include "sharing/SHR.h"
 #include "sharing/SHRConfiguration.h"
 #include "sharing/SHRHelpers.h"
@@ -7,6 +8,8 @@
 #include "sharing/screens/SHRShareMenu.h"
 #include "sharing/screens/ShareScreenSize.h"
 #include "sharing/screens/ShareSheet.h"
+
+#include <map>
 
 RefPtr<SHRSharer> SHRStartSharer(const std::string& className, SHRItem* item, SHRShareItemDelegate* delegate,
                                  bool* approved) {
@@ -26,8 +29,38 @@ RefPtr<SHRSharer> SHRStartSharer(const std::string& className, SHRItem* item, SH
     return sharer;
 }
 
+namespace {
+
+std::map<std::string, SHRActionSheet::SubclassMaker>& sheetSubclassMakers() {
+    static std::map<std::string, SHRActionSheet::SubclassMaker> makers;
+    return makers;
+}
+
+} // namespace
+
+void SHRActionSheet::registerSubclass(const std::string& className, SubclassMaker maker) {
+    sheetSubclassMakers()[className] = std::move(maker);
+}
+
+void SHRActionSheet::unregisterSubclasses() {
+    sheetSubclassMakers().clear();
+}
+
 SHRActionSheet* SHRActionSheet::actionSheetForItem(SHRItem* item) {
-    auto* sheet = newAutoreleased<SHRActionSheet>();
+    const std::string name = SHRConfiguration::setting("SHRActionSheetSubclass").toString();
+    RefPtr<SHRActionSheet> made;
+    if (!name.empty() && name != "SHRActionSheet") {
+        const auto found = sheetSubclassMakers().find(name);
+        made = found != sheetSubclassMakers().end() ? found->second() : nullptr;
+        if (!made)
+            platform::Log::warning("sharing: no action sheet class %s; the kit's own is used", name.c_str());
+    }
+    if (!made)
+        made = RefPtr<SHRActionSheet>::make();
+    // The factory's answer is autoreleased, whichever class made it.
+    SHRActionSheet* sheet = made.get();
+    sheet->retain();
+    sheet->autorelease();
     sheet->setTitle(SHRLocalizedText("Share"));
     sheet->_item = item;
     for (const std::string& className : SHR::favoriteSharersForItem(item)) {

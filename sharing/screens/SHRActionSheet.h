@@ -3,6 +3,7 @@
 #include "sharing/SHRViewController.h"
 #include "sharing/screens/SHRSharerRegistry.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,14 @@ class ShareSheet;
 // the full share menu when configured, and "Cancel" last.
 class SHRActionSheet : public SHRViewController {
 public:
+    // Makes an instance of a subclass an application registered under a class name.
+    using SubclassMaker = std::function<RefPtr<SHRActionSheet>()>;
+
+    // A sheet of the class the configuration names ("SHRActionSheetSubclass"): the kit's own when the name
+    // is its own or nothing was registered under it.
     [[nodiscard]] static SHRActionSheet* actionSheetForItem(SHRItem* item);
+    static void registerSubclass(const std::string& className, SubclassMaker maker);
+    static void unregisterSubclasses();
 
     std::string className() const override { return "SHRActionSheet"; }
     bool showsNavigationBar() const override { return false; }

@@ -9,6 +9,7 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLabelTTF.h"
 #include "engine/nodes/VLLayerColor.h"
+#include "sharing/screens/ShareStyle.h"
 
 #include <cmath>
 
@@ -115,6 +116,12 @@ VLLabelTTF* SHRActivityIndicator::makeLabel(float fontSize, float y, float heigh
     return label;
 }
 
+void SHRActivityIndicator::setFittedString(VLLabelTTF* label, const std::string& text, float fontSize) {
+    // A long message shrinks to the box's width instead of breaking onto a line the box cuts off.
+    label->setFontSize(ShareStyle::fittedFontSize(text, fontSize, true, kSide - 24));
+    label->setString(text);
+}
+
 void SHRActivityIndicator::setCenterMessage(const std::optional<std::string>& text) {
     if (!text) {
         if (_centerMessageLabel)
@@ -123,9 +130,9 @@ void SHRActivityIndicator::setCenterMessage(const std::optional<std::string>& te
         return;
     }
     if (!_centerMessageLabel)
-        _centerMessageLabel = makeLabel(40, std::round(kSide / 2 - 25), 50);
+        _centerMessageLabel = makeLabel(kCenterFontSize, std::round(kSide / 2 - 25), 50);
     if (_centerMessageLabel)
-        _centerMessageLabel->setString(*text);
+        setFittedString(_centerMessageLabel.get(), *text, kCenterFontSize);
     hideSpinner();
 }
 
@@ -137,9 +144,9 @@ void SHRActivityIndicator::setSubMessage(const std::optional<std::string>& text)
         return;
     }
     if (!_subMessageLabel)
-        _subMessageLabel = makeLabel(17, kSide - 45, 30);
+        _subMessageLabel = makeLabel(kSubFontSize, kSide - 45, 30);
     if (_subMessageLabel)
-        _subMessageLabel->setString(*text);
+        setFittedString(_subMessageLabel.get(), *text, kSubFontSize);
 }
 
 void SHRActivityIndicator::showSpinner() {

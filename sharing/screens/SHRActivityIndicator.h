@@ -21,6 +21,9 @@ public:
     static constexpr double kHideDuration = 0.4;
     static constexpr double kHideDelay = 0.6;
     static constexpr const char* kCompletedMark = "\u2713";
+    // The labels' sizes; a message too wide for the box is drawn smaller (no line is cut).
+    static constexpr float kCenterFontSize = 40;
+    static constexpr float kSubFontSize = 17;
 
     // The one box, made on first use.
     static SHRActivityIndicator* currentIndicator();
@@ -61,6 +64,7 @@ private:
     void cancelDelayedHide();
     void placeInWindow();
     VLLabelTTF* makeLabel(float fontSize, float y, float height);
+    static void setFittedString(VLLabelTTF* label, const std::string& text, float fontSize);
 
     RefPtr<VLLabelTTF> _centerMessageLabel;
     RefPtr<VLLabelTTF> _subMessageLabel;

@@ -1,6 +1,7 @@
 #include "sharing/screens/SHRFormController.h"
 
 #include "engine/nodes/VLLayerColor.h"
+#include "platform/Log.h"
 #include "sharing/SHR.h"
 #include "sharing/SHRConfiguration.h"
 #include "sharing/SHRHelpers.h"
@@ -12,9 +13,48 @@
 #include "sharing/screens/ShareTable.h"
 #include "sharing/screens/ShareTextField.h"
 
+namespace {
+
+std::map<std::string, SHRFormController::SubclassMaker>& formSubclassMakers() {
+    static std::map<std::string, SHRFormController::SubclassMaker> makers;
+    return makers;
+}
+
+} // namespace
+
+void SHRFormController::registerSubclass(const std::string& className, SubclassMaker maker) {
+    formSubclassMakers()[className] = std::move(maker);
+}
+
+void SHRFormController::unregisterSubclasses() {
+    formSubclassMakers().clear();
+}
+
 SHRFormController* SHRFormController::initWithStyle(int, const std::string& title,
                                                     const std::string& rightButtonTitle) {
     auto* form = newAutoreleased<SHRFormController>();
+    return form->setUpForm(title, rightButtonTitle) ? form : nullptr;
+}
+
+SHRFormController* SHRFormController::formOfConfiguredClass(int style, const std::string& title,
+                                                            const std::string& rightButtonTitle) {
+    const std::string name = SHRConfiguration::setting("SHRFormControllerSubclass").toString();
+    if (name.empty() || name == "SHRFormController")
+        return initWithStyle(style, title, rightButtonTitle);
+    const auto found = formSubclassMakers().find(name);
+    RefPtr<SHRFormController> form = found != formSubclassMakers().end() ? found->second() : nullptr;
+    if (!form) {
+        platform::Log::warning("sharing: no form class %s; the kit's own form is used", name.c_str());
+        return initWithStyle(style, title, rightButtonTitle);
+    }
+    // The factory's answer, autoreleased like the kit's own.
+    form->retain();
+    form->autorelease();
+    return form->setUpForm(title, rightButtonTitle) ? form.get() : nullptr;
+}
+
+bool SHRFormController::setUpForm(const std::string& title, const std::string& rightButtonTitle) {
+    SHRFormController* form = this;
     form->setTitle(title);
     const CGSize size = sharePageSize();
     form->setContentSize(size);
@@ -26,7 +66,7 @@ SHRFormController* SHRFormController::initWithStyle(int, const std::string& titl
     form->addChild(VLLayerColor::layerWithColor(background, size.width, size.height), -1);
     form->_table = ShareTable::tableWithSize(size);
     if (!form->_table)
-        return nullptr;
+        return false;
     form->addChild(form->_table.get());
     const WeakRef<SHRFormController> self(form);
     form->_table->setSelectHandler([self](ShareTable::IndexPath path) {
@@ -43,7 +83,7 @@ SHRFormController* SHRFormController::initWithStyle(int, const std::string& titl
                                                  owner->validateForm();
                                          },
                                          true, true});
-    return form;
+    return true;
 }
 
 void SHRFormController::addSection(const std::vector<SHRFormFieldSettings*>& rows,
@@ -63,6 +103,9 @@ void SHRFormController::addSection(const std::vector<SHRFormFieldSettings*>& row
 }
 
 void SHRFormController::reloadData() {
+    // The configured colour of the rows' labels, when one is set, in place of the screens' own ink.
+    const std::optional<vlColor4B> fontColor =
+        ShareStyle::colorFromString(SHRConfiguration::setting("formFontColor").toString());
     std::vector<ShareTableSection> drawn;
     for (std::size_t s = 0; s < _sections.size(); ++s) {
         ShareTableSection section;
@@ -70,8 +113,11 @@ void SHRFormController::reloadData() {
         section.footer = _sections[s].footer.value_or("");
         // A field without a cell has no row.
         for (const RefPtr<SHRFormFieldCell>& cell : _cells[s].cells)
-            if (cell)
+            if (cell) {
                 section.rows.push_back(cell->row());
+                if (fontColor)
+                    section.rows.back().textColor = vlColor3B{fontColor->r, fontColor->g, fontColor->b};
+            }
         drawn.push_back(std::move(section));
     }
     _table->setSections(std::move(drawn));

@@ -28,9 +28,18 @@ public:
         std::optional<std::string> footer;
     };
 
+    // Makes an instance of a subclass an application registered under a class name.
+    using SubclassMaker = std::function<RefPtr<SHRFormController>()>;
+
     // `style` is the table's (the screens draw every table grouped).
     [[nodiscard]] static SHRFormController* initWithStyle(int style, const std::string& title,
                                                           const std::string& rightButtonTitle);
+    // The same form made of the class the configuration names ("SHRFormControllerSubclass"), as the sharers
+    // make theirs; the kit's own class when the name is its own or nothing was registered under it.
+    [[nodiscard]] static SHRFormController* formOfConfiguredClass(int style, const std::string& title,
+                                                                  const std::string& rightButtonTitle);
+    static void registerSubclass(const std::string& className, SubclassMaker maker);
+    static void unregisterSubclasses();
 
     std::string className() const override { return "SHRFormController"; }
 
@@ -79,6 +88,7 @@ public:
     void onEnter() override;
 
 private:
+    [[nodiscard]] bool setUpForm(const std::string& title, const std::string& rightButtonTitle);
     void endEditing();
     struct Cells {
         std::vector<RefPtr<SHRFormFieldCell>> cells;

@@ -1,9 +1,9 @@
 #include "sharing/screens/SHROAuthView.h"
 
+#include "engine/core/input/VLTouchDispatcher.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLabelTTF.h"
 #include "engine/nodes/VLLayerColor.h"
-#include "engine/nodes/VLMenu.h"
-#include "engine/nodes/VLMenuItemLabel.h"
 #include "platform/Log.h"
 #include "platform/OpenURL.h"
 #include "sharing/SHR.h"
@@ -11,10 +11,12 @@
 #include "sharing/oauth/OAURLEncoding.h"
 #include "sharing/screens/SHROAuthCallbackListener.h"
 #include "sharing/screens/ShareScreenSize.h"
+#include "sharing/screens/ShareStyle.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -217,51 +219,81 @@ std::optional<SHROAuthView::QueryParams> SHROAuthView::callbackQueryParams(std::
 
 void SHROAuthView::layOut() {
     removeAllChildren();
-    const CGSize window = shareScreenSize();
-    setContentSize(window);
-    addChild(VLLayerColor::layerWithColor(vlColor4B{0, 0, 0, 150}, window.width, window.height), -1);
-    const float width = std::min(window.width - 40, 420.0f);
-    const float left = std::round((window.width - width) / 2);
-    const float height = 190;
-    const float bottom = std::round((window.height - height) / 2);
-    VLLayerColor* panel = VLLayerColor::layerWithColor(vlColor4B{225, 230, 240, 245}, width, height);
-    panel->setPosition(CGPoint{left, bottom});
-    addChild(panel);
+    const CGSize page = sharePageSize();
+    setContentSize(page);
+    setTitle(SHRLocalizedText("Log in"));
+    const WeakRef<SHROAuthView> weak(this);
+    setLeftBarButton(SHRBarButton{SHRLocalizedText("Cancel"), [weak] {
+                                      if (SHROAuthView* view = weak.get())
+                                          view->cancel();
+                                  }});
+    addChild(VLLayerColor::layerWithColor(ShareStyle::background(), page.width, page.height), -1);
 
-    const auto label = [&](const std::string& text, float size, float y, float h, vlColor3B colour) {
+    const float width = std::min(page.width - 40, 420.0f);
+    const float height = 170;
+    const CGPoint origin{std::round((page.width - width) / 2), std::round((page.height - height) / 2)};
+    if (VLNode* panel = ShareStyle::box(ShareStyle::Box::Panel, CGSize{width, height})) {
+        panel->setPosition(origin);
+        addChild(panel);
+    }
+    const auto text = [&](const std::string& line, float size, bool bold, float y, float h,
+                          vlColor3B colour) {
+        // Shrunk to the panel's width rather than cut (a long address stays whole).
+        const float room = width - 24;
+        const float fitted = h < 30 ? ShareStyle::fittedFontSize(line, size, bold, room) : size;
         VLLabelTTF* made =
-            VLLabelTTF::labelWithString(text, "DejaVu Sans", size, CGSize{width - 24, h},
-                                        kVLTextAlignmentCenter, kVLVerticalTextAlignmentCenter);
+            ShareStyle::label(line, fitted, bold, colour, CGSize{room, h}, kVLTextAlignmentCenter);
         if (made) {
-            made->setAnchorPoint(CGPoint{0, 0});
-            made->setPosition(CGPoint{12, y});
-            made->setColor(colour);
-            panel->addChild(made);
+            made->setPosition(CGPoint{origin.x + 12, origin.y + y});
+            addChild(made, 1);
         }
         return made;
     };
-    label(SHRLocalizedText("Log in"), 16, height - 34, 26, vlColor3B{20, 40, 90});
     if (_openedInBrowser) {
-        label(SHRLocalizedText("Log in and allow Wakeloop on the page your browser opened."), 12, 88, 58,
-              vlColor3B{30, 30, 40});
+        text(SHRLocalizedText("Log in and allow Wakeloop on the page your browser opened."), 12, false, 100,
+             50, ShareStyle::ink());
     } else {
-        label(SHRLocalizedText("Open this address in your browser to log in:"), 12, 122, 24,
-              vlColor3B{30, 30, 40});
-        label(_url, 9, 76, 46, vlColor3B{20, 40, 90});
+        text(SHRLocalizedText("Open this address in your browser to log in:"), 12, false, 130, 24,
+             ShareStyle::ink());
+        text(_url, 9, false, 94, 36, vlColor3B{20, 40, 90});
     }
-    _status = label(_spinning ? SHRLocalizedText("Waiting for the browser...") : "", 11, 50, 20,
-                    vlColor3B{90, 90, 100});
+    _status = text(_spinning ? SHRLocalizedText("Waiting for the browser...") : "", 11, false, 60, 20,
+                   ShareStyle::paleInk());
 
-    VLLabelTTF* cancelText = VLLabelTTF::labelWithString(SHRLocalizedText("Cancel"), "DejaVu Sans:bold", 14);
-    if (cancelText) {
-        cancelText->setColor(vlColor3B{20, 40, 90});
-        WeakRef<SHROAuthView> weak(this);
-        VLMenuItemLabel* cancelItem = VLMenuItemLabel::itemWithLabel(cancelText, [weak](VLMenuItem*) {
-            if (SHROAuthView* view = weak.get())
-                view->cancel();
-        });
-        VLMenu* menu = VLMenu::menuWithItems({cancelItem});
-        menu->setPosition(CGPoint{width / 2, 24});
-        panel->addChild(menu);
+    const CGSize button{120, 28};
+    _cancelRect = CGRect{{std::round(page.width / 2 - button.width / 2), origin.y + 16}, button};
+    if (VLNode* box = ShareStyle::box(ShareStyle::Box::CancelButton, button)) {
+        box->setPosition(_cancelRect.origin);
+        addChild(box, 1);
     }
+    if (VLLabelTTF* label = ShareStyle::label(SHRLocalizedText("Cancel"), 14, true, ShareStyle::barInk(),
+                                              button, kVLTextAlignmentCenter)) {
+        label->setPosition(_cancelRect.origin);
+        addChild(label, 2);
+    }
+}
+
+void SHROAuthView::onEnter() {
+    SHRViewController::onEnter();
+    // Before the navigation, which takes every touch its pages leave.
+    if (VLTouchDispatcher* dispatcher = VLDirector::sharedDirector()->touchDispatcher())
+        dispatcher->addTargetedDelegate(this, ShareStyle::kControlTouchPriority, true);
+}
+
+void SHROAuthView::onExit() {
+    if (VLTouchDispatcher* dispatcher = VLDirector::sharedDirector()->touchDispatcher())
+        dispatcher->removeDelegate(this);
+    _cancelTouched = false;
+    SHRViewController::onExit();
+}
+
+bool SHROAuthView::vlTouchBegan(VLTouch* touch, VLEvent*) {
+    _cancelTouched = _cancelRect.containsPoint(convertTouchToNodeSpace(touch));
+    return _cancelTouched;
+}
+
+void SHROAuthView::vlTouchEnded(VLTouch* touch, VLEvent*) {
+    const bool touched = std::exchange(_cancelTouched, false);
+    if (touched && _cancelRect.containsPoint(convertTouchToNodeSpace(touch)))
+        cancel();
 }

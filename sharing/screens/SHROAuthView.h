@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/base/VLDelegate.h"
+#include "engine/core/input/VLTouchOneByOneDelegate.h"
 #include "platform/DispatchQueue.h"
 #include "platform/RefPtr.h"
 #include "sharing/SHRError.h"
@@ -33,10 +34,11 @@ protected:
 
 // The page on which the player authorises the game's request token. There is no web view here: the
 // service's page opens in the desktop's browser, which the service sends back to the callback, served on
-// this machine by a SHROAuthCallbackListener. Meanwhile this screen waits with Cancel, showing the address
-// when no browser could be started. The delegate hears one outcome at most: the callback's query, a
-// cancel (Cancel, a callback without a query, or kTimeout without a callback) or the failure to listen.
-class SHROAuthView : public SHRViewController {
+// this machine by a SHROAuthCallbackListener. Meanwhile this screen waits under its bar's title and Cancel,
+// with a Cancel button of its own, showing the address when no browser could be started; B and Escape
+// cancel too. The delegate hears one outcome at most: the callback's query, a cancel (Cancel, a callback
+// without a query, or kTimeout without a callback) or the failure to listen.
+class SHROAuthView : public SHRViewController, public VLTouchOneByOneDelegate {
 public:
     using QueryParams = SHROAuthViewDelegate::QueryParams;
     static constexpr double kTimeout = 300;
@@ -73,6 +75,14 @@ public:
     // address has no query.
     static std::optional<QueryParams> callbackQueryParams(std::string_view url);
 
+    // The page's Cancel button, in the page's own space.
+    const CGRect& cancelButtonRect() const { return _cancelRect; }
+
+    void onEnter() override;
+    void onExit() override;
+    bool vlTouchBegan(VLTouch* touch, VLEvent* event) override;
+    void vlTouchEnded(VLTouch* touch, VLEvent* event) override;
+
 private:
     SHROAuthView(std::string url, VLDelegate<SHROAuthViewDelegate> delegate,
                  SHROAuthCallbackListener* listener);
@@ -90,4 +100,6 @@ private:
     bool _spinning = false;
     RefPtr<VLLabelTTF> _status;
     std::optional<platform::DispatchQueue::TaskId> _timeout;
+    CGRect _cancelRect;
+    bool _cancelTouched = false;
 };

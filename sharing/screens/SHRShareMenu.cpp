@@ -2,6 +2,7 @@
 
 #include "engine/nodes/VLLayerColor.h"
 #include "platform/Defaults.h"
+#include "platform/Log.h"
 #include "sharing/SHR.h"
 #include "sharing/SHRConfiguration.h"
 #include "sharing/SHRHelpers.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 namespace {
 
@@ -23,10 +25,36 @@ std::string folded(const std::string& text) {
     return lower;
 }
 
+std::map<std::string, SHRShareMenu::SubclassMaker>& menuSubclassMakers() {
+    static std::map<std::string, SHRShareMenu::SubclassMaker> makers;
+    return makers;
+}
+
 } // namespace
 
+void SHRShareMenu::registerSubclass(const std::string& className, SubclassMaker maker) {
+    menuSubclassMakers()[className] = std::move(maker);
+}
+
+void SHRShareMenu::unregisterSubclasses() {
+    menuSubclassMakers().clear();
+}
+
 SHRShareMenu* SHRShareMenu::menuForItem(SHRItem* item, SHRShareItemDelegate* delegate) {
-    auto* menu = newAutoreleased<SHRShareMenu>();
+    const std::string name = SHRConfiguration::setting("SHRShareMenuSubclass").toString();
+    RefPtr<SHRShareMenu> made;
+    if (!name.empty() && name != "SHRShareMenu") {
+        const auto found = menuSubclassMakers().find(name);
+        made = found != menuSubclassMakers().end() ? found->second() : nullptr;
+        if (!made)
+            platform::Log::warning("sharing: no share menu class %s; the kit's own is used", name.c_str());
+    }
+    if (!made)
+        made = RefPtr<SHRShareMenu>::make();
+    // The factory's answer is autoreleased, whichever class made it.
+    SHRShareMenu* menu = made.get();
+    menu->retain();
+    menu->autorelease();
     menu->setTitle(SHRLocalizedText("Share"));
     menu->_shareDelegate = delegate;
     menu->setUpBarButtons();

@@ -3,6 +3,7 @@
 #include "sharing/SHRViewController.h"
 #include "sharing/screens/SHRSharerRegistry.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,14 @@ public:
     static constexpr const char* kActions = "actions";
     static constexpr const char* kServices = "services";
 
+    // Makes an instance of a subclass an application registered under a class name.
+    using SubclassMaker = std::function<RefPtr<SHRShareMenu>()>;
+
+    // A menu of the class the configuration names ("SHRShareMenuSubclass"): the kit's own when the name is
+    // its own or nothing was registered under it.
     [[nodiscard]] static SHRShareMenu* menuForItem(SHRItem* item, SHRShareItemDelegate* delegate = nullptr);
+    static void registerSubclass(const std::string& className, SubclassMaker maker);
+    static void unregisterSubclasses();
 
     std::string className() const override { return "SHRShareMenu"; }
     SHRItem* item() const { return _item.get(); }

@@ -168,10 +168,9 @@ SHRFormController* SHRSharer::makeForm(const std::string& title, const std::stri
                                        void (SHRSharer::*validate)(SHRFormController*),
                                        void (SHRSharer::*save)(SHRFormController*),
                                        void (SHRSharer::*cancel)(SHRFormController*)) {
-    const std::string formClass = SHRConfiguration::setting("SHRFormControllerSubclass").toString();
-    if (!formClass.empty() && formClass != "SHRFormController")
-        Log::info("sharing: no form class %s here; the kit's own form is used", formClass.c_str());
-    SHRFormController* form = SHRFormController::initWithStyle(1, title, rightButton);
+    SHRFormController* form = SHRFormController::formOfConfiguredClass(1, title, rightButton);
+    if (!form)
+        return nullptr;
     const WeakRef<SHRSharer> weak(this);
     const auto call = [weak](void (SHRSharer::*operation)(SHRFormController*)) {
         return [weak, operation](SHRFormController* f) {

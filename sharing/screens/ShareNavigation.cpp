@@ -160,7 +160,7 @@ bool ShareNavigation::controlEvent(bool pressed, int button) {
         return true;
     if (!pressed)
         return false;
-    if (button == ShareStyle::kB)
+    if (button == ShareStyle::kB || button == ShareStyle::kPause)
         return pressLeftButton();
     if (button == kX)
         return pressRightButton();
@@ -188,6 +188,11 @@ void ShareNavigation::pageItemsChanged(SHRViewController* page) {
         layOutBar();
 }
 
+void ShareNavigation::setNavigationBarTint(std::string tint) {
+    SHRNavigationController::setNavigationBarTint(std::move(tint));
+    layOutBar();
+}
+
 void ShareNavigation::layOutBar() {
     const CGSize window = shareScreenSize();
     setContentSize(window);
@@ -199,7 +204,9 @@ void ShareNavigation::layOutBar() {
     const SHRViewController* top = topViewController();
     if (top && !top->showsNavigationBar())
         return;
-    _bar = ShareStyle::box(ShareStyle::Box::Bar, CGSize{window.width, kBarHeight});
+    const std::optional<vlColor4B> tint = ShareStyle::colorFromString(navigationBarTint());
+    _bar = tint ? ShareStyle::box(ShareStyle::Box::TintBar, CGSize{window.width, kBarHeight}, tint)
+                : ShareStyle::box(ShareStyle::Box::Bar, CGSize{window.width, kBarHeight});
     if (!_bar)
         return;
     _bar->setPosition(CGPoint{0, window.height - kBarHeight});
@@ -210,7 +217,7 @@ void ShareNavigation::layOutBar() {
         title->setPosition(CGPoint{std::round(window.width / 2), middle});
         _bar->addChild(title, 1);
     }
-    const auto button = [this, middle](const std::string& text, bool right, bool enabled, bool done) {
+    const auto button = [this, middle, &tint](const std::string& text, bool right, bool enabled, bool done) {
         VLLabelTTF* label = ShareStyle::label(text, kButtonFont, true,
                                               enabled ? ShareStyle::barInk() : ShareStyle::paleInk());
         if (!label)
@@ -218,8 +225,10 @@ void ShareNavigation::layOutBar() {
         const float width = std::round(label->contentSize().width + 2 * kButtonPadding);
         const float x = right ? shareScreenSize().width - 6 - width : 6;
         const CGRect rect{{x, std::round(middle - kBarButtonHeight / 2)}, {width, kBarButtonHeight}};
-        if (VLNode* box = ShareStyle::box(
-                done && enabled ? ShareStyle::Box::Button : ShareStyle::Box::BarButton, rect.size)) {
+        VLNode* box = done && enabled ? ShareStyle::box(ShareStyle::Box::Button, rect.size)
+                      : tint          ? ShareStyle::box(ShareStyle::Box::TintBarButton, rect.size, tint)
+                                      : ShareStyle::box(ShareStyle::Box::BarButton, rect.size);
+        if (box) {
             box->setPosition(rect.origin);
             _bar->addChild(box, 1);
         }

@@ -11,8 +11,9 @@ class VLLabelTTF;
 // right buttons over the stack of pages, a push sliding the new page in from the right and a pop sliding
 // it back out, each in 0.3 s. A page above the first without a left button of its own gets a back button.
 //
-// Input goes to the top page first; what it leaves, the bar takes: B presses the left button (back or
-// Cancel), X the right one. It takes every touch its pages leave, so nothing reaches the game under it.
+// Input goes to the top page first; what it leaves, the bar takes: B and Escape press the left button (back
+// or Cancel), X the right one. It takes every touch its pages leave, so nothing reaches the game under it.
+// A bar tint ("#RRGGBBAA") colours the bar and its buttons.
 class ShareNavigation : public SHRNavigationController, public VLTouchOneByOneDelegate {
 public:
     static constexpr float kBarHeight = 32;
@@ -42,6 +43,7 @@ public:
     bool hasTextFocus() const override;
     void viewDidDisappear() override;
     void pageItemsChanged(SHRViewController* page) override;
+    void setNavigationBarTint(std::string tint) override;
 
     void onEnter() override;
     void onExit() override;

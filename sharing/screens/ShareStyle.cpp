@@ -1,5 +1,7 @@
 #include "sharing/screens/ShareStyle.h"
 
+#include "engine/core/files/VLFileUtils.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLLabelTTF.h"
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -34,6 +37,10 @@ BoxLook look(ShareStyle::Box kind) {
         return {"barbutton", {56, 92, 150, 255}};
     case ShareStyle::Box::Focus:
         return {"focus", {246, 196, 70, 90}};
+    case ShareStyle::Box::TintBar:
+        return {"tintbar", {255, 255, 255, 255}};
+    case ShareStyle::Box::TintBarButton:
+        return {"tintbarbutton", {200, 200, 200, 255}};
     }
     return {"panel", {250, 248, 236, 255}};
 }
@@ -73,7 +80,34 @@ bool ShareStyle::loadSheet() {
 
 VLSprite* ShareStyle::sprite(const std::string& frame) {
     VLSpriteFrame* found = frameNamed(frame);
-    return found ? VLSprite::spriteWithSpriteFrame(found) : nullptr;
+    VLSprite* made = found ? VLSprite::spriteWithSpriteFrame(found) : nullptr;
+    if (made)
+        made->setScale(artScale());
+    return made;
+}
+
+float ShareStyle::artScale() {
+    // The density of the sheet's image as it was found for this device: the "hd" files are twice the
+    // phone's, whichever device took them (the tablet takes the retina phone's at one pixel a point).
+    const std::string found = VLFileUtils::sharedFileUtils()->fullPathForFilename(kSheetImage);
+    const float artDensity = found.ends_with("hd.png") ? 2.0f : 1.0f;
+    return std::min(1.0f, VLDirector::sharedDirector()->contentScaleFactor() / artDensity);
+}
+
+float ShareStyle::fittedFontSize(const std::string& text, float fontSize, bool bold, float width,
+                                 float minimum) {
+    if (text.empty() || width <= 0)
+        return fontSize;
+    float size = fontSize;
+    // Measured on one line; a shrink in proportion usually fits at once, the steps catch hinting.
+    for (int attempt = 0; attempt < 8 && size > minimum; ++attempt) {
+        VLLabelTTF* measure = VLLabelTTF::labelWithString(text, bold ? kBoldFont : kFont, size);
+        const float measured = measure ? measure->contentSize().width : 0;
+        if (measured <= width)
+            break;
+        size = std::max(minimum, std::floor(std::min(size - 0.5f, size * width / measured) * 2) / 2);
+    }
+    return size;
 }
 
 void ShareStyle::moveFocus(RefPtr<VLNode>& focus, VLNode* parent, const CGRect& rect, int z) {
@@ -86,7 +120,7 @@ void ShareStyle::moveFocus(RefPtr<VLNode>& focus, VLNode* parent, const CGRect& 
     }
 }
 
-VLNode* ShareStyle::box(Box kind, CGSize size) {
+VLNode* ShareStyle::box(Box kind, CGSize size, std::optional<vlColor4B> tint) {
     const BoxLook boxLook = look(kind);
     const std::string prefix = boxLook.prefix;
     // Pieces 0..8 row by row from the top left; corners keep their size, edges and centre stretch.
@@ -94,12 +128,19 @@ VLNode* ShareStyle::box(Box kind, CGSize size) {
     for (std::size_t i = 0; i < pieces.size(); ++i)
         pieces[i] = frameNamed(prefix + "_" + std::to_string(i) + ".png");
     const bool complete = std::all_of(pieces.begin(), pieces.end(), [](VLSpriteFrame* f) { return f; });
-    if (!complete)
-        return VLLayerColor::layerWithColor(boxLook.fallback, size.width, size.height);
+    if (!complete) {
+        vlColor4B colour = boxLook.fallback;
+        if (tint)
+            colour = {static_cast<std::uint8_t>(colour.r * tint->r / 255),
+                      static_cast<std::uint8_t>(colour.g * tint->g / 255),
+                      static_cast<std::uint8_t>(colour.b * tint->b / 255), tint->a};
+        return VLLayerColor::layerWithColor(colour, size.width, size.height);
+    }
 
     auto* node = newAutoreleased<VLNode>();
     node->setContentSize(size);
-    const CGSize corner = pieces[0]->originalSize();
+    const float scale = artScale();
+    const CGSize corner{pieces[0]->originalSize().width * scale, pieces[0]->originalSize().height * scale};
     const float cw = std::min(corner.width, size.width / 2);
     const float ch = std::min(corner.height, size.height / 2);
     const std::array<float, 3> xs = {0, cw, size.width - cw};
@@ -120,6 +161,10 @@ VLNode* ShareStyle::box(Box kind, CGSize size) {
             sprite->setPosition(CGPoint{xs[column], ys[row]});
             sprite->setScaleX(ws[column] / own.width);
             sprite->setScaleY(hs[row] / own.height);
+            if (tint) {
+                sprite->setColor(vlColor3B{tint->r, tint->g, tint->b});
+                sprite->setOpacity(tint->a);
+            }
             node->addChild(sprite);
         }
     return node;

@@ -35,6 +35,8 @@ public:
     static constexpr int kLeft = 8;
     static constexpr int kA = 16;
     static constexpr int kB = 32;
+    // Escape, the cabinet's pause key: on a share screen it goes back or cancels, as B does.
+    static constexpr int kPause = 1024;
 
     // How far a finger may move and still tap.
     static constexpr float kTapSlop = 8;
@@ -47,6 +49,9 @@ public:
         Bar, // the navigation bar
         BarButton,
         Focus, // the frame around the row or button the keys point at
+        // The bar and its buttons in grey, for a tint to colour: a sharer's bar in its service's colour.
+        TintBar,
+        TintBarButton,
     };
 
     static vlColor3B ink() { return {34, 32, 52}; }
@@ -60,12 +65,21 @@ public:
 
     // Loads the sheet once; false when it cannot be read (the boxes are then plain colour).
     static bool loadSheet();
-    // A box of `size`, its lower-left corner at the node's origin.
-    static VLNode* box(Box kind, CGSize size);
+    // A box of `size`, its lower-left corner at the node's origin; a tint colours it (its alpha fades it).
+    static VLNode* box(Box kind, CGSize size, std::optional<vlColor4B> tint = std::nullopt);
     // Moves the focus frame to just around `rect` of `parent`: the old frame goes, a new one is made at `z`.
     static void moveFocus(RefPtr<VLNode>& focus, VLNode* parent, const CGRect& rect, int z);
-    // A frame of the sheet ("check.png", "spinner_3.png"), or null when the sheet has none.
+    // A frame of the sheet ("check.png", "spinner_3.png") at its drawn size in points, or null when the
+    // sheet has none.
     static VLSprite* sprite(const std::string& frame);
+    // Points of the screen per point of the sheet's art: 1, except where the art was found for a denser
+    // screen than the window's (the tablet takes the retina art at one pixel a point), where it is the
+    // ratio that draws the art at the size the rows and boxes were laid out for.
+    static float artScale();
+    // The largest size up to `fontSize` at which `text` fits `width` on one line (never below `minimum`):
+    // a label shrinks to fit its box rather than lose letters.
+    static float fittedFontSize(const std::string& text, float fontSize, bool bold, float width,
+                                float minimum = 8);
     // A one-line label anchored at its left middle (or as `alignment` puts it within `width`).
     static VLLabelTTF* label(const std::string& text, float fontSize, bool bold, vlColor3B color);
     // A label laid out in a box of `size`, wrapped and aligned inside it; anchored at its lower left.

@@ -89,7 +89,8 @@ void ShareTable::rebuild() {
                 }
             float textRight = kInset + 10;
             if (!row.text.empty())
-                if (VLLabelTTF* text = ShareStyle::label(row.text, 13, true, ShareStyle::ink())) {
+                if (VLLabelTTF* text =
+                        ShareStyle::label(row.text, 13, true, row.textColor.value_or(ShareStyle::ink()))) {
                     text->setPosition(CGPoint{kInset + 10, middle});
                     _content->addChild(text, 1);
                     textRight += text->contentSize().width + 10;
@@ -104,7 +105,7 @@ void ShareTable::rebuild() {
                 mark->setAnchorPoint(CGPoint{1, 0.5f});
                 mark->setPosition(CGPoint{right, middle});
                 _content->addChild(mark, 1);
-                right -= mark->contentSize().width + 8;
+                right -= mark->contentSize().width * mark->scaleX() + 8;
             };
             switch (row.accessory) {
             case ShareTableRow::Accessory::Disclosure:

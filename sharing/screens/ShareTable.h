@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/base/VLTypes.h"
 #include "engine/core/input/VLTouchOneByOneDelegate.h"
 #include "engine/core/scene/VLNode.h"
 #include "platform/RefPtr.h"
@@ -20,6 +21,8 @@ struct ShareTableRow {
     Accessory accessory = Accessory::None;
     // The switch's state, or whether the check mark shows.
     bool on = false;
+    // The text's colour; none for the screens' ink.
+    std::optional<vlColor3B> textColor;
     // A node drawn in the row after its text (a text field); the table places it, its owner keeps it.
     RefPtr<VLNode> field;
 };

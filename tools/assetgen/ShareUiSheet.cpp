@@ -31,6 +31,11 @@ BoxColours colours(std::string_view kind) {
         return {Color::hex(0x385c96), Color::hex(0x5a80b8), Color::hex(0x1f3a68), P::kOutline};
     if (kind == "focus")
         return {P::kClear, P::kSkyGold, P::kSkyAmber, P::kSkyAmber};
+    // Grey, for a tint to colour: white takes the tint as it is, the edges and the rim go darker.
+    if (kind == "tintbar")
+        return {Color::hex(0xffffff), Color::hex(0xffffff), Color::hex(0x9a9a9a), P::kOutline};
+    if (kind == "tintbarbutton")
+        return {Color::hex(0xc4c4c4), Color::hex(0xeeeeee), Color::hex(0x7c7c7c), P::kOutline};
     return {Color::hex(0xfaf8ec), P::kSunCore, Color::hex(0xc8c2b0), P::kOutline};
 }
 
@@ -121,7 +126,8 @@ PixelCanvas ShareUiSheet::spinner(int frame) {
 
 void ShareUiSheet::write(BundleWriter& bundle) {
     SpriteSheetPacker sheet("sheets/share-ui", 128);
-    for (const std::string_view kind : {"panel", "button", "cancel", "bar", "barbutton", "focus"}) {
+    for (const std::string_view kind :
+         {"panel", "button", "cancel", "bar", "barbutton", "focus", "tintbar", "tintbarbutton"}) {
         const PixelCanvas whole = box(kind);
         for (int i = 0; i < 9; ++i)
             sheet.add(std::string(kind) + "_" + std::to_string(i) + ".png",

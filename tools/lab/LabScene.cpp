@@ -78,13 +78,12 @@ const std::vector<LabScene>& labScenes() {
          "no internet or a connection, WAKELOOP_STORE=fail|cancel|offline the store's refusals)",
          &LabStoreLayer::scene, &LabStoreLayer::takeArguments, nullptr, true},
         {"share-screens",
-         "[sheet|menu|login|large-text|options|activity|alert]: the sharing kit's screens inside the game "
-         "with "
-         "stand-in sharers: the quick share sheet, the share menu (Edit shows its switches), a login form, "
-         "the "
-         "post editor with its counter, an option list, the activity box and an alert; taps, the keyboard "
-         "and "
-         "a pad work, and every choice, share and form's values is printed",
+         "[sheet|menu|login|large-text|options|activity|alert|login-page]: the sharing kit's screens inside "
+         "the game with stand-in sharers: the quick share sheet, the share menu (Edit shows its switches), a "
+         "login form, the post editor with its counter on Twitter's bar, an option list, the activity box, "
+         "an "
+         "alert and the OAuth login page; taps, the keyboard and a pad work, and every choice, share and "
+         "form's values is printed",
          &LabShareScreensLayer::scene, &LabShareScreensLayer::takeArguments, nullptr, true},
         {"debugmenu",
          "the developer's progress screen on the current profile: its 21 buttons reset or skip the tutorial "

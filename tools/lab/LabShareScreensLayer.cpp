@@ -10,6 +10,7 @@
 #include "engine/nodes/VLLayerGradient.h"
 #include "platform/AtomicFile.h"
 #include "platform/NotificationCenter.h"
+#include "platform/OpenURL.h"
 #include "platform/Paths.h"
 #include "sharing/SHR.h"
 #include "sharing/SHRConfiguration.h"
@@ -20,6 +21,7 @@
 #include "sharing/screens/SHRFormController.h"
 #include "sharing/screens/SHRFormControllerLargeTextField.h"
 #include "sharing/screens/SHRFormFieldSettings.h"
+#include "sharing/screens/SHROAuthView.h"
 #include "sharing/screens/SHRShareMenu.h"
 #include "sharing/screens/SHRSharer.h"
 #include "sharing/screens/SHRSharerRegistry.h"
@@ -145,6 +147,17 @@ SHRFormFieldSettings* albumField(bool multiple) {
         "None");
 }
 
+// Stands in for the OAuth sharer behind the login page: it only reports how the page ended.
+class LabAuthorizer : public Ref, public SHROAuthViewDelegate {
+public:
+    std::string authorizeCallbackURL() const override { return "http://127.0.0.1/twitter-callback"; }
+    void tokenAuthorizeView(SHROAuthView*, bool success, const QueryParams&,
+                            const std::optional<SHRError>&) override {
+        say(std::string("login page: ") + (success ? "authorised" : "failed"));
+    }
+    void tokenAuthorizeCancelledView(SHROAuthView*) override { say("login page: cancelled"); }
+};
+
 SHRFormController* loginForm() {
     SHRFormController* form = SHRFormController::initWithStyle(1, "Login", "Login");
     form->addSection(
@@ -167,6 +180,11 @@ RefPtr<LabPostDelegate>& postDelegate() {
     return delegate;
 }
 
+RefPtr<LabAuthorizer>& authorizer() {
+    static RefPtr<LabAuthorizer> delegate;
+    return delegate;
+}
+
 platform::NotificationCenter::Subscription& sharesObserver() {
     static platform::NotificationCenter::Subscription subscription;
     return subscription;
@@ -176,7 +194,7 @@ platform::NotificationCenter::Subscription& sharesObserver() {
 
 const std::vector<std::string>& LabShareScreensLayer::pages() {
     static const std::vector<std::string> all = {"sheet",   "menu",     "login", "large-text",
-                                                 "options", "activity", "alert"};
+                                                 "options", "activity", "alert", "login-page"};
     return all;
 }
 
@@ -192,8 +210,8 @@ bool LabShareScreensLayer::takeArguments(const std::vector<std::string>& words, 
             currentPage() = page;
             return true;
         }
-    error = "share-screens has the pages 'sheet', 'menu', 'login', 'large-text', 'options', 'activity' and "
-            "'alert', not '" +
+    error = "share-screens has the pages 'sheet', 'menu', 'login', 'large-text', 'options', 'activity', "
+            "'alert' and 'login-page', not '" +
             words[0] + "'";
     return false;
 }
@@ -254,7 +272,10 @@ void LabShareScreensLayer::showPage() {
         form->setHasImage(true);
         form->setImageTextLength(25);
         form->setText("Dusk race on the harbour loop: first place by a boat length! #wakeloop");
-        shr->showViewController(form);
+        // On a Twitter sharer of its own, as the game's share is: its bar takes Twitter's tint.
+        auto twitter = RefPtr<LabSharer>::make("SHRTwitter", "Twitter");
+        twitter->pushViewController(form);
+        shr->showViewController(twitter.get());
     } else if (page == "options") {
         SHRFormController* form = SHRFormController::initWithStyle(1, "Post", "Send");
         form->addSection(
@@ -268,13 +289,23 @@ void LabShareScreensLayer::showPage() {
         shr->showViewController(form);
         form->selectRow(0, 1);
     } else if (page == "activity") {
-        SHRActivityIndicator::currentIndicator()->displayActivity("Sharing...");
+        // The Twitter share's longest messages, then its tick.
+        SHRActivityIndicator::currentIndicator()->displayActivity("Authenticating...");
         say("activity: working");
-        runAction(
-            VLSequence::actionOne(VLDelayTime::actionWithDuration(1.5f), VLCallBlock::actionWithBlock([] {
-                                      SHRActivityIndicator::currentIndicator()->displayCompleted("Shared!");
-                                      say("activity: done");
-                                  })));
+        runAction(VLSequence::actions(
+            {VLDelayTime::actionWithDuration(1.0f), VLCallBlock::actionWithBlock([] {
+                 SHRActivityIndicator::currentIndicator()->displayActivity("Shortening URL...");
+             }),
+             VLDelayTime::actionWithDuration(1.0f), VLCallBlock::actionWithBlock([] {
+                 SHRActivityIndicator::currentIndicator()->displayCompleted("Shared!");
+                 say("activity: done");
+             })}));
+    } else if (page == "login-page") {
+        // The page as a machine without a browser shows it: the address to open, Cancel on the bar and below.
+        platform::setURLOpener([](const std::string&) { return false; });
+        authorizer() = RefPtr<LabAuthorizer>::make();
+        shr->showViewController(SHROAuthView::viewWithURL(
+            "https://api.twitter.com/oauth/authorize?oauth_token=lab%2Ftoken", authorizer().get()));
     } else if (page == "alert") {
         ShareAlert::alertWithTitle(
             "Offline", "You are offline. Wakeloop will share this when you are back online.", "Cancel",

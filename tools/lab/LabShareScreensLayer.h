@@ -13,10 +13,12 @@ class VLScene;
 //     sheet       the quick share sheet of a link's favourite sharers, More... and Cancel
 //     menu        the share menu of every sharer, in actions and services; Edit shows the switches
 //     login       a login form: user name, password, a switch and an option list
-//     large-text  the post editor with its counter, an image and a 140-character limit
+//     large-text  the post editor with its counter, an image and a 140-character limit, on a Twitter
+//                 sharer's bar in Twitter's tint
 //     options     an option list of several choices
-//     activity    the activity box working, then done
+//     activity    the activity box working ("Authenticating...", "Shortening URL..."), then done
 //     alert       an alert with two buttons
+//     login-page  the OAuth login page as a machine without a browser shows it, with its Cancel
 //
 // Taps, the keyboard (arrows, Return, Backspace, typing) and a pad work; each choice, share and form's
 // values is printed ("share-screens: ...").

@@ -86,4 +86,24 @@ TEST_F(SHRActivityIndicatorTest, NewActivityCancelsThePendingHide) {
     EXPECT_EQ(box->rotation(), 0) << "landscape only: never turned";
 }
 
+// The Twitter share's longest messages would break onto a line the box cuts ("Authenticatin"): they are
+// drawn smaller, whole on one line inside the box; short ones keep their size.
+TEST_F(SHRActivityIndicatorTest, LongMessagesShrinkToTheBoxAndShortOnesKeepTheirSize) {
+    SHRActivityIndicator* box = SHRActivityIndicator::currentIndicator();
+    const float room = SHRActivityIndicator::kSide - 24;
+    for (const char* text : {"Authenticating...", "Shortening URL...", "Sharing..."}) {
+        box->displayActivity(text);
+        VLLabelTTF* label = box->subMessageLabel();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->string(), text);
+        VLLabelTTF* oneLine = VLLabelTTF::labelWithString(text, label->fontName(), label->fontSize());
+        ASSERT_NE(oneLine, nullptr);
+        EXPECT_LE(oneLine->contentSize().width, room) << text;
+        if (std::string(text) == "Sharing...")
+            EXPECT_EQ(label->fontSize(), SHRActivityIndicator::kSubFontSize);
+        else
+            EXPECT_LT(label->fontSize(), SHRActivityIndicator::kSubFontSize) << text;
+    }
+}
+
 } // namespace

@@ -1,13 +1,21 @@
 #include "sharing/screens/SHRFormController.h"
 
 #include "ShareScreenTestSupport.h"
+#include "sharing/SHRConfiguration.h"
+#include "sharing/SHRItem.h"
+#include "sharing/SharingPUConfigurator.h"
+#include "sharing/screens/SHRActionSheet.h"
 #include "sharing/screens/SHRActivityIndicator.h"
 #include "sharing/screens/SHRFormFieldCell.h"
 #include "sharing/screens/SHRFormFieldSettings.h"
 #include "sharing/screens/SHRFormOptionController.h"
+#include "sharing/screens/SHRShareMenu.h"
 #include "sharing/screens/ShareNavigation.h"
+#include "sharing/screens/ShareSheet.h"
 #include "sharing/screens/ShareTable.h"
 #include "sharing/screens/ShareTextField.h"
+
+#include <typeinfo>
 
 namespace {
 
@@ -28,6 +36,10 @@ public:
 class SHRFormControllerTest : public ShareScreenTest {
 protected:
     void TearDown() override {
+        SHRFormController::unregisterSubclasses();
+        SHRActionSheet::unregisterSubclasses();
+        SHRShareMenu::unregisterSubclasses();
+        SHRConfiguration::purgeSharedInstance();
         SHRActivityIndicator::purgeCurrentIndicator();
         ShareScreenTest::TearDown();
     }
@@ -178,6 +190,65 @@ TEST_F(SHRFormControllerTest, CancelClosesThenTellsTheDelegate) {
     ASSERT_TRUE(form->navigationController()->isPresented());
     form->navigationController()->controlEvent(true, 32);
     EXPECT_EQ(journal, std::vector<std::string>{"closed"});
+}
+
+// The game's configuration with a label colour and the screens' classes named.
+class ScreenClassConfigurator : public SharingPUConfigurator {
+public:
+    Value formFontColor() const override { return "#AA2200"; }
+    Value SHRFormControllerSubclass() const override { return "WKLTestForm"; }
+    Value SHRActionSheetSubclass() const override { return "WKLTestSheet"; }
+    Value SHRShareMenuSubclass() const override { return "WKLTestMenu"; }
+};
+
+class TestForm : public SHRFormController {};
+class TestSheet : public SHRActionSheet {};
+class TestMenu : public SHRShareMenu {};
+
+const VLLabelTTF* labelWithText(const VLNode* node, const std::string& text) {
+    if (const auto* label = dynamic_cast<const VLLabelTTF*>(node); label && label->string() == text)
+        return label;
+    for (const auto& child : node->children())
+        if (const VLLabelTTF* found = labelWithText(child.get(), text))
+            return found;
+    return nullptr;
+}
+
+// An application's colour for the forms' labels, and its own form, sheet and menu classes, which the kit
+// makes wherever it makes one of those screens; a name nothing was registered under gives the kit's own.
+TEST_F(SHRFormControllerTest, TheConfiguredLabelColourAndScreenClassesAreUsed) {
+    SHRConfiguration::purgeSharedInstance();
+    SHRConfiguration::sharedInstanceWithConfigurator(RefPtr<ScreenClassConfigurator>::make().get());
+    SHRFormController::registerSubclass(
+        "WKLTestForm", [] { return RefPtr<SHRFormController>(RefPtr<TestForm>::make().get()); });
+    SHRActionSheet::registerSubclass("WKLTestSheet",
+                                     [] { return RefPtr<SHRActionSheet>(RefPtr<TestSheet>::make().get()); });
+    SHRShareMenu::registerSubclass("WKLTestMenu",
+                                   [] { return RefPtr<SHRShareMenu>(RefPtr<TestMenu>::make().get()); });
+    SHRItem* item = SHRItem::URL("https://example.com/wakeloop", "Wakeloop");
+
+    SHRFormController* form = SHRFormController::formOfConfiguredClass(1, "Login", "Login");
+    EXPECT_NE(dynamic_cast<TestForm*>(form), nullptr);
+    form->addSection(
+        {SHRFormFieldSettings::label("Remember me", "remember", SHRFormFieldSettings::Switch, "1")},
+        std::nullopt, std::nullopt);
+    const VLLabelTTF* label = labelWithText(form, "Remember me");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->color(), (vlColor3B{0xAA, 0x22, 0x00}));
+    EXPECT_NE(dynamic_cast<TestSheet*>(SHRActionSheet::actionSheetForItem(item)), nullptr);
+    EXPECT_NE(dynamic_cast<TestMenu*>(SHRShareMenu::menuForItem(item)), nullptr);
+
+    SHRFormController::unregisterSubclasses();
+    SHRActionSheet::unregisterSubclasses();
+    SHRShareMenu::unregisterSubclasses();
+    SHRFormController* own = SHRFormController::formOfConfiguredClass(1, "Login", "Login");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(typeid(*own), typeid(SHRFormController));
+    SHRActionSheet* sheet = SHRActionSheet::actionSheetForItem(item);
+    EXPECT_EQ(typeid(*sheet), typeid(SHRActionSheet));
+    SHRShareMenu* menu = SHRShareMenu::menuForItem(item);
+    EXPECT_EQ(typeid(*menu), typeid(SHRShareMenu));
+    SHRConfiguration::purgeSharedInstance();
 }
 
 } // namespace

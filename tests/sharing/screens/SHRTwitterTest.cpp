@@ -15,6 +15,9 @@
 #include "sharing/screens/SHRFormController.h"
 #include "sharing/screens/SHRFormControllerLargeTextField.h"
 #include "sharing/screens/SHRFormFieldSettings.h"
+#include "sharing/screens/SHROAuthView.h"
+#include "sharing/screens/ShareNavigation.h"
+#include "sharing/screens/ShareStyle.h"
 
 #include <chrono>
 #include <mutex>
@@ -318,6 +321,32 @@ TEST_F(SHRTwitterTest, ACancelledPageEndsTheLoginUnsuccessfully) {
     auto sharer = RefPtr<SHRTwitter>::make();
     sharer->tokenAuthorizeCancelledView(nullptr);
     EXPECT_EQ(posts, std::vector<std::string>{"SHRAuthDidFinish NO"});
+}
+
+// The login page that comes up in the share is left by B or by Escape as by its Cancel: the login ends
+// unsuccessfully and nothing more is asked of the service.
+TEST_F(SHRTwitterTest, BOrEscapeOnTheLoginPageEndsTheLoginUnsuccessfully) {
+    ShareNavigation::install();
+    // A browser that never comes back.
+    platform::setURLOpener([](const std::string&) { return true; });
+    for (const int key : {ShareStyle::kB, ShareStyle::kPause}) {
+        posts.clear();
+        auto sharer = RefPtr<SHRTwitter>::make();
+        sharer->setItem(SHRItem::text("T"));
+        sharer->share();
+        ShareNavigation* page = nullptr;
+        waitFor([&] {
+            page = dynamic_cast<ShareNavigation*>(SHR::currentHelper()->currentView());
+            return page && dynamic_cast<SHROAuthView*>(page->topViewController());
+        });
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->leftButtonTitle(), "Cancel");
+        EXPECT_TRUE(page->controlEvent(true, key));
+        EXPECT_EQ(posts, std::vector<std::string>{"SHRAuthDidFinish NO"}) << "key " << key;
+        EXPECT_FALSE(requested("/oauth/access_token"));
+        platform::DispatchQueue::main().drain();
+    }
+    SHRNavigationController::setMaker({});
 }
 
 TEST_F(SHRTwitterTest, WithoutTheServicesAddressNothingIsOpenedAndTheShareFails) {

@@ -1,6 +1,9 @@
 #include "sharing/screens/ShareNavigation.h"
 
 #include "ShareScreenTestSupport.h"
+#include "engine/core/scene/VLRGBAProtocol.h"
+#include "platform/OpenURL.h"
+#include "sharing/screens/SHROAuthView.h"
 #include "sharing/screens/ShareStyle.h"
 
 #include <algorithm>
@@ -120,6 +123,79 @@ TEST_F(ShareNavigationTest, AlertsTakeKeysAndTapsThenGoAndTellTheButton) {
     ShareAlert* plain = ShareAlert::alertWithTitle("", "Done.", "", {}, record);
     EXPECT_EQ(plain->buttonTitles(), std::vector<std::string>{"OK"});
     EXPECT_EQ(chosen, (std::vector<int>{0, 1, 0}));
+}
+
+// Counts how the login page ended; its callback is never reached.
+class PageOutcomeCounter : public Ref, public SHROAuthViewDelegate {
+public:
+    std::string authorizeCallbackURL() const override { return "http://127.0.0.1/twitter-callback"; }
+    void tokenAuthorizeView(SHROAuthView*, bool, const QueryParams&,
+                            const std::optional<SHRError>&) override {
+        ++reports;
+    }
+    void tokenAuthorizeCancelledView(SHROAuthView*) override { ++cancels; }
+    int reports = 0;
+    int cancels = 0;
+};
+
+// Any colour of the node or under it, as drawn.
+bool drawsColour(const VLNode* node, vlColor3B colour) {
+    if (const auto* tinted = dynamic_cast<const VLRGBAProtocol*>(node); tinted && tinted->color() == colour)
+        return true;
+    return std::any_of(node->children().begin(), node->children().end(),
+                       [&colour](const auto& child) { return drawsColour(child.get(), colour); });
+}
+
+// The login page under its bar's title and Cancel: the page's own Cancel, the bar's, B and Escape each
+// leave it, telling the sharer it was cancelled.
+TEST_F(ShareNavigationTest, TheLoginPageIsLeftByEitherCancelByBAndByEscape) {
+    ShareNavigation::install();
+    platform::setURLOpener([](const std::string&) { return false; });
+    enum class Way { PageButton, BarButton, B, Escape };
+    for (const Way way : {Way::PageButton, Way::BarButton, Way::B, Way::Escape}) {
+        auto counter = RefPtr<PageOutcomeCounter>::make();
+        SHROAuthView* view =
+            SHROAuthView::viewWithURL("https://api.example/oauth/authorize?oauth_token=t", counter.get());
+        SHR::currentHelper()->showViewController(view);
+        auto* navigation = dynamic_cast<ShareNavigation*>(host->shown.back().get());
+        ASSERT_NE(navigation, nullptr);
+        EXPECT_EQ(navigation->barTitle(), "Log in");
+        EXPECT_EQ(navigation->leftButtonTitle(), "Cancel");
+        switch (way) {
+        case Way::PageButton: {
+            const CGRect button = view->cancelButtonRect();
+            tap(view->convertToWorldSpace(
+                CGPoint{button.origin.x + button.size.width / 2, button.origin.y + button.size.height / 2}));
+        } break;
+        case Way::BarButton:
+            tap(CGPoint{12, 305});
+            break;
+        case Way::B:
+            navigation->controlEvent(true, ShareStyle::kB);
+            break;
+        case Way::Escape:
+            navigation->controlEvent(true, ShareStyle::kPause);
+            break;
+        }
+        EXPECT_EQ(counter->cancels, 1) << "way " << static_cast<int>(way);
+        EXPECT_EQ(counter->reports, 0);
+        EXPECT_FALSE(navigation->isPresented()) << "the page has gone";
+        platform::DispatchQueue::main().drain();
+        _pool.drain();
+    }
+    platform::setURLOpener(nullptr);
+}
+
+// A sharer's bar takes the tint the configuration gives its class: Twitter's blue for the Twitter sharer.
+TEST_F(ShareNavigationTest, TheBarTakesTheTintTheConfigurationGivesTheSharer) {
+    ShareNavigation* navigation = ShareNavigation::navigationWithRootViewController(page("Twitter"));
+    _window->addChild(navigation);
+    const vlColor3B twitterBlue{0, 151, 222};
+    EXPECT_FALSE(drawsColour(navigation, twitterBlue));
+    navigation->setNavigationBarTint("#0097DEFF");
+    EXPECT_TRUE(drawsColour(navigation, twitterBlue));
+    navigation->setNavigationBarTint("");
+    EXPECT_FALSE(drawsColour(navigation, twitterBlue));
 }
 
 } // namespace

@@ -1,7 +1,14 @@
 #include "sharing/screens/ShareTable.h"
 
 #include "ShareScreenTestSupport.h"
+#include "engine/core/files/VLFileUtils.h"
+#include "engine/core/textures/VLTextureCache.h"
+#include "engine/nodes/VLSprite.h"
+#include "engine/nodes/VLSpriteFrameCache.h"
+#include "platform/DeviceProfile.h"
 #include "sharing/screens/ShareStyle.h"
+
+#include <functional>
 
 namespace {
 
@@ -84,6 +91,52 @@ TEST_F(ShareTableTest, KeysMoveTheFrameAcrossSectionsKeepItInViewAndChoose) {
     only.text = "Only";
     table->setSections({ShareTableSection{"", "", {only}}});
     EXPECT_EQ(table->focusedRow(), std::nullopt);
+}
+
+// The height a row's accessory art is drawn at, in points.
+float drawnSwitchHeight() {
+    ShareTable* table = ShareTable::tableWithSize(CGSize{480, 200});
+    ShareTableSection section;
+    ShareTableRow row;
+    row.text = "Remember me";
+    row.accessory = ShareTableRow::Accessory::Switch;
+    section.rows.push_back(row);
+    table->setSections({section});
+    float height = 0;
+    std::function<void(const VLNode*)> find = [&](const VLNode* node) {
+        if (const auto* sprite = dynamic_cast<const VLSprite*>(node);
+            sprite && !dynamic_cast<const VLLabelTTF*>(node))
+            if (sprite->anchorPoint().x == 1)
+                height = sprite->contentSize().height * sprite->scaleY();
+        for (const auto& child : node->children())
+            find(child.get());
+    };
+    find(table);
+    return height;
+}
+
+// The tablet takes the retina art at one pixel a point: drawn as it is, a switch would be twice the
+// height it has on the phones, as tall as its row.
+TEST_F(ShareTableTest, AccessoryArtIsDrawnAtTheRowsSizeOnEveryDevice) {
+    // The art's suffixes as the game sets them.
+    VLFileUtils* files = VLFileUtils::sharedFileUtils();
+    files->setiPadSuffix("-hd");
+    const struct {
+        platform::DeviceProfile::Kind device;
+        float scale;
+    } devices[] = {{platform::DeviceProfile::Kind::Phone, 1},
+                   {platform::DeviceProfile::Kind::Retina, 2},
+                   {platform::DeviceProfile::Kind::Tablet, 1}};
+    for (const auto& [device, scale] : devices) {
+        useDevice(device, scale);
+        VLSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
+        VLTextureCache::purgeSharedTextureCache();
+        EXPECT_FLOAT_EQ(drawnSwitchHeight(), 14) << "scale " << scale;
+        _pool.drain();
+    }
+    files->setiPadSuffix("-ipad");
+    VLSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
+    VLTextureCache::purgeSharedTextureCache();
 }
 
 } // namespace
