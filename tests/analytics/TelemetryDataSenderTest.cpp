@@ -325,6 +325,8 @@ TEST_F(TelemetryDataSenderTest, WaitingForTheRunningUploadsSeesThemAnsweredAndSt
     });
     platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, slow.url(""));
     RefPtr<TelemetryDataSender> sender = start();
+    // The end has begun before the answers come: none of them may start the stored one.
+    EXPECT_TRUE(sender->waitForRunningTasks(0ms));
     onQueue([&] {
         for (std::size_t i = 0; i < TelemetryDataSenderBase::kMaxRunningTasks; ++i)
             sender->sendSessionsData(bytes("running " + std::to_string(i)));
