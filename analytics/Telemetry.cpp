@@ -1,6 +1,7 @@
 #include "analytics/Telemetry.h"
 
 #include "analytics/TelemetryCrashReporting.h"
+#include "analytics/TelemetryDataSender.h"
 #include "analytics/TelemetryFileCache.h"
 #include "analytics/TelemetryGlobalVariableStorage.h"
 #include "analytics/TelemetryHeartBeater.h"
@@ -15,6 +16,7 @@
 #include "platform/ApplicationState.h"
 #include "platform/NotificationCenter.h"
 
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -24,6 +26,9 @@ using Protocol = TelemetryProtocolData;
 using Settings = TelemetryGlobalVariableStorage;
 
 namespace {
+
+// How long the end of the process waits for the uploads still running.
+constexpr std::chrono::seconds kUploadsWaitAtTermination{2};
 
 // The lock around the started flag, and the lifecycle observers the start adds.
 struct Lifecycle {
@@ -216,6 +221,11 @@ void Telemetry::shutdown() {
 
 void Telemetry::applicationWillTerminate() {
     endSession();
+    // The uploads running now, the session's own last, get their answer first (within the bound the
+    // uncaught-exception path also gives the queue): one cancelled after the service took its body would
+    // be sent again by the next start.
+    if (const RefPtr<TelemetryDataSender> sender = TelemetryDataSender::instance())
+        sender->waitForRunningTasks(kUploadsWaitAtTermination);
     // The process ends next: the queue stops here, with the uploads still running cancelled (their bodies
     // stay stored for the next start), so that no upload's answer runs on it while the process is taken
     // down. The settings stay, and with them the start that was made.

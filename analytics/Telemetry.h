@@ -43,7 +43,8 @@ public:
     static void shutdown();
 
     // --- The application's lifecycle, as observed from the start ---
-    // Ends the session, and stops the component's queue and uploads before the process ends.
+    // Ends the session, waits (at most 2 s) for the uploads running, and stops the component's queue and
+    // cancels what still runs before the process ends.
     static void applicationWillTerminate();
     static void applicationWillResignActive();
     static void applicationWillEnterForeground();

@@ -5,6 +5,7 @@
 #include "analytics/TelemetryNetworkUtil.h"
 #include "analytics/TelemetryUtil.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/DispatchQueue.h"
 
 #include <mutex>
@@ -80,7 +81,9 @@ TelemetryDataSender::TelemetryDataSender(std::shared_ptr<platform::DispatchQueue
     : TelemetryDataSenderBase(std::move(queue)) {}
 
 void TelemetryDataSender::setup() {
-    _dataIndex = TelemetryDataSenderIndex::instantiatedIndex();
+    // What a writer killed at its rename left in the kit's folder.
+    platform::AtomicFile::removeStaleTemporariesIn(TelemetryUtil::filePathDirectory(), "analytics folder");
+    _dataIndex = TelemetryDataSenderIndex::instantiatedIndex(dataKey());
     _dataIndex->setupForCurrentDataKey(dataKey());
     retransmitNotSentBlocks();
 }

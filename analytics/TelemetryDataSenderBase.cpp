@@ -6,6 +6,7 @@
 #include "platform/DispatchQueue.h"
 
 #include <algorithm>
+#include <thread>
 
 TelemetryDataSenderBase::TelemetryDataSenderBase(std::shared_ptr<platform::DispatchQueue> queue)
     : _queue(std::move(queue)) {
@@ -48,6 +49,23 @@ void TelemetryDataSenderBase::cancelTasks() {
     stopBackgroundTasksTracking();
 }
 
+bool TelemetryDataSenderBase::waitForRunningTasks(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        std::size_t running = 0;
+        _queue->sync([&] {
+            _finishing = true;
+            running = _runningTasks.size();
+        });
+        // On the queue itself no outcome could arrive meanwhile.
+        if (running == 0 || platform::DispatchQueue::current() == _queue.get())
+            return running == 0;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 void TelemetryDataSenderBase::startBackgroundTaskTrackingIfNeeded() {
     if (!platform::ApplicationState::isMultitaskingSupported() ||
         _backgroundTask != platform::ApplicationState::kInvalidBackgroundTask)
@@ -78,6 +96,8 @@ void TelemetryDataSenderBase::networkStatusChanged() {
 }
 
 void TelemetryDataSenderBase::performRetransmitNotSentBlocks() {
+    if (_finishing)
+        return;
     if (platform::ApplicationState::shared().state() == platform::ApplicationState::State::Background) {
         TelemetryUtil::log("Telemetry: application is in background, skipping sending data.");
         return;

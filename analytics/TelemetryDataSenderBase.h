@@ -6,6 +6,7 @@
 #include "platform/ApplicationState.h"
 #include "platform/NotificationCenter.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -34,12 +35,16 @@ public:
     void unregisterTask(const RefPtr<TelemetryHttpAsyncTask>& task, bool completedSuccessfully);
     // Cancels every running request (their outcomes are never told) and stops listening to the network.
     void cancelTasks();
+    // For a process about to end, from any thread but the queue's: starts no further request and waits,
+    // at most `limit`, until the running ones have their outcome, so that a body the service took is not
+    // kept to be sent again. NO when some still ran at the limit.
+    bool waitForRunningTasks(std::chrono::milliseconds limit);
     void startBackgroundTaskTrackingIfNeeded();
     void stopBackgroundTasksTracking();
     platform::ApplicationState::BackgroundTaskId backgroundTask() const { return _backgroundTask; }
     // From the network state: a reachable network retransmits on the queue.
     void networkStatusChanged();
-    // Nothing while the application is in the background.
+    // Nothing while the application is in the background, or once the process waits to end.
     void performRetransmitNotSentBlocks();
 
     virtual void retransmitNotSentBlocks() = 0;
@@ -48,6 +53,8 @@ public:
 protected:
     // Set by cancelTasks: outcomes still on their way are ignored.
     bool _cancelled = false;
+    // Set by waitForRunningTasks: the process is ending, and what is stored waits for the next start.
+    bool _finishing = false;
 
 private:
     std::vector<RefPtr<TelemetryHttpAsyncTask>> _runningTasks;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <sys/stat.h>
 
 void TelemetryDataSenderBlockInfo::registerForCoding() {
     static std::once_flag once;
@@ -32,6 +33,22 @@ RefPtr<TelemetryDataSenderBlockInfo> TelemetryDataSenderBlockInfo::initWithData(
                            static_cast<unsigned long>(data.size()));
         return nullptr;
     }
+    return block;
+}
+
+RefPtr<TelemetryDataSenderBlockInfo>
+TelemetryDataSenderBlockInfo::initWithStoredFile(const std::string& identifier) {
+    if (!isBlockIdentifier(identifier))
+        return nullptr;
+    auto block = RefPtr<TelemetryDataSenderBlockInfo>::make();
+    block->_identifier = identifier;
+    struct stat file {};
+    if (::stat(block->path().c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+        return nullptr;
+    block->_dataSize = static_cast<std::int32_t>(std::min<std::uintmax_t>(
+        static_cast<std::uintmax_t>(file.st_size), std::numeric_limits<std::int32_t>::max()));
+    block->_creationDate = TelemetryProtocolData::dateWithSecondsSince1970(
+        static_cast<double>(file.st_mtim.tv_sec) + static_cast<double>(file.st_mtim.tv_nsec) * 1e-9);
     return block;
 }
 

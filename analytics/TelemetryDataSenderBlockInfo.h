@@ -26,6 +26,9 @@ public:
 
     // Writes the body to a new block file (atomically); null (logged) when it cannot.
     static RefPtr<TelemetryDataSenderBlockInfo> initWithData(const Data& data);
+    // A block file already in the storage folder, such as one a lost index listed: its size and time are
+    // the file's. Null when the name is no block's or the file is not there.
+    static RefPtr<TelemetryDataSenderBlockInfo> initWithStoredFile(const std::string& identifier);
     // Whether the text can name a block file: a UUID's 36 characters of hex digits and dashes, nothing that
     // could lead out of the storage folder.
     static bool isBlockIdentifier(std::string_view identifier);

@@ -7,6 +7,7 @@
 #include "platform/KeyedUnarchiver.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
 
 using platform::PropertyValue;
@@ -21,12 +22,48 @@ std::string TelemetryDataSenderIndex::filePath() {
     return TelemetryUtil::filePathDirectory() + "/" + kFileName;
 }
 
-RefPtr<TelemetryDataSenderIndex> TelemetryDataSenderIndex::instantiatedIndex() {
+RefPtr<TelemetryDataSenderIndex>
+TelemetryDataSenderIndex::instantiatedIndex(const std::optional<std::string>& dataKey) {
     registerForCoding();
     const PropertyValue stored = TelemetryUtil::safeUnarchiveObjectWithFile(filePath());
     if (auto* index = stored.objectAs<TelemetryDataSenderIndex>())
         return RefPtr<TelemetryDataSenderIndex>(index);
-    return RefPtr<TelemetryDataSenderIndex>::make();
+    // The blocks a lost index listed would otherwise be neither sent nor ever deleted.
+    auto index = RefPtr<TelemetryDataSenderIndex>::make();
+    if (dataKey)
+        index->adoptStoredBlocks(*dataKey);
+    return index;
+}
+
+std::size_t TelemetryDataSenderIndex::adoptStoredBlocks(const std::string& dataKey) {
+    Blocks found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(TelemetryUtil::filePathDirectory(), error), end;
+         !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (!TelemetryDataSenderBlockInfo::isBlockIdentifier(name))
+            continue;
+        const Blocks& listed = _index[dataKey];
+        if (std::any_of(listed.begin(), listed.end(), [&](const auto& b) { return b->identifier() == name; }))
+            continue;
+        if (RefPtr<TelemetryDataSenderBlockInfo> block =
+                TelemetryDataSenderBlockInfo::initWithStoredFile(name))
+            found.push_back(std::move(block));
+    }
+    if (found.empty())
+        return 0;
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return std::pair(a->creationDate(), a->identifier()) < std::pair(b->creationDate(), b->identifier());
+    });
+    Blocks& blocks = _index[dataKey];
+    blocks.insert(blocks.end(), found.begin(), found.end());
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const auto& a, const auto& b) { return a->creationDate() < b->creationDate(); });
+    TelemetryUtil::log("Telemetry: the upload index lists again %lu stored block(s)",
+                       static_cast<unsigned long>(found.size()));
+    if (!discardOutdatedBlocksForDataKey(dataKey))
+        saveState();
+    return found.size();
 }
 
 bool TelemetryDataSenderIndex::saveState() {

@@ -6,6 +6,7 @@
 #include "platform/RefPtr.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,13 @@ public:
     static void registerForCoding();
     static std::string filePath();
 
-    // The index on disk; a new empty one when there is none or it is damaged (then deleted).
-    static RefPtr<TelemetryDataSenderIndex> instantiatedIndex();
+    // The index on disk. When there is none or it is damaged (then deleted), a new one that lists under
+    // `dataKey` the block files the storage folder holds (see adoptStoredBlocks), or an empty one without a
+    // key.
+    static RefPtr<TelemetryDataSenderIndex> instantiatedIndex(const std::optional<std::string>& dataKey = {});
+    // Lists the folder's block files that this index does not list under the key, oldest first by their
+    // time, trims the key to kMaxBlocks and saves; how many it took.
+    std::size_t adoptStoredBlocks(const std::string& dataKey);
     bool saveState();
 
     void addBlockInfo(const RefPtr<TelemetryDataSenderBlockInfo>& block, const std::string& dataKey);

@@ -258,13 +258,29 @@ void TelemetrySession::initWithAPIKey(const std::string& apiKey, std::optional<s
 RefPtr<TelemetrySession> TelemetrySession::sessionWithNewEventsWithApiKey(const std::string& apiKey,
                                                                           std::optional<Date> startTime) {
     RefPtr<TelemetrySession> session = sessionWithApiKey(apiKey, startTime);
+    const auto startNoLaterThan = [&](std::optional<Date> date) {
+        if (date && (!session->_startTime || *session->_startTime > *date))
+            session->_startTime = date;
+    };
     for (const RefPtr<TelemetryEvent>& event : _pendingEventLog) {
         event->updateID();
         session->putEventIntoLog(event);
-        if (event->started() && (!session->_startTime || *session->_startTime > *event->started()))
-            session->_startTime = event->started();
+        startNoLaterThan(event->started());
     }
+    const bool moved = !_pendingEventLog.empty() || (_sentAtPause && _errors.size() > _errorsAtPauseUpload);
     _pendingEventLog.clear();
+    // The errors reported after the pause's upload took this session would otherwise never be sent.
+    if (_sentAtPause) {
+        for (std::size_t i = _errorsAtPauseUpload; i < _errors.size(); ++i) {
+            session->_errors.push_back(_errors[i]);
+            startNoLaterThan(_errors[i]->date());
+        }
+        session->_totalErrorCount += _totalErrorCount - _errorCountAtPauseUpload;
+        _errors.resize(_errorsAtPauseUpload);
+        _totalErrorCount = _errorCountAtPauseUpload;
+    }
+    if (moved)
+        session->saveToDisk();
     return session;
 }
 
@@ -299,6 +315,8 @@ void TelemetrySession::pauseSession() {
     _sentAtPause = false;
     if (_sessionReportsOnPauseEnabled && sendSessionsToServerIncludingCurrentSession(true)) {
         _sentAtPause = true;
+        _errorsAtPauseUpload = _errors.size();
+        _errorCountAtPauseUpload = _totalErrorCount;
         removeCurrentSessionFile();
     } else {
         // Kept in its file when its upload could not be stored either, so that a run that dies now loses
@@ -325,19 +343,23 @@ void TelemetrySession::resumeSession() {
 }
 
 void TelemetrySession::archiveSession() {
-    mergeValidPendingEventLog();
     // A session the upload at its pause took is not saved again; the other saved records stay either way.
-    if (!_sentAtPause)
+    // What was reported in the background after that upload stays pending, and the session that replaces
+    // this one takes it over.
+    if (!_sentAtPause) {
+        mergeValidPendingEventLog();
         addToSavedSessions(*this);
+    }
     _resumeTime.reset();
     removeCurrentSessionFile();
 }
 
 void TelemetrySession::endSession() {
     finishSession();
-    if (_sessionReportsOnCloseEnabled)
-        sendSessionsToServerIncludingCurrentSession(true);
-    addToSavedSessions(*this);
+    // Saved only when its own upload could not be stored: a stored body is sent until the service takes
+    // it, and a saved copy would reach the service a second time with the next start's upload.
+    if (!_sessionReportsOnCloseEnabled || !sendSessionsToServerIncludingCurrentSession(true))
+        addToSavedSessions(*this);
     removeCurrentSessionFile();
     Settings::sharedInstance()->savePersistentGlobalsToDisk();
 }
@@ -755,7 +777,10 @@ void TelemetrySession::recordError(const std::string& errorId, const std::string
         _errors.push_back(error);
         TelemetryUtil::log("TelemetrySession: Error id[%d] updated", error->errorID());
     }
-    saveToDisk();
+    // Once the pause's upload took the session, a file of it would send it again after a kill; the error
+    // waits in memory for the resume or the next session instead.
+    if (!(_sentAtPause && isPaused()))
+        saveToDisk();
 }
 
 void TelemetrySession::recordError(const std::string& errorId, const std::string& message,

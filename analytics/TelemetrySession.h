@@ -106,8 +106,8 @@ public:
     TelemetrySession();
     void initWithAPIKey(const std::string& apiKey, std::optional<std::string> appVersion,
                         std::optional<Date> startDate);
-    // The session that replaces this one: it takes over this one's pending events (with fresh ids), and
-    // starts no later than the earliest of them.
+    // The session that replaces this one: it takes over this one's pending events (with fresh ids), and the
+    // errors reported after the pause's upload took this one, and starts no later than the earliest of them.
     RefPtr<TelemetrySession> sessionWithNewEventsWithApiKey(const std::string& apiKey,
                                                             std::optional<Date> startTime);
     void resetSessionData();
@@ -119,9 +119,11 @@ public:
     void markSessionAsResuming();
     // Adds the time paused, and takes the pending events into the log.
     void resumeSession();
-    // Saves the session when it is replaced, unless its upload at the pause already took it.
+    // Saves the session when it is replaced, unless its upload at the pause already took it: then what was
+    // reported in the background since stays for the replacement (`sessionWithNewEventsWithApiKey`).
     void archiveSession();
-    // Finishes, uploads with reports on close, saves it and lets its file go.
+    // Finishes, uploads with reports on close, saves it when that upload could not be stored, and lets its
+    // file go.
     void endSession();
     // endSession as the next task of the queue the caller runs on.
     void endSessionAsync();
@@ -261,6 +263,10 @@ private:
     bool _sessionReportsOnPauseEnabled = false;
     bool _crashReportingEnabled = false;
     bool _sentAtPause = false;
+    // The errors kept and counted when the pause's upload took the session: those after them are the
+    // background's, which the next session takes over.
+    std::size_t _errorsAtPauseUpload = 0;
+    std::int32_t _errorCountAtPauseUpload = 0;
     Data _crashReportData;
     std::optional<Date> _startTime;
     std::optional<Date> _endTime;

@@ -50,7 +50,10 @@ BK_DeviceUID& BK_DeviceUID::shared() {
 }
 
 BK_DeviceUID::BK_DeviceUID(std::string slotFolder, platform::Defaults& defaults)
-    : _slotFolder(std::move(slotFolder)), _defaults(defaults) {}
+    : _slotFolder(std::move(slotFolder)), _defaults(defaults) {
+    // What a writer killed at its rename left beside the slots.
+    platform::AtomicFile::removeStaleTemporariesIn(_slotFolder, "beta-testing device identifier slots");
+}
 
 std::string BK_DeviceUID::slotName(int slot) {
     return "slot-" + std::to_string(slot);

@@ -12,6 +12,7 @@
 #include "betatest/BetaKitCrash.h"
 #include "betatest/BetaKitRoutines.h"
 #include "platform/ApplicationState.h"
+#include "platform/AtomicFile.h"
 #include "platform/Defaults.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NotificationCenter.h"
@@ -143,6 +144,8 @@ void BetaKit::initialize() {
         BKSDKUpgradeManager::sharedSDKUpgradeManager().upgradeSDKIfNecessary();
         std::error_code ec;
         std::filesystem::create_directories(bk_sdk_cache_folder(), ec);
+        // What writers killed at their rename left anywhere in the component's folder.
+        platform::AtomicFile::removeStaleTemporariesIn(bk_sdk_cache_folder(), "beta-testing folder", true);
     });
 }
 

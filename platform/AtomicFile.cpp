@@ -152,15 +152,10 @@ bool AtomicFile::read(const std::string& path, std::string& out, std::string* er
     return true;
 }
 
-std::size_t AtomicFile::removeStaleTemporaries(const std::string& path, const char* what) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    const std::string prefix = temporaryPrefix(target);
-    std::vector<std::string> candidates;
-    std::error_code ec;
-    for (fs::directory_iterator it(folderOf(target), ec), end; !ec && it != end; it.increment(ec))
-        if (isTemporaryOf(it->path().filename().string(), prefix))
-            candidates.push_back(it->path().string());
+namespace {
+
+// Removes the candidates that no writer holds; how many went.
+std::size_t removeUnheldTemporaries(const std::vector<std::string>& candidates) {
     std::size_t removed = 0;
     for (const std::string& candidate : candidates) {
         const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -176,9 +171,61 @@ std::size_t AtomicFile::removeStaleTemporaries(const std::string& path, const ch
             ++removed;
         ::close(fd);
     }
+    return removed;
+}
+
+void logRemovedTemporaries(const char* what, const std::string& path, std::size_t removed,
+                           const char* where) {
     if (removed > 0)
-        Log::warning("%s %s: removed %zu temporar%s that a save cut short left beside it", what, path.c_str(),
-                     removed, removed == 1 ? "y" : "ies");
+        Log::warning("%s %s: removed %zu temporar%s that a save cut short left %s", what, path.c_str(),
+                     removed, removed == 1 ? "y" : "ies", where);
+}
+
+// Any temporary of the pattern: "." NAME "." and six letters or digits, NAME not empty.
+bool isAnyTemporary(const std::string& name) {
+    if (name.size() < 9 || name.front() != '.')
+        return false;
+    const std::size_t dot = name.size() - 7;
+    return name[dot] == '.' && isTemporaryOf(name, name.substr(0, dot + 1));
+}
+
+} // namespace
+
+std::size_t AtomicFile::removeStaleTemporaries(const std::string& path, const char* what) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = temporaryPrefix(target);
+    std::vector<std::string> candidates;
+    std::error_code ec;
+    for (fs::directory_iterator it(folderOf(target), ec), end; !ec && it != end; it.increment(ec))
+        if (isTemporaryOf(it->path().filename().string(), prefix))
+            candidates.push_back(it->path().string());
+    const std::size_t removed = removeUnheldTemporaries(candidates);
+    logRemovedTemporaries(what, path, removed, "beside it");
+    return removed;
+}
+
+std::size_t AtomicFile::removeStaleTemporariesIn(const std::string& folder, const char* what,
+                                                 bool recursive) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> candidates;
+    std::error_code ec;
+    const auto consider = [&](const fs::directory_entry& entry) {
+        std::error_code statError;
+        if (entry.is_regular_file(statError) && isAnyTemporary(entry.path().filename().string()))
+            candidates.push_back(entry.path().string());
+    };
+    if (recursive) {
+        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec),
+             end;
+             !ec && it != end; it.increment(ec))
+            consider(*it);
+    } else {
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            consider(*it);
+    }
+    const std::size_t removed = removeUnheldTemporaries(candidates);
+    logRemovedTemporaries(what, folder, removed, "in it");
     return removed;
 }
 

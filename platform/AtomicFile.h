@@ -27,6 +27,10 @@ public:
     // writer, so that another copy of the program saving the same file meanwhile keeps its own), with one
     // log line naming `what` when there were any. Returns how many went. For the stores' start.
     static std::size_t removeStaleTemporaries(const std::string& path, const char* what);
+    // The same for every file of `folder` (and of its subfolders when `recursive`): for a store of many
+    // files under names it makes up, such as a service kit's folder. Returns how many went.
+    static std::size_t removeStaleTemporariesIn(const std::string& folder, const char* what,
+                                                bool recursive = false);
 };
 
 } // namespace platform

@@ -254,6 +254,112 @@ TEST_F(TelemetryDataSenderTest, ADamagedIndexIsDeletedAndTheSenderStartsEmpty) {
     EXPECT_EQ(blocks(sender), 1u);
 }
 
+// A damaged index is rebuilt from the block files of the folder, oldest first by their time and within the
+// limit, so that what it listed is still sent (and once sent, deleted).
+TEST_F(TelemetryDataSenderTest, ADamagedIndexIsRebuiltFromTheStoredBlocksWithinTheLimit) {
+    struct Case {
+        int files;
+        std::size_t listed;
+    };
+    for (const Case& c : {Case{3, 3}, Case{52, 50}}) {
+        SCOPED_TRACE(c.files);
+        fs::remove_all(TelemetryUtil::filePathDirectory());
+        const std::string folder = TelemetryUtil::filePathDirectory();
+        const auto base = fs::file_time_type::clock::now() - 1h;
+        for (int i = 0; i < c.files; ++i) {
+            // Names in no order of their time.
+            const std::string path = folder + "/" + TelemetryUtil::generateCFUUID();
+            ASSERT_TRUE(platform::AtomicFile::write(path, "body " + std::to_string(i)));
+            fs::last_write_time(path, base + std::chrono::seconds(i));
+        }
+        ASSERT_TRUE(
+            platform::AtomicFile::write(TelemetryDataSenderIndex::filePath(), std::string("damaged")));
+        RefPtr<TelemetryDataSender> sender = start();
+        const auto listed = onQueue(
+            [&] { return sender->dataIndex()->notSentBlocksForDataKey(*TelemetryDataSender::dataKey()); });
+        ASSERT_EQ(listed.size(), c.listed);
+        for (std::size_t i = 0; i < listed.size(); ++i)
+            EXPECT_EQ(listed[i]->data(), bytes("body " + std::to_string(c.files - c.listed + i))) << i;
+        EXPECT_EQ(blockFiles(), c.listed) << "the oldest beyond the limit are deleted";
+        EXPECT_EQ(TelemetryDataSenderIndex::instantiatedIndex()
+                      ->notSentBlocksForDataKey(*TelemetryDataSender::dataKey())
+                      .size(),
+                  c.listed)
+            << "the rebuilt index is saved";
+        TelemetryDataSender::cleanup();
+    }
+    // Sent, a rebuilt block is deleted.
+    useServer();
+    server.script(Reply(200, cookieReply({})));
+    fs::remove_all(TelemetryUtil::filePathDirectory());
+    ASSERT_TRUE(platform::AtomicFile::write(TelemetryUtil::filePathDirectory() + "/" +
+                                                TelemetryUtil::generateCFUUID(),
+                                            std::string("left by a lost index")));
+    RefPtr<TelemetryDataSender> sender = start();
+    ASSERT_TRUE(waitFor([&] { return blocks(sender) == 0 && running(sender) == 0; }));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].body, "left by a lost index");
+    EXPECT_EQ(blockFiles(), 0u);
+}
+
+// The sender's start removes what writers killed at their rename left in the folder, and leaves the rest.
+TEST_F(TelemetryDataSenderTest, TheStartRemovesTheFoldersLeftoverTemporaries) {
+    const std::string folder = TelemetryUtil::filePathDirectory();
+    const std::string block = TelemetryUtil::generateCFUUID();
+    ASSERT_TRUE(platform::AtomicFile::write(folder + "/." + block + ".a1B2c3", std::string("half a body")));
+    ASSERT_TRUE(
+        platform::AtomicFile::write(folder + "/.TelemetrySenderIndex.info.Q9w8E7", std::string("half")));
+    ASSERT_TRUE(platform::AtomicFile::write(folder + "/" + block, std::string("a whole body")));
+    RefPtr<TelemetryDataSender> sender = start();
+    EXPECT_FALSE(fs::exists(folder + "/." + block + ".a1B2c3"));
+    EXPECT_FALSE(fs::exists(folder + "/.TelemetrySenderIndex.info.Q9w8E7"));
+    EXPECT_EQ(blocks(sender), 1u);
+}
+
+// At the end of the process the running uploads get their answer, within the bound, and no further upload
+// starts meanwhile.
+TEST_F(TelemetryDataSenderTest, WaitingForTheRunningUploadsSeesThemAnsweredAndStartsNoOther) {
+    LoopbackHttpServer slow([](const LoopbackHttpServer::Request&) {
+        std::this_thread::sleep_for(300ms);
+        return Reply(200, cookieReply({}));
+    });
+    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, slow.url(""));
+    RefPtr<TelemetryDataSender> sender = start();
+    // The end has begun before the answers come: none of them may start the stored one.
+    EXPECT_TRUE(sender->waitForRunningTasks(0ms));
+    onQueue([&] {
+        for (std::size_t i = 0; i < TelemetryDataSenderBase::kMaxRunningTasks; ++i)
+            sender->sendSessionsData(bytes("running " + std::to_string(i)));
+        // Stored while the window is full: it waits for the next start.
+        return sender->sendSessionsData(bytes("waiting"));
+    });
+    EXPECT_TRUE(sender->waitForRunningTasks(10s));
+    EXPECT_EQ(running(sender), 0u);
+    EXPECT_EQ(slow.requests().size(), TelemetryDataSenderBase::kMaxRunningTasks);
+    EXPECT_EQ(blocks(sender), 1u) << "the one stored beyond the window waits";
+
+    // A service that does not answer in time: the wait ends at its bound.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    LoopbackHttpServer stuck([&](const LoopbackHttpServer::Request&) {
+        std::unique_lock lock(mutex);
+        released.wait_for(lock, 20s, [&] { return release; });
+        return Reply(200, cookieReply({}));
+    });
+    TelemetryDataSender::cleanup();
+    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, stuck.url(""));
+    sender = start();
+    ASSERT_TRUE(stuck.waitForRequests(1, 10s)) << "the stored one goes out at the start";
+    EXPECT_FALSE(sender->waitForRunningTasks(100ms));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    TelemetryDataSender::cleanup();
+}
+
 // A body that cannot be stored is reported, so that the caller keeps the sessions it was made from.
 TEST_F(TelemetryDataSenderTest, ABodyThatCannotBeStoredIsReportedNotStored) {
     RefPtr<TelemetryDataSender> sender = start();

@@ -160,6 +160,71 @@ TEST_F(TelemetrySessionLifecycleTest, ASessionUploadedAtItsPauseIsNotSavedAgainA
     }
 }
 
+// A session its end uploaded is not saved too, or the next start would send it a second time; one whose
+// upload could not be stored, or that is not uploaded at its end, is saved for the next start.
+TEST_F(TelemetrySessionLifecycleTest, ASessionEndedIsSavedOnlyWhenItsOwnUploadWasNotStored) {
+    startSender();
+    struct Case {
+        const char* name;
+        bool reportsOnClose;
+        bool storeBlocked;
+        std::size_t saved;
+    };
+    for (const Case& c : {Case{"uploaded", true, false, 0}, Case{"not uploaded at its end", false, false, 1},
+                          Case{"upload not stored", true, true, 1}}) {
+        SCOPED_TRACE(c.name);
+        TelemetrySession::setSavedSessions({});
+        if (c.storeBlocked)
+            blockTheSendersStore();
+        RefPtr<TelemetrySession> session = newSession();
+        onQueue([&] {
+            session->setSessionReportsOnCloseEnabled(c.reportsOnClose);
+            session->recordEvent("race");
+            session->endSession();
+        });
+        EXPECT_EQ(TelemetrySession::savedSessions().size(), c.saved);
+        EXPECT_FALSE(std::filesystem::exists(TelemetrySession::currentSessionFilePath()));
+    }
+}
+
+// What is reported in the background after the pause's upload took the session reaches the session that
+// replaces it (the old one is not saved again), and no file of the uploaded session is left to send it
+// again after a kill.
+TEST_F(TelemetrySessionLifecycleTest, EventsAndErrorsOfTheBackgroundAfterAPauseUploadGoToTheNextSession) {
+    startSender();
+    RefPtr<TelemetrySession> session = newSession();
+    onQueue([&] {
+        session->setSessionReportsOnPauseEnabled(true);
+        session->recordEvent("race");
+        session->recordError("Before", "kept in the uploaded session", "nil", TelemetryError::Exception, {});
+        session->pauseSession();
+    });
+    ASSERT_TRUE(session->sentAtPause());
+    advance(5);
+    onQueue([&] {
+        session->recordEvent("background");
+        session->recordError("Background", "reported while paused", "nil", TelemetryError::Exception, {});
+    });
+    EXPECT_FALSE(std::filesystem::exists(TelemetrySession::currentSessionFilePath()));
+    advance(20);
+    RefPtr<TelemetrySession> next;
+    onQueue([&] {
+        session->markSessionAsResuming();
+        session->archiveSession();
+        next = session->sessionWithNewEventsWithApiKey("ANALYTICSTESTKEY", now());
+    });
+    EXPECT_TRUE(TelemetrySession::savedSessions().empty());
+    ASSERT_EQ(next->eventLog().size(), 1u);
+    EXPECT_EQ(next->eventLog()[0]->name(), "background");
+    ASSERT_EQ(next->errors().size(), 1u);
+    EXPECT_EQ(next->errors()[0]->errorString(), "Background");
+    EXPECT_EQ(next->totalErrorCount(), 1);
+    EXPECT_EQ(next->startTime(), std::optional<Date>(dateWithSeconds(kStart + 5)));
+    EXPECT_EQ(session->errors().size(), 1u);
+    EXPECT_EQ(session->totalErrorCount(), 1);
+    EXPECT_TRUE(std::filesystem::exists(TelemetrySession::currentSessionFilePath())) << "the next one's";
+}
+
 TEST_F(TelemetrySessionLifecycleTest, AgeGenderLocationAndPageViews) {
     RefPtr<TelemetrySession> session = newSession();
     onQueue([&] {

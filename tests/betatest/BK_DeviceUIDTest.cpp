@@ -66,3 +66,14 @@ TEST(BK_DeviceUID, FreshIdentifiersAreFortyHexDigits) {
     EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_NE(a, BK_DeviceUID::_generateFreshDeviceUID());
 }
+
+// A slot's save cut short leaves its temporary; the next start removes it and keeps the slots.
+TEST(BK_DeviceUID, TheStartRemovesTheSlotsLeftoverTemporaries) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path("slots"));
+    ASSERT_TRUE(platform::AtomicFile::write(dir.path("slots/slot-0"), std::string("a slot")));
+    ASSERT_TRUE(platform::AtomicFile::write(dir.path("slots/.slot-1.a1B2c3"), std::string("half a slot")));
+    App app(dir, "app");
+    EXPECT_FALSE(std::filesystem::exists(dir.path("slots/.slot-1.a1B2c3")));
+    EXPECT_TRUE(std::filesystem::exists(dir.path("slots/slot-0")));
+}

@@ -103,4 +103,35 @@ TEST(AtomicFileTest, StaleTemporariesOfTheFileAreRemovedAndNothingElse) {
     EXPECT_EQ(platform::AtomicFile::removeStaleTemporaries(path, "defaults file"), 1u);
 }
 
+// A kit's folder of files with made-up names: every temporary no writer holds goes, in subfolders too when
+// asked, and names of other patterns stay.
+TEST(AtomicFileTest, StaleTemporariesOfAFolderAreRemovedWhateverTheirFile) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path("session_info/abc"));
+    const std::vector<std::string> stale{".0B1C2D3E-4F50-6172-8394-A5B6C7D8E9F0.a1B2c3",
+                                         ".TelemetrySenderIndex.info.Zz09Ab", ".permissions.mpack.q1w2e3"};
+    const std::string nested = "session_info/abc/.session.mpack.r4t5y6";
+    const std::vector<std::string> kept{".telemetryStored12_139.archive", "TelemetrySenderIndex.info",
+                                        ".a.ab-def", "..abcdef", ".held.mpack.held01"};
+    for (const std::string& name : stale)
+        ASSERT_TRUE(platform::AtomicFile::write(dir.path(name), std::string("half")));
+    for (const std::string& name : kept)
+        ASSERT_TRUE(platform::AtomicFile::write(dir.path(name), std::string("whole")));
+    ASSERT_TRUE(platform::AtomicFile::write(dir.path(nested), std::string("half")));
+    const int held = ::open(dir.path(".held.mpack.held01").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(platform::AtomicFile::removeStaleTemporariesIn(dir.path(""), "kit folder"), stale.size());
+    EXPECT_TRUE(std::filesystem::exists(dir.path(nested))) << "not asked to look in subfolders";
+    EXPECT_EQ(platform::AtomicFile::removeStaleTemporariesIn(dir.path(""), "kit folder", true), 1u);
+    for (const std::string& name : stale)
+        EXPECT_FALSE(std::filesystem::exists(dir.path(name))) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir.path(nested)));
+    for (const std::string& name : kept)
+        EXPECT_TRUE(std::filesystem::exists(dir.path(name))) << name;
+    ::close(held);
+    EXPECT_EQ(platform::AtomicFile::removeStaleTemporariesIn(dir.path("missing"), "kit folder", true), 0u);
+}
+
 } // namespace
