@@ -504,6 +504,7 @@ void SHR::flushOfflineQueue() {
             const std::string* sharer = entry["sharer"].string();
             Log::error("sharing: an offline share%s%s cannot be replayed; it is dropped",
                        sharer ? " to " : "", sharer ? sharer->c_str() : "");
+            SHRItem::removeAttachmentsOf(entry["item"]);
             continue;
         }
         helper->startOfflineJob(*entry.dictionary(), std::move(*job));
@@ -532,7 +533,7 @@ void SHR::offlineJobEnded(const PropertyValue::Dictionary& entry, const OfflineR
     });
     if (job != running.end())
         running.erase(job);
-    if (!result.sent && (!result.entry || PropertyValue(*result.entry) == stored))
+    if (!result.sent)
         return;
     PropertyValue::Array list;
     if (!loadOfflineQueue(list))
@@ -540,9 +541,23 @@ void SHR::offlineJobEnded(const PropertyValue::Dictionary& entry, const OfflineR
     const auto found = std::find(list.begin(), list.end(), stored);
     if (found == list.end())
         return;
-    if (result.sent)
-        list.erase(found);
-    else
-        *found = *result.entry;
-    storeOfflineQueue(list);
+    list.erase(found);
+    // The entry leaves the file before its attachments go: a stop between the two leaves files no entry
+    // names, never an entry without its files.
+    if (storeOfflineQueue(list))
+        SHRItem::removeAttachmentsOf(stored["item"]);
+    Log::info("sharing: an offline share to %s was sent (%zu left)", stored["sharer"].toString().c_str(),
+              list.size());
+}
+
+void SHR::replayOfflineQueueWhenOnline() {
+    SHR* helper = currentHelper();
+    helper->_replaySubscription.reset();
+    helper->_replayReachability = Reachability::reachabilityForInternetConnection();
+    helper->_replayReachability->startNotifier();
+    // Any change may be the network coming back; the flush itself checks that it has.
+    helper->_replaySubscription = platform::NotificationCenter::defaultCenter().observe(
+        Reachability::kNetworkReachabilityChangedNotification,
+        [](const platform::Notification&) { flushOfflineQueue(); }, helper->_replayReachability.get());
+    platform::DispatchQueue::main().async([] { flushOfflineQueue(); });
 }

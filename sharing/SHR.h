@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/NotificationCenter.h"
 #include "platform/PropertyValue.h"
 #include "platform/Ref.h"
 #include "platform/RefPtr.h"
+#include "sharing/Reachability.h"
 #include "sharing/SHRError.h"
 #include "sharing/SHRScreenHost.h"
 #include "sharing/SHRViewController.h"
@@ -33,8 +35,10 @@ class OperationQueue;
 //
 // Shares made offline wait in the offline queue, "SHR/SHROfflineQueue.plist" of the caches (an array,
 // oldest first, of {"item": the item's dictionary form, "sharer": the sharer id}), until a flush while
-// online replays each in a job of the presenter's operation queue. An entry stays in the file until its job
-// has sent it, so a share that fails, is cancelled or needs a login waits for the next flush.
+// online replays each in a job of the presenter's operation queue. An entry stays in the file, with its
+// attachments, until its job has sent it, so a share that fails, is cancelled, needs a login or whose replay
+// was cut short waits for the next flush. `replayOfflineQueueWhenOnline` flushes at start and whenever the
+// network comes back.
 class SHR : public Ref {
 public:
     static constexpr const char* kHideCurrentViewFinished = "SHRHideCurrentViewFinished";
@@ -116,9 +120,6 @@ public:
     // how; `cancel` makes a running `run` return at once.
     struct OfflineResult {
         bool sent = false;
-        // The entry as it should stay in the file when not sent (its attachments saved anew); none keeps
-        // the entry as it was.
-        std::optional<platform::PropertyValue::Dictionary> entry;
     };
     struct OfflineJob {
         std::function<OfflineResult()> run;
@@ -142,6 +143,9 @@ public:
     static bool addToOfflineQueue(const SHRItem* item, const std::string& sharerId);
     // While online: one job for each queued entry that has none running yet.
     static void flushOfflineQueue();
+    // Flushes on the main queue once the caller's set-up is over, and again at each change of the network
+    // the kit's reachability hears, for as long as the presenter lives.
+    static void replayOfflineQueueWhenOnline();
     // The jobs' queue; null before the first flush.
     platform::OperationQueue* offlineQueue() const { return _offlineQueue.get(); }
 
@@ -165,6 +169,8 @@ private:
     RefPtr<SHRScreenHost> _host;
     ShowMethod _showMethod = ShowMethod::ShowViewController;
     std::vector<RunningOfflineJob> _runningOfflineJobs;
+    RefPtr<Reachability> _replayReachability;
+    platform::NotificationCenter::Subscription _replaySubscription;
     // Last, so that it goes first: its destruction waits for the jobs, which the destructor has cancelled.
     std::unique_ptr<platform::OperationQueue> _offlineQueue;
 };
