@@ -4,6 +4,7 @@
 #include "platform/Defaults.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Log.h"
+#include "platform/NetworkReachability.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/Paths.h"
@@ -98,6 +99,20 @@ bool storeOfflineQueue(const PropertyValue::Array& list) {
         return false;
     }
     return true;
+}
+
+// The offline replay's watch of the network (main thread). Made after the platform's reachability and
+// notification centre, so that it goes before them as the process ends.
+struct OfflineReplayWatch {
+    RefPtr<Reachability> reachability;
+    platform::NotificationCenter::Subscription subscription;
+};
+
+OfflineReplayWatch& offlineReplayWatch() {
+    platform::NetworkReachability::shared();
+    platform::NotificationCenter::defaultCenter();
+    static OfflineReplayWatch watch;
+    return watch;
 }
 
 } // namespace
@@ -551,13 +566,19 @@ void SHR::offlineJobEnded(const PropertyValue::Dictionary& entry, const OfflineR
 }
 
 void SHR::replayOfflineQueueWhenOnline() {
-    SHR* helper = currentHelper();
-    helper->_replaySubscription.reset();
-    helper->_replayReachability = Reachability::reachabilityForInternetConnection();
-    helper->_replayReachability->startNotifier();
+    OfflineReplayWatch& watch = offlineReplayWatch();
+    watch.subscription.reset();
+    watch.reachability = Reachability::reachabilityForInternetConnection();
+    watch.reachability->startNotifier();
     // Any change may be the network coming back; the flush itself checks that it has.
-    helper->_replaySubscription = platform::NotificationCenter::defaultCenter().observe(
+    watch.subscription = platform::NotificationCenter::defaultCenter().observe(
         Reachability::kNetworkReachabilityChangedNotification,
-        [](const platform::Notification&) { flushOfflineQueue(); }, helper->_replayReachability.get());
+        [](const platform::Notification&) { flushOfflineQueue(); }, watch.reachability.get());
     platform::DispatchQueue::main().async([] { flushOfflineQueue(); });
+}
+
+void SHR::stopReplayingOfflineQueue() {
+    OfflineReplayWatch& watch = offlineReplayWatch();
+    watch.subscription.reset();
+    watch.reachability = nullptr;
 }

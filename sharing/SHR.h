@@ -1,10 +1,8 @@
 #pragma once
 
-#include "platform/NotificationCenter.h"
 #include "platform/PropertyValue.h"
 #include "platform/Ref.h"
 #include "platform/RefPtr.h"
-#include "sharing/Reachability.h"
 #include "sharing/SHRError.h"
 #include "sharing/SHRScreenHost.h"
 #include "sharing/SHRViewController.h"
@@ -144,8 +142,9 @@ public:
     // While online: one job for each queued entry that has none running yet.
     static void flushOfflineQueue();
     // Flushes on the main queue once the caller's set-up is over, and again at each change of the network
-    // the kit's reachability hears, for as long as the presenter lives.
+    // the kit's reachability hears, until `stopReplayingOfflineQueue`.
     static void replayOfflineQueueWhenOnline();
+    static void stopReplayingOfflineQueue();
     // The jobs' queue; null before the first flush.
     platform::OperationQueue* offlineQueue() const { return _offlineQueue.get(); }
 
@@ -169,8 +168,6 @@ private:
     RefPtr<SHRScreenHost> _host;
     ShowMethod _showMethod = ShowMethod::ShowViewController;
     std::vector<RunningOfflineJob> _runningOfflineJobs;
-    RefPtr<Reachability> _replayReachability;
-    platform::NotificationCenter::Subscription _replaySubscription;
     // Last, so that it goes first: its destruction waits for the jobs, which the destructor has cancelled.
     std::unique_ptr<platform::OperationQueue> _offlineQueue;
 };

@@ -211,6 +211,7 @@ TEST_F(SHROfflineSharerTest, TheQueueIsReplayedAtStartAndWhenTheNetworkComesBack
     EXPECT_TRUE(queuedTitles().empty());
 
     // The next start, online from the first frame, sends what an earlier run queued.
+    SHR::stopReplayingOfflineQueue();
     SHR::purgeCurrentHelper();
     queue("SHRLoopback", SHRItem::URL(server.url("/ok"), "queued by the last run"));
     platform::DispatchQueue::main().drain();
@@ -220,7 +221,7 @@ TEST_F(SHROfflineSharerTest, TheQueueIsReplayedAtStartAndWhenTheNetworkComesBack
     ASSERT_TRUE(runJobs(10s));
     EXPECT_EQ(server.requests().size(), 2u);
     EXPECT_TRUE(queuedTitles().empty());
-    SHR::purgeCurrentHelper();
+    SHR::stopReplayingOfflineQueue();
     platform::NetworkReachability::shared().setSource(nullptr);
 }
 
