@@ -302,8 +302,11 @@ void License::load() {
                                platform::PropertyValue::typeName(stored.type()));
         return;
     }
-    if (time > 0 && time <= mTimeForBronze)
-        mTimeBest = static_cast<float>(time);
+    // Read with the rule that gives the medal: a time that rounds to no hundredth, or beyond bronze, is no
+    // best time, so a loaded best time always carries a medal.
+    const float best = static_cast<float>(time);
+    if (getTrophyForTime(best) > 0)
+        mTimeBest = best;
 }
 
 void License::save() const {

@@ -232,17 +232,22 @@ function(wkl_bench name)
   endif()
 endfunction()
 
-# wkl_fuzz(NAME LABEL SOURCE ... DEPS ... CORPUS dir): a libFuzzer target, and a ctest entry that replays
-# its seed corpus so that every crash once found stays fixed.
+# wkl_fuzz(NAME LABEL SOURCE ... DEPS ... CORPUS dir [SEARCH_SECONDS n]): a libFuzzer target, and a ctest
+# entry that replays its seed corpus so that every crash once found stays fixed, then searches on from a
+# fixed seed for n seconds (3 by default).
 function(wkl_fuzz name label)
-  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;SEARCH_SECONDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SEARCH_SECONDS)
+    set(ARG_SEARCH_SECONDS 3)
+  endif()
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/ResidentGLDriver.cpp)
   wkl_sanitizer_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ${CMAKE_DL_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   # The harness only hands the input over; the game's code it reaches is compiled optimised in its libraries.
   target_compile_options(${name} PRIVATE -O0)
-  # The corpus replay first, then a seeded search of a few seconds: quick enough for every test run.
+  # The corpus replay first, then a seeded search of a few seconds: quick enough for every test run; a
+  # target whose faults hide deeper searches longer.
   set(seeds)
   if(ARG_CORPUS)
     set(seeds ${ARG_CORPUS})
@@ -250,7 +255,7 @@ function(wkl_fuzz name label)
   # New inputs go to a scratch folder in the build tree, never into the committed seeds.
   set(scratch ${CMAKE_BINARY_DIR}/fuzz-scratch/${name})
   add_test(NAME ${name} COMMAND sh -c "mkdir -p '${scratch}' && exec \"$0\" \"$@\""
-           $<TARGET_FILE:${name}> -seed=1 -max_total_time=3 -artifact_prefix=${scratch}/ ${scratch} ${seeds})
+           $<TARGET_FILE:${name}> -seed=1 -max_total_time=${ARG_SEARCH_SECONDS} -artifact_prefix=${scratch}/ ${scratch} ${seeds})
   # A target that saves what it loaded writes into its own data folders, never into the ones the other tests
   # share.
   set_tests_properties(${name} PROPERTIES LABELS "${label};fuzz"

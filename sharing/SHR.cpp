@@ -4,6 +4,7 @@
 #include "platform/Defaults.h"
 #include "platform/DispatchQueue.h"
 #include "platform/Log.h"
+#include "platform/NetworkReachability.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
 #include "platform/Paths.h"
@@ -98,6 +99,20 @@ bool storeOfflineQueue(const PropertyValue::Array& list) {
         return false;
     }
     return true;
+}
+
+// The offline replay's watch of the network (main thread). Made after the platform's reachability and
+// notification centre, so that it goes before them as the process ends.
+struct OfflineReplayWatch {
+    RefPtr<Reachability> reachability;
+    platform::NotificationCenter::Subscription subscription;
+};
+
+OfflineReplayWatch& offlineReplayWatch() {
+    platform::NetworkReachability::shared();
+    platform::NotificationCenter::defaultCenter();
+    static OfflineReplayWatch watch;
+    return watch;
 }
 
 } // namespace
@@ -504,6 +519,7 @@ void SHR::flushOfflineQueue() {
             const std::string* sharer = entry["sharer"].string();
             Log::error("sharing: an offline share%s%s cannot be replayed; it is dropped",
                        sharer ? " to " : "", sharer ? sharer->c_str() : "");
+            SHRItem::removeAttachmentsOf(entry["item"]);
             continue;
         }
         helper->startOfflineJob(*entry.dictionary(), std::move(*job));
@@ -532,7 +548,7 @@ void SHR::offlineJobEnded(const PropertyValue::Dictionary& entry, const OfflineR
     });
     if (job != running.end())
         running.erase(job);
-    if (!result.sent && (!result.entry || PropertyValue(*result.entry) == stored))
+    if (!result.sent)
         return;
     PropertyValue::Array list;
     if (!loadOfflineQueue(list))
@@ -540,9 +556,29 @@ void SHR::offlineJobEnded(const PropertyValue::Dictionary& entry, const OfflineR
     const auto found = std::find(list.begin(), list.end(), stored);
     if (found == list.end())
         return;
-    if (result.sent)
-        list.erase(found);
-    else
-        *found = *result.entry;
-    storeOfflineQueue(list);
+    list.erase(found);
+    // The entry leaves the file before its attachments go: a stop between the two leaves files no entry
+    // names, never an entry without its files.
+    if (storeOfflineQueue(list))
+        SHRItem::removeAttachmentsOf(stored["item"]);
+    Log::info("sharing: an offline share to %s was sent (%zu left)", stored["sharer"].toString().c_str(),
+              list.size());
+}
+
+void SHR::replayOfflineQueueWhenOnline() {
+    OfflineReplayWatch& watch = offlineReplayWatch();
+    watch.subscription.reset();
+    watch.reachability = Reachability::reachabilityForInternetConnection();
+    watch.reachability->startNotifier();
+    // Any change may be the network coming back; the flush itself checks that it has.
+    watch.subscription = platform::NotificationCenter::defaultCenter().observe(
+        Reachability::kNetworkReachabilityChangedNotification,
+        [](const platform::Notification&) { flushOfflineQueue(); }, watch.reachability.get());
+    platform::DispatchQueue::main().async([] { flushOfflineQueue(); });
+}
+
+void SHR::stopReplayingOfflineQueue() {
+    OfflineReplayWatch& watch = offlineReplayWatch();
+    watch.subscription.reset();
+    watch.reachability = nullptr;
 }

@@ -33,8 +33,10 @@ class OperationQueue;
 //
 // Shares made offline wait in the offline queue, "SHR/SHROfflineQueue.plist" of the caches (an array,
 // oldest first, of {"item": the item's dictionary form, "sharer": the sharer id}), until a flush while
-// online replays each in a job of the presenter's operation queue. An entry stays in the file until its job
-// has sent it, so a share that fails, is cancelled or needs a login waits for the next flush.
+// online replays each in a job of the presenter's operation queue. An entry stays in the file, with its
+// attachments, until its job has sent it, so a share that fails, is cancelled, needs a login or whose replay
+// was cut short waits for the next flush. `replayOfflineQueueWhenOnline` flushes at start and whenever the
+// network comes back.
 class SHR : public Ref {
 public:
     static constexpr const char* kHideCurrentViewFinished = "SHRHideCurrentViewFinished";
@@ -116,9 +118,6 @@ public:
     // how; `cancel` makes a running `run` return at once.
     struct OfflineResult {
         bool sent = false;
-        // The entry as it should stay in the file when not sent (its attachments saved anew); none keeps
-        // the entry as it was.
-        std::optional<platform::PropertyValue::Dictionary> entry;
     };
     struct OfflineJob {
         std::function<OfflineResult()> run;
@@ -142,6 +141,10 @@ public:
     static bool addToOfflineQueue(const SHRItem* item, const std::string& sharerId);
     // While online: one job for each queued entry that has none running yet.
     static void flushOfflineQueue();
+    // Flushes on the main queue once the caller's set-up is over, and again at each change of the network
+    // the kit's reachability hears, until `stopReplayingOfflineQueue`.
+    static void replayOfflineQueueWhenOnline();
+    static void stopReplayingOfflineQueue();
     // The jobs' queue; null before the first flush.
     platform::OperationQueue* offlineQueue() const { return _offlineQueue.get(); }
 

@@ -90,8 +90,10 @@ std::optional<SHRAttachment::Data> SHRAttachment::saveAttachmentData(std::span<c
     return bookmark.toBinaryPlist();
 }
 
-std::optional<SHRAttachment::Data>
-SHRAttachment::restoreDataFromAttachmentBookmark(std::span<const std::uint8_t> bookmark) {
+namespace {
+
+// The path of the bookmark's file when the bookmark is sound and the file is still the one it names.
+std::optional<std::string> attachmentPathOf(std::span<const std::uint8_t> bookmark) {
     std::string error;
     const std::optional<PropertyValue> parsed = PropertyValue::fromPlist(bookmark, &error);
     const PropertyValue& root = parsed ? *parsed : kNothing;
@@ -104,7 +106,7 @@ SHRAttachment::restoreDataFromAttachmentBookmark(std::span<const std::uint8_t> b
                    error.c_str());
         return std::nullopt;
     }
-    const std::string folder = attachmentSaveDirectory();
+    const std::string folder = SHRAttachment::attachmentSaveDirectory();
     if (folder.empty())
         return std::nullopt;
     const std::string path = folder + "/" + *name;
@@ -113,11 +115,26 @@ SHRAttachment::restoreDataFromAttachmentBookmark(std::span<const std::uint8_t> b
         Log::info("sharing: the attachment %s is gone or has changed", name->c_str());
         return std::nullopt;
     }
+    return path;
+}
+
+} // namespace
+
+std::optional<SHRAttachment::Data>
+SHRAttachment::restoreDataFromAttachmentBookmark(std::span<const std::uint8_t> bookmark) {
+    const std::optional<std::string> path = attachmentPathOf(bookmark);
+    if (!path)
+        return std::nullopt;
     std::string bytes;
-    if (!platform::AtomicFile::read(path, bytes, &error)) {
-        Log::error("sharing: cannot read the attachment %s: %s", path.c_str(), error.c_str());
+    std::string error;
+    if (!platform::AtomicFile::read(*path, bytes, &error)) {
+        Log::error("sharing: cannot read the attachment %s: %s", path->c_str(), error.c_str());
         return std::nullopt;
     }
-    ::unlink(path.c_str());
     return Data(bytes.begin(), bytes.end());
+}
+
+void SHRAttachment::removeAttachment(std::span<const std::uint8_t> bookmark) {
+    if (const std::optional<std::string> path = attachmentPathOf(bookmark))
+        ::unlink(path->c_str());
 }

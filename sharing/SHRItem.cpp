@@ -215,6 +215,12 @@ PropertyValue::Dictionary SHRItem::dictionaryRepresentation() const {
     return d;
 }
 
+void SHRItem::removeAttachmentsOf(const PropertyValue& dictionary) {
+    for (const char* key : {"image", "data"})
+        if (const Data* bookmark = dictionary[key].data())
+            SHRAttachment::removeAttachment(*bookmark);
+}
+
 SHRItem* SHRItem::itemFromDictionary(const PropertyValue& dictionary) {
     if (!dictionary.dictionary()) {
         platform::Log::error("sharing: a stored item is a %s, not a dictionary",

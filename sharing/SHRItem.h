@@ -16,8 +16,9 @@
 //
 // Its dictionary form (`dictionaryRepresentation`, a property list) is how stored shares keep it: the image
 // (as PNG) and the file's bytes go to attachment files, whose bookmarks the dictionary holds, and a
-// restore (`itemFromDictionary`) takes each attachment back once. A damaged dictionary gives an item without
-// what could not be read: values of the wrong type count as absent.
+// restore (`itemFromDictionary`) reads them back as often as asked, until the holder of the dictionary is
+// done with it and removes them (`removeAttachmentsOf`). A damaged dictionary gives an item without what
+// could not be read: values of the wrong type count as absent.
 class SHRItem : public Ref {
 public:
     enum ShareType {
@@ -59,6 +60,8 @@ public:
     platform::PropertyValue::Dictionary dictionaryRepresentation() const;
     // Autoreleased; null when `dictionary` is not a dictionary at all.
     [[nodiscard]] static SHRItem* itemFromDictionary(const platform::PropertyValue& dictionary);
+    // Removes the attachment files of a dictionary form, once the share it stands for is sent or dropped.
+    static void removeAttachmentsOf(const platform::PropertyValue& dictionary);
 
     // The fields, a line each, for the log.
     std::string description() const;

@@ -29,3 +29,7 @@ std::optional<SHRStoredShare> SHRStoredShare::read(const PropertyValue& value) {
         return std::nullopt;
     return SHRStoredShare{RefPtr<SHRItem>(item), static_cast<int>(action.toInteger())};
 }
+
+void SHRStoredShare::discard(const PropertyValue& value) {
+    SHRItem::removeAttachmentsOf(value[kItemKey]);
+}

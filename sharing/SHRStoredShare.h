@@ -15,4 +15,6 @@ struct SHRStoredShare {
     static platform::PropertyValue value(const SHRItem* item, int action);
     // Nothing (logged) for a value of another shape, or an action outside 0-3.
     static std::optional<SHRStoredShare> read(const platform::PropertyValue& value);
+    // Removes the attachment files of a stored value that is being forgotten.
+    static void discard(const platform::PropertyValue& value);
 };

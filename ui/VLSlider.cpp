@@ -135,4 +135,6 @@ void VLSlider::vlTouchEnded(VLTouch*, VLEvent*) {
     _thumb->unselected();
     if (mIsSetValueOnEnd)
         setValue(valueForThumb());
+    if (_delegate)
+        _delegate->valueSettled(_value, tag());
 }

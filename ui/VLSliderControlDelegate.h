@@ -5,6 +5,8 @@
 class VLSliderControlDelegate {
 public:
     virtual void valueChanged(float value, int tag) = 0;
+    // The finger let the thumb go at this value (told after its last change): the moment to keep it.
+    virtual void valueSettled(float /*value*/, int /*tag*/) {}
 
 protected:
     VLSliderControlDelegate() = default;

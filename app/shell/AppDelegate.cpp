@@ -255,6 +255,8 @@ void AppDelegate::setUpSharing() {
     SHRSharerRegistry::registerClass<SHRMail>();
     SHRSharerRegistry::registerClass<SHRTwitter>();
     SHROfflineSharer::install();
+    // Shares queued offline, by this run or an earlier one, go out as soon as the network allows.
+    SHR::replayOfflineQueueWhenOnline();
 }
 
 // ---- Engine

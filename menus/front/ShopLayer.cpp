@@ -673,12 +673,20 @@ bool ShopLayer::buyRoza() {
     pilot->save();
     if (!GlobalDataManager::sharedInstance()->saveStoryData())
         Log::error("shop: the story flags could not be saved");
+    keepPurchase("boat");
     refreshGoldLbl();
     show(mBuyButItem.get(), false);
     show(mBuyMoreButItem.get(), false);
     show(mGoldCostContainer.get(), false);
     applyColorFor(item);
     return true;
+}
+
+void ShopLayer::keepPurchase(const char* what) {
+    // What was paid for is on disk at once, as a store credit is: a game killed in the shop neither loses
+    // the purchase nor gives the gold or tools back.
+    if (!CloudUserDefaults::synchronize())
+        Log::error("shop: the %s just bought could not be written to disk", what);
 }
 
 void ShopLayer::selectRoza() {
@@ -991,6 +999,7 @@ void ShopLayer::afterUpgradeConfirmation(VLNode* /*window*/, int button) {
                 if (!pilot->spendTool(price))
                     Log::error("shop: the tools of an upgrade could not be spent");
                 pilot->save();
+                keepPurchase("upgrade");
                 done = true;
             }
         }

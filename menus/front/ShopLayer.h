@@ -165,6 +165,8 @@ public:
     int overrideQuickLinkCategory() const { return mOverrideQuickLinkCategory; }
 
 private:
+    // Writes the career just saved to disk; `what` names the purchase in the log.
+    static void keepPurchase(const char* what);
     bool createShopMenu();
     bool createPartsWindow();
     void createGoldCostContainer();

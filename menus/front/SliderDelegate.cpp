@@ -1,6 +1,8 @@
 #include "menus/front/SliderDelegate.h"
 
 #include "app/sounds/WKLSounds.h"
+#include "career/CloudUserDefaults.h"
+#include "platform/Log.h"
 
 void SliderDelegate::valueChanged(float value, int tag) {
     WKLSounds* sounds = WKLSounds::sharedInstance();
@@ -11,4 +13,10 @@ void SliderDelegate::valueChanged(float value, int tag) {
         sounds->adjustMusicVolume(value);
     }
     sounds->save();
+}
+
+void SliderDelegate::valueSettled(float /*value*/, int /*tag*/) {
+    WKLSounds::sharedInstance()->save();
+    if (!CloudUserDefaults::synchronize())
+        platform::Log::error("options: the volumes could not be written to disk");
 }

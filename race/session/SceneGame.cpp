@@ -2,6 +2,8 @@
 
 #include "app/shell/VisibleScreen.h"
 #include "app/sounds/WKLSounds.h"
+#include "career/CloudUserDefaults.h"
+#include "career/GlobalDataManager.h"
 #include "engine/core/textures/VLTextureCache.h"
 #include "platform/Log.h"
 #include "race/actors/Projectile.h"
@@ -71,11 +73,25 @@ void SceneGame::cleanBatchNodes() {
 void SceneGame::onEnter() {
     // Before the layers, so that a screen of its own over the race (the credits) names itself.
     VisibleScreen::enter("race");
+    saveStoryRecord();
     if (mGameLayer) {
         WKLSounds::startBackGroundMusic(Track::getMusicForTrack(mGameLayer->getTrackName()), true);
         WKLSounds::pauseBackGroundMusic();
     }
     VLScene::onEnter();
+}
+
+void SceneGame::saveStoryRecord() {
+    // The flags a licence tip or a conversation raised since the last full save reach the disk before the
+    // race, which may end in anything.
+    std::lock_guard lock(GlobalDataManager::careerLock());
+    GlobalDataManager* career = GlobalDataManager::existingInstance();
+    if (!career)
+        return;
+    bool saved = career->saveStoryData();
+    saved = CloudUserDefaults::synchronize() && saved;
+    if (!saved)
+        Log::error("race: the story record could not be saved as the race began");
 }
 
 void SceneGame::onEnterTransitionDidFinish() {

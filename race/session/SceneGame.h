@@ -26,6 +26,7 @@ public:
     // The batches the boats, their shots, the course and the sky share across races.
     static void cleanBatchNodes();
 
+    // Saves the story record to disk, then starts the track's music paused until the start.
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
 
@@ -33,6 +34,8 @@ public:
     HudLayer* hudLayer() const { return mHudLayer.get(); }
 
 private:
+    void saveStoryRecord();
+
     RefPtr<GameLayer> mGameLayer;
     RefPtr<HudLayer> mHudLayer;
     RaceScenes mScenes = RaceScenes::standard();

@@ -67,18 +67,15 @@ void SHROfflineSharer::share() {
 void SHROfflineSharer::finish(bool sent) {
     if (!shouldRun())
         return;
-    SHR::OfflineResult result{sent, std::nullopt};
-    // Reading the item took its attachments out of their files: a share kept for later saves them anew.
-    if (!sent && _item)
-        result.entry =
-            PropertyValue::Dictionary{{"item", _item->dictionaryRepresentation()}, {"sharer", _sharerId}};
+    // A share not sent keeps its entry as it is, attachments included, for the next flush.
+    const SHR::OfflineResult result{sent};
     if (_sharer) {
         _sharer->setShareDelegate(nullptr);
         _sharer = nullptr;
     }
     {
         std::lock_guard lock(_mutex);
-        _result = std::move(result);
+        _result = result;
         _readyToFinish = true;
     }
     _finished.notify_all();

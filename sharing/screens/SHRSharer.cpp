@@ -336,8 +336,17 @@ bool SHRSharer::validateItem() const {
 
 bool SHRSharer::tryToSend() {
     if (shareRequiresInternetConnection() && !SHR::connected()) {
-        if (configurationAllows("allowOffline") && canShareOffline())
-            return SHR::addToOfflineQueue(_item.get(), sharerId());
+        if (configurationAllows("allowOffline") && canShareOffline()) {
+            if (!SHR::addToOfflineQueue(_item.get(), sharerId()))
+                return false;
+            // The share goes out later, by itself: the player should not wait for it, nor make it again.
+            if (!quiet())
+                showAlert(SHRLocalizedFormat("Offline"),
+                          SHRLocalizedFormat("Your share to %@ will be sent when you are online again",
+                                             {sharerTitle()}),
+                          SHRLocalizedFormat("Close"));
+            return true;
+        }
         if (quiet())
             return false;
         showAlert(SHRLocalizedFormat("Offline"),
@@ -382,6 +391,8 @@ void SHRSharer::shouldReloginWithPendingAction(PendingAction action) {
 
 void SHRSharer::saveItemForLater(PendingAction action) {
     Defaults& defaults = Defaults::standard();
+    // A share held earlier and never taken back is replaced, its attachments with it.
+    SHRStoredShare::discard(defaults.object(kStoredShareInfoKey));
     defaults.set(kStoredShareInfoKey, SHRStoredShare::value(_item.get(), action));
     defaults.synchronize();
 }
@@ -401,6 +412,7 @@ bool SHRSharer::restoreItem() {
 
 void SHRSharer::clearSavedItem() {
     Defaults& defaults = Defaults::standard();
+    SHRStoredShare::discard(defaults.object(kStoredShareInfoKey));
     defaults.remove(kStoredShareInfoKey);
     defaults.synchronize();
 }

@@ -59,8 +59,8 @@ TEST_F(LicenseTest, MedalsComeFromTheTimeCutToHundredthsInSinglePrecision) {
     EXPECT_EQ(License::getTrophyNameFor(0), std::nullopt);
 }
 
-// What the store holds under a test's name: a time that earns no medal, or anything that is no finite number,
-// reads as no time.
+// What the store holds under a test's name: a time that earns no medal by the medal's own rounding, or
+// anything that is no finite number, reads as no time.
 TEST_F(LicenseTest, AStoredBestTimeReadsOnlyWhenItEarnsAMedal) {
     const struct {
         const char* what;
@@ -71,6 +71,9 @@ TEST_F(LicenseTest, AStoredBestTimeReadsOnlyWhenItEarnsAMedal) {
         {"silver", 7.2f, 7.2f},
         {"slower than bronze", 9.0f, -1},
         {"zero", 0.0f, -1},
+        // The medal rounds down to hundredths, and so does the read.
+        {"rounds to no hundredth", 0.005, -1},
+        {"bronze to the hundredth", 7.705, 7.705f},
         {"not a number", std::numeric_limits<double>::quiet_NaN(), -1},
         {"infinite", -std::numeric_limits<double>::infinity(), -1},
         {"huge", 1e300, -1},

@@ -56,7 +56,7 @@ TEST_F(SHRItemTest, CustomValuesAreMadeOnTheFirstWrite) {
     EXPECT_EQ(item->customValueForKey("follow"), std::nullopt);
 }
 
-TEST_F(SHRItemTest, AnItemComesBackFromItsDictionaryOnce) {
+TEST_F(SHRItemTest, AnItemComesBackFromItsDictionaryUntilItsAttachmentsGo) {
     SHRItem* item = SHRItem::image(checkerboard(), "Wakeloop!");
     item->setURL("https://www.example.org/a%20b?q=%C3%BC");
     item->setText("Check out this awesome game!");
@@ -86,10 +86,16 @@ TEST_F(SHRItemTest, AnItemComesBackFromItsDictionaryOnce) {
     EXPECT_EQ(back->imageData()->width, 3);
     EXPECT_EQ(back->imageData()->pixels, item->imageData()->pixels);
 
+    // The attachment stays for whoever reads the stored share again, until its holder removes it.
     const SHRItem* again = SHRItem::itemFromDictionary(*stored);
     ASSERT_NE(again, nullptr);
-    EXPECT_FALSE(again->imageData()) << "an attachment is restored once";
-    EXPECT_EQ(again->title(), "Wakeloop!");
+    ASSERT_TRUE(again->imageData());
+    EXPECT_EQ(again->imageData()->pixels, item->imageData()->pixels);
+    SHRItem::removeAttachmentsOf(*stored);
+    const SHRItem* removed = SHRItem::itemFromDictionary(*stored);
+    ASSERT_NE(removed, nullptr);
+    EXPECT_FALSE(removed->imageData()) << "the removed attachment is gone";
+    EXPECT_EQ(removed->title(), "Wakeloop!");
 }
 
 TEST_F(SHRItemTest, ADamagedDictionaryGivesWhatCanBeRead) {

@@ -189,3 +189,19 @@ TEST_F(StoryInGameTest, TheOpeningPlaysThroughTheIntroRaceOnceAndForAll) {
     EXPECT_TRUE(story().hasDoneConvo(2));
     EXPECT_EQ(gold(), goldBefore + ConvoEvent::kEventGold);
 }
+
+// A flag raised since the last full save (here the braking test's tip, read in a race) reaches the disk as
+// the next race scene enters, whatever ends that race.
+TEST_F(StoryInGameTest, TheRaceSceneSavesTheStoryAsItEnters) {
+    const int tip = HudLayer::convoForLicense(0);
+    ASSERT_FALSE(story().hasDoneConvo(tip));
+    story().setConvoDone(tip);
+    ProfileSettings::sharedInstance()->setGame(GameSettings::kArcadeAlone, 1, 0, 4,
+                                               RozaStats::createRozaStatsFromType(0), nullptr, "", nullptr,
+                                               false);
+    _director->replaceScene(SceneGame::scene());
+    frame();
+    ASSERT_TRUE(dynamic_cast<SceneGame*>(_director->runningScene()));
+    reloadSaveFromDisk();
+    EXPECT_TRUE(story().hasDoneConvo(tip));
+}

@@ -15,7 +15,9 @@ namespace {
 class Reports : public Ref, public VLSliderControlDelegate {
 public:
     void valueChanged(float value, int tag) override { values.emplace_back(value, tag); }
+    void valueSettled(float value, int tag) override { settled.emplace_back(value, tag); }
     std::vector<std::pair<float, int>> values;
+    std::vector<std::pair<float, int>> settled;
 };
 
 class VLSliderTest : public UiTest {
@@ -93,23 +95,29 @@ TEST_F(VLSliderTest, DraggingReportsOnlyWhenTheValueFollowsTheFinger) {
     struct Case {
         bool changeOnMove, setOnEnd;
         std::vector<float> reports;
+        // Told once, at the lift, with the value the slider keeps.
+        float settled;
     };
     const Case cases[] = {
-        {false, true, {0.75f}},
-        {false, false, {}},
-        {true, true, {0.25f, 0.5f, 1, 0.75f, 0.75f}},
+        {false, true, {0.75f}, 0.75f},
+        {false, false, {}, 0},
+        {true, true, {0.25f, 0.5f, 1, 0.75f, 0.75f}, 0.75f},
     };
     for (const Case& c : cases) {
         VLSlider* slider = make();
         slider->setChangeValueOnTouchMoved(c.changeOnMove, 4);
         slider->setIsSetValueOnEnd(c.setOnEnd);
         reports->values.clear();
+        reports->settled.clear();
         touch(VLTouchType::Began, onTrack(96));
         touch(VLTouchType::Moved, onTrack(160));
         touch(VLTouchType::Moved, onTrack(300)); // beyond maxX: held at maxX
         touch(VLTouchType::Moved, onTrack(224));
+        EXPECT_TRUE(reports->settled.empty()) << "nothing settles while the finger is down";
         touch(VLTouchType::Ended, onTrack(224));
         EXPECT_EQ(reported(), c.reports) << c.changeOnMove << c.setOnEnd;
+        EXPECT_EQ(reports->settled, (std::vector<std::pair<float, int>>{{c.settled, 100}}))
+            << c.changeOnMove << c.setOnEnd;
         EXPECT_FLOAT_EQ(slider->increment(), 4);
         slider->removeFromParent();
     }

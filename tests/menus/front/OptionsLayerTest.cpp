@@ -70,6 +70,19 @@ TEST_F(OptionsLayerTest, VolumesStartAtOneAndEachChangeIsSavedForTheProfile) {
     EXPECT_EQ(open()->sliderMusic()->value(), 0.25f);
 }
 
+// A volume is on disk as soon as its slider is let go: a game killed in the options keeps it.
+TEST_F(OptionsLayerTest, AVolumeReachesTheDiskWhenItsSliderIsLetGo) {
+    OptionsLayer* options = open();
+    // As a drag moves each, then the lift.
+    options->sliderMusic()->setValue(0.45f);
+    options->sliderMusic()->vlTouchEnded(nullptr, nullptr);
+    options->sliderSfx()->setValue(0.55f);
+    options->sliderSfx()->vlTouchEnded(nullptr, nullptr);
+    const platform::Defaults onDisk(platform::Defaults::standard().path());
+    EXPECT_NEAR(onDisk.floatForKey(GlobalSettings::keyForCurrentProfile("music_volume")), 0.45f, 1e-5f);
+    EXPECT_NEAR(onDisk.floatForKey(GlobalSettings::keyForCurrentProfile("sfx_volume")), 0.55f, 1e-5f);
+}
+
 TEST_F(OptionsLayerTest, TheEffectsSliderPlaysItsSoundAtEachChangeTheMusicSliderNothing) {
     OptionsLayer* options = open();
     WKLSounds* sounds = WKLSounds::sharedInstance();

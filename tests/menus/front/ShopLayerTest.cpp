@@ -1,9 +1,12 @@
 #include "menus/front/MainMenuTestSupport.h"
 
+#include "ForkedChild.h"
+
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/ControlEvent.h"
 #include "app/shell/WKL_IAP.h"
 #include "career/EquipmentItem.h"
+#include "career/EquipmentSlots.h"
 #include "career/Event.h"
 #include "career/EventManager.h"
 #include "career/GlobalDataManager.h"
@@ -19,6 +22,7 @@
 #include "platform/Defaults.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkReachability.h"
+#include "platform/Paths.h"
 #include "platform/PaymentQueue.h"
 #include "story/ConversationWindow.h"
 #include "ui/Navig2DMenuContainer.h"
@@ -28,7 +32,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <optional>
+#include <poll.h>
+#include <sstream>
 
 namespace {
 
@@ -510,6 +519,140 @@ TEST_F(ShopStoreTest, GoldBoughtTurnsMoreIntoBuyAndToolsBoughtTurnMoreIntoUpgrad
     EXPECT_TRUE(shop->upgradeButton()->visible());
     EXPECT_FALSE(shop->upgradeMoreButton()->visible());
     EXPECT_EQ(shop->toolsLabel()->string(), std::to_string(player()->currentTool()));
+}
+
+// ---- A purchase through a kill
+
+// The pipe a killed run writes what it bought into, and what the next start must then find.
+constexpr const char* kShopKillPipeVariable = "WAKELOOP_TEST_SHOP_PIPE";
+constexpr const char* kShopKillBoughtVariable = "WAKELOOP_TEST_SHOP_BOUGHT";
+
+// What a run bought, as one line: the boat's type and class, the gold and tools left, and the upgraded part
+// (its category, its place among the boat's parts of that category, its level).
+struct ShopPurchase {
+    int type = -1, rozaClass = -1, gold = -1, tools = -1, category = -1, position = -1, level = -1;
+
+    std::string line() const {
+        std::ostringstream out;
+        out << type << ' ' << rozaClass << ' ' << gold << ' ' << tools << ' ' << category << ' ' << position
+            << ' ' << level << '\n';
+        return out.str();
+    }
+    static ShopPurchase read(const char* line) {
+        ShopPurchase bought;
+        std::istringstream in(line ? line : "");
+        in >> bought.type >> bought.rozaClass >> bought.gold >> bought.tools >> bought.category >>
+            bought.position >> bought.level;
+        return bought;
+    }
+};
+
+// Run by ShopOwnProcess in a fresh process: buys a class-C boat and upgrades one of its parts through the
+// shop's confirmations, tells the test what it bought, and waits there to be killed.
+class ShopKilledRun : public ShopTest {};
+
+TEST_F(ShopKilledRun, BuysAndUpgradesThenWaits) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of ShopOwnProcess";
+    const char* pipeEnd = std::getenv(kShopKillPipeVariable);
+    ASSERT_TRUE(pipeEnd);
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    VLMenuItemRoza* item = nullptr;
+    for (const RefPtr<VLMenuItemRoza>& candidate : shop->items())
+        if (RozaStats* roza = candidate->rozaStats();
+            !item && roza->rozaInfos().rozaClass == 1 && !player()->hasRoza(roza) && !roza->isLocked() &&
+            roza->rozaInfos().goldValue > 0 && roza->isLicenseCompleted())
+            item = candidate.get();
+    ASSERT_NE(item, nullptr);
+    ShopPurchase bought;
+    bought.type = item->rozaStats()->rozaInfos().rozaType;
+    bought.rozaClass = item->rozaStats()->rozaInfos().rozaClass;
+    setGold(item->rozaStats()->rozaInfos().goldValue + 17);
+    show(shop, bought.type);
+    shop->askBuy();
+    answer(shop, true, &ShopLayer::afterBuyConfirmation);
+    ASSERT_TRUE(player()->hasRoza(item->rozaStats()));
+
+    RefPtr<WKLSlot> slot;
+    for (int i = 0; i < ShopLayer::kSlotCount && !slot; ++i)
+        if (WKLSlot* candidate = shop->slot(i);
+            candidate && candidate->equipment() && candidate->equipment()->nbUpgradeLeft() > 0)
+            slot = candidate;
+    ASSERT_NE(slot, nullptr);
+    EquipmentItem* part = slot->equipment();
+    setTools(ShopLayer::upgradePrice(*part) + 5);
+    slot->selected();
+    slot->activate();
+    shop->askUpgrade();
+    answer(shop, true, &ShopLayer::afterUpgradeConfirmation);
+    bought.gold = player()->currentGold();
+    bought.tools = player()->currentTool();
+    bought.category = part->category();
+    const EquipmentSlots* parts = player()->rozaWithType(bought.type)->getEquipmentSlots(bought.category);
+    ASSERT_NE(parts, nullptr);
+    bought.position = static_cast<int>(parts->getEquipmentPosFor(part));
+    bought.level = part->nbUpgrade();
+    ASSERT_EQ(bought.tools, 5);
+
+    const std::string line = bought.line();
+    ASSERT_EQ(::write(std::atoi(pipeEnd), line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    for (;;)
+        ::pause();
+}
+
+// Run by ShopOwnProcess in a fresh process after the kill: the game's next start loads the career from disk
+// and finds what was bought.
+TEST(ShopNextStart, FindsWhatTheKilledRunBought) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of ShopOwnProcess";
+    const ShopPurchase bought = ShopPurchase::read(std::getenv(kShopKillBoughtVariable));
+    ASSERT_GE(bought.type, 0);
+    registerCareerCoders();
+    WKLSounds::sharedInstance();
+    GlobalSettings::sharedInstance()->setCurrentProfile(0);
+    PilotPlayer* pilot = player();
+    RozaStats* boat = pilot->rozaWithType(bought.type);
+    ASSERT_NE(boat, nullptr) << "the boat is gone";
+    EXPECT_EQ(pilot->currentRozaTypeFor(bought.rozaClass), bought.type);
+    EXPECT_EQ(pilot->currentGold(), bought.gold) << "the gold came back";
+    EXPECT_EQ(pilot->currentTool(), bought.tools) << "the tools came back";
+    const EquipmentSlots* parts = boat->getEquipmentSlots(bought.category);
+    ASSERT_NE(parts, nullptr);
+    const EquipmentItem* part = parts->getEquipmentAt(bought.position);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->nbUpgrade(), bought.level) << "the upgrade is gone";
+}
+
+// kill -9 in the shop, right after a purchase and an upgrade: the next start has both, paid for.
+TEST(ShopOwnProcess, APurchaseAndAnUpgradeOutliveAKill) {
+    const std::filesystem::path home = std::filesystem::path(platform::Paths::cacheDir()) / "shop-kill-home";
+    std::filesystem::remove_all(home);
+    const std::string dataHome = "XDG_DATA_HOME=" + (home / "data").string();
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    // The run inherits the end it writes, and only that.
+    ::fcntl(pipeEnds[1], F_SETFD, 0);
+    std::string line;
+    {
+        FreshProcess run("ShopKilledRun.BuysAndUpgradesThenWaits",
+                         {dataHome, std::string(kShopKillPipeVariable) + "=" + std::to_string(pipeEnds[1])});
+        ::close(pipeEnds[1]);
+        ASSERT_TRUE(run.started());
+        pollfd ready{pipeEnds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&ready, 1, 120000) == 1 && ::read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+            line.push_back(c);
+        ::close(pipeEnds[0]);
+        const ChildEnd end = run.stop(SIGKILL);
+        ASSERT_EQ(c, '\n') << "the run ended before it bought anything";
+        EXPECT_EQ(end.signal, SIGKILL);
+    }
+    FreshProcess next("ShopNextStart.FindsWhatTheKilledRunBought",
+                      {dataHome, std::string(kShopKillBoughtVariable) + "=" + line});
+    const ChildEnd end = next.wait();
+    EXPECT_TRUE(end.exited && end.status == 0) << "the next start did not find " << line;
+    std::filesystem::remove_all(home);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include "SharerTestSupport.h"
 #include "platform/AtomicFile.h"
+#include "platform/NetworkReachability.h"
 #include "platform/OperationQueue.h"
 #include "platform/loopback/LoopbackHttpServer.h"
+#include "sharing/SHRAttachment.h"
 #include "sharing/SHRRequest.h"
 
 #include <chrono>
@@ -70,6 +72,13 @@ protected:
             titles.push_back(entry["sharer"].toString() + ":" + entry["item"]["title"].toString() +
                              entry["item"]["text"].toString());
         return titles;
+    }
+    // The files in the attachment folder.
+    static std::size_t attachmentFiles() {
+        std::size_t files = 0;
+        for (const auto& file : std::filesystem::directory_iterator(SHRAttachment::attachmentSaveDirectory()))
+            files += file.is_regular_file() ? 1 : 0;
+        return files;
     }
     // Drains the main queue until every job has ended and reported; false when the watchdog ran out.
     static bool runJobs(std::chrono::milliseconds watchdog = 2000ms) {
@@ -149,6 +158,71 @@ TEST_F(SHROfflineSharerTest, ADamagedQueueIsMovedAsideAndCountsEmpty) {
     SHR::flushOfflineQueue();
     ASSERT_TRUE(runJobs());
     EXPECT_EQ(queuedTitles(), std::vector<std::string>{"SHRLogin:kept"});
+}
+
+// A replay cut short (the game killed while its job ran) leaves the entry able to share its picture at the
+// next flush; only a sent share takes its picture file with it.
+TEST_F(SHROfflineSharerTest, AnEntryKeepsItsAttachmentUntilItsShareIsSent) {
+    LoopbackHttpServer server(
+        [](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Reply(200, ""); });
+    setOnline(false);
+    SHRItem* picture = SHRItem::image(platform::PngImage(3, 2), "lap");
+    picture->setURL(server.url("/ok"));
+    queue("SHRLoopback", picture);
+    ASSERT_EQ(attachmentFiles(), 1u);
+
+    // The job is made (its item read back) and never finishes.
+    setOnline(true);
+    const PropertyValue entry = SHR::getOfflineQueueList().front();
+    ASSERT_TRUE(SHROfflineSharer::jobForEntry(*entry.dictionary()));
+    SHRItem* again = SHRItem::itemFromDictionary(SHR::getOfflineQueueList().front()["item"]);
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(again->imageData().has_value()) << "the cut replay took the picture";
+    EXPECT_EQ(again->imageData()->width, 3);
+
+    SHR::flushOfflineQueue();
+    ASSERT_TRUE(runJobs(10s));
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(SHR::getOfflineQueueList().empty());
+    EXPECT_EQ(attachmentFiles(), 0u) << "a sent share leaves no file behind";
+}
+
+// The game replays the queue as it starts and whenever the network comes back, not before.
+TEST_F(SHROfflineSharerTest, TheQueueIsReplayedAtStartAndWhenTheNetworkComesBack) {
+    LoopbackHttpServer server(
+        [](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Reply(200, ""); });
+    std::uint32_t flags = 0;
+    platform::NetworkReachability::shared().setSource([&] { return flags; });
+    unsetenv("WAKELOOP_NETWORK");
+    queue("SHRLoopback", SHRItem::URL(server.url("/ok"), "queued offline"));
+
+    // A start while offline sends nothing.
+    SHR::replayOfflineQueueWhenOnline();
+    ASSERT_TRUE(runJobs());
+    EXPECT_EQ(server.requests().size(), 0u);
+    EXPECT_EQ(queuedTitles().size(), 1u);
+
+    // The network comes back.
+    flags = platform::NetworkReachability::Reachable;
+    platform::NetworkReachability::shared().refresh();
+    platform::DispatchQueue::main().drain();
+    ASSERT_TRUE(runJobs(10s));
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(queuedTitles().empty());
+
+    // The next start, online from the first frame, sends what an earlier run queued.
+    SHR::stopReplayingOfflineQueue();
+    SHR::purgeCurrentHelper();
+    queue("SHRLoopback", SHRItem::URL(server.url("/ok"), "queued by the last run"));
+    platform::DispatchQueue::main().drain();
+    EXPECT_EQ(server.requests().size(), 1u) << "no replay was asked for yet";
+    SHR::replayOfflineQueueWhenOnline();
+    platform::DispatchQueue::main().drain();
+    ASSERT_TRUE(runJobs(10s));
+    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_TRUE(queuedTitles().empty());
+    SHR::stopReplayingOfflineQueue();
+    platform::NetworkReachability::shared().setSource(nullptr);
 }
 
 } // namespace

@@ -152,12 +152,22 @@ TEST_F(SHRSharerTest, OfflineSharesQueueOrAreRefused) {
     setOnline(false);
     SHRItem* text = SHRItem::text("offline");
 
-    // Allowed: the share waits in the queue.
+    // Allowed: the share waits in the queue, and the player is told so; a quiet share is queued silently.
     RefPtr<FakeSharer> queued = RefPtr<FakeSharer>::make();
     queued->setItem(text);
     EXPECT_TRUE(queued->tryToSend());
     EXPECT_EQ(queued->sends, 0);
     EXPECT_EQ(SHR::getOfflineQueueList().size(), 1u);
+    std::vector<ShareAlert*> told = ShareAlert::visibleAlerts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0]->message(), "Your share to Fake will be sent when you are online again");
+    told[0]->dismissWithClickedButtonIndex(0, false);
+    RefPtr<FakeSharer> quietlyQueued = RefPtr<FakeSharer>::make();
+    quietlyQueued->setItem(text);
+    quietlyQueued->setQuiet(true);
+    EXPECT_TRUE(quietlyQueued->tryToSend());
+    EXPECT_EQ(SHR::getOfflineQueueList().size(), 2u);
+    EXPECT_TRUE(ShareAlert::visibleAlerts().empty());
 
     // A sharer that may not share offline, quiet: nothing happens, nothing is shown, and it says so.
     RefPtr<FakeSharer> quiet = RefPtr<FakeSharer>::make(FakeSharer::Answers{.canShareOffline = false});
@@ -175,7 +185,7 @@ TEST_F(SHRSharerTest, OfflineSharesQueueOrAreRefused) {
     EXPECT_FALSE(forbidden->tryToSend());
     forbidden->setQuiet(false);
     EXPECT_TRUE(forbidden->tryToSend());
-    EXPECT_EQ(SHR::getOfflineQueueList().size(), 1u) << "nothing more was queued";
+    EXPECT_EQ(SHR::getOfflineQueueList().size(), 2u) << "nothing more was queued";
     const std::vector<ShareAlert*> alerts = ShareAlert::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->message(), "You must be online in order to share with Fake");

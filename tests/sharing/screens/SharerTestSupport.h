@@ -79,6 +79,7 @@ protected:
         unsetenv("WAKELOOP_NETWORK");
         clearState();
         SHRSharerRegistry::unregisterAll();
+        SHR::stopReplayingOfflineQueue();
         platform::DispatchQueue::main().drain();
         SHR::purgeCurrentHelper();
         SHRConfiguration::purgeSharedInstance();
