@@ -279,7 +279,7 @@ TEST_F(TelemetryDataSenderTest, ADamagedIndexIsRebuiltFromTheStoredBlocksWithinT
             [&] { return sender->dataIndex()->notSentBlocksForDataKey(*TelemetryDataSender::dataKey()); });
         ASSERT_EQ(listed.size(), c.listed);
         for (std::size_t i = 0; i < listed.size(); ++i)
-            EXPECT_EQ(listed[i]->data(), bytes("body " + std::to_string(c.files - c.listed + i))) << i;
+            EXPECT_EQ(listed[i]->data(), blockBytes("body " + std::to_string(c.files - c.listed + i))) << i;
         EXPECT_EQ(blockFiles(), c.listed) << "the oldest beyond the limit are deleted";
         EXPECT_EQ(TelemetryDataSenderIndex::instantiatedIndex()
                       ->notSentBlocksForDataKey(*TelemetryDataSender::dataKey())
@@ -329,9 +329,9 @@ TEST_F(TelemetryDataSenderTest, WaitingForTheRunningUploadsSeesThemAnsweredAndSt
     EXPECT_TRUE(sender->waitForRunningTasks(0ms));
     onQueue([&] {
         for (std::size_t i = 0; i < TelemetryDataSenderBase::kMaxRunningTasks; ++i)
-            sender->sendSessionsData(bytes("running " + std::to_string(i)));
+            sender->sendSessionsData(blockBytes("running " + std::to_string(i)));
         // Stored while the window is full: it waits for the next start.
-        return sender->sendSessionsData(bytes("waiting"));
+        return sender->sendSessionsData(blockBytes("waiting"));
     });
     EXPECT_TRUE(sender->waitForRunningTasks(10s));
     EXPECT_EQ(running(sender), 0u);
