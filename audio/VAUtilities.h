@@ -2,7 +2,7 @@
 
 #include <string>
 
-// Small helpers shared by the audio classes.
+// Small helpers shared by the audio classes: where a sound or music file lies.
 class VAUtilities {
 public:
     // The full path of a sound or music file through the engine's file-name resolution, ignoring device

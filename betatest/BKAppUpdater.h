@@ -1,5 +1,8 @@
 #pragma once
 
+// The "new build available" prompt: when the beta service announces a newer build, BKAppUpdater decides
+// whether the player is asked to update (or to skip that build), and shows the question through a presenter.
+
 #include "platform/PropertyValue.h"
 
 #include <functional>

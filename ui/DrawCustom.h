@@ -3,7 +3,7 @@
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/base/VLTypes.h"
 
-// Drawing that the widgets share.
+// Drawing that the widgets share: the outline of a rectangle, thicker on a tablet.
 class DrawCustom {
 public:
     // The closed outline of the rectangle, two points wide (four on a tablet), with alpha blending, in the

@@ -1,5 +1,7 @@
 #pragma once
 
+// Call-back actions: the step of an animation's timeline that calls into the game.
+
 #include "engine/actions/VLActionInstant.h"
 #include "platform/RefPtr.h"
 

@@ -2,7 +2,8 @@
 
 #include "engine/actions/VLCallFunc.h"
 
-// The call-back target is NOT kept alive by the action, and the call is made the moment the action starts.
+// Call-back actions for screens that may be gone before the timeline reaches the call: the call-back target
+// is NOT kept alive by the action, and the call is made the moment the action starts.
 // Once the target is gone, the call does nothing: the screens that use these let their windows go while a
 // sequence may still run.
 using VLCallFuncQV = VLCallFuncOf<WeakRef, VLCallTime::WhenStarted>;
