@@ -161,8 +161,17 @@ void VLParticleSystemQuad::setDisplayFrame(VLSpriteFrame* frame) {
 namespace {
 
 // The loops below run eight floats at once where the processor has AVX2, four otherwise; the program picks
-// the build of each that fits when it starts.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// the build of each that fits when it starts. Not under ThreadSanitizer: the loader runs the choice before the
+// sanitizer's runtime is up, and the instrumented choice then crashes the program.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define WKL_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define WKL_THREAD_SANITIZER 1
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(WKL_THREAD_SANITIZER)
 #define WKL_AVX2_WHERE_PRESENT [[gnu::target_clones("avx2", "default")]]
 #else
 #define WKL_AVX2_WHERE_PRESENT
