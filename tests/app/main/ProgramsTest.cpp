@@ -158,9 +158,9 @@ TEST(ProgramsTest, ASignalEndsEveryProgramThroughItsQuitWithTheLastSave) {
 
         Program program(c.program, c.arguments, homeIn(home));
         ASSERT_TRUE(program.waitFor(c.running, kStartLimit)) << program.output();
-        std::string before;
-        ASSERT_TRUE(platform::AtomicFile::read(defaults, before));
-        EXPECT_EQ(before, latin1) << "saved before the signal: the quit's save would not show";
+        // A race saves the story as it enters: the old file goes back, so that only the quit's save can
+        // write the key in its new form.
+        ASSERT_TRUE(platform::AtomicFile::write(defaults, latin1));
         program.signal(c.signal);
         EXPECT_EQ(program.finish(kStartLimit), 128 + c.signal) << program.output();
         EXPECT_NE(program.output().find("quitting on signal " + std::to_string(c.signal)), std::string::npos)

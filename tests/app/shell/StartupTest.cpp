@@ -13,6 +13,7 @@
 #include "engine/core/base/VLException.h"
 #include "engine/core/scene/VLNode.h"
 #include "engine/core/time/VLScheduler.h"
+#include "platform/AutoreleasePool.h"
 #include "platform/CloudStore.h"
 #include "platform/Defaults.h"
 #include "sharing/SHR.h"
@@ -99,6 +100,8 @@ TEST(StartupTest, OldCloudSavesAreFlushedOnceOnTheFirstLaunchOnly) {
 }
 
 TEST(StartupTest, LoadingWritesTheVersionStartsAnalyticsAndConfiguresSharingOnce) {
+    // The start-up's services hand out autoreleased objects, as in the frame loop that drains them.
+    AutoreleasePool pool;
     emptyStores();
     Defaults::standard().set(AppDelegate::kVersionKey, 2);
     Telemetry::shutdown();
@@ -113,6 +116,7 @@ TEST(StartupTest, LoadingWritesTheVersionStartsAnalyticsAndConfiguresSharingOnce
     // Why the loading screen must load once: the sharing kit takes one configuration per process.
     EXPECT_THROW(AppDelegate::setUpSharing(), VLException);
     GlobalDataManager::destroy();
+    SHR::stopReplayingOfflineQueue();
     SHR::purgeCurrentHelper();
     SHRConfiguration::purgeSharedInstance();
     Telemetry::shutdown();
@@ -121,6 +125,8 @@ TEST(StartupTest, LoadingWritesTheVersionStartsAnalyticsAndConfiguresSharingOnce
 
 // The career is loaded at start-up, and a rebuild reads the profile that is current then.
 TEST(StartupTest, TheCareerLoadsAtStartAndARebuildReadsTheCurrentProfile) {
+    // The start-up's services hand out autoreleased objects, as in the frame loop that drains them.
+    AutoreleasePool pool;
     emptyStores();
     Telemetry::shutdown();
     SHRConfiguration::purgeSharedInstance();
@@ -133,6 +139,7 @@ TEST(StartupTest, TheCareerLoadsAtStartAndARebuildReadsTheCurrentProfile) {
     EXPECT_EQ(GlobalDataManager::sharedInstance()->pilotPlayer()->name(), "Skipper");
     GlobalSettings::sharedInstance()->setCurrentProfile(0);
     GlobalDataManager::destroy();
+    SHR::stopReplayingOfflineQueue();
     SHR::purgeCurrentHelper();
     SHRConfiguration::purgeSharedInstance();
     Telemetry::shutdown();
