@@ -246,6 +246,21 @@ TEST_F(GameLayerRaceTest, CreditsOpponentsExplodeWithoutAHud) {
     EXPECT_FALSE(far.isIncapacitated());
 }
 
+// The credits race runs at full throttle, and its camera stays close enough to show the boat where another
+// race at that speed would zoom out to its floor.
+TEST_F(GameLayerRaceTest, CreditsCameraStaysCloseAtTopSpeed) {
+    ProfileSettings::sharedInstance()->setGame(7, 0, 0, 25, nullptr, nullptr, "", nullptr, true);
+    RefPtr<GameLayer> layer = GameLayer::layerWithHud(nullptr);
+    ASSERT_TRUE(layer);
+    _races.push_back(layer);
+    layer->startRace();
+    ASSERT_TRUE(layer->hero()->isGazButtonPressed());
+    for (int frame = 0; frame < 900; ++frame)
+        layer->update(kDt);
+    EXPECT_GT(layer->hero()->getSpeed(), 15);
+    EXPECT_NEAR(layer->scale(), GameLayer::kCreditsMinScale, 0.01f);
+}
+
 // Against 3 opponents idling on the grid the player finishes first, and each opponent gets the time its
 // average speed would have taken; the race shows the player's place.
 TEST_F(GameLayerRaceTest, IdleOpponentsGetExtrapolatedTimes) {
