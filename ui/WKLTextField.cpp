@@ -142,10 +142,20 @@ bool WKLTextField::mayChange(std::size_t from, std::size_t length, std::string_v
 
 bool WKLTextField::insertText(std::string_view typed) {
     mComposition.clear();
-    const bool taken = !typed.empty() && canDraw(typed) && mayChange(mText.size(), 0, typed);
+    if (typed.empty()) {
+        refresh();
+        return false;
+    }
+    const bool drawable = canDraw(typed);
+    const bool taken = drawable && mayChange(mText.size(), 0, typed);
     if (taken)
         mText.append(typed);
     refresh();
+    // Kept alive through the delegate's answer, which may let the field go.
+    const RefPtr<WKLTextField> self(this);
+    if (!taken)
+        if (WKLTextFieldDelegate* delegate = mDelegate.get())
+            delegate->textFieldDidRefuse(this, typed, drawable);
     return taken;
 }
 

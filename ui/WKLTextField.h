@@ -26,6 +26,9 @@ public:
     virtual bool textFieldShouldEndEditing(WKLTextField* field) = 0;
     // Return was pressed while editing.
     virtual bool textFieldShouldReturn(WKLTextField* field) = 0;
+    // Typed text that was not taken, so that the player hears why: `drawable` is false when the font lacks
+    // one of its characters (or it is no valid UTF-8), true when the delegate refused the change.
+    virtual void textFieldDidRefuse(WKLTextField* /*field*/, std::string_view /*typed*/, bool /*drawable*/) {}
 };
 
 // The game's one-line text field: white text in the game's bitmap font on a black box with a light bezel,
@@ -75,7 +78,8 @@ public:
     bool canDraw(std::string_view text) const;
 
     // Typed text: the whole `typed` is committed at the end of the text when it is valid UTF-8, the font
-    // draws it and the delegate agrees; false otherwise. The composition ends either way.
+    // draws it and the delegate agrees; false otherwise, and the delegate hears of the refusal. The
+    // composition ends either way.
     bool insertText(std::string_view typed);
     // The last character goes, when the delegate agrees; false when empty or refused.
     bool deleteBackward();

@@ -32,6 +32,22 @@ constexpr Direction kUp{ControlEvent::kUp, "up"};
 constexpr Direction kDown{ControlEvent::kDown, "down"};
 constexpr Direction kReleaseOrder[] = {kRight, kLeft, kUp, kDown};
 
+// The controller's inputs by the key of their pressed state, for the mask of what is held.
+constexpr Direction kHeldControllerInputs[] = {
+    kRight,
+    kLeft,
+    kUp,
+    kDown,
+    {ControlEvent::kA, "butA"},
+    {ControlEvent::kB, "butB"},
+    {ControlEvent::kX, "butX"},
+    {ControlEvent::kY, "butY"},
+    {ControlEvent::kLeftShoulder, "lShoulder"},
+    {ControlEvent::kRightShoulder, "rShoulder"},
+    {ControlEvent::kLeftTrigger, "lTrigger"},
+    {ControlEvent::kRightTrigger, "rTrigger"},
+};
+
 } // namespace
 
 RootViewController* RootViewController::controllerWithRootViewController(VLDirector* director) {
@@ -168,6 +184,15 @@ void RootViewController::turnOffMFI() {
 bool RootViewController::isButtonPressed(const std::string& key) const {
     const auto found = mButtonPressedDic.find(key);
     return found != mButtonPressedDic.end() && found->second;
+}
+
+int RootViewController::heldControls() const {
+    // The cabinet's bits are the codes of its inputs.
+    int held = miCadeControl ? miCadeControl->iCadeState() : 0;
+    for (const Direction& input : kHeldControllerInputs)
+        if (isButtonPressed(input.key))
+            held |= input.code;
+    return held;
 }
 
 void RootViewController::installButton(GameController* controller, GameController::Button button, int code,

@@ -102,6 +102,10 @@ public:
     bool isMFISetupped() const { return mIsMFISetupped; }
     // Whether the controller input of the key ("butA", "up", "lTrigger", ...) is held, as last reported.
     bool isButtonPressed(const std::string& key) const;
+    // The control event codes held now, whichever profile took their presses: the controller's buttons and
+    // directions and the cabinet's (or the keyboard's) inputs, as one mask. A screen that got the controls
+    // back (after a pause, say) reads here what is still down.
+    int heldControls() const;
 
     // ---- Tilt
 

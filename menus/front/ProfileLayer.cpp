@@ -295,8 +295,20 @@ void ProfileLayer::onBack() {
 
 bool ProfileLayer::textField(WKLTextField* field, std::size_t from, std::size_t length,
                              std::string_view replacement) {
-    return field && from <= field->text().size() && length <= field->text().size() - from &&
-           nameFits(field->text(), from, length, replacement);
+    const bool allowed = field && from <= field->text().size() && length <= field->text().size() - from &&
+                         nameFits(field->text(), from, length, replacement);
+    // A change taken puts the status back after a refusal.
+    if (allowed)
+        updateStatusLbl();
+    return allowed;
+}
+
+void ProfileLayer::textFieldDidRefuse(WKLTextField*, std::string_view typed, bool drawable) {
+    const char* why = drawable ? kNameTooLong : kNameNotDrawable;
+    // What was typed stays out of the log: it may be no valid UTF-8.
+    Log::info("profiles: %zu typed bytes not taken: %s", typed.size(), why);
+    if (mStatusText)
+        mStatusText->setString(platform::Localization::localized(why));
 }
 
 bool ProfileLayer::textFieldShouldEndEditing(WKLTextField*) {

@@ -75,6 +75,10 @@ public:
                    std::string_view replacement) override;
     bool textFieldShouldEndEditing(WKLTextField* field) override;
     bool textFieldShouldReturn(WKLTextField* field) override;
+    // The status line says why a typed name was not taken, until the next change or selection.
+    void textFieldDidRefuse(WKLTextField* field, std::string_view typed, bool drawable) override;
+    static constexpr const char* kNameTooLong = "15 letters at most";
+    static constexpr const char* kNameNotDrawable = "Plain letters only";
 
     // Nothing: the screen is for the mouse and the keyboard.
     void setupControllerForLayer() override {}

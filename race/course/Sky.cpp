@@ -21,6 +21,7 @@
 #include "race/course/SpriteDeco.h"
 #include "race/course/TileWorld.h"
 #include "race/course/Track.h"
+#include "race/course/surface/TrackData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -272,7 +273,7 @@ void Sky::createDecorObjects() {
     VLDirector::addCachePurger(&Sky::ClearBatchNode, false);
     addChild(batch);
     const float scale = mTablet ? 2.0f : 1.0f;
-    for (const Deco& deco : decorationsFor(mTrack ? mTrack->name() : -1)) {
+    for (const Deco& deco : decorationsFor(mTrack ? TrackData::lookOfTrack(mTrack->name()) : -1)) {
         const CGPoint pos{deco.x * scale, deco.y * scale};
         SpriteDeco* sprite = deco.animated ? SpriteDeco::decoWithAnimation(deco.name, pos, deco.fixed)
                                            : SpriteDeco::decoWithFile(deco.name, pos, deco.fixed, deco.speed);

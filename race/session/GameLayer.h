@@ -11,6 +11,8 @@
 #include "race/session/RaceSnapshot.h"
 #include "ui/ControlProtocol.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +58,9 @@ class GameLayer : public RaceLayer, public TerrainHost, public ControlProtocol {
 public:
     static constexpr float kMaxFrameTime = 0.05f;
     static constexpr float kMinScale = 0.42f;
+    // The credits race runs at its top speed throughout: the camera stays close enough for the boat and
+    // the targets ahead of it to read beside the credits.
+    static constexpr float kCreditsMinScale = 0.8f;
     static constexpr float kScaleEasing = 30;
     static constexpr float kSkyParallax = 0.06f;
     static constexpr float kTiltDeadZone = 0.1f;
@@ -234,6 +239,13 @@ public:
     float timeSinceLightStart() const { return mTimeSinceLightStart; }
     int startType() const { return mStartType; }
     bool startedWithoutTouch() const { return mStartedWithoutTouch; }
+    // The control codes that hold the throttle in this race: Right and A, and B but in the credits.
+    int throttleControls() const;
+    // The controls held now: the root view controller's, or without one those this layer's events left.
+    int heldControls() const;
+    // The race got its controls back (a pause ended): a throttle let go meanwhile lets go here too, and one
+    // still down (a key, a button, a finger on the throttle half) drives again.
+    void resumeHeldControls();
 
     // ---- What the course and the race's objects ask
 
@@ -369,6 +381,23 @@ private:
     static constexpr long kNoTouch = -1;
     long mLastTouchGaz = kNoTouch;
     int mGazPressedButton = 0;
+    // The control codes down as this layer's events left them, for a race without the root view controller.
+    int mHeldControls = 0;
+    // The fingers this layer claimed and that are still down, with where they are: one resting on the
+    // throttle half when the race starts or resumes drives. A fixed few, as a screen takes few fingers.
+    struct HeldTouch {
+        long id = kNoTouch;
+        float x = 0;
+    };
+    static constexpr std::size_t kHeldTouches = 10;
+    std::array<HeldTouch, kHeldTouches> mHeldTouches{};
+    // A finger claimed at x, or one claimed before that moved there.
+    void holdTouch(long id, float x);
+    void letGoOfTouch(long id);
+    // The touch rules of the halves and the lights; whether the touch is claimed.
+    bool claimTouchAt(float x, float y, const VLTouch* touch);
+    // Presses the throttle for whatever holds it now (a control, else a finger on the throttle half).
+    void driveHeldThrottle();
     RefPtr<ControlProfile> mControlProfile;
     int mGameOverCount = 0;
     WeakRef<EndRaceLayer> mEndRaceLayer;

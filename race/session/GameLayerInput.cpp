@@ -37,10 +37,13 @@ bool GameLayer::vlTouchBegan(VLTouch* touch, VLEvent*) {
 }
 
 void GameLayer::vlTouchMoved(VLTouch* touch, VLEvent*) {
-    if (!touch || !mIsRaceStarted)
+    if (!touch)
         return;
     const CGPoint p = VLDirector::sharedDirector()->convertToGL(touch->locationInView());
-    touchBeganAt(p.x, p.y, touch);
+    if (mIsRaceStarted)
+        touchBeganAt(p.x, p.y, touch);
+    else
+        holdTouch(touch->identifier(), p.x);
 }
 
 void GameLayer::vlTouchEnded(VLTouch* touch, VLEvent*) {
@@ -55,6 +58,18 @@ void GameLayer::vlTouchCancelled(VLTouch* touch, VLEvent* event) {
 }
 
 bool GameLayer::touchBeganAt(float x, float y, const VLTouch* touch) {
+    const bool claimed = claimTouchAt(x, y, touch);
+    if (touch && claimed)
+        holdTouch(touch->identifier(), x);
+    else if (touch)
+        // A finger claimed before (one sliding over the screen) is still down, wherever it now is.
+        for (HeldTouch& held : mHeldTouches)
+            if (held.id == touch->identifier())
+                held.x = x;
+    return claimed;
+}
+
+bool GameLayer::claimTouchAt(float x, float y, const VLTouch* touch) {
     if (!mHero)
         return false;
     const float half = static_cast<float>(mScreenW / 2);
@@ -119,6 +134,8 @@ bool GameLayer::touchBeganAt(float x, float y, const VLTouch* touch) {
 
 bool GameLayer::touchEndedAt(float x, float y, const VLTouch* touch) {
     const float half = static_cast<float>(mScreenW / 2);
+    if (touch)
+        letGoOfTouch(touch->identifier());
     auto release = [this] {
         mLastTouchGaz = kNoTouch;
         mStartedWithoutTouch = false;
@@ -178,6 +195,10 @@ void GameLayer::setupControllerForLayer() {
 
 void GameLayer::handleControl(bool pressed, int code) {
     const float w = static_cast<float>(mScreenW);
+    if (pressed)
+        mHeldControls |= code;
+    else
+        mHeldControls &= ~code;
     switch (code) {
     case ControlEvent::kB:
         // The credits are left from their own screen.
@@ -226,6 +247,66 @@ void GameLayer::handleControl(bool pressed, int code) {
     default:
         return;
     }
+}
+
+void GameLayer::holdTouch(long id, float x) {
+    HeldTouch* room = nullptr;
+    for (HeldTouch& held : mHeldTouches) {
+        if (held.id == id) {
+            held.x = x;
+            return;
+        }
+        if (!room && held.id == kNoTouch)
+            room = &held;
+    }
+    if (room)
+        *room = {id, x};
+}
+
+void GameLayer::letGoOfTouch(long id) {
+    for (HeldTouch& held : mHeldTouches)
+        if (held.id == id)
+            held = {};
+}
+
+int GameLayer::throttleControls() const {
+    const int controls = ControlEvent::kRight | ControlEvent::kA;
+    return mCurrentGameMode == GameSettings::kCreditsRace ? controls : controls | ControlEvent::kB;
+}
+
+int GameLayer::heldControls() const {
+    if (const RootViewController* root = mViewControllerRef.get())
+        return root->heldControls();
+    return mHeldControls;
+}
+
+void GameLayer::driveHeldThrottle() {
+    if (!mIsRaceStarted || mIsRaceOver || !mHero || mHero->isGazButtonPressed())
+        return;
+    // A press that came while the race could not take it (the one that showed the lights, or one made
+    // under the pause menu) left no event to drive by: what is down now does.
+    if (const int held = heldControls() & throttleControls()) {
+        const int code = held & -held;
+        if (pressGaz())
+            mGazPressedButton = code;
+        return;
+    }
+    const float half = static_cast<float>(mScreenW / 2);
+    for (const HeldTouch& held : mHeldTouches) {
+        if (held.id != kNoTouch && held.x > half && pressGaz()) {
+            mLastTouchGaz = held.id;
+            return;
+        }
+    }
+}
+
+void GameLayer::resumeHeldControls() {
+    // A throttle control let go under the pause menu sent its release there.
+    if (mGazPressedButton != 0 && !(heldControls() & mGazPressedButton)) {
+        touchEndedAt(static_cast<float>(mScreenW), 0, nullptr);
+        mGazPressedButton = 0;
+    }
+    driveHeldThrottle();
 }
 
 void GameLayer::startLights() {
@@ -303,4 +384,5 @@ void GameLayer::startRace() {
         sounds->fadeOutCrowdSfx();
     makeRoomForFlights();
     Log::info("race: started");
+    driveHeldThrottle();
 }

@@ -205,6 +205,12 @@ void PauseMenu::hideMenu() {
 }
 
 void PauseMenu::resume() {
+    // The race takes the controls back here too when the menu resumes at once (without the countdown that
+    // hands them over first), and it drives again by what is still held.
+    if (auto* under = dynamic_cast<ControlProtocol*>(mLayerUnder.get()))
+        under->setupControllerForLayer();
+    if (auto* race = dynamic_cast<GameLayer*>(mLayerUnder.get()))
+        race->resumeHeldControls();
     VLDirector::sharedDirector()->resume();
     if (WKLSounds* sounds = WKLSounds::existingInstance())
         sounds->resume();

@@ -22,7 +22,7 @@ protected:
 TEST_F(CareerWalkTest, ANewProfileReachesItsFirstLicenceMedalAndKeepsIt) {
     ASSERT_TRUE(waitFor("start"));
     ASSERT_TRUE(clickTo(480, 320, "title"));
-    // Career: conversations 0 and 1, then the intro race, which the computer drives over the big jump.
+    // Career: conversations 0 and 1, then the intro race, raced by the computer's driver over the big jump.
     ASSERT_TRUE(clickTo(820, 320, "race", 60 * 20));
     screenshot("intro-race");
     // Conversation 2 over the race, then the title menu guides the player to Licenses.

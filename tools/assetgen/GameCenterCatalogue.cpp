@@ -3,6 +3,8 @@
 #include "tools/assetgen/PlistValue.h"
 #include "tools/assetgen/PlistWriter.h"
 
+#include "race/course/surface/TrackData.h"
+
 #include <array>
 #include <string>
 
@@ -10,24 +12,24 @@ namespace assetgen {
 
 namespace {
 
-// The lap boards by track type 0 to 15, then the totals.
+// The lap boards by track type 0 to 15, titled with the track's name as the menus show it, then the totals.
 constexpr std::array kLeaderboards{
-    GameCenterCatalogue::Leaderboard{"grp.BestLapMighty", "Best lap: Mighty River", true},
-    GameCenterCatalogue::Leaderboard{"grp.BestLapRiver", "Best lap: River", true},
-    GameCenterCatalogue::Leaderboard{"grp.BestLapSunsetA", "Best lap: Sunset A", true},
-    GameCenterCatalogue::Leaderboard{"grp.BestLapBigWaves", "Best lap: Big Waves", true},
-    GameCenterCatalogue::Leaderboard{"grp.BestLapSunsetB", "Best lap: Sunset B", true},
-    GameCenterCatalogue::Leaderboard{"grp.BestLapLostVegas", "Best lap: Lost Vegas", true},
-    GameCenterCatalogue::Leaderboard{"grp.BestLapFuzzy", "Best lap: Fuzzy", true},
-    GameCenterCatalogue::Leaderboard{"grp.BestLapBadRocks", "Best lap: Bad Rocks", true},
-    GameCenterCatalogue::Leaderboard{"grp.BestLapAbysses", "Best lap: Abysses", true},
-    GameCenterCatalogue::Leaderboard{"grp.BestLapRazor", "Best lap: Razor", true},
-    GameCenterCatalogue::Leaderboard{"grp.BestLapMountain", "Best lap: Mountain", true},
-    GameCenterCatalogue::Leaderboard{"grp.BestLapEmerald", "Best lap: Emerald", true},
-    GameCenterCatalogue::Leaderboard{"grp.BestLapArctic", "Best lap: Arctic", true},
-    GameCenterCatalogue::Leaderboard{"grp.BestLapStorm", "Best lap: Storm", true},
-    GameCenterCatalogue::Leaderboard{"grp.BestLapPyramids", "Best lap: Pyramids", true},
-    GameCenterCatalogue::Leaderboard{"grp.BestLapMonuments", "Best lap: Monuments", true},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapMighty", {}, true, 0},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapRiver", {}, true, 1},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapSunsetA", {}, true, 2},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapBigWaves", {}, true, 3},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapSunsetB", {}, true, 4},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapLostVegas", {}, true, 5},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapFuzzy", {}, true, 6},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapBadRocks", {}, true, 7},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapAbysses", {}, true, 8},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapRazor", {}, true, 9},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapMountain", {}, true, 10},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapEmerald", {}, true, 11},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapArctic", {}, true, 12},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapStorm", {}, true, 13},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapPyramids", {}, true, 14},
+    GameCenterCatalogue::Leaderboard{"grp.BestLapMonuments", {}, true, 15},
     GameCenterCatalogue::Leaderboard{"grp.OpponentsDestroyed", "Opponents destroyed", false},
     GameCenterCatalogue::Leaderboard{"grp.TotalRaces", "Races run", false},
     GameCenterCatalogue::Leaderboard{"grp.SilverTrophies", "Silver trophies", false},
@@ -87,13 +89,19 @@ std::span<const GameCenterCatalogue::Achievement> GameCenterCatalogue::achieveme
     return kAchievements;
 }
 
+std::string GameCenterCatalogue::titleOf(const Leaderboard& board) {
+    if (board.trackType < 0)
+        return std::string(board.title);
+    return std::string("Best lap: ") + TrackData::nameKeyForType(board.trackType);
+}
+
 void GameCenterCatalogue::write(BundleWriter& bundle) {
     PlistValue root;
     PlistValue& boards = root.set("leaderboards", PlistValue::array());
     for (const Leaderboard& board : kLeaderboards) {
         PlistValue& entry = boards.append(PlistValue::dict());
         entry.setString("identifier", std::string(board.identifier));
-        entry.setString("title", std::string(board.title));
+        entry.setString("title", titleOf(board));
         entry.setString("order", board.ascending ? "ascending" : "descending");
     }
     PlistValue& achievements = root.set("achievements", PlistValue::array());

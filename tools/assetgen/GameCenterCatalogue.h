@@ -3,6 +3,7 @@
 #include "tools/assetgen/BundleWriter.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace assetgen {
@@ -14,8 +15,11 @@ class GameCenterCatalogue {
 public:
     struct Leaderboard {
         std::string_view identifier;
+        // A lap board's title comes from its track instead.
         std::string_view title;
         bool ascending;
+        // The track of a lap board, -1 for a total.
+        int trackType = -1;
     };
     struct Achievement {
         std::string_view identifier;
@@ -24,6 +28,8 @@ public:
 
     static std::span<const Leaderboard> leaderboards();
     static std::span<const Achievement> achievements();
+    // The title the player reads: a lap board is named after its track, as the menus name it.
+    static std::string titleOf(const Leaderboard& board);
 
     static void write(BundleWriter& bundle);
 };

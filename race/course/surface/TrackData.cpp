@@ -472,7 +472,13 @@ const char* TrackData::getMusicForTrack(int type) {
 }
 
 TrackTileMaps TrackData::tileMapsForTrack(int type) {
-    return isTrackType(type) ? kNames[std::size_t(type)].maps : TrackTileMaps{"sunset1.tmx", "sunset2.tmx"};
+    return kNames[std::size_t(isTrackType(type) ? type : kFallbackMapsTrack)].maps;
+}
+
+int TrackData::lookOfTrack(int type) {
+    if (type == kCreditsTrack)
+        return kFallbackMapsTrack;
+    return isTrackType(type) ? type : -1;
 }
 
 void TrackData::buildTrack(int type) {
@@ -495,6 +501,7 @@ void TrackData::buildTrack(int type) {
 }
 
 void TrackData::buildWaveColors(int type) {
+    type = lookOfTrack(type);
     if (!isTrackType(type))
         return;
     const std::span<const Rgb> colors = kWaveColors[std::size_t(type)];
@@ -505,6 +512,7 @@ void TrackData::buildWaveColors(int type) {
 }
 
 void TrackData::buildSkyColors(int type) {
+    type = lookOfTrack(type);
     if (!isTrackType(type))
         return;
     for (const Order& order : kSkyOrderLists[std::size_t(type)])

@@ -37,6 +37,10 @@ public:
     // The name of type 21, and of every type outside 0-24: it is shown unlocalised.
     static constexpr const char* kNoTrackName = "NO TRACKS";
     static constexpr const char* kDefaultMusic = "WKL_tune_1.m4a";
+    // The course of the credits race: no bumps, and the tile maps of the fallbacks.
+    static constexpr int kCreditsTrack = 25;
+    // The course under the fallback tile maps, whose looks a course on them borrows.
+    static constexpr int kFallbackMapsTrack = 4;
 
     // ---- Per-type lookups, without building a course
 
@@ -48,6 +52,10 @@ public:
     static const char* getMusicForTrack(int type);
     // The course's pair of tile maps; "sunset1.tmx" and "sunset2.tmx" outside 0-24.
     static TrackTileMaps tileMapsForTrack(int type);
+    // The course whose looks (wave colours and orders, sky orders, the sky's decorations) the type wears:
+    // itself for 0-24; the credits course runs on Sunset Islands B's maps and wears that track's water and
+    // sky, where nothing of its own would leave it black under black. -1 for every other type.
+    static int lookOfTrack(int type);
 
     // ---- The course of one type
 

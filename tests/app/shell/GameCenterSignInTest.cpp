@@ -134,9 +134,9 @@ TEST_F(GameCenterSignInTest, TheButtonSignsInOpensTheLeaderboardsOnceAndDoneResu
     EXPECT_FALSE(GkLayer::leaderboardRequested()) << "the request is used up";
     const std::vector<std::string> rows = screen->rows();
     ASSERT_EQ(rows.size(), 20u);
-    EXPECT_EQ(rows[1], "Best lap: River  1:03.28s");
+    EXPECT_EQ(rows[1], "Best lap: Long River  1:03.28s");
     EXPECT_EQ(rows[17], "Races run  12");
-    EXPECT_EQ(rows[0], "Best lap: Mighty River  -");
+    EXPECT_EQ(rows[0], "Best lap: Mighty Beach  -") << "named as the menus name the track";
 
     // The lifecycle stands aside while the leaderboards cover the director.
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);

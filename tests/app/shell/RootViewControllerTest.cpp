@@ -121,6 +121,32 @@ TEST_F(RootViewControllerTest, ButtonsPressOnceReleaseEveryTimeAndStartOnlyPress
     EXPECT_EQ(take(), (Events{{false, 4096}, {false, 4096}, {true, 4096}, {false, 4096}}));
 }
 
+// What is held reads the same whichever profile took the presses, or none: the cabinet's inputs (the
+// keyboard's Right) and the controller's buttons and directions, as one mask of codes.
+TEST_F(RootViewControllerTest, HeldControlsAreReadWhateverProfileTookThem) {
+    auto pad = plug();
+    const auto key = [](SDL_Keycode sym, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.keysym.sym = sym;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        SDL_PushEvent(&event);
+    };
+    key(SDLK_RIGHT, true);
+    pad->set(SDL_CONTROLLER_BUTTON_A, true);
+    frame();
+    EXPECT_EQ(root()->heldControls(), ControlEvent::kRight | ControlEvent::kA);
+    root()->setControlProfile(nullptr);
+    pad->set(SDL_CONTROLLER_BUTTON_A, false);
+    pad->set(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+    frame();
+    EXPECT_EQ(root()->heldControls(), ControlEvent::kRight | ControlEvent::kDown) << "with no profile";
+    key(SDLK_RIGHT, false);
+    pad->set(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+    frame();
+    EXPECT_EQ(root()->heldControls(), 0);
+}
+
 TEST_F(RootViewControllerTest, TriggersPressAboveHalfWayThroughSDL) {
     auto pad = plug();
     pad->setTrigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.8f);

@@ -71,12 +71,19 @@ TEST_F(ProfileLayerTest, TheFieldTakesNamesOfAtMostFifteenUnitsThatTheFontDraws)
         {"O", true, "the fifteenth"},
         {"P", false, "a sixteenth"},
     };
-    for (const Case& c : cases)
+    // A refused name says why on the status line, until the next change.
+    const std::string status = shown(_layer->statusLabel());
+    for (const Case& c : cases) {
         EXPECT_EQ(field->insertText(c.typed), c.taken) << c.why;
+        EXPECT_EQ(shown(_layer->statusLabel()), c.taken ? status : ProfileLayer::kNameTooLong) << c.why;
+    }
     EXPECT_EQ(field->text(), "ABCDEFGHIJKLMNO");
     ASSERT_TRUE(field->deleteBackward());
-    EXPECT_FALSE(field->insertText("\xC3\xA9")) << "the font has no e with an accent";
+    EXPECT_EQ(shown(_layer->statusLabel()), status);
+    EXPECT_FALSE(field->insertText("Zo\xC3\xAB")) << "the font has no e with a diaeresis";
+    EXPECT_EQ(shown(_layer->statusLabel()), ProfileLayer::kNameNotDrawable);
     EXPECT_FALSE(field->insertText("\xFF")) << "not UTF-8";
+    EXPECT_EQ(shown(_layer->statusLabel()), ProfileLayer::kNameNotDrawable);
     EXPECT_EQ(field->text(), "ABCDEFGHIJKLMN");
 
     // A character past U+FFFF is two units: the limit is counted as UTF-16 counts, never by bytes or

@@ -246,6 +246,21 @@ TEST_F(GameLayerRaceTest, CreditsOpponentsExplodeWithoutAHud) {
     EXPECT_FALSE(far.isIncapacitated());
 }
 
+// The credits race runs at full throttle, and its camera stays close enough to show the boat where another
+// race at that speed would zoom out to its floor.
+TEST_F(GameLayerRaceTest, CreditsCameraStaysCloseAtTopSpeed) {
+    ProfileSettings::sharedInstance()->setGame(7, 0, 0, 25, nullptr, nullptr, "", nullptr, true);
+    RefPtr<GameLayer> layer = GameLayer::layerWithHud(nullptr);
+    ASSERT_TRUE(layer);
+    _races.push_back(layer);
+    layer->startRace();
+    ASSERT_TRUE(layer->hero()->isGazButtonPressed());
+    for (int frame = 0; frame < 900; ++frame)
+        layer->update(kDt);
+    EXPECT_GT(layer->hero()->getSpeed(), 15);
+    EXPECT_NEAR(layer->scale(), GameLayer::kCreditsMinScale, 0.01f);
+}
+
 // Against 3 opponents idling on the grid the player finishes first, and each opponent gets the time its
 // average speed would have taken; the race shows the player's place.
 TEST_F(GameLayerRaceTest, IdleOpponentsGetExtrapolatedTimes) {
@@ -635,6 +650,91 @@ TEST_F(GameLayerRaceTest, StartLightsAndBoosts) {
         VLTouch other(10, {0, 0});
         layer->touchEndedAt(w - 20, 10, &other);
         EXPECT_FALSE(hero.isGazButtonPressed()) << "any right-half finger lets go after an automatic start";
+    }
+}
+
+// A throttle down when the lights' race starts drives, without a boost: the key or the finger that showed
+// the lights and stayed down. One let go before the start, or a finger resting on the left half, drives
+// nothing.
+TEST_F(GameLayerRaceTest, ThrottleHeldFromTheLightsDrivesAtTheStart) {
+    enum class Hold { Right, A, FingerRight, FingerLeft, RightLetGo };
+    const struct {
+        Hold hold;
+        bool drives;
+    } cases[] = {{Hold::Right, true},
+                 {Hold::A, true},
+                 {Hold::FingerRight, true},
+                 {Hold::FingerLeft, false},
+                 {Hold::RightLetGo, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.hold));
+        platform::Random::srand(5);
+        GameLayer* layer = race(3, 3, 0);
+        ASSERT_TRUE(layer);
+        Hero& hero = *layer->hero();
+        const float w = static_cast<float>(layer->screenW());
+        VLTouch finger(4, {0, 0});
+        switch (c.hold) {
+        case Hold::Right:
+        case Hold::RightLetGo:
+            layer->handleControl(true, kR);
+            break;
+        case Hold::A:
+            layer->handleControl(true, kA);
+            break;
+        case Hold::FingerRight:
+            EXPECT_TRUE(layer->touchBeganAt(w - 10, 10, &finger));
+            break;
+        case Hold::FingerLeft:
+            EXPECT_TRUE(layer->touchBeganAt(10, 10, &finger));
+            break;
+        }
+        ASSERT_TRUE(layer->isInCountdown());
+        if (c.hold == Hold::RightLetGo)
+            layer->handleControl(false, kR);
+        for (int i = 0; i < 400 && !layer->isRaceStarted(); ++i)
+            layer->update(kDt);
+        ASSERT_TRUE(layer->isRaceStarted());
+        EXPECT_EQ(hero.isGazButtonPressed(), c.drives);
+        EXPECT_FLOAT_EQ(hero.accelerateBooster(), 1.0f) << "no boost for a throttle held from the lights";
+        if (!c.drives)
+            continue;
+        if (c.hold == Hold::Right || c.hold == Hold::A)
+            layer->handleControl(false, c.hold == Hold::A ? kA : kR);
+        else
+            layer->touchEndedAt(w - 10, 10, &finger);
+        EXPECT_FALSE(hero.isGazButtonPressed()) << "letting go lets go";
+    }
+}
+
+// The pause lets go of the throttle; once the race has the controls back, a throttle key or a finger on the
+// throttle half still down drives again, and one lifted under the menu does not.
+TEST_F(GameLayerRaceTest, ThrottleStillHeldAfterThePauseDrives) {
+    enum class Hold { Key, Finger, Lifted };
+    for (const Hold hold : {Hold::Key, Hold::Finger, Hold::Lifted}) {
+        SCOPED_TRACE(static_cast<int>(hold));
+        GameLayer* layer = race(4, 3, 0);
+        ASSERT_TRUE(layer);
+        Hero& hero = *layer->hero();
+        const float w = static_cast<float>(layer->screenW());
+        VLTouch finger(6, {0, 0});
+        if (hold == Hold::Key)
+            layer->handleControl(true, kR);
+        else
+            EXPECT_TRUE(layer->touchBeganAt(w - 10, 10, &finger));
+        ASSERT_TRUE(layer->isRaceStarted());
+        ASSERT_TRUE(hero.isGazButtonPressed());
+        layer->handleControl(true, ControlEvent::kPause);
+        EXPECT_FALSE(hero.isGazButtonPressed()) << "the pause lets go of the throttle";
+        if (hold == Hold::Lifted)
+            layer->touchEndedAt(w - 10, 10, &finger);
+        layer->resumeHeldControls();
+        EXPECT_EQ(hero.isGazButtonPressed(), hold != Hold::Lifted);
+        if (hold == Hold::Key)
+            layer->handleControl(false, kR);
+        else
+            layer->touchEndedAt(w - 10, 10, &finger);
+        EXPECT_FALSE(hero.isGazButtonPressed()) << "the throttle that drives again lets go as before";
     }
 }
 

@@ -77,7 +77,7 @@ TEST(TrackDataTest, TheBumpCursorWalksTheListAndStopsPastIt) {
 }
 
 TEST(TrackDataTest, TypesWithoutACourseGetTheFallbacks) {
-    for (int type : {-1, 25, 1000}) {
+    for (int type : {-1, 26, 1000}) {
         const TrackData track = built(type);
         EXPECT_EQ(track.getName(), type);
         EXPECT_EQ(track.getKeyPointsNumber(), 101);
@@ -87,6 +87,31 @@ TEST(TrackDataTest, TypesWithoutACourseGetTheFallbacks) {
         for (int i = 0; i < TrackData::kWaveColorCount; ++i)
             EXPECT_EQ(track.getWaveColor(i), CourseColor{});
     }
+}
+
+// The credits course has no bumps of its own, and wears the water and the sky of the track whose tile maps
+// it runs on, so that it is not black under black; other types keep their own looks.
+TEST(TrackDataTest, TheCreditsCourseWearsTheLooksOfItsMaps) {
+    const int credits = TrackData::kCreditsTrack;
+    const int look = TrackData::lookOfTrack(credits);
+    EXPECT_STREQ(TrackData::tileMapsForTrack(credits).first, TrackData::tileMapsForTrack(look).first);
+    EXPECT_STREQ(TrackData::tileMapsForTrack(credits).second, TrackData::tileMapsForTrack(look).second);
+    const TrackData course = built(credits);
+    const TrackData worn = built(look);
+    EXPECT_EQ(course.getBumpsNumber(), 0);
+    EXPECT_EQ(course.getKeyPointsNumber(), 101);
+    ASSERT_GT(course.getSkyOrdersNumber(), 0);
+    ASSERT_GT(course.getWaveOrdersNumber(), 0);
+    EXPECT_EQ(course.getSkyOrdersNumber(), worn.getSkyOrdersNumber());
+    EXPECT_EQ(course.getWaveOrdersNumber(), worn.getWaveOrdersNumber());
+    for (int order = 0; order < course.getSkyOrdersNumber(); ++order)
+        EXPECT_EQ(course.getSkyOrderColor(order, 0), worn.getSkyOrderColor(order, 0));
+    for (int order = 0; order < course.getWaveOrdersNumber(); ++order)
+        EXPECT_EQ(course.getWaveOrderColor(order, 0), worn.getWaveOrderColor(order, 0));
+    for (int type : {0, 13, 24})
+        EXPECT_EQ(TrackData::lookOfTrack(type), type);
+    for (int type : {-1, 26})
+        EXPECT_EQ(TrackData::lookOfTrack(type), -1);
 }
 
 TEST(TrackDataTest, WaveAndSkyOrders) {
