@@ -60,18 +60,26 @@ constexpr float kLayoutSlack = 0.5f;
 // Text the game draws over a frame's edge or another label on purpose; each with its reason.
 struct LayoutException {
     const char* screen;  // "" for every screen
-    const char* text;    // the label's whole text; "" for every label of the screen
+    const char* text;    // the label's text or its beginning; "" for every label of the screen
     const char* problem; // the words of the report it excuses: "leaves the screen", "crosses", ...
     const char* reason;
 };
 constexpr LayoutException kLayoutExceptions[] = {
     {"credits", "", "leaves the screen", "the credits scroll up through the screen's top edge"},
+    {"", "SHARE SCREENS: ", "crosses",
+     "the lab gallery's own caption over the kit's bar, no text of the game"},
+    {"share alert", "", "crosses \"Sharing...\"",
+     "the alert stands over the activity box it answers and covers it"},
+    {"profile upload question", "--", "crosses \"Yes\"",
+     "the question's Yes button hangs below its window over the box's empty progress, which it covers"},
+    {"profile download question", "--", "crosses \"Yes\"",
+     "the question's Yes button hangs below its window over the box's empty progress, which it covers"},
 };
 
 bool excepted(const std::string& screen, const std::string& text, const std::string& line) {
     return std::any_of(std::begin(kLayoutExceptions), std::end(kLayoutExceptions),
                        [&](const LayoutException& rule) {
-                           return (!*rule.text || text == rule.text) && (!*rule.screen || screen == rule.screen) &&
+                           return text.starts_with(rule.text) && (!*rule.screen || screen == rule.screen) &&
                                   line.find(rule.problem) != std::string::npos;
                        });
 }
@@ -521,7 +529,8 @@ void LabLayoutCheck::inspect(const std::string& screen) {
     std::fflush(stdout);
     if (!layoutShots().empty()) {
         std::string file = platform::DeviceProfile::current().name + "-" + screen;
-        std::replace_if(file.begin(), file.end(), [](char c) { return c == ' ' || c == '(' || c == ')'; }, '-');
+        std::replace_if(
+            file.begin(), file.end(), [](char c) { return c == ' ' || c == '(' || c == ')'; }, '-');
         auto* ios = dynamic_cast<VLDirectorIOS*>(director);
         VLGLView* glView = ios ? ios->view() : nullptr;
         if (glView && glView->context())
