@@ -183,7 +183,17 @@ struct LayoutWalk {
             });
             return;
         }
+        // In drawing order: the frames the walk steps through are not drawn, and a node's children are
+        // sorted by their z only when it is.
+        std::vector<const VLNode*> ordered;
+        ordered.reserve(node.children().size());
         for (const RefPtr<VLNode>& child : node.children())
+            ordered.push_back(child.get());
+        std::stable_sort(ordered.begin(), ordered.end(), [](const VLNode* a, const VLNode* b) {
+            return a->zOrder() != b->zOrder() ? a->zOrder() < b->zOrder()
+                                              : a->orderOfArrival() < b->orderOfArrival();
+        });
+        for (const VLNode* child : ordered)
             visit(*child, frame);
     }
 
@@ -533,6 +543,7 @@ void LabLayoutCheck::inspect(const std::string& screen) {
             file.begin(), file.end(), [](char c) { return c == ' ' || c == '(' || c == ')'; }, '-');
         auto* ios = dynamic_cast<VLDirectorIOS*>(director);
         VLGLView* glView = ios ? ios->view() : nullptr;
+        director->setDrawing(true);
         if (glView && glView->context())
             glView->context()->captureNextPresent(
                 (std::filesystem::path(layoutShots()) / (file + ".png")).string());
@@ -540,8 +551,11 @@ void LabLayoutCheck::inspect(const std::string& screen) {
 }
 
 void LabLayoutCheck::update(float) {
+    // The walk reads the tree, not the pixels: only a frame it writes as a picture is drawn.
+    VLDirector::sharedDirector()->setDrawing(false);
     const std::vector<Step>& walk = steps();
     if (mStep >= walk.size()) {
+        VLDirector::sharedDirector()->setDrawing(true);
         if (layoutFinish()) {
             std::printf("layout: %d problems in all\n", layoutReports());
             std::fflush(stdout);
