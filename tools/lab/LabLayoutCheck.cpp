@@ -14,6 +14,7 @@
 #include "engine/nodes/VLLabelTTF.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLScene.h"
+#include "engine/nodes/VLSprite.h"
 #include "menus/front/DebugLayer.h"
 #include "menus/front/MainMenuLayer.h"
 #include "menus/front/OptionsLayer.h"
@@ -94,6 +95,11 @@ int& layoutReports() {
     return count;
 }
 
+bool& layoutListing() {
+    static bool listing = false;
+    return listing;
+}
+
 std::string& layoutShots() {
     static std::string folder;
     return folder;
@@ -119,9 +125,9 @@ CGRect ownBox(const VLNode& node) {
     return worldBox(node, {{0, 0}, node.contentSize()});
 }
 
-bool shown(const VLNode& node) {
-    if (!node.visible())
-        return false;
+// Drawn with some opacity. A clear colour layer still draws its children: what a parent's opacity takes
+// from them is in their own displayed opacity.
+bool opaque(const VLNode& node) {
     if (const auto* rgba = dynamic_cast<const VLRGBAProtocol*>(&node))
         return rgba->displayedOpacity() > 0;
     return true;
@@ -133,7 +139,8 @@ bool blank(const std::string& text) {
 
 // The letters' box of a bitmap-font label: its line height leaves room above and below that no letter
 // takes, and labels stacked line under line share that room by design.
-bool letterBox(const VLLabelBMFont& label, CGRect& box) {
+// A label a window renders into its own picture has no parent: its place is in the window's space.
+bool letterBox(const VLLabelBMFont& label, CGRect& box, const VLNode* renderedBy = nullptr) {
     bool any = false;
     CGPoint low{1e9f, 1e9f};
     CGPoint high{-1e9f, -1e9f};
@@ -141,13 +148,29 @@ bool letterBox(const VLLabelBMFont& label, CGRect& box) {
         if (!letter->visible() || letter->contentSize().width <= 0)
             continue;
         const CGRect local = letter->boundingBox();
-        const CGRect world = worldBox(label, local);
+        CGRect world = worldBox(label, local);
+        if (renderedBy)
+            world = worldBox(*renderedBy, world);
         low = {std::min(low.x, world.minX()), std::min(low.y, world.minY())};
         high = {std::max(high.x, world.maxX()), std::max(high.y, world.maxY())};
         any = true;
     }
     box = {low, {high.x - low.x, high.y - low.y}};
     return any;
+}
+
+// A window's box less its border: text that touches the border reads as running over it.
+CGRect insideBorder(const WKLWindow& window, const CGRect& box) {
+    const VLSprite* side = window.hasBorder() ? window.piece(WKLWindow::Piece::Left) : nullptr;
+    if (!side)
+        return box;
+    const CGSize piece = side->boundingBox().size;
+    // The side's art is half its line and half the window's own edge.
+    const CGSize border = worldBox(window, {{0, 0}, {piece.width / 2, piece.height / 2}}).size;
+    const float across = std::min(border.width, box.size.width / 4);
+    const float down = std::min(border.width, box.size.height / 4);
+    return {{box.origin.x + across, box.origin.y + down},
+            {box.size.width - 2 * across, box.size.height - 2 * down}};
 }
 
 struct LayoutWalk {
@@ -159,19 +182,32 @@ struct LayoutWalk {
     std::size_t drawn = 0;
 
     void visit(const VLNode& node, const CGRect* frame) {
-        if (!shown(node))
+        if (!node.visible())
             return;
         CGRect own;
-        if (dynamic_cast<const WKLWindow*>(&node) || dynamic_cast<const VLMenuItemSprite*>(&node)) {
+        CGRect inner;
+        if ((dynamic_cast<const WKLWindow*>(&node) || dynamic_cast<const VLMenuItemSprite*>(&node)) &&
+            opaque(node)) {
             own = ownBox(node);
             if (own.size.width > 0 && own.size.height > 0) {
-                if (dynamic_cast<const WKLWindow*>(&node)) {
+                inner = own;
+                if (const auto* window = dynamic_cast<const WKLWindow*>(&node)) {
                     windows.push_back(own);
                     allWindows.emplace_back(own, drawn++);
+                    inner = insideBorder(*window, own);
                 }
-                frame = &own;
+                frame = &inner;
             }
+            // A window that renders its text into its picture keeps the label out of its children.
+            if (const auto* window = dynamic_cast<const WKLWindow*>(&node))
+                if (const VLLabelBMFont* text = window->labelText();
+                    text && !text->parent() && text->visible())
+                    add(*text, text->string(), frame,
+                        [text, window](CGRect& box) { return letterBox(*text, box, window); });
         }
+        if (!opaque(node) &&
+            (dynamic_cast<const VLLabelBMFont*>(&node) || dynamic_cast<const VLLabelTTF*>(&node)))
+            return;
         if (const auto* label = dynamic_cast<const VLLabelBMFont*>(&node)) {
             add(node, label->string(), frame, [label](CGRect& box) { return letterBox(*label, box); });
             return;
@@ -440,6 +476,11 @@ std::span<const platform::LaunchOptions::Extra> LabLayoutCheck::options() {
              layoutShots() = value;
              return true;
          }},
+        {"--labels", "", "layout-check: list every label it reads, with its box and frame",
+         [](const std::string&, std::string&) {
+             layoutListing() = true;
+             return true;
+         }},
     };
     return extras;
 }
@@ -526,6 +567,11 @@ void LabLayoutCheck::inspect(const std::string& screen) {
         std::vector<Label> over = labelsUnder(root->view());
         labels.insert(labels.end(), over.begin(), over.end());
     }
+    if (layoutListing())
+        for (const Label& label : labels)
+            std::printf("layout: %s: label \"%s\" %s%s%s\n", screen.c_str(), label.text.c_str(),
+                        describe(label.box).c_str(), label.framed ? " in " : "",
+                        label.framed ? describe(label.frame).c_str() : "");
     int count = 0;
     for (const std::string& line : problems(labels, director->winSize())) {
         const std::size_t quote = line.find('"', 1);
