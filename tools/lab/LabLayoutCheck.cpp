@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <typeinfo>
 
 namespace {
 
@@ -54,37 +55,6 @@ constexpr int kLayoutEveryConvo = 53;
 constexpr int kLayoutPassFrames = 20;
 // Frames a screen may take to come before the walk calls it missing.
 constexpr int kLayoutArrivalLimit = 900;
-// Points two letter boxes may share, and a label may stand past its frame, before it counts: the fonts'
-// outlines touch at the edges of their glyph boxes.
-constexpr float kLayoutSlack = 0.5f;
-
-// Text the game draws over a frame's edge or another label on purpose; each with its reason.
-struct LayoutException {
-    const char* screen;  // "" for every screen
-    const char* text;    // the label's text or its beginning; "" for every label of the screen
-    const char* problem; // the words of the report it excuses: "leaves the screen", "crosses", ...
-    const char* reason;
-};
-constexpr LayoutException kLayoutExceptions[] = {
-    {"credits", "", "leaves the screen", "the credits scroll up through the screen's top edge"},
-    {"", "SHARE SCREENS: ", "crosses",
-     "the lab gallery's own caption over the kit's bar, no text of the game"},
-    {"share alert", "", "crosses \"Sharing...\"",
-     "the alert stands over the activity box it answers and covers it"},
-    {"profile upload question", "--", "crosses \"Yes\"",
-     "the question's Yes button hangs below its window over the box's empty progress, which it covers"},
-    {"profile download question", "--", "crosses \"Yes\"",
-     "the question's Yes button hangs below its window over the box's empty progress, which it covers"},
-};
-
-bool excepted(const std::string& screen, const std::string& text, const std::string& line) {
-    return std::any_of(std::begin(kLayoutExceptions), std::end(kLayoutExceptions),
-                       [&](const LayoutException& rule) {
-                           return text.starts_with(rule.text) && (!*rule.screen || screen == rule.screen) &&
-                                  line.find(rule.problem) != std::string::npos;
-                       });
-}
-
 std::function<void()>& layoutFinish() {
     static std::function<void()> finish;
     return finish;
@@ -198,6 +168,16 @@ struct LayoutWalk {
                 }
                 frame = &inner;
             }
+            // A plain button or arrow must stay on the screen; the strips' cards scroll past its edges.
+            if (typeid(node) == typeid(VLMenuItemSprite) && own.size.width > 0) {
+                LabLayoutCheck::Label button;
+                button.text = "button";
+                button.box = own;
+                button.node = &node;
+                button.sprite = true;
+                button.drawn = drawn++;
+                out.push_back(std::move(button));
+            }
             // A window that renders its text into its picture keeps the label out of its children.
             if (const auto* window = dynamic_cast<const WKLWindow*>(&node))
                 if (const VLLabelBMFont* text = window->labelText();
@@ -258,28 +238,6 @@ struct LayoutWalk {
         out.push_back(std::move(label));
     }
 };
-
-std::string describe(const CGRect& box) {
-    char text[96];
-    std::snprintf(text, sizeof text, "(%.0f,%.0f %.0fx%.0f)", box.origin.x, box.origin.y, box.size.width,
-                  box.size.height);
-    return text;
-}
-
-bool whollyOff(const CGRect& box, CGSize screen) {
-    return box.maxX() <= 0 || box.maxY() <= 0 || box.minX() >= screen.width || box.minY() >= screen.height;
-}
-
-bool within(const CGRect& inner, const CGRect& outer) {
-    return inner.minX() >= outer.minX() - kLayoutSlack && inner.maxX() <= outer.maxX() + kLayoutSlack &&
-           inner.minY() >= outer.minY() - kLayoutSlack && inner.maxY() <= outer.maxY() + kLayoutSlack;
-}
-
-bool crossing(const CGRect& a, const CGRect& b) {
-    const float width = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
-    const float height = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
-    return width > kLayoutSlack && height > kLayoutSlack;
-}
 
 // The main menu of the scene shown, when it is the title's.
 MainMenuLayer* mainMenu() {
@@ -533,33 +491,6 @@ std::vector<LabLayoutCheck::Label> LabLayoutCheck::labelsUnder(const VLNode* roo
     return labels;
 }
 
-std::vector<std::string> LabLayoutCheck::problems(const std::vector<Label>& labels, CGSize screenSize) {
-    std::vector<std::string> lines;
-    const CGRect screen{{0, 0}, screenSize};
-    std::vector<const Label*> onScreen;
-    for (const Label& label : labels)
-        if (!whollyOff(label.box, screenSize))
-            onScreen.push_back(&label);
-    for (std::size_t i = 0; i < onScreen.size(); ++i) {
-        const Label& label = *onScreen[i];
-        const std::string name = "\"" + label.text + "\" " + describe(label.box);
-        if (!within(label.box, screen))
-            lines.push_back(name + " leaves the screen");
-        else if (label.framed && !within(label.box, label.frame))
-            lines.push_back(name + " leaves its frame " + describe(label.frame));
-        for (std::size_t j = i + 1; j < onScreen.size(); ++j) {
-            const Label& other = *onScreen[j];
-            // A shadow: the same text under itself, a point or two aside.
-            if (other.text == label.text && std::abs(other.box.origin.x - label.box.origin.x) < 3 &&
-                std::abs(other.box.origin.y - label.box.origin.y) < 3)
-                continue;
-            if (crossing(label.box, other.box))
-                lines.push_back(name + " crosses \"" + other.text + "\" " + describe(other.box));
-        }
-    }
-    return lines;
-}
-
 void LabLayoutCheck::inspect(const std::string& screen) {
     VLDirector* director = VLDirector::sharedDirector();
     std::vector<Label> labels = labelsUnder(director->runningScene());
@@ -570,12 +501,11 @@ void LabLayoutCheck::inspect(const std::string& screen) {
     if (layoutListing())
         for (const Label& label : labels)
             std::printf("layout: %s: label \"%s\" %s%s%s\n", screen.c_str(), label.text.c_str(),
-                        describe(label.box).c_str(), label.framed ? " in " : "",
-                        label.framed ? describe(label.frame).c_str() : "");
+                        LayoutRules::describe(label.box).c_str(), label.framed ? " in " : "",
+                        label.framed ? LayoutRules::describe(label.frame).c_str() : "");
     int count = 0;
-    for (const std::string& line : problems(labels, director->winSize())) {
-        const std::size_t quote = line.find('"', 1);
-        if (excepted(screen, line.substr(1, quote == std::string::npos ? 0 : quote - 1), line))
+    for (const std::string& line : LayoutRules::problems(labels, director->winSize())) {
+        if (LayoutRules::excepted(LayoutRules::exceptions(), screen, line))
             continue;
         std::printf("layout: %s: %s\n", screen.c_str(), line.c_str());
         ++count;

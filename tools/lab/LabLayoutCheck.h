@@ -3,6 +3,7 @@
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/scene/VLNode.h"
 #include "platform/LaunchOptions.h"
+#include "tools/lab/LayoutRules.h"
 
 #include <functional>
 #include <span>
@@ -21,17 +22,7 @@ class LabLayoutCheck : public VLNode {
 public:
     static constexpr int kTag = 0x1a70;
 
-    // A label as the check sees it: its text and its letters' box in screen points.
-    struct Label {
-        std::string text;
-        CGRect box;
-        // The window or framed button it sits on, in screen points; none when it sits on the bare screen.
-        bool framed = false;
-        CGRect frame;
-        const VLNode* node = nullptr;
-        // Its place in the drawing order of the windows and labels.
-        std::size_t drawn = 0;
-    };
+    using Label = LayoutRules::Label;
 
     static std::span<const platform::LaunchOptions::Extra> options();
     // Autoreleased: the title scene with the check's walker on the root view; null when it cannot be built.
@@ -43,8 +34,6 @@ public:
 
     // The visible labels under `root`, in drawing order.
     static std::vector<Label> labelsUnder(const VLNode* root);
-    // The problems of the labels on a screen of `screenSize`, one line each.
-    static std::vector<std::string> problems(const std::vector<Label>& labels, CGSize screenSize);
 
     void update(float dt) override;
 
