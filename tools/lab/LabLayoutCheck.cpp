@@ -48,11 +48,11 @@
 namespace {
 
 // Frames for a screen's slides and fades to end before it is inspected.
-constexpr int kLayoutSettleFrames = 60;
+constexpr int kLayoutSettleFrames = 40;
 // Past the story's last conversation.
 constexpr int kLayoutEveryConvo = 53;
 // Frames for a screen passed on the way, before the walk goes on from it.
-constexpr int kLayoutPassFrames = 20;
+constexpr int kLayoutPassFrames = 12;
 // Frames a screen may take to come before the walk calls it missing.
 constexpr int kLayoutArrivalLimit = 900;
 std::function<void()>& layoutFinish() {
