@@ -300,6 +300,16 @@ void startRace(int mode, bool event) {
 }
 
 void showSharePage(const std::string& page) {
+    // The page before leaves its views over the root view (a login page, an activity box, an alert): each
+    // page is read alone.
+    if (RootViewController* root = AppDelegate::getViewController()) {
+        std::vector<RefPtr<VLNode>> left;
+        for (const RefPtr<VLNode>& child : root->view()->children())
+            if (child->tag() != LabLayoutCheck::kTag)
+                left.push_back(child);
+        for (const RefPtr<VLNode>& view : left)
+            view->removeFromParentAndCleanup(true);
+    }
     // Each page sets the kit up with its stand-in sharers, as the lab's own gallery does on its launch.
     SHR::purgeCurrentHelper();
     SHRConfiguration::purgeSharedInstance();
