@@ -419,6 +419,13 @@ CGSize WKLWindow::adaptSize() {
         const Placement& at = table[static_cast<std::size_t>(mTxtAnchor)];
         mLabelText->setAnchorPoint(at.anchor);
         mLabelText->setPosition(at.position + mTxtOffset);
+        // A window of a set size keeps its text off its border: a text too wide for our font at the
+        // label's scale is drawn smaller, never moved.
+        mLabelText->setScale(kLabelScale);
+        const float textWidth = mLabelText->contentSize().width * kLabelScale;
+        const float room = W - 2 * std::max(k.width, m + indent);
+        if (!mAdaptToTxt && mHasBorder && room > 0 && textWidth > room)
+            mLabelText->setScale(kLabelScale * room / textWidth);
     }
     return outer;
 }

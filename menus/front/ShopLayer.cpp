@@ -1092,10 +1092,14 @@ VLLabelBMFont* ShopLayer::statLabel(int row) const {
 void ShopLayer::openStore(bool tools) {
     play(kSoundStore);
     WeakRef<ShopLayer> weak(this);
+    // The store shows the balance itself, near the shop's own counter: one counter at a time.
+    VLLabelBMFont* counter = tools ? mLabelTools.get() : mLabelCoins.get();
     IapScreenLayer* store = IapScreenLayer::layerFor(tools, [weak, tools](bool bought) {
         ShopLayer* self = weak.get();
         if (!self)
             return;
+        if (VLLabelBMFont* shown = tools ? self->mLabelTools.get() : self->mLabelCoins.get())
+            shown->setVisible(true);
         if (bought && !tools) {
             self->refreshGoldLbl();
             self->rozaSelected(self->mCurrentRozaSelected.get(), false);
@@ -1110,6 +1114,8 @@ void ShopLayer::openStore(bool tools) {
         Log::error("shop: the store screen could not be opened");
         return;
     }
+    if (counter)
+        counter->setVisible(false);
     addChild(store, 20);
 }
 

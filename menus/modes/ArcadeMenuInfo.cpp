@@ -62,9 +62,13 @@ VLLabelBMFont* scaled(VLLabelBMFont* label, float scale) {
     return label;
 }
 
-// A label's scale: the phone's, times the content scale the fonts are drawn for.
+// The set-up's values were sized on the retina screen, whose content scale of 2 multiplies them: every
+// screen keeps that size in points. The phone's small fonts are as large in points as the retina's, and the
+// tablet, twice the phone's points, draws the large fonts a pixel to a point: its doubling is in its fonts.
+constexpr float kArcadeLabelFactor = 2;
+
 float labelScale(float phone) {
-    return phone * VLDirector::sharedDirector()->contentScaleFactor();
+    return phone * kArcadeLabelFactor;
 }
 
 // The four attribute lines, each split where its localised format leaves its run of blanks: the names go
@@ -369,7 +373,8 @@ float ArcadeMenuInfo::gunLabelScale(const std::string& name) {
 void ArcadeMenuInfo::updateGunLabel() {
     const std::string name = RozaGun::getGunNameForType(mChoices.gun);
     mLabelGuns->setString(name);
-    mLabelGuns->setScale(labelScale(gunLabelScale(name)));
+    // Between the window's arrows.
+    fitLabel(mLabelGuns.get(), labelScale(gunLabelScale(name)), 120 * k());
 }
 
 void ArcadeMenuInfo::updateTrackLabel() {

@@ -1,10 +1,13 @@
 #include "menus/modes/MenuArrow.h"
 
 #include "engine/actions/VLFadeIn.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/Log.h"
+
+#include <algorithm>
 
 VLMenuItemSprite* MenuArrow::arrow(bool left, CGPoint at, CGSize windowSize, float factor,
                                    std::function<void()> action) {
@@ -24,12 +27,23 @@ VLMenuItemSprite* MenuArrow::arrow(bool left, CGPoint at, CGSize windowSize, flo
         });
     const float w = windowSize.width, h = windowSize.height;
     const float leftX = at.x - w / 2 + 3 * factor;
+    // A window near the screen's edge would put its outer arrow partly past it: the arrow steps in just
+    // enough to be whole, and its touch area stays where it was.
+    const float screenWidth = VLDirector::sharedDirector()->winSize().width;
+    const float half = item->contentSize().width * item->anchorPoint().x;
+    const auto onScreen = [&](float x) {
+        return screenWidth > 2 * half ? std::clamp(x, half, screenWidth - item->contentSize().width + half)
+                                      : x;
+    };
     if (left) {
-        item->setPosition({leftX, at.y});
-        item->setActiveArea({{-30 * factor, -h / 2}, {w / 2 + 25 * factor, h}});
+        const float x = onScreen(leftX);
+        item->setPosition({x, at.y});
+        item->setActiveArea({{-30 * factor + leftX - x, -h / 2}, {w / 2 + 25 * factor, h}});
     } else {
-        item->setPosition({leftX + w - 3 * factor, at.y});
-        item->setActiveArea({{-w / 2, -h / 2}, {w / 2 + 30 * factor, h}});
+        const float rightX = leftX + w - 3 * factor;
+        const float x = onScreen(rightX);
+        item->setPosition({x, at.y});
+        item->setActiveArea({{-w / 2 + rightX - x, -h / 2}, {w / 2 + 30 * factor, h}});
     }
     item->setOpacity(0);
     return item;

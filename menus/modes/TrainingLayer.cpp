@@ -61,6 +61,7 @@ constexpr vlColor3B kGridTint{70, 70, 120};
 // The statistics grid, phone points: columns from the left, rows from the bottom.
 constexpr std::array<float, 4> kColumnWidths{58, 58, 54, 55};
 constexpr std::array<float, 3> kRowHeights{27, 27, 26};
+constexpr float kLowestRow = 26;
 constexpr float kTitleScale = 1.2f;
 constexpr float kCellScale = 1.3f;
 
@@ -372,13 +373,19 @@ void TrainingLayer::showRoza() {
     } else {
         Log::error("training: boat type %d cannot be drawn; it cannot be raced", stats->rozaInfos().rozaType);
     }
-    mLabelRoza->setString(stats->rozaInfos().rozaName);
-    // Clear of the class card on its right.
-    fitLabel(mLabelRoza.get(), k, 140 * k);
     if (mRozaCard)
         mRozaCard->removeFromParentAndCleanup(true);
     mRozaCard = frame(Roza::smallCardImgForClass(stats->rozaInfos().rozaClass));
     placeIn(mRozaInfo.get(), mRozaCard.get(), {175, 23});
+    mLabelRoza->setString(stats->rozaInfos().rozaName);
+    // Clear of the class card on its right, whose art is as wide in points on every screen: the name is
+    // centred, so its room is twice the way from its centre to the card.
+    float room = 140 * k;
+    if (mRozaCard) {
+        const float cardLeft = mRozaCard->position().x - mRozaCard->boundingBox().size.width / 2;
+        room = std::min(room, 2 * (cardLeft - 3 * k - mLabelRoza->position().x));
+    }
+    fitLabel(mLabelRoza.get(), k, room);
     updateStatsGrid();
     updateStartButton();
 }
@@ -479,6 +486,13 @@ void TrainingLayer::updateStatsGrid() {
     const float k = ModeMenuScreen::k();
     mLabelDescriptionTitle->setString(page.title);
     fitLabel(mLabelDescriptionTitle.get(), k, 200 * k);
+    // The title keeps to the band between the window's top and its grid: the tablet's font is tall
+    // enough at the width's scale to run under the grid and past the frame.
+    const float gridTop = 8 * k + (kRowHeights[0] + kRowHeights[1] + kRowHeights[2]) * k;
+    const float band = mDescription->contentSize().height - 8 * k - gridTop - 2 * k;
+    const float titleHeight = mLabelDescriptionTitle->contentSize().height;
+    if (titleHeight > 0 && titleHeight * mLabelDescriptionTitle->scale() > band)
+        mLabelDescriptionTitle->setScale(band / titleHeight);
     // Every text inside its cell, a little clear of its lines; the titles at one scale and the cells at
     // another, the largest at which all of them fit, so that the table reads evenly.
     const std::array<VLLabelBMFont*, 5> titles{mRow1TitleLbl.get(), mRow2TitleLbl.get(),
@@ -498,6 +512,10 @@ void TrainingLayer::updateStatsGrid() {
             const float width = labels[i]->contentSize().width;
             if (width > 0)
                 shared = std::min(shared, (widths[i] - 6) * k / width);
+            // The rows' height as well as the columns' width.
+            const float height = labels[i]->contentSize().height;
+            if (height > 0)
+                shared = std::min(shared, (kLowestRow - 2) * k / height);
         }
         for (VLLabelBMFont* target : labels)
             target->setScale(shared);

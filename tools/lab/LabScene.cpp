@@ -7,6 +7,7 @@
 #include "tools/lab/CourseViewerLayer.h"
 #include "tools/lab/LabConvoLayer.h"
 #include "tools/lab/LabInputLayer.h"
+#include "tools/lab/LabLayoutCheck.h"
 #include "tools/lab/LabShareScene.h"
 #include "tools/lab/LabShareScreensLayer.h"
 #include "tools/lab/LabStoreLayer.h"
@@ -98,6 +99,11 @@ const std::vector<LabScene>& labScenes() {
          "--fetch-login the lab fetches the login page in the browser's place); each notification of the "
          "share is logged ('share queue' lists the offline queue instead)",
          &LabShareScene::scene, &LabShareScene::takeArguments, &LabShareScene::options, true},
+        {"layout-check",
+         "[--shots DIR]: every screen the game names, opened in turn on a profile the debug menu unlocks "
+         "(in a data home of its own), reporting each label that leaves its window or frame, crosses another "
+         "or leaves the screen ('layout: SCREEN: ...'); exits with 1 when any was reported",
+         &LabLayoutCheck::scene, nullptr, &LabLayoutCheck::options, true},
     };
     return scenes;
 }

@@ -33,11 +33,14 @@
 #include "tools/lab/LabCrash.h"
 #include "tools/lab/LabCrashDump.h"
 #include "tools/lab/LabDump.h"
+#include "tools/lab/LabLayoutCheck.h"
 #include "tools/lab/LabScene.h"
 #include "tools/lab/LabServe.h"
 #include "tools/lab/LabShareScene.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -88,6 +91,34 @@ int onEngine(const LaunchOptions& options, const char* what, const std::function
     AutoreleasePool pool;
     return run();
 }
+
+// More frames than the layout check's walk takes on any screen; it ends the run itself.
+constexpr long kLayoutCheckFrameLimit = 100000;
+
+// A data home and cache of the run's own, removed at its end: the layout check unlocks everything on the
+// profile it shows, which must never be the player's.
+class LabPrivateHome {
+public:
+    LabPrivateHome() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "wakeloop-layout-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            return;
+        _folder = pattern;
+        ::setenv("XDG_DATA_HOME", (_folder / "data").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (_folder / "cache").c_str(), 1);
+    }
+    ~LabPrivateHome() {
+        std::error_code ignored;
+        if (!_folder.empty())
+            std::filesystem::remove_all(_folder, ignored);
+    }
+    LabPrivateHome(const LabPrivateHome&) = delete;
+    LabPrivateHome& operator=(const LabPrivateHome&) = delete;
+    bool made() const { return !_folder.empty(); }
+
+private:
+    std::filesystem::path _folder;
+};
 
 } // namespace
 
@@ -172,6 +203,19 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    const std::vector<std::string>& words = options.arguments;
+    std::optional<LabPrivateHome> privateHome;
+    if (!words.empty() && words.front() == "layout-check") {
+        privateHome.emplace();
+        // Unpaced fixed steps: the walk takes as long as its frames draw, not as long as a player would wait.
+        if (options.frames == 0)
+            options.frames = kLayoutCheckFrameLimit;
+        if (!privateHome->made()) {
+            std::fprintf(stderr, "wakeloop-lab: no temporary data home can be made for the layout check\n");
+            return 1;
+        }
+    }
+
     // Analytics makes the real crash reporter whenever crash reporting is switched on, as in the game.
     TelemetryCrashReporting::setFactory(TelemetryCrashReporter::factory());
     // The screens above the shell answer its questions, as in the game.
@@ -180,7 +224,6 @@ int main(int argc, char** argv) {
     if (profile)
         GlobalSettings::sharedInstance()->setCurrentProfile(*profile);
 
-    const std::vector<std::string>& words = options.arguments;
     if (!words.empty() && words.front() == "dump") {
         if (words.size() != 2)
             return usageError("dump wants one report, such as 'dump settings'", extras);
@@ -275,8 +318,11 @@ int main(int argc, char** argv) {
         director->replaceScene(scene);
     else
         director->runWithScene(scene);
+    LabLayoutCheck::setFinish([&host] { host.loop().requestQuit(); });
     const bool shotWritten = host.run();
+    LabLayoutCheck::setFinish(nullptr);
     if (application)
         application->applicationWillTerminate();
-    return host.exitStatus(shotWritten);
+    const int status = host.exitStatus(shotWritten);
+    return status == 0 && entry->make == &LabLayoutCheck::scene && LabLayoutCheck::reports() > 0 ? 1 : status;
 }

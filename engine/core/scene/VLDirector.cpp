@@ -179,6 +179,12 @@ void VLDirector::drawFrame() {
     notifyFrameObservers();
     if (!_isPaused)
         _scheduler->update(_dt);
+    if (!_drawing) {
+        if (_nextScene)
+            setNextScene();
+        ++_totalFrames;
+        return;
+    }
     clearFrame();
     // Scene changes asked for during the last frame (or the updates just run) take effect here.
     if (_nextScene)

@@ -83,6 +83,11 @@ public:
     void pause();
     void resume();
     bool isPaused() const { return _isPaused; }
+    // Frames that only step: observers, the scheduler and scene changes run, nothing is drawn or presented.
+    // For tools that wait for a state and read the tree; a frame observer may switch drawing back on for
+    // the frame it runs in.
+    void setDrawing(bool drawing) { _drawing = drawing; }
+    bool drawing() const { return _drawing; }
     std::thread::id runningThread() const { return _runningThread; }
 
     // ---- Scenes (any node can be a scene)
@@ -190,6 +195,7 @@ private:
     RefPtr<VLStatsDisplay> _statsDisplay;
 
     bool _isPaused = false;
+    bool _drawing = true;
     bool _isAnimating = false;
     RefPtr<VLNode> _runningScene;
     // The stack holds it too; kept here so that a scene popped in the same frame cannot leave it dangling.

@@ -473,12 +473,15 @@ protected:
             if (auto* found = dynamic_cast<IapScreenLayer*>(child.get()))
                 screen = found;
         ASSERT_NE(screen, nullptr) << "the store screen opens over the shop";
+        VLLabelBMFont* counter = tools ? shop->toolsLabel() : shop->coinsLabel();
+        EXPECT_FALSE(counter->visible()) << "the store's balance stands in for the shop's counter";
         for (const auto& offer : WKL_IAP::sharedHelper()->products().value_or(IAPHelper::Products{}))
             if (offer->productIdentifier() == product)
                 WKL_IAP::sharedHelper()->buyProduct(offer.get());
         drain();
         ASSERT_TRUE(screen->hasBought());
         screen->close();
+        EXPECT_TRUE(counter->visible());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/ControlEvent.h"
+#include "app/shell/LoadingScreenLayer.h"
 #include "career/BestTimesDictionary.h"
 #include "career/Equipment.h"
 #include "career/EquipmentItem.h"
@@ -11,11 +12,13 @@
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
+#include "engine/nodes/VLSpriteFrameCache.h"
 #include "menus/front/MainMenuTestSupport.h"
 #include "menus/modes/ArcadeMenuInfo.h"
 #include "menus/modes/ModeMenuTestSupport.h"
 #include "menus/modes/ModeMenus.h"
 #include "platform/Defaults.h"
+#include "platform/DeviceProfile.h"
 #include "platform/DispatchQueue.h"
 #include "race/actors/GhostSprite.h"
 #include "race/actors/Roza.h"
@@ -211,6 +214,30 @@ TEST_F(ArcadeMenuTest, TheLayerIsMadeHiddenWithTheTitleMenuAndSlidesInWithItsCho
     EXPECT_EQ(layer->opponentsLabel()->string(), "4 ");
     EXPECT_EQ(layer->choices().gun, 0);
     EXPECT_EQ(layer->roza()->stats()->rozaInfos().rozaType, 1);
+}
+
+TEST_F(ArcadeMenuTest, TheValuesAreAsLargeInPointsAsOnTheRetinaScreenAndTwiceOnTheTablet) {
+    using Kind = platform::DeviceProfile::Kind;
+    struct Case {
+        Kind kind;
+        float k;
+    };
+    // The laps value's line height in points, over the device's factor: 22-point lines at 0.75 on the
+    // retina screen's content scale of 2.
+    for (const Case& device : {Case{Kind::Phone, 1}, Case{Kind::Retina, 1}, Case{Kind::Tablet, 2}}) {
+        SCOPED_TRACE(platform::DeviceProfile::forKind(device.kind).name);
+        useStoryDevice(device.kind);
+        // The fonts of the device before are let go with its art.
+        VLLabelBMFont::purgeCachedData();
+        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        ArcadeMenuInfo* layer = shown();
+        ASSERT_NE(layer, nullptr);
+        VLLabelBMFont* laps = layer->lapLabel();
+        EXPECT_FLOAT_EQ(laps->contentSize().height * laps->scale() / device.k, 22 * 0.75f * 2);
+        VLLabelBMFont* gun = layer->gunLabel();
+        EXPECT_FLOAT_EQ(gun->contentSize().height * gun->scale() / device.k, 22 * 0.48f * 2);
+    }
+    VLLabelBMFont::purgeCachedData();
 }
 
 TEST_F(ArcadeMenuTest, ALockedBoatOrTrackDisablesStartAndTheControllerStartsNothing) {

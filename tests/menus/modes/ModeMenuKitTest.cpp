@@ -62,3 +62,18 @@ TEST_F(ModeMenuKitTest, ASlideReplacesTheSlideUnderWayAndLeavesOtherActions) {
     EXPECT_EQ(node->numberOfRunningActions(), 1u) << "the pulse goes on";
     node->removeFromParentAndCleanup(true);
 }
+
+TEST_F(ModeMenuKitTest, AnArrowAtTheScreensEdgeStepsInToBeWholeAndKeepsItsTouchArea) {
+    const float screen = director()->winSize().width;
+    // A window whose right edge is the screen's: its right arrow would stand half past it.
+    RefPtr<VLMenuItemSprite> right(MenuArrow::arrow(false, {screen - 50, 100}, {100, 40}, 1, {}));
+    RefPtr<VLMenuItemSprite> left(MenuArrow::arrow(true, {50, 100}, {100, 40}, 1, {}));
+    ASSERT_TRUE(right && left);
+    const float width = right->contentSize().width;
+    EXPECT_FLOAT_EQ(right->position().x + width / 2, screen);
+    EXPECT_FLOAT_EQ(right->position().x + right->activeArea().origin.x, screen - 50)
+        << "from the window's middle";
+    EXPECT_FLOAT_EQ(right->activeArea().size.width, 80);
+    EXPECT_FLOAT_EQ(left->position().x, 3 > width / 2 ? 3 : width / 2);
+    EXPECT_FLOAT_EQ(left->position().x + left->activeArea().origin.x, 3 - 30);
+}

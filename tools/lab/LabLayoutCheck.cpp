@@ -1,0 +1,582 @@
+#include "tools/lab/LabLayoutCheck.h"
+
+#include "app/shell/AppDelegate.h"
+#include "app/shell/RootViewController.h"
+#include "app/shell/VisibleScreen.h"
+#include "career/EventBundle.h"
+#include "career/GameSettings.h"
+#include "career/GlobalDataManager.h"
+#include "career/LicenseBundle.h"
+#include "engine/core/render/VLGLView.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/core/scene/VLDirectorIOS.h"
+#include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLLabelTTF.h"
+#include "engine/nodes/VLMenuItemSprite.h"
+#include "engine/nodes/VLScene.h"
+#include "engine/nodes/VLSprite.h"
+#include "menus/front/DebugLayer.h"
+#include "menus/front/MainMenuLayer.h"
+#include "menus/front/OptionsLayer.h"
+#include "menus/front/ProfileBox.h"
+#include "menus/front/ProfileLayer.h"
+#include "menus/front/SceneMainMenu.h"
+#include "menus/front/SceneOptions.h"
+#include "menus/front/SceneProfile.h"
+#include "menus/front/ShopLayer.h"
+#include "menus/modes/TrainingLayer.h"
+#include "platform/DeviceProfile.h"
+#include "platform/Log.h"
+#include "platform/Window.h"
+#include "race/session/GameLayer.h"
+#include "race/session/HudLayer.h"
+#include "race/session/PauseMenu.h"
+#include "race/session/SceneGame.h"
+#include "sharing/SHR.h"
+#include "sharing/SHRConfiguration.h"
+#include "story/StoryCoordinator.h"
+#include "tools/lab/CourseViewerLayer.h"
+#include "tools/lab/LabShareScreensLayer.h"
+#include "tools/lab/RaceLabLayer.h"
+#include "ui/WKLWindow.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <typeinfo>
+
+namespace {
+
+// Frames for a screen's slides and fades to end before it is inspected.
+constexpr int kLayoutSettleFrames = 40;
+// Past the story's last conversation.
+constexpr int kLayoutEveryConvo = 53;
+// Frames for a screen passed on the way, before the walk goes on from it.
+constexpr int kLayoutPassFrames = 12;
+// Frames a screen may take to come before the walk calls it missing.
+constexpr int kLayoutArrivalLimit = 900;
+std::function<void()>& layoutFinish() {
+    static std::function<void()> finish;
+    return finish;
+}
+
+int& layoutReports() {
+    static int count = 0;
+    return count;
+}
+
+bool& layoutListing() {
+    static bool listing = false;
+    return listing;
+}
+
+std::string& layoutShots() {
+    static std::string folder;
+    return folder;
+}
+
+// A node's rectangle of its own space, in screen points.
+CGRect worldBox(const VLNode& node, const CGRect& local) {
+    const CGPoint corners[] = {local.origin,
+                               {local.maxX(), local.minY()},
+                               {local.minX(), local.maxY()},
+                               {local.maxX(), local.maxY()}};
+    CGPoint low{1e9f, 1e9f};
+    CGPoint high{-1e9f, -1e9f};
+    for (const CGPoint corner : corners) {
+        const CGPoint world = node.convertToWorldSpace(corner);
+        low = {std::min(low.x, world.x), std::min(low.y, world.y)};
+        high = {std::max(high.x, world.x), std::max(high.y, world.y)};
+    }
+    return {low, {high.x - low.x, high.y - low.y}};
+}
+
+CGRect ownBox(const VLNode& node) {
+    return worldBox(node, {{0, 0}, node.contentSize()});
+}
+
+// Drawn with some opacity. A clear colour layer still draws its children: what a parent's opacity takes
+// from them is in their own displayed opacity.
+bool opaque(const VLNode& node) {
+    if (const auto* rgba = dynamic_cast<const VLRGBAProtocol*>(&node))
+        return rgba->displayedOpacity() > 0;
+    return true;
+}
+
+bool blank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c <= ' '; });
+}
+
+// The letters' box of a bitmap-font label: its line height leaves room above and below that no letter
+// takes, and labels stacked line under line share that room by design.
+// A label a window renders into its own picture has no parent: its place is in the window's space.
+bool letterBox(const VLLabelBMFont& label, CGRect& box, const VLNode* renderedBy = nullptr) {
+    bool any = false;
+    CGPoint low{1e9f, 1e9f};
+    CGPoint high{-1e9f, -1e9f};
+    for (const RefPtr<VLNode>& letter : label.children()) {
+        if (!letter->visible() || letter->contentSize().width <= 0)
+            continue;
+        const CGRect local = letter->boundingBox();
+        CGRect world = worldBox(label, local);
+        if (renderedBy)
+            world = worldBox(*renderedBy, world);
+        low = {std::min(low.x, world.minX()), std::min(low.y, world.minY())};
+        high = {std::max(high.x, world.maxX()), std::max(high.y, world.maxY())};
+        any = true;
+    }
+    box = {low, {high.x - low.x, high.y - low.y}};
+    return any;
+}
+
+// A window's box less its border: text that touches the border reads as running over it.
+CGRect insideBorder(const WKLWindow& window, const CGRect& box) {
+    const VLSprite* side = window.hasBorder() ? window.piece(WKLWindow::Piece::Left) : nullptr;
+    if (!side)
+        return box;
+    const CGSize piece = side->boundingBox().size;
+    // The side's art is half its line and half the window's own edge.
+    const CGSize border = worldBox(window, {{0, 0}, {piece.width / 2, piece.height / 2}}).size;
+    const float across = std::min(border.width, box.size.width / 4);
+    const float down = std::min(border.width, box.size.height / 4);
+    return {{box.origin.x + across, box.origin.y + down},
+            {box.size.width - 2 * across, box.size.height - 2 * down}};
+}
+
+struct LayoutWalk {
+    std::vector<LabLayoutCheck::Label>& out;
+    // The windows drawn so far, for a label laid over one without being its child, each with its place in
+    // the drawing order.
+    std::vector<CGRect> windows;
+    std::vector<std::pair<CGRect, std::size_t>>& allWindows;
+    std::size_t drawn = 0;
+
+    void visit(const VLNode& node, const CGRect* frame) {
+        if (!node.visible())
+            return;
+        CGRect own;
+        CGRect inner;
+        if ((dynamic_cast<const WKLWindow*>(&node) || dynamic_cast<const VLMenuItemSprite*>(&node)) &&
+            opaque(node)) {
+            own = ownBox(node);
+            if (own.size.width > 0 && own.size.height > 0) {
+                inner = own;
+                if (const auto* window = dynamic_cast<const WKLWindow*>(&node)) {
+                    windows.push_back(own);
+                    allWindows.emplace_back(own, drawn++);
+                    inner = insideBorder(*window, own);
+                }
+                frame = &inner;
+            }
+            // A plain button or arrow must stay on the screen; the strips' cards scroll past its edges.
+            if (typeid(node) == typeid(VLMenuItemSprite) && own.size.width > 0) {
+                LabLayoutCheck::Label button;
+                button.text = "button";
+                button.box = own;
+                button.node = &node;
+                button.sprite = true;
+                button.drawn = drawn++;
+                out.push_back(std::move(button));
+            }
+            // A window that renders its text into its picture keeps the label out of its children.
+            if (const auto* window = dynamic_cast<const WKLWindow*>(&node))
+                if (const VLLabelBMFont* text = window->labelText();
+                    text && !text->parent() && text->visible())
+                    add(*text, text->string(), frame,
+                        [text, window](CGRect& box) { return letterBox(*text, box, window); });
+        }
+        if (!opaque(node) &&
+            (dynamic_cast<const VLLabelBMFont*>(&node) || dynamic_cast<const VLLabelTTF*>(&node)))
+            return;
+        if (const auto* label = dynamic_cast<const VLLabelBMFont*>(&node)) {
+            add(node, label->string(), frame, [label](CGRect& box) { return letterBox(*label, box); });
+            return;
+        }
+        if (const auto* label = dynamic_cast<const VLLabelTTF*>(&node)) {
+            add(node, label->string(), frame, [&node](CGRect& box) {
+                box = ownBox(node);
+                return box.size.width > 0;
+            });
+            return;
+        }
+        // In drawing order: the frames the walk steps through are not drawn, and a node's children are
+        // sorted by their z only when it is.
+        std::vector<const VLNode*> ordered;
+        ordered.reserve(node.children().size());
+        for (const RefPtr<VLNode>& child : node.children())
+            ordered.push_back(child.get());
+        std::stable_sort(ordered.begin(), ordered.end(), [](const VLNode* a, const VLNode* b) {
+            return a->zOrder() != b->zOrder() ? a->zOrder() < b->zOrder()
+                                              : a->orderOfArrival() < b->orderOfArrival();
+        });
+        for (const VLNode* child : ordered)
+            visit(*child, frame);
+    }
+
+    template <class Measure>
+    void add(const VLNode& node, const std::string& text, const CGRect* frame, Measure measure) {
+        LabLayoutCheck::Label label;
+        if (blank(text) || !measure(label.box))
+            return;
+        label.text = text;
+        label.node = &node;
+        label.drawn = drawn++;
+        const CGPoint centre{label.box.origin.x + label.box.size.width / 2,
+                             label.box.origin.y + label.box.size.height / 2};
+        if (frame) {
+            label.framed = true;
+            label.frame = *frame;
+        } else {
+            // The last window drawn under the label's centre.
+            for (auto window = windows.rbegin(); window != windows.rend(); ++window)
+                if (window->containsPoint(centre)) {
+                    label.framed = true;
+                    label.frame = *window;
+                    break;
+                }
+        }
+        out.push_back(std::move(label));
+    }
+};
+
+// The main menu of the scene shown, when it is the title's.
+MainMenuLayer* mainMenu() {
+    VLNode* scene = VLDirector::sharedDirector()->runningScene();
+    if (!scene)
+        return nullptr;
+    for (const RefPtr<VLNode>& child : scene->children())
+        if (auto* menu = dynamic_cast<MainMenuLayer*>(child.get()))
+            return menu;
+    return nullptr;
+}
+
+template <class T>
+T* findNode(VLNode* node) {
+    if (!node)
+        return nullptr;
+    if (auto* found = dynamic_cast<T*>(node))
+        return found;
+    for (const RefPtr<VLNode>& child : node->children())
+        if (T* found = findNode<T>(child.get()))
+            return found;
+    return nullptr;
+}
+
+template <class T>
+T* shownNode() {
+    return findNode<T>(VLDirector::sharedDirector()->runningScene());
+}
+
+void showScene(VLScene* scene) {
+    if (scene)
+        VLDirector::sharedDirector()->replaceScene(scene);
+    else
+        platform::Log::error("layout: a screen could not be built");
+}
+
+void freshTitle() {
+    showScene(SceneMainMenu::scene());
+}
+
+void onMainMenu(void (MainMenuLayer::*open)()) {
+    if (MainMenuLayer* menu = mainMenu())
+        (menu->*open)();
+}
+
+GameLayer* shownRace() {
+    auto* scene = dynamic_cast<SceneGame*>(VLDirector::sharedDirector()->runningScene());
+    return scene ? scene->gameLayer() : nullptr;
+}
+
+// A race of the mode; a career event of category 0 when `event`.
+void startRace(int mode, bool event) {
+    CourseViewerLayer::settings().mode = mode;
+    RaceLabLayer::Settings& race = RaceLabLayer::settings();
+    race.eventCategory = event ? 0 : -1;
+    race.eventIndex = 0;
+    race.laps = 1;
+    race.opponents = 3;
+    showScene(RaceLabLayer::scene());
+}
+
+void showSharePage(const std::string& page) {
+    // The page before leaves its views over the root view (a login page, an activity box, an alert): each
+    // page is read alone.
+    if (RootViewController* root = AppDelegate::getViewController()) {
+        std::vector<RefPtr<VLNode>> left;
+        for (const RefPtr<VLNode>& child : root->view()->children())
+            if (child->tag() != LabLayoutCheck::kTag)
+                left.push_back(child);
+        for (const RefPtr<VLNode>& view : left)
+            view->removeFromParentAndCleanup(true);
+    }
+    // Each page sets the kit up with its stand-in sharers, as the lab's own gallery does on its launch.
+    SHR::purgeCurrentHelper();
+    SHRConfiguration::purgeSharedInstance();
+    std::string error;
+    if (!LabShareScreensLayer::takeArguments({page}, error))
+        platform::Log::error("layout: %s", error.c_str());
+    showScene(LabShareScreensLayer::scene());
+}
+
+} // namespace
+
+// One step of the walk: what it does, the screen it leads to ("" for a screen that names none: it is
+// inspected after its frames alone) and whether that screen is inspected.
+struct LabLayoutCheck::Step {
+    Step(std::string screen, std::function<void()> act, bool check = true, std::string label = {})
+        : screen(std::move(screen)), act(std::move(act)), check(check), label(std::move(label)) {}
+    std::string screen;
+    std::function<void()> act;
+    bool check;
+    std::string label; // the name in the reports, for a screen that names none or is seen twice
+};
+
+const std::vector<LabLayoutCheck::Step>& LabLayoutCheck::steps() {
+    static const std::vector<Step> walk = [] {
+        std::vector<Step> all{
+            {"title", [] {}},
+            {"career", [] { onMainMenu(&MainMenuLayer::launchCampaign); }},
+            {"licences", [] { onMainMenu(&MainMenuLayer::launchLicenses); }},
+            {"licence tests",
+             [] {
+                 if (MainMenuLayer* menu = mainMenu())
+                     menu->showMenuLicense(GlobalDataManager::sharedInstance()->getLicenseForCategory(0));
+             }},
+            {"title", &freshTitle, false},
+            {"career", [] { onMainMenu(&MainMenuLayer::launchCampaign); }, false},
+            {"event classes", [] { onMainMenu(&MainMenuLayer::launchEventClass); }},
+            {"events",
+             [] {
+                 if (MainMenuLayer* menu = mainMenu())
+                     menu->showMenuEventClass(GlobalDataManager::sharedInstance()->getEventForCategory(0));
+             }},
+            {"title", &freshTitle, false},
+            {"career", [] { onMainMenu(&MainMenuLayer::launchCampaign); }, false},
+            {"training 1", [] { onMainMenu(&MainMenuLayer::launchTraining); }},
+        };
+        for (const char* page : {"training 2", "training 3", "training 4"})
+            all.push_back({page, [] {
+                               if (TrainingLayer* training = shownNode<TrainingLayer>())
+                                   training->nextStatsMode();
+                           }});
+        std::vector<Step> more{
+            {"title", &freshTitle, false},
+            {"career", [] { onMainMenu(&MainMenuLayer::launchCampaign); }, false},
+            {"shop", [] { onMainMenu(&MainMenuLayer::launchShop); }},
+            {"store gold",
+             [] {
+                 if (ShopLayer* shop = shownNode<ShopLayer>())
+                     shop->openStore(false);
+             }},
+            {"title", &freshTitle, false},
+            {"career", [] { onMainMenu(&MainMenuLayer::launchCampaign); }, false},
+            {"shop", [] { onMainMenu(&MainMenuLayer::launchShop); }, false},
+            {"store tools",
+             [] {
+                 if (ShopLayer* shop = shownNode<ShopLayer>())
+                     shop->openStore(true);
+             }},
+            {"title", &freshTitle, false},
+            {"arcade", [] { onMainMenu(&MainMenuLayer::launchArcade); }},
+            {"options", [] { showScene(SceneOptions::scene()); }},
+            {"credits",
+             [] {
+                 if (OptionsLayer* options = shownNode<OptionsLayer>())
+                     options->onCredits();
+             }},
+            {"profiles", [] { showScene(SceneProfile::scene()); }},
+        };
+        all.insert(all.end(), more.begin(), more.end());
+        using Ask = void (ProfileBox::*)();
+        const std::pair<const char*, Ask> questions[] = {
+            {"profile download question", &ProfileBox::askDownload},
+            {"profile download notice", &ProfileBox::downloadIcloudProfile},
+            {"profile upload question", &ProfileBox::askUpload},
+            {"profile upload notice", &ProfileBox::uploadToICloud},
+            {"profile delete question", &ProfileBox::askDelete},
+        };
+        for (const auto& [screen, ask] : questions) {
+            all.push_back({"profiles", [] { showScene(SceneProfile::scene()); }, false});
+            all.push_back({screen, [ask = ask] {
+                               if (ProfileLayer* profiles = shownNode<ProfileLayer>())
+                                   if (ProfileBox* box = profiles->boxForProfile(0))
+                                       (box->*ask)();
+                           }});
+        }
+        std::vector<Step> race{
+            {"race", [] { startRace(GameSettings::kCareerEvent, true); }, true, "race (career event)"},
+            {"pause",
+             [] {
+                 if (GameLayer* game = shownRace())
+                     if (HudLayer* hud = game->hudLayer())
+                         if (VLMenuItem* button = hud->pauseButton())
+                             button->activate();
+             }},
+            {"race",
+             [] {
+                 if (GameLayer* game = shownRace())
+                     if (HudLayer* hud = game->hudLayer())
+                         if (PauseMenu* pause = hud->pauseLayer())
+                             pause->onPlayButton();
+             },
+             false},
+            {"results",
+             [] {
+                 if (GameLayer* game = shownRace())
+                     game->handleGameOver();
+             }},
+            {"treasure", [] {}},
+            {"race", [] { startRace(GameSettings::kArcade, false); }, true, "race (arcade)"},
+        };
+        all.insert(all.end(), race.begin(), race.end());
+        for (const std::string& page : LabShareScreensLayer::pages())
+            all.push_back({"", [page] { showSharePage(page); }, true, "share " + page});
+        return all;
+    }();
+    return walk;
+}
+
+std::span<const platform::LaunchOptions::Extra> LabLayoutCheck::options() {
+    static const std::vector<platform::LaunchOptions::Extra> extras{
+        {"--shots", "DIR", "layout-check: write each screen it inspects as DIR/DEVICE-SCREEN.png",
+         [](const std::string& value, std::string&) {
+             layoutShots() = value;
+             return true;
+         }},
+        {"--labels", "", "layout-check: list every label it reads, with its box and frame",
+         [](const std::string&, std::string&) {
+             layoutListing() = true;
+             return true;
+         }},
+    };
+    return extras;
+}
+
+VLScene* LabLayoutCheck::scene() {
+    if (!GlobalDataManager::existingInstance())
+        AppDelegate::loadStuff();
+    if (!DebugLayer::unlockAll())
+        platform::Log::error("layout: the debug menu's UNLOCK ALL failed");
+    // Every conversation seen: the walk looks at the screens, not at the story that plays over them.
+    if (StoryCoordinator* story = StoryCoordinator::current())
+        story->unlockUntilConvo(kLayoutEveryConvo);
+    RootViewController* root = AppDelegate::getViewController();
+    if (!root)
+        return nullptr;
+    auto* walker = newAutoreleased<LabLayoutCheck>();
+    root->view()->addChild(walker, 0, kTag);
+    // Frames go on while the pause menu stops the scheduler: the walk steps from the director's frames.
+    WeakRef<LabLayoutCheck> weak(walker);
+    VLDirector::sharedDirector()->addFrameObserver([weak](float dt) {
+        if (LabLayoutCheck* alive = weak.get())
+            alive->update(dt);
+    });
+    return SceneMainMenu::scene();
+}
+
+void LabLayoutCheck::setFinish(std::function<void()> finish) {
+    layoutFinish() = std::move(finish);
+}
+
+int LabLayoutCheck::reports() {
+    return layoutReports();
+}
+
+std::vector<LabLayoutCheck::Label> LabLayoutCheck::labelsUnder(const VLNode* root) {
+    std::vector<Label> labels;
+    if (!root)
+        return labels;
+    std::vector<std::pair<CGRect, std::size_t>> windows;
+    LayoutWalk walk{labels, {}, windows};
+    walk.visit(*root, nullptr);
+    // A label a window drawn later hides is not read: a question over a screen covers what is under it.
+    std::erase_if(labels, [&windows](const Label& label) {
+        const CGPoint centre{label.box.origin.x + label.box.size.width / 2,
+                             label.box.origin.y + label.box.size.height / 2};
+        return std::any_of(windows.begin(), windows.end(), [&](const auto& window) {
+            return window.second > label.drawn && window.first.containsPoint(centre);
+        });
+    });
+    return labels;
+}
+
+void LabLayoutCheck::inspect(const std::string& screen) {
+    VLDirector* director = VLDirector::sharedDirector();
+    std::vector<Label> labels = labelsUnder(director->runningScene());
+    if (RootViewController* root = AppDelegate::getViewController()) {
+        std::vector<Label> over = labelsUnder(root->view());
+        labels.insert(labels.end(), over.begin(), over.end());
+    }
+    if (layoutListing())
+        for (const Label& label : labels)
+            std::printf("layout: %s: label \"%s\" %s%s%s\n", screen.c_str(), label.text.c_str(),
+                        LayoutRules::describe(label.box).c_str(), label.framed ? " in " : "",
+                        label.framed ? LayoutRules::describe(label.frame).c_str() : "");
+    int count = 0;
+    for (const std::string& line : LayoutRules::problems(labels, director->winSize())) {
+        if (LayoutRules::excepted(LayoutRules::exceptions(), screen, line))
+            continue;
+        std::printf("layout: %s: %s\n", screen.c_str(), line.c_str());
+        ++count;
+    }
+    layoutReports() += count;
+    std::printf("layout: %s: %zu labels, %d problems\n", screen.c_str(), labels.size(), count);
+    std::fflush(stdout);
+    if (!layoutShots().empty()) {
+        std::string file = platform::DeviceProfile::current().name + "-" + screen;
+        std::replace_if(
+            file.begin(), file.end(), [](char c) { return c == ' ' || c == '(' || c == ')'; }, '-');
+        auto* ios = dynamic_cast<VLDirectorIOS*>(director);
+        VLGLView* glView = ios ? ios->view() : nullptr;
+        director->setDrawing(true);
+        if (glView && glView->context())
+            glView->context()->captureNextPresent(
+                (std::filesystem::path(layoutShots()) / (file + ".png")).string());
+    }
+}
+
+void LabLayoutCheck::update(float) {
+    // The walk reads the tree, not the pixels: only a frame it writes as a picture is drawn.
+    VLDirector::sharedDirector()->setDrawing(false);
+    const std::vector<Step>& walk = steps();
+    if (mStep >= walk.size()) {
+        VLDirector::sharedDirector()->setDrawing(true);
+        if (layoutFinish()) {
+            std::printf("layout: %d problems in all\n", layoutReports());
+            std::fflush(stdout);
+            layoutFinish()();
+            layoutFinish() = nullptr;
+        }
+        return;
+    }
+    const Step& step = walk[mStep];
+    const std::string& name = step.label.empty() ? step.screen : step.label;
+    if (!mActed) {
+        step.act();
+        mActed = true;
+        mArrived = false;
+        mWaited = 0;
+        return;
+    }
+    if (!mArrived) {
+        if (step.screen.empty() || VisibleScreen::name() == step.screen) {
+            mArrived = true;
+            mWaited = 0;
+        } else if (++mWaited > kLayoutArrivalLimit) {
+            std::printf("layout: %s: never shown (the screen is '%s')\n", name.c_str(),
+                        VisibleScreen::name().c_str());
+            ++layoutReports();
+            ++mStep;
+            mActed = false;
+        }
+        return;
+    }
+    // A screen passed on the way needs only its own slide-in before the next step.
+    if (++mWaited < (step.check ? kLayoutSettleFrames : kLayoutPassFrames))
+        return;
+    if (step.check)
+        inspect(name);
+    ++mStep;
+    mActed = false;
+}

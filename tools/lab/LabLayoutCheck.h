@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/core/base/VLGeometry.h"
+#include "engine/core/scene/VLNode.h"
+#include "platform/LaunchOptions.h"
+#include "tools/lab/LayoutRules.h"
+
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+class VLScene;
+
+// The lab's layout check: every screen the game names, opened in turn inside the launched game on a profile
+// the debug menu's UNLOCK ALL leaves (in a data home of its own, so the player's saves are never touched),
+// each inspected once its animations have settled. It reports every label whose letters leave its window or
+// framed button, cross another label's, or leave the screen, as "layout: SCREEN: TEXT ..." lines; the run
+// exits with status 1 when any was reported. With --shots DIR each inspected screen is also written as
+// DIR/DEVICE-SCREEN.png.
+class LabLayoutCheck : public VLNode {
+public:
+    static constexpr int kTag = 0x1a70;
+
+    using Label = LayoutRules::Label;
+
+    static std::span<const platform::LaunchOptions::Extra> options();
+    // Autoreleased: the title scene with the check's walker on the root view; null when it cannot be built.
+    [[nodiscard]] static VLScene* scene();
+    // What ends the lab's run once every screen has been checked.
+    static void setFinish(std::function<void()> finish);
+    // The problems reported so far.
+    static int reports();
+
+    // The visible labels under `root`, in drawing order.
+    static std::vector<Label> labelsUnder(const VLNode* root);
+
+    void update(float dt) override;
+
+private:
+    struct Step;
+    static const std::vector<Step>& steps();
+    void inspect(const std::string& screen);
+
+    std::size_t mStep = 0;
+    int mWaited = 0;
+    bool mActed = false;
+    bool mArrived = false;
+};
