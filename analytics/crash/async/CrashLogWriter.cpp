@@ -311,11 +311,13 @@ int CrashLogWriter::init(const std::string& identifier, const std::string& versi
     _version = version;
 
     utsname names{};
-    if (uname(&names) == 0) {
+    const bool named = uname(&names) == 0;
+    if (named) {
         _osVersion = names.release;
         _osBuild = names.version;
     }
-    _model = firstLine("/sys/devices/virtual/dmi/id/product_name").value_or("");
+    // A machine without firmware tables (a virtual machine, most ARM boards) is known by its architecture.
+    _model = firstLine("/sys/devices/virtual/dmi/id/product_name").value_or(named ? names.machine : "");
     _cpuType = crash_host_platform::kCpuType;
     _cpuSubtype = crash_host_platform::kCpuSubtype;
     const long logical = sysconf(_SC_NPROCESSORS_CONF);
