@@ -347,6 +347,9 @@ bool TelemetryCrashReporter::enableCrashReporterAndReturnError(CrashReporterErro
     }
     std::memcpy(time.reportPath, path.c_str(), path.size() + 1);
     processImages();
+    // The unwinder sets up its table lookup on first use: here, rather than in a crash.
+    std::uint64_t warmUp[4];
+    crash_async_unwind_from_caller(warmUp, std::size(warmUp));
     time.writer.init(_applicationIdentifier, _applicationVersion,
                      mapToAsyncSymbolicationStrategy(_config.symbolicationStrategy()), false);
 
