@@ -12,13 +12,13 @@ constexpr std::size_t kMaxProgramHeaders = 64;
 constexpr std::uint64_t kMaxDynamicSymbols = 1u << 20;
 
 template <typename T>
-bool readValue(std::uint64_t address, T* value) {
+bool readLinkMapValue(std::uint64_t address, T* value) {
     return crash_async_read(address, 0, value, sizeof(T)) == CRASH_ESUCCESS;
 }
 
 // A NUL-terminated text of the process, read in pieces that stop at a page's end, so that a name ending
 // just before an unmapped page is still read whole.
-bool readText(std::uint64_t address, char* text, std::size_t capacity) {
+bool readLinkMapText(std::uint64_t address, char* text, std::size_t capacity) {
     constexpr std::uint64_t kPage = 4096;
     std::size_t at = 0;
     while (at + 1 < capacity) {
@@ -54,7 +54,7 @@ std::uint64_t gnuHashSymbolCount(std::uint64_t table) {
     std::uint32_t highest = 0;
     for (std::uint32_t b = 0; b < buckets && b < kMaxDynamicSymbols; ++b) {
         std::uint32_t first = 0;
-        if (!readValue(bucketsAt + std::uint64_t{b} * 4, &first))
+        if (!readLinkMapValue(bucketsAt + std::uint64_t{b} * 4, &first))
             return 0;
         if (first > highest)
             highest = first;
@@ -64,7 +64,7 @@ std::uint64_t gnuHashSymbolCount(std::uint64_t table) {
     const std::uint64_t chainsAt = bucketsAt + std::uint64_t{buckets} * 4;
     for (std::uint64_t symbol = highest; symbol < kMaxDynamicSymbols; ++symbol) {
         std::uint32_t hash = 0;
-        if (!readValue(chainsAt + (symbol - firstSymbol) * 4, &hash))
+        if (!readLinkMapValue(chainsAt + (symbol - firstSymbol) * 4, &hash))
             return 0;
         if (hash & 1)
             return symbol + 1;
@@ -75,7 +75,7 @@ std::uint64_t gnuHashSymbolCount(std::uint64_t table) {
 // Fills the image from its ELF header and program headers, mapped at the load bias.
 bool readImage(std::uint64_t bias, crash_link_map_image* result) {
     ElfW(Ehdr) header;
-    if (!readValue(bias, &header) ||
+    if (!readLinkMapValue(bias, &header) ||
         crash_async_strncmp(reinterpret_cast<const char*>(header.e_ident), ELFMAG, SELFMAG) != 0 ||
         header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_phentsize != sizeof(ElfW(Phdr)) ||
         header.e_phnum > kMaxProgramHeaders)
@@ -114,7 +114,7 @@ bool readImage(std::uint64_t bias, crash_link_map_image* result) {
     std::uint64_t sysvHash = 0;
     for (std::size_t i = 0; dynamic != 0 && i < 256; ++i) {
         ElfW(Dyn) entry;
-        if (!readValue(dynamic + i * sizeof entry, &entry) || entry.d_tag == DT_NULL)
+        if (!readLinkMapValue(dynamic + i * sizeof entry, &entry) || entry.d_tag == DT_NULL)
             break;
         const std::uint64_t pointer = dynamicPointer(entry.d_un.d_ptr, bias, image.base);
         switch (entry.d_tag) {
@@ -140,7 +140,7 @@ bool readImage(std::uint64_t bias, crash_link_map_image* result) {
     std::uint32_t chains = 0;
     if (gnuHash != 0)
         result->symbolCount = gnuHashSymbolCount(gnuHash);
-    else if (sysvHash != 0 && readValue(sysvHash + 4, &chains))
+    else if (sysvHash != 0 && readLinkMapValue(sysvHash + 4, &chains))
         result->symbolCount = chains;
     if (result->symbolCount > kMaxDynamicSymbols)
         result->symbolCount = 0;
@@ -161,17 +161,17 @@ struct ImageSearch {
 
 bool crash_async_link_map_visit(crash_link_map_visitor visit, void* context) {
     std::uint64_t entry = 0;
-    if (!readValue(reinterpret_cast<std::uint64_t>(&_r_debug.r_map), &entry) || entry == 0)
+    if (!readLinkMapValue(reinterpret_cast<std::uint64_t>(&_r_debug.r_map), &entry) || entry == 0)
         return false;
     crash_link_map_image& image = gLinkMapScratchImage;
     for (std::size_t n = 0; entry != 0 && n < kMaxLinkMapEntries; ++n) {
         link_map item;
-        if (!readValue(entry, &item))
+        if (!readLinkMapValue(entry, &item))
             break;
         image = crash_link_map_image();
         if (readImage(item.l_addr, &image)) {
-            if (item.l_name == nullptr || !readText(reinterpret_cast<std::uint64_t>(item.l_name),
-                                                    image.image.name, sizeof image.image.name))
+            if (item.l_name == nullptr || !readLinkMapText(reinterpret_cast<std::uint64_t>(item.l_name),
+                                                           image.image.name, sizeof image.image.name))
                 image.image.name[0] = '\0';
             if (!visit(image, context))
                 break;
@@ -226,7 +226,7 @@ int crash_async_link_map_find_symbol(const crash_link_map_image& image, std::uin
     if (bestStart == 0 || (image.stringTableSize != 0 && best.st_name >= image.stringTableSize))
         return CRASH_ENOTFOUND;
     char name[crash_async_image_list::kMaxSymbolName + 1];
-    if (!readText(image.stringTable + best.st_name, name, sizeof name))
+    if (!readLinkMapText(image.stringTable + best.st_name, name, sizeof name))
         return CRASH_ENOTFOUND;
     found(bestStart, name, context);
     return CRASH_ESUCCESS;

@@ -36,7 +36,7 @@ bool hasUnwindTable(std::uint64_t returnAddress) {
 // One walk by the unwind tables. Frames are kept from the first one whose address is `from` (or from the
 // first frame at all when `from` is 0, after `skip` frames); each kept frame's canonical frame address
 // must lie in the stack and grow.
-struct TableWalk {
+struct UnwindTableWalk {
     std::uint64_t from = 0;
     std::size_t skip = 0;
     std::uint64_t low = 0;
@@ -50,8 +50,8 @@ struct TableWalk {
     std::uint64_t lastFramePointer = 0;
 };
 
-_Unwind_Reason_Code takeFrame(_Unwind_Context* context, void* data) {
-    auto* walk = static_cast<TableWalk*>(data);
+_Unwind_Reason_Code takeUnwoundFrame(_Unwind_Context* context, void* data) {
+    auto* walk = static_cast<UnwindTableWalk*>(data);
     int beforeInstruction = 0;
     const std::uint64_t ip = _Unwind_GetIPInfo(context, &beforeInstruction);
     if (!walk->found) {
@@ -78,8 +78,8 @@ _Unwind_Reason_Code takeFrame(_Unwind_Context* context, void* data) {
 
 // Runs the walk, then goes on by frame pointers from a last frame that had no unwind table. Inlined, so that
 // the frames a caller skips are its own.
-__attribute__((always_inline)) inline std::size_t walkTablesThenFramePointers(TableWalk& walk) {
-    _Unwind_Backtrace(&takeFrame, &walk);
+__attribute__((always_inline)) inline std::size_t walkTablesThenFramePointers(UnwindTableWalk& walk) {
+    _Unwind_Backtrace(&takeUnwoundFrame, &walk);
     if (!walk.found || walk.leftTheStack || walk.count == 0)
         return walk.count;
     const std::uint64_t last = walk.frames[walk.count - 1];
@@ -159,7 +159,7 @@ std::size_t crash_async_walk_frame_pointers(std::uint64_t framePointer, std::uin
 
 __attribute__((noinline)) std::size_t crash_async_unwind_from_caller(std::uint64_t* frames,
                                                                      std::size_t capacity) {
-    TableWalk walk;
+    UnwindTableWalk walk;
     // This function's frame and its caller's.
     walk.skip = 2;
     walk.frames = frames;
@@ -182,7 +182,7 @@ std::size_t crash_async_unwind_from_signal(const State& interrupted, std::uint64
         frames[0] = pc;
         return 1;
     }
-    TableWalk walk;
+    UnwindTableWalk walk;
     walk.from = pc;
     walk.low = low;
     walk.high = high;
