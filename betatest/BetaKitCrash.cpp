@@ -3,6 +3,7 @@
 #include "analytics/crash/async/crash_async_image_list.h"
 #include "analytics/crash/async/crash_async_read.h"
 #include "analytics/crash/async/crash_async_thread_state.h"
+#include "analytics/crash/async/crash_async_unwind.h"
 #include "betatest/BKFileDescriptorCodec.h"
 #include "betatest/BKMessagePackReader.h"
 #include "betatest/BKSessionManager.h"
@@ -24,7 +25,6 @@
 #include <sys/syscall.h>
 #include <typeinfo>
 #include <unistd.h>
-#include <unwind.h>
 
 namespace fs = std::filesystem;
 
@@ -134,21 +134,7 @@ struct ExceptionCrash {
     std::string reason;
     std::uint64_t addresses[kMaxExceptionFrames] = {};
     std::size_t count = 0;
-    std::size_t skip = 0;
 };
-
-_Unwind_Reason_Code collectFrame(_Unwind_Context* context, void* data) {
-    auto* crash = static_cast<ExceptionCrash*>(data);
-    const std::uint64_t ip = _Unwind_GetIP(context);
-    if (crash->skip > 0) {
-        --crash->skip;
-        return _URC_NO_REASON;
-    }
-    if (ip == 0 || crash->count == kMaxExceptionFrames)
-        return _URC_END_OF_STACK;
-    crash->addresses[crash->count++] = ip - 1;
-    return _URC_NO_REASON;
-}
 
 std::string demangled(const char* name) {
     int status = 0;
@@ -337,8 +323,11 @@ void bk_exception_handler() {
         // interrupted anything. The stack is whole, as std::terminate runs before any unwinding.
         ExceptionCrash crash;
         crash.reason = currentReason();
-        crash.skip = 1; // this handler
-        _Unwind_Backtrace(&collectFrame, &crash);
+        // The crash reporter's walk, from the caller of this handler on; each address one byte back, so
+        // that it names the call.
+        crash.count = crash_async_unwind_from_caller(crash.addresses, kMaxExceptionFrames);
+        for (std::size_t i = 0; i < crash.count; ++i)
+            crash.addresses[i] -= 1;
         crash_async_thread_state::capture(&writeExceptionCrash, &crash);
         bk_resume_other_threads();
     }
@@ -372,7 +361,7 @@ bool bk_install_crash_handlers() {
         gContext.images = images;
         // The unwinder loads its tables on first use; that happens here rather than in a crash.
         ExceptionCrash warmUp;
-        _Unwind_Backtrace(&collectFrame, &warmUp);
+        warmUp.count = crash_async_unwind_from_caller(warmUp.addresses, kMaxExceptionFrames);
     }
     bk_move_crash_file();
 

@@ -2,6 +2,7 @@
 
 #include "analytics/crash/async/crash_async_image_list.h"
 #include "analytics/crash/async/crash_async_read.h"
+#include "analytics/crash/async/crash_async_unwind.h"
 #include "analytics/crash/async/crash_frame_walker.h"
 #include "analytics/crash/async/crash_host_platform.h"
 #include "betatest/BKEventManager.h"
@@ -394,82 +395,17 @@ std::size_t bk_list_threads(pid_t* threads, std::size_t capacity) {
     return count;
 }
 
-namespace {
-
-// Whether a listed image holds the address.
-bool inListedImage(const crash_async_image_list* images, std::uint64_t address) {
-    bool found = false;
-    const auto& list = images->images();
-    list.beginReading();
-    for (const auto* item = list.first(); item && !found; item = list.next(item))
-        found = item->value.contains(address);
-    list.endReading();
-    return found;
-}
-
-// Whether the instruction before `address` is a call, so that `address` is where that call returns.
-bool followsACall(std::uint64_t address) {
-#if defined(__x86_64__)
-    std::uint8_t before[7] = {};
-    if (address < sizeof before || crash_async_read(address - sizeof before, 0, before, sizeof before) != 0)
-        return false;
-    const std::uint8_t* end = before + sizeof before;
-    return end[-5] == 0xe8                                   // call rel32
-           || (end[-6] == 0xff && end[-5] == 0x15)           // call [rip + disp32]
-           || (end[-2] == 0xff && (end[-1] & 0xf8) == 0xd0)  // call reg
-           || (end[-3] == 0xff && (end[-2] & 0xf8) == 0x50)  // call [reg + disp8]
-           || (end[-6] == 0xff && (end[-5] & 0xf8) == 0x90)  // call [reg + disp32]
-           || (end[-2] == 0xff && (end[-1] & 0xf8) == 0x10); // call [reg]
-#elif defined(__aarch64__)
-    std::uint32_t instruction = 0;
-    if (address < 4 || crash_async_read(address - 4, 0, &instruction, sizeof instruction) != 0)
-        return false;
-    return (instruction & 0xfc000000u) == 0x94000000u     // bl
-           || (instruction & 0xfffffc1fu) == 0xd63f0000u; // blr
-#else
-    (void)address;
-    return false;
-#endif
-}
-
-} // namespace
-
 std::size_t bk_backtrace(const crash_async_thread_state& start, const crash_async_image_list* images,
                          std::uint64_t* addresses, std::size_t capacity) {
+    (void)images;
     if (capacity > kMaxFrames)
         capacity = kMaxFrames;
-    crash_frame_walker walker(start, images);
-    std::size_t count = 0;
-    crash_async_image image;
-    while (count < capacity && walker.next() == CRASH_FRAME_ESUCCESS) {
-        std::uint64_t pc = 0;
-        if (walker.getRegister(crash_async_thread_state::kPC, &pc) != CRASH_FRAME_ESUCCESS)
-            break;
-        // A register that code without frame pointers used for its own data makes a chain of any words:
-        // it ends at the first return address that is in no image.
-        if (count > 0 && images && !inListedImage(images, pc) && !images->imageForAddress(pc, &image))
-            break;
-        // Past the first frame every address is where a call returns to: one byte back is the call.
-        addresses[count] = count == 0 || pc == 0 ? pc : pc - 1;
-        ++count;
-    }
-    while (count > 0 && addresses[count - 1] == 0)
-        --count;
-    // Code built without frame pointers (the C library's abort, for one) leaves the chain broken at the
-    // first frame. The stack still holds the return addresses of the calls that led there: every word
-    // that points just after a call instruction in a loaded image is taken for one.
-    if (count == 1 && images && start.hasRegister(crash_async_thread_state::kSP)) {
-        static constexpr std::size_t kScannedWords = 8192;
-        std::uint64_t word = 0;
-        const std::uint64_t sp = start.getRegister(crash_async_thread_state::kSP);
-        for (std::size_t i = 0; i < kScannedWords && count < capacity; ++i) {
-            if (crash_async_read(sp, static_cast<std::int64_t>(i * sizeof word), &word, sizeof word) != 0)
-                break;
-            if (word > crash_frame_walker::kLowestReturnAddress && inListedImage(images, word) &&
-                followsACall(word))
-                addresses[count++] = word - 1;
-        }
-    }
+    // The crash reporter's walk: the unwind tables through code without frame pointers (the C library's
+    // abort, for one), frame pointers only inside the thread's stack.
+    const std::size_t count = crash_async_unwind_from_signal(start, addresses, capacity);
+    // Past the first frame every address is where a call returns to: one byte back is the call.
+    for (std::size_t i = 1; i < count; ++i)
+        addresses[i] -= 1;
     return count;
 }
 

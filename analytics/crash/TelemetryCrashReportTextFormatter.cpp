@@ -303,6 +303,9 @@ TelemetryCrashReportTextFormatter::formatStackFrame(const TelemetryCrashReportSt
         } else {
             TelemetryUtil::log("Symbol prefix rules are unknown for this OS!");
         }
+        // The file keeps the name as the image has it; a reader wants the C++ one.
+        if (name.rfind("_Z", 0) == 0)
+            name = TelemetryUtil::demangledTypeName(name.c_str());
         location = format("%s + %lld", name.c_str(), static_cast<long long>(pc - symbol->startAddress()));
     } else {
         const std::uint64_t base = image ? image->imageBaseAddress() : 0;

@@ -5,6 +5,7 @@
 #include "analytics/crash/async/CrashLogWriter.h"
 #include "analytics/crash/async/TelemetryCrashSignalHandler.h"
 #include "analytics/crash/async/crash_async_read.h"
+#include "analytics/crash/async/crash_async_unwind.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/Log.h"
@@ -56,6 +57,8 @@ struct CrashTime {
     std::terminate_handler previousTerminate = nullptr;
     std::once_flag imagesLoaded;
     crash_async_image_list images;
+    // The crashed thread's frames, walked in the handler; off its small stack.
+    std::uint64_t frames[CrashLogWriter::kMaxFrames] = {};
 };
 
 CrashTime& crashTime() {
@@ -91,7 +94,7 @@ void describe(std::string* text, const CrashReporterError& error) {
 // Opens the pending report and writes it: CRASH_ESUCCESS, CRASH_EINTERNAL when the file cannot be opened
 // or closed, else the writer's answer. Async-signal-safe.
 int writePendingReport(pid_t crashed, const crash_async_thread_state* state,
-                       const CrashLogWriter::Signal& signal) {
+                       const CrashLogWriter::Signal& signal, std::span<const std::uint64_t> frames = {}) {
     CrashTime& time = crashTime();
     if (time.reportWritten.exchange(true))
         return CRASH_EINTERNAL;
@@ -99,7 +102,7 @@ int writePendingReport(pid_t crashed, const crash_async_thread_state* state,
     if (fd < 0)
         return CRASH_EINTERNAL;
     crash_async_file file(fd, TelemetryCrashReporter::kReportLimit);
-    int result = time.writer.write(crashed, state, time.images, file, signal);
+    int result = time.writer.write(crashed, state, time.images, file, signal, frames);
     time.writer.close();
     if (!file.close() && result == CRASH_ESUCCESS)
         result = CRASH_EINTERNAL;
@@ -120,7 +123,13 @@ bool onCrashSignal(int signo, siginfo_t* info, void* uap, void*, const crash_sig
     const std::uint64_t address = info->si_code > 0 ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0;
     const CrashLogWriter::Signal signal{signo, info->si_code, address};
     CrashTime& time = crashTime();
-    if (writePendingReport(currentThread(), &state, signal) == CRASH_ESUCCESS && time.callbacks.handleSignal)
+    // Walked before the report is opened: the frames of a second crash never overwrite the first's.
+    std::span<const std::uint64_t> frames;
+    if (!time.reportWritten)
+        frames = std::span<const std::uint64_t>(
+            time.frames, crash_async_unwind_from_signal(state, time.frames, CrashLogWriter::kMaxFrames));
+    if (writePendingReport(currentThread(), &state, signal, frames) == CRASH_ESUCCESS &&
+        time.callbacks.handleSignal)
         time.callbacks.handleSignal(info, static_cast<ucontext_t*>(uap), time.callbacks.context);
     // Not handled, and no earlier handler either: the default action ends the process by this signal.
     return false;
@@ -136,8 +145,11 @@ bool onCrashSignal(int signo, siginfo_t* info, void* uap, void*, const crash_sig
             reason = exception.what();
         } catch (...) {
         }
+        // Nothing caught the exception, so its stack was never unwound: the throw site is still below.
+        std::vector<std::uint64_t> frames(CrashLogWriter::kMaxFrames);
+        frames.resize(crash_async_unwind_from_caller(frames.data(), frames.size()));
         TelemetryCrashReporter::writeUncaughtExceptionReport(
-            type ? TelemetryUtil::demangledTypeName(type->name()) : "unknown", reason);
+            type ? TelemetryUtil::demangledTypeName(type->name()) : "unknown", reason, frames);
     }
     if (const std::terminate_handler previous = crashTime().previousTerminate)
         previous();
@@ -335,6 +347,9 @@ bool TelemetryCrashReporter::enableCrashReporterAndReturnError(CrashReporterErro
     }
     std::memcpy(time.reportPath, path.c_str(), path.size() + 1);
     processImages();
+    // The unwinder sets up its table lookup on first use: here, rather than in a crash.
+    std::uint64_t warmUp[4];
+    crash_async_unwind_from_caller(warmUp, std::size(warmUp));
     time.writer.init(_applicationIdentifier, _applicationVersion,
                      mapToAsyncSymbolicationStrategy(_config.symbolicationStrategy()), false);
 
@@ -366,17 +381,21 @@ void TelemetryCrashReporter::setCrashCallbacks(const CrashReporterCallbacks& cal
     crashTime().callbacks = callbacks;
 }
 
-bool TelemetryCrashReporter::writeUncaughtExceptionReport(const std::string& name,
-                                                          const std::string& reason) {
+bool TelemetryCrashReporter::writeUncaughtExceptionReport(const std::string& name, const std::string& reason,
+                                                          std::span<const std::uint64_t> throwFrames) {
     CrashTime& time = crashTime();
     if (!time.armed || time.reportWritten)
         return false;
-    time.writer.setException(name, reason);
+    time.writer.setException(name, reason, throwFrames);
+    struct Write {
+        std::span<const std::uint64_t> frames;
+    } write{throwFrames};
     return crash_async_thread_state::capture(
-               [](crash_async_thread_state* state, void*) {
-                   return writePendingReport(currentThread(), state, CrashLogWriter::Signal{SIGABRT, 0, 0});
+               [](crash_async_thread_state* state, void* context) {
+                   return writePendingReport(currentThread(), state, CrashLogWriter::Signal{SIGABRT, 0, 0},
+                                             static_cast<const Write*>(context)->frames);
                },
-               nullptr) == CRASH_ESUCCESS;
+               &write) == CRASH_ESUCCESS;
 }
 
 // ---- Live reports

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <sys/types.h>
@@ -80,8 +81,11 @@ public:
 
     // Writes the pending report of an exception that ends the process (name, reason), with the calling
     // thread as the crashed one, when a reporter of this process is enabled and no report was written
-    // yet; the abort that follows writes nothing over it. False when nothing was written.
-    static bool writeUncaughtExceptionReport(const std::string& name, const std::string& reason);
+    // yet; the abort that follows writes nothing over it. `throwFrames`, the return addresses from the
+    // throw on, are the exception's backtrace and the crashed thread's frames; without them the thread's
+    // frames are walked from here. False when nothing was written.
+    static bool writeUncaughtExceptionReport(const std::string& name, const std::string& reason,
+                                             std::span<const std::uint64_t> throwFrames = {});
 
     // TelemetryCrashReporting.
     bool enableCrashReporter(std::string* error) override;

@@ -83,22 +83,29 @@ TEST(TelemetryCrashUploadTest, TheNextRunUploadsTheCrashedSessionWithItsReportAn
                       {platform::ServiceEndpoints::variable(platform::ServiceEndpoints::kAnalytics) + "=" +
                        server.url("")});
     ASSERT_TRUE(next.started());
-    EXPECT_TRUE(waitFor([&] { return !server.requests().empty(); }));
+    // The crashed run may have queued an upload of its own before it died (its other threads run on while
+    // the report is written); the next run sends that one too, in any order.
+    std::optional<TelemetryBodyReader::Error> crash;
+    const auto findCrash = [&] {
+        for (const LoopbackHttpServer::Request& request : server.requests()) {
+            const std::string& body = request.body;
+            std::string why;
+            const std::optional<TelemetryBodyReader::Body> read = TelemetryBodyReader::read(
+                TelemetryBodyReader::Bytes(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()),
+                &why);
+            EXPECT_TRUE(read) << why;
+            for (const TelemetryBodyReader::Session& session :
+                 read ? read->sessions : std::vector<TelemetryBodyReader::Session>())
+                for (const TelemetryBodyReader::Error& error : session.errors)
+                    if (error.type == TelemetryError::Crash)
+                        crash = error;
+        }
+        return crash.has_value();
+    };
+    EXPECT_TRUE(waitFor(findCrash));
     next.stop();
 
     EXPECT_FALSE(fs::exists(reader->crashReportPath()));
-    const std::vector<LoopbackHttpServer::Request> requests = server.requests();
-    ASSERT_FALSE(requests.empty());
-    const std::string& body = requests.front().body;
-    std::string why;
-    const std::optional<TelemetryBodyReader::Body> read = TelemetryBodyReader::read(
-        TelemetryBodyReader::Bytes(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()), &why);
-    ASSERT_TRUE(read) << why;
-    const TelemetryBodyReader::Error* crash = nullptr;
-    for (const TelemetryBodyReader::Session& session : read->sessions)
-        for (const TelemetryBodyReader::Error& error : session.errors)
-            if (error.type == TelemetryError::Crash)
-                crash = &error;
     ASSERT_TRUE(crash);
     CrashReporterError error;
     const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(crash->report, &error);

@@ -20,11 +20,6 @@ __attribute__((noinline)) void labCrashBySegv() {
     throw std::runtime_error("the lab threw this on purpose");
 }
 
-// Nothing catches what leaves it: the exception ends the process through the terminate handler.
-void throwUncaught() noexcept {
-    labCrashByThrow();
-}
-
 } // namespace
 
 bool isLabDeath(const std::string& how) {
@@ -37,7 +32,8 @@ void labDieBy(const std::string& how) {
     else if (how == "abort")
         labCrashByAbort();
     else if (how == "throw")
-        throwUncaught();
+        // Nothing up the stack catches it, so it is never unwound: the report finds the throw below.
+        labCrashByThrow();
 }
 
 RefPtr<TelemetryCrashReporter> labCrashReporter() {

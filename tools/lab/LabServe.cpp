@@ -10,6 +10,7 @@
 #include "platform/ServiceEndpoints.h"
 #include "platform/loopback/LoopbackHttpServer.h"
 #include "tools/lab/LabBetaService.h"
+#include "tools/lab/LabRequestLog.h"
 #include "tools/lab/LabTwitterService.h"
 
 #include <atomic>
@@ -52,10 +53,13 @@ int runServe(std::uint16_t port, std::FILE* out) {
     std::atomic<int> visits{0};
     LoopbackHttpServer server(
         [&](const LoopbackHttpServer::Request& request) {
+            // The server's threads serve requests at once: each one's lines reach the output together.
+            const LabRequestLog log(out);
+            std::FILE* const printed = log.stream();
             const std::string type = request.header("Content-Type").value_or("none");
-            std::fprintf(out, "%s %s (%s, %zu bytes)\n", request.method.c_str(), request.target.c_str(),
+            std::fprintf(printed, "%s %s (%s, %zu bytes)\n", request.method.c_str(), request.target.c_str(),
                          type.c_str(), request.body.size());
-            std::fflush(out);
+            std::fflush(printed);
             if (request.method == "POST" && request.path == TelemetryNetworkUtil::kUploadPath) {
                 std::string why;
                 const auto body = TelemetryBodyReader::read(
@@ -64,14 +68,14 @@ int runServe(std::uint16_t port, std::FILE* out) {
                     &why);
                 std::fputs(body ? TelemetryBodyReader::describe(*body).c_str()
                                 : ("  not an upload body: " + why + "\n").c_str(),
-                           out);
-                std::fflush(out);
+                           printed);
+                std::fflush(printed);
                 return LoopbackHttpServer::Reply(200, analyticsReply(++visits),
                                                  {{"Content-Type", "application/octet-stream"}});
             }
-            if (auto beta = betaServiceReply(request, out))
+            if (auto beta = betaServiceReply(request, printed))
                 return *beta;
-            if (auto twitter = twitterServiceReply(request, out))
+            if (auto twitter = twitterServiceReply(request, printed))
                 return *twitter;
             return LoopbackHttpServer::Reply(404, "no such service\n");
         },

@@ -1,8 +1,9 @@
 #include "analytics/crash/async/CrashLogWriter.h"
 
 #include "analytics/crash/async/TelemetryCrashProcessInfo.h"
+#include "analytics/crash/async/crash_async_link_map.h"
 #include "analytics/crash/async/crash_async_read.h"
-#include "analytics/crash/async/crash_frame_walker.h"
+#include "analytics/crash/async/crash_async_unwind.h"
 #include "analytics/crash/async/crash_host_platform.h"
 #include "analytics/crash/async/crash_writer_pack.h"
 
@@ -175,24 +176,56 @@ void packFoundSymbol(std::uint64_t start, const char* name, void* context) {
         pack->file, 6, [&](File* out) { return packText(out, 1, name, length) + packUInt64(out, 2, start); });
 }
 
-// A stack frame: its address, and its symbol when an image holds the address and a strategy finds one.
-std::size_t packFrame(File* file, std::uint64_t number, std::uint64_t pc,
+// Images being looked at while a report is written, kept off the small stack of a signal handler.
+crash_link_map_image gLateImageScratch;
+crash_async_image gListedImageScratch;
+
+// A stack frame: its address, and its symbol when an image holds the address and a strategy finds one. A
+// return address is looked up one byte back: a call that ends a function returns past its end.
+std::size_t packFrame(File* file, std::uint64_t number, std::uint64_t pc, bool returnAddress,
                       const crash_async_image_list& images, unsigned strategy) {
     return packMessage(file, number, [&](File* out) {
         std::size_t size = packUInt64(out, 3, pc);
-        crash_async_image image;
-        if (strategy != 0 && images.imageForAddress(pc, &image)) {
-            SymbolPack symbol{out, 0};
-            if (crash_async_find_symbol(images, pc, strategy, packFoundSymbol, &symbol) == CRASH_ESUCCESS)
-                size += symbol.size;
+        if (strategy == 0)
+            return size;
+        const std::uint64_t lookup = returnAddress && pc > 0 ? pc - 1 : pc;
+        SymbolPack symbol{out, 0};
+        crash_async_image listed;
+        int found = CRASH_ENOTFOUND;
+        if (images.listedImageForAddress(lookup, &listed)) {
+            found = crash_async_find_symbol(images, lookup, strategy, packFoundSymbol, &symbol);
+        } else if (strategy & CRASH_SYMBOL_STRATEGY_SYMBOL_TABLE) {
+            // A library opened after the images were listed: its exported names, read from memory.
+            if (crash_async_link_map_image_for(lookup, &gLateImageScratch))
+                found = crash_async_link_map_find_symbol(gLateImageScratch, lookup, packFoundSymbol, &symbol);
         }
+        if (found == CRASH_ESUCCESS)
+            size += symbol.size;
         return size;
     });
 }
 
+// The frames of a thread from its state when nobody walked them: the program counter, then frame pointers
+// within the stack that holds the stack pointer.
+std::size_t framesFromState(const crash_async_thread_state& state, std::uint64_t* frames,
+                            std::size_t capacity) {
+    using State = crash_async_thread_state;
+    if (capacity == 0 || !state.hasRegister(State::kPC))
+        return 0;
+    frames[0] = state.getRegister(State::kPC);
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    if (!state.hasRegister(State::kSP) || !state.hasRegister(State::kFP) ||
+        !crash_async_stack_bounds(state.getRegister(State::kSP), &low, &high))
+        return 1;
+    const std::uint64_t sp = state.getRegister(State::kSP);
+    return crash_async_walk_frame_pointers(state.getRegister(State::kFP), sp > low ? sp : low, high, frames,
+                                           1, capacity);
+}
+
 std::size_t packThread(File* file, std::uint32_t threadNumber, bool crashed,
-                       const crash_async_thread_state* state, const crash_async_image_list& images,
-                       unsigned strategy) {
+                       const crash_async_thread_state* state, std::span<const std::uint64_t> frames,
+                       const crash_async_image_list& images, unsigned strategy) {
     return packMessage(file, field::kThreads, [&](File* out) {
         std::size_t size = packUInt32(out, 1, threadNumber) + packBool(out, 3, crashed);
         if (!crashed || !state)
@@ -203,16 +236,37 @@ std::size_t packThread(File* file, std::uint32_t threadNumber, bool crashed,
                 return packText(registerOut, 1, state->registerName(i)) + packUInt64(registerOut, 2, value);
             });
         }
-        crash_frame_walker walker(*state, &images);
-        for (std::size_t depth = 0; depth < CrashLogWriter::kMaxFrames; ++depth) {
-            std::uint64_t pc = 0;
-            if (walker.next() != CRASH_FRAME_ESUCCESS ||
-                walker.getRegister(crash_async_thread_state::kPC, &pc) != CRASH_FRAME_ESUCCESS)
-                break;
-            size += packFrame(out, 2, pc, images, strategy);
-        }
+        for (std::size_t i = 0; i < frames.size() && i < CrashLogWriter::kMaxFrames; ++i)
+            size += packFrame(out, 2, frames[i], i > 0, images, strategy);
         return size;
     });
+}
+
+struct ImagesPack {
+    File* file;
+    const crash_async_image_list* images;
+    std::uint64_t cpuType;
+    std::uint64_t cpuSubtype;
+};
+
+void packImage(const ImagesPack& pack, const crash_async_image& image) {
+    packMessage(pack.file, field::kBinaryImages, [&](File* to) {
+        return packUInt64(to, 2, image.size) + packUInt64(to, 1, image.base) + packText(to, 3, image.name) +
+               (image.buildIdLength > 0 ? packBytes(to, 4, image.buildId, image.buildIdLength) : 0) +
+               packProcessor(to, 5, pack.cpuType, pack.cpuSubtype);
+    });
+}
+
+// An image of the link map: as listed when the list has it (its name and identifier read at leisure), else
+// as memory shows it; one without a name is no file's.
+bool packLinkMapImage(const crash_link_map_image& loaded, void* context) {
+    const auto* pack = static_cast<const ImagesPack*>(context);
+    crash_async_image& listed = gListedImageScratch;
+    if (pack->images->listedImageForAddress(loaded.image.base, &listed) && listed.base == loaded.image.base)
+        packImage(*pack, listed);
+    else if (loaded.image.name[0] != '\0')
+        packImage(*pack, loaded.image);
+    return true;
 }
 
 // The entries of /proc/self/task, read with the raw system call into a buffer on the stack.
@@ -311,11 +365,13 @@ int CrashLogWriter::init(const std::string& identifier, const std::string& versi
     _version = version;
 
     utsname names{};
-    if (uname(&names) == 0) {
+    const bool named = uname(&names) == 0;
+    if (named) {
         _osVersion = names.release;
         _osBuild = names.version;
     }
-    _model = firstLine("/sys/devices/virtual/dmi/id/product_name").value_or("");
+    // A machine without firmware tables (a virtual machine, most ARM boards) is known by its architecture.
+    _model = firstLine("/sys/devices/virtual/dmi/id/product_name").value_or(named ? names.machine : "");
     _cpuType = crash_host_platform::kCpuType;
     _cpuSubtype = crash_host_platform::kCpuSubtype;
     const long logical = sysconf(_SC_NPROCESSORS_CONF);
@@ -387,8 +443,8 @@ void CrashLogWriter::free() {
 }
 
 int CrashLogWriter::write(pid_t crashedThread, const crash_async_thread_state* crashedState,
-                          const crash_async_image_list& images, crash_async_file& file,
-                          const Signal& signal) const {
+                          const crash_async_image_list& images, crash_async_file& file, const Signal& signal,
+                          std::span<const std::uint64_t> crashedFrames) const {
     File* out = &file;
     const unsigned strategy = _symbolStrategy;
     timespec now{};
@@ -417,6 +473,12 @@ int CrashLogWriter::write(pid_t crashedThread, const crash_async_thread_state* c
                packUInt64(to, 7, static_cast<std::uint64_t>(_startTime));
     });
 
+    // The crashed thread's frames, walked once for both passes of its message.
+    std::uint64_t walked[kMaxFrames];
+    std::span<const std::uint64_t> frames = crashedFrames;
+    if (frames.empty() && crashedState)
+        frames = std::span<const std::uint64_t>(walked, framesFromState(*crashedState, walked, kMaxFrames));
+
     // Every thread by number, without gaps: the calling thread only as the crashed one with its state.
     const auto caller = static_cast<pid_t>(syscall(SYS_gettid));
     std::uint32_t threadNumber = 0;
@@ -425,30 +487,26 @@ int CrashLogWriter::write(pid_t crashedThread, const crash_async_thread_state* c
         const bool crashed = tid == crashedThread;
         if (tid == caller && !(crashed && crashedState))
             return;
-        packThread(out, threadNumber++, crashed, crashedState, images, strategy);
+        packThread(out, threadNumber++, crashed, crashedState, frames, images, strategy);
         crashedWritten = crashedWritten || crashed;
     };
     forEachThread(writeThread);
     if (!crashedWritten)
-        packThread(out, threadNumber++, true, crashedState, images, strategy);
+        packThread(out, threadNumber++, true, crashedState, frames, images, strategy);
 
-    images.images().beginReading();
-    for (const auto* item = images.images().first(); item; item = images.images().next(item)) {
-        const crash_async_image& image = item->value;
-        packMessage(out, field::kBinaryImages, [&](File* to) {
-            return packUInt64(to, 2, image.size) + packUInt64(to, 1, image.base) +
-                   packText(to, 3, image.name) +
-                   (image.buildIdLength > 0 ? packBytes(to, 4, image.buildId, image.buildIdLength) : 0) +
-                   packProcessor(to, 5, _cpuType, _cpuSubtype);
-        });
+    ImagesPack imagesPack{out, &images, _cpuType, _cpuSubtype};
+    if (!crash_async_link_map_visit(&packLinkMapImage, &imagesPack)) {
+        images.images().beginReading();
+        for (const auto* item = images.images().first(); item; item = images.images().next(item))
+            packImage(imagesPack, item->value);
+        images.images().endReading();
     }
-    images.images().endReading();
 
     if (_hasException) {
         packMessage(out, field::kException, [&](File* to) {
             std::size_t size = packText(to, 1, _exceptionName) + packText(to, 2, _exceptionReason);
             for (std::size_t i = 0; i < _exceptionFrames.size() && i < kMaxExceptionFrames; ++i)
-                size += packFrame(to, 3, _exceptionFrames[i], images, strategy);
+                size += packFrame(to, 3, _exceptionFrames[i], true, images, strategy);
             return size;
         });
     }

@@ -53,11 +53,15 @@ public:
     bool hasException() const { return _hasException; }
 
     // Writes the report into `file`: every thread of the process by number, the crashed one with its
-    // registers and frames walked from `crashedState` (no frames without one). The calling thread is left
-    // out unless it is the crashed thread with a state, since nothing else can read its registers now.
-    // CRASH_ESUCCESS, or CRASH_OUTPUT_ERR when the file failed or reached its limit. Async-signal-safe.
+    // registers and its frames: `crashedFrames` when the caller walked them (by the unwind tables), else
+    // frame pointers followed from `crashedState` within its stack (no frames without a state). The calling
+    // thread is left out unless it is the crashed thread with a state, since nothing else can read its
+    // registers now. The images are those the dynamic linker has loaded at this moment, with what `images`
+    // listed of each. CRASH_ESUCCESS, or CRASH_OUTPUT_ERR when the file failed or reached its limit.
+    // Async-signal-safe.
     int write(pid_t crashedThread, const crash_async_thread_state* crashedState,
-              const crash_async_image_list& images, crash_async_file& file, const Signal& signal) const;
+              const crash_async_image_list& images, crash_async_file& file, const Signal& signal,
+              std::span<const std::uint64_t> crashedFrames = {}) const;
     // Nothing to finish: every byte went through the file.
     bool close() { return true; }
     // Forgets every fact and the exception.

@@ -284,7 +284,7 @@ void crash_async_image_list::addSymbols(const crash_elf_symbols& symbols) {
     });
 }
 
-bool crash_async_image_list::imageForAddress(std::uint64_t address, crash_async_image* image) const {
+bool crash_async_image_list::listedImageForAddress(std::uint64_t address, crash_async_image* image) const {
     bool found = false;
     _images.beginReading();
     for (const auto* item = _images.first(); item && !found; item = _images.next(item)) {
@@ -294,8 +294,13 @@ bool crash_async_image_list::imageForAddress(std::uint64_t address, crash_async_
         }
     }
     _images.endReading();
-    if (found)
+    return found;
+}
+
+bool crash_async_image_list::imageForAddress(std::uint64_t address, crash_async_image* image) const {
+    if (listedImageForAddress(address, image))
         return true;
+    bool found = false;
     const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;

@@ -93,6 +93,9 @@ public:
     // The table's symbol holding the address and its name, or null. Async-signal-safe.
     const crash_symbol* symbolForAddress(std::uint64_t address, const char** name) const;
 
+    // The listed image holding the address, copied into `image`; false when none holds it.
+    // Async-signal-safe.
+    bool listedImageForAddress(std::uint64_t address, crash_async_image* image) const;
     // The listed image holding the address, copied into `image`; else one found in /proc/self/maps (an
     // ELF file mapped there); false when none holds it. Async-signal-safe.
     bool imageForAddress(std::uint64_t address, crash_async_image* image) const;

@@ -21,7 +21,46 @@ std::uint64_t crash_pack_zigzag(std::int64_t value) {
 namespace {
 
 constexpr std::uint64_t kWireVarint = 0;
+constexpr std::uint64_t kWireFixed64 = 1;
 constexpr std::uint64_t kWireLength = 2;
+constexpr std::uint64_t kWireFixed32 = 5;
+
+std::uint64_t wireTypeOf(crash_pack_type type) {
+    switch (type) {
+    case CRASH_PACK_STRING:
+    case CRASH_PACK_BYTES:
+    case CRASH_PACK_MESSAGE:
+        return kWireLength;
+    case CRASH_PACK_FIXED32:
+    case CRASH_PACK_SFIXED32:
+    case CRASH_PACK_FLOAT:
+        return kWireFixed32;
+    case CRASH_PACK_FIXED64:
+    case CRASH_PACK_SFIXED64:
+    case CRASH_PACK_DOUBLE:
+        return kWireFixed64;
+    default:
+        return kWireVarint;
+    }
+}
+
+// The value's bytes lowest first, whatever the processor's byte order.
+std::size_t putLittleEndian(crash_async_file* file, const void* value, std::size_t width) {
+    std::uint64_t bits = 0;
+    if (width == 4) {
+        std::uint32_t narrow = 0;
+        std::memcpy(&narrow, value, 4);
+        bits = narrow;
+    } else {
+        std::memcpy(&bits, value, 8);
+    }
+    std::uint8_t bytes[8];
+    for (std::size_t i = 0; i < width; ++i)
+        bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    if (file)
+        file->write(bytes, width);
+    return width;
+}
 
 std::size_t putVarint(crash_async_file* file, std::uint64_t value) {
     std::uint8_t bytes[10];
@@ -42,9 +81,7 @@ T load(const void* value) {
 
 std::size_t crash_writer_pack(crash_async_file* file, std::uint64_t field, crash_pack_type type,
                               const void* value, std::size_t length) {
-    const bool delimited =
-        type == CRASH_PACK_STRING || type == CRASH_PACK_BYTES || type == CRASH_PACK_MESSAGE;
-    std::size_t size = putVarint(file, field << 3 | (delimited ? kWireLength : kWireVarint));
+    std::size_t size = putVarint(file, field << 3 | wireTypeOf(type));
     switch (type) {
     case CRASH_PACK_BOOL:
         return size + putVarint(file, load<bool>(value) ? 1 : 0);
@@ -63,6 +100,14 @@ std::size_t crash_writer_pack(crash_async_file* file, std::uint64_t field, crash
         return size + putVarint(file, crash_pack_zigzag(load<std::int32_t>(value)));
     case CRASH_PACK_SINT64:
         return size + putVarint(file, crash_pack_zigzag(load<std::int64_t>(value)));
+    case CRASH_PACK_FIXED32:
+    case CRASH_PACK_SFIXED32:
+    case CRASH_PACK_FLOAT:
+        return size + putLittleEndian(file, value, 4);
+    case CRASH_PACK_FIXED64:
+    case CRASH_PACK_SFIXED64:
+    case CRASH_PACK_DOUBLE:
+        return size + putLittleEndian(file, value, 8);
     case CRASH_PACK_STRING:
     case CRASH_PACK_BYTES:
         size += putVarint(file, length);

@@ -124,6 +124,10 @@ TEST(CrashLogWriterTest, WritesAWholeReportTheDecoderReads) {
     EXPECT_EQ(static_cast<std::uint32_t>(getpid()), report->processInfo()->processID());
     EXPECT_EQ(static_cast<std::uint32_t>(getppid()), report->processInfo()->parentProcessID());
     EXPECT_TRUE(report->processInfo()->processPath());
+    // The firmware's product name, or on a machine without one its architecture: never unknown.
+    ASSERT_TRUE(report->machineInfo());
+    ASSERT_TRUE(report->machineInfo()->modelName());
+    EXPECT_FALSE(report->machineInfo()->modelName()->empty());
 
     std::size_t crashed = 0;
     for (std::size_t i = 0; i < report->threads().size(); ++i) {

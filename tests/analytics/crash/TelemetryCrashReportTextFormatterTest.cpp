@@ -187,6 +187,29 @@ TEST(TelemetryCrashReportTextFormatterTest, SymbolsKeepTheirUnderscoreOnOtherSys
     EXPECT_NE(std::string::npos, textOf(oneCharacter.file()).find("0x00001010 _ + 0\n"));
 }
 
+// The file keeps each name as the image's symbol table has it; the text shows C++ names as C++ reads them,
+// and leaves a C name alone even where it reads as a mangled type ("f" is float).
+TEST(TelemetryCrashReportTextFormatterTest, CppNamesAreDemangledInTheTextOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"_ZN22TelemetryCrashReporter4dumpEv", "TelemetryCrashReporter::dump() + 8"},
+        {"_ZN12_GLOBAL__N_115labCrashByAbortEv", "(anonymous namespace)::labCrashByAbort() + 8"},
+        {"main", "main + 8"},
+        {"f", "f + 8"},
+        {"_Znot a mangled name", "_Znot a mangled name + 8"},
+    };
+    for (const auto& [raw, shown] : cases) {
+        CrashReportFixture f;
+        f.system.operating_system = WKCRASH__CRASH_REPORT__SYSTEM_INFO__OPERATING_SYSTEM__OS_UNKNOWN;
+        f.thread.frames[0]->symbol = &f.newSymbol(raw, 0x1008);
+        const std::vector<std::uint8_t> file = f.file();
+        EXPECT_NE(std::string::npos, textOf(file).find(std::string("0x00001010 ") + shown + "\n")) << raw;
+        CrashReporterError error;
+        const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(file, &error);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(raw, report->threads()[0].stackFrames()[0].symbolInfo()->symbolName());
+    }
+}
+
 TEST(TelemetryCrashReportTextFormatterTest, ExceptionAndItsBacktrace) {
     CrashReportFixture f;
     f.exception.name = f.text("NSRangeException");
