@@ -106,7 +106,7 @@ PixelCanvas riverBanks(int width, int height) {
     return c;
 }
 
-PixelCanvas mountains(int width, int height) {
+PixelCanvas backgroundMountains(int width, int height) {
     PixelCanvas c(width, height);
     const int w = width, h = height;
     // The far range: peaks lit from the left, shaded on their right flanks, snow on their tops.
@@ -309,7 +309,7 @@ PixelCanvas BackgroundMaps::panorama(const Family& family) {
     case 1:
         return riverBanks(width, height);
     case 10:
-        return mountains(width, height);
+        return backgroundMountains(width, height);
     case 11:
         return greenCoast(width, height);
     case 13:

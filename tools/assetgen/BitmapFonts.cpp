@@ -11,57 +11,78 @@ namespace assetgen {
 
 namespace {
 
-struct Entry {
+struct BitmapFontEntry {
     char c;
     BitmapFonts::Glyph glyph;
 };
 
 // Pictures on the full 9-row grid.
-consteval Entry make(char c, std::initializer_list<std::string_view> picture) {
+consteval BitmapFontEntry makeBitmapFontEntry(char c, std::initializer_list<std::string_view> picture) {
     return {c, packGlyph<BitmapFonts::Glyph>(picture, 8)};
 }
 
 // Lowercase with ascenders and descenders, and the symbols the splash font lacks; everything else comes
 // from PixelFont's capitals, digits and punctuation, which sit on the baseline.
-constexpr std::array kGlyphs{
-    make('a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####", ".....", "....."}),
-    make('b', {"#....", "#....", "####.", "#...#", "#...#", "#...#", "####.", ".....", "....."}),
-    make('c', {"....", "....", ".###", "#...", "#...", "#...", ".###", "....", "...."}),
-    make('d', {"....#", "....#", ".####", "#...#", "#...#", "#...#", ".####", ".....", "....."}),
-    make('e', {".....", ".....", ".###.", "#...#", "#####", "#....", ".###.", ".....", "....."}),
-    make('f', {"..##", ".#..", "####", ".#..", ".#..", ".#..", ".#..", "....", "...."}),
-    make('g', {".....", ".....", ".####", "#...#", "#...#", "#...#", ".####", "....#", ".###."}),
-    make('h', {"#....", "#....", "####.", "#...#", "#...#", "#...#", "#...#", ".....", "....."}),
-    make('i', {".#.", "...", "##.", ".#.", ".#.", ".#.", "###", "...", "..."}),
-    make('j', {"..#", "...", ".##", "..#", "..#", "..#", "..#", "#.#", ".#."}),
-    make('k', {"#...", "#...", "#..#", "#.#.", "##..", "#.#.", "#..#", "....", "...."}),
-    make('l', {"##.", ".#.", ".#.", ".#.", ".#.", ".#.", "###", "...", "..."}),
-    make('m', {".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#...#", ".....", "....."}),
-    make('n', {".....", ".....", "####.", "#...#", "#...#", "#...#", "#...#", ".....", "....."}),
-    make('o', {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###.", ".....", "....."}),
-    make('p', {".....", ".....", "####.", "#...#", "#...#", "#...#", "####.", "#....", "#...."}),
-    make('q', {".....", ".....", ".####", "#...#", "#...#", "#...#", ".####", "....#", "....#"}),
-    make('r', {"....", "....", "#.##", "##..", "#...", "#...", "#...", "....", "...."}),
-    make('s', {".....", ".....", ".####", "#....", ".###.", "....#", "####.", ".....", "....."}),
-    make('t', {".#..", ".#..", "####", ".#..", ".#..", ".#..", "..##", "....", "...."}),
-    make('u', {".....", ".....", "#...#", "#...#", "#...#", "#...#", ".####", ".....", "....."}),
-    make('v', {".....", ".....", "#...#", "#...#", "#...#", ".#.#.", "..#..", ".....", "....."}),
-    make('w', {".....", ".....", "#...#", "#...#", "#.#.#", "#.#.#", ".#.#.", ".....", "....."}),
-    make('x', {".....", ".....", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", ".....", "....."}),
-    make('y', {".....", ".....", "#...#", "#...#", "#...#", "#...#", ".####", "....#", ".###."}),
-    make('z', {".....", ".....", "#####", "...#.", "..#..", ".#...", "#####", ".....", "....."}),
-    make('\\', {"#....", "#....", ".#...", "..#..", "...#.", "....#", "....#", ".....", "....."}),
-    make('^', {"..#..", ".#.#.", "#...#", ".....", ".....", ".....", ".....", ".....", "....."}),
-    make('`', {"#.", ".#", "..", "..", "..", "..", "..", "..", ".."}),
-    make('{', {"..#", ".#.", ".#.", "#..", ".#.", ".#.", "..#", "...", "..."}),
-    make('|', {"#", "#", "#", "#", "#", "#", "#", "#", "."}),
-    make('}', {"#..", ".#.", ".#.", "..#", ".#.", ".#.", "#..", "...", "..."}),
-    make('~', {".....", ".....", ".....", ".#...", "#.#.#", "...#.", ".....", ".....", "....."}),
-    make(',', {"..", "..", "..", "..", "..", "..", ".#", ".#", "#."}),
-    make(';', {"..", "..", ".#", "..", "..", "..", ".#", ".#", "#."}),
+constexpr std::array kBitmapFontGlyphs{
+    makeBitmapFontEntry('a',
+                        {".....", ".....", ".###.", "....#", ".####", "#...#", ".####", ".....", "....."}),
+    makeBitmapFontEntry('b',
+                        {"#....", "#....", "####.", "#...#", "#...#", "#...#", "####.", ".....", "....."}),
+    makeBitmapFontEntry('c', {"....", "....", ".###", "#...", "#...", "#...", ".###", "....", "...."}),
+    makeBitmapFontEntry('d',
+                        {"....#", "....#", ".####", "#...#", "#...#", "#...#", ".####", ".....", "....."}),
+    makeBitmapFontEntry('e',
+                        {".....", ".....", ".###.", "#...#", "#####", "#....", ".###.", ".....", "....."}),
+    makeBitmapFontEntry('f', {"..##", ".#..", "####", ".#..", ".#..", ".#..", ".#..", "....", "...."}),
+    makeBitmapFontEntry('g',
+                        {".....", ".....", ".####", "#...#", "#...#", "#...#", ".####", "....#", ".###."}),
+    makeBitmapFontEntry('h',
+                        {"#....", "#....", "####.", "#...#", "#...#", "#...#", "#...#", ".....", "....."}),
+    makeBitmapFontEntry('i', {".#.", "...", "##.", ".#.", ".#.", ".#.", "###", "...", "..."}),
+    makeBitmapFontEntry('j', {"..#", "...", ".##", "..#", "..#", "..#", "..#", "#.#", ".#."}),
+    makeBitmapFontEntry('k', {"#...", "#...", "#..#", "#.#.", "##..", "#.#.", "#..#", "....", "...."}),
+    makeBitmapFontEntry('l', {"##.", ".#.", ".#.", ".#.", ".#.", ".#.", "###", "...", "..."}),
+    makeBitmapFontEntry('m',
+                        {".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#...#", ".....", "....."}),
+    makeBitmapFontEntry('n',
+                        {".....", ".....", "####.", "#...#", "#...#", "#...#", "#...#", ".....", "....."}),
+    makeBitmapFontEntry('o',
+                        {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###.", ".....", "....."}),
+    makeBitmapFontEntry('p',
+                        {".....", ".....", "####.", "#...#", "#...#", "#...#", "####.", "#....", "#...."}),
+    makeBitmapFontEntry('q',
+                        {".....", ".....", ".####", "#...#", "#...#", "#...#", ".####", "....#", "....#"}),
+    makeBitmapFontEntry('r', {"....", "....", "#.##", "##..", "#...", "#...", "#...", "....", "...."}),
+    makeBitmapFontEntry('s',
+                        {".....", ".....", ".####", "#....", ".###.", "....#", "####.", ".....", "....."}),
+    makeBitmapFontEntry('t', {".#..", ".#..", "####", ".#..", ".#..", ".#..", "..##", "....", "...."}),
+    makeBitmapFontEntry('u',
+                        {".....", ".....", "#...#", "#...#", "#...#", "#...#", ".####", ".....", "....."}),
+    makeBitmapFontEntry('v',
+                        {".....", ".....", "#...#", "#...#", "#...#", ".#.#.", "..#..", ".....", "....."}),
+    makeBitmapFontEntry('w',
+                        {".....", ".....", "#...#", "#...#", "#.#.#", "#.#.#", ".#.#.", ".....", "....."}),
+    makeBitmapFontEntry('x',
+                        {".....", ".....", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", ".....", "....."}),
+    makeBitmapFontEntry('y',
+                        {".....", ".....", "#...#", "#...#", "#...#", "#...#", ".####", "....#", ".###."}),
+    makeBitmapFontEntry('z',
+                        {".....", ".....", "#####", "...#.", "..#..", ".#...", "#####", ".....", "....."}),
+    makeBitmapFontEntry('\\',
+                        {"#....", "#....", ".#...", "..#..", "...#.", "....#", "....#", ".....", "....."}),
+    makeBitmapFontEntry('^',
+                        {"..#..", ".#.#.", "#...#", ".....", ".....", ".....", ".....", ".....", "....."}),
+    makeBitmapFontEntry('`', {"#.", ".#", "..", "..", "..", "..", "..", "..", ".."}),
+    makeBitmapFontEntry('{', {"..#", ".#.", ".#.", "#..", ".#.", ".#.", "..#", "...", "..."}),
+    makeBitmapFontEntry('|', {"#", "#", "#", "#", "#", "#", "#", "#", "."}),
+    makeBitmapFontEntry('}', {"#..", ".#.", ".#.", "..#", ".#.", ".#.", "#..", "...", "..."}),
+    makeBitmapFontEntry('~',
+                        {".....", ".....", ".....", ".#...", "#.#.#", "...#.", ".....", ".....", "....."}),
+    makeBitmapFontEntry(',', {"..", "..", "..", "..", "..", "..", ".#", ".#", "#."}),
+    makeBitmapFontEntry(';', {"..", "..", ".#", "..", "..", "..", ".#", ".#", "#."}),
 };
 
-constexpr std::array<BitmapFonts::Style, 4> kStyles{{
+constexpr std::array<BitmapFonts::Style, 4> kBitmapFontStyles{{
     {"zozazFont2", 2, false},
     // The results tables' font: white and yellow letters on light grey cells need a dark rim all round to
     // be read, and one drawn inside the letters' spacing leaves their advance, and so the table's columns,
@@ -94,7 +115,7 @@ PixelCanvas dots(const BitmapFonts::Glyph& g, const BitmapFonts::Style& style) {
 } // namespace
 
 std::span<const BitmapFonts::Style> BitmapFonts::styles() {
-    return kStyles;
+    return kBitmapFontStyles;
 }
 
 std::string BitmapFonts::characters() {
@@ -111,8 +132,9 @@ std::span<const std::string_view> BitmapFonts::kerningPairs() {
 BitmapFonts::Glyph BitmapFonts::glyph(char c) {
     if (c < ' ' || c > '~')
         throw std::invalid_argument("no glyph outside printable ASCII");
-    const auto own = std::find_if(kGlyphs.begin(), kGlyphs.end(), [c](const Entry& e) { return e.c == c; });
-    if (own != kGlyphs.end())
+    const auto own = std::find_if(kBitmapFontGlyphs.begin(), kBitmapFontGlyphs.end(),
+                                  [c](const BitmapFontEntry& e) { return e.c == c; });
+    if (own != kBitmapFontGlyphs.end())
         return own->glyph;
     if (!PixelFont::has(c))
         throw std::invalid_argument(std::string("no glyph for '") + c + "'");
@@ -186,7 +208,7 @@ BitmapFonts::Font BitmapFonts::build(const Style& style, int density, std::strin
 }
 
 void BitmapFonts::write(BundleWriter& bundle) {
-    for (const Style& style : kStyles) {
+    for (const Style& style : kBitmapFontStyles) {
         const std::string image = std::string(style.name) + ".png";
         for (const auto& [density, suffix] : {std::pair{1, ""}, std::pair{2, "-hd"}}) {
             const Font font = build(style, density, image);

@@ -14,33 +14,34 @@ namespace {
 using Point = PixelCanvas::Point;
 
 // The boat inks. Hulls are mostly the light ones, so that a pilot's tint still reads on them.
-constexpr Color kWhite = Color::hex(0xf2efe6);
+constexpr Color kBoatMapWhite = Color::hex(0xf2efe6);
 constexpr Color kShade = Color::hex(0xb4b2c6);
 constexpr Color kCream = Color::hex(0xfff1c8);
 constexpr Color kSilver = Color::hex(0xd8dce6);
-constexpr Color kRed = Color::hex(0xd6323f);
+constexpr Color kBoatMapRed = Color::hex(0xd6323f);
 constexpr Color kRedDark = Color::hex(0x8c1f3a);
 constexpr Color kFlame = Color::hex(0xff6a2a);
 constexpr Color kOrange = Color::hex(0xff9a3c);
-constexpr Color kYellow = Color::hex(0xffe14d);
-constexpr Color kGold = Color::hex(0xe0a830);
-constexpr Color kLeaf = Color::hex(0x6cc24a);
+constexpr Color kBoatMapYellow = Color::hex(0xffe14d);
+constexpr Color kBoatMapGold = Color::hex(0xe0a830);
+constexpr Color kBoatMapLeaf = Color::hex(0x6cc24a);
 constexpr Color kLeafDark = Color::hex(0x3a8a3a);
 constexpr Color kSky = Color::hex(0xa8d4ff);
 constexpr Color kBlue = Color::hex(0x4a7ad8);
 constexpr Color kGlass = Color::hex(0x8fd3e8);
 constexpr Color kPink = Color::hex(0xffb0d0);
-constexpr Color kPurple = Color::hex(0xa070d8);
-constexpr Color kTan = Color::hex(0xd8a36a);
-constexpr Color kWood = Color::hex(0x9a6238);
+constexpr Color kBoatMapPurple = Color::hex(0xa070d8);
+constexpr Color kBoatMapTan = Color::hex(0xd8a36a);
+constexpr Color kBoatMapWood = Color::hex(0x9a6238);
 constexpr Color kWoodDark = Color::hex(0x6b3f2a);
 constexpr Color kChrome = Color::hex(0x6f7690);
 constexpr Color kGrey = Color::hex(0x4a4a58);
-constexpr Color kInk = Color::hex(0x120b1e);
+constexpr Color kBoatMapInk = Color::hex(0x120b1e);
 
-constexpr std::array kInks{kWhite,  kShade, kCream, kSilver,   kRed,    kRedDark, kFlame, kOrange,
-                           kYellow, kGold,  kLeaf,  kLeafDark, kSky,    kBlue,    kGlass, kPink,
-                           kPurple, kTan,   kWood,  kWoodDark, kChrome, kGrey,    kInk};
+constexpr std::array kInks{
+    kBoatMapWhite,  kShade,       kCream,       kSilver,   kBoatMapRed, kRedDark, kFlame,     kOrange,
+    kBoatMapYellow, kBoatMapGold, kBoatMapLeaf, kLeafDark, kSky,        kBlue,    kGlass,     kPink,
+    kBoatMapPurple, kBoatMapTan,  kBoatMapWood, kWoodDark, kChrome,     kGrey,    kBoatMapInk};
 
 constexpr std::array<BoatMaps::Type, BoatMaps::kTypes> kBoatTypes{{
     {"woodenboat.tmx", "woodenboat.png", 15},
@@ -143,7 +144,7 @@ public:
     void windshield(int x, int y, int tall = 3) {
         const std::array<Point, 4> glass{{{x, y}, {x + 1, y - tall + 1}, {x + 2, y - tall + 1}, {x + 3, y}}};
         c.fillPolygon(glass, kGlass);
-        c.set(x + 2, y - tall + 2, kWhite);
+        c.set(x + 2, y - tall + 2, kBoatMapWhite);
     }
     // An outboard motor hanging off the stern, its top at row y.
     void outboard(int y, int tall = 4, int x = 0) {
@@ -151,7 +152,7 @@ public:
         c.set(x + 1, y, kShade);
     }
     PixelCanvas finish() {
-        c.outline(kInk);
+        c.outline(kBoatMapInk);
         return std::move(c);
     }
 
@@ -163,49 +164,49 @@ public:
 
 PixelCanvas wooden(int d) {
     Shipwright s(d);
-    s.roundHull(2, 27, 6, kTan);
+    s.roundHull(2, 27, 6, kBoatMapTan);
     for (int y = s.deck(6); y < d; y += 2)
-        s.band(y, kWood);
+        s.band(y, kBoatMapWood);
     s.band(s.deck(6), kWoodDark);
     // A rower in a straw hat and his oar.
-    s.c.fillRect(13, d - 9, 3, 3, kRed);
-    s.c.fillRect(12, d - 11, 5, 1, kYellow);
-    s.c.fillRect(13, d - 12, 3, 1, kYellow);
+    s.c.fillRect(13, d - 9, 3, 3, kBoatMapRed);
+    s.c.fillRect(12, d - 11, 5, 1, kBoatMapYellow);
+    s.c.fillRect(13, d - 12, 3, 1, kBoatMapYellow);
     s.c.line({9, d - 8}, {4, d - 2}, kWoodDark);
-    s.c.fillRect(2, d - 2, 3, 1, kWood);
+    s.c.fillRect(2, d - 2, 3, 1, kBoatMapWood);
     return s.finish();
 }
 
 PixelCanvas chaloupe(int d) {
     Shipwright s(d);
-    s.roundHull(2, 27, 6, kWhite);
-    s.band(d - 5, kRed);
+    s.roundHull(2, 27, 6, kBoatMapWhite);
+    s.band(d - 5, kBoatMapRed);
     s.keel(kShade);
     // Mast, sail and pennant.
-    s.c.vline(13, d - 16, d - 7, kWood);
+    s.c.vline(13, d - 16, d - 7, kBoatMapWood);
     const std::array<Point, 3> sail{{{14, d - 15}, {14, d - 7}, {23, d - 7}}};
     s.c.fillPolygon(sail, kCream);
     s.c.line({15, d - 12}, {19, d - 8}, kShade);
-    s.c.fillRect(10, d - 16, 3, 2, kRed);
+    s.c.fillRect(10, d - 16, 3, 2, kBoatMapRed);
     return s.finish();
 }
 
 PixelCanvas sapin(int d) {
     Shipwright s(d);
-    s.speedHull(1, 28, 5, kWhite);
+    s.speedHull(1, 28, 5, kBoatMapWhite);
     s.band(d - 3, kLeafDark);
     s.keel(kShade);
     // A fir tree on deck with a star on top.
-    s.c.fillRect(13, d - 7, 2, 2, kWood);
+    s.c.fillRect(13, d - 7, 2, 2, kBoatMapWood);
     for (int i = 0; i < 3; ++i) {
         const int base = d - 7 - i * 2;
         const std::array<Point, 3> tier{{{9 + i, base}, {13, base - 4 + i}, {18 - i, base}}};
-        s.c.fillPolygon(tier, i % 2 ? kLeafDark : kLeaf);
+        s.c.fillPolygon(tier, i % 2 ? kLeafDark : kBoatMapLeaf);
     }
-    s.c.set(13, d - 15, kYellow);
-    s.c.set(11, d - 9, kRed);
-    s.c.set(15, d - 11, kYellow);
-    s.pilot(22, d - 8, kRed);
+    s.c.set(13, d - 15, kBoatMapYellow);
+    s.c.set(11, d - 9, kBoatMapRed);
+    s.c.set(15, d - 11, kBoatMapYellow);
+    s.pilot(22, d - 8, kBoatMapRed);
     s.outboard(d - 6);
     return s.finish();
 }
@@ -217,13 +218,13 @@ PixelCanvas flame(int d) {
     for (int x = 4; x < 24; x += 4) {
         const std::array<Point, 3> tongue{{{x, d - 2}, {x + 6, d - 3}, {x + 1, d - 5}}};
         s.c.fillPolygon(tongue, x % 8 ? kFlame : kOrange);
-        s.c.set(x + 2, d - 3, kYellow);
+        s.c.set(x + 2, d - 3, kBoatMapYellow);
     }
     s.pilot(12, d - 8, kFlame);
     s.windshield(17, d - 6, 2);
     // Fire from the stern.
     s.c.fillRect(0, d - 6, 2, 2, kOrange);
-    s.c.set(0, d - 7, kYellow);
+    s.c.set(0, d - 7, kBoatMapYellow);
     s.c.set(1, d - 4, kFlame);
     return s.finish();
 }
@@ -240,12 +241,12 @@ void wings(Shipwright& s, int x, int y, Color feather, Color tip) {
 
 PixelCanvas zazoun(int d, bool special) {
     Shipwright s(d);
-    const Color body = special ? kCream : kWhite, trim = special ? kGold : kSky;
+    const Color body = special ? kCream : kBoatMapWhite, trim = special ? kBoatMapGold : kSky;
     s.speedHull(1, 28, 5, body);
     s.band(d - 3, trim);
     s.keel(kShade);
-    wings(s, 6, d - 7, special ? kYellow : kWhite, special ? kGold : kShade);
-    s.pilot(19, d - 8, special ? kGold : kBlue);
+    wings(s, 6, d - 7, special ? kBoatMapYellow : kBoatMapWhite, special ? kBoatMapGold : kShade);
+    s.pilot(19, d - 8, special ? kBoatMapGold : kBlue);
     s.windshield(22, d - 6);
     s.outboard(d - 6);
     return s.finish();
@@ -253,16 +254,16 @@ PixelCanvas zazoun(int d, bool special) {
 
 PixelCanvas lutin(int d) {
     Shipwright s(d);
-    s.speedHull(2, 27, 4, kLeaf, 1);
-    s.band(d - 3, kRed);
+    s.speedHull(2, 27, 4, kBoatMapLeaf, 1);
+    s.band(d - 3, kBoatMapRed);
     s.keel(kLeafDark);
     // An elf: a face under a tall pointed hat whose tip flops back with a bell.
     s.c.fillRect(13, d - 6, 3, 2, kPink);
-    s.c.set(15, d - 6, kInk);
+    s.c.set(15, d - 6, kBoatMapInk);
     const std::array<Point, 3> hat{{{12, d - 6}, {16, d - 6}, {9, d - 10}}};
     s.c.fillPolygon(hat, kLeafDark);
-    s.c.set(8, d - 10, kYellow);
-    s.c.hline(12, 16, d - 6, kRed);
+    s.c.set(8, d - 10, kBoatMapYellow);
+    s.c.hline(12, 16, d - 6, kBoatMapRed);
     s.outboard(d - 5, 3);
     return s.finish();
 }
@@ -274,7 +275,7 @@ PixelCanvas cocoon(int d) {
     for (int x = 5; x < 27; x += 4)
         s.c.line({x, d - 10}, {x + 2, d - 2}, kShade);
     s.c.fillCircle(20, d - 7, 2, kGlass);
-    s.c.set(20, d - 8, kWhite);
+    s.c.set(20, d - 8, kBoatMapWhite);
     s.c.fillRect(3, d - 1, 24, 1, kShade);
     s.c.fillRect(15, d - 14, 1, 3, kShade);
     return s.finish();
@@ -285,12 +286,12 @@ PixelCanvas whale(int d) {
     // A whale's body, its tail raised at the stern, its spout on top.
     s.c.fillEllipse(17, d - 4, 11, 4, kSky);
     s.c.fillRect(6, d - 3, 10, 3, kSky);
-    s.band(d - 1, kWhite);
-    s.band(d - 2, kWhite, 14, 28);
+    s.band(d - 1, kBoatMapWhite);
+    s.band(d - 2, kBoatMapWhite, 14, 28);
     const std::array<Point, 4> tail{{{6, d - 3}, {2, d - 8}, {5, d - 7}, {8, d - 4}}};
     s.c.fillPolygon(tail, kSky);
     s.c.fillRect(1, d - 9, 3, 1, kSky);
-    s.c.set(24, d - 5, kInk);
+    s.c.set(24, d - 5, kBoatMapInk);
     s.c.hline(22, 27, d - 2, kBlue);
     s.c.vline(16, d - 11, d - 9, kGlass);
     s.c.hline(14, 18, d - 12, kGlass);
@@ -300,17 +301,17 @@ PixelCanvas whale(int d) {
 PixelCanvas skidoo(int d) {
     Shipwright s(d);
     // A jet ski and its rider standing at the handlebars.
-    s.speedHull(6, 26, 4, kYellow, 2);
-    s.band(d - 3, kWhite);
+    s.speedHull(6, 26, 4, kBoatMapYellow, 2);
+    s.band(d - 3, kBoatMapWhite);
     s.keel(kShade);
     s.c.fillRect(11, d - 6, 6, 2, kGrey);
     s.c.line({18, d - 5}, {20, d - 9}, kChrome);
     s.c.hline(19, 21, d - 9, kGrey);
-    s.c.fillRect(13, d - 12, 3, 6, kRed);
+    s.c.fillRect(13, d - 12, 3, 6, kBoatMapRed);
     s.c.line({15, d - 10}, {19, d - 9}, kPink);
-    s.pilot(13, d - 15, kWhite);
+    s.pilot(13, d - 15, kBoatMapWhite);
     s.c.fillRect(2, d - 3, 4, 1, kGlass);
-    s.c.set(3, d - 4, kWhite);
+    s.c.set(3, d - 4, kBoatMapWhite);
     return s.finish();
 }
 
@@ -318,8 +319,8 @@ PixelCanvas shark(int d, bool second) {
     Shipwright s(d);
     const Color skin = second ? kSky : kSilver;
     s.speedHull(1, 28, 7, skin, 1);
-    s.band(d - 1, kWhite);
-    s.band(d - 2, kWhite, 10, 29);
+    s.band(d - 1, kBoatMapWhite);
+    s.band(d - 2, kBoatMapWhite, 10, 29);
     // Dorsal fin, gills, eye and teeth.
     const std::array<Point, 3> fin{{{10, d - 7}, {14, d - 13}, {16, d - 7}}};
     s.c.fillPolygon(fin, skin);
@@ -331,80 +332,80 @@ PixelCanvas shark(int d, bool second) {
     }
     for (int x = 18; x <= 20; x += 2)
         s.c.vline(x, d - 6, d - 4, kShade);
-    s.c.set(24, d - 6, kInk);
+    s.c.set(24, d - 6, kBoatMapInk);
     for (int x = 21; x < 27; x += 2)
-        s.c.set(x, d - 3, kInk);
+        s.c.set(x, d - 3, kBoatMapInk);
     return s.finish();
 }
 
 PixelCanvas casualFriday(int d) {
     Shipwright s(d);
-    s.roundHull(2, 27, 5, kWhite);
+    s.roundHull(2, 27, 5, kBoatMapWhite);
     s.band(d - 3, kSky);
     s.keel(kShade);
     // A deck chair under a striped parasol, with a drink.
     const std::array<Point, 3> parasol{{{7, d - 12}, {15, d - 16}, {23, d - 12}}};
-    s.c.fillPolygon(parasol, kRed);
+    s.c.fillPolygon(parasol, kBoatMapRed);
     for (int x = 9; x <= 21; x += 4)
-        s.c.line({x, d - 12}, {15, d - 16}, kWhite);
-    s.c.vline(15, d - 12, d - 6, kWood);
+        s.c.line({x, d - 12}, {15, d - 16}, kBoatMapWhite);
+    s.c.vline(15, d - 12, d - 6, kBoatMapWood);
     s.c.line({9, d - 6}, {12, d - 9}, kOrange);
     s.c.hline(12, 17, d - 6, kOrange);
-    s.c.fillRect(19, d - 8, 2, 2, kYellow);
-    s.c.set(20, d - 9, kLeaf);
+    s.c.fillRect(19, d - 8, 2, 2, kBoatMapYellow);
+    s.c.set(20, d - 9, kBoatMapLeaf);
     return s.finish();
 }
 
 PixelCanvas wizard(int d) {
     Shipwright s(d);
-    s.speedHull(1, 28, 5, kPurple);
-    s.band(d - 3, kYellow);
+    s.speedHull(1, 28, 5, kBoatMapPurple);
+    s.band(d - 3, kBoatMapYellow);
     s.keel(kShade);
     for (int x = 4; x < 22; x += 5)
-        s.c.set(x, d - 4, kYellow);
+        s.c.set(x, d - 4, kBoatMapYellow);
     // The wizard: a face with a white beard under a tall starred hat.
     s.c.fillRect(14, d - 8, 3, 2, kPink);
-    s.c.fillRect(14, d - 6, 3, 2, kWhite);
+    s.c.fillRect(14, d - 6, 3, 2, kBoatMapWhite);
     const std::array<Point, 3> hat{{{12, d - 8}, {18, d - 8}, {15, d - 12}}};
-    s.c.fillPolygon(hat, kPurple);
-    s.c.set(15, d - 10, kYellow);
-    s.c.line({19, d - 10}, {20, d - 5}, kWood);
-    s.c.set(19, d - 11, kYellow);
+    s.c.fillPolygon(hat, kBoatMapPurple);
+    s.c.set(15, d - 10, kBoatMapYellow);
+    s.c.line({19, d - 10}, {20, d - 5}, kBoatMapWood);
+    s.c.set(19, d - 11, kBoatMapYellow);
     return s.finish();
 }
 
 PixelCanvas circus(int d, bool second) {
     Shipwright s(d);
-    const Color stripe = second ? kBlue : kRed, body = second ? kWhite : kYellow;
+    const Color stripe = second ? kBlue : kBoatMapRed, body = second ? kBoatMapWhite : kBoatMapYellow;
     s.roundHull(1, 28, 5, body);
     s.band(d - 3, stripe);
     s.keel(kShade);
     // The big top: striped walls, a peaked roof and its pennant.
     for (int x = 8; x <= 21; ++x)
-        s.c.vline(x, d - 9, d - 6, (x / 2) % 2 ? stripe : kWhite);
+        s.c.vline(x, d - 9, d - 6, (x / 2) % 2 ? stripe : kBoatMapWhite);
     const std::array<Point, 3> roof{{{7, d - 9}, {14, d - 14}, {22, d - 9}}};
     s.c.fillPolygon(roof, stripe);
-    s.c.line({10, d - 10}, {14, d - 13}, kWhite);
-    s.c.line({18, d - 10}, {14, d - 13}, kWhite);
-    s.c.vline(14, d - 16, d - 14, kWood);
-    s.c.fillRect(15, d - 16, 2, 1, kYellow);
-    s.c.fillRect(13, d - 8, 3, 2, kInk);
+    s.c.line({10, d - 10}, {14, d - 13}, kBoatMapWhite);
+    s.c.line({18, d - 10}, {14, d - 13}, kBoatMapWhite);
+    s.c.vline(14, d - 16, d - 14, kBoatMapWood);
+    s.c.fillRect(15, d - 16, 2, 1, kBoatMapYellow);
+    s.c.fillRect(13, d - 8, 3, 2, kBoatMapInk);
     return s.finish();
 }
 
 PixelCanvas couci(int d) {
     Shipwright s(d);
     // A cuckoo-clock boat: a little chalet on the hull, its bird darting out at the bow.
-    s.roundHull(2, 25, 5, kTan);
-    s.band(d - 5, kWood);
+    s.roundHull(2, 25, 5, kBoatMapTan);
+    s.band(d - 5, kBoatMapWood);
     s.keel(kWoodDark);
     s.c.fillRect(6, d - 10, 10, 5, kCream);
     const std::array<Point, 3> roof{{{4, d - 10}, {11, d - 14}, {18, d - 10}}};
     s.c.fillPolygon(roof, kWoodDark);
-    s.c.fillCircle(11, d - 8, 1, kInk);
-    s.c.line({12, d - 8}, {20, d - 9}, kWood);
+    s.c.fillCircle(11, d - 8, 1, kBoatMapInk);
+    s.c.line({12, d - 8}, {20, d - 9}, kBoatMapWood);
     s.c.fillRect(20, d - 11, 4, 3, kSky);
-    s.c.set(23, d - 11, kInk);
+    s.c.set(23, d - 11, kBoatMapInk);
     s.c.fillRect(24, d - 10, 2, 1, kOrange);
     s.c.fillRect(19, d - 10, 1, 2, kBlue);
     return s.finish();
@@ -412,16 +413,16 @@ PixelCanvas couci(int d) {
 
 PixelCanvas beast(int d) {
     Shipwright s(d);
-    s.speedHull(1, 28, 7, kLeaf, 1);
+    s.speedHull(1, 28, 7, kBoatMapLeaf, 1);
     s.keel(kLeafDark);
     // Jaws at the bow, a great eye, horns and spines on the back.
     for (int x = 19; x < 27; x += 2) {
-        s.c.set(x, d - 4, kWhite);
-        s.c.set(x + 1, d - 3, kWhite);
+        s.c.set(x, d - 4, kBoatMapWhite);
+        s.c.set(x + 1, d - 3, kBoatMapWhite);
     }
     s.c.hline(18, 27, d - 4, kRedDark);
-    s.c.fillRect(19, d - 7, 3, 2, kYellow);
-    s.c.set(20, d - 7, kInk);
+    s.c.fillRect(19, d - 7, 3, 2, kBoatMapYellow);
+    s.c.set(20, d - 7, kBoatMapInk);
     s.c.line({17, d - 8}, {15, d - 12}, kCream);
     s.c.line({21, d - 8}, {23, d - 12}, kCream);
     for (int x = 3; x < 15; x += 3) {
@@ -433,7 +434,7 @@ PixelCanvas beast(int d) {
 
 PixelCanvas antagonist(int d, bool special) {
     Shipwright s(d);
-    const Color body = special ? kPurple : kShade, spike = special ? kYellow : kRed;
+    const Color body = special ? kBoatMapPurple : kShade, spike = special ? kBoatMapYellow : kBoatMapRed;
     s.speedHull(1, 28, 6, body);
     s.band(d - 3, kGrey);
     s.keel(kGrey);
@@ -442,24 +443,24 @@ PixelCanvas antagonist(int d, bool special) {
         const std::array<Point, 3> point{{{x, d - 6}, {x + 1, d - 9}, {x + 2, d - 6}}};
         s.c.fillPolygon(point, spike);
     }
-    s.c.fillRect(19, d - 5, 3, 2, kWhite);
-    s.c.set(19, d - 5, kInk);
-    s.c.set(21, d - 5, kInk);
-    s.c.set(20, d - 3, kWhite);
+    s.c.fillRect(19, d - 5, 3, 2, kBoatMapWhite);
+    s.c.set(19, d - 5, kBoatMapInk);
+    s.c.set(21, d - 5, kBoatMapInk);
+    s.c.set(20, d - 3, kBoatMapWhite);
     s.pilot(12, d - 12, kGrey);
-    s.c.set(14, d - 11, kRed);
+    s.c.set(14, d - 11, kBoatMapRed);
     s.windshield(15, d - 7);
     return s.finish();
 }
 
 PixelCanvas blueRibbon(int d) {
     Shipwright s(d);
-    s.speedHull(1, 28, 5, kWhite);
+    s.speedHull(1, 28, 5, kBoatMapWhite);
     s.band(d - 3, kBlue);
     s.keel(kShade);
     // A prize rosette with its two ribbons, the pilot behind the screen.
     s.c.fillCircle(9, d - 10, 3, kBlue);
-    s.c.fillCircle(9, d - 10, 1, kYellow);
+    s.c.fillCircle(9, d - 10, 1, kBoatMapYellow);
     s.c.line({8, d - 7}, {6, d - 5}, kBlue);
     s.c.line({10, d - 7}, {12, d - 5}, kBlue);
     s.pilot(16, d - 8, kBlue);
@@ -484,11 +485,11 @@ PixelCanvas bluebird(int d) {
     Shipwright s(d);
     // A blue bird sitting on the water: round body, raised wing, orange beak, tail feathers.
     s.c.fillEllipse(15, d - 5, 12, 4, kSky);
-    s.band(d - 1, kWhite);
-    s.band(d - 2, kWhite, 12, 26);
+    s.band(d - 1, kBoatMapWhite);
+    s.band(d - 2, kBoatMapWhite, 12, 26);
     s.c.fillCircle(23, d - 10, 3, kSky);
     s.c.fillRect(27, d - 10, 2, 1, kOrange);
-    s.c.set(24, d - 11, kInk);
+    s.c.set(24, d - 11, kBoatMapInk);
     const std::array<Point, 4> wing{{{8, d - 6}, {13, d - 13}, {17, d - 11}, {16, d - 6}}};
     s.c.fillPolygon(wing, kBlue);
     s.c.line({2, d - 8}, {5, d - 5}, kBlue);
@@ -499,16 +500,16 @@ PixelCanvas bluebird(int d) {
 PixelCanvas plane(int d) {
     Shipwright s(d);
     // A seaplane: two floats, the fuselage on struts, a wing, the tail fin and the propeller.
-    s.c.fillRect(5, d - 2, 21, 2, kWhite);
-    s.c.fillRect(23, d - 3, 3, 1, kWhite);
+    s.c.fillRect(5, d - 2, 21, 2, kBoatMapWhite);
+    s.c.fillRect(23, d - 3, 3, 1, kBoatMapWhite);
     s.c.vline(10, d - 5, d - 3, kChrome);
     s.c.vline(19, d - 5, d - 3, kChrome);
     const std::array<Point, 5> body{{{3, d - 10}, {26, d - 8}, {26, d - 5}, {6, d - 6}, {3, d - 7}}};
     s.c.fillPolygon(body, kSilver);
-    s.c.hline(4, 25, d - 7, kRed);
+    s.c.hline(4, 25, d - 7, kBoatMapRed);
     const std::array<Point, 3> fin{{{2, d - 14}, {5, d - 10}, {2, d - 9}}};
-    s.c.fillPolygon(fin, kRed);
-    s.c.fillRect(10, d - 12, 10, 2, kWhite);
+    s.c.fillPolygon(fin, kBoatMapRed);
+    s.c.fillRect(10, d - 12, 10, 2, kBoatMapWhite);
     s.c.fillRect(18, d - 10, 3, 1, kGlass);
     s.c.vline(28, d - 10, d - 4, kShade);
     s.c.set(27, d - 7, kGrey);
@@ -522,7 +523,7 @@ PixelCanvas oyster(int d) {
     for (int x = 4; x < 27; x += 3)
         s.c.vline(x, d - 5, d - 2, kSilver);
     s.c.fillEllipse(14, d - 5, 9, 1, kPink);
-    s.c.fillCircle(15, d - 7, 2, kWhite);
+    s.c.fillCircle(15, d - 7, 2, kBoatMapWhite);
     s.c.set(14, d - 8, kCream);
     const std::array<Point, 4> lid{{{3, d - 6}, {8, d - 13}, {20, d - 14}, {24, d - 11}}};
     s.c.fillPolygon(lid, kSilver);
@@ -540,7 +541,7 @@ PixelCanvas cigar(int d, int x1, Color stripe, bool twin) {
                                      {x1 - 11, d - 2},
                                      {4, d - 2},
                                      {3, d - 4}}};
-    s.c.fillPolygon(hull, kWhite);
+    s.c.fillPolygon(hull, kBoatMapWhite);
     s.c.hline(4, x1 - 7, d - 8, stripe);
     s.c.hline(4, x1 - 4, d - 7, stripe);
     if (twin)
@@ -553,7 +554,7 @@ PixelCanvas cigar(int d, int x1, Color stripe, bool twin) {
     s.c.hline(6, x1 - 12, d - 1, kShade);
     const std::array<Point, 4> shield{{{15, d - 9}, {17, d - 12}, {19, d - 12}, {20, d - 9}}};
     s.c.fillPolygon(shield, kGlass);
-    s.c.set(18, d - 11, kWhite);
+    s.c.set(18, d - 11, kBoatMapWhite);
     s.pilot(12, d - 12, stripe);
     s.c.fillRect(1, d - 10, 3, 6, kChrome);
     if (twin)
@@ -562,19 +563,19 @@ PixelCanvas cigar(int d, int x1, Color stripe, bool twin) {
     return s.finish();
 }
 
-PixelCanvas rocket(int d) {
+PixelCanvas rocketBoatMap(int d) {
     Shipwright s(d);
-    s.speedHull(3, 27, 3, kWhite, 1);
+    s.speedHull(3, 27, 3, kBoatMapWhite, 1);
     s.keel(kShade);
     // A rocket strapped on deck: its body, red nose cone, fins and the exhaust.
     s.c.fillRect(6, d - 7, 16, 4, kSilver);
     const std::array<Point, 3> nose{{{22, d - 7}, {27, d - 5}, {22, d - 4}}};
-    s.c.fillPolygon(nose, kRed);
-    s.c.fillRect(6, d - 9, 3, 2, kRed);
+    s.c.fillPolygon(nose, kBoatMapRed);
+    s.c.fillRect(6, d - 9, 3, 2, kBoatMapRed);
     s.c.hline(10, 20, d - 6, kShade);
     s.c.fillCircle(17, d - 5, 1, kGlass);
     s.c.fillRect(2, d - 7, 3, 4, kOrange);
-    s.c.fillRect(0, d - 6, 2, 2, kYellow);
+    s.c.fillRect(0, d - 6, 2, 2, kBoatMapYellow);
     return s.finish();
 }
 
@@ -593,19 +594,19 @@ PixelCanvas veyron(int d) {
         s.c.fillCircle(x, d - 2, 2, kGrey);
         s.c.set(x, d - 2, kChrome);
     }
-    s.c.set(27, d - 4, kYellow);
+    s.c.set(27, d - 4, kBoatMapYellow);
     return s.finish();
 }
 
 PixelCanvas yellowStrike(int d) {
     Shipwright s(d);
-    s.speedHull(1, 28, 6, kYellow, 2);
-    s.keel(kGold);
+    s.speedHull(1, 28, 6, kBoatMapYellow, 2);
+    s.keel(kBoatMapGold);
     // A lightning bolt down the side.
     const std::array<Point, 6> bolt{
         {{8, d - 6}, {14, d - 6}, {11, d - 4}, {17, d - 4}, {10, d - 1}, {12, d - 4}}};
-    s.c.fillPolygon(bolt, kInk);
-    s.pilot(16, d - 9, kInk);
+    s.c.fillPolygon(bolt, kBoatMapInk);
+    s.pilot(16, d - 9, kBoatMapInk);
     s.windshield(20, d - 7);
     s.outboard(d - 7, 4);
     return s.finish();
@@ -616,12 +617,12 @@ PixelCanvas codeX(int d) {
     s.speedHull(1, 28, 7, kSilver, 2);
     s.keel(kShade);
     // A big X on the side, green figures running along the deck.
-    s.c.line({9, d - 6}, {14, d - 2}, kRed);
-    s.c.line({14, d - 6}, {9, d - 2}, kRed);
-    s.c.line({10, d - 6}, {15, d - 2}, kRed);
-    s.c.line({15, d - 6}, {10, d - 2}, kRed);
+    s.c.line({9, d - 6}, {14, d - 2}, kBoatMapRed);
+    s.c.line({14, d - 6}, {9, d - 2}, kBoatMapRed);
+    s.c.line({10, d - 6}, {15, d - 2}, kBoatMapRed);
+    s.c.line({15, d - 6}, {10, d - 2}, kBoatMapRed);
     for (int x = 3; x < 22; x += 2)
-        s.c.set(x, d - 7 + (x % 3 == 0), kLeaf);
+        s.c.set(x, d - 7 + (x % 3 == 0), kBoatMapLeaf);
     s.pilot(17, d - 10, kGrey);
     s.windshield(21, d - 8);
     return s.finish();
@@ -630,11 +631,11 @@ PixelCanvas codeX(int d) {
 PixelCanvas silver(int d, bool special) {
     Shipwright s(d);
     s.speedHull(1, 28, 5, kSilver, 3);
-    s.band(d - 3, special ? kGold : kShade);
+    s.band(d - 3, special ? kBoatMapGold : kShade);
     s.keel(kShade);
     const std::array<Point, 3> fin{{{2, d - 5}, {2, d - 9}, {6, d - 5}}};
-    s.c.fillPolygon(fin, special ? kGold : kSilver);
-    s.pilot(13, d - 8, special ? kGold : kChrome);
+    s.c.fillPolygon(fin, special ? kBoatMapGold : kSilver);
+    s.pilot(13, d - 8, special ? kBoatMapGold : kChrome);
     s.windshield(17, d - 6, 3);
     return s.finish();
 }
@@ -645,16 +646,16 @@ PixelCanvas darkKnight(int d) {
     s.band(d - 3, kGrey);
     s.keel(kGrey);
     // The bat emblem, a cowled head with pointed ears and a cape behind.
-    s.c.fillEllipse(11, d - 4, 3, 1, kYellow);
-    s.c.set(11, d - 4, kInk);
-    s.c.set(10, d - 5, kInk);
-    s.c.set(12, d - 5, kInk);
+    s.c.fillEllipse(11, d - 4, 3, 1, kBoatMapYellow);
+    s.c.set(11, d - 4, kBoatMapInk);
+    s.c.set(10, d - 5, kBoatMapInk);
+    s.c.set(12, d - 5, kBoatMapInk);
     const std::array<Point, 3> cape{{{8, d - 6}, {14, d - 12}, {17, d - 6}}};
     s.c.fillPolygon(cape, kGrey);
     s.c.fillRect(15, d - 12, 3, 3, kGrey);
     s.c.set(15, d - 13, kGrey);
     s.c.set(17, d - 13, kGrey);
-    s.c.set(17, d - 11, kWhite);
+    s.c.set(17, d - 11, kBoatMapWhite);
     s.windshield(20, d - 7);
     return s.finish();
 }
@@ -665,44 +666,44 @@ PixelCanvas space(int d) {
     s.c.fillEllipse(15, d - 4, 14, 3, kSilver);
     s.band(d - 1, kShade);
     for (int x = 4; x < 27; x += 4)
-        s.c.set(x, d - 4, x % 8 ? kYellow : kLeaf);
+        s.c.set(x, d - 4, x % 8 ? kBoatMapYellow : kBoatMapLeaf);
     s.c.fillEllipse(15, d - 8, 6, 3, kGlass);
-    s.c.fillRect(14, d - 9, 3, 2, kLeaf);
-    s.c.set(16, d - 9, kInk);
+    s.c.fillRect(14, d - 9, 3, 2, kBoatMapLeaf);
+    s.c.set(16, d - 9, kBoatMapInk);
     s.c.vline(15, d - 14, d - 12, kChrome);
-    s.c.set(15, d - 15, kRed);
+    s.c.set(15, d - 15, kBoatMapRed);
     return s.finish();
 }
 
 PixelCanvas centurion(int d) {
     Shipwright s(d);
-    s.speedHull(1, 28, 5, kGold, 2);
+    s.speedHull(1, 28, 5, kBoatMapGold, 2);
     s.band(d - 3, kRedDark);
-    s.keel(kWood);
+    s.keel(kBoatMapWood);
     // A Roman helmet with its red crest and cheek guard, and a round shield on the side.
-    s.c.fillRect(12, d - 10, 5, 4, kGold);
-    s.c.fillRect(15, d - 9, 2, 1, kInk);
-    s.c.vline(16, d - 8, d - 6, kGold);
-    s.c.fillEllipse(13, d - 12, 5, 1, kRed);
-    s.c.hline(9, 17, d - 13, kRed);
-    s.c.fillCircle(6, d - 4, 2, kRed);
-    s.c.set(6, d - 4, kYellow);
+    s.c.fillRect(12, d - 10, 5, 4, kBoatMapGold);
+    s.c.fillRect(15, d - 9, 2, 1, kBoatMapInk);
+    s.c.vline(16, d - 8, d - 6, kBoatMapGold);
+    s.c.fillEllipse(13, d - 12, 5, 1, kBoatMapRed);
+    s.c.hline(9, 17, d - 13, kBoatMapRed);
+    s.c.fillCircle(6, d - 4, 2, kBoatMapRed);
+    s.c.set(6, d - 4, kBoatMapYellow);
     return s.finish();
 }
 
 PixelCanvas spearArrow(int d) {
     Shipwright s(d);
-    s.speedHull(2, 24, 4, kWhite, 1);
+    s.speedHull(2, 24, 4, kBoatMapWhite, 1);
     s.keel(kShade);
     // An arrow the length of the boat: shaft, broad head past the bow, fletching at the stern.
-    s.c.hline(1, 23, d - 7, kWood);
+    s.c.hline(1, 23, d - 7, kBoatMapWood);
     s.c.hline(1, 23, d - 6, kWoodDark);
     const std::array<Point, 3> head{{{22, d - 10}, {29, d - 7}, {22, d - 3}}};
     s.c.fillPolygon(head, kSilver);
     s.c.line({23, d - 7}, {28, d - 7}, kShade);
     for (int i = 0; i < 3; ++i) {
-        s.c.line({1 + i * 2, d - 11}, {4 + i * 2, d - 8}, kRed);
-        s.c.line({1 + i * 2, d - 2}, {4 + i * 2, d - 5}, kRed);
+        s.c.line({1 + i * 2, d - 11}, {4 + i * 2, d - 8}, kBoatMapRed);
+        s.c.line({1 + i * 2, d - 2}, {4 + i * 2, d - 5}, kBoatMapRed);
     }
     return s.finish();
 }
@@ -711,26 +712,26 @@ PixelCanvas dolphin(int d) {
     Shipwright s(d);
     // A dolphin: a long smooth body, beak, fin, eye and a smile; the tail kicks up behind.
     s.c.fillEllipse(14, d - 3, 12, 3, kSky);
-    s.band(d - 1, kWhite);
+    s.band(d - 1, kBoatMapWhite);
     s.c.fillRect(24, d - 3, 5, 2, kSky);
     const std::array<Point, 3> fin{{{12, d - 5}, {14, d - 10}, {17, d - 5}}};
     s.c.fillPolygon(fin, kBlue);
     const std::array<Point, 4> tail{{{3, d - 3}, {0, d - 7}, {2, d - 8}, {5, d - 4}}};
     s.c.fillPolygon(tail, kBlue);
-    s.c.set(22, d - 4, kInk);
+    s.c.set(22, d - 4, kBoatMapInk);
     s.c.hline(23, 27, d - 2, kBlue);
     return s.finish();
 }
 
 PixelCanvas redFury(int d) {
     Shipwright s(d);
-    s.speedHull(1, 28, 5, kRed, 2);
+    s.speedHull(1, 28, 5, kBoatMapRed, 2);
     s.band(d - 1, kRedDark);
     // Flames along the side, horns on a dark helmet.
     for (int x = 3; x < 20; x += 5) {
         const std::array<Point, 3> tongue{{{x, d - 2}, {x + 6, d - 3}, {x + 2, d - 5}}};
         s.c.fillPolygon(tongue, kOrange);
-        s.c.set(x + 3, d - 3, kYellow);
+        s.c.set(x + 3, d - 3, kBoatMapYellow);
     }
     s.pilot(14, d - 8, kRedDark);
     s.c.set(13, d - 10, kCream);
@@ -740,33 +741,33 @@ PixelCanvas redFury(int d) {
     return s.finish();
 }
 
-PixelCanvas triangle(int d) {
+PixelCanvas triangleBoatMap(int d) {
     Shipwright s(d);
-    s.roundHull(2, 27, 4, kWhite);
+    s.roundHull(2, 27, 4, kBoatMapWhite);
     s.keel(kShade);
     // A great triangle standing on the deck, its stripes in three colours.
     const std::array<Point, 3> big{{{5, d - 4}, {15, d - 17}, {25, d - 4}}};
-    s.c.fillPolygon(big, kYellow);
+    s.c.fillPolygon(big, kBoatMapYellow);
     const std::array<Point, 3> middle{{{9, d - 4}, {15, d - 12}, {21, d - 4}}};
     s.c.fillPolygon(middle, kOrange);
     const std::array<Point, 3> small{{{12, d - 4}, {15, d - 8}, {18, d - 4}}};
-    s.c.fillPolygon(small, kRed);
+    s.c.fillPolygon(small, kBoatMapRed);
     return s.finish();
 }
 
 PixelCanvas nose(int d) {
     Shipwright s(d);
-    s.speedHull(1, 22, 5, kWhite, 1);
+    s.speedHull(1, 22, 5, kBoatMapWhite, 1);
     s.band(d - 3, kSky);
     s.keel(kShade);
     // A big pink nose out front, with its nostril, and the eyes above it on the cabin.
     s.c.fillEllipse(24, d - 5, 4, 3, kPink);
     s.c.set(26, d - 3, kRedDark);
     s.c.fillRect(12, d - 10, 8, 5, kCream);
-    s.c.fillRect(14, d - 9, 2, 2, kWhite);
-    s.c.fillRect(17, d - 9, 2, 2, kWhite);
-    s.c.set(15, d - 8, kInk);
-    s.c.set(18, d - 8, kInk);
+    s.c.fillRect(14, d - 9, 2, 2, kBoatMapWhite);
+    s.c.fillRect(17, d - 9, 2, 2, kBoatMapWhite);
+    s.c.set(15, d - 8, kBoatMapInk);
+    s.c.set(18, d - 8, kBoatMapInk);
     s.outboard(d - 6);
     return s.finish();
 }
@@ -774,14 +775,14 @@ PixelCanvas nose(int d) {
 PixelCanvas mohawk(int d) {
     Shipwright s(d);
     s.speedHull(1, 28, 5, kSilver, 2);
-    s.band(d - 3, kPurple);
+    s.band(d - 3, kBoatMapPurple);
     s.keel(kShade);
     // A punk's head with a tall crest of spikes.
     s.c.fillRect(12, d - 9, 5, 4, kPink);
-    s.c.set(16, d - 8, kInk);
+    s.c.set(16, d - 8, kBoatMapInk);
     for (int x = 11; x <= 17; x += 2) {
         const std::array<Point, 3> spike{{{x, d - 9}, {x, d - 14}, {x + 2, d - 9}}};
-        s.c.fillPolygon(spike, x % 4 == 1 ? kPink : kPurple);
+        s.c.fillPolygon(spike, x % 4 == 1 ? kPink : kBoatMapPurple);
     }
     s.windshield(20, d - 6);
     return s.finish();
@@ -799,43 +800,43 @@ PixelCanvas wingmen(int d) {
     s.c.fillPolygon(fin, kBlue);
     const std::array<Point, 4> canopy{{{15, d - 5}, {17, d - 8}, {21, d - 8}, {23, d - 5}}};
     s.c.fillPolygon(canopy, kGlass);
-    s.c.hline(6, 12, d - 12, kRed);
+    s.c.hline(6, 12, d - 12, kBoatMapRed);
     return s.finish();
 }
 
 PixelCanvas potato(int d) {
     Shipwright s(d);
     // A potato with knobbly sides, sprouting eyes, a pair of googly eyes and a little flag.
-    s.c.fillEllipse(15, d - 5, 13, 5, kTan);
-    s.c.fillCircle(7, d - 8, 3, kTan);
-    s.c.fillCircle(22, d - 3, 3, kTan);
+    s.c.fillEllipse(15, d - 5, 13, 5, kBoatMapTan);
+    s.c.fillCircle(7, d - 8, 3, kBoatMapTan);
+    s.c.fillCircle(22, d - 3, 3, kBoatMapTan);
     for (const Point p : {Point{6, d - 4}, Point{12, d - 2}, Point{18, d - 7}, Point{25, d - 6}})
-        s.c.set(p.x, p.y, kWood);
-    s.c.fillRect(19, d - 10, 2, 2, kWhite);
-    s.c.fillRect(23, d - 9, 2, 2, kWhite);
-    s.c.set(20, d - 9, kInk);
-    s.c.set(24, d - 8, kInk);
-    s.c.line({8, d - 11}, {7, d - 14}, kLeaf);
-    s.c.set(6, d - 15, kLeaf);
-    s.c.vline(13, d - 15, d - 10, kWood);
-    s.c.fillRect(14, d - 15, 3, 2, kRed);
+        s.c.set(p.x, p.y, kBoatMapWood);
+    s.c.fillRect(19, d - 10, 2, 2, kBoatMapWhite);
+    s.c.fillRect(23, d - 9, 2, 2, kBoatMapWhite);
+    s.c.set(20, d - 9, kBoatMapInk);
+    s.c.set(24, d - 8, kBoatMapInk);
+    s.c.line({8, d - 11}, {7, d - 14}, kBoatMapLeaf);
+    s.c.set(6, d - 15, kBoatMapLeaf);
+    s.c.vline(13, d - 15, d - 10, kBoatMapWood);
+    s.c.fillRect(14, d - 15, 3, 2, kBoatMapRed);
     return s.finish();
 }
 
 PixelCanvas cobra(int d) {
     Shipwright s(d);
-    s.speedHull(1, 24, 4, kLeaf, 1);
+    s.speedHull(1, 24, 4, kBoatMapLeaf, 1);
     s.keel(kLeafDark);
     for (int x = 3; x < 20; x += 4)
-        s.c.set(x, d - 3, kYellow);
+        s.c.set(x, d - 3, kBoatMapYellow);
     // The snake rears at the bow: neck, spread hood with its mark, eyes and tongue.
-    s.c.fillRect(20, d - 9, 3, 6, kLeaf);
-    s.c.fillEllipse(22, d - 11, 4, 4, kLeaf);
-    s.c.fillEllipse(22, d - 11, 2, 2, kYellow);
-    s.c.set(21, d - 12, kInk);
-    s.c.set(23, d - 12, kInk);
-    s.c.hline(26, 28, d - 10, kRed);
-    s.c.set(28, d - 11, kRed);
+    s.c.fillRect(20, d - 9, 3, 6, kBoatMapLeaf);
+    s.c.fillEllipse(22, d - 11, 4, 4, kBoatMapLeaf);
+    s.c.fillEllipse(22, d - 11, 2, 2, kBoatMapYellow);
+    s.c.set(21, d - 12, kBoatMapInk);
+    s.c.set(23, d - 12, kBoatMapInk);
+    s.c.hline(26, 28, d - 10, kBoatMapRed);
+    s.c.set(28, d - 11, kBoatMapRed);
     return s.finish();
 }
 
@@ -843,15 +844,15 @@ PixelCanvas cone(int d) {
     Shipwright s(d);
     // An ice cream cone lying on the water: the waffle cone, its point astern, and three scoops.
     const std::array<Point, 3> waffle{{{1, d - 4}, {20, d - 8}, {20, d - 1}}};
-    s.c.fillPolygon(waffle, kTan);
+    s.c.fillPolygon(waffle, kBoatMapTan);
     for (int x = 6; x < 20; x += 3)
-        s.c.line({x, d - 2}, {x + 2, d - 7}, kWood);
-    s.c.hline(4, 20, d - 1, kWood);
+        s.c.line({x, d - 2}, {x + 2, d - 7}, kBoatMapWood);
+    s.c.hline(4, 20, d - 1, kBoatMapWood);
     s.c.fillCircle(23, d - 5, 4, kPink);
     s.c.fillCircle(18, d - 11, 4, kCream);
-    s.c.fillCircle(24, d - 12, 3, kLeaf);
-    s.c.set(25, d - 16, kRed);
-    s.c.set(17, d - 12, kWood);
+    s.c.fillCircle(24, d - 12, 3, kBoatMapLeaf);
+    s.c.set(25, d - 16, kBoatMapRed);
+    s.c.set(17, d - 12, kBoatMapWood);
     s.c.set(22, d - 6, kRedDark);
     return s.finish();
 }
@@ -866,25 +867,25 @@ PixelCanvas spike(int d) {
         s.c.fillPolygon(point, kSilver);
     }
     for (int x = 4; x < 22; x += 4)
-        s.c.set(x, d - 3, kWhite);
+        s.c.set(x, d - 3, kBoatMapWhite);
     s.c.hline(27, 29, d - 8, kSilver);
     return s.finish();
 }
 
 PixelCanvas steam(int d) {
     Shipwright s(d);
-    s.roundHull(1, 28, 4, kWhite);
-    s.band(d - 3, kRed);
+    s.roundHull(1, 28, 4, kBoatMapWhite);
+    s.band(d - 3, kBoatMapRed);
     s.keel(kShade);
     // Cabin, tall funnel with its smoke, and the paddle wheel at the stern.
     s.c.fillRect(9, d - 8, 14, 4, kCream);
     for (int x = 11; x < 22; x += 3)
         s.c.set(x, d - 7, kGlass);
     s.c.fillRect(16, d - 14, 3, 6, kRedDark);
-    s.c.hline(16, 18, d - 14, kInk);
+    s.c.hline(16, 18, d - 14, kBoatMapInk);
     s.c.fillCircle(14, d - 16, 1, kShade);
     s.c.fillCircle(9, d - 15, 1, kSilver);
-    s.c.fillCircle(4, d - 5, 4, kWood);
+    s.c.fillCircle(4, d - 5, 4, kBoatMapWood);
     s.c.line({0, d - 5}, {8, d - 5}, kWoodDark);
     s.c.line({4, d - 9}, {4, d - 1}, kWoodDark);
     return s.finish();
@@ -892,16 +893,16 @@ PixelCanvas steam(int d) {
 
 PixelCanvas blast(int d) {
     Shipwright s(d);
-    s.speedHull(1, 28, 5, kWhite, 2);
+    s.speedHull(1, 28, 5, kBoatMapWhite, 2);
     s.band(d - 3, kOrange);
     s.keel(kShade);
     // A cannon on deck and the rings of its shock wave ahead of it.
     s.c.fillRect(8, d - 8, 4, 3, kGrey);
     s.c.fillRect(12, d - 9, 9, 3, kChrome);
-    s.c.set(20, d - 8, kInk);
-    s.c.fillRect(7, d - 5, 6, 1, kWood);
-    s.c.line({23, d - 12}, {25, d - 9}, kYellow);
-    s.c.line({25, d - 7}, {23, d - 4}, kYellow);
+    s.c.set(20, d - 8, kBoatMapInk);
+    s.c.fillRect(7, d - 5, 6, 1, kBoatMapWood);
+    s.c.line({23, d - 12}, {25, d - 9}, kBoatMapYellow);
+    s.c.line({25, d - 7}, {23, d - 4}, kBoatMapYellow);
     s.c.line({26, d - 14}, {28, d - 9}, kOrange);
     s.c.line({28, d - 7}, {26, d - 2}, kOrange);
     return s.finish();
@@ -910,7 +911,7 @@ PixelCanvas blast(int d) {
 PixelCanvas splip(int d) {
     Shipwright s(d);
     s.speedHull(1, 28, 5, kCream, 2);
-    s.band(d - 3, kRed);
+    s.band(d - 3, kBoatMapRed);
     s.keel(kShade);
     // A comic-book burst over the deck.
     const std::array<Point, 10> burst{{{14, d - 17},
@@ -923,10 +924,10 @@ PixelCanvas splip(int d) {
                                        {12, d - 9},
                                        {7, d - 8},
                                        {11, d - 12}}};
-    s.c.fillPolygon(burst, kYellow);
-    s.c.fillRect(12, d - 12, 5, 2, kRed);
-    s.c.set(13, d - 11, kYellow);
-    s.c.set(15, d - 11, kYellow);
+    s.c.fillPolygon(burst, kBoatMapYellow);
+    s.c.fillRect(12, d - 12, 5, 2, kBoatMapRed);
+    s.c.set(13, d - 11, kBoatMapYellow);
+    s.c.set(15, d - 11, kBoatMapYellow);
     s.outboard(d - 6);
     return s.finish();
 }
@@ -983,7 +984,7 @@ PixelCanvas BoatMaps::paint(int type) {
     case 17:
         return blueRibbon(d);
     case 18:
-        return speedboat(d, 6, 24, kWhite, kOrange, kOrange);
+        return speedboat(d, 6, 24, kBoatMapWhite, kOrange, kOrange);
     case 19:
         return bluebird(d);
     case 20:
@@ -993,11 +994,11 @@ PixelCanvas BoatMaps::paint(int type) {
     case 22:
         return circus(d, false);
     case 23:
-        return cigar(d, 29, kRed, false);
+        return cigar(d, 29, kBoatMapRed, false);
     case 24:
-        return rocket(d);
+        return rocketBoatMap(d);
     case 25:
-        return speedboat(d, 1, 28, kWhite, kRed, kRed);
+        return speedboat(d, 1, 28, kBoatMapWhite, kBoatMapRed, kBoatMapRed);
     case 26:
         return veyron(d);
     case 27:
@@ -1007,7 +1008,7 @@ PixelCanvas BoatMaps::paint(int type) {
     case 29:
         return silver(d, false);
     case 30:
-        return cigar(d, 29, kRed, true);
+        return cigar(d, 29, kBoatMapRed, true);
     case 31:
         return darkKnight(d);
     case 32:
@@ -1023,7 +1024,7 @@ PixelCanvas BoatMaps::paint(int type) {
     case 37:
         return redFury(d);
     case 38:
-        return triangle(d);
+        return triangleBoatMap(d);
     case 39:
         return nose(d);
     case 40:
@@ -1064,7 +1065,7 @@ PixelCanvas BoatMaps::paintTarget() {
     PixelCanvas c(kWidth, kHeight);
     for (int slat = 0; slat < kSlats; ++slat) {
         const bool red = slat % 2 == 0;
-        c.hline(kLeftRail + 1, kRightRail - 1, slat * kSlatPitch, red ? kRed : kWhite);
+        c.hline(kLeftRail + 1, kRightRail - 1, slat * kSlatPitch, red ? kBoatMapRed : kBoatMapWhite);
         c.hline(kLeftRail + 1, kRightRail - 1, slat * kSlatPitch + 1, red ? kRedDark : kShade);
     }
     const int pontoon = kSlats * kSlatPitch + 1;

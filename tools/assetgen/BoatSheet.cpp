@@ -12,8 +12,8 @@ namespace {
 using P = Palette;
 using Point = PixelCanvas::Point;
 
-constexpr int kBoatW = 48;
-constexpr int kBoatH = 22;
+constexpr int kBoatSheetBoatW = 48;
+constexpr int kBoatSheetBoatH = 22;
 constexpr int kBoatWaterline = 18;
 
 // One step of a bob: the bow rises and falls by a pixel and the spray at the bow changes shape.
@@ -22,7 +22,7 @@ constexpr std::array<int, BoatSheet::kBoatFrames> kBowLift{0, 1, 2, 1};
 } // namespace
 
 PixelCanvas BoatSheet::boat(int phase) {
-    PixelCanvas b(kBoatW, kBoatH);
+    PixelCanvas b(kBoatSheetBoatW, kBoatSheetBoatH);
     const int wl = kBoatWaterline;
     const int lift = kBowLift[static_cast<std::size_t>(phase % kBoatFrames)];
     // Hull: a wedge whose sheer climbs to the bow; the bow lifts with the bob.

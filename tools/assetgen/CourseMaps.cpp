@@ -40,7 +40,7 @@ struct Style {
     int gapMin, gapMax;
 };
 
-const std::array<Style, 18> kStyles{{
+const std::array<Style, 18> kCourseStyles{{
     {"mightyBeach",
      "beach",
      Content::Race,
@@ -136,7 +136,7 @@ const std::map<int, float> kObstacleTestDistances{
     {10, 13500}, {11, 13500}, {12, 16000}, {20, 5500}, {21, 6500}};
 
 const Style& styleOf(const std::string& file) {
-    for (const Style& style : kStyles)
+    for (const Style& style : kCourseStyles)
         if (file.starts_with(style.stem))
             return style;
     throw std::invalid_argument("no style for the course map " + file);
@@ -232,9 +232,9 @@ int rowOf(float y) {
 }
 
 // Lays one map out over the surfaces of every track it serves.
-class Layout {
+class CourseLayout {
 public:
-    Layout(const CourseMaps::Plan& plan, TmxMap::Layer& layer) : plan_(plan), layer_(layer) {}
+    CourseLayout(const CourseMaps::Plan& plan, TmxMap::Layer& layer) : plan_(plan), layer_(layer) {}
 
     void put(int x, int row, std::uint32_t gid) {
         if (x >= 0 && x < plan_.width && row >= 0 && row < kRows)
@@ -338,7 +338,8 @@ std::uint32_t seedOf(const std::string& file) {
     return hash;
 }
 
-void layOutRace(Layout& layout, const CourseMaps::Plan& plan, const Style& style, Prng& rng, int start) {
+void layOutRace(CourseLayout& layout, const CourseMaps::Plan& plan, const Style& style, Prng& rng,
+                int start) {
     const int end = plan.width - kEndClear;
     // Reward slots first, at their intervals; then the rest fills around them.
     for (int x = start + rng.range(4, 12); x < end - 3; x += kRewardInterval + rng.range(-6, 6))
@@ -377,7 +378,8 @@ void layOutRace(Layout& layout, const CourseMaps::Plan& plan, const Style& style
         layout.put(x, rng.range(2, 6), CourseTileset::kGull);
 }
 
-void layOutObstacles(Layout& layout, const CourseMaps::Plan& plan, const Style& style, Prng& rng, int start) {
+void layOutObstacles(CourseLayout& layout, const CourseMaps::Plan& plan, const Style& style, Prng& rng,
+                     int start) {
     const int end =
         std::min(plan.width - kEndClear, plan.obstaclesUntil >= 0 ? plan.obstaclesUntil : plan.width);
     for (int x = start; x < end;) {
@@ -423,7 +425,7 @@ TmxMap CourseMaps::map(const Plan& plan, int tilePixels, const std::string& imag
     TmxMap::Layer layer;
     layer.name = "layer";
     layer.gids.assign(std::size_t(m.width) * m.height, 0);
-    Layout layout(plan, layer);
+    CourseLayout layout(plan, layer);
     const Style& style = styleOf(plan.file);
     Prng rng(seedOf(plan.file));
     const bool startsTheCourse = std::any_of(plan.placements.begin(), plan.placements.end(),

@@ -65,7 +65,7 @@ constexpr std::uint32_t kCrate[] = {327};
 constexpr std::uint32_t kSeaMine[] = {328};
 constexpr std::uint32_t kSmallStone[] = {329};
 
-constexpr std::array<CourseTileset::Frame, 17> kFrames{{
+constexpr std::array<CourseTileset::Frame, 17> kTilesetFrames{{
     {56, 39, "0.1"},
     {39, 40, "0.1"},
     {40, 47, "0.1"},
@@ -85,13 +85,13 @@ constexpr std::array<CourseTileset::Frame, 17> kFrames{{
     {108, 107, "0.15"},
 }};
 
-Point origin(std::uint32_t gid) {
+Point tilesetOrigin(std::uint32_t gid) {
     const int t = int(gid) - 1;
     return {t % CourseTileset::kColumns * T, t / CourseTileset::kColumns * T};
 }
 
 void place(PixelCanvas& sheet, std::uint32_t gid, const PixelCanvas& tile) {
-    const Point at = origin(gid);
+    const Point at = tilesetOrigin(gid);
     sheet.blit(tile, at.x, at.y);
 }
 
@@ -104,7 +104,7 @@ void placeShape(PixelCanvas& sheet, const PixelCanvas& art, const CourseTileset:
 }
 
 // A coin seen at one angle of its spin: `rx` is its half width.
-PixelCanvas coin(int rx) {
+PixelCanvas coinTileset(int rx) {
     PixelCanvas c(T, T);
     c.fillEllipse(7, 7, rx, 5, Palette::kSkyAmber);
     if (rx >= 2)
@@ -262,7 +262,7 @@ PixelCanvas channelMarker(const Look& look) {
     return c;
 }
 
-PixelCanvas mine(const Look& look, int cx, int cy, int r, int w, int h) {
+PixelCanvas mineTileset(const Look& look, int cx, int cy, int r, int w, int h) {
     PixelCanvas c(w, h);
     for (int i = 0; i < 8; ++i) {
         static constexpr std::array<Point, 8> kSpikes{
@@ -278,7 +278,7 @@ PixelCanvas mine(const Look& look, int cx, int cy, int r, int w, int h) {
 }
 
 PixelCanvas mooredMine(const Look& look) {
-    PixelCanvas c = mine(look, 7, 8, 4, T, 2 * T);
+    PixelCanvas c = mineTileset(look, 7, 8, 4, T, 2 * T);
     for (int y = 15; y < 30; y += 2)
         c.set(7, y, look.metalLight);
     c.fillRect(4, 29, 8, 3, look.metal);
@@ -325,7 +325,7 @@ PixelCanvas gull(const Look& look) {
     return c;
 }
 
-PixelCanvas flag() {
+PixelCanvas flagTileset() {
     PixelCanvas c(T, T);
     c.vline(3, 1, 15, Palette::kChrome);
     for (int y = 2; y < 8; ++y)
@@ -423,7 +423,7 @@ void paintObstacles(PixelCanvas& sheet, const Look& look) {
     placeShape(sheet, mooredMine(look), CourseTileset::shape(Obstacle::MooredMine));
     placeShape(sheet, barrel(look), CourseTileset::shape(Obstacle::Barrel));
     placeShape(sheet, floatingCrate(look), CourseTileset::shape(Obstacle::Crate));
-    placeShape(sheet, mine(look, 7, 8, 4, T, T), CourseTileset::shape(Obstacle::SeaMine));
+    placeShape(sheet, mineTileset(look, 7, 8, 4, T, T), CourseTileset::shape(Obstacle::SeaMine));
     const std::array<Point, 6> small{{{1, 15}, {2, 9}, {6, 5}, {11, 6}, {14, 11}, {14, 15}}};
     placeShape(sheet, rock(look, T, T, small), CourseTileset::shape(Obstacle::SmallStone));
 }
@@ -490,7 +490,7 @@ const CourseTileset::Look& CourseTileset::look(std::string_view name) {
 }
 
 std::span<const CourseTileset::Frame> CourseTileset::animations() {
-    return kFrames;
+    return kTilesetFrames;
 }
 
 PixelCanvas CourseTileset::paint(const Look& look) {
@@ -499,12 +499,12 @@ PixelCanvas CourseTileset::paint(const Look& look) {
     const std::array<std::pair<std::uint32_t, int>, 6> coins{
         {{56, 5}, {39, 4}, {40, 2}, {47, 1}, {48, 3}, {32, 5}}};
     for (const auto& [gid, rx] : coins)
-        place(sheet, gid, coin(rx));
+        place(sheet, gid, coinTileset(rx));
     paintRewards(sheet);
     paintObstacles(sheet, look);
     place(sheet, kBuoy, buoy());
     place(sheet, kGull, gull(look));
-    place(sheet, kFlag, flag());
+    place(sheet, kFlag, flagTileset());
     return sheet;
 }
 

@@ -21,9 +21,9 @@ constexpr Color kMist = Color::hex(0xf4f0ff, 150);
 constexpr Color kCloudShade = Color::hex(0xc8c4e0);
 constexpr Color kStormCloud = Color::hex(0x5a5a70);
 constexpr Color kStormShade = Color::hex(0x3a3a4c);
-constexpr Color kSand = Color::hex(0xe0bc78);
-constexpr Color kSandShade = Color::hex(0xb08a50);
-constexpr Color kLeaf = Color::hex(0x3a8a4a);
+constexpr Color kDecoSand = Color::hex(0xe0bc78);
+constexpr Color kDecoSandShade = Color::hex(0xb08a50);
+constexpr Color kDecoLeaf = Color::hex(0x3a8a4a);
 constexpr Color kLeafLight = Color::hex(0x6ac070);
 constexpr Color kMountain = Color::hex(0x6a7898);
 constexpr Color kMountainLight = Color::hex(0x9aa8c8);
@@ -132,13 +132,13 @@ PixelCanvas cloud(Color body, Color shade) {
 PixelCanvas island(bool palm) {
     PixelCanvas c(palm ? 48 : 32, palm ? 26 : 16);
     const int w = c.width(), h = c.height();
-    c.fillEllipse(w / 2, h - 1, w / 2 - 2, palm ? 7 : 6, palm ? kSand : kLeaf);
-    c.hline(1, w - 2, h - 1, palm ? kSandShade : P::kSilhouette);
+    c.fillEllipse(w / 2, h - 1, w / 2 - 2, palm ? 7 : 6, palm ? kDecoSand : kDecoLeaf);
+    c.hline(1, w - 2, h - 1, palm ? kDecoSandShade : P::kSilhouette);
     if (palm) {
         c.line({26, 19}, {28, 12}, P::kWood);
         c.line({28, 12}, {27, 5}, P::kWood);
         for (const Point tip : {Point{19, 6}, Point{35, 7}, Point{22, 1}, Point{33, 2}})
-            c.line({27, 4}, tip, kLeaf);
+            c.line({27, 4}, tip, kDecoLeaf);
         c.set(27, 3, kLeafLight);
     } else {
         for (int x = 6; x < w - 6; x += 5)
@@ -206,7 +206,7 @@ PixelCanvas fog() {
 }
 
 // Mountains from a list of peaks (x, height), misty at their feet; `razor` makes them jagged and dark.
-PixelCanvas mountains(int w, int h, std::span<const Point> peaks, bool razor) {
+PixelCanvas decoMountains(int w, int h, std::span<const Point> peaks, bool razor) {
     PixelCanvas c(w, h);
     const Color body = razor ? P::kSilhouette : kMountain;
     const Color light = razor ? P::kHaze : kMountainLight;
@@ -336,12 +336,12 @@ PixelCanvas boltSide() {
 }
 
 // Every frame of the sheet by name, the decorations in the order the sky's table first names them.
-struct Recipe {
+struct DecoRecipe {
     std::string_view name;
     std::function<PixelCanvas()> paint;
 };
 
-const std::vector<Recipe>& recipes() {
+const std::vector<DecoRecipe>& decoRecipes() {
     static constexpr std::array<Point, 3> kFogPeaks1{{{22, 34}, {56, 26}, {74, 14}}};
     static constexpr std::array<Point, 2> kFogPeaks2{{{28, 28}, {54, 16}}};
     static constexpr std::array<Point, 4> kRazorPeaks1{{{10, 30}, {26, 46}, {40, 34}, {54, 42}}};
@@ -349,7 +349,7 @@ const std::vector<Recipe>& recipes() {
     static constexpr std::array<Point, 7> kBerg1{
         {{1, 27}, {4, 14}, {12, 8}, {18, 1}, {28, 6}, {38, 4}, {46, 27}}};
     static constexpr std::array<Point, 5> kBerg2{{{1, 19}, {6, 7}, {14, 1}, {24, 6}, {30, 19}}};
-    static const std::vector<Recipe> all{
+    static const std::vector<DecoRecipe> all{
         {"hotSun.png", [] { return hotSun(0); }},
         {"hotSun2.png", [] { return hotSun(1); }},
         {"hotSun3.png", [] { return hotSun(2); }},
@@ -370,10 +370,10 @@ const std::vector<Recipe>& recipes() {
         {"fuzzySun.png", fuzzySun},
         {"sunFog.png", sunFog},
         {"fog.png", fog},
-        {"mountainFog1.png", [] { return mountains(80, 40, kFogPeaks1, false); }},
-        {"mountainFog2.png", [] { return mountains(64, 32, kFogPeaks2, false); }},
-        {"mountainRazor1.png", [] { return mountains(64, 48, kRazorPeaks1, true); }},
-        {"mountainRazor2.png", [] { return mountains(48, 40, kRazorPeaks2, true); }},
+        {"mountainFog1.png", [] { return decoMountains(80, 40, kFogPeaks1, false); }},
+        {"mountainFog2.png", [] { return decoMountains(64, 32, kFogPeaks2, false); }},
+        {"mountainRazor1.png", [] { return decoMountains(64, 48, kRazorPeaks1, true); }},
+        {"mountainRazor2.png", [] { return decoMountains(48, 40, kRazorPeaks2, true); }},
         {"hotSunNude.png", hotSunNude},
         {"containerRoza.png", containerShip},
         {"iceberg1.png", [] { return iceberg(48, 28, kBerg1); }},
@@ -391,7 +391,7 @@ const std::vector<Recipe>& recipes() {
 std::span<const std::string_view> DecoSheet::decorationNames() {
     static const std::vector<std::string_view> names = [] {
         std::vector<std::string_view> all;
-        for (const Recipe& recipe : recipes())
+        for (const DecoRecipe& recipe : decoRecipes())
             if (recipe.name != kDenied && recipe.name != kBoltCenter && recipe.name != kBoltSide)
                 all.push_back(recipe.name);
         return all;
@@ -400,14 +400,14 @@ std::span<const std::string_view> DecoSheet::decorationNames() {
 }
 
 PixelCanvas DecoSheet::frame(std::string_view name) {
-    for (const Recipe& recipe : recipes())
+    for (const DecoRecipe& recipe : decoRecipes())
         if (recipe.name == name)
             return recipe.paint();
     throw std::invalid_argument("no decoration " + std::string(name));
 }
 
 void DecoSheet::addFrames(SpriteSheetPacker& sheet) {
-    for (const Recipe& recipe : recipes())
+    for (const DecoRecipe& recipe : decoRecipes())
         sheet.add(std::string(recipe.name), recipe.paint());
 }
 

@@ -12,11 +12,11 @@ namespace {
 using Pt = PixelCanvas::Point;
 
 // Light inks, so that the rarity tint shows; the rim stays dark under any tint.
-constexpr Color kWhite = Color::hex(0xffffff);
+constexpr Color kIconWhite = Color::hex(0xffffff);
 constexpr Color kLight = Color::hex(0xdcdcdc);
 constexpr Color kMid = Color::hex(0xa8a8a8);
 constexpr Color kDark = Color::hex(0x6e6e6e);
-constexpr Color kRim = Palette::kOutline;
+constexpr Color kIconRim = Palette::kOutline;
 
 constexpr int S = EquipmentIcons::kSize;
 
@@ -28,8 +28,8 @@ void polygon(PixelCanvas& art, std::initializer_list<Pt> points, Color c) {
 void pips(PixelCanvas& art, int count) {
     for (int i = 0; i < count; ++i) {
         const int x = S - 4 - i * 4, y = S - 4;
-        art.fillRect(x - 1, y - 1, 4, 4, kRim);
-        art.fillRect(x, y, 2, 2, kWhite);
+        art.fillRect(x - 1, y - 1, 4, 4, kIconRim);
+        art.fillRect(x, y, 2, 2, kIconWhite);
     }
 }
 
@@ -37,7 +37,7 @@ void pips(PixelCanvas& art, int count) {
 
 void brake(PixelCanvas& art) {
     const int c = 11;
-    art.fillCircle(c, c, 8, kWhite);
+    art.fillCircle(c, c, 8, kIconWhite);
     art.strokeCircle(c, c, 8, kMid);
     for (int i = 0; i < 6; ++i) {
         const double a = i * 3.14159265358979 / 3;
@@ -54,14 +54,14 @@ void engineBlock(PixelCanvas& art) {
     art.fillRect(3, 9, 14, 10, kLight);
     art.hline(3, 16, 18, kMid);
     for (int i = 0; i < 3; ++i) {
-        art.fillRect(4 + i * 5, 4, 3, 5, kWhite);
+        art.fillRect(4 + i * 5, 4, 3, 5, kIconWhite);
         art.hline(4 + i * 5, 6 + i * 5, 4, kMid);
     }
     art.fillRect(6, 12, 8, 2, kDark);
 }
 
 void turbo(PixelCanvas& art, int cx, int cy) {
-    art.fillCircle(cx, cy, 3, kWhite);
+    art.fillCircle(cx, cy, 3, kIconWhite);
     art.strokeCircle(cx, cy, 3, kMid);
     art.set(cx, cy, kDark);
     art.set(cx + 1, cy - 1, kDark);
@@ -84,15 +84,15 @@ void engine(PixelCanvas& art, EngineKind kind) {
         break;
     case EngineKind::Jet:
         art.fillRect(17, 11, 2, 5, kMid);
-        polygon(art, {{19, 10}, {22, 13}, {19, 16}}, kWhite);
+        polygon(art, {{19, 10}, {22, 13}, {19, 16}}, kIconWhite);
         break;
     case EngineKind::HighRev:
-        art.fillCircle(19, 13, 3, kWhite);
+        art.fillCircle(19, 13, 3, kIconWhite);
         art.line({19, 13}, {21, 11}, kDark);
         break;
     case EngineKind::Pulse:
         for (int x = 17; x <= 22; ++x)
-            art.set(x, 13 + (x % 2 ? -1 : 1), kWhite);
+            art.set(x, 13 + (x % 2 ? -1 : 1), kIconWhite);
         break;
     }
 }
@@ -100,21 +100,21 @@ void engine(PixelCanvas& art, EngineKind kind) {
 // ---- Body parts: a sleek hull, an armour plate with rivets, a wing.
 
 void hull(PixelCanvas& art) {
-    polygon(art, {{2, 15}, {9, 9}, {19, 8}, {22, 11}, {20, 15}}, kWhite);
+    polygon(art, {{2, 15}, {9, 9}, {19, 8}, {22, 11}, {20, 15}}, kIconWhite);
     art.hline(4, 20, 15, kMid);
     art.hline(5, 20, 14, kLight);
     polygon(art, {{11, 8}, {15, 5}, {18, 8}}, kLight);
 }
 
 void armor(PixelCanvas& art) {
-    polygon(art, {{4, 3}, {19, 3}, {19, 11}, {12, 19}, {4, 11}}, kWhite);
+    polygon(art, {{4, 3}, {19, 3}, {19, 11}, {12, 19}, {4, 11}}, kIconWhite);
     polygon(art, {{7, 6}, {16, 6}, {16, 10}, {12, 15}, {7, 10}}, kLight);
     for (const Pt& rivet : {Pt{6, 5}, Pt{17, 5}, Pt{6, 10}, Pt{17, 10}})
         art.set(rivet.x, rivet.y, kDark);
 }
 
 void wing(PixelCanvas& art) {
-    polygon(art, {{2, 15}, {11, 6}, {21, 6}, {18, 10}, {8, 16}}, kWhite);
+    polygon(art, {{2, 15}, {11, 6}, {21, 6}, {18, 10}, {8, 16}}, kIconWhite);
     art.line({5, 14}, {12, 8}, kLight);
     art.line({12, 8}, {19, 8}, kLight);
     art.fillRect(10, 15, 2, 4, kMid);
@@ -123,27 +123,27 @@ void wing(PixelCanvas& art) {
 // ---- Guns, each family by its shape.
 
 void pistol(PixelCanvas& art, bool large) {
-    art.fillRect(4, 8, large ? 17 : 14, large ? 5 : 4, kWhite);
+    art.fillRect(4, 8, large ? 17 : 14, large ? 5 : 4, kIconWhite);
     art.hline(5, large ? 19 : 16, 9, kLight);
     polygon(art, {{5, 12}, {10, 12}, {9, 19}, {5, 19}}, kLight);
     art.fillRect(10, 12, 3, 3, kMid);
 }
 
 void dualGun(PixelCanvas& art) {
-    art.fillRect(3, 6, 18, 3, kWhite);
-    art.fillRect(3, 11, 18, 3, kWhite);
+    art.fillRect(3, 6, 18, 3, kIconWhite);
+    art.fillRect(3, 11, 18, 3, kIconWhite);
     art.fillRect(3, 9, 6, 2, kMid);
     polygon(art, {{4, 14}, {9, 14}, {8, 20}, {4, 20}}, kLight);
 }
 
 void shotgun(PixelCanvas& art) {
-    art.fillRect(2, 9, 20, 3, kWhite);
+    art.fillRect(2, 9, 20, 3, kIconWhite);
     art.fillRect(9, 12, 6, 2, kMid);
     polygon(art, {{2, 12}, {7, 12}, {5, 17}, {1, 17}}, kLight);
 }
 
 void grenadeLauncher(PixelCanvas& art, int grenades) {
-    art.fillRect(3, 8, 13, 6, kWhite);
+    art.fillRect(3, 8, 13, 6, kIconWhite);
     art.hline(3, 15, 10, kLight);
     polygon(art, {{4, 14}, {9, 14}, {8, 19}, {4, 19}}, kLight);
     for (int i = 0; i < grenades; ++i) {
@@ -155,13 +155,13 @@ void grenadeLauncher(PixelCanvas& art, int grenades) {
 void plasmaGun(PixelCanvas& art) {
     art.fillRect(3, 9, 11, 5, kLight);
     art.fillRect(13, 10, 3, 3, kMid);
-    art.fillCircle(19, 11, 3, kWhite);
+    art.fillCircle(19, 11, 3, kIconWhite);
     art.strokeCircle(19, 11, 4, kMid);
     polygon(art, {{4, 14}, {8, 14}, {7, 19}, {4, 19}}, kLight);
 }
 
-void machineGun(PixelCanvas& art) {
-    art.fillRect(3, 8, 18, 4, kWhite);
+void machineGunIcon(PixelCanvas& art) {
+    art.fillRect(3, 8, 18, 4, kIconWhite);
     for (int x = 6; x < 21; x += 3)
         art.set(x, 9, kMid);
     art.fillRect(7, 12, 5, 3, kLight);
@@ -169,22 +169,22 @@ void machineGun(PixelCanvas& art) {
         art.fillRect(8 + i * 2, 15 + i, 2, 2, kMid);
 }
 
-void mine(PixelCanvas& art) {
+void mineIcon(PixelCanvas& art) {
     const int c = 11;
-    art.fillCircle(c, c, 6, kWhite);
+    art.fillCircle(c, c, 6, kIconWhite);
     art.fillCircle(c - 2, c - 2, 1, kLight);
     const Pt spikes[] = {{c, c - 9},     {c, c + 9},     {c - 9, c},     {c + 9, c},
                          {c - 6, c - 6}, {c + 6, c - 6}, {c - 6, c + 6}, {c + 6, c + 6}};
     for (const Pt& p : spikes)
         art.line({c, c}, p, kMid);
-    art.fillCircle(c, c, 5, kWhite);
+    art.fillCircle(c, c, 5, kIconWhite);
 }
 
 void bolt(PixelCanvas& art, int x, int y) {
     polygon(
         art,
         {{x + 4, y}, {x, y + 7}, {x + 3, y + 7}, {x + 1, y + 12}, {x + 7, y + 4}, {x + 4, y + 4}, {x + 6, y}},
-        kWhite);
+        kIconWhite);
 }
 
 void stunner(PixelCanvas& art) {
@@ -193,57 +193,57 @@ void stunner(PixelCanvas& art) {
     bolt(art, 13, 5);
 }
 
-void rocket(PixelCanvas& art) {
-    polygon(art, {{3, 10}, {16, 10}, {21, 12}, {16, 14}, {3, 14}}, kWhite);
+void rocketIcon(PixelCanvas& art) {
+    polygon(art, {{3, 10}, {16, 10}, {21, 12}, {16, 14}, {3, 14}}, kIconWhite);
     polygon(art, {{3, 10}, {7, 10}, {3, 6}}, kLight);
     polygon(art, {{3, 14}, {7, 14}, {3, 18}}, kLight);
     art.vline(13, 10, 14, kMid);
 }
 
 void railgun(PixelCanvas& art) {
-    art.fillRect(2, 7, 20, 2, kWhite);
-    art.fillRect(2, 14, 20, 2, kWhite);
+    art.fillRect(2, 7, 20, 2, kIconWhite);
+    art.fillRect(2, 14, 20, 2, kIconWhite);
     for (int x = 5; x < 20; x += 4)
         art.fillRect(x, 9, 2, 5, kMid);
     polygon(art, {{3, 16}, {8, 16}, {7, 20}, {3, 20}}, kLight);
 }
 
-void laser(PixelCanvas& art) {
+void laserIcon(PixelCanvas& art) {
     art.fillRect(2, 9, 9, 6, kLight);
     art.fillRect(10, 10, 3, 4, kMid);
-    art.fillRect(13, 11, 10, 2, kWhite);
+    art.fillRect(13, 11, 10, 2, kIconWhite);
 }
 
-void torpedo(PixelCanvas& art) {
-    art.fillEllipse(11, 12, 8, 3, kWhite);
+void torpedoIcon(PixelCanvas& art) {
+    art.fillEllipse(11, 12, 8, 3, kIconWhite);
     polygon(art, {{2, 8}, {5, 12}, {2, 16}}, kLight);
     art.vline(8, 9, 15, kMid);
     art.hline(14, 17, 11, kLight);
 }
 
-void boomerang(PixelCanvas& art) {
-    polygon(art, {{3, 6}, {7, 4}, {13, 13}, {20, 8}, {21, 12}, {12, 19}}, kWhite);
+void boomerangIcon(PixelCanvas& art) {
+    polygon(art, {{3, 6}, {7, 4}, {13, 13}, {20, 8}, {21, 12}, {12, 19}}, kIconWhite);
     art.line({6, 6}, {12, 15}, kLight);
 }
 
 void rearGrenades(PixelCanvas& art) {
-    art.fillCircle(14, 13, 5, kWhite);
+    art.fillCircle(14, 13, 5, kIconWhite);
     art.fillRect(13, 6, 3, 3, kMid);
     polygon(art, {{2, 12}, {7, 8}, {7, 16}}, kLight);
     art.hline(7, 8, 12, kLight);
 }
 
-void tomahawk(PixelCanvas& art) {
+void tomahawkIcon(PixelCanvas& art) {
     for (int x = 2; x < 16; ++x) {
         const int y = 12 + int(std::lround(3 * std::sin(x * 0.7)));
         art.fillRect(x, y - 1, 1, 3, kLight);
     }
-    polygon(art, {{15, 9}, {22, 12}, {15, 15}}, kWhite);
+    polygon(art, {{15, 9}, {22, 12}, {15, 15}}, kIconWhite);
 }
 
 void beamGun(PixelCanvas& art) {
     art.fillRect(2, 9, 8, 6, kLight);
-    art.fillRect(9, 11, 14, 2, kWhite);
+    art.fillRect(9, 11, 14, 2, kIconWhite);
     art.vline(12, 9, 14, kMid);
     art.vline(16, 10, 13, kMid);
 }
@@ -251,12 +251,12 @@ void beamGun(PixelCanvas& art) {
 void blaster(PixelCanvas& art) {
     art.fillRect(2, 9, 10, 6, kLight);
     polygon(art, {{11, 8}, {14, 8}, {14, 16}, {11, 16}}, kMid);
-    polygon(art, {{15, 12}, {21, 6}, {19, 12}, {21, 18}}, kWhite);
+    polygon(art, {{15, 12}, {21, 6}, {19, 12}, {21, 18}}, kIconWhite);
 }
 
 void gatling(PixelCanvas& art) {
     for (int i = 0; i < 3; ++i)
-        art.fillRect(6, 6 + i * 4, 16, 2, kWhite);
+        art.fillRect(6, 6 + i * 4, 16, 2, kIconWhite);
     art.fillRect(3, 5, 4, 13, kLight);
     art.vline(14, 6, 15, kMid);
 }
@@ -264,14 +264,14 @@ void gatling(PixelCanvas& art) {
 void burstGun(PixelCanvas& art) {
     art.fillRect(2, 9, 11, 5, kLight);
     for (int i = 0; i < 3; ++i)
-        art.fillRect(14 + i * 3, 10, 2, 3, kWhite);
+        art.fillRect(14 + i * 3, 10, 2, 3, kIconWhite);
     polygon(art, {{3, 14}, {7, 14}, {6, 19}, {3, 19}}, kMid);
 }
 
 // ---- Systems: a badge, round for those that work by themselves, cut square for those switched on, with
 // the symbol of what it does.
 
-void badge(PixelCanvas& art, bool active) {
+void badgeIcon(PixelCanvas& art, bool active) {
     if (active) {
         polygon(art, {{5, 1}, {17, 1}, {21, 5}, {21, 17}, {17, 21}, {5, 21}, {1, 17}, {1, 5}}, kLight);
         polygon(art, {{6, 3}, {16, 3}, {19, 6}, {19, 16}, {16, 19}, {6, 19}, {3, 16}, {3, 6}}, kDark);
@@ -286,26 +286,26 @@ enum class Symbol { Rotation, Respawn, Jam, Coin, Wrench, Cross, Star, Bolt, Shi
 void symbol(PixelCanvas& art, Symbol symbol) {
     switch (symbol) {
     case Symbol::Rotation:
-        art.strokeCircle(11, 11, 5, kWhite);
-        polygon(art, {{14, 4}, {18, 6}, {14, 8}}, kWhite);
-        polygon(art, {{8, 14}, {4, 16}, {8, 18}}, kWhite);
+        art.strokeCircle(11, 11, 5, kIconWhite);
+        polygon(art, {{14, 4}, {18, 6}, {14, 8}}, kIconWhite);
+        polygon(art, {{8, 14}, {4, 16}, {8, 18}}, kIconWhite);
         break;
     case Symbol::Respawn:
-        art.strokeCircle(11, 11, 5, kWhite);
+        art.strokeCircle(11, 11, 5, kIconWhite);
         art.fillRect(11, 5, 5, 3, kDark);
-        polygon(art, {{10, 3}, {14, 6}, {10, 9}}, kWhite);
+        polygon(art, {{10, 3}, {14, 6}, {10, 9}}, kIconWhite);
         break;
     case Symbol::Jam:
-        art.vline(11, 9, 17, kWhite);
-        art.fillRect(9, 16, 5, 2, kWhite);
-        art.strokeCircle(11, 9, 3, kWhite);
-        art.strokeCircle(11, 9, 6, kWhite);
+        art.vline(11, 9, 17, kIconWhite);
+        art.fillRect(9, 16, 5, 2, kIconWhite);
+        art.strokeCircle(11, 9, 3, kIconWhite);
+        art.strokeCircle(11, 9, 6, kIconWhite);
         art.fillRect(4, 10, 15, 6, kDark);
-        art.vline(11, 9, 17, kWhite);
-        art.fillCircle(11, 9, 1, kWhite);
+        art.vline(11, 9, 17, kIconWhite);
+        art.fillCircle(11, 9, 1, kIconWhite);
         break;
     case Symbol::Coin:
-        art.fillCircle(11, 11, 6, kWhite);
+        art.fillCircle(11, 11, 6, kIconWhite);
         art.strokeCircle(11, 11, 6, kMid);
         art.vline(11, 6, 16, kDark);
         art.hline(9, 13, 8, kDark);
@@ -316,34 +316,34 @@ void symbol(PixelCanvas& art, Symbol symbol) {
         art.set(13, 13, kDark);
         break;
     case Symbol::Wrench:
-        art.line({7, 15}, {14, 8}, kWhite);
-        art.line({8, 15}, {15, 8}, kWhite);
-        art.line({7, 14}, {14, 7}, kWhite);
-        art.fillCircle(15, 7, 3, kWhite);
+        art.line({7, 15}, {14, 8}, kIconWhite);
+        art.line({8, 15}, {15, 8}, kIconWhite);
+        art.line({7, 14}, {14, 7}, kIconWhite);
+        art.fillCircle(15, 7, 3, kIconWhite);
         art.fillRect(15, 5, 2, 2, kDark);
-        art.fillCircle(7, 15, 2, kWhite);
+        art.fillCircle(7, 15, 2, kIconWhite);
         break;
     case Symbol::Cross:
-        art.fillRect(9, 5, 5, 13, kWhite);
-        art.fillRect(5, 9, 13, 5, kWhite);
+        art.fillRect(9, 5, 5, 13, kIconWhite);
+        art.fillRect(5, 9, 13, 5, kIconWhite);
         break;
     case Symbol::Star:
         polygon(art,
                 {{11, 3}, {13, 9}, {19, 9}, {14, 13}, {16, 19}, {11, 15}, {6, 19}, {8, 13}, {3, 9}, {9, 9}},
-                kWhite);
+                kIconWhite);
         break;
     case Symbol::Bolt:
         bolt(art, 7, 5);
         break;
     case Symbol::Shield:
-        polygon(art, {{6, 5}, {16, 5}, {16, 11}, {11, 17}, {6, 11}}, kWhite);
+        polygon(art, {{6, 5}, {16, 5}, {16, 11}, {11, 17}, {6, 11}}, kIconWhite);
         art.vline(11, 6, 15, kMid);
         break;
     case Symbol::Boost:
-        polygon(art, {{5, 8}, {11, 8}, {11, 5}, {17, 11}, {11, 17}, {11, 14}, {5, 14}}, kWhite);
+        polygon(art, {{5, 8}, {11, 8}, {11, 5}, {17, 11}, {11, 17}, {11, 14}, {5, 14}}, kIconWhite);
         break;
     case Symbol::Jump:
-        polygon(art, {{8, 17}, {8, 11}, {5, 11}, {11, 4}, {17, 11}, {14, 11}, {14, 17}}, kWhite);
+        polygon(art, {{8, 17}, {8, 11}, {5, 11}, {11, 4}, {17, 11}, {14, 11}, {14, 17}}, kIconWhite);
         break;
     }
 }
@@ -359,7 +359,7 @@ void emptySlot(PixelCanvas& art) {
     art.fillRect(8, 11, 8, 2, kMid);
 }
 
-struct Recipe {
+struct IconRecipe {
     std::function<void(PixelCanvas&)> draw;
     int grade;     // pips
     bool outlined; // the slot's frame stands without a rim
@@ -367,11 +367,11 @@ struct Recipe {
 
 // The recipes in catalogue order: brakes, engines, bodies, guns, active then passive systems, and the empty
 // slot.
-const std::vector<std::pair<std::string, Recipe>>& recipes() {
-    static const std::vector<std::pair<std::string, Recipe>> all = [] {
-        std::vector<std::pair<std::string, Recipe>> r;
+const std::vector<std::pair<std::string, IconRecipe>>& iconRecipes() {
+    static const std::vector<std::pair<std::string, IconRecipe>> all = [] {
+        std::vector<std::pair<std::string, IconRecipe>> r;
         auto add = [&](std::string name, std::function<void(PixelCanvas&)> draw, int grade) {
-            r.push_back({std::move(name), Recipe{std::move(draw), grade, true}});
+            r.push_back({std::move(name), IconRecipe{std::move(draw), grade, true}});
         };
         add("brake.png", brake, 0);
         add("brake1.png", brake, 1);
@@ -405,23 +405,23 @@ const std::vector<std::pair<std::string, Recipe>>& recipes() {
                 [i](PixelCanvas& art) { grenadeLauncher(art, i == 4 ? 3 : i); }, i == 4 ? 1 : 0);
         add("plasmaGun1.png", plasmaGun, 1);
         add("plasmaGun2.png", plasmaGun, 2);
-        add("machingun3.png", machineGun, 1);
-        add("machingun2.png", machineGun, 2);
-        add("mine1.png", mine, 1);
-        add("mine3.png", mine, 2);
+        add("machingun3.png", machineGunIcon, 1);
+        add("machingun2.png", machineGunIcon, 2);
+        add("mine1.png", mineIcon, 1);
+        add("mine3.png", mineIcon, 2);
         add("stunner1.png", stunner, 1);
         add("stunner2.png", stunner, 2);
-        add("rocketLauncher2.png", rocket, 1);
-        add("rocketLauncher3.png", rocket, 0);
-        add("rocketLauncher1.png", rocket, 2);
+        add("rocketLauncher2.png", rocketIcon, 1);
+        add("rocketLauncher3.png", rocketIcon, 0);
+        add("rocketLauncher1.png", rocketIcon, 2);
         add("railgun2.png", railgun, 1);
         add("railgun4.png", railgun, 2);
-        add("laser2.png", laser, 1);
-        add("laser4.png", laser, 2);
-        add("torpedoIcon.png", torpedo, 0);
-        add("boomrangIcon.png", boomerang, 0);
+        add("laser2.png", laserIcon, 1);
+        add("laser4.png", laserIcon, 2);
+        add("torpedoIcon.png", torpedoIcon, 0);
+        add("boomrangIcon.png", boomerangIcon, 0);
         add("rearGrenadesIcon.png", rearGrenades, 0);
-        add("tomahawkIcon.png", tomahawk, 0);
+        add("tomahawkIcon.png", tomahawkIcon, 0);
         add("beamGunIcon.png", beamGun, 0);
         add("blasterIcon.png", blaster, 0);
         add("gatlingIcon.png", gatling, 0);
@@ -431,7 +431,7 @@ const std::vector<std::pair<std::string, Recipe>>& recipes() {
             add(
                 "system" + std::to_string(number) + ".png",
                 [active, sign](PixelCanvas& art) {
-                    badge(art, active);
+                    badgeIcon(art, active);
                     symbol(art, sign);
                 },
                 grade);
@@ -448,7 +448,7 @@ const std::vector<std::pair<std::string, Recipe>>& recipes() {
         add(
             "system.png",
             [](PixelCanvas& art) {
-                badge(art, false);
+                badgeIcon(art, false);
                 symbol(art, Sy::Rotation);
             },
             0);
@@ -466,7 +466,7 @@ const std::vector<std::pair<std::string, Recipe>>& recipes() {
         system(10, false, Sy::Wrench, 1);
         system(11, false, Sy::Wrench, 2);
         system(12, false, Sy::Wrench, 3);
-        r.push_back({"empty_slot.png", Recipe{emptySlot, 0, false}});
+        r.push_back({"empty_slot.png", IconRecipe{emptySlot, 0, false}});
         return r;
     }();
     return all;
@@ -477,7 +477,7 @@ const std::vector<std::pair<std::string, Recipe>>& recipes() {
 const std::vector<std::string>& EquipmentIcons::names() {
     static const std::vector<std::string> all = [] {
         std::vector<std::string> n;
-        for (const auto& [name, recipe] : recipes())
+        for (const auto& [name, recipe] : iconRecipes())
             n.push_back(name);
         return n;
     }();
@@ -485,13 +485,13 @@ const std::vector<std::string>& EquipmentIcons::names() {
 }
 
 PixelCanvas EquipmentIcons::icon(const std::string& name) {
-    for (const auto& [candidate, recipe] : recipes()) {
+    for (const auto& [candidate, recipe] : iconRecipes()) {
         if (candidate != name)
             continue;
         PixelCanvas art(S, S);
         recipe.draw(art);
         if (recipe.outlined)
-            art.outline(kRim);
+            art.outline(kIconRim);
         pips(art, recipe.grade);
         return art;
     }

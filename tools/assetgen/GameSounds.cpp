@@ -5,12 +5,12 @@
 #include "tools/assetgen/WavWriter.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace assetgen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = GameSounds::kRate;
 using Wave = Synth::Wave;
 using Voice = Synth::Voice;
@@ -52,7 +52,7 @@ std::vector<double> periodicNoise(std::size_t count, std::uint32_t seed, double 
     return samples;
 }
 
-std::vector<std::int16_t> finish(const std::vector<double>& samples, double peak = 0.8) {
+std::vector<std::int16_t> finishSound(const std::vector<double>& samples, double peak = 0.8) {
     Synth synth(kRate, static_cast<double>(samples.size()) / kRate);
     synth.track() = samples;
     return synth.render(peak);
@@ -68,13 +68,14 @@ std::vector<std::int16_t> engineLoop(int fundamentalHz, int harmonics, double ru
         const double t = static_cast<double>(i) / kRate;
         double body = 0;
         for (int h = 1; h <= harmonics; ++h)
-            body += std::sin(2 * kPi * fundamentalHz * h * t) / h;
+            body += std::sin(2 * std::numbers::pi * fundamentalHz * h * t) / h;
         // Cylinder beats at half the fundamental and a slow throb at 4 Hz.
-        const double beat = 1.0 - firing + firing * (0.5 + 0.5 * std::sin(2 * kPi * (fundamentalHz / 2) * t));
-        const double throb = 0.85 + 0.15 * std::sin(2 * kPi * 4 * t);
+        const double beat =
+            1.0 - firing + firing * (0.5 + 0.5 * std::sin(2 * std::numbers::pi * (fundamentalHz / 2) * t));
+        const double throb = 0.85 + 0.15 * std::sin(2 * std::numbers::pi * 4 * t);
         out[i] = (body * beat + rumble * grit[i] * 6) * throb;
     }
-    return finish(out, 0.7);
+    return finishSound(out, 0.7);
 }
 
 std::vector<std::int16_t> crowd() {
@@ -86,17 +87,19 @@ std::vector<std::int16_t> crowd() {
     std::vector<double> out(count);
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / kRate;
-        const double swell =
-            0.55 + 0.3 * std::sin(2 * kPi * 0.5 * t) + 0.15 * std::sin(2 * kPi * 1.5 * t + 1);
+        const double swell = 0.55 + 0.3 * std::sin(2 * std::numbers::pi * 0.5 * t) +
+                             0.15 * std::sin(2 * std::numbers::pi * 1.5 * t + 1);
         // A chorus of "ooh": vowel-like tones at 200-420 Hz, each moving in whole cycles over the loop.
         double ooh = 0;
         for (int k = 0; k < 6; ++k) {
             const double f = 200 + 44 * k;
-            ooh += std::sin(2 * kPi * f * t + 0.4 * std::sin(2 * kPi * (k + 2) * 0.5 * t)) / (k + 2);
+            ooh += std::sin(2 * std::numbers::pi * f * t +
+                            0.4 * std::sin(2 * std::numbers::pi * (k + 2) * 0.5 * t)) /
+                   (k + 2);
         }
         out[i] = swell * ((bright[i] - dull[i]) * 5 + voices[i] * 3 + 0.15 * ooh * swell);
     }
-    return finish(out, 0.6);
+    return finishSound(out, 0.6);
 }
 
 // One second: every frequency is a whole number of hertz.
@@ -111,12 +114,15 @@ std::vector<std::int16_t> repairLoop() {
         const bool second = (i / clickEvery) % 2 == 1;
         // A ratchet: a click of grit and a ringing ping, alternating high and low, over a low motor hum.
         const double click = grit[i] * std::exp(-sinceClick * 120) * 1.2;
-        const double ping = std::sin(2 * kPi * (second ? 1760 : 2217) * t) * std::exp(-sinceClick * 40) * 0.5;
-        const double hum = 0.25 * (std::sin(2 * kPi * 110 * t) + 0.5 * std::sin(2 * kPi * 220 * t)) *
-                           (0.7 + 0.3 * std::sin(2 * kPi * 8 * t));
+        const double ping =
+            std::sin(2 * std::numbers::pi * (second ? 1760 : 2217) * t) * std::exp(-sinceClick * 40) * 0.5;
+        const double hum =
+            0.25 *
+            (std::sin(2 * std::numbers::pi * 110 * t) + 0.5 * std::sin(2 * std::numbers::pi * 220 * t)) *
+            (0.7 + 0.3 * std::sin(2 * std::numbers::pi * 8 * t));
         out[i] = click + ping + hum;
     }
-    return finish(out, 0.75);
+    return finishSound(out, 0.75);
 }
 
 std::vector<std::int16_t> boostLoop() {
@@ -126,11 +132,12 @@ std::vector<std::int16_t> boostLoop() {
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / kRate;
         // A jet: a roar with a turbine whine that flutters six times a second.
-        const double whine = std::sin(2 * kPi * 880 * t) + 0.5 * std::sin(2 * kPi * 1320 * t);
-        const double flutter = 0.6 + 0.4 * std::sin(2 * kPi * 6 * t);
+        const double whine =
+            std::sin(2 * std::numbers::pi * 880 * t) + 0.5 * std::sin(2 * std::numbers::pi * 1320 * t);
+        const double flutter = 0.6 + 0.4 * std::sin(2 * std::numbers::pi * 6 * t);
         out[i] = roar[i] * 5 + 0.35 * whine * flutter;
     }
-    return finish(out, 0.75);
+    return finishSound(out, 0.75);
 }
 
 std::vector<std::int16_t> stunLoop() {
@@ -142,11 +149,11 @@ std::vector<std::int16_t> stunLoop() {
         // Mains buzz (odd harmonics of 60 Hz) and crackle in bursts twelve times a second.
         double buzz = 0;
         for (int h = 1; h <= 15; h += 2)
-            buzz += std::sin(2 * kPi * 60 * h * t) / h;
-        const double gate = std::max(0.0, std::sin(2 * kPi * 12 * t));
+            buzz += std::sin(2 * std::numbers::pi * 60 * h * t) / h;
+        const double gate = std::max(0.0, std::sin(2 * std::numbers::pi * 12 * t));
         out[i] = 0.6 * buzz + crackle[i] * 3 * gate * gate;
     }
-    return finish(out, 0.7);
+    return finishSound(out, 0.7);
 }
 
 std::vector<std::int16_t> shieldLoop() {
@@ -155,12 +162,13 @@ std::vector<std::int16_t> shieldLoop() {
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / kRate;
         // A shimmering force field: close pairs of tones beating slowly, breathing twice a second.
-        const double field = std::sin(2 * kPi * 220 * t) + std::sin(2 * kPi * 221 * t) +
-                             0.6 * std::sin(2 * kPi * 330 * t) + 0.6 * std::sin(2 * kPi * 333 * t) +
-                             0.3 * std::sin(2 * kPi * 880 * t) * std::sin(2 * kPi * 3 * t);
-        out[i] = field * (0.75 + 0.25 * std::sin(2 * kPi * 2 * t));
+        const double field =
+            std::sin(2 * std::numbers::pi * 220 * t) + std::sin(2 * std::numbers::pi * 221 * t) +
+            0.6 * std::sin(2 * std::numbers::pi * 330 * t) + 0.6 * std::sin(2 * std::numbers::pi * 333 * t) +
+            0.3 * std::sin(2 * std::numbers::pi * 880 * t) * std::sin(2 * std::numbers::pi * 3 * t);
+        out[i] = field * (0.75 + 0.25 * std::sin(2 * std::numbers::pi * 2 * t));
     }
-    return finish(out, 0.7);
+    return finishSound(out, 0.7);
 }
 
 // ---- one-shots ----
@@ -215,7 +223,7 @@ std::vector<std::int16_t> hit() {
     return s.render();
 }
 
-std::vector<std::int16_t> machineGun(int shots, double every, double whirHz, std::uint32_t seed) {
+std::vector<std::int16_t> machineGunSound(int shots, double every, double whirHz, std::uint32_t seed) {
     const double length = shots * every + 0.12;
     Synth s(kRate, length);
     for (int i = 0; i < shots; ++i) {
@@ -254,7 +262,7 @@ std::vector<std::int16_t> powerUp3() {
     return s.render();
 }
 
-std::vector<std::int16_t> rocket() {
+std::vector<std::int16_t> rocketSound() {
     Synth s(kRate, 1.1);
     // Ignition, then the hiss of the motor passing by.
     s.add(noise(600, 3500, 0, 0.4, 0.7, 0.3, 0, 17));
@@ -303,7 +311,7 @@ std::vector<std::int16_t> weaponX2() {
     return s.render();
 }
 
-std::vector<std::int16_t> plasmaBall() {
+std::vector<std::int16_t> plasmaBallSound() {
     Synth s(kRate, 0.7);
     Voice wobble = tone(Wave::Saw, 90, 260, 0, 0.65, 0.6, 0.7, 0.02);
     wobble.vibratoHz = 11;
@@ -328,7 +336,7 @@ std::vector<std::int16_t> stunnerGun() {
     return s.render();
 }
 
-std::vector<std::int16_t> coin() {
+std::vector<std::int16_t> coinSound() {
     Synth s(kRate, 0.4);
     // The classic two-note coin: B5 then a held E6.
     s.add(tone(Wave::Square, hz(14), 0, 0, 0.07, 0.6, 0));
@@ -353,7 +361,7 @@ std::vector<std::int16_t> gunTrigger() {
     return s.render();
 }
 
-std::vector<std::int16_t> laser() {
+std::vector<std::int16_t> laserSound() {
     Synth s(kRate, 0.32);
     Voice beam = tone(Wave::Sine, 2600, 600, 0, 0.3, 0.7, 1);
     beam.vibratoHz = 60;
@@ -475,25 +483,25 @@ const std::vector<GameSounds::Effect>& GameSounds::effects() {
         {"Gun shot light 1a.wav", false, [] { return lightShot(900, 220, 0.15, 10); }},
         {"Gun shot light 1b.wav", false, [] { return lightShot(1200, 350, 0.12, 11); }},
         {"Hit 2.wav", false, hit},
-        {"Machine Gun 1a.wav", false, [] { return machineGun(6, 0.07, 0, 13); }},
-        {"Gattling 1.wav", false, [] { return machineGun(12, 0.045, 140, 14); }},
+        {"Machine Gun 1a.wav", false, [] { return machineGunSound(6, 0.07, 0, 13); }},
+        {"Gattling 1.wav", false, [] { return machineGunSound(12, 0.045, 140, 14); }},
         {"WKL POWER UP 1a.wav", false,
          [] {
              return arpeggio({3, 7, 10, 15, 19}, 0.07, 0.07, Wave::Square, 0.5, 0.2);
          }},
         {"WKL POWER UP 3.wav", false, powerUp3},
-        {"Rocket 1.wav", false, rocket},
+        {"Rocket 1.wav", false, rocketSound},
         {"Splash 2.wav", false, splash},
         {"gun_piew_piew.wav", false, piewPiew},
         {"WeaponX 1a.wav", false, weaponX1},
         {"WeaponX 2.wav", false, weaponX2},
-        {"Plasma Ball.wav", false, plasmaBall},
+        {"Plasma Ball.wav", false, plasmaBallSound},
         {"Stunner Gun.wav", false, stunnerGun},
         {"Crowd.wav", true, crowd},
-        {"COIN QUARTE C.wav", false, coin},
+        {"COIN QUARTE C.wav", false, coinSound},
         {"sfx_coinRoll.wav", false, coinRoll},
         {"gun-trigger.wav", false, gunTrigger},
-        {"Laser_SFX_2_1.wav", false, laser},
+        {"Laser_SFX_2_1.wav", false, laserSound},
         {"StartRaceLight_sfx.wav", false, startLight},
         {"text_roll_sfx.wav", false, textRoll},
         {"thunder_sfx.wav", false, thunder},

@@ -10,15 +10,15 @@ namespace {
 
 using P = Palette;
 
-constexpr Color kSand = Color::hex(0xd9a066);
-constexpr Color kSandShade = Color::hex(0xb06f4a);
+constexpr Color kHarbourSand = Color::hex(0xd9a066);
+constexpr Color kHarbourSandShade = Color::hex(0xb06f4a);
 
 // The top-left corner of a tile in the sheet.
 struct Origin {
     int x, y;
 };
 
-Origin origin(int tile) {
+Origin harbourOrigin(int tile) {
     return {(tile % HarbourTileMap::kTilesPerRow) * HarbourTileMap::kTile,
             (tile / HarbourTileMap::kTilesPerRow) * HarbourTileMap::kTile};
 }
@@ -30,7 +30,7 @@ void water(PixelCanvas& c, Origin o, int top) {
 }
 
 void paintTile(PixelCanvas& c, int tile) {
-    const Origin o = origin(tile);
+    const Origin o = harbourOrigin(tile);
     const int x = o.x, y = o.y;
     switch (tile) {
     case HarbourTileMap::kDeepWater:
@@ -49,11 +49,11 @@ void paintTile(PixelCanvas& c, int tile) {
         c.hline(x + 11, x + 14, y + 5, P::kGlint);
         break;
     case HarbourTileMap::kSand:
-        c.dither(x, y, 16, 16, kSand, kSandShade, 0.2);
+        c.dither(x, y, 16, 16, kHarbourSand, kHarbourSandShade, 0.2);
         break;
     case HarbourTileMap::kShore:
         c.dither(x, y, 16, 6, P::kMidWater, P::kLightWater, 0.4);
-        c.dither(x, y + 6, 16, 10, kSand, kSandShade, 0.2);
+        c.dither(x, y + 6, 16, 10, kHarbourSand, kHarbourSandShade, 0.2);
         c.hline(x, x + 15, y + 6, P::kFoam);
         c.hline(x + 2, x + 9, y + 7, P::kFoam);
         break;

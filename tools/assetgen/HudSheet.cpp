@@ -10,15 +10,15 @@ namespace assetgen {
 
 namespace {
 
-constexpr Color kInk = Palette::kOutline;
-constexpr Color kWhite = Color::hex(0xffffff);
+constexpr Color kHudInk = Palette::kOutline;
+constexpr Color kHudWhite = Color::hex(0xffffff);
 constexpr Color kPanel = Color::hex(0x1c1a3e, 190);
 constexpr Color kPanelLight = Color::hex(0x3a3670, 200);
-constexpr Color kRim = Color::hex(0xeaf6f2, 220);
+constexpr Color kHudRim = Color::hex(0xeaf6f2, 220);
 constexpr Color kUnlit = Color::hex(0x3b3550, 220);
 constexpr Color kGreen = Color::hex(0x5bd75b);
-constexpr Color kYellow = Color::hex(0xfbd27a);
-constexpr Color kRed = Color::hex(0xe8484f);
+constexpr Color kHudYellow = Color::hex(0xfbd27a);
+constexpr Color kHudRed = Color::hex(0xe8484f);
 constexpr Color kAmmo = Color::hex(0xf5a25d);
 constexpr Color kAmmoB = Color::hex(0x79b8cf);
 
@@ -27,8 +27,8 @@ PixelCanvas roundButton(int size, Color face) {
     PixelCanvas c(size, size);
     const int r = size / 2 - 1;
     const int m = size / 2;
-    c.fillCircle(m, m, r, kInk);
-    c.fillCircle(m, m, r - 1, kRim);
+    c.fillCircle(m, m, r, kHudInk);
+    c.fillCircle(m, m, r - 1, kHudRim);
     c.fillCircle(m, m, r - 3, face);
     return c;
 }
@@ -39,8 +39,8 @@ PixelCanvas gazButton() {
     for (int k = 0; k < 2; ++k) {
         const int x0 = 18 + k * 13;
         for (int t = 0; t < 5; ++t) {
-            c.line({x0 + t, 16}, {x0 + 10 + t, 30}, kWhite);
-            c.line({x0 + t, 44}, {x0 + 10 + t, 30}, kWhite);
+            c.line({x0 + t, 16}, {x0 + 10 + t, 30}, kHudWhite);
+            c.line({x0 + t, 44}, {x0 + 10 + t, 30}, kHudWhite);
         }
     }
     return c;
@@ -50,52 +50,52 @@ PixelCanvas gazButton() {
 PixelCanvas gunButton() {
     PixelCanvas c = roundButton(49, kPanel);
     const int m = 24;
-    c.strokeCircle(m, m, 11, kRed);
-    c.strokeCircle(m, m, 10, kRed);
+    c.strokeCircle(m, m, 11, kHudRed);
+    c.strokeCircle(m, m, 10, kHudRed);
     for (int t = -1; t <= 1; ++t) {
-        c.hline(m - 17, m - 5, m + t, kWhite);
-        c.hline(m + 5, m + 17, m + t, kWhite);
-        c.vline(m + t, m - 17, m - 5, kWhite);
-        c.vline(m + t, m + 5, m + 17, kWhite);
+        c.hline(m - 17, m - 5, m + t, kHudWhite);
+        c.hline(m + 5, m + 17, m + t, kHudWhite);
+        c.vline(m + t, m - 17, m - 5, kHudWhite);
+        c.vline(m + t, m + 5, m + 17, kHudWhite);
     }
-    c.fillRect(m - 1, m - 1, 3, 3, kRed);
+    c.fillRect(m - 1, m - 1, 3, 3, kHudRed);
     return c;
 }
 
 PixelCanvas pauseButton() {
     PixelCanvas c(25, 25);
-    c.fillRect(0, 2, 25, 21, kInk);
-    c.fillRect(2, 0, 21, 25, kInk);
-    c.fillRect(1, 1, 23, 23, kInk);
+    c.fillRect(0, 2, 25, 21, kHudInk);
+    c.fillRect(2, 0, 21, 25, kHudInk);
+    c.fillRect(1, 1, 23, 23, kHudInk);
     c.fillRect(2, 2, 21, 21, kPanelLight);
-    c.fillRect(7, 6, 4, 13, kWhite);
-    c.fillRect(14, 6, 4, 13, kWhite);
+    c.fillRect(7, 6, 4, 13, kHudWhite);
+    c.fillRect(14, 6, 4, 13, kHudWhite);
     return c;
 }
 
 // A small boost icon: a framed square of the boost's colour with its sign.
 PixelCanvas miniIcon(Color face, int kind) {
     PixelCanvas c(19, 19);
-    c.fillRect(0, 0, 19, 19, kInk);
+    c.fillRect(0, 0, 19, 19, kHudInk);
     c.fillRect(1, 1, 17, 17, face);
     switch (kind) {
     case 0: { // speed: a lightning bolt
         const PixelCanvas::Point bolt[] = {{11, 2}, {4, 10}, {9, 10}, {7, 16}, {14, 8}, {9, 8}};
-        c.fillPolygon(bolt, kWhite);
+        c.fillPolygon(bolt, kHudWhite);
         break;
     }
     case 1: // damage: a bomb with its fuse
-        c.fillCircle(8, 11, 5, kInk);
-        c.set(6, 9, kWhite);
-        c.line({11, 6}, {14, 3}, kYellow);
-        c.set(15, 2, kWhite);
+        c.fillCircle(8, 11, 5, kHudInk);
+        c.set(6, 9, kHudWhite);
+        c.line({11, 6}, {14, 3}, kHudYellow);
+        c.set(15, 2, kHudWhite);
         break;
     default: // magnet
-        c.fillRect(4, 4, 3, 9, kRed);
-        c.fillRect(12, 4, 3, 9, kRed);
-        c.fillRect(4, 12, 11, 3, kRed);
-        c.fillRect(4, 4, 3, 3, kWhite);
-        c.fillRect(12, 4, 3, 3, kWhite);
+        c.fillRect(4, 4, 3, 9, kHudRed);
+        c.fillRect(12, 4, 3, 9, kHudRed);
+        c.fillRect(4, 12, 11, 3, kHudRed);
+        c.fillRect(4, 4, 3, 3, kHudWhite);
+        c.fillRect(12, 4, 3, 3, kHudWhite);
         break;
     }
     return c;
@@ -121,7 +121,7 @@ PixelCanvas speedFrame(int lit) {
             if (end < kArcFrom - 0.03 || end > 1 - kArcFrom + 0.03)
                 continue;
             if (d > 29.5 || (d > 19.5 && d < 20.5)) {
-                c.set(x, y, kInk);
+                c.set(x, y, kHudInk);
                 continue;
             }
             if (d < 20.5)
@@ -131,17 +131,17 @@ PixelCanvas speedFrame(int lit) {
             const double angle = std::atan2(dy, -dx) / std::numbers::pi;
             if (angle < kArcFrom || angle > 1 - kArcFrom) {
                 if (angle >= kArcFrom - 0.03 && angle <= 1 - kArcFrom + 0.03)
-                    c.set(x, y, kInk);
+                    c.set(x, y, kHudInk);
                 continue;
             }
             const double along = (angle - kArcFrom) / (1 - 2 * kArcFrom);
             const int wedge = std::min(7, std::max(0, static_cast<int>(along * 8)));
             const double edge = along * 8 - wedge;
             if (edge < 0.08 && wedge > 0) {
-                c.set(x, y, kInk);
+                c.set(x, y, kHudInk);
                 continue;
             }
-            const Color on = wedge < 4 ? kGreen : wedge < 6 ? kYellow : kRed;
+            const Color on = wedge < 4 ? kGreen : wedge < 6 ? kHudYellow : kHudRed;
             c.set(x, y, wedge < lit ? on : kUnlit);
         }
     return c;
@@ -150,7 +150,7 @@ PixelCanvas speedFrame(int lit) {
 // An ammunition bar of six cells, filled from the bottom up to `filled`.
 PixelCanvas ammoFrame(int filled, Color full) {
     PixelCanvas c(7, 21);
-    c.fillRect(0, 0, 7, 21, kInk);
+    c.fillRect(0, 0, 7, 21, kHudInk);
     for (int i = 0; i < 6; ++i) {
         c.fillRect(1, 21 - 3 - i * 3, 5, 2, i < filled ? full : kUnlit);
     }
@@ -163,20 +163,20 @@ PixelCanvas victoryFrame(int frame) {
     const std::string word = "VICTORY!";
     const int textW = PixelFont::measure(word);
     PixelCanvas c(textW + 12, PixelFont::kHeight + 2);
-    const Color colours[] = {kYellow, Color::hex(0xfde9a6), kWhite, Color::hex(0xfde9a6), kYellow};
+    const Color colours[] = {kHudYellow, Color::hex(0xfde9a6), kHudWhite, Color::hex(0xfde9a6), kHudYellow};
     c.text(6, 1, word, colours[frame % 5]);
-    c.outline(kInk, true);
+    c.outline(kHudInk, true);
     const int low = PixelFont::kHeight - 1;
     const PixelCanvas::Point sparkles[] = {{2, 1}, {textW + 9, 2}, {3, low}, {textW + 8, low + 1}};
     for (int i = 0; i < 4; ++i) {
         if ((i + frame) % 2 != 0)
             continue;
         const auto [x, y] = sparkles[(i + frame) % 4];
-        c.set(x, y, kWhite);
-        c.set(x - 1, y, kYellow);
-        c.set(x + 1, y, kYellow);
-        c.set(x, y - 1, kYellow);
-        c.set(x, y + 1, kYellow);
+        c.set(x, y, kHudWhite);
+        c.set(x - 1, y, kHudYellow);
+        c.set(x + 1, y, kHudYellow);
+        c.set(x, y - 1, kHudYellow);
+        c.set(x, y + 1, kHudYellow);
     }
     return c;
 }
@@ -188,7 +188,7 @@ PixelCanvas coinFrame(int frame) {
     const int r = rx[frame % 4];
     c.fillEllipse(5, 5, r, 5, Color::hex(0xb8862c));
     if (r > 1)
-        c.fillEllipse(5, 5, r - 1, 4, kYellow);
+        c.fillEllipse(5, 5, r - 1, 4, kHudYellow);
     if (r > 2)
         c.vline(5, 3, 7, Color::hex(0xb8862c));
     return c;
@@ -196,7 +196,7 @@ PixelCanvas coinFrame(int frame) {
 
 PixelCanvas trackLine() {
     PixelCanvas c(8, 5);
-    c.fillRect(0, 0, 8, 5, kInk);
+    c.fillRect(0, 0, 8, 5, kHudInk);
     c.fillRect(0, 1, 8, 3, Color::hex(0xeaf6f2));
     c.hline(0, 7, 2, Color::hex(0x79b8cf));
     return c;
@@ -208,10 +208,10 @@ PixelCanvas positionMarker(int position) {
     const int textW = PixelFont::measure(number);
     const int w = textW + 4;
     PixelCanvas c(w, 11);
-    c.fillRect(1, 0, w - 2, 11, kInk);
-    c.fillRect(0, 1, w, 9, kInk);
-    c.fillRect(1, 1, w - 2, 9, kWhite);
-    c.text(2, 2, number, kInk);
+    c.fillRect(1, 0, w - 2, 11, kHudInk);
+    c.fillRect(0, 1, w, 9, kHudInk);
+    c.fillRect(1, 1, w - 2, 9, kHudWhite);
+    c.text(2, 2, number, kHudInk);
     return c;
 }
 
@@ -224,7 +224,7 @@ PixelCanvas smallTrophy(Color metal, Color shine) {
     c.fillRect(5, 9, 3, 3, metal);
     c.fillRect(3, 12, 7, 2, metal);
     c.vline(4, 2, 6, shine);
-    c.outline(kInk);
+    c.outline(kHudInk);
     return c;
 }
 
@@ -233,7 +233,7 @@ PixelCanvas largeTrophy(Color metal, Color shine) {
     const PixelCanvas cup = smallTrophy(metal, shine).scaled(2);
     PixelCanvas c(cup.width(), cup.height() + 6);
     c.fillRect(3, cup.height() - 1, cup.width() - 6, 6, Palette::kWood);
-    c.strokeRect(3, cup.height() - 1, cup.width() - 6, 6, kInk);
+    c.strokeRect(3, cup.height() - 1, cup.width() - 6, 6, kHudInk);
     c.blit(cup, 0, 0);
     return c;
 }
@@ -242,12 +242,12 @@ PixelCanvas largeTrophy(Color metal, Color shine) {
 PixelCanvas coinIcon() {
     PixelCanvas c(17, 17);
     c.fillCircle(8, 8, 8, Color::hex(0xb8862c));
-    c.fillCircle(8, 8, 6, kYellow);
+    c.fillCircle(8, 8, 6, kHudYellow);
     c.fillRect(6, 5, 5, 7, Color::hex(0xe0b020));
     c.vline(8, 4, 12, Color::hex(0xb8862c));
-    c.set(5, 4, kWhite);
-    c.set(4, 5, kWhite);
-    c.outline(kInk);
+    c.set(5, 4, kHudWhite);
+    c.set(4, 5, kHudWhite);
+    c.outline(kHudInk);
     return c;
 }
 
@@ -261,9 +261,9 @@ PixelCanvas toolIcon() {
     c.fillRect(12, 1, 2, 3, Palette::kClear);
     c.set(12, 3, Palette::kClear);
     c.fillCircle(3, 13, 2, steel);
-    c.set(10, 6, kWhite);
-    c.set(6, 10, kWhite);
-    c.outline(kInk);
+    c.set(10, 6, kHudWhite);
+    c.set(6, 10, kHudWhite);
+    c.outline(kHudInk);
     return c;
 }
 
@@ -273,11 +273,11 @@ PixelCanvas racesIcon() {
     c.fillRect(3, 1, 2, 23, Palette::kWood);
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 5; ++col) {
-            const Color square = (row + col) % 2 == 0 ? kWhite : kInk;
+            const Color square = (row + col) % 2 == 0 ? kHudWhite : kHudInk;
             const int wave = col % 2;
             c.fillRect(5 + col * 4, 2 + row * 3 + wave, 4, 3, square);
         }
-    c.outline(kInk);
+    c.outline(kHudInk);
     return c;
 }
 
@@ -288,11 +288,11 @@ PixelCanvas restartIcon() {
         for (int a = 0; a < 300; a += 2) {
             const double rad = (a + 70) * std::numbers::pi / 180;
             c.set(12 + static_cast<int>(std::lround(r * std::cos(rad))),
-                  12 - static_cast<int>(std::lround(r * std::sin(rad))), kWhite);
+                  12 - static_cast<int>(std::lround(r * std::sin(rad))), kHudWhite);
         }
     const PixelCanvas::Point head[] = {{14, 0}, {21, 6}, {13, 9}};
-    c.fillPolygon(head, kWhite);
-    c.outline(kInk);
+    c.fillPolygon(head, kHudWhite);
+    c.outline(kHudInk);
     return c;
 }
 
@@ -306,9 +306,9 @@ PixelCanvas shopIcon() {
     c.fillRect(5, 22, 15, 2, bag);
     c.hline(4, 20, 8, Color::hex(0x8c6a3a));
     c.fillCircle(12, 15, 4, Color::hex(0xb8862c));
-    c.fillCircle(12, 15, 3, kYellow);
+    c.fillCircle(12, 15, 3, kHudYellow);
     c.vline(12, 13, 17, Color::hex(0xb8862c));
-    c.outline(kInk);
+    c.outline(kHudInk);
     return c;
 }
 
@@ -333,11 +333,11 @@ PixelCanvas treasureChest(bool open) {
         c.fillRect(50, 2, 4, 14, band);
         c.hline(6, 53, 2, band);
         c.fillRect(8, 16, 44, 9, Palette::kShadow);
-        c.fillEllipse(30, 22, 22, 6, kYellow);
+        c.fillEllipse(30, 22, 22, 6, kHudYellow);
         for (const auto& [x, y] : {std::pair{14, 20}, {22, 18}, {31, 17}, {40, 19}, {46, 21}, {26, 22}})
             c.fillEllipse(x, y, 2, 2, Color::hex(0xfff8dc));
         c.fillRect(26, 26, 8, 8, band);
-        c.fillRect(29, 29, 2, 3, kInk);
+        c.fillRect(29, 29, 2, 3, kHudInk);
     } else {
         // The rounded lid and the lock.
         c.fillRect(4, 12, 52, 13, wood);
@@ -346,9 +346,9 @@ PixelCanvas treasureChest(bool open) {
         c.fillRect(52, 12, 4, 13, band);
         c.hline(6, 53, 18, woodDark);
         c.fillRect(26, 20, 8, 10, band);
-        c.fillRect(29, 24, 2, 3, kInk);
+        c.fillRect(29, 24, 2, 3, kHudInk);
     }
-    c.outline(kInk);
+    c.outline(kHudInk);
     return c;
 }
 
@@ -387,10 +387,10 @@ void HudSheet::addFrames(SpriteSheetPacker& sheet) {
     for (int i = 1; i <= 21; ++i)
         sheet.add("pos_" + std::to_string(i) + ".png", positionMarker(i));
     sheet.add("small_bronze_trophy.png", smallTrophy(Color::hex(0xcd7f32), Color::hex(0xf0b070)));
-    sheet.add("small_silver_trophy.png", smallTrophy(Color::hex(0xb4b2c6), kWhite));
+    sheet.add("small_silver_trophy.png", smallTrophy(Color::hex(0xb4b2c6), kHudWhite));
     sheet.add("small_gold_trophy.png", smallTrophy(Color::hex(0xe0b020), Color::hex(0xfff8dc)));
     sheet.add("large_bronze_trophy.png", largeTrophy(Color::hex(0xcd7f32), Color::hex(0xf0b070)));
-    sheet.add("large_silver_trophy.png", largeTrophy(Color::hex(0xb4b2c6), kWhite));
+    sheet.add("large_silver_trophy.png", largeTrophy(Color::hex(0xb4b2c6), kHudWhite));
     sheet.add("large_gold_trophy.png", largeTrophy(Color::hex(0xe0b020), Color::hex(0xfff8dc)));
     sheet.add("coin1.png", coinIcon());
     sheet.add("tool.png", toolIcon());

@@ -12,7 +12,7 @@ namespace {
 using P = Palette;
 using Point = PixelCanvas::Point;
 
-constexpr std::array<std::string_view, 17> kFrames{
+constexpr std::array<std::string_view, 17> kMenuSheetFrames{
     "saveIcon.png",     "lock.png",         "deleteProfile.png", "cloudDownload.png",
     "cloudUpload.png",  "small_C_card.png", "small_B_card.png",  "small_A_card.png",
     "small_S_card.png", "large_C_card.png", "large_B_card.png",  "large_A_card.png",
@@ -37,7 +37,7 @@ constexpr std::array<ClassLook, 4> kClasses{{
 } // namespace
 
 std::span<const std::string_view> MenuSheet::frameNames() {
-    return kFrames;
+    return kMenuSheetFrames;
 }
 
 PixelCanvas MenuSheet::saveIcon() {

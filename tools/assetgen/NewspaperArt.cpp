@@ -29,7 +29,7 @@ constexpr std::array<NewspaperArt::Page, NewspaperArt::kCount> kPages{{
 
 constexpr Color kPaper = Color::hex(0xefe6cf);
 constexpr Color kPaperShade = Color::hex(0xd4c8aa);
-constexpr Color kInk = Color::hex(0x2b2633);
+constexpr Color kNewspaperInk = Color::hex(0x2b2633);
 constexpr Color kInkMid = Color::hex(0x6d6479);
 constexpr Color kInkLight = Color::hex(0xb3aa9a);
 constexpr Color kHeadlineRed = Color::hex(0xa82838);
@@ -85,7 +85,7 @@ void boat(PixelCanvas& art, int x, int y, int length, Color hull, Color cabin) {
                                        {x + length / 2, y - h - h / 2 - 2},
                                        {x + length / 3, y - h - h / 2 - 2}}};
     art.fillPolygon(screen, cabin);
-    art.hline(x + 1, x + length - 1, y - h, kInk);
+    art.hline(x + 1, x + length - 1, y - h, kNewspaperInk);
 }
 
 void waves(PixelCanvas& art, int x, int y, int w, int h) {
@@ -95,20 +95,20 @@ void waves(PixelCanvas& art, int x, int y, int w, int h) {
             art.hline(col, col + 2, row, kInkMid);
 }
 
-void flag(PixelCanvas& art, int x, int y) {
-    art.vline(x, y, y + 22, kInk);
+void flagNewspaper(PixelCanvas& art, int x, int y) {
+    art.vline(x, y, y + 22, kNewspaperInk);
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 5; ++i)
-            art.fillRect(x + 1 + i * 2, y + j * 2, 2, 2, (i + j) % 2 ? kInk : kPaper);
+            art.fillRect(x + 1 + i * 2, y + j * 2, 2, 2, (i + j) % 2 ? kNewspaperInk : kPaper);
 }
 
 void trophy(PixelCanvas& art, int cx, int top) {
     art.fillEllipse(cx, top + 10, 12, 10, kInkMid);
     art.fillRect(cx - 12, top, 25, 10, kInkMid);
-    art.strokeEllipse(cx - 14, top + 7, 4, 5, kInk);
-    art.strokeEllipse(cx + 14, top + 7, 4, 5, kInk);
-    art.fillRect(cx - 2, top + 19, 5, 8, kInk);
-    art.fillRect(cx - 9, top + 27, 19, 5, kInk);
+    art.strokeEllipse(cx - 14, top + 7, 4, 5, kNewspaperInk);
+    art.strokeEllipse(cx + 14, top + 7, 4, 5, kNewspaperInk);
+    art.fillRect(cx - 2, top + 19, 5, 8, kNewspaperInk);
+    art.fillRect(cx - 9, top + 27, 19, 5, kNewspaperInk);
     art.text(cx - 2, top + 5, "1", kPaper, 2);
     art.vline(cx - 8, top + 2, top + 12, kInkLight);
 }
@@ -123,10 +123,10 @@ void picture(PixelCanvas& page, Picture kind) {
     switch (kind) {
     case Picture::Race:
         waves(art, x, y + 38, w, h - 38);
-        boat(art, x + 8, y + 40, 26, kInk, kInkLight);
-        boat(art, x + 40, y + 44, 32, kInkMid, kInk);
+        boat(art, x + 8, y + 40, 26, kNewspaperInk, kInkLight);
+        boat(art, x + 40, y + 44, 32, kInkMid, kNewspaperInk);
         boat(art, x + 26, y + 38, 16, kInkMid, kInkLight);
-        flag(art, x + w - 14, y + 8);
+        flagNewspaper(art, x + w - 14, y + 8);
         break;
     case Picture::Trophy:
         for (int i = 0; i < 8; ++i)
@@ -137,7 +137,7 @@ void picture(PixelCanvas& page, Picture kind) {
     case Picture::Helmet:
         art.fillEllipse(x + 34, y + 30, 18, 17, kInkMid);
         art.fillRect(x + 34, y + 34, 20, 13, kInkMid);
-        art.fillRect(x + 34, y + 22, 20, 9, kInk);
+        art.fillRect(x + 34, y + 22, 20, 9, kNewspaperInk);
         art.hline(x + 38, x + 50, y + 24, kInkLight);
         art.text(x + 62, y + 14, "?", kHeadlineRed, 4);
         art.fillRect(x, y + h - 8, w, 8, kInkLight);
@@ -146,18 +146,18 @@ void picture(PixelCanvas& page, Picture kind) {
         // The boats in a row behind the chequered gate, the lights above.
         waves(art, x, y + 40, w, h - 40);
         for (int j = 0; j < 9; ++j)
-            art.fillRect(x + 66, y + 12 + j * 3, 3, 3, j % 2 ? kInk : kPaper);
-        art.vline(x + 65, y + 10, y + 40, kInk);
-        art.vline(x + 69, y + 10, y + 40, kInk);
-        boat(art, x + 36, y + 41, 26, kInk, kInkLight);
-        boat(art, x + 6, y + 41, 26, kInkMid, kInk);
-        art.fillRect(x + 10, y + 6, 40, 10, kInk);
+            art.fillRect(x + 66, y + 12 + j * 3, 3, 3, j % 2 ? kNewspaperInk : kPaper);
+        art.vline(x + 65, y + 10, y + 40, kNewspaperInk);
+        art.vline(x + 69, y + 10, y + 40, kNewspaperInk);
+        boat(art, x + 36, y + 41, 26, kNewspaperInk, kInkLight);
+        boat(art, x + 6, y + 41, 26, kInkMid, kNewspaperInk);
+        art.fillRect(x + 10, y + 6, 40, 10, kNewspaperInk);
         for (int i = 0; i < 4; ++i)
             art.fillCircle(x + 15 + i * 10, y + 11, 3, i == 3 ? kPaper : kInkMid);
         break;
     case Picture::Podium:
         // Three steps, the winner's helmet on the highest.
-        art.fillRect(x + 32, y + 28, 24, 30, kInk);
+        art.fillRect(x + 32, y + 28, 24, 30, kNewspaperInk);
         art.fillRect(x + 8, y + 38, 24, 20, kInkMid);
         art.fillRect(x + 56, y + 44, 24, 14, kInkMid);
         art.text(x + 42, y + 34, "1", kPaper, 2);
@@ -165,7 +165,7 @@ void picture(PixelCanvas& page, Picture kind) {
         art.text(x + 66, y + 47, "3", kPaper, 1);
         art.fillEllipse(x + 44, y + 18, 9, 8, kInkMid);
         art.fillRect(x + 44, y + 19, 9, 7, kInkMid);
-        art.fillRect(x + 44, y + 14, 10, 4, kInk);
+        art.fillRect(x + 44, y + 14, 10, 4, kNewspaperInk);
         // Confetti.
         for (int i = 0; i < 9; ++i)
             art.fillRect(x + 6 + i * 9, y + 3 + (i * 7) % 13, 2, 2, i % 2 ? kHeadlineRed : kInkMid);
@@ -196,7 +196,7 @@ void picture(PixelCanvas& page, Picture kind) {
             art.fillRect(10 + i * 9, 40 - i * 5, 2, 2, kPaper);
         const std::array<Point, 7> crown{
             {{74, 40}, {74, 31}, {77, 35}, {80, 29}, {83, 35}, {86, 31}, {86, 40}}};
-        art.fillPolygon(crown, kInk);
+        art.fillPolygon(crown, kNewspaperInk);
         art.hline(74, 86, 38, kHeadlineRed);
         break;
     }
@@ -204,21 +204,21 @@ void picture(PixelCanvas& page, Picture kind) {
         waves(art, x, y + 34, w, h - 34);
         // A boat going down nose first, with its bubbles.
         PixelCanvas tilted(40, 20);
-        boat(tilted, 2, 16, 34, kInk, kInkLight);
+        boat(tilted, 2, 16, 34, kNewspaperInk, kInkLight);
         for (int j = 0; j < 20; ++j)
             for (int i = 0; i < 40; ++i) {
                 const Color c = tilted.at(i, j);
                 if (!c.transparent())
                     art.set(x + 22 + i, y + 14 + j + i / 3, c);
             }
-        art.strokeCircle(x + 66, y + 24, 2, kInk);
-        art.strokeCircle(x + 72, y + 16, 3, kInk);
-        art.strokeCircle(x + 64, y + 8, 2, kInk);
+        art.strokeCircle(x + 66, y + 24, 2, kNewspaperInk);
+        art.strokeCircle(x + 72, y + 16, 3, kNewspaperInk);
+        art.strokeCircle(x + 64, y + 8, 2, kNewspaperInk);
         break;
     }
     case Picture::Crown: {
         waves(art, x, y + 44, w, h - 44);
-        boat(art, x + 24, y + 46, 40, kInk, kInkLight);
+        boat(art, x + 24, y + 46, 40, kNewspaperInk, kInkLight);
         const std::array<Point, 7> crown{{{x + 30, y + 30},
                                           {x + 30, y + 12},
                                           {x + 38, y + 22},
@@ -227,21 +227,21 @@ void picture(PixelCanvas& page, Picture kind) {
                                           {x + 58, y + 12},
                                           {x + 58, y + 30}}};
         art.fillPolygon(crown, kInkMid);
-        art.hline(x + 30, x + 58, y + 30, kInk);
+        art.hline(x + 30, x + 58, y + 30, kNewspaperInk);
         art.text(x + 40, y + 19, "S", kPaper, 1);
         break;
     }
     case Picture::Rivals:
         waves(art, x, y + 40, w, h - 40);
-        boat(art, x + 4, y + 42, 24, kInk, kInkLight);
-        boat(art, x + 32, y + 42, 24, kInkMid, kInk);
-        boat(art, x + 60, y + 42, 24, kInk, kInkMid);
+        boat(art, x + 4, y + 42, 24, kNewspaperInk, kInkLight);
+        boat(art, x + 32, y + 42, 24, kInkMid, kNewspaperInk);
+        boat(art, x + 60, y + 42, 24, kNewspaperInk, kInkMid);
         art.text(x + 12, y + 12, "VS", kHeadlineRed, 2);
         art.text(x + 50, y + 12, "VS", kHeadlineRed, 2);
         break;
     }
     page.blit(art, kPictureX, kPictureY);
-    page.strokeRect(kPictureX - 1, kPictureY - 1, w + 2, h + 2, kInk);
+    page.strokeRect(kPictureX - 1, kPictureY - 1, w + 2, h + 2, kNewspaperInk);
 }
 
 } // namespace
@@ -258,16 +258,16 @@ PixelCanvas NewspaperArt::paint(int number) {
     // The sheet's edge, a shade along its right and bottom, and a folded corner.
     art.fillRect(kWidth - 3, 2, 3, kHeight - 2, kPaperShade);
     art.fillRect(2, kHeight - 3, kWidth - 2, 3, kPaperShade);
-    art.strokeRect(0, 0, kWidth, kHeight, kInk);
+    art.strokeRect(0, 0, kWidth, kHeight, kNewspaperInk);
     const std::array<Point, 3> corner{{{kWidth - 12, 0}, {kWidth - 1, 11}, {kWidth - 12, 11}}};
     art.fillPolygon(corner, kPaperShade);
     art.line({kWidth - 12, 0}, {kWidth - 1, 11}, kInkMid);
 
-    centred(art, 5, "THE DAILY WAKE", kInk, 2);
-    art.hline(kMargin, kWidth - kMargin - 1, 21, kInk);
+    centred(art, 5, "THE DAILY WAKE", kNewspaperInk, 2);
+    art.hline(kMargin, kWidth - kMargin - 1, 21, kNewspaperInk);
     centred(art, 24, "SEASON 1 - EDITION " + std::to_string(number) + " - 1 COIN", kInkMid, 1);
-    art.hline(kMargin, kWidth - kMargin - 1, 33, kInk);
-    art.hline(kMargin, kWidth - kMargin - 1, 35, kInk);
+    art.hline(kMargin, kWidth - kMargin - 1, 33, kNewspaperInk);
+    art.hline(kMargin, kWidth - kMargin - 1, 35, kNewspaperInk);
 
     std::vector<std::string> headline;
     std::size_t start = 0;
@@ -292,7 +292,7 @@ PixelCanvas NewspaperArt::paint(int number) {
     const std::vector<std::string> sub = wrap(page.subline, kColumnW, 1);
     int y = kPictureY;
     for (const std::string& line : sub) {
-        art.text(kColumnX, y, line, kInk, 1);
+        art.text(kColumnX, y, line, kNewspaperInk, 1);
         y += PixelFont::lineHeight(1);
     }
     y += 2;

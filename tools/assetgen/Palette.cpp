@@ -7,7 +7,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr std::array kEntries{
+constexpr std::array kPaletteEntries{
     Palette::Entry{"clear", Palette::kClear},
     Palette::Entry{"sky-night", Palette::kSkyNight},
     Palette::Entry{"sky-indigo", Palette::kSkyIndigo},
@@ -43,15 +43,16 @@ constexpr std::array kEntries{
 } // namespace
 
 std::span<const Palette::Entry> Palette::entries() {
-    return kEntries;
+    return kPaletteEntries;
 }
 
 bool Palette::contains(Color color) {
-    return std::any_of(kEntries.begin(), kEntries.end(), [&](const Entry& e) { return e.color == color; });
+    return std::any_of(kPaletteEntries.begin(), kPaletteEntries.end(),
+                       [&](const Entry& e) { return e.color == color; });
 }
 
 std::optional<Color> Palette::find(std::string_view name) {
-    for (const Entry& e : kEntries)
+    for (const Entry& e : kPaletteEntries)
         if (e.name == name)
             return e.color;
     return std::nullopt;

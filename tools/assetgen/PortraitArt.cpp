@@ -21,11 +21,11 @@ constexpr std::array<std::string_view, 7> kNames{"character_friend",
 
 constexpr Color kSkin = Color::hex(0xf1b98a);
 constexpr Color kSkinShade = Color::hex(0xc98a62);
-constexpr Color kTan = Color::hex(0xc88a5a);
+constexpr Color kPortraitTan = Color::hex(0xc88a5a);
 constexpr Color kTanShade = Color::hex(0x9c6440);
 constexpr Color kEyeWhite = Color::hex(0xf6f2e8);
 constexpr Color kMouth = Color::hex(0x8c1f3a);
-constexpr Color kGold = Color::hex(0xf2c230);
+constexpr Color kPortraitGold = Color::hex(0xf2c230);
 constexpr Color kGoldShade = Color::hex(0xb08418);
 
 // What every bust shares: the colours of a speaker.
@@ -84,7 +84,7 @@ void brows(PixelCanvas& art, Color c, bool stern) {
     }
 }
 
-PixelCanvas finish(PixelCanvas art) {
+PixelCanvas finishPortrait(PixelCanvas art) {
     art.outline(P::kOutline);
     return art;
 }
@@ -120,13 +120,13 @@ PixelCanvas friendMika() {
     art.fillPolygon(collarLeft, P::kHullWhite);
     art.fillPolygon(collarRight, P::kHullWhite);
     art.vline(18, 33, 41, P::kChrome);
-    return finish(art);
+    return finishPortrait(art);
 }
 
 PixelCanvas instructor() {
     PixelCanvas art(PortraitArt::kWidth, PortraitArt::kHeight);
     Look look;
-    look.skin = kTan;
+    look.skin = kPortraitTan;
     look.skinShade = kTanShade;
     look.hair = Color::hex(0x3a3a3a);
     look.clothes = Color::hex(0x7d8a45);
@@ -139,7 +139,7 @@ PixelCanvas instructor() {
     art.fillRect(8, 9, 21, 4, Color::hex(0x6b7a3a));
     art.hline(8, 28, 12, Color::hex(0x4a5424));
     art.fillRect(21, 13, 10, 2, P::kOutline);
-    art.fillRect(16, 6, 4, 3, kGold);
+    art.fillRect(16, 6, 4, 3, kPortraitGold);
     art.set(17, 7, kGoldShade);
     brows(art, P::kOutline, true);
     // A thick grey moustache and a firm mouth.
@@ -150,11 +150,11 @@ PixelCanvas instructor() {
     for (int i = 0; i < 2; ++i)
         for (int thick = 0; thick < 2; ++thick) {
             const int y = 36 + i * 3 + thick;
-            art.line({4, y + 2}, {7, y - 1}, kGold);
-            art.line({7, y - 1}, {10, y + 2}, kGold);
+            art.line({4, y + 2}, {7, y - 1}, kPortraitGold);
+            art.line({7, y - 1}, {10, y + 2}, kPortraitGold);
         }
     art.fillRect(15, 31, 8, 2, look.clothesShade);
-    return finish(art);
+    return finishPortrait(art);
 }
 
 PixelCanvas mechanic() {
@@ -191,9 +191,9 @@ PixelCanvas mechanic() {
     art.fillRect(12, 31, 12, 3, P::kHullWhite);
     art.fillRect(12, 31, 3, 11, look.clothesShade);
     art.fillRect(22, 31, 3, 11, look.clothesShade);
-    art.set(13, 34, kGold);
-    art.set(23, 34, kGold);
-    return finish(art);
+    art.set(13, 34, kPortraitGold);
+    art.set(23, 34, kPortraitGold);
+    return finishPortrait(art);
 }
 
 PixelCanvas bossC() {
@@ -216,10 +216,10 @@ PixelCanvas bossC() {
     art.set(26, 22, kMouth);
     // A racing jacket with a white stripe and a gold chain.
     art.fillRect(6, 33, 24, 2, P::kHullWhite);
-    art.line({13, 31}, {18, 37}, kGold);
-    art.line({18, 37}, {23, 31}, kGold);
-    art.fillRect(17, 37, 3, 2, kGold);
-    return finish(art);
+    art.line({13, 31}, {18, 37}, kPortraitGold);
+    art.line({18, 37}, {23, 31}, kPortraitGold);
+    art.fillRect(17, 37, 3, 2, kPortraitGold);
+    return finishPortrait(art);
 }
 
 PixelCanvas bossB() {
@@ -234,9 +234,9 @@ PixelCanvas bossB() {
     const Color navy = Color::hex(0x1c2a5a);
     art.fillEllipse(18, 8, 11, 5, P::kHullWhite);
     art.fillRect(7, 8, 23, 4, navy);
-    art.hline(7, 29, 11, kGold);
+    art.hline(7, 29, 11, kPortraitGold);
     art.fillRect(20, 12, 11, 2, P::kOutline);
-    art.fillEllipse(18, 9, 2, 2, kGold);
+    art.fillEllipse(18, 9, 2, 2, kPortraitGold);
     art.set(18, 9, kGoldShade);
     brows(art, look.hair, true);
     // A great white moustache.
@@ -245,15 +245,15 @@ PixelCanvas bossB() {
     art.set(18, 23, look.hair);
     art.hline(22, 24, 25, kMouth);
     // Gold epaulettes and a row of medals.
-    art.fillRect(3, 33, 8, 3, kGold);
-    art.fillRect(26, 33, 7, 3, kGold);
+    art.fillRect(3, 33, 8, 3, kPortraitGold);
+    art.fillRect(26, 33, 7, 3, kPortraitGold);
     art.hline(3, 10, 36, kGoldShade);
     art.fillRect(20, 35, 2, 3, P::kHullRed);
-    art.fillRect(23, 35, 2, 3, kGold);
+    art.fillRect(23, 35, 2, 3, kPortraitGold);
     art.fillRect(26, 35, 2, 3, P::kWindshield);
     art.fillRect(15, 31, 6, 11, P::kHullWhite);
     art.vline(18, 31, 41, navy);
-    return finish(art);
+    return finishPortrait(art);
 }
 
 PixelCanvas bossA() {
@@ -277,10 +277,10 @@ PixelCanvas bossA() {
     brows(art, look.clothes, true);
     art.hline(21, 24, 24, look.clothes);
     // A crown of golden tines.
-    art.fillRect(11, 7, 16, 2, kGold);
+    art.fillRect(11, 7, 16, 2, kPortraitGold);
     for (int x = 11; x <= 26; x += 5) {
         const std::array<Point, 3> tine{{{x, 7}, {x + 3, 7}, {x + 1, 1}}};
-        art.fillPolygon(tine, kGold);
+        art.fillPolygon(tine, kPortraitGold);
     }
     art.set(19, 8, P::kHullRed);
     art.set(14, 8, P::kWindshield);
@@ -289,7 +289,7 @@ PixelCanvas bossA() {
     art.fillEllipse(18, 34, 3, 2, Color::hex(0xf0d8c0));
     art.set(18, 34, Color::hex(0xd8a890));
     art.line({8, 41}, {13, 33}, look.skinShade);
-    return finish(art);
+    return finishPortrait(art);
 }
 
 PixelCanvas bossS() {
@@ -308,13 +308,13 @@ PixelCanvas bossS() {
     art.set(28, 15, Color::hex(0x8f8fd8));
     // A lightning bolt down the side of the helmet.
     const std::array<Point, 6> bolt{{{12, 6}, {16, 6}, {13, 13}, {16, 13}, {10, 24}, {12, 15}}};
-    art.fillPolygon(bolt, kGold);
+    art.fillPolygon(bolt, kPortraitGold);
     art.hline(9, 29, 27, Color::hex(0x121218));
     // And on the chest.
     const std::array<Point, 6> chest{{{19, 31}, {23, 31}, {20, 35}, {23, 35}, {17, 41}, {19, 36}}};
-    art.fillPolygon(chest, kGold);
+    art.fillPolygon(chest, kPortraitGold);
     art.hline(10, 26, 31, Color::hex(0x3a3a48));
-    return finish(art);
+    return finishPortrait(art);
 }
 
 } // namespace

@@ -27,8 +27,8 @@ constexpr Color kFireYellow = Color::hex(0xffd23f);
 constexpr Color kFireOrange = Color::hex(0xf5862a);
 constexpr Color kFireRed = Color::hex(0xc8322a);
 constexpr Color kEmber = Color::hex(0x7a1e2a);
-constexpr Color kSmoke = Color::hex(0x5a5068);
-constexpr Color kSmokeLight = Color::hex(0x8a8296);
+constexpr Color kRozaSmoke = Color::hex(0x5a5068);
+constexpr Color kRozaSmokeLight = Color::hex(0x8a8296);
 constexpr Color kShieldBlue = Color::hex(0x6fd6ff);
 constexpr Color kStunYellow = Color::hex(0xffe45c);
 constexpr Color kDamageRed = Color::hex(0xe8343c);
@@ -53,11 +53,11 @@ PixelCanvas burst(int size, double grows, double fades) {
             const double depth = (rim - d) / std::max(1.0, rim - hole); // 0 at the rim, 1 inside
             Color ink;
             if (fades > 0.55) {
-                ink = depth < 0.35 ? kSmoke : kSmokeLight;
+                ink = depth < 0.35 ? kRozaSmoke : kRozaSmokeLight;
                 if (!PixelCanvas::ditherPicks(x, y, 1.25 - 0.6 * fades))
                     continue;
             } else if (depth < 0.18) {
-                ink = fades > 0.2 ? kSmoke : kEmber;
+                ink = fades > 0.2 ? kRozaSmoke : kEmber;
             } else if (depth < 0.4) {
                 ink = fades > 0.2 ? kEmber : kFireRed;
             } else if (depth < 0.65) {
@@ -73,7 +73,7 @@ PixelCanvas burst(int size, double grows, double fades) {
 }
 
 // A round badge with a dark rim, for the signs that hang over a boat.
-PixelCanvas badge(Color face) {
+PixelCanvas badgeRoza(Color face) {
     PixelCanvas c(kSignSize, kSignSize);
     const int r = kSignSize / 2;
     c.fillCircle(r, r, r, Palette::kOutline);
@@ -179,7 +179,7 @@ PixelCanvas RozaSheet::rozaShield(int frame) {
 
 PixelCanvas RozaSheet::stunSign() {
     // A lightning bolt on a light badge: the stun's tint runs over it.
-    PixelCanvas c = badge(Palette::kFoam);
+    PixelCanvas c = badgeRoza(Palette::kFoam);
     const PixelCanvas::Point bolt[] = {{8, 2}, {4, 8}, {7, 8}, {6, 12}, {11, 6}, {8, 6}, {10, 2}};
     c.fillPolygon(bolt, kStunYellow);
     c.strokePolygon(bolt, Palette::kOutline);
@@ -188,7 +188,7 @@ PixelCanvas RozaSheet::stunSign() {
 
 PixelCanvas RozaSheet::damageSign() {
     // Two chevrons pointing up on a red badge: the boat's shots hit harder.
-    PixelCanvas c = badge(kDamageRed);
+    PixelCanvas c = badgeRoza(kDamageRed);
     for (int chevron = 0; chevron < 2; ++chevron) {
         const int y = 3 + chevron * 4;
         for (int i = 0; i < 4; ++i) {

@@ -18,7 +18,7 @@ namespace {
 using P = Palette;
 using Point = PixelCanvas::Point;
 
-constexpr std::array kVariants{
+constexpr std::array kSplashVariants{
     SplashArt::Variant{"splash_retina3_5.png", 240, 160, 2},
     SplashArt::Variant{"splash_retina3_5-hd.png", 240, 160, 4},
     SplashArt::Variant{"splash_Retina4.png", 284, 160, 2},
@@ -31,7 +31,7 @@ constexpr std::string_view kTitle = "WAKELOOP";
 
 // Where things go for one screen shape. Everything is placed from the edges or as a share of the size, so
 // a wider screen gets more harbour and more open water rather than wider pixels.
-struct Layout {
+struct SplashLayout {
     int w = 0;
     int h = 0;
     int horizon = 0; // first row of water
@@ -46,7 +46,7 @@ struct Layout {
     int boatWaterline = 0;
     int titleY = 0;
 
-    Layout(int width, int height) : w(width), h(height) {
+    SplashLayout(int width, int height) : w(width), h(height) {
         horizon = h * 3 / 5;
         sunR = h / 7;
         sunX = w * 60 / 100;
@@ -61,7 +61,7 @@ struct Layout {
     }
 };
 
-void paintStars(PixelCanvas& scene, const Layout& l) {
+void paintSplashStars(PixelCanvas& scene, const SplashLayout& l) {
     Prng rng(0x5747);
     const int starRows = l.horizon * 2 / 5;
     const int count = l.w * starRows / 70;
@@ -82,7 +82,7 @@ void paintStars(PixelCanvas& scene, const Layout& l) {
     }
 }
 
-void paintCloud(PixelCanvas& scene, const Layout& l, int cx, int cy, int length, Prng& rng) {
+void paintCloud(PixelCanvas& scene, const SplashLayout& l, int cx, int cy, int length, Prng& rng) {
     PixelCanvas cloud(l.w, l.horizon);
     int x = cx - length / 2;
     while (x < cx + length / 2) {
@@ -106,7 +106,7 @@ void paintCloud(PixelCanvas& scene, const Layout& l, int cx, int cy, int length,
         }
 }
 
-void paintClouds(PixelCanvas& scene, const Layout& l) {
+void paintSplashClouds(PixelCanvas& scene, const SplashLayout& l) {
     Prng rng(0xc10d);
     paintCloud(scene, l, l.w * 22 / 100, l.horizon * 45 / 100, 40, rng);
     paintCloud(scene, l, l.w * 82 / 100, l.horizon * 38 / 100, 34, rng);
@@ -114,7 +114,7 @@ void paintClouds(PixelCanvas& scene, const Layout& l) {
     paintCloud(scene, l, l.w * 12 / 100, l.horizon * 75 / 100, 30, rng);
 }
 
-void paintHills(PixelCanvas& scene, const Layout& l) {
+void paintHills(PixelCanvas& scene, const SplashLayout& l) {
     for (int x = 0; x < l.w; ++x) {
         const double t = x;
         const int rise =
@@ -124,7 +124,7 @@ void paintHills(PixelCanvas& scene, const Layout& l) {
 }
 
 // The harbour town, the crane and the lighthouse, on a layer of their own so that the water can mirror them.
-void paintTown(PixelCanvas& layer, const Layout& l) {
+void paintTown(PixelCanvas& layer, const SplashLayout& l) {
     Prng rng(0x70e1);
     int x = -3;
     while (x < l.townEnd) {
@@ -153,7 +153,7 @@ void paintTown(PixelCanvas& layer, const Layout& l) {
         layer.fillRect(wx, l.horizon - 4, 3, 4, P::kSilhouette);
 }
 
-void paintCrane(PixelCanvas& layer, const Layout& l) {
+void paintCrane(PixelCanvas& layer, const SplashLayout& l) {
     const int x = l.craneX;
     const int top = l.horizon - l.h / 4 - 8;
     const int base = l.horizon - 6;
@@ -182,7 +182,7 @@ void paintCrane(PixelCanvas& layer, const Layout& l) {
     layer.fillRect(hookX - 1, top + 16, 3, 2, P::kShadow);
 }
 
-void paintLighthouse(PixelCanvas& scene, PixelCanvas& layer, const Layout& l) {
+void paintLighthouse(PixelCanvas& scene, PixelCanvas& layer, const SplashLayout& l) {
     const int cx = l.lighthouseX;
     const int base = l.horizon + 1;
     const int towerTop = l.horizon - l.h / 4;
@@ -236,7 +236,7 @@ void paintLighthouse(PixelCanvas& scene, PixelCanvas& layer, const Layout& l) {
 }
 
 // The harbour mirrored in the water: flipped, drawn in a dark water ink and broken into ripples.
-void paintReflection(PixelCanvas& scene, const PixelCanvas& layer, const Layout& l) {
+void paintReflection(PixelCanvas& scene, const PixelCanvas& layer, const SplashLayout& l) {
     const int length = (l.h - l.horizon) * 2 / 5;
     for (int r = 0; r < length; ++r) {
         if (r % 3 == 2)
@@ -276,7 +276,7 @@ void paintMooredBoat(PixelCanvas& scene, int x, int waterline, int mast, bool sa
     scene.hline(x + 5, x + 13, waterline + 3, P::kDeepWater);
 }
 
-void paintPier(PixelCanvas& scene, const Layout& l) {
+void paintPier(PixelCanvas& scene, const SplashLayout& l) {
     // Posts first, so the deck sits on them.
     for (int x = 2; x <= l.pierEnd; x += 7) {
         scene.fillRect(x, l.pierY, 2, 7, P::kShadow);
@@ -294,14 +294,14 @@ void paintPier(PixelCanvas& scene, const Layout& l) {
 }
 
 // The speedboat, facing right, planing with its bow up; row kWaterline of the sprite sits on the water.
-constexpr int kBoatW = 90;
-constexpr int kBoatH = 32;
+constexpr int kSplashBoatW = 90;
+constexpr int kSplashBoatH = 32;
 constexpr int kWaterline = 26;
 constexpr int kSternX = 4;
 constexpr int kBowX = 84;
 
 PixelCanvas drawSpeedboat() {
-    PixelCanvas boat(kBoatW, kBoatH);
+    PixelCanvas boat(kSplashBoatW, kSplashBoatH);
     const int wl = kWaterline;
     // Hull: a long wedge whose sheer climbs to a sharp, lifted bow; the keel leaves the water well aft.
     const std::array hull{Point{kSternX, wl - 10},   Point{50, wl - 12},       Point{72, wl - 13},
@@ -350,7 +350,7 @@ PixelCanvas drawSpeedboat() {
     return boat;
 }
 
-void paintWake(PixelCanvas& scene, const Layout& l, int sternX) {
+void paintWake(PixelCanvas& scene, const SplashLayout& l, int sternX) {
     Prng rng(0x3a4e);
     const int wy = l.boatWaterline;
     const int length = sternX + 4;
@@ -386,7 +386,7 @@ void paintWake(PixelCanvas& scene, const Layout& l, int sternX) {
     }
 }
 
-void paintSpeedboat(PixelCanvas& scene, const Layout& l) {
+void paintSpeedboat(PixelCanvas& scene, const SplashLayout& l) {
     const PixelCanvas boat = drawSpeedboat();
     const int top = l.boatWaterline - kWaterline;
     const int sternX = l.boatX + kSternX;
@@ -405,7 +405,7 @@ void paintSpeedboat(PixelCanvas& scene, const Layout& l) {
         scene.set(l.boatX + 56 + rng.range(0, 12), l.boatWaterline - rng.range(1, 5), P::kFoam);
 }
 
-void paintTitle(PixelCanvas& scene, const Layout& l) {
+void paintTitle(PixelCanvas& scene, const SplashLayout& l) {
     const int scale = 3;
     const int width = PixelFont::measure(kTitle, scale) + 1;
     const int x = (l.w - width) / 2;
@@ -443,7 +443,7 @@ void paintTitle(PixelCanvas& scene, const Layout& l) {
 } // namespace
 
 std::span<const SplashArt::Variant> SplashArt::variants() {
-    return kVariants;
+    return kSplashVariants;
 }
 
 PixelCanvas SplashArt::paint(int width, int height) {
@@ -451,12 +451,12 @@ PixelCanvas SplashArt::paint(int width, int height) {
     if (width < kMinWidth || height < kMinHeight)
         throw std::invalid_argument("splash art needs at least " + std::to_string(kMinWidth) + "x" +
                                     std::to_string(kMinHeight) + " logical pixels");
-    const Layout l(width, height);
+    const SplashLayout l(width, height);
     PixelCanvas scene(width, height, P::kSkyNight);
     DuskScenery::paintSky(scene, l.horizon);
-    paintStars(scene, l);
+    paintSplashStars(scene, l);
     DuskScenery::paintSun(scene, l.horizon, l.sunX, l.sunR);
-    paintClouds(scene, l);
+    paintSplashClouds(scene, l);
     paintHills(scene, l);
 
     PixelCanvas harbour(width, height);
@@ -480,7 +480,7 @@ PixelCanvas SplashArt::paint(int width, int height) {
 }
 
 void SplashArt::write(BundleWriter& bundle) {
-    for (const Variant& v : kVariants)
+    for (const Variant& v : kSplashVariants)
         bundle.writePng(v.file, paint(v.width, v.height).scaled(v.scale).image());
 }
 

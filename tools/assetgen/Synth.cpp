@@ -4,18 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace assetgen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 double shape(Synth::Wave wave, double cycle, double duty) {
     const double x = cycle - std::floor(cycle);
     switch (wave) {
     case Synth::Wave::Sine:
-        return std::sin(2 * kPi * x);
+        return std::sin(2 * std::numbers::pi * x);
     case Synth::Wave::Square:
         return x < duty ? 1.0 : -1.0;
     case Synth::Wave::Saw:
@@ -45,7 +44,7 @@ void Synth::add(const Voice& v) {
     double cycle = 0;
     double held = 0;
     double filtered = 0;
-    const double alpha = v.lowPass > 0 ? 1.0 - std::exp(-2 * kPi * v.lowPass / rate_) : 1.0;
+    const double alpha = v.lowPass > 0 ? 1.0 - std::exp(-2 * std::numbers::pi * v.lowPass / rate_) : 1.0;
     // The sweep as a per-sample ratio: no power function in the sample loop.
     const double sweepStep = count > 0 ? std::pow(to / v.from, 1.0 / static_cast<double>(count)) : 1.0;
     double sweptHz = v.from;
@@ -57,7 +56,7 @@ void Synth::add(const Voice& v) {
         const double progress = static_cast<double>(i) / static_cast<double>(count);
         double hz = sweptHz;
         if (v.vibratoHz > 0)
-            hz *= 1.0 + v.vibratoDepth * std::sin(2 * kPi * v.vibratoHz * t);
+            hz *= 1.0 + v.vibratoDepth * std::sin(2 * std::numbers::pi * v.vibratoHz * t);
         const double before = cycle;
         cycle += hz / rate_;
         double value;
@@ -95,7 +94,7 @@ std::vector<std::int16_t> Synth::render(double peak) const {
 }
 
 void Synth::lowPassLoop(std::vector<double>& samples, double cutoffHz, int rate) {
-    const double alpha = 1.0 - std::exp(-2 * kPi * cutoffHz / rate);
+    const double alpha = 1.0 - std::exp(-2 * std::numbers::pi * cutoffHz / rate);
     double state = 0;
     // The first pass settles the filter on the track's end, the second writes: the seam is continuous.
     for (int pass = 0; pass < 2; ++pass)

@@ -24,13 +24,13 @@ constexpr std::array<Color, 8> kShirts{P::kHullRed,          Color::hex(0x3a6ab0
                                        Color::hex(0x4a9a5a), P::kHullWhite,        Color::hex(0xff5fd8),
                                        P::kSkyAmber,         Color::hex(0x5fd0e8)};
 constexpr Color kHair = Color::hex(0x2a1c18);
-constexpr Color kSand = Color::hex(0xe0bc78);
-constexpr Color kSandShade = Color::hex(0xb08a50);
+constexpr Color kTerrainSand = Color::hex(0xe0bc78);
+constexpr Color kTerrainSandShade = Color::hex(0xb08a50);
 constexpr Color kPlank = Color::hex(0x8a5a3a);
 constexpr Color kPlankLight = Color::hex(0xb07a4a);
-constexpr Color kSteel = Color::hex(0x6f7690);
-constexpr Color kSteelLight = Color::hex(0xa8aec4);
-constexpr Color kGold = Color::hex(0xe8b830);
+constexpr Color kTerrainSteel = Color::hex(0x6f7690);
+constexpr Color kTerrainSteelLight = Color::hex(0xa8aec4);
+constexpr Color kTerrainGold = Color::hex(0xe8b830);
 constexpr Color kGoldLight = Color::hex(0xfff08a);
 constexpr Color kVelvet = Color::hex(0x5a2a8a);
 
@@ -66,11 +66,11 @@ void rowOfSpectators(PixelCanvas& c, int floor, int row, int frame, Prng& rng, i
 PixelCanvas sandCrowd(int frame) {
     PixelCanvas c(kCrowdWidth, kCrowdHeights[0]);
     const int h = c.height();
-    c.fillEllipse(32, h - 1, 34, 8, kSand);
+    c.fillEllipse(32, h - 1, 34, 8, kTerrainSand);
     for (int x = 0; x < kCrowdWidth; ++x)
         for (int y = h - 4; y < h; ++y)
-            if (c.at(x, y) == kSand && PixelCanvas::ditherPicks(x, y, 0.5))
-                c.set(x, y, kSandShade);
+            if (c.at(x, y) == kTerrainSand && PixelCanvas::ditherPicks(x, y, 0.5))
+                c.set(x, y, kTerrainSandShade);
     // Two rows, the back one higher up the bank.
     Prng rng(0xc40d);
     rowOfSpectators(c, h - 8, 0, frame, rng, 6, 56);
@@ -102,8 +102,8 @@ PixelCanvas standCrowd(int frame) {
 PixelCanvas grandstand(int frame, bool gilded) {
     PixelCanvas c(kCrowdWidth, kCrowdHeights[2]);
     const int h = c.height();
-    const Color frameColour = gilded ? kGold : kSteel;
-    const Color frameLight = gilded ? kGoldLight : kSteelLight;
+    const Color frameColour = gilded ? kTerrainGold : kTerrainSteel;
+    const Color frameLight = gilded ? kGoldLight : kTerrainSteelLight;
     // Pillars from the water to the roof.
     for (int x : {2, 31, 61})
         c.vline(x, 14, h - 1, frameColour);
@@ -121,7 +121,7 @@ PixelCanvas grandstand(int frame, bool gilded) {
     c.hline(0, 63, 14, frameLight);
     for (int x = 4; x < 60; x += 8)
         if (gilded || x < 20 || x > 44)
-            c.vline(x, 9, 13, gilded ? kGold : P::kHullWhite);
+            c.vline(x, 9, 13, gilded ? kTerrainGold : P::kHullWhite);
     if (gilded) {
         // Pennants on the roof, fluttering with the frame.
         for (int i = 0; i < 4; ++i) {
@@ -129,7 +129,7 @@ PixelCanvas grandstand(int frame, bool gilded) {
             c.vline(x, 1, 8, kGoldLight);
             const int flutter = (frame + i) % 2;
             const std::array<PixelCanvas::Point, 3> pennant{{{x + 1, 1}, {x + 1, 5}, {x + 7 - flutter, 3}}};
-            c.fillPolygon(pennant, i % 2 ? P::kHullRed : kGold);
+            c.fillPolygon(pennant, i % 2 ? P::kHullRed : kTerrainGold);
         }
     } else {
         c.text(23, 9, "WKL", P::kHullWhite);
@@ -180,7 +180,7 @@ PixelCanvas TerrainAnimationSheet::pole() {
         c.hline(1, 4, y, stripe);
         c.set(4, y, stripe == P::kHullRed ? P::kHullRedDark : P::kHullShade);
     }
-    c.fillCircle(2, 2, 2, kGold);
+    c.fillCircle(2, 2, 2, kTerrainGold);
     c.set(1, 1, kGoldLight);
     return c;
 }

@@ -10,7 +10,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kEntries{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kTextTableEntries{{
     // The kills column of a results table is 40 points wide.
     {"kills2", "KO"},
     // The results table's boat column is titled by the boat's key.
@@ -20,12 +20,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kEntries{
 } // namespace
 
 std::span<const std::pair<std::string_view, std::string_view>> TextTable::entries() {
-    return kEntries;
+    return kTextTableEntries;
 }
 
 void TextTable::write(BundleWriter& bundle) {
     PlistValue root;
-    for (const auto& [key, text] : kEntries)
+    for (const auto& [key, text] : kTextTableEntries)
         root.setString(std::string(key), std::string(text));
     bundle.writeText("Localizable.plist", PlistWriter::write(root));
 }

@@ -19,7 +19,7 @@ using Point = PixelCanvas::Point;
 
 // Points x content scale = file pixels: the phones' base art is 2 file pixels per logical pixel, their
 // "-hd" art 4; tablets draw at one pixel per point, so their "-hd" file is the same size as the base one.
-constexpr std::array kVariants{
+constexpr std::array kBackdropVariants{
     TitleBackdropArt::Variant{"mainBG.png", 240, 160, 2},
     TitleBackdropArt::Variant{"mainBG-hd.png", 240, 160, 4},
     TitleBackdropArt::Variant{"mainBGRetina4.png", 284, 160, 2},
@@ -28,7 +28,7 @@ constexpr std::array kVariants{
     TitleBackdropArt::Variant{"mainBG_ipad-hd.png", 256, 192, 4},
 };
 
-struct Layout {
+struct BackdropLayout {
     int w = 0;
     int h = 0;
     int horizon = 0;
@@ -42,7 +42,7 @@ struct Layout {
     int jettyY = 0;
     int menuX = 0;
 
-    Layout(int width, int height) : w(width), h(height) {
+    BackdropLayout(int width, int height) : w(width), h(height) {
         horizon = h * 11 / 20;
         sunR = h / 9;
         sunX = w * 30 / 100;
@@ -64,7 +64,7 @@ struct Layout {
     }
 };
 
-void paintStars(PixelCanvas& scene, const Layout& l) {
+void paintBackdropStars(PixelCanvas& scene, const BackdropLayout& l) {
     Prng rng(0x7171);
     const int starRows = l.horizon / 3;
     for (int i = 0; i < l.w * starRows / 60; ++i) {
@@ -80,7 +80,7 @@ void paintStars(PixelCanvas& scene, const Layout& l) {
 }
 
 // Long, thin bands of cloud lit from below: they lead the eye across without crowding the menu's side.
-void paintClouds(PixelCanvas& scene, const Layout& l) {
+void paintBackdropClouds(PixelCanvas& scene, const BackdropLayout& l) {
     Prng rng(0xc1d5);
     const struct {
         int x, y, length;
@@ -111,7 +111,7 @@ void paintClouds(PixelCanvas& scene, const Layout& l) {
 }
 
 // Far islands low on the horizon; the right one stays low so the menu's side keeps an open sky.
-void paintIslands(PixelCanvas& scene, const Layout& l) {
+void paintIslands(PixelCanvas& scene, const BackdropLayout& l) {
     for (int x = 0; x < l.w; ++x) {
         const double t = x;
         int rise = static_cast<int>(3.0 + 2.0 * std::sin(t * 0.05 + 0.7) + 1.5 * std::sin(t * 0.17));
@@ -122,7 +122,7 @@ void paintIslands(PixelCanvas& scene, const Layout& l) {
 }
 
 // The headland behind the beach: stacked cliffs in back-lit purples with a lit cottage on top.
-void paintHeadland(PixelCanvas& scene, const Layout& l) {
+void paintHeadland(PixelCanvas& scene, const BackdropLayout& l) {
     PixelCanvas cliff(l.w, l.h);
     const int top = l.horizon - l.h * 22 / 100;
     std::array outline{Point{-2, l.horizon + 4},
@@ -162,7 +162,7 @@ void paintHeadland(PixelCanvas& scene, const Layout& l) {
 }
 
 // A few rocks out at sea, each with a ring of foam.
-void paintRocks(PixelCanvas& scene, const Layout& l) {
+void paintRocks(PixelCanvas& scene, const BackdropLayout& l) {
     const struct {
         int x, y, rx, ry;
     } rocks[] = {
@@ -182,7 +182,7 @@ void paintRocks(PixelCanvas& scene, const Layout& l) {
     }
 }
 
-void paintBeach(PixelCanvas& scene, const Layout& l) {
+void paintBeach(PixelCanvas& scene, const BackdropLayout& l) {
     Prng rng(0xbeac);
     for (int x = 0; x < l.beachEnd; ++x) {
         const int shore = l.shoreY(x);
@@ -249,7 +249,7 @@ void paintPalm(PixelCanvas& scene, int baseX, int baseY, int height, int lean) {
 }
 
 // The beach hut: planks, a lit window and door, a sloping roof and a string of lamps to the nearest palm.
-void paintHut(PixelCanvas& scene, const Layout& l, int x, int groundY) {
+void paintHut(PixelCanvas& scene, const BackdropLayout& l, int x, int groundY) {
     PixelCanvas hut(l.w, l.h);
     const int w = 22, hgt = 12;
     const int top = groundY - hgt - 3;
@@ -276,7 +276,7 @@ void paintHut(PixelCanvas& scene, const Layout& l, int x, int groundY) {
                 scene.set(x + 12 + dx, groundY + dy, P::kSkyGold);
 }
 
-void paintJetty(PixelCanvas& scene, const Layout& l) {
+void paintJetty(PixelCanvas& scene, const BackdropLayout& l) {
     for (int x = l.jettyX; x <= l.jettyEnd; x += 6) {
         scene.fillRect(x, l.jettyY, 2, 6, P::kShadow);
         scene.hline(x - 1, x + 2, l.jettyY + 6, P::kGlint);
@@ -289,7 +289,7 @@ void paintJetty(PixelCanvas& scene, const Layout& l) {
 }
 
 // A small runabout moored at the jetty's end, bow to the open sea.
-void paintRunabout(PixelCanvas& scene, const Layout& l) {
+void paintRunabout(PixelCanvas& scene, const BackdropLayout& l) {
     PixelCanvas boat(l.w, l.h);
     const int x = l.jettyEnd - 20, wl = l.jettyY + 8;
     const std::array hull{Point{x, wl - 4}, Point{x + 22, wl - 5}, Point{x + 26, wl - 6}, Point{x + 20, wl},
@@ -306,7 +306,7 @@ void paintRunabout(PixelCanvas& scene, const Layout& l) {
     scene.hline(x - 1, x + 3, wl, P::kFoam);
 }
 
-void paintGulls(PixelCanvas& scene, const Layout& l) {
+void paintGulls(PixelCanvas& scene, const BackdropLayout& l) {
     const Point gulls[] = {{l.w * 40 / 100, l.horizon * 35 / 100},
                            {l.w * 45 / 100, l.horizon * 28 / 100},
                            {l.w * 49 / 100, l.horizon * 38 / 100}};
@@ -322,23 +322,23 @@ void paintGulls(PixelCanvas& scene, const Layout& l) {
 } // namespace
 
 std::span<const TitleBackdropArt::Variant> TitleBackdropArt::variants() {
-    return kVariants;
+    return kBackdropVariants;
 }
 
 int TitleBackdropArt::menuColumn(int width) {
-    return Layout(width, kMinHeight).menuX;
+    return BackdropLayout(width, kMinHeight).menuX;
 }
 
 PixelCanvas TitleBackdropArt::paint(int width, int height) {
     if (width < kMinWidth || height < kMinHeight)
         throw std::invalid_argument("the title backdrop needs at least " + std::to_string(kMinWidth) + "x" +
                                     std::to_string(kMinHeight) + " logical pixels");
-    const Layout l(width, height);
+    const BackdropLayout l(width, height);
     PixelCanvas scene(width, height, P::kSkyNight);
     DuskScenery::paintSky(scene, l.horizon);
-    paintStars(scene, l);
+    paintBackdropStars(scene, l);
     DuskScenery::paintSun(scene, l.horizon, l.sunX, l.sunR);
-    paintClouds(scene, l);
+    paintBackdropClouds(scene, l);
     paintGulls(scene, l);
     paintIslands(scene, l);
     DuskScenery::paintWater(scene, l.horizon, 0x5eab);
@@ -356,7 +356,7 @@ PixelCanvas TitleBackdropArt::paint(int width, int height) {
 }
 
 void TitleBackdropArt::write(BundleWriter& bundle) {
-    for (const Variant& v : kVariants)
+    for (const Variant& v : kBackdropVariants)
         bundle.writePng(v.file, paint(v.width, v.height).scaled(v.scale).image());
 }
 

@@ -12,19 +12,19 @@ namespace assetgen {
 namespace {
 
 constexpr Color kSteelDark = Color::hex(0x3a3f56);
-constexpr Color kSteel = Color::hex(0x6f7690);
-constexpr Color kSteelLight = Color::hex(0xb8bfd4);
+constexpr Color kWeaponSteel = Color::hex(0x6f7690);
+constexpr Color kWeaponSteelLight = Color::hex(0xb8bfd4);
 constexpr Color kFlashWhite = Color::hex(0xfff6d0);
 constexpr Color kFlashYellow = Color::hex(0xffd23f);
 constexpr Color kFlashOrange = Color::hex(0xf5862a);
 constexpr Color kFlashRed = Color::hex(0xc8322a);
-constexpr Color kSmoke = Color::hex(0x5a5068);
-constexpr Color kSmokeLight = Color::hex(0x8a8296);
+constexpr Color kWeaponSmoke = Color::hex(0x5a5068);
+constexpr Color kWeaponSmokeLight = Color::hex(0x8a8296);
 constexpr Color kLaserRed = Color::hex(0xff3b4e);
 constexpr Color kLaserPink = Color::hex(0xff9aa8);
 constexpr Color kLaserBlue = Color::hex(0x3b8cff);
 constexpr Color kLaserSky = Color::hex(0x9fd4ff);
-constexpr Color kPurple = Color::hex(0x9b4dff);
+constexpr Color kWeaponPurple = Color::hex(0x9b4dff);
 constexpr Color kLilac = Color::hex(0xd6b4ff);
 constexpr Color kPlasma = Color::hex(0x3cff9a);
 constexpr Color kPlasmaDeep = Color::hex(0x168a64);
@@ -35,7 +35,7 @@ constexpr Color kGhost = Color::hex(0xc9a8ff);
 constexpr Color kGhostDeep = Color::hex(0x6a3fb0);
 constexpr Color kBeamGreen = Color::hex(0x8cff5a);
 constexpr Color kBurst = Color::hex(0xff5ad2);
-constexpr Color kWood = Color::hex(0x8a5a3a);
+constexpr Color kWeaponWood = Color::hex(0x8a5a3a);
 
 using Point = PixelCanvas::Point;
 
@@ -58,10 +58,10 @@ PixelCanvas grenade(int frame) {
     PixelCanvas c(12, 12);
     c.fillCircle(6, 6, 4, Palette::kOutline);
     c.fillCircle(6, 6, 3, kSteelDark);
-    c.fillRect(4, 4, 2, 2, kSteel);
-    c.set(4, 4, kSteelLight);
+    c.fillRect(4, 4, 2, 2, kWeaponSteel);
+    c.set(4, 4, kWeaponSteelLight);
     // The burning fuse on top, its spark changing with the frames.
-    c.vline(7, 1, 2, kWood);
+    c.vline(7, 1, 2, kWeaponWood);
     const Color spark[] = {kFlashYellow, kFlashOrange, kFlashWhite};
     c.set(8, 0, spark[(frame - 1) % 3]);
     if (frame != 2)
@@ -71,7 +71,7 @@ PixelCanvas grenade(int frame) {
     return c;
 }
 
-PixelCanvas plasmaBall(int frame) {
+PixelCanvas plasmaBallWeapon(int frame) {
     PixelCanvas c(12, 12);
     const int r = 4 + (frame % 2);
     c.fillCircle(6, 6, r + 1, kPlasmaDeep.withAlpha(120));
@@ -100,7 +100,7 @@ PixelCanvas meduse(int frame) {
     return c;
 }
 
-PixelCanvas rocket(int frame, bool mini) {
+PixelCanvas rocketWeapon(int frame, bool mini) {
     const int w = mini ? 13 : 19;
     const int h = mini ? 5 : 7;
     PixelCanvas c(w, h);
@@ -125,31 +125,31 @@ PixelCanvas rocket(int frame, bool mini) {
     return c;
 }
 
-PixelCanvas torpedo(int frame) {
+PixelCanvas torpedoWeapon(int frame) {
     PixelCanvas c(19, 7);
     c.fillEllipse(10, 3, 7, 2, kSteelDark);
-    c.hline(5, 15, 2, kSteel);
-    c.hline(7, 12, 1, kSteelLight);
+    c.hline(5, 15, 2, kWeaponSteel);
+    c.hline(7, 12, 1, kWeaponSteelLight);
     c.set(17, 3, Palette::kHullRed);
     // The screw behind it turns: its blades show up, down or edge-on.
-    c.vline(2, 1, 5, kSteel);
+    c.vline(2, 1, 5, kWeaponSteel);
     const int blade = frame % 2 == 0 ? 1 : 2;
-    c.set(1, 3 - blade, kSteelLight);
-    c.set(1, 3 + blade, kSteelLight);
+    c.set(1, 3 - blade, kWeaponSteelLight);
+    c.set(1, 3 + blade, kWeaponSteelLight);
     c.vline(3, 3, 3, kSteelDark);
     c.outline(Palette::kOutline.withAlpha(200));
     return c;
 }
 
-PixelCanvas mine() {
+PixelCanvas mineWeapon() {
     PixelCanvas c(16, 16);
     c.fillCircle(8, 8, 5, Palette::kOutline);
     c.fillCircle(8, 8, 4, kSteelDark);
-    c.fillRect(6, 6, 2, 2, kSteel);
+    c.fillRect(6, 6, 2, 2, kWeaponSteel);
     // Spikes all round, and a blinking light on top.
     for (const Point p : {Point{8, 1}, Point{8, 14}, Point{1, 8}, Point{14, 8}, Point{3, 3}, Point{13, 3},
                           Point{3, 13}, Point{13, 13}})
-        c.fillRect(p.x, p.y, 2, 2, kSteel);
+        c.fillRect(p.x, p.y, 2, 2, kWeaponSteel);
     c.set(8, 4, Palette::kHullRed);
     c.set(9, 4, kFlashYellow);
     return c;
@@ -182,21 +182,22 @@ PixelCanvas ghost(int frame) {
     return c;
 }
 
-PixelCanvas boomerang() {
+PixelCanvas boomerangWeapon() {
     PixelCanvas c(10, 10);
     c.fillPolygon(
         std::array<Point, 6>{Point{0, 1}, Point{3, 0}, Point{9, 5}, Point{3, 9}, Point{0, 8}, Point{5, 5}},
-        kWood);
+        kWeaponWood);
     c.line({1, 1}, {8, 5}, kFlashOrange);
     c.outline(Palette::kOutline);
     return c;
 }
 
-PixelCanvas tomahawk() {
+PixelCanvas tomahawkWeapon() {
     PixelCanvas c(12, 12);
-    c.line({1, 10}, {8, 3}, kWood);
-    c.line({2, 10}, {9, 3}, kWood);
-    c.fillPolygon(std::array<Point, 4>{Point{7, 0}, Point{11, 2}, Point{10, 7}, Point{7, 4}}, kSteelLight);
+    c.line({1, 10}, {8, 3}, kWeaponWood);
+    c.line({2, 10}, {9, 3}, kWeaponWood);
+    c.fillPolygon(std::array<Point, 4>{Point{7, 0}, Point{11, 2}, Point{10, 7}, Point{7, 4}},
+                  kWeaponSteelLight);
     c.line({11, 2}, {10, 7}, Palette::kFoam);
     c.outline(Palette::kOutline);
     return c;
@@ -218,15 +219,15 @@ PixelCanvas WeaponSheet::cannon() {
     // The breech block at the lower left, the barrel reaching right with a cooling sleeve and a muzzle ring.
     PixelCanvas c(kCannonLength, 10);
     c.fillRect(0, 2, 12, 8, kSteelDark);
-    c.fillRect(1, 3, 10, 3, kSteel);
-    c.hline(1, 10, 3, kSteelLight);
-    c.fillRect(12, 4, kCannonLength - 15, 4, kSteel);
-    c.hline(12, kCannonLength - 4, 4, kSteelLight);
+    c.fillRect(1, 3, 10, 3, kWeaponSteel);
+    c.hline(1, 10, 3, kWeaponSteelLight);
+    c.fillRect(12, 4, kCannonLength - 15, 4, kWeaponSteel);
+    c.hline(12, kCannonLength - 4, 4, kWeaponSteelLight);
     c.hline(12, kCannonLength - 4, 7, kSteelDark);
     for (int x = 16; x < 30; x += 3)
         c.vline(x, 4, 7, kSteelDark);
     c.fillRect(kCannonLength - 4, 3, 3, 6, kSteelDark);
-    c.vline(kCannonLength - 3, 3, 8, kSteel);
+    c.vline(kCannonLength - 3, 3, 8, kWeaponSteel);
     c.outline(Palette::kOutline);
     return c;
 }
@@ -238,7 +239,7 @@ PixelCanvas WeaponSheet::cannonFlame(int frame) {
     PixelCanvas c(18, 14);
     const int sizes[] = {4, 7, 6, 3};
     const int r = sizes[frame - 1];
-    const Color outer = frame == 4 ? kSmokeLight : kFlashOrange;
+    const Color outer = frame == 4 ? kWeaponSmokeLight : kFlashOrange;
     c.fillEllipse(2 + r, 7, r, r * 2 / 3 + 1, outer);
     if (frame < 4) {
         c.fillEllipse(2 + r, 7, r - 1, r / 2, kFlashYellow);
@@ -261,7 +262,7 @@ PixelCanvas WeaponSheet::emptyAmmo(int frame) {
     for (int i = 0; i < frame + 1; ++i) {
         const int y = 11 - 3 * i;
         const int x = 3 + (i % 2) * 3;
-        c.fillCircle(x, y, 1 + (i + 1) / 2, (i % 2 ? kSmokeLight : kSmoke).withAlpha(alpha));
+        c.fillCircle(x, y, 1 + (i + 1) / 2, (i % 2 ? kWeaponSmokeLight : kWeaponSmoke).withAlpha(alpha));
     }
     return c;
 }
@@ -308,37 +309,37 @@ PixelCanvas WeaponSheet::shot(const std::string& name) {
     if (int f = numbered("fireballYellow", 2))
         return fireball(kFlashWhite, kFlashYellow, kFlashOrange, f);
     if (int f = numbered("fireballPurple", 2))
-        return fireball(Palette::kFoam, kLilac, kPurple, f);
+        return fireball(Palette::kFoam, kLilac, kWeaponPurple, f);
     if (int f = numbered("fireGrenade", 3))
         return grenade(f);
     if (int f = numbered("plasmaBall", 5))
-        return plasmaBall(f);
+        return plasmaBallWeapon(f);
     if (int f = numbered("meduse", 3))
         return meduse(f);
     if (int f = numbered("rocket", 8))
-        return rocket(f, false);
+        return rocketWeapon(f, false);
     if (int f = numbered("rocketMini", 8))
-        return rocket(f, true);
+        return rocketWeapon(f, true);
     if (int f = numbered("torpedo", 4))
-        return torpedo(f);
+        return torpedoWeapon(f);
     if (int f = numbered("rail", 7))
         return railTrail(f);
     if (int f = numbered("ghost", 7))
         return ghost(f);
     if (name == "mine")
-        return mine();
+        return mineWeapon();
     if (name == "railBullet_1")
         return streak(12, 2, Palette::kFoam, kRail);
     if (name == "gatling_bullet")
         return streak(7, 2, kFlashWhite, kFlashYellow);
     if (name == "boomrang_1")
-        return boomerang();
+        return boomerangWeapon();
     if (name == "beam_1")
         return streak(14, 2, Palette::kFoam, kBeamGreen);
     if (name == "beam_2")
         return streak(10, 2, Palette::kFoam, kBurst);
     if (name == "tomahwak")
-        return tomahawk();
+        return tomahawkWeapon();
     throw std::invalid_argument("no shot frame " + name);
 }
 

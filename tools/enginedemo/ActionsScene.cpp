@@ -38,15 +38,16 @@
 #include "engine/nodes/VLSpriteFrame.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/Log.h"
+#include "tools/enginedemo/DemoLook.h"
 
 #include <array>
 #include <memory>
 
 namespace {
 
-constexpr const char* kSheet = "sheets/boats.plist";
-constexpr int kRows = 5;
-constexpr int kColumns = 6;
+constexpr const char* kActionsSheet = "sheets/boats.plist";
+constexpr int kActionsRows = 5;
+constexpr int kActionsColumns = 6;
 
 VLRepeatForever* forever(VLFiniteTimeAction* action) {
     return VLRepeatForever::actionWithAction(static_cast<VLActionInterval*>(action));
@@ -57,10 +58,6 @@ VLRepeatForever* pingPong(VLActionInterval* action) {
     return forever(VLSequence::actions({action, action->reverse()}));
 }
 
-vlColor4F rgb(int r, int g, int b) {
-    return {r / 255.0f, g / 255.0f, b / 255.0f, 1};
-}
-
 } // namespace
 
 VLNode* ActionsScene::scene() {
@@ -69,7 +66,7 @@ VLNode* ActionsScene::scene() {
 
 CGPoint ActionsScene::cellCentre(int row, int column) const {
     const CGSize size = contentSize();
-    const float w = size.width / kColumns, h = size.height / kRows;
+    const float w = size.width / kActionsColumns, h = size.height / kActionsRows;
     return {w * (static_cast<float>(column) + 0.5f), size.height - h * (static_cast<float>(row) + 0.5f)};
 }
 
@@ -91,9 +88,9 @@ void ActionsScene::onEnter() {
         return;
     VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
     VLSpriteFrame* buoyFrame =
-        frames->addSpriteFramesWithFile(kSheet) ? frames->spriteFrameByName("buoy.png") : nullptr;
+        frames->addSpriteFramesWithFile(kActionsSheet) ? frames->spriteFrameByName("buoy.png") : nullptr;
     if (!buoyFrame) {
-        platform::Log::error("actions: the sheet %s did not load; nothing to show", kSheet);
+        platform::Log::error("actions: the sheet %s did not load; nothing to show", kActionsSheet);
         return;
     }
     if (VLTexture2D* texture = buoyFrame->texture())
@@ -159,7 +156,7 @@ void ActionsScene::onEnter() {
         forever(VLSequence::actions({VLDelayTime::actionWithDuration(0.4f), VLToggleVisibility::action()})));
 
     // Row 3: one ease curve per cell, each over the same there-and-back move.
-    const std::array<VLActionInterval* (*)(VLActionInterval*), kColumns> eases{
+    const std::array<VLActionInterval* (*)(VLActionInterval*), kActionsColumns> eases{
         [](VLActionInterval* a) -> VLActionInterval* { return VLEaseIn::actionWithAction(a, 3); },
         [](VLActionInterval* a) -> VLActionInterval* { return VLEaseExponentialOut::actionWithAction(a); },
         [](VLActionInterval* a) -> VLActionInterval* { return VLEaseSineInOut::actionWithAction(a); },
@@ -167,7 +164,7 @@ void ActionsScene::onEnter() {
         [](VLActionInterval* a) -> VLActionInterval* { return VLEaseBounceOut::actionWithAction(a); },
         [](VLActionInterval* a) -> VLActionInterval* { return VLEaseBackInOut::actionWithAction(a); },
     };
-    for (int column = 0; column < kColumns; ++column) {
+    for (int column = 0; column < kActionsColumns; ++column) {
         VLSprite* sprite = place(buoy, 3, column, nullptr);
         sprite->setPosition(sprite->position() - CGPoint{22, 0});
         VLActionInterval* there = eases[column](VLMoveBy::actionWithDuration(1.2f, {44, 0}));
@@ -202,17 +199,18 @@ void ActionsScene::onEnter() {
 void ActionsScene::draw() {
     // Harbour water in bands, one per row of action families, with the cell edges as lighter seams.
     const CGSize size = contentSize();
-    static constexpr std::array<std::array<int, 3>, kRows> bands{
+    static constexpr std::array<std::array<int, 3>, kActionsRows> bands{
         {{40, 52, 104}, {34, 64, 112}, {28, 76, 118}, {24, 88, 122}, {20, 100, 126}}};
-    const float h = size.height / kRows, w = size.width / kColumns;
-    for (int row = 0; row < kRows; ++row) {
+    const float h = size.height / kActionsRows, w = size.width / kActionsColumns;
+    for (int row = 0; row < kActionsRows; ++row) {
         const float top = size.height - h * static_cast<float>(row);
-        vlDrawSolidRect({0, top - h}, {size.width, top}, rgb(bands[row][0], bands[row][1], bands[row][2]));
+        vlDrawSolidRect({0, top - h}, {size.width, top},
+                        DemoLook::rgb(bands[row][0], bands[row][1], bands[row][2]));
         vlDrawSolidRect({0, top - 1}, {size.width, top},
-                        rgb(bands[row][0] + 40, bands[row][1] + 40, bands[row][2] + 40));
+                        DemoLook::rgb(bands[row][0] + 40, bands[row][1] + 40, bands[row][2] + 40));
     }
-    for (int column = 1; column < kColumns; ++column) {
+    for (int column = 1; column < kActionsColumns; ++column) {
         const float x = w * static_cast<float>(column);
-        vlDrawSolidRect({x, h}, {x + 1, size.height}, rgb(70, 110, 160));
+        vlDrawSolidRect({x, h}, {x + 1, size.height}, DemoLook::rgb(70, 110, 160));
     }
 }

@@ -10,17 +10,18 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/time/VLActionManager.h"
 #include "platform/Log.h"
+#include "tools/enginedemo/DemoLook.h"
 
 #include <AL/al.h>
 
 #include <cmath>
 #include <fstream>
+#include <numbers>
 
 using platform::Log;
 
 namespace {
 
-constexpr float pi = 3.14159265f;
 constexpr int kBlip = 0, kHum = 1, kChime = 2;
 constexpr int kBlipGroup = 0, kChimeGroup = 1, kHumGroup = 2;
 constexpr float kCycle = 10.0f; // the music fades in at the start of each cycle and out before its end
@@ -28,10 +29,6 @@ constexpr float kCycle = 10.0f; // the music fades in at the start of each cycle
 std::string& captureFile() {
     static std::string path;
     return path;
-}
-
-vlColor4F rgb(int r, int g, int b, float a = 1) {
-    return {r / 255.0f, g / 255.0f, b / 255.0f, a};
 }
 
 void put(std::ofstream& out, std::uint32_t value, int bytes) {
@@ -203,9 +200,9 @@ void AudioScene::draw() {
     VASoundEngine* engine = manager->soundEngine();
 
     // Night water: a few dark bands.
-    vlDrawSolidRect({0, 0}, {w, h}, rgb(16, 20, 44));
-    vlDrawSolidRect({0, 0}, {w, h * 0.3f}, rgb(20, 40, 80));
-    vlDrawSolidRect({0, h * 0.3f}, {w, h * 0.32f}, rgb(40, 70, 120));
+    vlDrawSolidRect({0, 0}, {w, h}, DemoLook::rgb(16, 20, 44));
+    vlDrawSolidRect({0, 0}, {w, h * 0.3f}, DemoLook::rgb(20, 40, 80));
+    vlDrawSolidRect({0, h * 0.3f}, {w, h * 0.32f}, DemoLook::rgb(40, 70, 120));
 
     // The 32 sources, coloured by group and bright while they sound.
     const float cell = (w - 20) / VASoundEngine::MaxSources;
@@ -213,10 +210,10 @@ void AudioScene::draw() {
         ALint state = 0;
         if (const std::uint32_t name = engine->sourceNameAtIndex(i))
             alGetSourcei(name, AL_SOURCE_STATE, &state);
-        vlColor4F colour = i < 4    ? rgb(80, 220, 255)
-                           : i == 4 ? rgb(255, 220, 80)
-                           : i == 5 ? rgb(255, 140, 60)
-                                    : rgb(140, 140, 160);
+        vlColor4F colour = i < 4    ? DemoLook::rgb(80, 220, 255)
+                           : i == 4 ? DemoLook::rgb(255, 220, 80)
+                           : i == 5 ? DemoLook::rgb(255, 140, 60)
+                                    : DemoLook::rgb(140, 140, 160);
         if (state != AL_PLAYING)
             colour = {colour.r * 0.3f, colour.g * 0.3f, colour.b * 0.3f, 1};
         const float x = 10 + cell * static_cast<float>(i);
@@ -240,10 +237,11 @@ void AudioScene::draw() {
         const float radius = 3 + 14 * blip.gain * (0.5f + 0.5f * fade);
         std::array<CGPoint, 16> disc;
         for (std::size_t k = 0; k < disc.size(); ++k) {
-            const float a = 2 * pi * static_cast<float>(k) / static_cast<float>(disc.size());
+            const float a =
+                2 * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(disc.size());
             disc[k] = {at.x + std::cos(a) * radius, at.y + std::sin(a) * radius};
         }
-        vlDrawSolidPoly(disc.data(), static_cast<unsigned>(disc.size()), rgb(80, 220, 255, fade));
+        vlDrawSolidPoly(disc.data(), static_cast<unsigned>(disc.size()), DemoLook::rgb(80, 220, 255, fade));
     }
 
     // The engine hum's pitch gauge: a half dial with a needle, 0.5 to 2.0.
@@ -252,18 +250,18 @@ void AudioScene::draw() {
     vlDrawColor4B(255, 140, 60, 255);
     vlDrawCircle(dial, dialRadius, 0, 32, false);
     vlDrawSolidRect({dial.x - dialRadius - 2, dial.y - dialRadius - 2}, {dial.x + dialRadius + 2, dial.y - 1},
-                    rgb(16, 20, 44));
+                    DemoLook::rgb(16, 20, 44));
     const float pitch = _hum ? _hum->pitch() : 1.0f;
-    const float angle = pi * (1.0f - (pitch - 0.5f) / 1.5f);
+    const float angle = std::numbers::pi_v<float> * (1.0f - (pitch - 0.5f) / 1.5f);
     vlDrawColor4B(255, 230, 200, 255);
     vlDrawLine(dial,
                {dial.x + std::cos(angle) * dialRadius * 0.9f, dial.y + std::sin(angle) * dialRadius * 0.9f});
-    vlDrawSolidRect({dial.x - 3, dial.y - 3}, {dial.x + 3, dial.y + 3}, rgb(255, 140, 60));
+    vlDrawSolidRect({dial.x - 3, dial.y - 3}, {dial.x + 3, dial.y + 3}, DemoLook::rgb(255, 140, 60));
 
     // Music: a volume bar, and a wave that moves while the tune plays.
     const float volume = manager->backgroundMusic()->volume();
-    vlDrawSolidRect({20, 24}, {w - 20, 34}, rgb(30, 50, 60));
-    vlDrawSolidRect({20, 24}, {20 + (w - 40) * volume, 34}, rgb(90, 230, 120));
+    vlDrawSolidRect({20, 24}, {w - 20, 34}, DemoLook::rgb(30, 50, 60));
+    vlDrawSolidRect({20, 24}, {20 + (w - 40) * volume, 34}, DemoLook::rgb(90, 230, 120));
     if (manager->isBackgroundMusicPlaying()) {
         vlDrawColor4B(90, 230, 120, 255);
         CGPoint previous{20, h * 0.18f};
@@ -278,8 +276,8 @@ void AudioScene::draw() {
     // While capturing: the mix's level per channel.
     if (!captureFile().empty()) {
         vlDrawSolidRect({w - 16, 44}, {w - 10, 44 + std::min(1.0f, _levelLeft * 4) * h * 0.3f},
-                        rgb(255, 220, 80));
+                        DemoLook::rgb(255, 220, 80));
         vlDrawSolidRect({w - 8, 44}, {w - 2, 44 + std::min(1.0f, _levelRight * 4) * h * 0.3f},
-                        rgb(255, 220, 80));
+                        DemoLook::rgb(255, 220, 80));
     }
 }

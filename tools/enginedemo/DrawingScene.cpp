@@ -13,6 +13,7 @@
 #include "engine/nodes/VLSprite.h"
 #include "platform/Log.h"
 #include "platform/PngImage.h"
+#include "tools/enginedemo/DemoLook.h"
 
 #include <array>
 #include <cmath>
@@ -25,9 +26,6 @@ constexpr std::size_t kBarVertices = 30; // a four-corner polygon
 constexpr float kBarLeft = 24, kBarLength = 120;
 
 // Straight alpha: the draw node's shader premultiplies.
-vlColor4F rgb(int r, int g, int b, float a = 1) {
-    return {r / 255.0f, g / 255.0f, b / 255.0f, a};
-}
 
 constexpr vlColor4F kClear{0, 0, 0, 0};
 
@@ -71,9 +69,9 @@ void DrawingScene::buildParallax(CGSize win) {
     const float bandHeight = win.height * 0.6f / bands.size();
     for (std::size_t i = 0; i < bands.size(); ++i) {
         const float y = win.height * 0.4f + bandHeight * static_cast<float>(i);
-        rect(sky, 0, y, win.width, y + bandHeight + 1, rgb(bands[i][0], bands[i][1], bands[i][2]));
+        rect(sky, 0, y, win.width, y + bandHeight + 1, DemoLook::rgb(bands[i][0], bands[i][1], bands[i][2]));
     }
-    rect(sky, 0, 0, win.width, win.height * 0.4f + 1, rgb(24, 66, 116));
+    rect(sky, 0, 0, win.width, win.height * 0.4f + 1, DemoLook::rgb(24, 66, 116));
     addChild(sky, -10);
 
     _parallax = VLParallaxNode::node();
@@ -83,7 +81,7 @@ void DrawingScene::buildParallax(CGSize win) {
     for (float x = -win.width; x < span; x += 90) {
         const float h = 30 + 22 * std::sin(x * 0.013f) + 12 * std::sin(x * 0.041f);
         const CGPoint hill[] = {{x - 20, 0}, {x + 110, 0}, {x + 60, h}, {x + 30, h + 8}};
-        hills->drawPolyWithVerts(hill, 4, rgb(92, 62, 120), 1, rgb(132, 92, 150));
+        hills->drawPolyWithVerts(hill, 4, DemoLook::rgb(92, 62, 120), 1, DemoLook::rgb(132, 92, 150));
     }
     _parallax->addChild(hills, 0, {0.2f, 0}, {0, win.height * 0.4f});
     // Middle: rows of wave crests.
@@ -91,15 +89,15 @@ void DrawingScene::buildParallax(CGSize win) {
     for (int row = 0; row < 4; ++row) {
         const float y = 18 + static_cast<float>(row) * 26;
         for (float x = -win.width + static_cast<float>(row) * 17; x < span; x += 46)
-            waves->drawSegmentFrom({x, y}, {x + 22, y + 3}, 2, rgb(120, 180, 230, 0.8f));
+            waves->drawSegmentFrom({x, y}, {x + 22, y + 3}, 2, DemoLook::rgb(120, 180, 230, 0.8f));
     }
     _parallax->addChild(waves, 1, {0.5f, 0}, {0, win.height * 0.4f - 120});
     // Near: pier posts with buoys on top.
     VLDrawNode* posts = VLDrawNode::node();
     for (float x = -win.width; x < span; x += 70) {
-        posts->drawSegmentFrom({x, 0}, {x, 46}, 5, rgb(96, 64, 40));
-        posts->drawDot({x, 50}, 6, rgb(236, 72, 48));
-        posts->drawDot({x, 50}, 2.5f, rgb(255, 236, 210));
+        posts->drawSegmentFrom({x, 0}, {x, 46}, 5, DemoLook::rgb(96, 64, 40));
+        posts->drawDot({x, 50}, 6, DemoLook::rgb(236, 72, 48));
+        posts->drawDot({x, 50}, 2.5f, DemoLook::rgb(255, 236, 210));
     }
     _parallax->addChild(posts, 2, {1, 0}, {0, 0});
     addChild(_parallax.get(), -5);
@@ -117,7 +115,7 @@ void DrawingScene::buildShapes(CGSize win) {
     for (int i = 0; i < kBars; ++i) {
         const float y = top - 14 - static_cast<float>(i) * 18;
         rect(_shapes.get(), kBarLeft, y, kBarLeft + kBarLength, y + 10,
-             rgb(colours[i][0], colours[i][1], colours[i][2]));
+             DemoLook::rgb(colours[i][0], colours[i][1], colours[i][2]));
     }
     std::span<VLDrawNode::Vertex> bars = _shapes->QVbuffer().subspan(_barsFirstVertex, kBars * kBarVertices);
     _barTemplates.assign(bars.begin(), bars.end());
@@ -126,18 +124,18 @@ void DrawingScene::buildShapes(CGSize win) {
     const float bx = 90, by = top - 120;
     const CGPoint hull[] = {
         {bx - 62, by + 14}, {bx - 54, by}, {bx + 40, by}, {bx + 72, by + 22}, {bx + 50, by + 16}};
-    _shapes->drawPolyWithVerts(hull, 5, rgb(236, 236, 242), 2, rgb(200, 34, 46));
+    _shapes->drawPolyWithVerts(hull, 5, DemoLook::rgb(236, 236, 242), 2, DemoLook::rgb(200, 34, 46));
     const CGPoint cabin[] = {{bx - 20, by + 14}, {bx + 24, by + 14}, {bx + 14, by + 30}, {bx - 12, by + 30}};
-    _shapes->drawPolyWithVerts(cabin, 4, rgb(40, 64, 100), 1, rgb(20, 30, 50));
-    _shapes->drawSegmentFrom({bx, by + 30}, {bx, by + 66}, 2, rgb(80, 56, 40));
-    _shapes->drawSegmentFrom({bx, by + 66}, {bx - 50, by + 16}, 0.8f, rgb(240, 240, 240));
-    _shapes->drawSegmentFrom({bx, by + 66}, {bx + 56, by + 18}, 0.8f, rgb(240, 240, 240));
+    _shapes->drawPolyWithVerts(cabin, 4, DemoLook::rgb(40, 64, 100), 1, DemoLook::rgb(20, 30, 50));
+    _shapes->drawSegmentFrom({bx, by + 30}, {bx, by + 66}, 2, DemoLook::rgb(80, 56, 40));
+    _shapes->drawSegmentFrom({bx, by + 66}, {bx - 50, by + 16}, 0.8f, DemoLook::rgb(240, 240, 240));
+    _shapes->drawSegmentFrom({bx, by + 66}, {bx + 56, by + 18}, 0.8f, DemoLook::rgb(240, 240, 240));
     const CGPoint flag[] = {{bx, by + 66}, {bx, by + 54}, {bx + 16, by + 60}};
-    _shapes->drawPolyWithVerts(flag, 3, rgb(250, 210, 40), 0, kClear);
+    _shapes->drawPolyWithVerts(flag, 3, DemoLook::rgb(250, 210, 40), 0, kClear);
     for (int i = 0; i < 5; ++i) {
         const float x = bx - 70 - static_cast<float>(i) * 14;
         _shapes->drawSegmentFrom({x, by + 2}, {x - 10, by + 4 + static_cast<float>(i % 2) * 3}, 1.5f,
-                                 rgb(255, 255, 255, 0.9f - static_cast<float>(i) * 0.15f));
+                                 DemoLook::rgb(255, 255, 255, 0.9f - static_cast<float>(i) * 0.15f));
     }
     addChild(_shapes.get(), 1);
 }
@@ -166,7 +164,8 @@ void DrawingScene::buildClipping(CGSize win) {
     for (int i = -12; i < 12; ++i) {
         const float x = cx + static_cast<float>(i) * 20;
         const CGPoint stripe[] = {{x, cy - 80}, {x + 20, cy - 80}, {x + 70, cy + 80}, {x + 50, cy + 80}};
-        stripes->drawPolyWithVerts(stripe, 4, i % 2 ? rgb(255, 214, 64) : rgb(30, 30, 40), 0, kClear);
+        stripes->drawPolyWithVerts(stripe, 4, i % 2 ? DemoLook::rgb(255, 214, 64) : DemoLook::rgb(30, 30, 40),
+                                   0, kClear);
     }
     innerClip->addChild(stripes);
     _stripes = stripes;
@@ -178,7 +177,7 @@ void DrawingScene::buildClipping(CGSize win) {
         return;
     for (const CGRect& r : {outer, inner})
         rect(frames, r.origin.x, r.origin.y, r.origin.x + r.size.width, r.origin.y + r.size.height, kClear,
-             1.5f, rgb(255, 255, 255, 0.8f));
+             1.5f, DemoLook::rgb(255, 255, 255, 0.8f));
     addChild(frames, 3);
 }
 
@@ -190,13 +189,13 @@ void DrawingScene::buildBaked(CGSize win) {
         platform::Log::error("drawing: the render texture could not be made");
         return;
     }
-    buoy->drawDot({48, 40}, 30, rgb(230, 60, 40));
+    buoy->drawDot({48, 40}, 30, DemoLook::rgb(230, 60, 40));
     const CGPoint band[] = {{20, 36}, {76, 36}, {76, 48}, {20, 48}};
-    buoy->drawPolyWithVerts(band, 4, rgb(255, 255, 255), 0, kClear);
-    buoy->drawSegmentFrom({48, 66}, {48, 90}, 3, rgb(60, 60, 70));
+    buoy->drawPolyWithVerts(band, 4, DemoLook::rgb(255, 255, 255), 0, kClear);
+    buoy->drawSegmentFrom({48, 66}, {48, 90}, 3, DemoLook::rgb(60, 60, 70));
     const CGPoint flag[] = {{48, 90}, {48, 76}, {72, 83}};
-    buoy->drawPolyWithVerts(flag, 3, rgb(250, 220, 40), 1, rgb(120, 90, 20));
-    buoy->drawDot({38, 52}, 5, rgb(255, 255, 255, 0.6f));
+    buoy->drawPolyWithVerts(flag, 3, DemoLook::rgb(250, 220, 40), 1, DemoLook::rgb(120, 90, 20));
+    buoy->drawDot({38, 52}, 5, DemoLook::rgb(255, 255, 255, 0.6f));
     texture->beginWithClear(0, 0, 0, 0);
     buoy->visit();
     texture->end();

@@ -25,14 +25,11 @@
 #include "engine/nodes/VLLayerColor.h"
 #include "engine/nodes/VLSprite.h"
 #include "platform/Log.h"
+#include "tools/enginedemo/DemoLook.h"
 
 #include <array>
 
 namespace {
-
-constexpr const char* kPicture = "splash_retina3_5.png";
-constexpr const char* kCaptionFont = "zozazFontOutline2.fnt";
-constexpr float kCaptionBand = 22;
 
 struct Effect {
     const char* name;
@@ -157,22 +154,23 @@ bool GridsScene::init() {
     const CGSize win = VLDirector::sharedDirector()->winSize();
     _stage = RefPtr<VLNode>::make();
     _stage->setContentSize(win);
-    if (VLSprite* picture = VLSprite::spriteWithFile(kPicture)) {
+    if (VLSprite* picture = VLSprite::spriteWithFile(DemoLook::kPicture)) {
         picture->texture()->setAliasTexParameters();
         picture->setPosition({win.width / 2, win.height / 2});
         _stage->addChild(picture);
     } else {
-        platform::Log::error("grids: %s did not load", kPicture);
+        platform::Log::error("grids: %s did not load", DemoLook::kPicture);
     }
     addChild(_stage.get());
     // The effect's name on a band along the bottom, outside the stage so that no effect bends it.
-    if (VLLayerColor* band = VLLayerColor::layerWithColor({20, 18, 48, 200}, win.width, kCaptionBand))
+    if (VLLayerColor* band =
+            VLLayerColor::layerWithColor({20, 18, 48, 200}, win.width, DemoLook::kCaptionBand))
         addChild(band, 1);
-    _caption = VLLabelBMFont::labelWithString("", kCaptionFont);
+    _caption = VLLabelBMFont::labelWithString("", DemoLook::kCaptionFont);
     if (_caption) {
         _caption->setScale(0.5f);
         _caption->setAnchorPoint({0, 0.5f});
-        _caption->setPosition({8, kCaptionBand / 2});
+        _caption->setPosition({8, DemoLook::kCaptionBand / 2});
         addChild(_caption.get(), 2);
     }
     setTouchEnabled(true);

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr float kFadeSeconds = 0.8f;
-constexpr const char* kSheet = "sheets/boats.plist";
+constexpr const char* kMenusSheet = "sheets/boats.plist";
 constexpr const char* kBuoyFile = "fixtures/buoy.png";
 constexpr const char* kPixelFont = "zozazFontOutline2.fnt";
 
@@ -43,7 +43,7 @@ constexpr const char* kSelf = "menus";
 // A sprite of the boat sheet, scaled up as the pixel art wants; null when the sheet is missing.
 VLSprite* boatSprite(const char* frame, vlColor3B tint) {
     VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
-    if (!frames->spriteFrameByName(frame) && !frames->addSpriteFramesWithFile(kSheet))
+    if (!frames->spriteFrameByName(frame) && !frames->addSpriteFramesWithFile(kMenusSheet))
         return nullptr;
     VLSprite* sprite = VLSprite::spriteWithSpriteFrameName(frame);
     if (sprite) {

@@ -18,18 +18,18 @@
 #include "engine/nodes/VLParticleSpiral.h"
 #include "engine/nodes/VLParticleSun.h"
 #include "platform/Log.h"
+#include "tools/enginedemo/DemoLook.h"
 
 #include <SDL.h>
 #include <cmath>
 
 namespace {
 
-constexpr int kColumns = 4;
-constexpr int kRows = 3;
+constexpr int kParticlesColumns = 4;
+constexpr int kParticlesRows = 3;
 constexpr const char* kFountainFile = "fixtures/particles/fountain.plist";
 constexpr const char* kVortexFile = "fixtures/particles/vortex.plist";
 constexpr const char* kSparkFile = "fixtures/particles/spark.png";
-constexpr const char* kCaptionFont = "zozazFontOutline2.fnt";
 // What each cell shows, in cell order.
 constexpr const char* kCellNames[] = {"Fireworks", "Fire",   "Sun",    "Galaxy",
                                       "Flower",    "Meteor", "Spiral", "Explosion",
@@ -37,10 +37,6 @@ constexpr const char* kCellNames[] = {"Fireworks", "Fire",   "Sun",    "Galaxy",
 // Seconds of simulation run before the first frame, so that slow presets (snow) show their picture at once.
 constexpr float kWarmUp = 4.0f;
 constexpr float kWarmUpStep = 1.0f / 30;
-
-vlColor4F rgb(int r, int g, int b) {
-    return {r / 255.0f, g / 255.0f, b / 255.0f, 1};
-}
 
 void warmUp(VLParticleSystem* system) {
     for (float t = 0; t < kWarmUp; t += kWarmUpStep)
@@ -55,17 +51,17 @@ VLNode* ParticlesScene::scene() {
 
 void ParticlesScene::addCell(VLNode* content, int index) {
     const CGSize win = VLDirector::sharedDirector()->winSize();
-    const float cellW = win.width / kColumns, cellH = win.height / kRows;
-    const int column = index % kColumns, row = kRows - 1 - index / kColumns;
+    const float cellW = win.width / kParticlesColumns, cellH = win.height / kParticlesRows;
+    const int column = index % kParticlesColumns, row = kParticlesRows - 1 - index / kParticlesColumns;
     // The presets lay themselves out for the whole window; a quarter of it fits a cell.
     VLNode* cell = VLNode::node();
-    cell->setScale(1.0f / kColumns);
+    cell->setScale(1.0f / kParticlesColumns);
     cell->setPosition({cellW * static_cast<float>(column),
-                       cellH * static_cast<float>(row) + (cellH - win.height / kColumns) / 2});
+                       cellH * static_cast<float>(row) + (cellH - win.height / kParticlesColumns) / 2});
     cell->addChild(content);
     addChild(cell);
     // The name in the cell's top-left corner, over whatever the preset draws there.
-    if (VLLabelBMFont* caption = VLLabelBMFont::labelWithString(kCellNames[index], kCaptionFont)) {
+    if (VLLabelBMFont* caption = VLLabelBMFont::labelWithString(kCellNames[index], DemoLook::kCaptionFont)) {
         caption->setScale(0.45f);
         caption->setAnchorPoint({0, 1});
         caption->setPosition(
@@ -182,11 +178,13 @@ void ParticlesScene::draw() {
     const CGSize size = contentSize();
     const float w = size.width, h = size.height;
     // Night over the water, so that additive presets glow.
-    vlDrawSolidRect({0, 0}, {w, h}, rgb(28, 26, 62));
-    vlDrawSolidRect({0, 0}, {w, h * 0.08f}, rgb(20, 42, 79));
+    vlDrawSolidRect({0, 0}, {w, h}, DemoLook::rgb(28, 26, 62));
+    vlDrawSolidRect({0, 0}, {w, h * 0.08f}, DemoLook::rgb(20, 42, 79));
     vlDrawColor4B(77, 58, 122, 255);
-    for (int c = 1; c < kColumns; ++c)
-        vlDrawLine({w * static_cast<float>(c) / kColumns, 0}, {w * static_cast<float>(c) / kColumns, h});
-    for (int r = 1; r < kRows; ++r)
-        vlDrawLine({0, h * static_cast<float>(r) / kRows}, {w, h * static_cast<float>(r) / kRows});
+    for (int c = 1; c < kParticlesColumns; ++c)
+        vlDrawLine({w * static_cast<float>(c) / kParticlesColumns, 0},
+                   {w * static_cast<float>(c) / kParticlesColumns, h});
+    for (int r = 1; r < kParticlesRows; ++r)
+        vlDrawLine({0, h * static_cast<float>(r) / kParticlesRows},
+                   {w, h * static_cast<float>(r) / kParticlesRows});
 }

@@ -3,20 +3,12 @@
 #include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/render/VLDrawingPrimitives.h"
 #include "engine/core/scene/VLDirector.h"
+#include "tools/enginedemo/DemoLook.h"
 
 #include <array>
 #include <cmath>
 #include <cstdio>
-
-namespace {
-
-constexpr float pi = 3.14159265f;
-
-vlColor4F rgb(int r, int g, int b, float a = 1) {
-    return {r / 255.0f, g / 255.0f, b / 255.0f, a};
-}
-
-} // namespace
+#include <numbers>
 
 VLNode* PrimitivesScene::scene() {
     return newAutoreleased<PrimitivesScene>();
@@ -57,25 +49,26 @@ void PrimitivesScene::draw() {
     const float band = (h - horizon) / sky.size();
     for (std::size_t i = 0; i < sky.size(); ++i) {
         const float y = horizon + band * static_cast<float>(i);
-        vlDrawSolidRect({0, y}, {w, y + band + 1}, rgb(sky[i][0], sky[i][1], sky[i][2]));
+        vlDrawSolidRect({0, y}, {w, y + band + 1}, DemoLook::rgb(sky[i][0], sky[i][1], sky[i][2]));
     }
     // Sea.
-    vlDrawSolidRect({0, 0}, {w, horizon}, rgb(22, 64, 112));
+    vlDrawSolidRect({0, 0}, {w, horizon}, DemoLook::rgb(22, 64, 112));
 
     // Sun: a filled disc with an outline, rays turning slowly.
     const CGPoint sun{w * 0.72f, horizon + h * 0.12f};
     const float sunRadius = h * 0.09f;
     std::array<CGPoint, 48> disc;
     for (std::size_t i = 0; i < disc.size(); ++i) {
-        const float a = 2 * pi * static_cast<float>(i) / static_cast<float>(disc.size());
+        const float a =
+            2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(disc.size());
         disc[i] = {sun.x + std::cos(a) * sunRadius, sun.y + std::sin(a) * sunRadius};
     }
-    vlDrawSolidPoly(disc.data(), static_cast<unsigned>(disc.size()), rgb(255, 228, 140));
+    vlDrawSolidPoly(disc.data(), static_cast<unsigned>(disc.size()), DemoLook::rgb(255, 228, 140));
     vlDrawColor4B(255, 246, 200, 255);
     vlDrawCircle(sun, sunRadius, 0, 48, false);
     vlDrawColor4B(255, 210, 120, 200);
     for (int i = 0; i < 12; ++i) {
-        const float a = _time * 0.3f + static_cast<float>(i) * pi / 6;
+        const float a = _time * 0.3f + static_cast<float>(i) * std::numbers::pi_v<float> / 6;
         const CGPoint from{sun.x + std::cos(a) * sunRadius * 1.25f, sun.y + std::sin(a) * sunRadius * 1.25f};
         const CGPoint to{sun.x + std::cos(a) * sunRadius * 1.7f, sun.y + std::sin(a) * sunRadius * 1.7f};
         vlDrawLine(from, to);
@@ -129,11 +122,11 @@ void PrimitivesScene::draw() {
     const float bx = low.x + travel, by = horizon * 0.42f + std::sin(_time * 3) * 2;
     const CGPoint hull[] = {
         {bx - 36, by + 8}, {bx + 30, by + 8}, {bx + 44, by + 16}, {bx + 22, by}, {bx - 32, by}};
-    vlDrawSolidPoly(hull, 5, rgb(230, 230, 236));
+    vlDrawSolidPoly(hull, 5, DemoLook::rgb(230, 230, 236));
     vlDrawColor4B(200, 30, 40, 255);
     vlDrawPoly(hull, 5, true);
     const CGPoint cabin[] = {{bx - 10, by + 8}, {bx + 14, by + 8}, {bx + 6, by + 18}, {bx - 6, by + 18}};
-    vlDrawSolidPoly(cabin, 4, rgb(40, 60, 90));
+    vlDrawSolidPoly(cabin, 4, DemoLook::rgb(40, 60, 90));
     vlDrawColor4B(255, 255, 255, 200);
     vlDrawQuadBezier({bx - 36, by + 2}, {bx - 70, by + 12}, {bx - 110, by - 4}, 24);
     vlDrawQuadBezier({bx - 36, by + 2}, {bx - 70, by - 10}, {bx - 110, by + 8}, 24);

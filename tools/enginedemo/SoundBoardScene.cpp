@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kColumns = 8;
+constexpr int kSoundBoardColumns = 8;
 constexpr float kCellWidth = 60, kCellHeight = 36;
 constexpr float kTitleHeight = 30; // the title, and room for a way back in the corner
 constexpr int kCrowd = 24;
@@ -56,7 +56,7 @@ void SoundBoardScene::onEnter() {
     // Loads every effect of the catalogue.
     WKLSounds::sharedInstance();
 
-    const float left = (size.width - kColumns * kCellWidth) / 2 + kCellWidth / 2;
+    const float left = (size.width - kSoundBoardColumns * kCellWidth) / 2 + kCellWidth / 2;
     const float top = size.height - kTitleHeight - kCellHeight / 2;
     if (VLSpriteFrame* titleFrame = frames->spriteFrameByName("title.png")) {
         VLSprite* title = VLSprite::spriteWithSpriteFrame(titleFrame);
@@ -82,8 +82,8 @@ void SoundBoardScene::onEnter() {
             });
         if (!key.item)
             return;
-        key.item->setPosition({left + static_cast<float>(cell % kColumns) * kCellWidth,
-                               top - static_cast<float>(cell / kColumns) * kCellHeight});
+        key.item->setPosition({left + static_cast<float>(cell % kSoundBoardColumns) * kCellWidth,
+                               top - static_cast<float>(cell / kSoundBoardColumns) * kCellHeight});
         menu->addChild(key.item);
         _keys.push_back(std::move(key));
     };

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kSheet = "sheets/boats.plist";
+constexpr const char* kSpritesSheet = "sheets/boats.plist";
 
 VLSpriteFrame* frameNamed(const std::string& name) {
     return VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name);
@@ -35,9 +35,9 @@ void SpritesScene::onEnter() {
     const CGSize win = VLDirector::sharedDirector()->winSize();
     setContentSize(win);
     VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
-    VLSpriteFrame* spark = frames->addSpriteFramesWithFile(kSheet) ? frameNamed("spark.png") : nullptr;
+    VLSpriteFrame* spark = frames->addSpriteFramesWithFile(kSpritesSheet) ? frameNamed("spark.png") : nullptr;
     if (!spark) {
-        platform::Log::error("sprites: the sheet %s did not load; nothing to show", kSheet);
+        platform::Log::error("sprites: the sheet %s did not load; nothing to show", kSpritesSheet);
         return;
     }
     VLTexture2D* texture = spark->texture();

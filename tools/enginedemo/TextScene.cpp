@@ -4,6 +4,7 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLabelTTF.h"
+#include "tools/enginedemo/DemoLook.h"
 
 #include <cstdio>
 
@@ -14,10 +15,6 @@ constexpr int kReadoutTag = 1;
 constexpr const char* kParagraph =
     "Race the tide around the harbour: collect gold, dodge the buoys and keep your boat upright. "
     "The fastest lap wins the trophy!";
-
-vlColor4F rgb(int r, int g, int b) {
-    return {r / 255.0f, g / 255.0f, b / 255.0f, 1};
-}
 
 } // namespace
 
@@ -92,9 +89,9 @@ void TextScene::update(float dt) {
 void TextScene::draw() {
     const CGSize size = contentSize();
     const float w = size.width, h = size.height;
-    vlDrawSolidRect({0, 0}, {w, h}, rgb(28, 26, 62));
-    vlDrawSolidRect({0, h * 0.45f}, {w, h}, rgb(46, 42, 94));
-    vlDrawSolidRect({0, h * 0.72f}, {w, h}, rgb(77, 58, 122));
-    vlDrawSolidRect({0, 0}, {w, h * 0.16f}, rgb(31, 72, 120));
-    vlDrawSolidRect({0, h * 0.155f}, {w, h * 0.16f}, rgb(121, 184, 207));
+    vlDrawSolidRect({0, 0}, {w, h}, DemoLook::rgb(28, 26, 62));
+    vlDrawSolidRect({0, h * 0.45f}, {w, h}, DemoLook::rgb(46, 42, 94));
+    vlDrawSolidRect({0, h * 0.72f}, {w, h}, DemoLook::rgb(77, 58, 122));
+    vlDrawSolidRect({0, 0}, {w, h * 0.16f}, DemoLook::rgb(31, 72, 120));
+    vlDrawSolidRect({0, h * 0.155f}, {w, h * 0.16f}, DemoLook::rgb(121, 184, 207));
 }

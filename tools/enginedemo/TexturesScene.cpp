@@ -7,6 +7,7 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTextureCache.h"
 #include "platform/Log.h"
+#include "tools/enginedemo/DemoLook.h"
 
 #include <cmath>
 
@@ -14,10 +15,6 @@ namespace {
 
 constexpr const char* kPngFile = "fixtures/buoy.png";
 constexpr const char* kPvrFile = "fixtures/crate_v2_rgba8888.pvr";
-
-vlColor4F rgb(int r, int g, int b) {
-    return {r / 255.0f, g / 255.0f, b / 255.0f, 1};
-}
 
 } // namespace
 
@@ -86,10 +83,10 @@ void TexturesScene::draw() {
     const CGSize size = contentSize();
     const float w = size.width, h = size.height;
     // Dusk sky over the harbour water.
-    vlDrawSolidRect({0, h * 0.3f}, {w, h}, rgb(46, 42, 94));
-    vlDrawSolidRect({0, h * 0.62f}, {w, h}, rgb(77, 58, 122));
-    vlDrawSolidRect({0, 0}, {w, h * 0.3f}, rgb(31, 72, 120));
-    vlDrawSolidRect({0, h * 0.28f}, {w, h * 0.3f}, rgb(121, 184, 207));
+    vlDrawSolidRect({0, h * 0.3f}, {w, h}, DemoLook::rgb(46, 42, 94));
+    vlDrawSolidRect({0, h * 0.62f}, {w, h}, DemoLook::rgb(77, 58, 122));
+    vlDrawSolidRect({0, 0}, {w, h * 0.3f}, DemoLook::rgb(31, 72, 120));
+    vlDrawSolidRect({0, h * 0.28f}, {w, h * 0.3f}, DemoLook::rgb(121, 184, 207));
 
     // Premultiplied art: the colour already carries its alpha.
     vlGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

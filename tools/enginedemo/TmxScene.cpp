@@ -7,6 +7,7 @@
 #include "engine/nodes/VLTMXTiledMap.h"
 #include "engine/nodes/VLTMXTilesetInfo.h"
 #include "platform/Log.h"
+#include "tools/enginedemo/DemoLook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@ constexpr const char* kBoatFile = "cigarboat.tmx";
 // Laid out as a map editor saves it: the tileset is a file in a sub-folder, naming its image relative to
 // itself, beside a layer group and an image layer that the engine skips.
 constexpr const char* kHarbourFile = "tilemap/harbour.tmx";
-constexpr const char* kCaptionFont = "zozazFontOutline2.fnt";
 // The harbour's share of the window's width, in the top-right corner of the sky.
 constexpr float kInsetWidth = 0.3f;
 constexpr float kInsetMargin = 8;
@@ -27,10 +27,6 @@ constexpr float kInsetMargin = 8;
 constexpr float kWaterLine = 146;
 constexpr std::uint32_t kSpeed = 89;
 constexpr std::uint32_t kFlag = 3;
-
-vlColor4F rgb(int r, int g, int b) {
-    return {r / 255.0f, g / 255.0f, b / 255.0f, 1};
-}
 
 } // namespace
 
@@ -95,7 +91,7 @@ void TmxScene::addHarbour() {
     harbour->setPosition(_inset.origin);
     addChild(harbour, 2);
     if (VLLabelBMFont* caption =
-            VLLabelBMFont::labelWithString("harbour.tmx, tileset in sets/", kCaptionFont)) {
+            VLLabelBMFont::labelWithString("harbour.tmx, tileset in sets/", DemoLook::kCaptionFont)) {
         caption->setScale(0.4f);
         caption->setAnchorPoint({1, 1});
         caption->setPosition({_inset.origin.x + _inset.size.width, _inset.origin.y - 3});
@@ -137,17 +133,17 @@ void TmxScene::draw() {
     const struct {
         float from;
         vlColor4F colour;
-    } bands[] = {{0, rgb(0xf5, 0xa2, 0x5d)},     {0.05f, rgb(0xe8, 0x76, 0x6a)},
-                 {0.14f, rgb(0xb9, 0x5a, 0x7e)}, {0.28f, rgb(0x7a, 0x4a, 0x86)},
-                 {0.46f, rgb(0x4d, 0x3a, 0x7a)}, {0.7f, rgb(0x2e, 0x2a, 0x5e)}};
+    } bands[] = {{0, DemoLook::rgb(0xf5, 0xa2, 0x5d)},     {0.05f, DemoLook::rgb(0xe8, 0x76, 0x6a)},
+                 {0.14f, DemoLook::rgb(0xb9, 0x5a, 0x7e)}, {0.28f, DemoLook::rgb(0x7a, 0x4a, 0x86)},
+                 {0.46f, DemoLook::rgb(0x4d, 0x3a, 0x7a)}, {0.7f, DemoLook::rgb(0x2e, 0x2a, 0x5e)}};
     for (const auto& band : bands)
         vlDrawSolidRect({0, water + (h - water) * band.from}, {w, h}, band.colour);
-    vlDrawSolidRect({0, 0}, {w, water}, rgb(0x1f, 0x48, 0x78));
-    vlDrawSolidRect({0, water - 2 * _scale}, {w, water}, rgb(0x79, 0xb8, 0xcf));
+    vlDrawSolidRect({0, 0}, {w, water}, DemoLook::rgb(0x1f, 0x48, 0x78));
+    vlDrawSolidRect({0, water - 2 * _scale}, {w, water}, DemoLook::rgb(0x79, 0xb8, 0xcf));
     if (_inset.size.width > 0) {
         // The harbour's own night sky (the map leaves it open), framed.
         const CGPoint from = _inset.origin, to = from + CGPoint{_inset.size.width, _inset.size.height};
-        vlDrawSolidRect(from - CGPoint{2, 2}, to + CGPoint{2, 2}, rgb(0xf5, 0xa2, 0x5d));
-        vlDrawSolidRect(from, to, rgb(0x1c, 0x1a, 0x3e));
+        vlDrawSolidRect(from - CGPoint{2, 2}, to + CGPoint{2, 2}, DemoLook::rgb(0xf5, 0xa2, 0x5d));
+        vlDrawSolidRect(from, to, DemoLook::rgb(0x1c, 0x1a, 0x3e));
     }
 }

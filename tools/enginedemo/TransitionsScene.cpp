@@ -17,17 +17,15 @@
 #include "engine/nodes/VLTransitionRotoZoom.h"
 #include "engine/nodes/VLTransitionTurnOffTiles.h"
 #include "platform/Log.h"
+#include "tools/enginedemo/DemoLook.h"
 
 #include <algorithm>
 #include <array>
 
 namespace {
 
-constexpr const char* kPicture = "splash_retina3_5.png";
 constexpr const char* kTiles = "tilemap/harbour_tiles.png";
 constexpr const char* kMap = "tilemap/harbour.tga";
-constexpr const char* kCaptionFont = "zozazFontOutline2.fnt";
-constexpr float kCaptionBand = 22;
 
 struct Variant {
     const char* name;
@@ -99,12 +97,12 @@ private:
 };
 
 void addSplash(VLNode* page, CGSize win) {
-    if (VLSprite* picture = VLSprite::spriteWithFile(kPicture)) {
+    if (VLSprite* picture = VLSprite::spriteWithFile(DemoLook::kPicture)) {
         picture->texture()->setAliasTexParameters();
         picture->setPosition({win.width / 2, win.height / 2});
         page->addChild(picture);
     } else {
-        platform::Log::error("transitions: %s did not load", kPicture);
+        platform::Log::error("transitions: %s did not load", DemoLook::kPicture);
     }
 }
 
@@ -136,14 +134,15 @@ bool TransitionsScene::init() {
     else
         addHarbour(this, win);
     // The name of the transition under way, on both pages, so that any moment of it says which it is.
-    if (VLLayerColor* band = VLLayerColor::layerWithColor({20, 18, 48, 200}, win.width, kCaptionBand))
+    if (VLLayerColor* band =
+            VLLayerColor::layerWithColor({20, 18, 48, 200}, win.width, DemoLook::kCaptionBand))
         addChild(band, 5);
-    _caption =
-        VLLabelBMFont::labelWithString(_index == 0 ? "Transitions: click for the next" : "", kCaptionFont);
+    _caption = VLLabelBMFont::labelWithString(_index == 0 ? "Transitions: click for the next" : "",
+                                              DemoLook::kCaptionFont);
     if (_caption) {
         _caption->setScale(0.5f);
         _caption->setAnchorPoint({0, 0.5f});
-        _caption->setPosition({8, kCaptionBand / 2});
+        _caption->setPosition({8, DemoLook::kCaptionBand / 2});
         addChild(_caption.get(), 6);
     }
     auto* clicks = newAutoreleased<ClickLayer>(this);
