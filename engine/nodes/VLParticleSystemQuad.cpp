@@ -161,8 +161,8 @@ void VLParticleSystemQuad::setDisplayFrame(VLSpriteFrame* frame) {
 namespace {
 
 // The loops below run eight floats at once where the processor has AVX2, four otherwise; the program picks
-// the build of each that fits when it starts. Not under ThreadSanitizer: the loader runs the choice before the
-// sanitizer's runtime is up, and the instrumented choice then crashes the program.
+// the build of each that fits when it starts. Not under ThreadSanitizer: the loader runs the choice before
+// the sanitizer's runtime is up, and the instrumented choice then crashes the program.
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #define WKL_THREAD_SANITIZER 1
