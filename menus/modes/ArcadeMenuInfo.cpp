@@ -15,7 +15,6 @@
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MainMenuLayer.h"
-#include "menus/modes/MenuArrow.h"
 #include "platform/Log.h"
 #include "race/actors/Roza.h"
 #include "race/actors/RozaGun.h"
@@ -33,24 +32,15 @@ using platform::Log;
 
 namespace {
 
-constexpr vlColor3B kPurple{129, 20, 235};
-constexpr vlColor3B kGreyCorners{166, 166, 166};
-constexpr vlColor3B kRed{255, 0, 0};
-constexpr vlColor3B kGreen{0, 255, 0};
-constexpr vlColor3B kWhite{255, 255, 255};
-constexpr vlColor3B kBlack{0, 0, 0};
-constexpr const char* kLargeFont = "zozazFontLarge2.fnt";
-constexpr const char* kOutlineFont = "zozazFontLargeOutline2.fnt";
-constexpr const char* kSmallFont = "zozazFont2.fnt";
-constexpr float kMove = 0.2f;
-constexpr float kLateMove = 0.1f;
-constexpr float kArrowFade = 0.2f;
-constexpr float kBackDelay = 0.3f;
-constexpr std::uint8_t kChoiceOpacity = 220;
-constexpr int kChoiceStyle = WKLWindow::kStyleLive | WKLWindow::kStyleHeader;
-constexpr std::uint8_t kDisabledOpacity = 128;
-constexpr float kStatsScale = 0.85f;
-constexpr vlColor3B kGridTint{70, 70, 120};
+constexpr vlColor3B kArcadePurple{129, 20, 235};
+constexpr vlColor3B kLockedBoatBlack{0, 0, 0};
+constexpr float kArcadeMove = 0.2f;
+constexpr float kArcadeLateMove = 0.1f;
+constexpr float kArcadeArrowFade = 0.2f;
+constexpr float kArcadeBackDelay = 0.3f;
+constexpr std::uint8_t kArcadeChoiceOpacity = 220;
+constexpr int kArcadeChoiceStyle = WKLWindow::kStyleLive | WKLWindow::kStyleHeader;
+constexpr float kAttributesScale = 0.85f;
 
 std::string countText(int value) {
     return std::to_string(value) + " ";
@@ -98,15 +88,6 @@ std::pair<std::string, std::string> attributeColumns(const RozaAttributes& base)
 
 } // namespace
 
-ArcadeMenuInfo::ArcadeMenuInfo() = default;
-
-ArcadeMenuInfo::~ArcadeMenuInfo() = default;
-
-ArcadeMenuInfo* ArcadeMenuInfo::layerWithParent(MainMenuLayer* parent) {
-    auto* layer = newAutoreleased<ArcadeMenuInfo>();
-    return layer->initWithParent(parent) ? layer : nullptr;
-}
-
 bool ArcadeMenuInfo::initWithParent(MainMenuLayer* parent) {
     if (!VLLayer::init())
         return false;
@@ -118,6 +99,10 @@ bool ArcadeMenuInfo::initWithParent(MainMenuLayer* parent) {
     setVisible(false);
     return true;
 }
+
+ArcadeMenuInfo::ArcadeMenuInfo() = default;
+
+ArcadeMenuInfo::~ArcadeMenuInfo() = default;
 
 void ArcadeMenuInfo::load() {
     const int completed = RozaInfo::completedCategories();
@@ -145,57 +130,52 @@ bool ArcadeMenuInfo::createArcadeMenu() {
     const float k = ModeMenuScreen::k();
     const float W = winSize.width, H = winSize.height;
 
-    mArcadeWindow = window({250 * k, 50 * k}, 255, "Arcade Race Setup", 4, 0, kGreyCorners, kPurple);
-    WKLWindow* backFace = window({100 * k, 50 * k}, 250, "Back", 4,
-                                 WKLWindow::kStyleLive | WKLWindow::kStyleFooter, kRed, kPurple);
-    WKLWindow* startFace = window({100 * k, 50 * k}, 250, "Start", 4,
-                                  WKLWindow::kStyleLive | WKLWindow::kStyleFooter, kGreen, kPurple);
+    mArcadeWindow = window({250 * k, 50 * k}, 255, "Arcade Race Setup", 4, 0, kGreyCorners, kArcadePurple);
+    mBackButton = makeBackButton(WKLWindow::kStyleLive | WKLWindow::kStyleFooter, kArcadePurple);
+    mStartButton = makeStartButton(WKLWindow::kStyleLive | WKLWindow::kStyleFooter, kArcadePurple);
     const vlColor3B corners = WKLWindow::kDefaultCornerColor, centre = WKLWindow::kDefaultCenterColor;
-    mWindows[kLaps] = window({150 * k, 100 * k}, kChoiceOpacity, "Laps", 1, kChoiceStyle, corners, centre);
+    mWindows[kLaps] =
+        window({150 * k, 100 * k}, kArcadeChoiceOpacity, "Laps", 1, kArcadeChoiceStyle, corners, centre);
     mWindows[kOpponents] =
-        window({150 * k, 100 * k}, kChoiceOpacity, "Opponents", 1, kChoiceStyle, corners, centre);
-    mWindows[kRoza] = window({250 * k, 120 * k}, kChoiceOpacity, "", 1, kChoiceStyle, corners, centre);
-    mWindows[kTrack] =
-        window({250 * k, 80 * k}, kChoiceOpacity, "Track Selection", 1, kChoiceStyle, corners, centre);
-    mWindows[kGun] = window({160 * k, 50 * k}, kChoiceOpacity, "", 1, WKLWindow::kStyleLive, corners, centre);
-    if (!mArcadeWindow || !backFace || !startFace)
+        window({150 * k, 100 * k}, kArcadeChoiceOpacity, "Opponents", 1, kArcadeChoiceStyle, corners, centre);
+    mWindows[kRoza] =
+        window({250 * k, 120 * k}, kArcadeChoiceOpacity, "", 1, kArcadeChoiceStyle, corners, centre);
+    mWindows[kTrack] = window({250 * k, 80 * k}, kArcadeChoiceOpacity, "Track Selection", 1,
+                              kArcadeChoiceStyle, corners, centre);
+    mWindows[kGun] =
+        window({160 * k, 50 * k}, kArcadeChoiceOpacity, "", 1, WKLWindow::kStyleLive, corners, centre);
+    if (!mArcadeWindow || !mBackButton || !mStartButton)
         return false;
     for (const RefPtr<WKLWindow>& choice : mWindows)
         if (!choice)
             return false;
-
-    WeakRef<ArcadeMenuInfo> weak(this);
-    mBackButton = button(backFace, [weak] {
-        play(kSoundConfirm, kBackPitch);
-        if (ArcadeMenuInfo* self = weak.get())
-            self->closeAndGoToParent();
-    });
-    mStartButton = button(startFace, [weak] {
-        if (ArcadeMenuInfo* self = weak.get())
-            self->startArcadeGame();
-    });
-    if (!mBackButton || !mStartButton)
-        return false;
 
     addChild(mArcadeWindow.get());
     for (const RefPtr<WKLWindow>& choice : mWindows) {
         choice->setAnchorPoint({0, 0});
         addChild(choice.get());
     }
-    mSlide.add({mBackButton, {60 * k, -70 * k}, {60 * k, 30 * k}, kMove, kMove});
-    mSlide.add({mStartButton, {W - 60 * k, -70 * k}, {W - 60 * k, 30 * k}, kMove, kMove});
-    mSlide.add({mArcadeWindow, {W / 2, H + 70 * k}, {W / 2, H - 30 * k}, kMove, kMove});
-    mSlide.add({mWindows[kLaps], {W + 60 * k, 162 * k}, {W - 160 * k, 162 * k}, kMove, kMove});
+    mSlide.add({mBackButton, {60 * k, -70 * k}, {60 * k, 30 * k}, kArcadeMove, kArcadeMove});
+    mSlide.add({mStartButton, {W - 60 * k, -70 * k}, {W - 60 * k, 30 * k}, kArcadeMove, kArcadeMove});
+    mSlide.add({mArcadeWindow, {W / 2, H + 70 * k}, {W / 2, H - 30 * k}, kArcadeMove, kArcadeMove});
+    mSlide.add({mWindows[kLaps], {W + 60 * k, 162 * k}, {W - 160 * k, 162 * k}, kArcadeMove, kArcadeMove});
     mSlide.add({mWindows[kOpponents],
                 {W + 60 * k, 60 * k},
                 {W - 160 * k, 60 * k},
-                kMove,
-                kMove,
-                kLateMove,
-                kLateMove});
-    mSlide.add({mWindows[kRoza], {-285 * k, 142 * k}, {35 * k, 142 * k}, kMove, kMove});
-    mSlide.add({mWindows[kTrack], {-285 * k, 58 * k}, {35 * k, 58 * k}, kMove, kMove, kLateMove, kLateMove});
-    mSlide.add({mWindows[kGun], {W / 2 - 80 * k, -70 * k}, {W / 2 - 80 * k, 5 * k}, kMove, kMove});
+                kArcadeMove,
+                kArcadeMove,
+                kArcadeLateMove,
+                kArcadeLateMove});
+    mSlide.add({mWindows[kRoza], {-285 * k, 142 * k}, {35 * k, 142 * k}, kArcadeMove, kArcadeMove});
+    mSlide.add({mWindows[kTrack],
+                {-285 * k, 58 * k},
+                {35 * k, 58 * k},
+                kArcadeMove,
+                kArcadeMove,
+                kArcadeLateMove,
+                kArcadeLateMove});
+    mSlide.add(
+        {mWindows[kGun], {W / 2 - 80 * k, -70 * k}, {W / 2 - 80 * k, 5 * k}, kArcadeMove, kArcadeMove});
 
     // The values in their windows.
     mLabelLap =
@@ -219,12 +199,13 @@ bool ArcadeMenuInfo::createArcadeMenu() {
             piece->setColor(kGridTint);
         rozaWindow->addChild(grid);
     }
-    // The attributes fill the grid: names left, values centred in the right column.
+    // The attributes fill the grid: names from where the window places them, clear of the boat's left arrow,
+    // values centred in the right column.
     mLabelStats =
-        scaled(makeLabel("", kSmallFont, {12 * k, 8 * k + 40 * k}, rozaWindow), labelScale(kStatsScale));
+        scaled(makeLabel("", kSmallFont, {15 * k, 8 * k + 40 * k}, rozaWindow), labelScale(kAttributesScale));
     mLabelStatValues =
         scaled(makeLabel("", kSmallFont, {8 * k + 90 * k + 20 * k, 8 * k + 40 * k}, rozaWindow),
-               labelScale(kStatsScale));
+               labelScale(kAttributesScale));
     mLabelRoza = scaled(makeLabel("", kOutlineFont, {120 * k, 88 * k}, rozaWindow), labelScale(0.5f));
     mLabelTrack = scaled(makeLabel(countText(currentTrackInfos().trackName()), kLargeFont, {130 * k, 30 * k},
                                    mWindows[kTrack].get()),
@@ -242,9 +223,8 @@ bool ArcadeMenuInfo::createArcadeMenu() {
     if (!createAllArrows())
         return false;
     mArcadeMenu = VLMenu::menuWithItems({mBackButton.get(), mStartButton.get()});
-    for (const auto& pair : mArrows)
-        for (const RefPtr<VLMenuItemSprite>& item : pair)
-            mArcadeMenu->addChild(item.get());
+    for (VLMenuItemSprite* item : mArrows.items())
+        mArcadeMenu->addChild(item);
     mArcadeMenu->setPosition({0, 0});
     mArcadeMenu->setVisible(false);
     addChild(mArcadeMenu.get(), 3);
@@ -270,18 +250,14 @@ bool ArcadeMenuInfo::createAllArrows() {
                                                   CGPoint{W / 2 - 2 * k, 30 * k},
                                                   CGPoint{W - 87 * k, 212 * k}, CGPoint{W - 87 * k, 108 * k}};
     WeakRef<ArcadeMenuInfo> weak(this);
-    for (int choice = 0; choice < kChoices; ++choice)
-        for (const bool left : {true, false}) {
-            VLMenuItemSprite* made = MenuArrow::arrow(
-                left, reference[static_cast<std::size_t>(choice)],
-                mWindows[static_cast<std::size_t>(choice)]->contentSize(), k, [weak, choice, left] {
-                    if (ArcadeMenuInfo* self = weak.get())
-                        self->step(static_cast<Choice>(choice), left);
-                });
-            if (!made)
-                return false;
-            mArrows[static_cast<std::size_t>(choice)][left ? 0 : 1] = made;
-        }
+    for (std::size_t choice = 0; choice < kChoices; ++choice) {
+        const WKLWindow* face = mWindows[choice].get();
+        if (!mArrows.add(face, reference[choice], face->contentSize(), k, [weak, choice](bool left) {
+                if (ArcadeMenuInfo* self = weak.get())
+                    self->step(static_cast<Choice>(choice), left);
+            }))
+            return false;
+    }
     return true;
 }
 
@@ -378,13 +354,8 @@ void ArcadeMenuInfo::updateGunLabel() {
 }
 
 void ArcadeMenuInfo::updateTrackLabel() {
-    const TrackInfos& track = currentTrackInfos();
-    mLabelTrack->setString(Track::getTrackNameForType(track.trackName()));
     // Clear of the lock on its left.
-    fitLabel(mLabelTrack.get(), labelScale(0.6f), 160 * k());
-    if (mTrackLock)
-        mTrackLock->setVisible(track.isLocked());
-    mLabelTrack->setColor(track.isLocked() ? kLockedTrackColor : kWhite);
+    showTrack(mLabelTrack.get(), mTrackLock.get(), currentTrackInfos(), labelScale(0.6f), 160 * k());
     updateStartButton();
 }
 
@@ -419,29 +390,26 @@ void ArcadeMenuInfo::updateRozaLabel() {
     mLabelStatValues->setString(values);
     // Both columns at one scale, so that each value stays on its name's line inside the grid.
     const CGSize text = mLabelStats->contentSize();
-    float scale = labelScale(kStatsScale);
+    float scale = labelScale(kAttributesScale);
     if (text.width > 0)
-        scale = std::min(scale, 84 * k / text.width);
+        scale = std::min(scale, 81 * k / text.width);
     if (text.height > 0)
         scale = std::min(scale, 78 * k / text.height);
     mLabelStats->setScale(scale);
     mLabelStatValues->setScale(scale);
-    mRoza->setColor(entry.isLocked() ? kBlack : kWhite);
+    mRoza->setColor(entry.isLocked() ? kLockedBoatBlack : kWhite);
     if (mRozaLock)
         mRozaLock->setVisible(entry.isLocked());
     updateStartButton();
 }
 
 void ArcadeMenuInfo::updateStartButton() {
-    const bool open = !currentRozaInfos().isLocked() && !currentTrackInfos().isLocked() && mRoza != nullptr;
-    mStartButton->setIsEnabled(open);
-    mStartButton->setOpacity(open ? 255 : kDisabledOpacity);
+    enableDimmed(mStartButton.get(),
+                 !currentRozaInfos().isLocked() && !currentTrackInfos().isLocked() && mRoza != nullptr);
 }
 
 VLMenuItemSprite* ArcadeMenuInfo::arrow(Choice choice, bool left) const {
-    if (choice < 0 || choice >= kChoices)
-        return nullptr;
-    return mArrows[static_cast<std::size_t>(choice)][left ? 0 : 1].get();
+    return mArrows.arrow(choiceWindow(choice), left);
 }
 
 WKLWindow* ArcadeMenuInfo::choiceWindow(Choice choice) const {
@@ -453,21 +421,13 @@ WKLWindow* ArcadeMenuInfo::choiceWindow(Choice choice) const {
 void ArcadeMenuInfo::showMenu() {
     setVisible(true);
     mArcadeMenu->setVisible(true);
-    mSlide.show();
+    slideIn(kArcadeArrowFade);
     VisibleScreen::enter("arcade");
-    for (std::size_t choice = 0; choice < kChoices; ++choice)
-        fadeInArrowsOnArrival(mWindows[choice].get(), {mArrows[choice][0].get(), mArrows[choice][1].get()},
-                              kArrowFade);
     setupControllerForLayer();
 }
 
 void ArcadeMenuInfo::hideAnimation() {
-    for (const auto& pair : mArrows)
-        for (const RefPtr<VLMenuItemSprite>& item : pair) {
-            item->stopAllActions();
-            item->setOpacity(0);
-        }
-    mSlide.hide();
+    slideOut();
 }
 
 void ArcadeMenuInfo::hideMenu() {
@@ -480,7 +440,7 @@ void ArcadeMenuInfo::closeAndGoToParent() {
     hideAnimation();
     // The layer goes once its elements have slid out.
     runAction(VLSequence::actions(
-        {VLDelayTime::actionWithDuration(kBackDelay), VLCallBlock::actionWithBlock([this, parent] {
+        {VLDelayTime::actionWithDuration(kArcadeBackDelay), VLCallBlock::actionWithBlock([this, parent] {
              hideMenu();
              if (MainMenuLayer* menu = parent.get())
                  menu->showMenu();
@@ -499,47 +459,14 @@ void ArcadeMenuInfo::setGameSettings(const ArcadeChoices& choices, const RozaInf
 }
 
 void ArcadeMenuInfo::startArcadeGame() {
-    if (!mStartButton->isEnabled()) {
-        Log::info("arcade: Start is disabled on a locked boat or track");
-        return;
-    }
-    play(kSoundRaceStart);
-    save();
-    setGameSettings(mChoices, currentRozaInfos(), currentTrackInfos());
-    Log::info("arcade: boat %d on track %d, %d laps, %d opponents, gun %d", currentRozaInfos().rozaType(),
-              currentTrackInfos().trackName(), mChoices.laps, mChoices.opponents, mChoices.gun);
-    if (SceneGame* scene = SceneGame::scene())
-        VLDirector::sharedDirector()->replaceScene(scene);
+    raceIfEnabled(mStartButton.get(), "arcade: Start is disabled on a locked boat or track", [this] {
+        save();
+        setGameSettings(mChoices, currentRozaInfos(), currentTrackInfos());
+        Log::info("arcade: boat %d on track %d, %d laps, %d opponents, gun %d", currentRozaInfos().rozaType(),
+                  currentTrackInfos().trackName(), mChoices.laps, mChoices.opponents, mChoices.gun);
+    });
 }
 
-void ArcadeMenuInfo::handlePress(int code) {
-    if (!mNavigButton)
-        return;
-    const VLNode* row = mNavigButton->ptrAtCurrentPos();
-    int selected = -1;
-    for (int choice = 0; choice < kChoices; ++choice)
-        if (row == mWindows[static_cast<std::size_t>(choice)].get())
-            selected = choice;
-    switch (code) {
-    case ControlEvent::kUp:
-    case ControlEvent::kDown:
-        mNavigButton->pressControl(code);
-        return;
-    case ControlEvent::kLeft:
-    case ControlEvent::kRight:
-        if (selected >= 0)
-            mArrows[static_cast<std::size_t>(selected)][code == ControlEvent::kLeft ? 0 : 1]->activate();
-        return;
-    case ControlEvent::kA:
-        if (row == mBackButton.get())
-            mBackButton->activate();
-        else
-            mStartButton->activate();
-        return;
-    case ControlEvent::kB:
-        mBackButton->activate();
-        return;
-    default:
-        return;
-    }
+void ArcadeMenuInfo::pressA(const VLNode* row) {
+    (row == mBackButton.get() ? mBackButton : mStartButton)->activate();
 }

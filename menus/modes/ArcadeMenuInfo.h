@@ -25,13 +25,14 @@ public:
     static constexpr float kGunScale = 0.48f;
     static constexpr float kLongGunScale = 0.45f;
     static constexpr std::size_t kLongGunName = 16;
-    static constexpr vlColor3B kLockedTrackColor{166, 166, 166};
 
     ArcadeMenuInfo();
     ~ArcadeMenuInfo() override;
 
     // Autoreleased; null when it cannot be built.
-    [[nodiscard]] static ArcadeMenuInfo* layerWithParent(MainMenuLayer* parent);
+    [[nodiscard]] static ArcadeMenuInfo* layerWithParent(MainMenuLayer* parent) {
+        return made<ArcadeMenuInfo>(parent);
+    }
     [[nodiscard]] bool initWithParent(MainMenuLayer* parent);
 
     // Builds the lists from the completed licence categories and reads the stored choices.
@@ -97,7 +98,8 @@ public:
     VLMenu* menu() const { return mArcadeMenu.get(); }
 
 protected:
-    void handlePress(int code) override;
+    void pressA(const VLNode* row) override;
+    void startPressed() override { startArcadeGame(); }
 
 private:
     bool createArcadeMenu();
@@ -112,8 +114,6 @@ private:
     RefPtr<VLMenuItemSprite> mBackButton, mStartButton;
     RefPtr<WKLWindow> mArcadeWindow;
     std::array<RefPtr<WKLWindow>, kChoices> mWindows;
-    // Left and right arrow of each choice.
-    std::array<std::array<RefPtr<VLMenuItemSprite>, 2>, kChoices> mArrows;
     RefPtr<VLLabelBMFont> mLabelLap, mLabelOpponents, mLabelTrack, mLabelGuns, mLabelRoza, mLabelStats,
         mLabelStatValues;
     RefPtr<Roza> mRoza;

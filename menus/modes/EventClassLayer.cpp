@@ -20,11 +20,9 @@ using platform::Log;
 
 namespace {
 
-constexpr vlColor3B kGreyCorners{166, 166, 166};
-constexpr vlColor3B kBlue{29, 20, 230};
-constexpr vlColor3B kRed{255, 0, 0};
-constexpr float kCardSide = 125;
-constexpr float kLabelScale = 1.2f;
+constexpr vlColor3B kEventClassBlue{29, 20, 230};
+constexpr float kEventCardSide = 125;
+constexpr float kEventPrizeScale = 1.2f;
 
 } // namespace
 
@@ -65,8 +63,8 @@ VLMenuItemSprite* EventClassLayer::createCard(int category, bool tutorial) {
     const float k = ModeMenuScreen::k();
     const auto c = static_cast<std::size_t>(category);
     EventBundle* bundle = GlobalDataManager::sharedInstance()->getEventForCategory(category);
-    WKLWindow* face = window({kCardSide * k, kCardSide * k}, 240, "", 4, WKLWindow::kStyleLive,
-                             WKLWindow::kDefaultCornerColor, kBlue);
+    WKLWindow* face = window({kEventCardSide * k, kEventCardSide * k}, 240, "", 4, WKLWindow::kStyleLive,
+                             WKLWindow::kDefaultCornerColor, kEventClassBlue);
     if (!face)
         return nullptr;
     WeakRef<EventClassLayer> weak(this);
@@ -96,7 +94,7 @@ VLMenuItemSprite* EventClassLayer::createCard(int category, bool tutorial) {
         LocalizedFormat::format("%d coins", {bundle ? bundle->goldPrize() : 0}), kFont);
     placeIn(item, label, {85, 25});
     // Centred on its place, the label keeps inside the card's frame.
-    fitLabel(label, kLabelScale, 2 * (kCardSide - 85) * k - 12 * k);
+    fitLabel(label, kEventPrizeScale, 2 * (kEventCardSide - 85) * k - 12 * k);
     mLabelGoldPrize[c] = label;
     return item;
 }
@@ -108,12 +106,9 @@ bool EventClassLayer::createEventClassMenu() {
         if (!createCard(category, tutorial))
             return false;
 
-    mTitleWindow = window({170 * k, 45 * k}, 240, "Events Classes", 4, 0, kGreyCorners, kBlue);
-    WKLWindow* backFace = window({100 * k, 50 * k}, 250, "Back", 4, WKLWindow::kStyleLive, kRed, kBlue);
-    if (!mTitleWindow || !backFace)
-        return false;
-    mBackButItem = makeBackButton(backFace);
-    if (!mBackButItem)
+    mTitleWindow = window({170 * k, 45 * k}, 240, "Events Classes", 4, 0, kGreyCorners, kEventClassBlue);
+    mBackButItem = makeBackButton(WKLWindow::kStyleLive, kEventClassBlue);
+    if (!mTitleWindow || !mBackButItem)
         return false;
     mEventClassMenu = addCategoryMenu(mEvButItem, mTitleWindow.get(), mBackButItem.get());
     return true;

@@ -49,24 +49,15 @@ using platform::Log;
 
 namespace {
 
-constexpr vlColor3B kGreyCorners{166, 166, 166};
-constexpr vlColor3B kBlue{29, 20, 230};
+constexpr vlColor3B kEventsBlue{29, 20, 230};
 constexpr vlColor3B kChampionshipGreen{60, 255, 120};
-constexpr vlColor3B kYellow{255, 255, 0};
-constexpr vlColor3B kWhite{255, 255, 255};
-constexpr vlColor3B kRed{255, 0, 0};
-constexpr vlColor3B kGreen{0, 255, 0};
-constexpr vlColor3B kDisabledTint{110, 110, 110};
-constexpr const char* kTitleFont = "zozazFontLargeOutline2.fnt";
-constexpr const char* kSmallFont = "zozazFont2.fnt";
-constexpr const char* kLargeFont = "zozazFontLarge2.fnt";
-constexpr float kSlide = 0.3f;
-constexpr float kArrowFade = 0.2f;
-constexpr float kDescriptionScale = 0.8f;
+constexpr vlColor3B kEventsYellow{255, 255, 0};
+constexpr float kEventsSlide = 0.3f;
 constexpr float kFactScale = 1.2f;
 constexpr float kBestLapScale = 0.55f;
-constexpr std::uint8_t kGridOpacity = 175;
-constexpr vlColor3B kGridTint{70, 70, 120};
+constexpr std::uint8_t kFactsGridOpacity = 175;
+// The description's text keeps above the facts' grid.
+constexpr float kEventDescriptionRoom = 38;
 
 constexpr std::array<const char*, 8> kTypeNames{"Cup",        "Eliminations", "Last Man Standing",
                                                 "Demolition", "Ceasefire",    "Championship",
@@ -82,8 +73,9 @@ constexpr std::array<EventClassSelectionLayer::StoryRow, 22> kStoryTable{{
     {45, 3, 25, 0}, {46, 3, 32, 0}, {47, 3, 39, 0}, {48, 3, 39, 3},
 }};
 
-VLLabelBMFont* label(const std::string& text, const char* font, CGPoint at, float scale, VLNode* parent,
-                     int z = 0) {
+// A label of the events' screen at its scale.
+VLLabelBMFont* eventLabel(const std::string& text, const char* font, CGPoint at, float scale, VLNode* parent,
+                          int z = 0) {
     VLLabelBMFont* made = VLLabelBMFont::labelWithString(text, font);
     if (!made)
         return nullptr;
@@ -93,7 +85,7 @@ VLLabelBMFont* label(const std::string& text, const char* font, CGPoint at, floa
     return made;
 }
 
-PilotPlayer* player() {
+PilotPlayer* eventsPlayer() {
     return GlobalDataManager::sharedInstance()->pilotPlayer();
 }
 
@@ -165,33 +157,12 @@ std::string EventClassSelectionLayer::getStringForLicenseCategory(int category) 
     return Localization::localized(kBundleTitles[static_cast<std::size_t>(category)]);
 }
 
-EventClassSelectionLayer::EventClassSelectionLayer() = default;
-
-EventClassSelectionLayer::~EventClassSelectionLayer() = default;
-
-EventClassSelectionLayer* EventClassSelectionLayer::layerWithParent(EventClassLayer* parent,
-                                                                    EventBundle* bundle) {
-    auto* layer = newAutoreleased<EventClassSelectionLayer>();
-    return layer->initWithParent(parent, bundle) ? layer : nullptr;
-}
-
-void EventClassSelectionLayer::unlockEvents(EventBundle* bundle) {
-    if (!bundle)
-        return;
-    for (const RefPtr<Event>& event : bundle->events()) {
-        Event* next = bundle->getNextEventFrom(event.get());
-        if (next && event->getTrophy() != 0)
-            next->unlock();
-    }
-}
-
 bool EventClassSelectionLayer::initWithParent(EventClassLayer* parent, EventBundle* bundle) {
-    if (!VLLayer::init() || !bundle)
+    if (!beginBuild() || !bundle)
         return false;
-    setTouchEnabled(true);
     mCurEventBundle = bundle;
     mParentLayer = parent;
-    unlockEvents(bundle);
+    mParentScreen = parent;
     WKLGrid::preloadTextures();
     if (!createEventSelectionMenu())
         return false;
@@ -204,14 +175,13 @@ bool EventClassSelectionLayer::initWithParent(EventClassLayer* parent, EventBund
     return true;
 }
 
+EventClassSelectionLayer::EventClassSelectionLayer() : CardStripScreen(kRecordName) {}
+
+EventClassSelectionLayer::~EventClassSelectionLayer() = default;
+
 std::string EventClassSelectionLayer::boatKey() const {
     const EventBundle* bundle = mCurEventBundle.get();
     return ProfileRecord::innerKey("", kBoatField, bundle ? bundle->licenseCategory() : 0);
-}
-
-std::string EventClassSelectionLayer::positionKey() const {
-    const EventBundle* bundle = mCurEventBundle.get();
-    return mRecord.innerKey(kPositionField, bundle ? bundle->licenseCategory() : 0);
 }
 
 bool EventClassSelectionLayer::createEventSelectionMenu() {
@@ -219,25 +189,15 @@ bool EventClassSelectionLayer::createEventSelectionMenu() {
     const CGSize win = VLDirector::sharedDirector()->winSize();
     // The tablet's windows stand lower than twice the phone's.
     const float windowsTop = win.height - (k > 1 ? 344 : 140);
-
-    mDescriptionWindow = window({240 * k, 120 * k}, 240, "", 1, WKLWindow::kStyleHeader, kYellow, kBlue);
-    mRozaWindow = window({210 * k, 115 * k}, 240, "Roza", 1, WKLWindow::kStyleLive | WKLWindow::kStyleHeader,
-                         kYellow, kBlue);
-    WKLWindow* backFace = window({100 * k, 50 * k}, 250, "Back", 4, WKLWindow::kStyleLive, kRed, kBlue);
-    WKLWindow* startFace = window({100 * k, 50 * k}, 250, "Start", 4, WKLWindow::kStyleLive, kGreen, kBlue);
-    WKLWindow* shopFace = window({63 * k, 45 * k}, 250, "", 4,
-                                 WKLWindow::kStyleLive | WKLWindow::kStyleFooter, kGreen, kGreyCorners);
-    if (!mDescriptionWindow || !mRozaWindow || !backFace || !startFace || !shopFace)
+    if (!buildFrame({kEventsYellow, kEventsBlue, kEventsBlue, WKLWindow::kStyleLive | WKLWindow::kStyleHeader,
+                     windowsTop, 88}))
         return false;
-    mDescriptionWindow->setAnchorPoint({0, 1});
-    addChild(mDescriptionWindow.get(), -2);
-
+    WKLWindow* shopFace =
+        window({63 * k, 45 * k}, 250, "", 4, WKLWindow::kStyleLive | WKLWindow::kStyleFooter, kStartCorners,
+               kGreyCorners);
+    if (!shopFace)
+        return false;
     WeakRef<EventClassSelectionLayer> weak(this);
-    mBackButItem = makeBackButton(backFace);
-    mStartButItem = button(startFace, [weak] {
-        if (EventClassSelectionLayer* self = weak.get())
-            self->startEvent();
-    });
     if (VLSprite* icon = frame("shopButtonIcon.png")) {
         const CGSize size = shopFace->contentSize();
         icon->setPosition({size.width / 2, size.height / 2});
@@ -248,38 +208,20 @@ bool EventClassSelectionLayer::createEventSelectionMenu() {
         if (EventClassSelectionLayer* self = weak.get())
             self->goToShop();
     });
-    rozaItem = VLMenuItemSprite::itemWithNormalSprite(mRozaWindow.get(), nullptr);
-    if (!mBackButItem || !mStartButItem || !mQuickLinkShop || !rozaItem)
+    if (!mQuickLinkShop)
         return false;
-    mBackButItem->setAnchorPoint({0, 0});
-    mStartButItem->setAnchorPoint({1, 0});
     mQuickLinkShop->setAnchorPoint({0, 1});
-    rozaItem->setAnchorPoint({1, 1});
     addChild(rozaItem.get());
 
-    mSlide.add({mDescriptionWindow, {-255 * k, windowsTop}, {5 * k, windowsTop}, kSlide, kSlide});
-    mSlide.add(
-        {rozaItem, {win.width + 205 * k, windowsTop}, {win.width - 5 * k, windowsTop}, kSlide, kSlide});
-    mSlide.add({mBackButItem, {-105 * k, 5 * k}, {5 * k, 5 * k}, kSlide, kSlide});
-    mSlide.add({mStartButItem, {win.width + 105 * k, 5 * k}, {win.width - 5 * k, 5 * k}, kSlide, kSlide});
-
-    // The description: the type's name, the text, and the four facts in a grid under them.
+    // The four facts in a grid under the description.
     WKLWindow* description = mDescriptionWindow.get();
-    const CGSize size = description->contentSize();
-    mLabelDescriptionTitle = label("", kTitleFont, {size.width / 2, size.height - 7 * k}, 1, description);
-    mLabelDescription = label("", kTitleFont, {15 * k, 88 * k}, kDescriptionScale, description);
-    if (!mLabelDescriptionTitle || !mLabelDescription)
-        return false;
-    mLabelDescriptionTitle->setAnchorPoint({0.5f, 1});
-    mLabelDescription->setAnchorPoint({0, 1});
     const std::array<float, 2> widths{72 * k, 152 * k};
     const std::array<float, 2> heights{20 * k, 20 * k};
     auto* grid = newAutoreleased<WKLGrid>();
     if (grid->initWithSize(widths, false, heights, false, 2, 2)) {
         grid->setAnchorPoint({0, 0});
         grid->setPosition({8 * k, 8 * k});
-        grid->setOpacity(kGridOpacity);
-        // Dimmed, so that the white facts read on both greys of the chequer.
+        grid->setOpacity(kFactsGridOpacity);
         for (const RefPtr<VLSprite>& piece : grid->gridSprites())
             piece->setColor(kGridTint);
         description->addChild(grid, 1);
@@ -287,14 +229,14 @@ bool EventClassSelectionLayer::createEventSelectionMenu() {
     // Each fact centred in its cell: racers and laps on the left, track and prize on the right.
     const float left = 8 * k + widths[0] / 2, right = 8 * k + widths[0] + widths[1] / 2;
     const float upper = 8 * k + heights[1] + heights[0] / 2, lower = 8 * k + heights[1] / 2;
-    mLabelDescriptionRacers =
-        label(Localization::localized("Racers #"), kSmallFont, {left, upper}, kFactScale, description, 2);
+    mLabelDescriptionRacers = eventLabel(Localization::localized("Racers #"), kSmallFont, {left, upper},
+                                         kFactScale, description, 2);
     mLabelDescriptionLaps =
-        label(Localization::localized("Laps #"), kSmallFont, {left, lower}, kFactScale, description, 2);
+        eventLabel(Localization::localized("Laps #"), kSmallFont, {left, lower}, kFactScale, description, 2);
     mLabelDescriptionTrack =
-        label(Localization::localized("Track"), kSmallFont, {right, upper}, kFactScale, description, 2);
+        eventLabel(Localization::localized("Track"), kSmallFont, {right, upper}, kFactScale, description, 2);
     mLabelDescriptionFirstPrize =
-        label(Localization::localized("Prize"), kSmallFont, {right, lower}, kFactScale, description, 2);
+        eventLabel(Localization::localized("Prize"), kSmallFont, {right, lower}, kFactScale, description, 2);
 
     // The boat window.
     VLMenuItemSprite* boat = rozaItem.get();
@@ -302,40 +244,33 @@ bool EventClassSelectionLayer::createEventSelectionMenu() {
     placeIn(boat, mWarningSign.get(), {30, 25}, 2);
     if (mWarningSign)
         mWarningSign->setVisible(false);
-    mLabelBestTime = label("", kTitleFont, {203 * k, 77 * k}, kBestLapScale, boat, 2);
-    mLabelRoza = label("", kLargeFont, {95 * k, 25 * k}, 1, boat, 2);
+    mLabelBestTime = eventLabel("", kOutlineFont, {203 * k, 77 * k}, kBestLapScale, boat, 2);
     if (!mLabelDescriptionRacers || !mLabelDescriptionLaps || !mLabelDescriptionTrack ||
-        !mLabelDescriptionFirstPrize || !mLabelBestTime || !mLabelRoza)
+        !mLabelDescriptionFirstPrize || !mLabelBestTime)
         return false;
     mLabelBestTime->setAnchorPoint({1, 0.5f});
 
     // The arrows at the boat window's edges, from where it stands shown.
     const CGSize boatSize = rozaItem->contentSize();
     const CGPoint boatCentre{win.width - 5 * k - boatSize.width / 2, windowsTop - boatSize.height / 2};
-    mLeftArrowRoza = MenuArrow::arrow(true, boatCentre, boatSize, k, [weak] {
-        if (EventClassSelectionLayer* self = weak.get()) {
+    if (!mArrows.add(rozaItem.get(), boatCentre, boatSize, k, [weak](bool left) {
+            EventClassSelectionLayer* self = weak.get();
+            if (!self)
+                return;
             play(kSoundConfirm);
-            self->previousRozaSelected(self->mCurrentEventSelected.get());
-            self->showRozaForEvent(self->mCurrentEventSelected.get());
-        }
-    });
-    mRightArrowRoza = MenuArrow::arrow(false, boatCentre, boatSize, k, [weak] {
-        if (EventClassSelectionLayer* self = weak.get()) {
-            play(kSoundConfirm);
-            self->nextRozaSelected(self->mCurrentEventSelected.get());
-            self->showRozaForEvent(self->mCurrentEventSelected.get());
-        }
-    });
-    if (!mLeftArrowRoza || !mRightArrowRoza)
+            Event* event = self->mCurrentEventSelected.get();
+            left ? self->previousRozaSelected(event) : self->nextRozaSelected(event);
+            self->showRozaForEvent(event);
+        }))
         return false;
 
     // The gold and the tools in the top corners, as they are now.
     mCoin = frame("coin1.png");
     placeIn(this, mCoin.get(), {10, (win.height - 20 * k) / k});
-    mLabelCoins = label(LocalizedFormat::format("%d", {player()->currentGold()}), kTitleFont,
-                        {50 * k, win.height - 18 * k}, 1, this);
-    mLabelTools = label(LocalizedFormat::format("%d", {player()->currentTool()}), kTitleFont,
-                        {win.width - 5 * k, win.height - 18 * k}, 1, this);
+    mLabelCoins = eventLabel(LocalizedFormat::format("%d", {eventsPlayer()->currentGold()}), kOutlineFont,
+                             {50 * k, win.height - 18 * k}, 1, this);
+    mLabelTools = eventLabel(LocalizedFormat::format("%d", {eventsPlayer()->currentTool()}), kOutlineFont,
+                             {win.width - 5 * k, win.height - 18 * k}, 1, this);
     if (mLabelTools) {
         mLabelTools->setAnchorPoint({1, 0.5f});
         mToolSpi = frame("tool.png");
@@ -346,13 +281,12 @@ bool EventClassSelectionLayer::createEventSelectionMenu() {
         }
     }
 
-    mEventSelectionMenu =
-        VLMenu::menuWithItems({mStartButItem.get(), mBackButItem.get(), mQuickLinkShop.get(),
-                               mLeftArrowRoza.get(), mRightArrowRoza.get()});
-    mEventSelectionMenu->setPosition({0, 0});
-    addChild(mEventSelectionMenu.get());
-    const std::array<VLNode*, 5> items{mLeftArrowRoza.get(), rozaItem.get(), mBackButItem.get(),
-                                       mStartButItem.get(), mQuickLinkShop.get()};
+    mSelectionMenu = VLMenu::menuWithItems(
+        {mStartButItem.get(), mBackButItem.get(), mQuickLinkShop.get(), leftArrow(), rightArrow()});
+    mSelectionMenu->setPosition({0, 0});
+    addChild(mSelectionMenu.get());
+    const std::array<VLNode*, 5> items{leftArrow(), rozaItem.get(), mBackButItem.get(), mStartButItem.get(),
+                                       mQuickLinkShop.get()};
     createNavig(items, 1, 5);
     return true;
 }
@@ -367,15 +301,15 @@ bool EventClassSelectionLayer::refreshTitle() {
             (*old)->removeFromParentAndCleanup(true);
             *old = nullptr;
         }
-    mTitleWindow = window({180 * k, 45 * k}, 240, "", 4, 0, kGreyCorners, kBlue);
-    mClassWindow = window({60 * k, 45 * k}, 240, "", 4, 0, kGreyCorners, kBlue);
+    mTitleWindow = window({180 * k, 45 * k}, 240, "", 4, 0, kGreyCorners, kEventsBlue);
+    mClassWindow = window({60 * k, 45 * k}, 240, "", 4, 0, kGreyCorners, kEventsBlue);
     if (!mTitleWindow || !mClassWindow)
         return false;
     // The title keeps its window's width, between the class window and the shortcut: a long one shrinks.
     const CGSize titleSize = mTitleWindow->contentSize();
-    mTitleLabel =
-        label(getStringForLicenseCategory(category), WKLWindow::kFont,
-              {titleSize.width / 2, titleSize.height / 2}, WKLWindow::kLabelScale, mTitleWindow.get(), 1);
+    mTitleLabel = eventLabel(getStringForLicenseCategory(category), WKLWindow::kFont,
+                             {titleSize.width / 2, titleSize.height / 2}, WKLWindow::kLabelScale,
+                             mTitleWindow.get(), 1);
     fitLabel(mTitleLabel.get(), WKLWindow::kLabelScale, titleSize.width - 20 * k);
     mTitleWindow->setAnchorPoint({0.5f, 1});
     mClassWindow->setAnchorPoint({0.5f, 1});
@@ -387,18 +321,18 @@ bool EventClassSelectionLayer::refreshTitle() {
     const float hiddenY = win.height + 105 * k, shownY = win.height - 5 * k;
     const float titleHalf = titleSize.width / 2;
     const float classX = win.width / 2 - 126 * k;
-    mSlide.add({mTitleWindow, {win.width / 2, hiddenY}, {win.width / 2, shownY}, kSlide, kSlide});
-    mSlide.add({mClassWindow, {classX, hiddenY}, {classX, shownY}, kSlide, kSlide});
+    mSlide.add({mTitleWindow, {win.width / 2, hiddenY}, {win.width / 2, shownY}, kEventsSlide, kEventsSlide});
+    mSlide.add({mClassWindow, {classX, hiddenY}, {classX, shownY}, kEventsSlide, kEventsSlide});
     // Built, the class window waits a little to the right of where hideMenu takes it.
     mClassWindow->setPosition({classX + 3 * k, hiddenY});
     const float shopX = win.width / 2 + titleHalf + 5 * k;
-    mSlide.add({mQuickLinkShop, {shopX, hiddenY}, {shopX, shownY}, kSlide, kSlide});
+    mSlide.add({mQuickLinkShop, {shopX, hiddenY}, {shopX, shownY}, kEventsSlide, kEventsSlide});
     return true;
 }
 
 void EventClassSelectionLayer::refreshAvailableBoats() {
     EventBundle* bundle = mCurEventBundle.get();
-    PilotPlayer* pilot = player();
+    PilotPlayer* pilot = eventsPlayer();
     const int rozaClass = LicenseBundle::rozaClassEquivalentTo(bundle->licenseCategory());
     mAvailableBoats = pilot->rozaArrayFor(rozaClass);
     if (!mAvailableBoats.empty())
@@ -419,24 +353,10 @@ void EventClassSelectionLayer::refreshAvailableBoats() {
 void EventClassSelectionLayer::createScrollingMenu() {
     EventBundle* bundle = mCurEventBundle.get();
     std::vector<VLMenuItem*> cards = buildArrayFor(bundle);
-    if (!cards.empty()) {
-        const float k = ModeMenuScreen::k();
-        const CGSize win = VLDirector::sharedDirector()->winSize();
-        const CGSize card = cards.front()->contentSize();
-        if (mEventScrollingMenu)
-            mEventScrollingMenu->removeFromParentAndCleanup(true);
-        auto* strip = newAutoreleased<ScrollingMenu>();
-        if (strip->initWithArray(cards, {win.width / 2, win.height - card.height - 15 * k}, card.width,
-                                 win.width / win.height > 1.7f ? 7 : 5)) {
-            strip->setIsAutoSelectingAtOrigin(true);
-            strip->setHasScaleDown(true);
-            strip->setOpacity(0);
-            addChild(strip);
-            mEventScrollingMenu = strip;
-        }
-    } else {
+    if (cards.empty())
         Log::error("events: bundle %d has no events", bundle->licenseCategory());
-    }
+    else
+        buildStrip(cards);
     const int convo = pendingConvoFor(bundle, StoryCoordinator::current());
     if (convo >= 0)
         launchConvo(convo);
@@ -445,14 +365,10 @@ void EventClassSelectionLayer::createScrollingMenu() {
 }
 
 std::vector<VLMenuItem*> EventClassSelectionLayer::buildArrayFor(EventBundle* bundle) {
-    std::vector<VLMenuItem*> cards;
-    mCards.clear();
-    for (const RefPtr<Event>& event : bundle->events())
-        if (VLMenuItemEvent* card = createMenuItemFor(event.get())) {
-            mCards.emplace_back(card);
-            cards.push_back(card);
-        }
-    return cards;
+    // An event opens once the one before it has a trophy.
+    unlockAfterTrophies(bundle->events(),
+                        [bundle](const Event* event) { return bundle->getNextEventFrom(event); });
+    return cardsOf(bundle->events(), mCards, [this](Event* event) { return createMenuItemFor(event); });
 }
 
 VLMenuItemEvent* EventClassSelectionLayer::createMenuItemFor(Event* event) {
@@ -460,54 +376,34 @@ VLMenuItemEvent* EventClassSelectionLayer::createMenuItemFor(Event* event) {
     const bool championship = event->eventType() == Event::kChampionshipType;
     WKLWindow* face =
         window({120 * k, 80 * k}, 240, event->name(), 1, WKLWindow::kStyleLive | WKLWindow::kStyleHeader,
-               kYellow, championship ? kChampionshipGreen : kBlue);
+               kEventsYellow, championship ? kChampionshipGreen : kEventsBlue);
     if (!face)
         return nullptr;
     face->changeStringColor(colorFor(event->eventType()));
     VLSprite* normal = restingFace(face);
-    if (!normal)
-        return nullptr;
-    WeakRef<EventClassSelectionLayer> weak(this);
-    VLMenuItemEvent* card = VLMenuItemEvent::itemWithEvent(event, normal, face, [weak](VLMenuItem* item) {
-        EventClassSelectionLayer* self = weak.get();
-        if (!self)
-            return;
-        if (!self->mDisableSfx)
-            play(kSoundCardSelected);
-        self->setDescriptionWindowForEvent(static_cast<VLMenuItemEvent*>(item));
-    });
+    VLMenuItemEvent* card =
+        normal ? VLMenuItemEvent::itemWithEvent(event, normal, face, cardBlock()) : nullptr;
     if (!card)
         return nullptr;
-    if (event->isLocked()) {
-        placeIn(card, frame("lock.png"), {62, 27});
-    } else if (event->posBest() < 1) {
-        placeIn(card, frame("smallFlagMenu.png"), {62, 27});
-    } else if (const auto trophy = event->getTrophyImage()) {
+    // The badge: a lock, a flag for an event never finished, or its trophy.
+    const std::optional<std::string> trophy =
+        event->isLocked() || event->posBest() < 1 ? std::nullopt : event->getTrophyImage();
+    if (trophy)
         placeIn(card, frame(*trophy), {62, 29});
-    } else {
-        placeIn(card, frame("smallFlagMenu.png"), {62, 27});
-    }
+    else
+        placePlainBadge(card, event->isLocked());
     return card;
 }
 
 void EventClassSelectionLayer::setDescriptionWindowForEvent(VLMenuItemEvent* card) {
-    Event* event = card ? card->event() : nullptr;
-    if (!event)
+    if (!card || !card->event())
         return;
-    mCurrentEventSelected = event;
+    mCurrentEventSelected = card->event();
+    Event* event = mCurrentEventSelected.get();
     showRozaForEvent(event);
-    const float k = ModeMenuScreen::k();
-    mLabelDescriptionTitle->setString(event->name());
-    mLabelDescription->setString(event->description());
-    setEventTypeName();
     // A long description shrinks to stay inside the window and clear of the facts.
-    const CGSize text = mLabelDescription->contentSize();
-    float scale = kDescriptionScale;
-    if (text.width > 0)
-        scale = std::min(scale, (mDescriptionWindow->contentSize().width - 30 * k) / text.width);
-    if (text.height > 0)
-        scale = std::min(scale, 38 * k / text.height);
-    mLabelDescription->setScale(scale);
+    showCardText(event->name(), event->description(), kEventDescriptionRoom);
+    setEventTypeName();
     mLabelDescriptionFirstPrize->setString(
         event->eventId() != 0 ? LocalizedFormat::format("First prize: %d coins", {event->prizeForGold()})
                               : Localization::localized("Prize: starting funds"));
@@ -516,11 +412,20 @@ void EventClassSelectionLayer::setDescriptionWindowForEvent(VLMenuItemEvent* car
     mLabelDescriptionLaps->setString(LocalizedFormat::format("Laps: %d", {event->lapNumber()}));
     mLabelDescriptionTrack->setString(Track::getTrackNameForType(event->trackName()));
     // Each fact keeps inside its cell.
+    const float k = ModeMenuScreen::k();
     fitLabel(mLabelDescriptionRacers.get(), kFactScale, 68 * k);
     fitLabel(mLabelDescriptionLaps.get(), kFactScale, 68 * k);
     fitLabel(mLabelDescriptionTrack.get(), kFactScale, 146 * k);
     fitLabel(mLabelDescriptionFirstPrize.get(), kFactScale, 146 * k);
     fitLabel(mLabelDescriptionTitle.get(), 1, mDescriptionWindow->contentSize().width - 12 * k);
+}
+
+bool EventClassSelectionLayer::showsCard(const VLMenuItem* card) const {
+    return mCurrentEventSelected.get() == static_cast<const VLMenuItemEvent*>(card)->event();
+}
+
+void EventClassSelectionLayer::chooseCard(VLMenuItem* card) {
+    setDescriptionWindowForEvent(static_cast<VLMenuItemEvent*>(card));
 }
 
 void EventClassSelectionLayer::setEventTypeName() {
@@ -537,13 +442,13 @@ void EventClassSelectionLayer::showRozaForEvent(Event* event) {
     if (mAvailableBoats.empty() || !bundle)
         return;
     const int type = mAvailableBoats[static_cast<std::size_t>(mCurrentRozaSelectedIdx)];
-    RozaStats* boat = player()->rozaWithType(type);
+    RozaStats* boat = eventsPlayer()->rozaWithType(type);
     if (!boat)
         return;
     const int category = bundle->licenseCategory();
     mRecord.set(boatKey(), type);
     if (event)
-        mRecord.set(positionKey(), event->eventId());
+        mRecord.set(positionKey(category), event->eventId());
 
     const float k = ModeMenuScreen::k();
     const CGSize box = rozaItem->contentSize();
@@ -560,12 +465,7 @@ void EventClassSelectionLayer::showRozaForEvent(Event* event) {
         rozaItem->addChild(mCurrentRoza.get(), 1);
     }
     const RozaInfos& infos = boat->rozaInfos();
-    mLabelRoza->setString(infos.rozaName);
-    fitLabel(mLabelRoza.get(), 1, 120 * k);
-    if (mRozaCard)
-        mRozaCard->removeFromParentAndCleanup(true);
-    mRozaCard = frame(Roza::smallCardImgForClass(infos.rozaClass));
-    placeIn(rozaItem.get(), mRozaCard.get(), {175, 23}, 2);
+    showBoatName(infos);
     if (mWarningSign)
         mWarningSign->setVisible(infos.rozaClass < LicenseBundle::rozaClassEquivalentTo(category));
     const BestStat* best = event ? GlobalDataManager::sharedInstance()->bestTimesDic()->getBestStat(
@@ -583,7 +483,7 @@ void EventClassSelectionLayer::stepBoat(int by) {
     const int count = static_cast<int>(mAvailableBoats.size());
     mCurrentRozaSelectedIdx = ((mCurrentRozaSelectedIdx + by) % count + count) % count;
     mCurrentRozaSelectedType = mAvailableBoats[static_cast<std::size_t>(mCurrentRozaSelectedIdx)];
-    player()->setCurrentRoza(mCurrentRozaSelectedType);
+    eventsPlayer()->setCurrentRoza(mCurrentRozaSelectedType);
 }
 
 void EventClassSelectionLayer::previousRozaSelected(Event* /*event*/) {
@@ -602,7 +502,7 @@ void EventClassSelectionLayer::loadWith(std::span<VLMenuItem* const> /*cards*/) 
         const auto found = std::find(mAvailableBoats.begin(), mAvailableBoats.end(), type);
         return found == mAvailableBoats.end() ? -1 : static_cast<int>(found - mAvailableBoats.begin());
     };
-    int index = offered(player()->currentRozaTypeFor(rozaClass));
+    int index = offered(eventsPlayer()->currentRozaTypeFor(rozaClass));
     if (index < 0) {
         const std::optional<std::int32_t> stored = mRecord.integer(boatKey());
         if (stored)
@@ -615,56 +515,33 @@ void EventClassSelectionLayer::loadWith(std::span<VLMenuItem* const> /*cards*/) 
     mCurrentRozaSelectedType =
         mAvailableBoats.empty() ? -1 : mAvailableBoats[static_cast<std::size_t>(mCurrentRozaSelectedIdx)];
     if (mCurrentRozaSelectedType >= 0)
-        player()->setCurrentRoza(mCurrentRozaSelectedType);
+        eventsPlayer()->setCurrentRoza(mCurrentRozaSelectedType);
 }
 
 void EventClassSelectionLayer::selectEventInMenu(std::span<VLMenuItem* const> cards) {
-    if (cards.empty() || !mEventScrollingMenu) {
-        refreshStart();
-        return;
-    }
-    const std::optional<std::int32_t> stored = mRecord.integer(positionKey());
-    VLMenuItemEvent* chosen = nullptr;
-    for (VLMenuItem* item : cards) {
-        auto* card = static_cast<VLMenuItemEvent*>(item);
-        if (card->event() && card->event()->hasJustBeenUnlocked()) {
-            card->event()->setHasJustBeenUnlocked(false);
-            chosen = card;
-            break;
-        }
-    }
-    if (!chosen && stored)
-        for (VLMenuItem* item : cards) {
-            auto* card = static_cast<VLMenuItemEvent*>(item);
-            if (card->event() && card->event()->eventId() == *stored) {
-                chosen = card;
-                break;
-            }
-        }
-    if (!chosen && stored)
+    const auto eventOf = [](VLMenuItem* item) { return static_cast<VLMenuItemEvent*>(item)->event(); };
+    const std::optional<std::int32_t> stored =
+        mRecord.integer(positionKey(mCurEventBundle.get()->licenseCategory()));
+    // An event just opened wins over the one remembered, once.
+    auto found = std::find_if(cards.begin(), cards.end(), [&](VLMenuItem* item) {
+        return eventOf(item) && eventOf(item)->hasJustBeenUnlocked();
+    });
+    if (found != cards.end())
+        eventOf(*found)->setHasJustBeenUnlocked(false);
+    else if (stored)
+        found = std::find_if(cards.begin(), cards.end(), [&](VLMenuItem* item) {
+            return eventOf(item) && eventOf(item)->eventId() == *stored;
+        });
+    VLMenuItem* chosen = found == cards.end() ? nullptr : *found;
+    if (!chosen && stored && !cards.empty())
         Log::error("events: the stored event %d is none of bundle %d's; the first event is selected", *stored,
                    mCurEventBundle.get()->licenseCategory());
-    mDisableSfx = true;
-    if (chosen)
-        mEventScrollingMenu->moveToItemInstantly(chosen);
-    else
-        mEventScrollingMenu->manualySelectIdx(0, false);
-    // A card already at the strip's origin is not selected again: its event is shown all the same.
-    VLMenuItemEvent* shown = chosen ? chosen : static_cast<VLMenuItemEvent*>(cards.front());
-    if (mCurrentEventSelected.get() != shown->event())
-        setDescriptionWindowForEvent(shown);
-    mDisableSfx = false;
+    selectQuietly(chosen, cards);
     refreshStart();
 }
 
 void EventClassSelectionLayer::refreshStart() {
-    const bool startable = mCurrentEventSelected && mCurrentRozaSelectedType >= 0;
-    mStartButItem->setIsEnabled(startable);
-    mStartButItem->setColor(startable ? kWhite : kDisabledTint);
-}
-
-bool EventClassSelectionLayer::save() const {
-    return mRecord.save();
+    CardStripScreen::refreshStart(mCurrentEventSelected && mCurrentRozaSelectedType >= 0);
 }
 
 void EventClassSelectionLayer::setGameSettingsWithEvent(Event* event, RozaStats* boat) {
@@ -677,16 +554,10 @@ void EventClassSelectionLayer::startEvent() {
     save();
     Event* event = mCurrentEventSelected.get();
     RozaStats* boat =
-        mCurrentRozaSelectedType >= 0 ? player()->rozaWithType(mCurrentRozaSelectedType) : nullptr;
-    if (!event || !boat) {
-        Log::error("events: Start without an event and its boat does nothing");
+        mCurrentRozaSelectedType >= 0 ? eventsPlayer()->rozaWithType(mCurrentRozaSelectedType) : nullptr;
+    if (!clearedToStart(event && boat, event && event->isLocked(), event ? event->eventId() : -1, "events",
+                        "event"))
         return;
-    }
-    if (event->isLocked()) {
-        play(kSoundRefused);
-        Log::info("events: event %d is locked", event->eventId());
-        return;
-    }
     // One race per press: a second press during the fade finds Start off.
     mStartButItem->setIsEnabled(false);
     play(kSoundRaceStart);
@@ -715,109 +586,34 @@ void EventClassSelectionLayer::goToShop() {
         menu->showMenu();
 }
 
-void EventClassSelectionLayer::closeAndGoToParent() {
-    save();
-    leaveThen([parent = mParentLayer] {
-        if (EventClassLayer* classes = parent.get())
-            classes->showMenu();
-    });
-}
-
-void EventClassSelectionLayer::fadeOutEventMenu() {
-    mEventSelectionMenu->setOpacity(0);
-}
-
-void EventClassSelectionLayer::invisible() {
-    setVisible(false);
-}
-
 void EventClassSelectionLayer::showMenu() {
-    setVisible(true);
-    fadeSelection(mEventSelectionMenu.get(), mEventScrollingMenu.get(), true);
-    mSlide.show();
-    // The arrows come when the boat window is in.
-    for (VLMenuItemSprite* arrow : {mLeftArrowRoza.get(), mRightArrowRoza.get()}) {
-        arrow->stopAllActions();
-        arrow->setOpacity(0);
-        arrow->runAction(VLSequence::actionOne(VLDelayTime::actionWithDuration(kSlide),
-                                               VLFadeIn::actionWithDuration(kArrowFade)));
-    }
     mQuickLinkShop->setVisible(ProfileSettings::sharedInstance()->isTutoOver());
-    VisibleScreen::enter("events");
+    showSelection("events");
 }
 
 void EventClassSelectionLayer::hideMenu() {
-    fadeSelection(mEventSelectionMenu.get(), mEventScrollingMenu.get(), false, true);
-    mSlide.hide();
-    for (VLMenuItemSprite* arrow : {mLeftArrowRoza.get(), mRightArrowRoza.get()}) {
-        arrow->stopAllActions();
-        arrow->setOpacity(0);
-    }
+    hideSelection(true);
 }
 
 void EventClassSelectionLayer::hideMenuInstantly() {
-    mEventSelectionMenu->stopAllActions();
-    mEventSelectionMenu->setOpacity(0);
+    mSelectionMenu->stopAllActions();
+    mSelectionMenu->setOpacity(0);
     const CGPoint shop = mQuickLinkShop->position();
     mSlide.placeHidden();
     mQuickLinkShop->setPosition(shop);
-    for (VLMenuItemSprite* arrow : {mLeftArrowRoza.get(), mRightArrowRoza.get()}) {
-        arrow->stopAllActions();
-        arrow->setOpacity(0);
-    }
-    if (mEventScrollingMenu) {
-        mEventScrollingMenu->stopAllActions();
-        mEventScrollingMenu->setOpacity(0);
-        mEventScrollingMenu->setVisible(false);
+    mArrows.hide();
+    if (mStrip) {
+        mStrip->stopAllActions();
+        mStrip->setOpacity(0);
+        mStrip->setVisible(false);
     }
     setVisible(false);
 }
 
-void EventClassSelectionLayer::moveLeftInSlidingMenu() {
-    if (mEventScrollingMenu)
-        mEventScrollingMenu->moveToItemLeft(false);
-}
-
-void EventClassSelectionLayer::moveRightInSlidingMenu() {
-    if (mEventScrollingMenu)
-        mEventScrollingMenu->moveToItemRight(false);
-}
-
-void EventClassSelectionLayer::handlePress(int code) {
-    if (!mNavigButton)
-        return;
-    const VLNode* row = mNavigButton->ptrAtCurrentPos();
-    const bool onStrip = row == mLeftArrowRoza.get();
-    const bool onBoat = row == rozaItem.get();
-    switch (code) {
-    case ControlEvent::kUp:
-    case ControlEvent::kDown:
-        mNavigButton->pressControl(code);
-        if (mNavigButton->ptrAtCurrentPos() == mLeftArrowRoza.get() && mEventScrollingMenu)
-            mNavigButton->colorCorners(mEventScrollingMenu->currentMenuItemSelected(), true);
-        return;
-    case ControlEvent::kLeft:
-        if (onStrip)
-            moveLeftInSlidingMenu();
-        else if (onBoat)
-            mLeftArrowRoza->activate();
-        return;
-    case ControlEvent::kRight:
-        if (onStrip)
-            moveRightInSlidingMenu();
-        else if (onBoat)
-            mRightArrowRoza->activate();
-        return;
-    case ControlEvent::kA:
-        if (onStrip || onBoat)
-            mStartButItem->activate();
-        else
-            mNavigButton->activate();
-        return;
-    case ControlEvent::kB:
-        mBackButItem->activate();
-        return;
-    default:
-        return;
-    }
+void EventClassSelectionLayer::pressA(const VLNode* row) {
+    // On the boat's row A starts as it does on the strip's.
+    if (row == rozaItem.get())
+        mStartButItem->activate();
+    else
+        CardStripScreen::pressA(row);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "engine/core/base/VLTypes.h"
-#include "menus/modes/ModeMenuScreen.h"
-#include "menus/modes/ProfileRecord.h"
+#include "menus/modes/CardStripScreen.h"
 
 #include <span>
 #include <string>
@@ -12,11 +11,8 @@ class Event;
 class RozaStats;
 class EventBundle;
 class EventClassLayer;
-class ScrollingMenu;
 class StoryCoordinator;
 class VLLabelBMFont;
-class VLMenu;
-class VLMenuItem;
 class VLMenuItemEvent;
 class VLSprite;
 
@@ -27,10 +23,9 @@ class VLSprite;
 // tools, Back, Start and a shortcut to the boat shop. A trophy on an event opens the next one; the boat and
 // the event last chosen in each bundle are remembered per profile; entering a bundle may start a story
 // conversation; Start fades into the race.
-class EventClassSelectionLayer : public ModeMenuScreen {
+class EventClassSelectionLayer : public CardStripScreen {
 public:
     static constexpr const char* kRecordName = "boatdic";
-    static constexpr const char* kPositionField = "pos";
     static constexpr const char* kBoatField = "roza";
     static constexpr int kSoundShop = 34;
     static constexpr float kStartFade = 0.6f;
@@ -66,18 +61,16 @@ public:
 
     // Autoreleased; null when it cannot be built.
     [[nodiscard]] static EventClassSelectionLayer* layerWithParent(EventClassLayer* parent,
-                                                                   EventBundle* bundle);
+                                                                   EventBundle* bundle) {
+        return made<EventClassSelectionLayer>(parent, bundle);
+    }
     [[nodiscard]] bool initWithParent(EventClassLayer* parent, EventBundle* bundle);
 
     void showMenu() override;
     void hideMenu() override;
     // The state hideMenu reaches, at once.
     void hideMenuInstantly();
-    // The selection menu hidden until the screen comes in.
-    void fadeOutEventMenu();
-    void invisible();
-    // Back: the record saved, this screen slid out, the classes back.
-    void closeAndGoToParent() override;
+    void fadeOutEventMenu() { fadeOutSelectionMenu(); }
     // Start: the record saved, then the selected event raced after a fade (a locked one refused).
     void startEvent();
     // The shop shortcut: the record saved, the marker that brings the title menu back to this bundle, and
@@ -89,49 +82,38 @@ public:
     void showRozaForEvent(Event* event);
     void previousRozaSelected(Event* event);
     void nextRozaSelected(Event* event);
-    // Scroll the strip by one card.
-    void moveLeftInSlidingMenu();
-    void moveRightInSlidingMenu();
-    bool save() const;
 
     // The race settings of an event raced with the boat: game mode 2, the event's laps, opponents, track
     // and music, guns but in a ceasefire.
     static void setGameSettingsWithEvent(Event* event, RozaStats* boat);
-    // Every event after one with a trophy opens (in memory only).
-    static void unlockEvents(EventBundle* bundle);
 
     EventBundle* bundle() const { return mCurEventBundle.get(); }
     Event* selectedEvent() const { return mCurrentEventSelected.get(); }
-    ScrollingMenu* strip() const { return mEventScrollingMenu.get(); }
     const std::vector<RefPtr<VLMenuItemEvent>>& cards() const { return mCards; }
-    VLMenu* selectionMenu() const { return mEventSelectionMenu.get(); }
-    VLMenuItemSprite* startButton() const { return mStartButItem.get(); }
-    VLMenuItemSprite* backButton() const { return mBackButItem.get(); }
     VLMenuItemSprite* shopButton() const { return mQuickLinkShop.get(); }
-    VLMenuItemSprite* leftArrow() const { return mLeftArrowRoza.get(); }
-    VLMenuItemSprite* rightArrow() const { return mRightArrowRoza.get(); }
-    VLMenuItemSprite* boatWindow() const { return rozaItem.get(); }
+    VLMenuItemSprite* leftArrow() const { return mArrows.arrow(rozaItem.get(), true); }
+    VLMenuItemSprite* rightArrow() const { return mArrows.arrow(rozaItem.get(), false); }
     WKLWindow* titleWindow() const { return mTitleWindow.get(); }
     // The bundle's title in its window.
     VLLabelBMFont* bundleTitleLabel() const { return mTitleLabel.get(); }
-    VLLabelBMFont* titleLabel() const { return mLabelDescriptionTitle.get(); }
-    VLLabelBMFont* descriptionLabel() const { return mLabelDescription.get(); }
     VLLabelBMFont* prizeLabel() const { return mLabelDescriptionFirstPrize.get(); }
     VLLabelBMFont* racersLabel() const { return mLabelDescriptionRacers.get(); }
     VLLabelBMFont* lapsLabel() const { return mLabelDescriptionLaps.get(); }
     VLLabelBMFont* trackLabel() const { return mLabelDescriptionTrack.get(); }
     VLLabelBMFont* bestTimeLabel() const { return mLabelBestTime.get(); }
-    VLLabelBMFont* boatLabel() const { return mLabelRoza.get(); }
     VLLabelBMFont* goldLabel() const { return mLabelCoins.get(); }
     VLLabelBMFont* toolsLabel() const { return mLabelTools.get(); }
     VLSprite* warningSign() const { return mWarningSign.get(); }
     VLSprite* boatPicture() const { return mCurrentRoza.get(); }
     const std::vector<int>& availableBoats() const { return mAvailableBoats; }
     int selectedBoatType() const { return mCurrentRozaSelectedType; }
-    const ProfileRecord& record() const { return mRecord; }
 
 protected:
-    void handlePress(int code) override;
+    const VLNode* stripRow() const override { return leftArrow(); }
+    void pressA(const VLNode* row) override;
+    void chooseCard(VLMenuItem* card) override;
+    bool showsCard(const VLMenuItem* card) const override;
+    void startPressed() override { startEvent(); }
 
 private:
     bool createEventSelectionMenu();
@@ -148,28 +130,21 @@ private:
     void refreshStart();
     // The key of the record's entry of the bundle's category.
     std::string boatKey() const;
-    std::string positionKey() const;
 
     WeakRef<EventBundle> mCurEventBundle;
     WeakRef<EventClassLayer> mParentLayer;
-    RefPtr<ScrollingMenu> mEventScrollingMenu;
     std::vector<RefPtr<VLMenuItemEvent>> mCards;
-    RefPtr<VLMenu> mEventSelectionMenu;
-    RefPtr<WKLWindow> mTitleWindow, mClassWindow, mDescriptionWindow, mRozaWindow;
-    RefPtr<VLMenuItemSprite> mStartButItem, mBackButItem, mQuickLinkShop, rozaItem;
+    RefPtr<WKLWindow> mTitleWindow, mClassWindow;
+    RefPtr<VLMenuItemSprite> mQuickLinkShop;
     RefPtr<VLLabelBMFont> mTitleLabel;
-    RefPtr<VLLabelBMFont> mLabelDescriptionTitle, mLabelDescription;
     RefPtr<VLLabelBMFont> mLabelDescriptionFirstPrize, mLabelDescriptionRacers, mLabelDescriptionLaps,
         mLabelDescriptionTrack;
-    RefPtr<VLLabelBMFont> mLabelBestTime, mLabelRoza;
-    RefPtr<VLSprite> mRozaCard, mWarningSign, mCurrentRoza;
+    RefPtr<VLLabelBMFont> mLabelBestTime;
+    RefPtr<VLSprite> mWarningSign, mCurrentRoza;
     RefPtr<Event> mCurrentEventSelected;
     RefPtr<VLSprite> mCoin, mToolSpi;
     RefPtr<VLLabelBMFont> mLabelCoins, mLabelTools;
     std::vector<int> mAvailableBoats;
-    ProfileRecord mRecord{kRecordName};
     int mCurrentRozaSelectedIdx = 0;
     int mCurrentRozaSelectedType = -1;
-    bool mDisableSfx = false;
-    RefPtr<VLMenuItemSprite> mLeftArrowRoza, mRightArrowRoza;
 };

@@ -22,11 +22,9 @@ using platform::Log;
 
 namespace {
 
-constexpr vlColor3B kGreyCorners{166, 166, 166};
-constexpr vlColor3B kPurple{129, 20, 235};
-constexpr vlColor3B kRed{255, 0, 0};
-constexpr float kCardSide = 125;
-constexpr float kLabelScale = 1.2f;
+constexpr vlColor3B kLicenceClassPurple{129, 20, 235};
+constexpr float kLicenceCardSide = 125;
+constexpr float kLicencePrizeScale = 1.2f;
 
 // What opens categories B, A and S.
 constexpr std::array<const char*, LicenseLayer::kCategories> kHints{
@@ -69,7 +67,7 @@ VLMenuItemSprite* LicenseLayer::createCard(int category, bool tutorial) {
     const float k = ModeMenuScreen::k();
     const auto c = static_cast<std::size_t>(category);
     LicenseBundle* bundle = GlobalDataManager::sharedInstance()->getLicenseForCategory(category);
-    WKLWindow* face = window({kCardSide * k, kCardSide * k}, 240, "", 4, WKLWindow::kStyleLive,
+    WKLWindow* face = window({kLicenceCardSide * k, kLicenceCardSide * k}, 240, "", 4, WKLWindow::kStyleLive,
                              WKLWindow::kDefaultCornerColor, WKLWindow::kDefaultCenterColor);
     if (!face)
         return nullptr;
@@ -110,7 +108,7 @@ VLMenuItemSprite* LicenseLayer::createCard(int category, bool tutorial) {
     // Centred on its place, the label keeps inside the card's frame.
     if (label) {
         const float centre = (locked ? 82 : 85) * k;
-        fitLabel(label, kLabelScale, 2 * (kCardSide * k - centre) - 12 * k);
+        fitLabel(label, kLicencePrizeScale, 2 * (kLicenceCardSide * k - centre) - 12 * k);
     }
     mLabelGoldPrize[c] = label;
     return item;
@@ -123,12 +121,10 @@ bool LicenseLayer::createLicenseMenu() {
         if (!createCard(category, tutorial))
             return false;
 
-    mTitleWindow = window({180 * k, 45 * k}, 240, "Licenses Classes", 4, 0, kGreyCorners, kPurple);
-    WKLWindow* backFace = window({100 * k, 50 * k}, 250, "Back", 4, WKLWindow::kStyleLive, kRed, kPurple);
-    if (!mTitleWindow || !backFace)
-        return false;
-    mBackButItem = makeBackButton(backFace);
-    if (!mBackButItem)
+    mTitleWindow =
+        window({180 * k, 45 * k}, 240, "Licenses Classes", 4, 0, kGreyCorners, kLicenceClassPurple);
+    mBackButItem = makeBackButton(WKLWindow::kStyleLive, kLicenceClassPurple);
+    if (!mTitleWindow || !mBackButItem)
         return false;
     mLicenseMenu = addCategoryMenu(mLicButItem, mTitleWindow.get(), mBackButItem.get());
     return true;

@@ -1,113 +1,56 @@
 #include "menus/modes/LicenseSelectionLayer.h"
 
-#include "app/shell/ControlEvent.h"
 #include "app/shell/VisibleScreen.h"
 #include "career/License.h"
 #include "career/LicenseBundle.h"
 #include "career/LocalizedFormat.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
-#include "engine/actions/VLCallBlock.h"
-#include "engine/actions/VLDelayTime.h"
-#include "engine/actions/VLFadeIn.h"
-#include "engine/actions/VLFadeOut.h"
-#include "engine/actions/VLSequence.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLSprite.h"
 #include "menus/modes/LicenseLayer.h"
 #include "menus/modes/VLMenuItemLicense.h"
-#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "race/actors/Roza.h"
 #include "race/course/Track.h"
-#include "race/session/SceneGame.h"
-#include "ui/Navig2DMenuContainer.h"
 #include "ui/WKLWindow.h"
 #include "ui/menus/ScrollingMenu.h"
 
 #include <algorithm>
+#include <array>
 
 using platform::Log;
 
 namespace {
 
-constexpr vlColor3B kGreyCorners{166, 166, 166};
-constexpr vlColor3B kPurple{129, 20, 235};
-constexpr vlColor3B kWhite{255, 255, 255};
-constexpr vlColor3B kRed{255, 0, 0};
-constexpr vlColor3B kGreen{0, 255, 0};
-constexpr vlColor3B kDisabledTint{110, 110, 110};
-constexpr const char* kTitleFont = "zozazFontLargeOutline2.fnt";
-constexpr const char* kSmallFont = "zozazFont2.fnt";
-constexpr const char* kLargeFont = "zozazFontLarge2.fnt";
-constexpr float kSlide = 0.3f;
-constexpr float kDescriptionScale = 0.8f;
+constexpr vlColor3B kLicencePurple{129, 20, 235};
 constexpr float kMedalScale = 1.2f;
+// The description's text keeps above the medals.
+constexpr float kLicenceDescriptionRoom = 44;
+// The gap a medal time keeps to the medal after it.
+constexpr float kMedalGap = 3;
 
 // Guns are on for the tests that shoot targets.
 bool testShoots(const License* license) {
     return license->licenseType() == 4 || license->licenseType() == 7;
 }
 
-VLLabelBMFont* label(const std::string& text, const char* font, CGPoint at, float scale, VLNode* parent) {
-    VLLabelBMFont* made = VLLabelBMFont::labelWithString(text, font);
-    if (!made)
-        return nullptr;
-    made->setPosition(at);
-    made->setScale(scale);
-    parent->addChild(made);
-    return made;
-}
-
 } // namespace
 
-LicenseSelectionLayer::LicenseSelectionLayer() = default;
-
-LicenseSelectionLayer::~LicenseSelectionLayer() = default;
-
-LicenseSelectionLayer* LicenseSelectionLayer::layerWithParent(LicenseLayer* parent, LicenseBundle* bundle) {
-    auto* layer = newAutoreleased<LicenseSelectionLayer>();
-    return layer->initWithParent(parent, bundle) ? layer : nullptr;
-}
-
-void LicenseSelectionLayer::unlockLicenses(LicenseBundle* bundle) {
-    if (!bundle)
-        return;
-    for (const RefPtr<License>& license : bundle->licenses()) {
-        License* next = bundle->getNextLicenseFrom(license.get());
-        if (next && license->getTrophy() != 0)
-            next->unlock();
-    }
-}
-
 bool LicenseSelectionLayer::initWithParent(LicenseLayer* parent, LicenseBundle* bundle) {
-    if (!VLLayer::init() || !bundle)
+    if (!beginBuild() || !bundle)
         return false;
-    setTouchEnabled(true);
     mCurLicenseBundle = bundle;
-    mParentLayer = parent;
-    unlockLicenses(bundle);
+    mParentScreen = parent;
     if (!createLicenseSelectionMenu())
         return false;
     std::vector<VLMenuItem*> cards = buildArrayFor(bundle);
-    if (!cards.empty()) {
-        const float k = ModeMenuScreen::k();
-        const CGSize win = VLDirector::sharedDirector()->winSize();
-        const CGSize card = cards.front()->contentSize();
-        auto* strip = newAutoreleased<ScrollingMenu>();
-        if (!strip->initWithArray(cards, {win.width / 2, win.height - card.height - 15 * k}, card.width,
-                                  win.width / win.height > 1.7f ? 7 : 5))
-            return false;
-        strip->setIsAutoSelectingAtOrigin(true);
-        strip->setHasScaleDown(true);
-        strip->setOpacity(0);
-        addChild(strip);
-        mLicenseScrollingMenu = strip;
-    } else {
+    if (cards.empty())
         Log::error("licences: category %d has no tests", bundle->licenseCategory());
-    }
+    else if (!buildStrip(cards))
+        return false;
     loadWith(cards);
     refreshStart();
     const std::array<VLNode*, 3> items{mBidon.get(), mBackButItem.get(), mStartButItem.get()};
@@ -115,91 +58,61 @@ bool LicenseSelectionLayer::initWithParent(LicenseLayer* parent, LicenseBundle* 
     return true;
 }
 
+LicenseSelectionLayer::LicenseSelectionLayer() : CardStripScreen(kRecordName) {}
+
+LicenseSelectionLayer::~LicenseSelectionLayer() = default;
+
 bool LicenseSelectionLayer::createLicenseSelectionMenu() {
     const float k = ModeMenuScreen::k();
     const CGSize win = VLDirector::sharedDirector()->winSize();
-    const float windowsTop = win.height - 140 * k;
-
-    mTitleWindow = window({180 * k, 45 * k}, 240, "License Selection", 4, 0, kGreyCorners, kPurple);
-    mDescriptionWindow = window({240 * k, 120 * k}, 240, "", 1, WKLWindow::kStyleHeader,
-                                WKLWindow::kDefaultCornerColor, WKLWindow::kDefaultCenterColor);
-    mRozaWindow = window({210 * k, 115 * k}, 240, "Roza", 1, WKLWindow::kStyleHeader,
-                         WKLWindow::kDefaultCornerColor, WKLWindow::kDefaultCenterColor);
-    WKLWindow* backFace = window({100 * k, 50 * k}, 250, "Back", 4, WKLWindow::kStyleLive, kRed, kPurple);
-    WKLWindow* startFace = window({100 * k, 50 * k}, 250, "Start", 4, WKLWindow::kStyleLive, kGreen, kPurple);
-    if (!mTitleWindow || !mDescriptionWindow || !mRozaWindow || !backFace || !startFace)
+    if (!buildFrame({WKLWindow::kDefaultCornerColor, WKLWindow::kDefaultCenterColor, kLicencePurple,
+                     WKLWindow::kStyleHeader, win.height - 140 * k, 80}))
         return false;
-
+    mTitleWindow = window({180 * k, 45 * k}, 240, "License Selection", 4, 0, kGreyCorners, kLicencePurple);
+    mBidon = VLMenuItemSprite::itemWithNormalSprite(VLSprite::node(), nullptr);
+    if (!mTitleWindow || !mBidon)
+        return false;
     mTitleWindow->setAnchorPoint({0.5f, 1});
     addChild(mTitleWindow.get());
-    mDescriptionWindow->setAnchorPoint({0, 1});
-    addChild(mDescriptionWindow.get(), -2);
-
-    WeakRef<LicenseSelectionLayer> weak(this);
-    mBackButItem = makeBackButton(backFace);
-    mStartButItem = button(startFace, [weak] {
-        if (LicenseSelectionLayer* self = weak.get())
-            self->startLicense();
-    });
-    rozaItem = VLMenuItemSprite::itemWithNormalSprite(mRozaWindow.get(), nullptr);
-    mBidon = VLMenuItemSprite::itemWithNormalSprite(VLSprite::node(), nullptr);
-    if (!mBackButItem || !mStartButItem || !rozaItem || !mBidon)
-        return false;
-    mBackButItem->setAnchorPoint({0, 0});
-    mStartButItem->setAnchorPoint({1, 0});
-    rozaItem->setAnchorPoint({1, 1});
-
     mSlide.add({mTitleWindow,
                 {win.width / 2, win.height + 105 * k},
                 {win.width / 2, win.height - 5 * k},
-                kSlide,
-                kSlide});
-    mSlide.add({mDescriptionWindow, {-255 * k, windowsTop}, {5 * k, windowsTop}, kSlide, kSlide});
-    mSlide.add(
-        {rozaItem, {win.width + 205 * k, windowsTop}, {win.width - 5 * k, windowsTop}, kSlide, kSlide});
-    mSlide.add({mBackButItem, {-105 * k, 5 * k}, {5 * k, 5 * k}, kSlide, kSlide});
-    mSlide.add({mStartButItem, {win.width + 105 * k, 5 * k}, {win.width - 5 * k, 5 * k}, kSlide, kSlide});
+                0.3f,
+                0.3f});
 
-    // The description window's labels and medals.
+    // The medals and their times.
     WKLWindow* description = mDescriptionWindow.get();
-    const CGSize size = description->contentSize();
-    mLabelDescriptionTitle = label("", kTitleFont, {size.width / 2, size.height - 7 * k}, 1, description);
-    mLabelDescription = label("", kTitleFont, {15 * k, 80 * k}, kDescriptionScale, description);
-    if (!mLabelDescriptionTitle || !mLabelDescription)
-        return false;
-    mLabelDescriptionTitle->setAnchorPoint({0.5f, 1});
-    mLabelDescription->setAnchorPoint({0, 1});
+    std::size_t placed = 0;
     const auto medal = [&](const char* picture, CGPoint icon, CGPoint text) {
-        if (VLSprite* sprite = frame(picture)) {
+        mMedals[placed] = frame(picture);
+        if (VLSprite* sprite = mMedals[placed++].get()) {
             sprite->setPosition({icon.x * k, icon.y * k});
             description->addChild(sprite);
         }
         // A time reads from just right of its medal.
-        VLLabelBMFont* time = label("", kSmallFont, {text.x * k, text.y * k}, kMedalScale, description);
-        if (time)
+        VLLabelBMFont* time = makeLabel("", kSmallFont, {text.x * k, text.y * k}, description);
+        if (time) {
             time->setAnchorPoint({0, 0.5f});
+            time->setScale(kMedalScale);
+        }
         return time;
     };
     mLabelDescriptionTimeGold = medal("small_gold_trophy.png", {25, 24}, {36, 25});
     mLabelDescriptionTimeSilver = medal("small_silver_trophy.png", {97, 24}, {108, 25});
     mLabelDescriptionTimeBronze = medal("small_bronze_trophy.png", {165, 24}, {176, 25});
-    mLabelRoza = label("", kLargeFont, {95 * k, 25 * k}, 1, rozaItem.get());
 
-    mLicenseSelectionMenu = VLMenu::menuWithItems({mStartButItem.get(), mBackButItem.get(), rozaItem.get()});
-    mLicenseSelectionMenu->setPosition({0, 0});
-    addChild(mLicenseSelectionMenu.get());
-    return mLabelDescriptionTimeGold && mLabelDescriptionTimeSilver && mLabelDescriptionTimeBronze &&
-           mLabelRoza;
+    mSelectionMenu = VLMenu::menuWithItems({mStartButItem.get(), mBackButItem.get(), rozaItem.get()});
+    mSelectionMenu->setPosition({0, 0});
+    addChild(mSelectionMenu.get());
+    return mLabelDescriptionTimeGold && mLabelDescriptionTimeSilver && mLabelDescriptionTimeBronze;
 }
 
 std::vector<VLMenuItem*> LicenseSelectionLayer::buildArrayFor(LicenseBundle* bundle) {
-    std::vector<VLMenuItem*> cards;
-    for (const RefPtr<License>& license : bundle->licenses())
-        if (VLMenuItemLicense* card = createMenuItemFor(license.get())) {
-            mCards.emplace_back(card);
-            cards.push_back(card);
-        }
-    return cards;
+    // A test opens once the one before it has a trophy.
+    unlockAfterTrophies(bundle->licenses(),
+                        [bundle](const License* license) { return bundle->getNextLicenseFrom(license); });
+    return cardsOf(bundle->licenses(), mCards,
+                   [this](License* license) { return createMenuItemFor(license); });
 }
 
 VLMenuItemLicense* LicenseSelectionLayer::createMenuItemFor(License* license) {
@@ -207,37 +120,23 @@ VLMenuItemLicense* LicenseSelectionLayer::createMenuItemFor(License* license) {
     WKLWindow* face =
         window({130 * k, 80 * k}, 240, license->name(), 1, WKLWindow::kStyleLive | WKLWindow::kStyleHeader,
                WKLWindow::kDefaultCornerColor, WKLWindow::kDefaultCenterColor);
-    if (!face)
-        return nullptr;
     VLSprite* normal = restingFace(face);
-    if (!normal)
-        return nullptr;
-    WeakRef<LicenseSelectionLayer> weak(this);
     VLMenuItemLicense* card =
-        VLMenuItemLicense::itemWithLicense(license, normal, face, [weak](VLMenuItem* item) {
-            LicenseSelectionLayer* self = weak.get();
-            if (!self)
-                return;
-            if (!self->mDisableSfx)
-                play(kSoundCardSelected);
-            self->setDescriptionWindowForLicense(static_cast<VLMenuItemLicense*>(item));
-        });
+        normal ? VLMenuItemLicense::itemWithLicense(license, normal, face, cardBlock()) : nullptr;
     if (!card)
         return nullptr;
-
-    if (license->isLocked()) {
-        placeIn(card, frame("lock.png"), {62, 27});
-    } else if (license->timeBest() >= 0) {
-        if (const auto trophy = license->getTrophyImage())
-            placeIn(card, frame(*trophy), {32, 29});
-        VLLabelBMFont* best = VLLabelBMFont::labelWithString(
-            LocalizedFormat::format("Best: \n%.1fs", {static_cast<double>(license->timeBest())}), kLargeFont);
-        if (best) {
-            best->setScale(0.8f);
-            placeIn(card, best, {85, 27});
-        }
-    } else {
-        placeIn(card, frame("smallFlagMenu.png"), {62, 27});
+    // A test run shows its trophy and best time.
+    if (license->isLocked() || license->timeBest() < 0) {
+        placePlainBadge(card, license->isLocked());
+        return card;
+    }
+    if (const auto trophy = license->getTrophyImage())
+        placeIn(card, frame(*trophy), {32, 29});
+    VLLabelBMFont* best = VLLabelBMFont::labelWithString(
+        LocalizedFormat::format("Best: \n%.1fs", {static_cast<double>(license->timeBest())}), kLargeFont);
+    if (best) {
+        best->setScale(0.8f);
+        placeIn(card, best, {85, 27});
     }
     return card;
 }
@@ -247,31 +146,37 @@ void LicenseSelectionLayer::setDescriptionWindowForLicense(VLMenuItemLicense* ca
     if (!license)
         return;
     mCurrentLicenseSelected = license;
-    const float k = ModeMenuScreen::k();
     showRozaForLicense(license);
-    mLabelDescriptionTitle->setString(license->name());
-    mLabelDescription->setString(license->description());
-    // A long description shrinks to stay inside the window and clear of the medals.
-    const CGSize text = mLabelDescription->contentSize();
-    float scale = kDescriptionScale;
-    if (text.width > 0)
-        scale = std::min(scale, (mDescriptionWindow->contentSize().width - 30 * k) / text.width);
-    if (text.height > 0)
-        scale = std::min(scale, 44 * k / text.height);
-    mLabelDescription->setScale(scale);
+    showCardText(license->name(), license->description(), kLicenceDescriptionRoom);
     const auto time = [](float seconds) {
         return LocalizedFormat::format("%.1fs", {static_cast<double>(seconds)});
     };
     mLabelDescriptionTimeBronze->setString(time(license->timeBronze()));
     mLabelDescriptionTimeSilver->setString(time(license->timeSilver()));
     mLabelDescriptionTimeGold->setString(time(license->timeGold()));
-    // Each time keeps clear of the next medal.
-    for (VLLabelBMFont* medal : {mLabelDescriptionTimeBronze.get(), mLabelDescriptionTimeSilver.get(),
-                                 mLabelDescriptionTimeGold.get()})
-        fitLabel(medal, kMedalScale, 56 * k);
+    // Each time keeps clear of the medal after it, the last one of the window's border: a long time
+    // shrinks rather than run onto the next medal.
+    const float k = ModeMenuScreen::k();
+    const std::array<VLLabelBMFont*, 3> times{mLabelDescriptionTimeGold.get(),
+                                              mLabelDescriptionTimeSilver.get(),
+                                              mLabelDescriptionTimeBronze.get()};
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        float end = mDescriptionWindow->contentSize().width - 6 * k;
+        if (i + 1 < mMedals.size() && mMedals[i + 1])
+            end = mMedals[i + 1]->boundingBox().minX() - kMedalGap * k;
+        fitLabel(times[i], kMedalScale, end - times[i]->position().x);
+    }
     if (LicenseBundle* bundle = mCurLicenseBundle.get())
-        mRecord.set(mRecord.innerKey(kPositionField, bundle->licenseCategory()), license->licenseId());
+        mRecord.set(positionKey(bundle->licenseCategory()), license->licenseId());
     refreshStart();
+}
+
+bool LicenseSelectionLayer::showsCard(const VLMenuItem* card) const {
+    return mCurrentLicenseSelected.get() == static_cast<const VLMenuItemLicense*>(card)->license();
+}
+
+void LicenseSelectionLayer::chooseCard(VLMenuItem* card) {
+    setDescriptionWindowForLicense(static_cast<VLMenuItemLicense*>(card));
 }
 
 void LicenseSelectionLayer::showRozaForLicense(License* license) {
@@ -289,15 +194,7 @@ void LicenseSelectionLayer::showRozaForLicense(License* license) {
     const CGSize box = rozaItem->contentSize();
     roza->setPosition({box.width / 2, box.height / 2});
     rozaItem->addChild(roza);
-    mLabelRoza->setString(stats->rozaInfos().rozaName);
-    if (mRozaCard)
-        mRozaCard->removeFromParentAndCleanup(true);
-    mRozaCard = frame(Roza::smallCardImgForClass(stats->rozaInfos().rozaClass));
-    if (mRozaCard) {
-        const float k = ModeMenuScreen::k();
-        mRozaCard->setPosition({175 * k, 23 * k});
-        rozaItem->addChild(mRozaCard.get());
-    }
+    showBoatName(stats->rozaInfos());
 }
 
 void LicenseSelectionLayer::loadWith(std::span<VLMenuItem* const> cards) {
@@ -305,41 +202,22 @@ void LicenseSelectionLayer::loadWith(std::span<VLMenuItem* const> cards) {
     LicenseBundle* bundle = mCurLicenseBundle.get();
     if (cards.empty() || !bundle)
         return;
-    const std::string key = mRecord.innerKey(kPositionField, bundle->licenseCategory());
-    const std::optional<std::int32_t> stored = mRecord.integer(key);
+    const std::optional<std::int32_t> stored = mRecord.integer(positionKey(bundle->licenseCategory()));
     const int wanted = stored.value_or(0);
-    VLMenuItemLicense* chosen = nullptr;
-    for (VLMenuItem* item : cards) {
-        auto* card = static_cast<VLMenuItemLicense*>(item);
-        if (card->license() && card->license()->licenseId() == wanted) {
-            chosen = card;
-            break;
-        }
-    }
+    const auto found = std::find_if(cards.begin(), cards.end(), [wanted](VLMenuItem* item) {
+        const License* license = static_cast<VLMenuItemLicense*>(item)->license();
+        return license && license->licenseId() == wanted;
+    });
+    VLMenuItem* chosen = found == cards.end() ? nullptr : *found;
     if (!chosen && stored)
         Log::error("licences: the stored test %d is none of category %d's; the first test is selected",
                    wanted, bundle->licenseCategory());
-    mDisableSfx = true;
-    if (chosen)
-        mLicenseScrollingMenu->moveToItemInstantly(chosen);
-    else
-        mLicenseScrollingMenu->manualySelectIdx(0, false);
-    // A card already at the strip's origin is not selected again: its test is shown all the same.
-    VLMenuItemLicense* shown = chosen ? chosen : static_cast<VLMenuItemLicense*>(cards.front());
-    if (mCurrentLicenseSelected.get() != shown->license())
-        setDescriptionWindowForLicense(shown);
-    mDisableSfx = false;
-}
-
-bool LicenseSelectionLayer::save() const {
-    return mRecord.save();
+    selectQuietly(chosen, cards);
 }
 
 void LicenseSelectionLayer::refreshStart() {
     License* license = mCurrentLicenseSelected.get();
-    const bool startable = license && license->getCurrentRoza();
-    mStartButItem->setIsEnabled(startable);
-    mStartButItem->setColor(startable ? kWhite : kDisabledTint);
+    CardStripScreen::refreshStart(license && license->getCurrentRoza());
 }
 
 void LicenseSelectionLayer::setGameSettingsWithLicense(License* license) {
@@ -351,59 +229,22 @@ void LicenseSelectionLayer::setGameSettingsWithLicense(License* license) {
 void LicenseSelectionLayer::startLicense() {
     save();
     License* license = mCurrentLicenseSelected.get();
-    if (!license || !license->getCurrentRoza()) {
-        Log::error("licences: Start without a test and its boat does nothing");
+    if (!clearedToStart(license && license->getCurrentRoza(), license && license->isLocked(),
+                        license ? license->licenseId() : -1, "licences", "test"))
         return;
-    }
-    if (license->isLocked()) {
-        play(kSoundRefused);
-        Log::info("licences: test %d is locked", license->licenseId());
-        return;
-    }
     play(kSoundRaceStart);
     setGameSettingsWithLicense(license);
     Log::info("licences: test %d starts", license->licenseId());
-    if (SceneGame* scene = SceneGame::scene())
-        VLDirector::sharedDirector()->replaceScene(scene);
-}
-
-void LicenseSelectionLayer::closeAndGoToParent() {
-    save();
-    leaveThen([parent = mParentLayer] {
-        if (LicenseLayer* categories = parent.get())
-            categories->showMenu();
-    });
-}
-
-void LicenseSelectionLayer::fadeOutLicenseMenu() {
-    mLicenseSelectionMenu->setOpacity(0);
-}
-
-void LicenseSelectionLayer::invisible() {
-    setVisible(false);
+    raceNow();
 }
 
 void LicenseSelectionLayer::showMenu() {
-    setVisible(true);
-    fadeSelection(mLicenseSelectionMenu.get(), mLicenseScrollingMenu.get(), true);
-    mSlide.show();
+    showSelection("licence tests");
     setupControllerForLayer();
-    VisibleScreen::enter("licence tests");
 }
 
 void LicenseSelectionLayer::hideMenu() {
-    fadeSelection(mLicenseSelectionMenu.get(), mLicenseScrollingMenu.get(), false);
-    mSlide.hide();
-}
-
-void LicenseSelectionLayer::moveLeftInSlidingMenu() {
-    if (mLicenseScrollingMenu)
-        mLicenseScrollingMenu->moveToItemLeft(false);
-}
-
-void LicenseSelectionLayer::moveRightInSlidingMenu() {
-    if (mLicenseScrollingMenu)
-        mLicenseScrollingMenu->moveToItemRight(false);
+    hideSelection(false);
 }
 
 VLLabelBMFont* LicenseSelectionLayer::medalLabel(int trophy) const {
@@ -416,38 +257,5 @@ VLLabelBMFont* LicenseSelectionLayer::medalLabel(int trophy) const {
         return mLabelDescriptionTimeGold.get();
     default:
         return nullptr;
-    }
-}
-
-void LicenseSelectionLayer::handlePress(int code) {
-    if (!mNavigButton)
-        return;
-    const bool onStrip = mNavigButton->ptrAtCurrentPos() == mBidon.get();
-    switch (code) {
-    case ControlEvent::kUp:
-    case ControlEvent::kDown:
-        mNavigButton->pressControl(code);
-        if (mNavigButton->ptrAtCurrentPos() == mBidon.get() && mLicenseScrollingMenu)
-            mNavigButton->colorCorners(mLicenseScrollingMenu->currentMenuItemSelected(), true);
-        return;
-    case ControlEvent::kLeft:
-        if (onStrip)
-            moveLeftInSlidingMenu();
-        return;
-    case ControlEvent::kRight:
-        if (onStrip)
-            moveRightInSlidingMenu();
-        return;
-    case ControlEvent::kA:
-        if (onStrip)
-            mStartButItem->activate();
-        else
-            mNavigButton->activate();
-        return;
-    case ControlEvent::kB:
-        mBackButItem->activate();
-        return;
-    default:
-        return;
     }
 }

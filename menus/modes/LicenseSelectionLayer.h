@@ -1,8 +1,8 @@
 #pragma once
 
-#include "menus/modes/ModeMenuScreen.h"
-#include "menus/modes/ProfileRecord.h"
+#include "menus/modes/CardStripScreen.h"
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -10,10 +10,7 @@ class License;
 class LicenseBundle;
 class LicenseLayer;
 class Roza;
-class ScrollingMenu;
 class VLLabelBMFont;
-class VLMenu;
-class VLMenuItem;
 class VLMenuItemLicense;
 class VLSprite;
 
@@ -21,57 +18,47 @@ class VLSprite;
 // trophy and best time), the selected test's name, description and medal times, the boat it is driven
 // with, Back and Start. A bronze on a test opens the next one; the test last selected in each category is
 // remembered per profile; Start races the test.
-class LicenseSelectionLayer : public ModeMenuScreen {
+class LicenseSelectionLayer : public CardStripScreen {
 public:
     static constexpr const char* kRecordName = "licdic";
-    static constexpr const char* kPositionField = "pos";
 
     LicenseSelectionLayer();
     ~LicenseSelectionLayer() override;
 
     // Autoreleased; null when it cannot be built.
-    [[nodiscard]] static LicenseSelectionLayer* layerWithParent(LicenseLayer* parent, LicenseBundle* bundle);
+    [[nodiscard]] static LicenseSelectionLayer* layerWithParent(LicenseLayer* parent, LicenseBundle* bundle) {
+        return made<LicenseSelectionLayer>(parent, bundle);
+    }
     [[nodiscard]] bool initWithParent(LicenseLayer* parent, LicenseBundle* bundle);
 
     void showMenu() override;
     void hideMenu() override;
-    void invisible();
-    // Back: the record saved, this screen slid out, the categories back.
-    void closeAndGoToParent() override;
-    // Start: the record saved, then the selected test raced (a locked one refused).
-    void startLicense();
-    // The selection menu hidden until the screen comes in.
-    void fadeOutLicenseMenu();
+    void fadeOutLicenseMenu() { fadeOutSelectionMenu(); }
     // The card's test becomes the selection: its windows filled, its id noted in the record.
     void setDescriptionWindowForLicense(VLMenuItemLicense* card);
-    // Scroll the strip by one card.
-    void moveLeftInSlidingMenu();
-    void moveRightInSlidingMenu();
-    bool save() const;
+    // Start: the record saved, then the selected test raced (a locked one refused).
+    void startLicense();
 
     // The race settings of a test: game mode 1, one lap, no opponents, no track, the test's boat and music,
     // guns for the shooting tests only.
     static void setGameSettingsWithLicense(License* license);
-    // Every test after one with a trophy opens (in memory only).
-    static void unlockLicenses(LicenseBundle* bundle);
 
     LicenseBundle* bundle() const { return mCurLicenseBundle.get(); }
     License* selectedLicense() const { return mCurrentLicenseSelected.get(); }
-    ScrollingMenu* strip() const { return mLicenseScrollingMenu.get(); }
     const std::vector<RefPtr<VLMenuItemLicense>>& cards() const { return mCards; }
-    VLMenu* selectionMenu() const { return mLicenseSelectionMenu.get(); }
-    VLMenuItemSprite* startButton() const { return mStartButItem.get(); }
-    VLMenuItemSprite* backButton() const { return mBackButItem.get(); }
     VLMenuItemSprite* placeholder() const { return mBidon.get(); }
-    VLLabelBMFont* titleLabel() const { return mLabelDescriptionTitle.get(); }
-    VLLabelBMFont* descriptionLabel() const { return mLabelDescription.get(); }
     VLLabelBMFont* medalLabel(int trophy) const;
-    VLLabelBMFont* boatLabel() const { return mLabelRoza.get(); }
+    // The medal of the trophy (3 gold, 2 silver, 1 bronze) beside its time; null for another.
+    VLSprite* medal(int trophy) const {
+        return trophy >= 1 && trophy <= 3 ? mMedals[static_cast<std::size_t>(3 - trophy)].get() : nullptr;
+    }
     Roza* boat() const { return mCurrentRoza.get(); }
-    const ProfileRecord& record() const { return mRecord; }
 
 protected:
-    void handlePress(int code) override;
+    const VLNode* stripRow() const override { return mBidon.get(); }
+    void chooseCard(VLMenuItem* card) override;
+    bool showsCard(const VLMenuItem* card) const override;
+    void startPressed() override { startLicense(); }
 
 private:
     bool createLicenseSelectionMenu();
@@ -83,18 +70,12 @@ private:
     void refreshStart();
 
     WeakRef<LicenseBundle> mCurLicenseBundle;
-    WeakRef<LicenseLayer> mParentLayer;
-    RefPtr<ScrollingMenu> mLicenseScrollingMenu;
     std::vector<RefPtr<VLMenuItemLicense>> mCards;
-    RefPtr<VLMenu> mLicenseSelectionMenu;
-    RefPtr<WKLWindow> mTitleWindow, mDescriptionWindow, mRozaWindow;
-    RefPtr<VLMenuItemSprite> mStartButItem, mBackButItem, rozaItem, mBidon;
-    RefPtr<VLLabelBMFont> mLabelDescriptionTitle, mLabelDescription;
+    RefPtr<WKLWindow> mTitleWindow;
+    RefPtr<VLMenuItemSprite> mBidon;
+    // The gold, silver and bronze medals beside their times.
+    std::array<RefPtr<VLSprite>, 3> mMedals;
     RefPtr<VLLabelBMFont> mLabelDescriptionTimeBronze, mLabelDescriptionTimeSilver, mLabelDescriptionTimeGold;
-    RefPtr<VLSprite> mRozaCard;
-    RefPtr<VLLabelBMFont> mLabelRoza;
     RefPtr<Roza> mCurrentRoza;
     RefPtr<License> mCurrentLicenseSelected;
-    ProfileRecord mRecord{kRecordName};
-    bool mDisableSfx = false;
 };

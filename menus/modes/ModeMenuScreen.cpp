@@ -18,8 +18,12 @@
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MenuButtons.h"
+#include "menus/modes/TrackInfos.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "race/actors/Roza.h"
+#include "race/course/Track.h"
+#include "race/session/SceneGame.h"
 #include "story/ConversationWindow.h"
 #include "story/ConversationWindowCreator.h"
 #include "ui/Navig2DMenuContainer.h"
@@ -115,13 +119,78 @@ void ModeMenuScreen::tutorialLook(VLMenuItemSprite* card, int category) {
         card->setOpacity(kTutorialDimmed);
 }
 
-VLMenuItemSprite* ModeMenuScreen::makeBackButton(WKLWindow* face) {
-    WeakRef<ModeMenuScreen> weak(this);
-    return button(face, [weak] {
+VLMenuItemSprite* ModeMenuScreen::makeBackButton(int style, vlColor3B centre) {
+    mBackItem = textButton("Back", style, kBackCorners, centre, [](ModeMenuScreen* self) {
         play(kSoundConfirm, kBackPitch);
-        if (ModeMenuScreen* self = weak.get())
-            self->closeAndGoToParent();
+        self->closeAndGoToParent();
     });
+    return mBackItem.get();
+}
+
+VLMenuItemSprite* ModeMenuScreen::makeStartButton(int style, vlColor3B centre) {
+    return textButton("Start", style, kStartCorners, centre,
+                      [](ModeMenuScreen* self) { self->startPressed(); });
+}
+
+VLMenuItemSprite* ModeMenuScreen::textButton(const char* text, int style, vlColor3B corners, vlColor3B centre,
+                                             void (*press)(ModeMenuScreen*)) {
+    const float factor = k();
+    WKLWindow* face = window({100 * factor, 50 * factor}, 250, text, 4, style, corners, centre);
+    if (!face)
+        return nullptr;
+    WeakRef<ModeMenuScreen> weak(this);
+    return button(face, [weak, press] {
+        if (ModeMenuScreen* self = weak.get())
+            press(self);
+    });
+}
+
+void ModeMenuScreen::handlePress(int code) {
+    if (!mNavigButton)
+        return;
+    const VLNode* row = mNavigButton->ptrAtCurrentPos();
+    switch (code) {
+    case ControlEvent::kUp:
+    case ControlEvent::kDown:
+        mNavigButton->pressControl(code);
+        rowEntered(mNavigButton->ptrAtCurrentPos());
+        return;
+    case ControlEvent::kLeft:
+    case ControlEvent::kRight:
+        pressSideways(row, code == ControlEvent::kLeft);
+        return;
+    case ControlEvent::kA:
+        pressA(row);
+        return;
+    case ControlEvent::kB:
+        if (mBackItem)
+            mBackItem->activate();
+        return;
+    default:
+        return;
+    }
+}
+
+void ModeMenuScreen::pressSideways(const VLNode* row, bool left) {
+    mArrows.press(row, left);
+}
+
+void ModeMenuScreen::pressA(const VLNode* /*row*/) {
+    mNavigButton->activate();
+}
+
+void ModeMenuScreen::slideIn(float arrowFade) {
+    mSlide.show();
+    mArrows.fadeIn(mSlide, arrowFade);
+}
+
+void ModeMenuScreen::slideOut() {
+    mArrows.hide();
+    mSlide.hide();
+}
+
+void ModeMenuScreen::invisible() {
+    setVisible(false);
 }
 
 void ModeMenuScreen::leaveThen(std::function<void()> showParent) {
@@ -143,8 +212,6 @@ void ModeMenuScreen::pressGridOrBack(int code, VLMenuItemSprite* back) {
 }
 
 VLSprite* ModeMenuScreen::restingFace(WKLWindow* face) {
-    constexpr vlColor3B kGreyCorners{166, 166, 166};
-    constexpr vlColor3B kWhite{255, 255, 255};
     VLTexture2D* texture = face ? face->texture() : nullptr;
     VLSprite* normal = texture ? VLSprite::spriteWithTexture(texture) : nullptr;
     if (!normal)
@@ -238,19 +305,46 @@ VLLabelBMFont* ModeMenuScreen::makeLabel(const std::string& text, const char* fo
     return made;
 }
 
-void ModeMenuScreen::fadeInArrowsOnArrival(const VLNode* window,
-                                           std::initializer_list<VLMenuItemSprite*> arrows,
-                                           float seconds) const {
-    const MenuSlide::Move* move = mSlide.moveOf(window);
-    const float arrival = move ? move->showDelay + move->showTime : 0;
-    for (VLMenuItemSprite* arrow : arrows) {
-        if (!arrow)
-            continue;
-        arrow->stopAllActions();
-        arrow->setOpacity(0);
-        arrow->runAction(VLSequence::actions(
-            {VLDelayTime::actionWithDuration(arrival), VLFadeIn::actionWithDuration(seconds)}));
+void ModeMenuScreen::showTrack(VLLabelBMFont* label, VLSprite* lock, const TrackInfos& track, float scale,
+                               float room) {
+    if (!label)
+        return;
+    label->setString(Track::getTrackNameForType(track.trackName()));
+    fitLabel(label, scale, room);
+    label->setColor(track.isLocked() ? kLockedTrackColor : kWhite);
+    if (lock)
+        lock->setVisible(track.isLocked());
+}
+
+void ModeMenuScreen::enableDimmed(VLMenuItemSprite* start, bool enabled) {
+    if (!start)
+        return;
+    start->setIsEnabled(enabled);
+    start->setOpacity(enabled ? 255 : kDisabledOpacity);
+}
+
+void ModeMenuScreen::replaceClassCard(RefPtr<VLSprite>& card, VLNode* window, int rozaClass, int z) {
+    if (card)
+        card->removeFromParentAndCleanup(true);
+    card = frame(Roza::smallCardImgForClass(rozaClass));
+    placeIn(window, card.get(), {175, 23}, z);
+}
+
+void ModeMenuScreen::raceIfEnabled(const VLMenuItemSprite* start, const char* refusal,
+                                   const std::function<void()>& setUp) {
+    if (!start || !start->isEnabled()) {
+        platform::Log::info("%s", refusal);
+        return;
     }
+    play(kSoundRaceStart);
+    if (setUp)
+        setUp();
+    raceNow();
+}
+
+void ModeMenuScreen::raceNow() {
+    if (SceneGame* scene = SceneGame::scene())
+        VLDirector::sharedDirector()->replaceScene(scene);
 }
 
 void ModeMenuScreen::play(int soundId, float pitch) {

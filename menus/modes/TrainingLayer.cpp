@@ -20,7 +20,7 @@
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MainMenuLayer.h"
-#include "menus/modes/MenuArrow.h"
+#include "menus/modes/ArcadeChoices.h"
 #include "menus/modes/RozaInfo.h"
 #include "menus/modes/TrainingChoice.h"
 #include "platform/Localization.h"
@@ -41,44 +41,27 @@ using platform::Log;
 
 namespace {
 
-constexpr vlColor3B kCyan{25, 182, 205};
-constexpr vlColor3B kGreyCorners{166, 166, 166};
-constexpr vlColor3B kYellow{255, 255, 0};
-constexpr vlColor3B kRed{255, 0, 0};
-constexpr vlColor3B kGreen{0, 255, 0};
-constexpr vlColor3B kWhite{255, 255, 255};
-constexpr const char* kLargeFont = "zozazFontLarge2.fnt";
-constexpr const char* kOutlineFont = "zozazFontLargeOutline2.fnt";
-constexpr const char* kSmallFont = "zozazFont2.fnt";
-constexpr std::uint8_t kWindowOpacity = 240;
-constexpr int kChoiceStyle = WKLWindow::kStyleLive | WKLWindow::kStyleHeader;
-constexpr float kMenuFade = 0.4f;
-constexpr float kArrowFade = 0.2f;
-constexpr float kLeaveDelay = 0.4f;
-constexpr std::uint8_t kDisabledOpacity = 128;
-constexpr std::uint8_t kGridOpacity = 175;
-constexpr vlColor3B kGridTint{70, 70, 120};
+constexpr vlColor3B kTrainingCyan{25, 182, 205};
+constexpr vlColor3B kTrainingYellow{255, 255, 0};
+constexpr std::uint8_t kTrainingWindowOpacity = 240;
+constexpr int kTrainingChoiceStyle = WKLWindow::kStyleLive | WKLWindow::kStyleHeader;
+constexpr float kTrainingMenuFade = 0.4f;
+constexpr float kTrainingArrowFade = 0.2f;
+constexpr std::uint8_t kStatsGridOpacity = 175;
 // The statistics grid, phone points: columns from the left, rows from the bottom.
 constexpr std::array<float, 4> kColumnWidths{58, 58, 54, 55};
 constexpr std::array<float, 3> kRowHeights{27, 27, 26};
 constexpr float kLowestRow = 26;
+// Label scales are the same on every screen: the tablet's fonts are already twice the phone's in points, as
+// its layout is.
 constexpr float kTitleScale = 1.2f;
 constexpr float kCellScale = 1.3f;
 
-std::string count(std::int32_t value) {
+std::string statCount(std::int32_t value) {
     return LocalizedFormat::format("%d", {static_cast<int>(value)});
 }
 
 } // namespace
-
-TrainingLayer::TrainingLayer() = default;
-
-TrainingLayer::~TrainingLayer() = default;
-
-TrainingLayer* TrainingLayer::layerWithParent(MainMenuLayer* parent) {
-    auto* layer = newAutoreleased<TrainingLayer>();
-    return layer->initWithParent(parent) ? layer : nullptr;
-}
 
 bool TrainingLayer::initWithParent(MainMenuLayer* parent) {
     if (!VLLayer::init())
@@ -99,33 +82,28 @@ bool TrainingLayer::initWithParent(MainMenuLayer* parent) {
     return true;
 }
 
+TrainingLayer::TrainingLayer() = default;
+
+TrainingLayer::~TrainingLayer() = default;
+
 bool TrainingLayer::createEventSelectionMenu() {
     const float k = ModeMenuScreen::k();
     const CGSize win = VLDirector::sharedDirector()->winSize();
     const float W = win.width, H = win.height;
 
-    mTitleWindow =
-        window({180 * k, 45 * k}, kWindowOpacity, "Training", 4, WKLWindow::kStyleLive, kGreyCorners, kCyan);
-    mTrackWindow =
-        window({200 * k, 80 * k}, kWindowOpacity, "Track selection", 1, kChoiceStyle, kYellow, kCyan);
-    mDescription = window({240 * k, 120 * k}, kWindowOpacity, "", 1, kChoiceStyle, kYellow, kCyan);
-    mRozaInfo = window({210 * k, 115 * k}, kWindowOpacity, "Roza", 1, kChoiceStyle, kYellow, kCyan);
-    WKLWindow* backFace = window({100 * k, 50 * k}, 250, "Back", 4, WKLWindow::kStyleLive, kRed, kCyan);
-    WKLWindow* startFace = window({100 * k, 50 * k}, 250, "Start", 4, WKLWindow::kStyleLive, kGreen, kCyan);
-    if (!mTitleWindow || !mTrackWindow || !mDescription || !mRozaInfo || !backFace || !startFace)
+    mTitleWindow = window({180 * k, 45 * k}, kTrainingWindowOpacity, "Training", 4, WKLWindow::kStyleLive,
+                          kGreyCorners, kTrainingCyan);
+    mTrackWindow = window({200 * k, 80 * k}, kTrainingWindowOpacity, "Track selection", 1,
+                          kTrainingChoiceStyle, kTrainingYellow, kTrainingCyan);
+    mDescription = window({240 * k, 120 * k}, kTrainingWindowOpacity, "", 1, kTrainingChoiceStyle,
+                          kTrainingYellow, kTrainingCyan);
+    mRozaInfo = window({210 * k, 115 * k}, kTrainingWindowOpacity, "Roza", 1, kTrainingChoiceStyle,
+                       kTrainingYellow, kTrainingCyan);
+    mBackButItem = makeBackButton(WKLWindow::kStyleLive, kTrainingCyan);
+    mStartButItem = makeStartButton(WKLWindow::kStyleLive, kTrainingCyan);
+    if (!mTitleWindow || !mTrackWindow || !mDescription || !mRozaInfo || !mBackButItem || !mStartButItem)
         return false;
     WeakRef<TrainingLayer> weak(this);
-    mBackButItem = button(backFace, [weak] {
-        play(kSoundConfirm, kBackPitch);
-        if (TrainingLayer* self = weak.get())
-            self->closeAndGoToParent();
-    });
-    mStartButItem = button(startFace, [weak] {
-        if (TrainingLayer* self = weak.get())
-            self->startEvent();
-    });
-    if (!mBackButItem || !mStartButItem)
-        return false;
 
     mTitleWindow->setAnchorPoint({0.5f, 1});
     mTrackWindow->setAnchorPoint({0.5f, 1});
@@ -158,46 +136,42 @@ bool TrainingLayer::createEventSelectionMenu() {
     const auto arrows = [&](WKLWindow* window, CGPoint shownCentre, float leftReach, float leftExtra,
                             float rightExtra, auto step) {
         const CGSize size = window->contentSize();
-        const auto make = [&](bool left) {
-            VLMenuItemSprite* item = MenuArrow::arrow(left, shownCentre, size, k, [weak, step, left] {
+        if (!mArrows.add(window, shownCentre, size, k, [weak, step](bool left) {
                 if (TrainingLayer* self = weak.get()) {
                     play(kSoundConfirm);
                     step(self, left);
                 }
-            });
-            if (item && left)
-                item->setActiveArea(
-                    {{leftReach * k, -size.height / 2}, {size.width / 2 + leftExtra * k, size.height}});
-            else if (item)
-                item->setActiveArea(
-                    {{-size.width / 2, -size.height / 2}, {size.width / 2 + rightExtra * k, size.height}});
-            return item;
-        };
-        return std::pair{make(true), make(false)};
+            }))
+            return false;
+        mArrows.arrow(window, true)
+            ->setActiveArea(
+                {{leftReach * k, -size.height / 2}, {size.width / 2 + leftExtra * k, size.height}});
+        mArrows.arrow(window, false)
+            ->setActiveArea(
+                {{-size.width / 2, -size.height / 2}, {size.width / 2 + rightExtra * k, size.height}});
+        return true;
     };
     const CGSize stats = mDescription->contentSize(), roza = mRozaInfo->contentSize();
-    std::tie(mLeftArrowTrack, mRightArrowTrack) =
+    const bool arrowsMade =
         arrows(mTrackWindow.get(), {W / 2, H - 55 * k - track.height / 2}, -80, 70, 80,
                [](TrainingLayer* self, bool left) {
                    left ? self->previousTrack() : self->nextTrack();
                    self->updateTrackLabel();
-               });
-    std::tie(mLeftArrowStats, mRightArrowStats) = arrows(
-        mDescription.get(), {5 * k + stats.width / 2, H - 140 * k - stats.height / 2}, -25, 70, 80,
-        [](TrainingLayer* self, bool left) { left ? self->previousStatsMode() : self->nextStatsMode(); });
-    std::tie(mLeftArrowRoza, mRightArrowRoza) =
+               }) &&
+        arrows(mDescription.get(), {5 * k + stats.width / 2, H - 140 * k - stats.height / 2}, -25, 70, 80,
+               [](TrainingLayer* self, bool left) {
+                   left ? self->previousStatsMode() : self->nextStatsMode();
+               }) &&
         arrows(mRozaInfo.get(), {W - 5 * k - roza.width / 2, H - 140 * k - roza.height / 2}, 0, 25, 30,
                [](TrainingLayer* self, bool left) {
                    left ? self->previousRozaSelected() : self->nextRozaSelected();
                });
-    for (VLMenuItemSprite* item : {mLeftArrowTrack.get(), mRightArrowTrack.get(), mLeftArrowStats.get(),
-                                   mRightArrowStats.get(), mLeftArrowRoza.get(), mRightArrowRoza.get()})
-        if (!item)
-            return false;
+    if (!arrowsMade)
+        return false;
 
-    mShopMenu = VLMenu::menuWithItems({mBackButItem.get(), mStartButItem.get(), mLeftArrowRoza.get(),
-                                       mRightArrowRoza.get(), mLeftArrowTrack.get(), mRightArrowTrack.get(),
-                                       mLeftArrowStats.get(), mRightArrowStats.get()});
+    mShopMenu =
+        VLMenu::menuWithItems({mBackButItem.get(), mStartButItem.get(), rozaArrow(true), rozaArrow(false),
+                               trackArrow(true), trackArrow(false), statsArrow(true), statsArrow(false)});
     mShopMenu->setPosition({0, 0});
     mShopMenu->setOpacity(0);
     addChild(mShopMenu.get(), 3);
@@ -224,7 +198,7 @@ bool TrainingLayer::createStatsGrid() {
         return false;
     grid->setAnchorPoint({0, 0});
     grid->setPosition({8 * k, 8 * k});
-    grid->setOpacity(kGridOpacity);
+    grid->setOpacity(kStatsGridOpacity);
     // Dimmed, so that the white texts read on both greys of the chequer.
     for (const RefPtr<VLSprite>& piece : grid->gridSprites())
         piece->setColor(kGridTint);
@@ -313,46 +287,36 @@ void TrainingLayer::refreshMenu() {
 }
 
 void TrainingLayer::previousTrack() {
-    const int count = static_cast<int>(mTrackArray.size());
-    mCurrentTrackIndex =
-        mCurrentTrackIndex <= 0 || mCurrentTrackIndex >= count ? count - 1 : mCurrentTrackIndex - 1;
-    mCurrentTrackIndex = std::max(mCurrentTrackIndex, 0);
+    mCurrentTrackIndex = ArcadeChoices::previous(mCurrentTrackIndex, static_cast<int>(mTrackArray.size()));
 }
 
 void TrainingLayer::nextTrack() {
-    const int count = static_cast<int>(mTrackArray.size());
-    mCurrentTrackIndex =
-        mCurrentTrackIndex + 1 >= count || mCurrentTrackIndex < 0 ? 0 : mCurrentTrackIndex + 1;
+    mCurrentTrackIndex = ArcadeChoices::next(mCurrentTrackIndex, static_cast<int>(mTrackArray.size()));
 }
 
 void TrainingLayer::updateTrackLabel() {
-    const TrackInfos& track = currentTrackInfos();
-    const float k = ModeMenuScreen::k();
-    mLabelTrackName->setString(Track::getTrackNameForType(track.trackName()));
     // Clear of the lock on its left.
-    fitLabel(mLabelTrackName.get(), k, 130 * k);
-    mLabelTrackName->setColor(track.isLocked() ? kLockedTrackColor : kWhite);
-    if (mTrackLock)
-        mTrackLock->setVisible(track.isLocked());
+    const float k = ModeMenuScreen::k();
+    showTrack(mLabelTrackName.get(), mTrackLock.get(), currentTrackInfos(), 1, 130 * k);
     updateStatsGrid();
     updateStartButton();
 }
 
 void TrainingLayer::previousRozaSelected() {
-    const int count =
-        static_cast<int>(GlobalDataManager::sharedInstance()->pilotPlayer()->boatsOwnedList().size());
-    if (count == 0)
-        return;
-    chooseRoza(mCurrentIndex <= 0 || mCurrentIndex >= count ? count - 1 : mCurrentIndex - 1);
-    showRoza();
+    stepRoza(false);
 }
 
 void TrainingLayer::nextRozaSelected() {
+    stepRoza(true);
+}
+
+void TrainingLayer::stepRoza(bool forward) {
     const int count =
         static_cast<int>(GlobalDataManager::sharedInstance()->pilotPlayer()->boatsOwnedList().size());
     if (count == 0)
         return;
-    chooseRoza(mCurrentIndex + 1 >= count || mCurrentIndex < 0 ? 0 : mCurrentIndex + 1);
+    chooseRoza(forward ? ArcadeChoices::next(mCurrentIndex, count)
+                       : ArcadeChoices::previous(mCurrentIndex, count));
     showRoza();
 }
 
@@ -373,10 +337,7 @@ void TrainingLayer::showRoza() {
     } else {
         Log::error("training: boat type %d cannot be drawn; it cannot be raced", stats->rozaInfos().rozaType);
     }
-    if (mRozaCard)
-        mRozaCard->removeFromParentAndCleanup(true);
-    mRozaCard = frame(Roza::smallCardImgForClass(stats->rozaInfos().rozaClass));
-    placeIn(mRozaInfo.get(), mRozaCard.get(), {175, 23});
+    replaceClassCard(mRozaCard, mRozaInfo.get(), stats->rozaInfos().rozaClass);
     mLabelRoza->setString(stats->rozaInfos().rozaName);
     // Clear of the class card on its right, whose art is as wide in points on every screen: the name is
     // centred, so its room is twice the way from its centre to the card.
@@ -385,15 +346,13 @@ void TrainingLayer::showRoza() {
         const float cardLeft = mRozaCard->position().x - mRozaCard->boundingBox().size.width / 2;
         room = std::min(room, 2 * (cardLeft - 3 * k - mLabelRoza->position().x));
     }
-    fitLabel(mLabelRoza.get(), k, room);
+    fitLabel(mLabelRoza.get(), 1, room);
     updateStatsGrid();
     updateStartButton();
 }
 
 void TrainingLayer::updateStartButton() {
-    const bool open = !currentTrackInfos().isLocked() && mCurrentRozaStats && mCurrentRoza;
-    mStartButItem->setIsEnabled(open);
-    mStartButItem->setOpacity(open ? 255 : kDisabledOpacity);
+    enableDimmed(mStartButItem.get(), !currentTrackInfos().isLocked() && mCurrentRozaStats && mCurrentRoza);
 }
 
 void TrainingLayer::previousStatsMode() {
@@ -454,13 +413,13 @@ TrainingLayer::StatsPage TrainingLayer::statsPage(int mode, const RozaStats* boa
         for (std::size_t row = 0; row < 2; ++row) {
             const BestStat* record = records[row];
             if (races) {
-                page.cells[0][row] = count(record ? record->nbRace() : 0);
-                page.cells[1][row] = count(record ? record->nbVictory() : 0);
-                page.cells[2][row] = count(record ? record->nbPodium() : 0);
+                page.cells[0][row] = statCount(record ? record->nbRace() : 0);
+                page.cells[1][row] = statCount(record ? record->nbVictory() : 0);
+                page.cells[2][row] = statCount(record ? record->nbPodium() : 0);
             } else {
                 page.cells[0][row] = Tools::formatTime(record ? static_cast<int>(record->timePlayed()) : 0);
-                page.cells[1][row] = count(record ? record->kill() : 0);
-                page.cells[2][row] = count(record ? record->crash() : 0);
+                page.cells[1][row] = statCount(record ? record->kill() : 0);
+                page.cells[2][row] = statCount(record ? record->crash() : 0);
             }
         }
         return page;
@@ -470,8 +429,8 @@ TrainingLayer::StatsPage TrainingLayer::statsPage(int mode, const RozaStats* boa
         page = {
             text("Profile Stats"), {text("Earned"), ""}, {text("Boats"), text("Coins"), text("Tools")}, {}};
         page.cells[0][0] = player ? player->rozaOwnedformatted() : "";
-        page.cells[1][0] = count(player ? player->allTimeGold() : 0);
-        page.cells[2][0] = count(player ? player->allTimeTool() : 0);
+        page.cells[1][0] = statCount(player ? player->allTimeGold() : 0);
+        page.cells[2][0] = statCount(player ? player->allTimeTool() : 0);
         return page;
     }
     default:
@@ -485,7 +444,7 @@ void TrainingLayer::updateStatsGrid() {
     const StatsPage page = statsPage(mCurrentMode, mCurrentRozaStats.get(), currentTrackInfos().trackName());
     const float k = ModeMenuScreen::k();
     mLabelDescriptionTitle->setString(page.title);
-    fitLabel(mLabelDescriptionTitle.get(), k, 200 * k);
+    fitLabel(mLabelDescriptionTitle.get(), 1, 200 * k);
     // The title keeps to the band between the window's top and its grid: the tablet's font is tall
     // enough at the width's scale to run under the grid and past the frame.
     const float gridTop = 8 * k + (kRowHeights[0] + kRowHeights[1] + kRowHeights[2]) * k;
@@ -500,18 +459,20 @@ void TrainingLayer::updateStatsGrid() {
                                                mColumn3TitleLbl.get()};
     const std::array<std::string, 5> titleTexts{page.rows[0], page.rows[1], page.columns[0], page.columns[1],
                                                 page.columns[2]};
-    const std::array<float, 5> titleWidths{kColumnWidths[0], kColumnWidths[0], kColumnWidths[1],
-                                           kColumnWidths[2], kColumnWidths[3]};
+    const auto room = [k](float columnWidth) { return (columnWidth - 6) * k; };
+    const float rowRoom = rowTitleRoom();
+    const std::array<float, 5> titleWidths{rowRoom, rowRoom, room(kColumnWidths[1]), room(kColumnWidths[2]),
+                                           room(kColumnWidths[3])};
     const std::array<VLLabelBMFont*, 6> cells{m1_1Lbl.get(), m1_2Lbl.get(), m2_1Lbl.get(),
                                               m2_2Lbl.get(), m3_1Lbl.get(), m3_2Lbl.get()};
     const auto fitAll = [k](std::span<VLLabelBMFont* const> labels, std::span<const std::string> texts,
                             std::span<const float> widths, float scale) {
-        float shared = scale * k;
+        float shared = scale;
         for (std::size_t i = 0; i < labels.size(); ++i) {
             labels[i]->setString(texts[i]);
             const float width = labels[i]->contentSize().width;
             if (width > 0)
-                shared = std::min(shared, (widths[i] - 6) * k / width);
+                shared = std::min(shared, widths[i] / width);
             // The rows' height as well as the columns' width.
             const float height = labels[i]->contentSize().height;
             if (height > 0)
@@ -523,9 +484,26 @@ void TrainingLayer::updateStatsGrid() {
     fitAll(titles, titleTexts, titleWidths, kTitleScale);
     const std::array<std::string, 6> cellTexts{page.cells[0][0], page.cells[0][1], page.cells[1][0],
                                                page.cells[1][1], page.cells[2][0], page.cells[2][1]};
-    const std::array<float, 6> cellWidths{kColumnWidths[1], kColumnWidths[1], kColumnWidths[2],
-                                          kColumnWidths[2], kColumnWidths[3], kColumnWidths[3]};
+    const std::array<float, 6> cellWidths{room(kColumnWidths[1]), room(kColumnWidths[1]), room(kColumnWidths[2]),
+                                          room(kColumnWidths[2]), room(kColumnWidths[3]), room(kColumnWidths[3])};
     fitAll(cells, cellTexts, cellWidths, kCellScale);
+}
+
+float TrainingLayer::rowTitleRoom() const {
+    const float k = ModeMenuScreen::k();
+    float room = (kColumnWidths[0] - 6) * k;
+    // The row titles are centred in the first column, whose left part the page's left arrow covers where the
+    // window stands shown: each keeps to as much room on both sides of its centre as the arrow leaves it.
+    const VLMenuItemSprite* arrow = statsArrow(true);
+    const MenuSlide::Move* window = mSlide.moveOf(mDescription.get());
+    if (arrow && window) {
+        const float arrowRight =
+            arrow->position().x + arrow->contentSize().width * (1 - arrow->anchorPoint().x);
+        const float gridLeft = window->shown.x + 8 * k;
+        const float centre = kColumnWidths[0] * k / 2;
+        room = std::min(room, 2 * (centre - (arrowRight - gridLeft) - 2 * k));
+    }
+    return std::max(room, 1.0f);
 }
 
 TrainingLayer::StatsPage TrainingLayer::shownPage() const {
@@ -541,11 +519,8 @@ void TrainingLayer::showMenu() {
     setVisible(true);
     mShopMenu->setVisible(true);
     mShopMenu->stopAllActions();
-    mShopMenu->runAction(VLFadeIn::actionWithDuration(kMenuFade));
-    mSlide.show();
-    fadeInArrowsOnArrival(mTrackWindow.get(), {mLeftArrowTrack.get(), mRightArrowTrack.get()}, kArrowFade);
-    fadeInArrowsOnArrival(mDescription.get(), {mLeftArrowStats.get(), mRightArrowStats.get()}, kArrowFade);
-    fadeInArrowsOnArrival(mRozaInfo.get(), {mLeftArrowRoza.get(), mRightArrowRoza.get()}, kArrowFade);
+    mShopMenu->runAction(VLFadeIn::actionWithDuration(kTrainingMenuFade));
+    slideIn(kTrainingArrowFade);
     setupControllerForLayer();
     nameScreen();
     const StoryCoordinator* story = StoryCoordinator::current();
@@ -554,23 +529,12 @@ void TrainingLayer::showMenu() {
 }
 
 void TrainingLayer::hideMenu() {
-    for (VLMenuItemSprite* item : {mLeftArrowTrack.get(), mRightArrowTrack.get(), mLeftArrowStats.get(),
-                                   mRightArrowStats.get(), mLeftArrowRoza.get(), mRightArrowRoza.get()}) {
-        item->stopAllActions();
-        item->setOpacity(0);
-    }
-    mSlide.hide();
-}
-
-void TrainingLayer::invisible() {
-    setVisible(false);
+    slideOut();
 }
 
 void TrainingLayer::closeAndGoToParent() {
     save();
-    WeakRef<MainMenuLayer> parent = mParentLayer;
-    hideThen(kLeaveDelay, [this, parent] {
-        invisible();
+    leaveThen([parent = mParentLayer] {
         if (MainMenuLayer* menu = parent.get())
             menu->showCampaignMenu();
     });
@@ -584,49 +548,27 @@ void TrainingLayer::setGameSettings() {
 }
 
 void TrainingLayer::startEvent() {
-    if (!mStartButItem->isEnabled()) {
-        Log::info("training: Start is disabled on a locked track or without a boat");
-        return;
-    }
-    play(kSoundRaceStart);
-    save();
-    setGameSettings();
-    Log::info("training: boat %d on track %d", mCurrentRozaStats->rozaInfos().rozaType,
-              currentTrackInfos().trackName());
-    if (SceneGame* scene = SceneGame::scene())
-        VLDirector::sharedDirector()->replaceScene(scene);
+    raceIfEnabled(mStartButItem.get(), "training: Start is disabled on a locked track or without a boat",
+                  [this] {
+                      save();
+                      setGameSettings();
+                      Log::info("training: boat %d on track %d", mCurrentRozaStats->rozaInfos().rozaType,
+                                currentTrackInfos().trackName());
+                  });
 }
 
-void TrainingLayer::handlePress(int code) {
-    if (!mNavigButton)
-        return;
-    const VLNode* row = mNavigButton->ptrAtCurrentPos();
-    const auto arrowOf = [&](bool left) -> VLMenuItemSprite* {
-        if (row == mTrackWindow.get())
-            return left ? mLeftArrowTrack.get() : mRightArrowTrack.get();
-        if (row == mDescription.get())
-            return left ? mLeftArrowStats.get() : mRightArrowStats.get();
-        if (row == mRozaInfo.get())
-            return left ? mLeftArrowRoza.get() : mRightArrowRoza.get();
-        return nullptr;
-    };
-    switch (code) {
-    case ControlEvent::kUp:
-    case ControlEvent::kDown:
-        mNavigButton->pressControl(code);
-        return;
-    case ControlEvent::kLeft:
-    case ControlEvent::kRight:
-        if (VLMenuItemSprite* arrow = arrowOf(code == ControlEvent::kLeft))
-            arrow->activate();
-        return;
-    case ControlEvent::kA:
-        mStartButItem->activate();
-        return;
-    case ControlEvent::kB:
-        mBackButItem->activate();
-        return;
-    default:
-        return;
-    }
+void TrainingLayer::pressA(const VLNode* /*row*/) {
+    mStartButItem->activate();
+}
+
+VLMenuItemSprite* TrainingLayer::trackArrow(bool left) const {
+    return mArrows.arrow(mTrackWindow.get(), left);
+}
+
+VLMenuItemSprite* TrainingLayer::rozaArrow(bool left) const {
+    return mArrows.arrow(mRozaInfo.get(), left);
+}
+
+VLMenuItemSprite* TrainingLayer::statsArrow(bool left) const {
+    return mArrows.arrow(mDescription.get(), left);
 }

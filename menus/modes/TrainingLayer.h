@@ -25,7 +25,6 @@ public:
     // A time above this shows as "--".
     static constexpr float kLongestTime = 999;
     static constexpr int kConvo = 14;
-    static constexpr vlColor3B kLockedTrackColor{166, 166, 166};
 
     // What a statistics page shows: its title, two row titles, three column titles and the six cells
     // (cells[column][row]).
@@ -40,7 +39,9 @@ public:
     ~TrainingLayer() override;
 
     // Autoreleased; null when it cannot be built.
-    [[nodiscard]] static TrainingLayer* layerWithParent(MainMenuLayer* parent);
+    [[nodiscard]] static TrainingLayer* layerWithParent(MainMenuLayer* parent) {
+        return made<TrainingLayer>(parent);
+    }
     [[nodiscard]] bool initWithParent(MainMenuLayer* parent);
 
     // The chosen boat shown again, from the player's boats as they are now.
@@ -48,7 +49,6 @@ public:
     void showMenu() override;
     // Every element back off the screen, the arrows gone at once.
     void hideMenu() override;
-    void invisible();
     // Back: the choice stored, slid out, then the career menu.
     void closeAndGoToParent() override;
 
@@ -89,13 +89,9 @@ public:
     Roza* roza() const { return mCurrentRoza.get(); }
     VLMenuItemSprite* startButton() const { return mStartButItem.get(); }
     VLMenuItemSprite* backButton() const { return mBackButItem.get(); }
-    VLMenuItemSprite* trackArrow(bool left) const {
-        return (left ? mLeftArrowTrack : mRightArrowTrack).get();
-    }
-    VLMenuItemSprite* rozaArrow(bool left) const { return (left ? mLeftArrowRoza : mRightArrowRoza).get(); }
-    VLMenuItemSprite* statsArrow(bool left) const {
-        return (left ? mLeftArrowStats : mRightArrowStats).get();
-    }
+    VLMenuItemSprite* trackArrow(bool left) const;
+    VLMenuItemSprite* rozaArrow(bool left) const;
+    VLMenuItemSprite* statsArrow(bool left) const;
     WKLWindow* trackWindow() const { return mTrackWindow.get(); }
     WKLWindow* statsWindow() const { return mDescription.get(); }
     WKLWindow* rozaWindow() const { return mRozaInfo.get(); }
@@ -104,15 +100,21 @@ public:
     VLSprite* trackLock() const { return mTrackLock.get(); }
     // The page shown: title, row titles, column titles and cells as the labels hold them.
     StatsPage shownPage() const;
+    // The title of the statistics' row 0 (upper) or 1.
+    VLLabelBMFont* rowTitle(int row) const { return (row == 0 ? mRow1TitleLbl : mRow2TitleLbl).get(); }
 
 protected:
-    void handlePress(int code) override;
+    void pressA(const VLNode* row) override;
+    void startPressed() override { startEvent(); }
 
 private:
     bool createEventSelectionMenu();
     bool createStatsGrid();
     // The owned boat at the index becomes the choice; none for an index outside the list.
     void chooseRoza(int index);
+    void stepRoza(bool forward);
+    // The width a row title of the statistics may take, in points: clear of the page's left arrow.
+    float rowTitleRoom() const;
 
     WeakRef<MainMenuLayer> mParentLayer;
     RefPtr<VLMenu> mShopMenu;
@@ -122,8 +124,6 @@ private:
     RefPtr<VLLabelBMFont> mLabelDescriptionTitle, mRow1TitleLbl, mRow2TitleLbl, mColumn1TitleLbl,
         mColumn2TitleLbl, mColumn3TitleLbl, m1_1Lbl, m1_2Lbl, m2_1Lbl, m2_2Lbl, m3_1Lbl, m3_2Lbl;
     RefPtr<WKLGrid> mGrid;
-    RefPtr<VLMenuItemSprite> mLeftArrowStats, mRightArrowStats, mLeftArrowTrack, mRightArrowTrack,
-        mLeftArrowRoza, mRightArrowRoza;
     RefPtr<VLLabelBMFont> mLabelTrackName, mLabelRoza;
     RefPtr<VLSprite> mRozaCard, mTrackLock;
     // One of the player's boats: held, so that a boat sold meanwhile is still drawn until the next refresh.

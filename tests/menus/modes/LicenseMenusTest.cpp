@@ -237,6 +237,25 @@ TEST_F(LicenseMenusTest, TheStripShowsTheSelectedTestAndItsBoat) {
                   : 5);
 }
 
+TEST_F(LicenseMenusTest, EachMedalTimeKeepsClearOfTheNextMedal) {
+    // The longer tests of the higher categories have the widest times.
+    for (int category = 0; category < LicenseBundle::kCategoryCount; ++category) {
+        RefPtr<LicenseSelectionLayer> selection(
+            LicenseSelectionLayer::layerWithParent(nullptr, licenses(category)));
+        ASSERT_NE(selection, nullptr);
+        for (const RefPtr<VLMenuItemLicense>& card : selection->cards()) {
+            selection->setDescriptionWindowForLicense(card.get());
+            for (int trophy = 3; trophy > 1; --trophy) {
+                const VLLabelBMFont* time = selection->medalLabel(trophy);
+                const VLSprite* next = selection->medal(trophy - 1);
+                ASSERT_NE(next, nullptr);
+                EXPECT_LE(time->boundingBox().maxX(), next->boundingBox().minX())
+                    << card->license()->name() << ": " << time->string();
+            }
+        }
+    }
+}
+
 TEST_F(LicenseMenusTest, TheRecordRemembersTheTestAfterBackAndStart) {
     licenses(0)->unlockAll();
     clearEffects();

@@ -1,5 +1,6 @@
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/ControlEvent.h"
+#include "app/shell/LoadingScreenLayer.h"
 #include "career/BestStat.h"
 #include "career/BestTimesDictionary.h"
 #include "career/GameSettings.h"
@@ -17,6 +18,7 @@
 #include "menus/modes/TrainingChoice.h"
 #include "menus/modes/TrainingLayer.h"
 #include "platform/Defaults.h"
+#include "platform/DeviceProfile.h"
 #include "platform/DispatchQueue.h"
 #include "race/actors/GhostSprite.h"
 #include "race/actors/Roza.h"
@@ -319,6 +321,44 @@ TEST_F(TrainingMenuTest, TheStatisticsPagesTurnBothWaysAndShowTheRecords) {
               "999.00s");
     record->setBestTimeTraining(0);
     EXPECT_TRUE(TrainingLayer::statsPage(7, nullptr, 4).title.empty());
+}
+
+TEST_F(TrainingMenuTest, EveryPagesRowTitlesKeepClearOfItsLeftArrow) {
+    TrainingLayer* layer = open();
+    const VLMenuItemSprite* arrow = layer->statsArrow(true);
+    ASSERT_NE(arrow, nullptr);
+    const float arrowRight = arrow->convertToWorldSpace({arrow->contentSize().width, 0}).x;
+    for (int page = 0; page < TrainingLayer::kStatsModes; ++page) {
+        for (int row = 0; row < 2; ++row) {
+            const VLLabelBMFont* title = layer->rowTitle(row);
+            if (title->string().empty())
+                continue;
+            EXPECT_GE(title->convertToWorldSpace({0, 0}).x, arrowRight)
+                << "page " << page << ": \"" << title->string() << "\"";
+        }
+        layer->nextStatsMode();
+    }
+}
+
+TEST_F(TrainingMenuTest, TheBoatAndTrackNamesAreAsLargeInPointsAsTheLayoutOnEveryScreen) {
+    using Kind = platform::DeviceProfile::Kind;
+    struct Case {
+        Kind kind;
+        float k;
+    };
+    // The large font's 22-point lines at scale 1 at most: the tablet's font and layout are both twice the
+    // phone's in points.
+    for (const Case& device : {Case{Kind::Phone, 1}, Case{Kind::Tablet, 2}}) {
+        SCOPED_TRACE(platform::DeviceProfile::forKind(device.kind).name);
+        useStoryDevice(device.kind);
+        VLLabelBMFont::purgeCachedData();
+        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        TrainingLayer* layer = open();
+        ASSERT_NE(layer, nullptr);
+        for (const VLLabelBMFont* name : {layer->rozaLabel(), layer->trackLabel()})
+            EXPECT_LE(name->contentSize().height * name->scale() / device.k, 22) << name->string();
+    }
+    VLLabelBMFont::purgeCachedData();
 }
 
 TEST_F(TrainingMenuTest, ThePadTurnsTheSelectedWindowsArrowsAndPressesOnly) {
