@@ -15,6 +15,7 @@
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLScene.h"
 #include "engine/nodes/VLSprite.h"
+#include "engine/nodes/VLSpriteFrameCache.h"
 #include "menus/front/DebugLayer.h"
 #include "menus/front/MainMenuLayer.h"
 #include "menus/front/OptionsLayer.h"
@@ -319,6 +320,120 @@ void showSharePage(const std::string& page) {
     showScene(LabShareScreensLayer::scene());
 }
 
+// The pictures of the mode menus that no text may cover: the choice arrows, the locks, flags, trophies and
+// medals, the warning sign and the boats' class cards.
+constexpr const char* kModeMenuPictures[] = {
+    "arrow.png",
+    "lock.png",
+    "smallFlagMenu.png",
+    "small_gold_trophy.png",
+    "small_silver_trophy.png",
+    "small_bronze_trophy.png",
+    "large_gold_trophy.png",
+    "large_silver_trophy.png",
+    "large_bronze_trophy.png",
+    "warningSign.png",
+    "small_C_card.png",
+    "small_B_card.png",
+    "small_A_card.png",
+    "small_S_card.png",
+};
+
+bool modeMenuScreen(const std::string& screen) {
+    return screen.starts_with("licence") || screen.starts_with("event") || screen.starts_with("training") ||
+           screen == "arcade";
+}
+
+struct ModeMenuPicture {
+    const char* name;
+    CGRect box;
+};
+
+void collectModeMenuPictures(const VLNode& node, std::vector<ModeMenuPicture>& out) {
+    if (!node.visible() || !opaque(node) || dynamic_cast<const VLLabelBMFont*>(&node))
+        return;
+    if (const auto* sprite = dynamic_cast<const VLSprite*>(&node))
+        for (const char* name : kModeMenuPictures) {
+            const VLSpriteFrame* frame =
+                VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name);
+            if (frame && sprite->isFrameDisplayed(frame)) {
+                out.push_back({name, ownBox(node)});
+                break;
+            }
+        }
+    for (const RefPtr<VLNode>& child : node.children())
+        collectModeMenuPictures(*child, out);
+}
+
+// On a mode menu: each label whose letters run onto one of its pictures (an arrow over a row's title, a time
+// on its medal), in the words of the other problems.
+std::vector<std::string> modeMenuPictureProblems(const std::string& screen,
+                                                 const std::vector<LabLayoutCheck::Label>& labels) {
+    std::vector<std::string> lines;
+    VLNode* scene = VLDirector::sharedDirector()->runningScene();
+    if (!scene || !modeMenuScreen(screen))
+        return lines;
+    std::vector<ModeMenuPicture> pictures;
+    collectModeMenuPictures(*scene, pictures);
+    const CGSize screenSize = VLDirector::sharedDirector()->winSize();
+    const CGRect shown{{0, 0}, screenSize};
+    for (const LabLayoutCheck::Label& label : labels) {
+        if (label.sprite || !label.box.intersectsRect(shown))
+            continue;
+        for (const ModeMenuPicture& picture : pictures) {
+            const float width = std::min(label.box.maxX(), picture.box.maxX()) -
+                                std::max(label.box.minX(), picture.box.minX());
+            const float height = std::min(label.box.maxY(), picture.box.maxY()) -
+                                 std::max(label.box.minY(), picture.box.minY());
+            if (width > LayoutRules::kSlack && height > LayoutRules::kSlack)
+                lines.push_back("\"" + label.text + "\" " + LayoutRules::describe(label.box) +
+                                " crosses the picture " + picture.name + " " +
+                                LayoutRules::describe(picture.box));
+        }
+    }
+    return lines;
+}
+
+// The licence tests and the events of the other categories, each opened from a fresh title: class A's tests
+// hold the longest medal times, and each category its own titles and cards.
+struct ModeMenuWalkStep {
+    std::string screen;
+    std::function<void()> act;
+    bool check;
+    std::string label;
+};
+
+std::vector<ModeMenuWalkStep> modeMenuSteps() {
+    static const char* const kClassNames[] = {"C", "B", "A", "S"};
+    std::vector<ModeMenuWalkStep> walk;
+    const auto toCareer = [&walk] {
+        walk.push_back({"title", &freshTitle, false, {}});
+        walk.push_back({"career", [] { onMainMenu(&MainMenuLayer::launchCampaign); }, false, {}});
+    };
+    for (int category = 1; category < 4; ++category) {
+        const std::string name = kClassNames[category];
+        toCareer();
+        walk.push_back({"licences", [] { onMainMenu(&MainMenuLayer::launchLicenses); }, false, {}});
+        walk.push_back({"licence tests",
+                        [category] {
+                            if (MainMenuLayer* menu = mainMenu())
+                                menu->showMenuLicense(
+                                    GlobalDataManager::sharedInstance()->getLicenseForCategory(category));
+                        },
+                        true, "licence tests (class " + name + ")"});
+        toCareer();
+        walk.push_back({"event classes", [] { onMainMenu(&MainMenuLayer::launchEventClass); }, false, {}});
+        walk.push_back({"events",
+                        [category] {
+                            if (MainMenuLayer* menu = mainMenu())
+                                menu->showMenuEventClass(
+                                    GlobalDataManager::sharedInstance()->getEventForCategory(category));
+                        },
+                        true, "events (class " + name + ")"});
+    }
+    return walk;
+}
+
 } // namespace
 
 // One step of the walk: what it does, the screen it leads to ("" for a screen that names none: it is
@@ -360,6 +475,8 @@ const std::vector<LabLayoutCheck::Step>& LabLayoutCheck::steps() {
                                if (TrainingLayer* training = shownNode<TrainingLayer>())
                                    training->nextStatsMode();
                            }});
+        for (const ModeMenuWalkStep& step : modeMenuSteps())
+            all.push_back({step.screen, step.act, step.check, step.label});
         std::vector<Step> more{
             {"title", &freshTitle, false},
             {"career", [] { onMainMenu(&MainMenuLayer::launchCampaign); }, false},
@@ -514,7 +631,10 @@ void LabLayoutCheck::inspect(const std::string& screen) {
                         LayoutRules::describe(label.box).c_str(), label.framed ? " in " : "",
                         label.framed ? LayoutRules::describe(label.frame).c_str() : "");
     int count = 0;
-    for (const std::string& line : LayoutRules::problems(labels, director->winSize())) {
+    std::vector<std::string> found = LayoutRules::problems(labels, director->winSize());
+    const std::vector<std::string> pictures = modeMenuPictureProblems(screen, labels);
+    found.insert(found.end(), pictures.begin(), pictures.end());
+    for (const std::string& line : found) {
         if (LayoutRules::excepted(LayoutRules::exceptions(), screen, line))
             continue;
         std::printf("layout: %s: %s\n", screen.c_str(), line.c_str());
