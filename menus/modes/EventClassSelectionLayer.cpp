@@ -411,12 +411,17 @@ void EventClassSelectionLayer::setDescriptionWindowForEvent(VLMenuItemEvent* car
     mLabelDescriptionRacers->setString(LocalizedFormat::format("Racers: %d", {event->opponentNumber() + 1}));
     mLabelDescriptionLaps->setString(LocalizedFormat::format("Laps: %d", {event->lapNumber()}));
     mLabelDescriptionTrack->setString(Track::getTrackNameForType(event->trackName()));
-    // Each fact keeps inside its cell.
+    // Each fact keeps inside its cell, and the two of a column read at one size.
     const float k = ModeMenuScreen::k();
-    fitLabel(mLabelDescriptionRacers.get(), kFactScale, 68 * k);
-    fitLabel(mLabelDescriptionLaps.get(), kFactScale, 68 * k);
-    fitLabel(mLabelDescriptionTrack.get(), kFactScale, 146 * k);
-    fitLabel(mLabelDescriptionFirstPrize.get(), kFactScale, 146 * k);
+    const auto fitColumn = [](VLLabelBMFont* upper, VLLabelBMFont* lower, float width) {
+        fitLabel(upper, kFactScale, width);
+        fitLabel(lower, kFactScale, width);
+        const float shared = std::min(upper->scale(), lower->scale());
+        upper->setScale(shared);
+        lower->setScale(shared);
+    };
+    fitColumn(mLabelDescriptionRacers.get(), mLabelDescriptionLaps.get(), 68 * k);
+    fitColumn(mLabelDescriptionTrack.get(), mLabelDescriptionFirstPrize.get(), 146 * k);
     fitLabel(mLabelDescriptionTitle.get(), 1, mDescriptionWindow->contentSize().width - 12 * k);
 }
 

@@ -452,8 +452,9 @@ void TrainingLayer::updateStatsGrid() {
     const float titleHeight = mLabelDescriptionTitle->contentSize().height;
     if (titleHeight > 0 && titleHeight * mLabelDescriptionTitle->scale() > band)
         mLabelDescriptionTitle->setScale(band / titleHeight);
-    // Every text inside its cell, a little clear of its lines; the titles at one scale and the cells at
-    // another, the largest at which all of them fit, so that the table reads evenly.
+    // Every text inside its cell, a little clear of its lines; the row titles at one scale, the column titles
+    // at another and the cells at a third, each the largest at which all of its kind fit, so that the table
+    // reads evenly.
     const std::array<VLLabelBMFont*, 5> titles{mRow1TitleLbl.get(), mRow2TitleLbl.get(),
                                                mColumn1TitleLbl.get(), mColumn2TitleLbl.get(),
                                                mColumn3TitleLbl.get()};
@@ -481,11 +482,16 @@ void TrainingLayer::updateStatsGrid() {
         for (VLLabelBMFont* target : labels)
             target->setScale(shared);
     };
-    fitAll(titles, titleTexts, titleWidths, kTitleScale);
+    // The row titles have less room, beside the arrow: they shrink on their own, the column titles together.
+    fitAll(std::span(titles).first(2), std::span(titleTexts).first(2), std::span(titleWidths).first(2),
+           kTitleScale);
+    fitAll(std::span(titles).subspan(2), std::span(titleTexts).subspan(2), std::span(titleWidths).subspan(2),
+           kTitleScale);
     const std::array<std::string, 6> cellTexts{page.cells[0][0], page.cells[0][1], page.cells[1][0],
                                                page.cells[1][1], page.cells[2][0], page.cells[2][1]};
-    const std::array<float, 6> cellWidths{room(kColumnWidths[1]), room(kColumnWidths[1]), room(kColumnWidths[2]),
-                                          room(kColumnWidths[2]), room(kColumnWidths[3]), room(kColumnWidths[3])};
+    const std::array<float, 6> cellWidths{room(kColumnWidths[1]), room(kColumnWidths[1]),
+                                          room(kColumnWidths[2]), room(kColumnWidths[2]),
+                                          room(kColumnWidths[3]), room(kColumnWidths[3])};
     fitAll(cells, cellTexts, cellWidths, kCellScale);
 }
 
