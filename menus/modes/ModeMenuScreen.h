@@ -13,8 +13,8 @@
 #include <string>
 
 class ControlProfile;
-class TrackInfos;
 class Navig2DMenuContainer;
+class TrackInfos;
 class VLLabelBMFont;
 class VLMenu;
 class VLMenuItemSprite;
@@ -153,7 +153,7 @@ protected:
                           float room);
     // Start answering or not, drawn at half opacity while it does not.
     static void enableDimmed(VLMenuItemSprite* start, bool enabled);
-    // Replaces the boat's small class card in the window, at its place in phone points; z over the boat.
+    // The small card of the boat's class in place of the window's earlier one, at its place in the window.
     static void replaceClassCard(RefPtr<VLSprite>& card, VLNode* window, int rozaClass, int z = 0);
     // The race of the settings just set, in place of the running scene at once.
     static void raceNow();
