@@ -3,6 +3,8 @@
 // loader and the GL driver included. The runs share a data home of their own, as a player's launches share
 // theirs; a first run, untimed, makes its saves. The time reported is the mean of the runs; "fastest_ms" is
 // the least, the nearest to an idle machine on a shared one.
+// Beside it, the floor it stands on: `gl-start-floor`, a program of nothing but SDL and the same GL context,
+// timed the same way to its first frame, a clear alone and a clear with one textured quad.
 #include "bench/support/TemporaryDataHome.h"
 
 #include <algorithm>
@@ -36,9 +38,10 @@ void useTheMachinesOwnOrAHeadlessDisplay() {
         ::setenv(folder, (kHome + "/" + folder).c_str(), 1);
 }
 
-// The seconds the game logged for "Touch to Start", or nothing when the run did not get there.
-std::optional<double> runToTouchToStart(std::string* output) {
-    const std::string command = std::string("'") + WAKELOOP_PROGRAM + "' --frames 2 2>&1";
+// The seconds a program printed after `marker`, or nothing when the run did not get there.
+std::optional<double> runToMarker(const std::string& program, const std::string& arguments,
+                                  const char* marker, std::string* output) {
+    const std::string command = "'" + program + "' " + arguments + " 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return std::nullopt;
@@ -49,25 +52,26 @@ std::optional<double> runToTouchToStart(std::string* output) {
     const int status = ::pclose(pipe);
     if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
-    const char* marker = "\"Touch to Start\" ";
     const std::size_t at = output->find(marker);
     if (at == std::string::npos)
         return std::nullopt;
     return std::strtod(output->c_str() + at + std::char_traits<char>::length(marker), nullptr);
 }
 
-void BM_ProcessStartToTouchToStart(benchmark::State& state) {
+// Times `program arguments` to its marker: one untimed run first, then one a benchmark iteration.
+void timeRunsToMarker(benchmark::State& state, const std::string& program, const std::string& arguments,
+                      const char* marker) {
     useTheMachinesOwnOrAHeadlessDisplay();
     std::string output;
-    if (!runToTouchToStart(&output)) {
-        state.SkipWithError(("the game did not reach \"Touch to Start\": " + output).c_str());
+    if (!runToMarker(program, arguments, marker, &output)) {
+        state.SkipWithError((program + " did not print " + marker + ": " + output).c_str());
         return;
     }
     double fastest = std::numeric_limits<double>::infinity();
     for (auto _ : state) {
-        const std::optional<double> seconds = runToTouchToStart(&output);
+        const std::optional<double> seconds = runToMarker(program, arguments, marker, &output);
         if (!seconds) {
-            state.SkipWithError(("the game did not reach \"Touch to Start\": " + output).c_str());
+            state.SkipWithError((program + " did not print " + marker + ": " + output).c_str());
             return;
         }
         state.SetIterationTime(*seconds);
@@ -75,6 +79,20 @@ void BM_ProcessStartToTouchToStart(benchmark::State& state) {
     }
     state.counters["fastest_ms"] = fastest * 1000;
 }
+
+void BM_ProcessStartToTouchToStart(benchmark::State& state) {
+    timeRunsToMarker(state, WAKELOOP_PROGRAM, "--frames 2", "\"Touch to Start\" ");
+}
 BENCHMARK(BM_ProcessStartToTouchToStart)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_FloorFirstClearedFrame(benchmark::State& state) {
+    timeRunsToMarker(state, WAKELOOP_FLOOR_PROGRAM, "", "first frame ");
+}
+BENCHMARK(BM_FloorFirstClearedFrame)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_FloorFirstFrameWithAQuad(benchmark::State& state) {
+    timeRunsToMarker(state, WAKELOOP_FLOOR_PROGRAM, "--quad", "first frame ");
+}
+BENCHMARK(BM_FloorFirstFrameWithAQuad)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
