@@ -115,6 +115,18 @@ function(wkl_no_fuzz_coverage target)
   endif()
 endfunction()
 
+# wkl_soname(OUT LIBRARY FALLBACK): the name the dynamic loader knows a linkable library by ("libfoo.so.1"),
+# for code that opens it itself on first use; FALLBACK when LIBRARY's real file does not tell.
+function(wkl_soname out library fallback)
+  get_filename_component(file "${library}" REALPATH)
+  get_filename_component(name "${file}" NAME)
+  if(name MATCHES "^(lib[^/]*\\.so\\.[0-9]+)")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    set(${out} "${fallback}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # wkl_module(NAME [RECURSE] DEPS ...): a static library of every .cpp in the current folder (main.cpp
 # excepted); with RECURSE also of its sub-folders, for a module whose files are grouped into rooms.
 # Folders without sources yet become interface libraries so that their dependants can already name them.
