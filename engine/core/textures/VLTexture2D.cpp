@@ -292,6 +292,15 @@ std::vector<std::uint8_t> VLTexture2D::convertRGBA8888(std::span<const std::uint
 }
 
 bool VLTexture2D::initWithCGImage(const platform::PngImage* image, int resolutionType) {
+    return initWithImage(image, nullptr, resolutionType);
+}
+
+bool VLTexture2D::initWithDecodedImage(platform::PngImage& image, int resolutionType) {
+    return initWithImage(&image, &image, resolutionType);
+}
+
+bool VLTexture2D::initWithImage(const platform::PngImage* image, platform::PngImage* usedUp,
+                                int resolutionType) {
     if (!image || image->width <= 0 || image->height <= 0 ||
         image->pixels.size() < static_cast<std::size_t>(image->width) * image->height * 4)
         return false;
@@ -324,32 +333,52 @@ bool VLTexture2D::initWithCGImage(const platform::PngImage* image, int resolutio
 
     // The picture in the top-left corner of a cleared texture: the first rows uploaded are the top of the
     // image, which the drawing code maps to t = 0. RGBA8888 is written straight in the order GL takes, so
-    // that the upload copies nothing more.
+    // that the upload copies nothing more; an image that is used up and needs no padding is rewritten where
+    // it lies, saving a second picture-sized buffer (each 4 KiB of it a page fault, at start-up too).
     const bool bgra = uploadsBGRA(format);
     const std::size_t red = bgra ? 2 : 0;
     const std::size_t blue = bgra ? 0 : 2;
     const std::size_t rowBytes = std::size_t(width) * 4;
     const std::size_t bytes = rowBytes * height;
-    const auto rgba = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    const bool inPlace = usedUp && format == kVLTexture2DZozazFormat_RGBA8888 &&
+                         width == static_cast<unsigned>(image->width) &&
+                         height == static_cast<unsigned>(image->height);
+    std::unique_ptr<std::uint8_t[]> converted;
+    std::uint8_t* rgba = nullptr;
+    if (inPlace) {
+        rgba = usedUp->pixels.data();
+    } else {
+        converted = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+        rgba = converted.get();
+    }
     for (int y = 0; y < image->height; ++y) {
         const std::uint8_t* from = image->pixel(0, y);
         std::uint8_t* to = &rgba[std::size_t(y) * rowBytes];
         for (int x = 0; x < image->width; ++x, from += 4, to += 4) {
             const std::uint8_t a = hasAlpha ? from[3] : 255;
-            to[red] = premultiply(from[0], a);
-            to[1] = premultiply(from[1], a);
-            to[blue] = premultiply(from[2], a);
+            // Read whole before writing: `to` may be `from`.
+            const std::uint8_t r = premultiply(from[0], a), g = premultiply(from[1], a),
+                               b = premultiply(from[2], a);
+            to[red] = r;
+            to[1] = g;
+            to[blue] = b;
             to[3] = a;
         }
-        std::fill(to, &rgba[std::size_t(y + 1) * rowBytes], std::uint8_t{0});
+        if (!inPlace)
+            std::fill(to, &rgba[std::size_t(y + 1) * rowBytes], std::uint8_t{0});
     }
-    std::fill(&rgba[std::size_t(image->height) * rowBytes], &rgba[bytes], std::uint8_t{0});
+    if (!inPlace)
+        std::fill(&rgba[std::size_t(image->height) * rowBytes], &rgba[bytes], std::uint8_t{0});
     const CGSize contentSize{static_cast<float>(image->width), static_cast<float>(image->height)};
     if (format == kVLTexture2DZozazFormat_RGBA8888) {
-        if (!upload(rgba.get(), format, width, height, contentSize, true))
+        const bool uploaded = upload(rgba, format, width, height, contentSize, true);
+        // Converted pixels must not be taken for the picture again.
+        if (inPlace)
+            usedUp->pixels = {};
+        if (!uploaded)
             return false;
     } else {
-        std::vector<std::uint8_t> pixels = convertRGBA8888({rgba.get(), bytes}, format);
+        std::vector<std::uint8_t> pixels = convertRGBA8888({rgba, bytes}, format);
         if (!initWithData(pixels.data(), format, width, height, contentSize))
             return false;
         releaseData(pixels);

@@ -68,6 +68,9 @@ public:
     // Converts a decoded image to the default alpha format (images with alpha) or to RGBA8888 / RGB565
     // (opaque images), premultiplying alpha; false for no image, an empty one or one larger than GL allows.
     [[nodiscard]] bool initWithCGImage(const platform::PngImage* image, int resolutionType);
+    // The same for an image that is not needed afterwards: its pixels may be converted where they lie, and
+    // are then let go.
+    [[nodiscard]] bool initWithDecodedImage(platform::PngImage& image, int resolutionType);
     // Resolves the name for the running device and loads the PVR file; false (with a log line) when it
     // cannot be read or uploaded.
     [[nodiscard]] bool initWithPVRFile(const std::string& file);
@@ -162,6 +165,8 @@ public:
     void setShaderProgram(VLGLProgram* program);
 
 private:
+    // `usedUp`, when given, is `image` itself, free to be converted where it lies.
+    bool initWithImage(const platform::PngImage* image, platform::PngImage* usedUp, int resolutionType);
     void drawQuad(const GLfloat (&vertices)[8]);
     // initWithData's upload; `inUploadOrder` says RGBA8888 data is in the byte order GL takes already.
     bool upload(const void* data, int format, unsigned pixelsWide, unsigned pixelsHigh, CGSize contentSize,

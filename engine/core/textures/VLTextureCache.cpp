@@ -129,13 +129,13 @@ VLTexture2D* VLTextureCache::addImage(const std::string& path) {
         return addPVRImage(key);
 
     std::string error;
-    const std::optional<platform::PngImage> image = platform::PngImage::read(fullPath, &error);
+    std::optional<platform::PngImage> image = platform::PngImage::read(fullPath, &error);
     if (!image) {
         Log::error("VLTextureCache: cannot read image '%s': %s", fullPath.c_str(), error.c_str());
         return nullptr;
     }
     auto* texture = newAutoreleased<VLTexture2D>();
-    if (!texture->initWithCGImage(&*image, resolution)) {
+    if (!texture->initWithDecodedImage(*image, resolution)) {
         Log::error("VLTextureCache: image '%s' (%dx%d) cannot become a texture here", fullPath.c_str(),
                    image->width, image->height);
         return nullptr;
@@ -236,7 +236,9 @@ VLTexture2D* VLTextureCache::textureOfLoad(const std::string& key, const Pending
     }
     if (decoded.image) {
         auto* made = newAutoreleased<VLTexture2D>();
-        if (!made->initWithCGImage(decoded.image.get(), decoded.resolution)) {
+        // The decoded picture serves this one upload: the load is out of the list, and a failed one reads the
+        // file anew.
+        if (!made->initWithDecodedImage(*decoded.image, decoded.resolution)) {
             Log::error("VLTextureCache: image '%s' (%dx%d) cannot become a texture here", key.c_str(),
                        decoded.image->width, decoded.image->height);
             return nullptr;

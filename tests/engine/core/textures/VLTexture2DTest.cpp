@@ -165,6 +165,43 @@ TEST_F(VLTexture2DTest, ImageAlphaIsPremultiplied) {
     EXPECT_EQ(at(pixels, 2, 1, 0), (Pixel{0, 0, 0, 0})) << "a clear pixel keeps no colour";
 }
 
+// An image handed over to be used up becomes the same texture as one copied, whether it is converted where
+// it lies (RGBA8888 without padding) or has to be copied after all; converted in place, its pixels go.
+TEST_F(VLTexture2DTest, AnImageUsedUpGivesTheTextureOfACopiedOne) {
+    struct Case {
+        const char* name;
+        int defaultFormat;
+        bool alpha;
+        bool npot;
+        bool convertedInPlace;
+    } cases[] = {
+        {"opaque", kVLTexture2DZozazFormat_RGBA8888, false, true, true},
+        {"alpha, premultiplied where it lies", kVLTexture2DZozazFormat_RGBA8888, true, true, true},
+        {"padded to powers of two", kVLTexture2DZozazFormat_RGBA8888, true, false, false},
+        {"another format", kVLTexture2DZozazFormat_RGBA4444, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VLTexture2D::setDefaultAlphaZozazFormat(c.defaultFormat);
+        VLTexture2D::setSupportsNPOTForTesting(c.npot);
+        platform::PngImage image = solid(3, 2, {200, 100, 50, 255}, c.alpha);
+        std::memcpy(image.pixel(1, 0), std::array<std::uint8_t, 4>{10, 220, 90, 128}.data(), 4);
+        std::memcpy(image.pixel(2, 1), std::array<std::uint8_t, 4>{255, 255, 255, 0}.data(), 4);
+        auto copied = RefPtr<VLTexture2D>::make();
+        ASSERT_TRUE(copied->initWithCGImage(&image, 0));
+        auto usedUp = RefPtr<VLTexture2D>::make();
+        ASSERT_TRUE(usedUp->initWithDecodedImage(image, 0));
+        EXPECT_EQ(image.pixels.empty(), c.convertedInPlace);
+        ASSERT_EQ(usedUp->pixelsWide(), copied->pixelsWide());
+        ASSERT_EQ(usedUp->pixelsHigh(), copied->pixelsHigh());
+        EXPECT_EQ(usedUp->hasPremultipliedAlpha(), copied->hasPremultipliedAlpha());
+        const int w = static_cast<int>(copied->pixelsWide()), h = static_cast<int>(copied->pixelsHigh());
+        const Bytes expected = readTexture(copied->name(), w, h);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(readTexture(usedUp->name(), w, h), expected);
+    }
+}
+
 TEST_F(VLTexture2DTest, ImagesThatCannotBecomeTexturesAreRefused) {
     auto texture = RefPtr<VLTexture2D>::make();
     EXPECT_FALSE(texture->initWithCGImage(nullptr, 0));
@@ -174,6 +211,9 @@ TEST_F(VLTexture2DTest, ImagesThatCannotBecomeTexturesAreRefused) {
     ASSERT_GT(max, 0);
     const platform::PngImage wide = solid(max + 1, 1, {1, 1, 1, 255}, false);
     EXPECT_FALSE(texture->initWithCGImage(&wide, 0));
+    platform::PngImage spent = solid(2, 2, {1, 1, 1, 255}, false);
+    spent.pixels.clear(); // what a conversion in place leaves: it must not be taken for the picture again
+    EXPECT_FALSE(texture->initWithDecodedImage(spent, 0));
     EXPECT_EQ(texture->name(), 0u);
 }
 
