@@ -65,13 +65,11 @@ LoadingScreenLayer::~LoadingScreenLayer() {
 bool LoadingScreenLayer::initWithBackgroundImage(const std::string& image) {
     if (!VLLayer::init())
         return false;
-    // The labels' font page and the sheets decode on the texture loading queue while the splash is decoded
-    // here; the labels and the preload then take them ready to upload.
+    // The labels' font page decodes on the texture loading queue while the splash is decoded here; the
+    // labels then take it ready to upload. The menus' sheets wait until "Touch to Start" is up.
     VLTextureCache* textures = VLTextureCache::sharedTextureCache();
     if (const VLBMFontConfiguration* font = vlFNTConfigurationLoad(kFont); font && !font->atlasName().empty())
         textures->addImageAsync(font->atlasName(), VLTextureCache::Callback());
-    for (const Sheet& sheet : kSheets)
-        textures->addImageAsync(sheet.image, VLTextureCache::Callback());
     _backgroundImage = image;
     // Looked at one touch at a time, in front of nothing, and never claimed.
     setTouchMode(kVLTouchesOneByOne);
@@ -126,8 +124,12 @@ void LoadingScreenLayer::preload() {
     if (RootViewController* root = AppDelegate::getViewController())
         root->turniCadeOn();
     AppDelegate::loadGameData();
-    preloadSheets();
     showStart();
+    // The menus' sheets are for the title menu, not this screen: they decode on the loading queue from
+    // here and are uploaded with the services.
+    VLTextureCache* textures = VLTextureCache::sharedTextureCache();
+    for (const Sheet& sheet : kSheets)
+        textures->addImageAsync(sheet.image, VLTextureCache::Callback());
     // The services wait for the next frame, so that this one shows "Touch to Start" without them.
     if (!_servicesStarted && !_frameWatch) {
         VLDirector* director = VLDirector::sharedDirector();
@@ -145,6 +147,8 @@ void LoadingScreenLayer::startServices() {
         return;
     _servicesStarted = true;
     stopWaitingForTheNextFrame();
+    // Before anything of the title menu is made.
+    preloadSheets();
     // The store is asked first so that its products can arrive while the rest starts.
     if (WKL_IAP* store = WKL_IAP::sharedHelper())
         store->requestProducts();

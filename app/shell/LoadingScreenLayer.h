@@ -34,16 +34,17 @@ public:
 
     // Runs `preload` after `delay` seconds, the first time only: the data start-up must not run twice.
     void launchPreload(float delay);
-    // Loads the game's data (AppDelegate::loadGameData and the sheets), shows "Touch to Start", and starts
-    // the services in the next frame.
+    // Loads the game's data (AppDelegate::loadGameData), shows "Touch to Start", starts decoding the menus'
+    // sheets, and starts the services in the next frame.
     void preload();
-    // Asks the store for its products, runs AppDelegate::startServices, sets up a controller already plugged
-    // in and builds the engine's programs that the loading screen did not need; once.
+    // Uploads the menus' sheets, asks the store for its products, runs AppDelegate::startServices, sets up a
+    // controller already plugged in and builds the engine's programs that the loading screen did not need;
+    // once.
     void startServices();
     bool servicesStarted() const { return _servicesStarted; }
     // The sheets whose frames the menus and the HUD name without saying where they are ("menu.plist",
     // "hud.plist"), loaded once with the pixel art's nearest filtering; false (logged) when one is missing.
-    // The layer starts decoding them as it is made, so that this mostly uploads.
+    // The preload starts decoding them once "Touch to Start" is up, so that this mostly uploads.
     static bool preloadSheets();
     void showStart();
     // Ignored until loaded; then fades to the main menu.
