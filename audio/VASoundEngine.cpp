@@ -5,6 +5,7 @@
 #include "audio/VABufferLoadRequest.h"
 #include "audio/VASoundSource.h"
 #include "audio/VAUtilities.h"
+#include "platform/FrameLoop.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/OperationQueue.h"
@@ -12,6 +13,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <cstring>
 #include <numeric>
@@ -19,6 +21,9 @@
 using platform::Log;
 
 namespace {
+
+// What OpenAL Soft clears as a context is made without effect sends: its 256 voices, made at once.
+constexpr std::size_t kContextClearedBytes = std::size_t{15} << 19;
 
 // Process-wide settings read when an engine starts, as the mixer rate always was.
 struct EngineSettings {
@@ -120,15 +125,23 @@ bool VASoundEngine::initOpenAL() {
         Log::warning("audio: no OpenAL device can be opened; sound is off");
         return false;
     }
+    // Nothing is sent to effect slots. Without sends each of the voices OpenAL makes with the context (256
+    // at once) is smaller: about 0.8 MB less to clear at every start.
     const ALCint attributes[] = {ALC_FREQUENCY,
                                  static_cast<ALCint>(rate),
                                  ALC_FORMAT_CHANNELS_SOFT,
                                  ALC_STEREO_SOFT,
                                  ALC_FORMAT_TYPE_SOFT,
                                  ALC_SHORT_SOFT,
+                                 ALC_MAX_AUXILIARY_SENDS,
+                                 0,
                                  0};
     // A device plays at its own rate unless asked; the loopback device needs its whole render format.
-    const ALCint deviceAttributes[] = {ALC_FREQUENCY, static_cast<ALCint>(rate), 0};
+    const ALCint deviceAttributes[] = {ALC_FREQUENCY, static_cast<ALCint>(rate), ALC_MAX_AUXILIARY_SENDS, 0,
+                                       0};
+    // The context clears its voices (7.5 MB) as it is made: mapped at once rather than a page fault at a
+    // time.
+    platform::FrameLoop::populateHeap(kContextClearedBytes);
     _context = alcCreateContext(_device, _loopback ? attributes : deviceAttributes);
     if (!_context) {
         // Without a context there are no sources to play on: the engine stays off rather than pretending.

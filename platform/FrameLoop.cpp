@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 
 namespace platform {
 
@@ -118,6 +122,22 @@ void FrameLoop::keepFreedMemory() {
     // their own, and up to 512 MiB of free heap top stays mapped.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
+}
+
+void FrameLoop::populateHeap(std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    void* block = std::malloc(bytes);
+    if (!block)
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    std::free(block);
+#else
+    (void)bytes;
+#endif
 }
 
 void FrameLoop::run() {

@@ -61,6 +61,11 @@ public:
     // allocates and frees buffers of megabytes on every draw; handed back and fetched anew each time, every
     // frame pays page faults and the kernel's zero fill for them. Affects the whole process; idempotent.
     static void keepFreedMemory();
+    // Maps `bytes` of the calling thread's heap in one call, ahead of a known large allocation that will be
+    // written whole: touched page by page, each 4 KiB costs a page fault, about 10 us on a virtual machine,
+    // while mapping them at once costs a tenth of that. Needs keepFreedMemory(), which keeps the pages in the
+    // heap for the allocation; without the kernel's populate call (Linux 5.14) it does nothing.
+    static void populateHeap(std::size_t bytes);
 
     double interval() const { return _options.interval; }
     void setInterval(double seconds) { _options.interval = seconds; }

@@ -13,6 +13,12 @@
 
 using platform::Log;
 
+namespace {
+
+constexpr std::size_t kLaunchHeapBytes = std::size_t{24} << 20;
+
+} // namespace
+
 VLEngineHost::VLEngineHost(const platform::LaunchOptions& options)
     : _options(options), _loop({1.0 / 60.0, options.frames}) {
     if (const char* level = std::getenv("WAKELOOP_LOG_LEVEL")) {
@@ -25,6 +31,9 @@ VLEngineHost::VLEngineHost(const platform::LaunchOptions& options)
     // The frame loop's memory rule from the launch on: the launch's large buffers (decoded pictures, the GL
     // driver's) then come back from the heap instead of mapping fresh pages, each a fault the start-up pays.
     platform::FrameLoop::keepFreedMemory();
+    // The way to the first frames writes some 22 MB of fresh heap (the GL driver's context and textures, the
+    // pictures, the sounds): mapped now in one call instead of a page fault per 4 KiB on the way.
+    platform::FrameLoop::populateHeap(kLaunchHeapBytes);
     platform::DeviceProfile::setCurrent(_options.device);
     if (_options.seed)
         platform::Random::srand(*_options.seed);
