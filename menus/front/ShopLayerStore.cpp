@@ -1,0 +1,109 @@
+#include "menus/front/ShopLayer.h"
+
+#include "career/CloudUserDefaults.h"
+#include "career/LocalizedFormat.h"
+#include "career/PilotPlayer.h"
+#include "engine/core/scene/VLDirector.h"
+#include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLSprite.h"
+#include "menus/front/IapScreenLayer.h"
+#include "menus/front/ShopLook.h"
+#include "platform/Log.h"
+#include "ui/WKLSlot.h"
+
+using platform::Log;
+
+// ---- The counters and the store link
+
+void ShopLayer::createGoldCostContainer() {
+    const float f = shop_look::k();
+    const CGSize win = VLDirector::sharedDirector()->winSize();
+    mCoin = shop_look::frame("coin1.png");
+    if (mCoin) {
+        mCoin->setPosition({20 * f, win.height - 20 * f});
+        addChild(mCoin.get(), 2);
+    }
+    mLabelCoins =
+        shop_look::label(LocalizedFormat::format("%d", {shop_look::player()->currentGold()}),
+                         shop_look::kOutlineFont, {40 * f, win.height - 18 * f}, 1, {0, 0.5f}, this, 2);
+    // The price of the shown boat, left of the buttons at the bottom right.
+    mGoldCostContainer = VLNode::node();
+    mGoldCostContainer->setPosition({win.width - 160 * f, 26 * f});
+    addChild(mGoldCostContainer.get(), 2);
+    if (VLSprite* coin = shop_look::frame("coin1.png"))
+        mGoldCostContainer->addChild(coin);
+    mLabelGoldCost =
+        shop_look::label("0", shop_look::kOutlineFont, {14 * f, 0}, 1, {0, 0.5f}, mGoldCostContainer.get());
+}
+
+void ShopLayer::createToolCostContainer() {
+    const float f = shop_look::k();
+    const CGSize win = VLDirector::sharedDirector()->winSize();
+    mLabelTools = shop_look::label(LocalizedFormat::format("%d", {shop_look::player()->currentTool()}),
+                                   shop_look::kOutlineFont, {win.width - 5 * f, win.height - 18 * f}, 1,
+                                   {1, 0.5f}, this, 2);
+    mToolSpi = shop_look::frame("tool.png");
+    if (mToolSpi)
+        addChild(mToolSpi.get(), 2);
+    refreshToolLbl();
+    mToolCostContainer = VLNode::node();
+    mToolCostContainer->setPosition({win.width - 170 * f, 26 * f});
+    mToolCostContainer->setVisible(false);
+    addChild(mToolCostContainer.get(), 2);
+    if (VLSprite* tool = shop_look::frame("tool.png"))
+        mToolCostContainer->addChild(tool);
+    mLabelToolCost =
+        shop_look::label("0", shop_look::kOutlineFont, {14 * f, 0}, 1, {0, 0.5f}, mToolCostContainer.get());
+}
+
+void ShopLayer::refreshToolLbl() {
+    if (!mLabelTools)
+        return;
+    mLabelTools->setString(LocalizedFormat::format("%d", {shop_look::player()->currentTool()}));
+    if (mToolSpi) {
+        const CGPoint at = mLabelTools->position();
+        mToolSpi->setPosition({at.x - mLabelTools->contentSize().width - 20 * shop_look::k(), at.y});
+    }
+}
+
+void ShopLayer::refreshGoldLbl() {
+    if (mLabelCoins)
+        mLabelCoins->setString(LocalizedFormat::format("%d", {shop_look::player()->currentGold()}));
+}
+
+void ShopLayer::keepPurchase(const char* what) {
+    // What was paid for is on disk at once, as a store credit is: a game killed in the shop neither loses
+    // the purchase nor gives the gold or tools back.
+    if (!CloudUserDefaults::synchronize())
+        Log::error("shop: the %s just bought could not be written to disk", what);
+}
+
+void ShopLayer::openStore(bool tools) {
+    shop_look::play(kSoundStore);
+    WeakRef<ShopLayer> weak(this);
+    // The store shows the balance itself, near the shop's own counter: one counter at a time.
+    VLLabelBMFont* counter = tools ? mLabelTools.get() : mLabelCoins.get();
+    IapScreenLayer* store = IapScreenLayer::layerFor(tools, [weak, tools](bool bought) {
+        ShopLayer* self = weak.get();
+        if (!self)
+            return;
+        if (VLLabelBMFont* shown = tools ? self->mLabelTools.get() : self->mLabelCoins.get())
+            shown->setVisible(true);
+        if (bought && !tools) {
+            self->refreshGoldLbl();
+            self->rozaSelected(self->mCurrentRozaSelected.get(), false);
+        } else if (bought) {
+            if (WKLSlot* slot = self->mCurrentSlotSelected.get())
+                self->updatePartsWindow(slot->equipment());
+            self->refreshToolLbl();
+        }
+        self->setupControllerForLayer();
+    });
+    if (!store) {
+        Log::error("shop: the store screen could not be opened");
+        return;
+    }
+    if (counter)
+        counter->setVisible(false);
+    addChild(store, 20);
+}
