@@ -198,10 +198,10 @@ bool ShopLayer::createShopMenu() {
                                             shop_look::kRed, shop_look::kBlue);
     WKLWindow* buyFace =
         shop_look::window({100 * f, 42 * f}, 250, "Buy", 4, 0, shop_look::kGreen, shop_look::kBlue);
-    WKLWindow* buyMoreFace =
-        shop_look::window({115 * f, 42 * f}, 250, "More  ", 4, 0, shop_look::kGreen, shop_look::kBlue);
-    WKLWindow* upgradeMoreFace =
-        shop_look::window({115 * f, 42 * f}, 250, "More  ", 4, 0, shop_look::kGreen, shop_look::kBlue);
+    WKLWindow* buyMoreFace = shop_look::window({shop_look::kMoreWidth * f, 42 * f}, 250, "More  ", 4, 0,
+                                               shop_look::kGreen, shop_look::kBlue);
+    WKLWindow* upgradeMoreFace = shop_look::window({shop_look::kMoreWidth * f, 42 * f}, 250, "More  ", 4, 0,
+                                                   shop_look::kGreen, shop_look::kBlue);
     WKLWindow* upgradeFace = shop_look::window({110 * f, 42 * f}, 250, "Upgrade", 4, WKLWindow::kStyleLive,
                                                shop_look::kGreen, shop_look::kBlue);
     WKLWindow* selectFace =

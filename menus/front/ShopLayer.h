@@ -153,12 +153,15 @@ public:
     VLNode* goldPrice() const { return mGoldCostContainer.get(); }
     VLNode* toolPrice() const { return mToolCostContainer.get(); }
     VLLabelBMFont* toolPriceLabel() const { return mLabelToolCost.get(); }
+    VLLabelBMFont* goldPriceLabel() const { return mLabelGoldCost.get(); }
     VLLabelBMFont* coinsLabel() const { return mLabelCoins.get(); }
     VLLabelBMFont* toolsLabel() const { return mLabelTools.get(); }
     VLLabelBMFont* statLabel(int row) const;
     VLLabelBMFont* infoLabel() const { return mInfoLabel.get(); }
     VLLabelBMFont* partLevelLabel() const { return mPartUpgradeLeftLbl.get(); }
     VLLabelBMFont* partUpgradeLabel() const { return mPartUpgradeLbl.get(); }
+    VLLabelBMFont* partNameLabel() const { return mPartNameLbl.get(); }
+    VLLabelBMFont* partStatsLabel() const { return mPartStatsLbl.get(); }
     VLNode* partsContainer() const { return mPartsContainer.get(); }
     VLNode* statsContainer() const { return mStatsContainer.get(); }
     VLDrawNode* linkedWeaponBox() const { return mLinkedWeaponBox.get(); }

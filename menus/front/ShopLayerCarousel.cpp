@@ -170,8 +170,7 @@ void ShopLayer::rozaSelected(VLMenuItemRoza* item, bool playSound) {
     changeStatsBars(roza);
     updateSystemWindow(roza);
     const RozaInfos& infos = roza.rozaInfos();
-    if (mLabelGoldCost)
-        mLabelGoldCost->setString(LocalizedFormat::format("%d", {infos.goldValue}));
+    shop_look::setPrice(mGoldCostContainer.get(), mLabelGoldCost.get(), infos.goldValue);
     PilotPlayer* pilot = shop_look::player();
     const bool owned = pilot->hasRoza(&roza);
     const BoatButtons b =

@@ -11,6 +11,7 @@
 #include "menus/front/VLMenuItemRoza.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "ui/WKLGrid.h"
 #include "ui/WKLSlot.h"
 #include "ui/WKLWindow.h"
 
@@ -20,6 +21,14 @@ using platform::Localization;
 using platform::Log;
 
 namespace {
+
+// The scale of the parts window's stats, effect and level, and the points its texts keep from each other
+// and from the window's sides.
+constexpr float kPartsTextScale = 0.7f;
+constexpr float kPartsMargin = 8;
+// From the window's top: the part's name under the header's line, its stats under the name.
+constexpr float kPartsNameDrop = 30;
+constexpr float kPartsStatsDrop = 54;
 
 bool isSystem(const EquipmentItem& item) {
     return item.isPassiveSystem() || item.isActiveSystem();
@@ -48,14 +57,15 @@ bool ShopLayer::createPartsWindow() {
     mPartsContainer = VLNode::node();
     mPartsContainer->setVisible(false);
     mStatsWindow->addChild(mPartsContainer.get(), 2);
-    mPartNameLbl = shop_look::label("", shop_look::kOutlineFont, {size.width / 2, size.height - 26 * f}, 1,
-                                    {0.5f, 1}, mPartsContainer.get());
+    mPartNameLbl =
+        shop_look::label("", shop_look::kOutlineFont, {size.width / 2, size.height - kPartsNameDrop * f}, 1,
+                         {0.5f, 1}, mPartsContainer.get());
     mPartStatsLbl = VLLabelBMFont::labelWithString("", shop_look::kOutlineFont, (size.width - 20 * f) / 0.7f,
                                                    kVLTextAlignmentLeft);
     if (mPartStatsLbl) {
         mPartStatsLbl->setScale(0.7f);
         mPartStatsLbl->setAnchorPoint({0, 1});
-        mPartStatsLbl->setPosition({10 * f, size.height - 50 * f});
+        mPartStatsLbl->setPosition({10 * f, size.height - kPartsStatsDrop * f});
         mPartsContainer->addChild(mPartStatsLbl.get());
     }
     mPartUpgradeLbl =
@@ -80,7 +90,7 @@ void ShopLayer::updatePartsWindow(EquipmentItem* item) {
     const float f = shop_look::k();
     RozaStats* roza = shown->rozaStats();
     const int price = upgradePrice(*item);
-    mLabelToolCost->setString(LocalizedFormat::format("%d", {price}));
+    shop_look::setPrice(mToolCostContainer.get(), mLabelToolCost.get(), price);
     mToolCostContainer->setVisible(!roza->isLocked());
     for (VLNode* node : {mGoldCostContainer.get(), mStatsContainer.get(), mLockInfoContainer.get(),
                          static_cast<VLNode*>(mInfoLabel.get())})
@@ -101,12 +111,25 @@ void ShopLayer::updatePartsWindow(EquipmentItem* item) {
     mPartStatsLbl->setString(item->formattedCurrentStatsString());
     mPartUpgradeLbl->setString(item->formattedUpgradeString());
     const CGSize size = mStatsWindow->contentSize();
+    // Texts too wide for our font at their places and scales are drawn smaller, never moved.
+    mPartNameLbl->setScale(1);
+    WKLGrid::fitLabel(mPartNameLbl.get(), size.width - 2 * kPartsMargin * f);
+    mPartStatsLbl->setScale(kPartsTextScale);
+    mPartUpgradeLbl->setScale(kPartsTextScale);
     if (item->isWeapon()) {
         mPartUpgradeLbl->setAnchorPoint({0.5f, 1});
         mPartUpgradeLbl->setPosition({size.width / 2, 45 * f});
     } else {
         mPartUpgradeLbl->setAnchorPoint({1, 1});
-        mPartUpgradeLbl->setPosition({size.width - 7 * f, size.height - 50 * f});
+        mPartUpgradeLbl->setPosition({size.width - 7 * f, size.height - kPartsStatsDrop * f});
+        // The effect of an upgrade stands level with the stats, from the right edge: both give way alike.
+        const float left = mPartStatsLbl->contentSize().width * kPartsTextScale;
+        const float right = mPartUpgradeLbl->contentSize().width * kPartsTextScale;
+        const float room = mPartUpgradeLbl->position().x - mPartStatsLbl->position().x - kPartsMargin * f;
+        if (left + right > room && room > 0) {
+            WKLGrid::fitLabel(mPartStatsLbl.get(), room * left / (left + right));
+            WKLGrid::fitLabel(mPartUpgradeLbl.get(), room * right / (left + right));
+        }
     }
     updateUpgradeTextFor(*item);
 }

@@ -13,7 +13,32 @@
 
 using platform::Log;
 
+namespace {
+
+// Points between a price and the button beside it, and between its icon and its number.
+constexpr float kPriceGap = 8;
+constexpr float kPriceIconGap = 3;
+
+// Where a price ends: left of the widest button that can stand beside it, level with the buttons' middle.
+CGPoint priceOrigin() {
+    const float f = shop_look::k();
+    const CGSize win = VLDirector::sharedDirector()->winSize();
+    return {win.width - (5 + shop_look::kMoreWidth + kPriceGap) * f, 26 * f};
+}
+
+} // namespace
+
 // ---- The counters and the store link
+
+void shop_look::setPrice(VLNode* container, VLLabelBMFont* price, int amount) {
+    if (!price)
+        return;
+    price->setString(LocalizedFormat::format("%d", {amount}));
+    if (VLNode* icon = container ? container->getChildByTag(kPriceIconTag) : nullptr)
+        icon->setPosition({-price->contentSize().width * price->scaleX() - kPriceIconGap * k() -
+                               icon->contentSize().width * icon->scaleX() / 2,
+                           0});
+}
 
 void ShopLayer::createGoldCostContainer() {
     const float f = shop_look::k();
@@ -28,12 +53,13 @@ void ShopLayer::createGoldCostContainer() {
                          shop_look::kOutlineFont, {40 * f, win.height - 18 * f}, 1, {0, 0.5f}, this, 2);
     // The price of the shown boat, left of the buttons at the bottom right.
     mGoldCostContainer = VLNode::node();
-    mGoldCostContainer->setPosition({win.width - 160 * f, 26 * f});
+    mGoldCostContainer->setPosition(priceOrigin());
     addChild(mGoldCostContainer.get(), 2);
     if (VLSprite* coin = shop_look::frame("coin1.png"))
-        mGoldCostContainer->addChild(coin);
+        mGoldCostContainer->addChild(coin, 0, shop_look::kPriceIconTag);
     mLabelGoldCost =
-        shop_look::label("0", shop_look::kOutlineFont, {14 * f, 0}, 1, {0, 0.5f}, mGoldCostContainer.get());
+        shop_look::label("0", shop_look::kOutlineFont, {0, 0}, 1, {1, 0.5f}, mGoldCostContainer.get());
+    shop_look::setPrice(mGoldCostContainer.get(), mLabelGoldCost.get(), 0);
 }
 
 void ShopLayer::createToolCostContainer() {
@@ -47,13 +73,14 @@ void ShopLayer::createToolCostContainer() {
         addChild(mToolSpi.get(), 2);
     refreshToolLbl();
     mToolCostContainer = VLNode::node();
-    mToolCostContainer->setPosition({win.width - 170 * f, 26 * f});
+    mToolCostContainer->setPosition(priceOrigin());
     mToolCostContainer->setVisible(false);
     addChild(mToolCostContainer.get(), 2);
     if (VLSprite* tool = shop_look::frame("tool.png"))
-        mToolCostContainer->addChild(tool);
+        mToolCostContainer->addChild(tool, 0, shop_look::kPriceIconTag);
     mLabelToolCost =
-        shop_look::label("0", shop_look::kOutlineFont, {14 * f, 0}, 1, {0, 0.5f}, mToolCostContainer.get());
+        shop_look::label("0", shop_look::kOutlineFont, {0, 0}, 1, {1, 0.5f}, mToolCostContainer.get());
+    shop_look::setPrice(mToolCostContainer.get(), mLabelToolCost.get(), 0);
 }
 
 void ShopLayer::refreshToolLbl() {

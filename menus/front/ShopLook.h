@@ -23,6 +23,10 @@ inline constexpr vlColor3B kGreen{0, 255, 0};
 inline constexpr vlColor3B kRed{255, 0, 0};
 inline constexpr vlColor3B kConfirmCenter{0, 0, 255};
 inline constexpr const char* kOutlineFont = "zozazFontLargeOutline2.fnt";
+// The width of the two "More" buttons, the widest of those at the bottom right.
+inline constexpr float kMoreWidth = 115;
+// The coin or tool before a price.
+inline constexpr int kPriceIconTag = 1;
 
 PilotPlayer* player();
 void play(int soundId, float pitch = 1.0f);
@@ -38,5 +42,8 @@ VLLabelBMFont* label(const std::string& text, const char* font, CGPoint at, floa
                      VLNode* parent, int z = 0);
 // Shows or hides a node that may be missing.
 void show(VLNode* node, bool visible);
+// A price beside the buttons at the bottom right: the number ends at its container's origin, the icon
+// stands before it.
+void setPrice(VLNode* container, VLLabelBMFont* price, int amount);
 
 } // namespace shop_look

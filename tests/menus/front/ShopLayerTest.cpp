@@ -20,6 +20,7 @@
 #include "menus/front/ShopLayer.h"
 #include "menus/front/VLMenuItemRoza.h"
 #include "platform/Defaults.h"
+#include "platform/DeviceProfile.h"
 #include "platform/DispatchQueue.h"
 #include "platform/NetworkReachability.h"
 #include "platform/Paths.h"
@@ -368,6 +369,70 @@ TEST_F(ShopTest, ThePadWalksTheSlotsWithPartsAndAFollowsTheVisibleButton) {
     show(shop, dear->rozaStats()->rozaInfos().rozaType);
     shop->controlEvent(true, ControlEvent::kA);
     EXPECT_NE(shop->confirmationWindow(), nullptr) << "Buy asked";
+}
+
+// A node's rectangle in the screen's points.
+CGRect shopOnScreen(const VLNode& node) {
+    const CGRect box = node.boundingBox();
+    const VLNode* parent = node.parent();
+    const CGPoint low = parent ? parent->convertToWorldSpace(box.origin) : box.origin;
+    const CGPoint high =
+        parent ? parent->convertToWorldSpace({box.maxX(), box.maxY()}) : CGPoint{box.maxX(), box.maxY()};
+    return {low, {high.x - low.x, high.y - low.y}};
+}
+
+bool shopInside(const CGRect& inner, const CGRect& outer) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
+// Our font is wider than the one the shop's places were made for: a price ran into the More button
+// beside it ("1200More") and a part's stats into the effect of its upgrade ("UpgradeAcceleration +1.0").
+TEST_F(ShopTest, PricesKeepClearOfTheButtonsAndAPartsTextsOfEachOther) {
+    for (const auto device : {platform::DeviceProfile::Kind::Phone, platform::DeviceProfile::Kind::Tablet}) {
+        SCOPED_TRACE(device == platform::DeviceProfile::Kind::Tablet ? "tablet" : "phone");
+        useStoryDevice(device);
+        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        ShopLayer* shop = openShop();
+        ASSERT_NE(shop, nullptr);
+        VLMenuItemRoza* dearest = nullptr;
+        for (const RefPtr<VLMenuItemRoza>& item : shop->items())
+            if (!player()->hasRoza(item->rozaStats()) && !item->rozaStats()->isLocked() &&
+                item->rozaStats()->isLicenseCompleted() &&
+                (!dearest ||
+                 item->rozaStats()->rozaInfos().goldValue > dearest->rozaStats()->rozaInfos().goldValue))
+                dearest = item.get();
+        ASSERT_NE(dearest, nullptr);
+        setGold(0);
+        show(shop, dearest->rozaStats()->rozaInfos().rozaType);
+        ASSERT_TRUE(shop->buyMoreButton()->visible());
+        ASSERT_TRUE(shop->goldPrice()->visible());
+        EXPECT_LE(shopOnScreen(*shop->goldPriceLabel()).maxX(), shopOnScreen(*shop->buyMoreButton()).minX());
+        setGold(dearest->rozaStats()->rozaInfos().goldValue);
+        show(shop, dearest->rozaStats()->rozaInfos().rozaType);
+        ASSERT_TRUE(shop->buyButton()->visible());
+        EXPECT_LE(shopOnScreen(*shop->goldPriceLabel()).maxX(), shopOnScreen(*shop->buyButton()).minX());
+
+        // Every part of the boat shown: its name within the window, its stats and upgrade side by side, and
+        // the tool price clear of Upgrade or More.
+        show(shop, player()->currentRozaTypeFor(1));
+        const CGRect window = shopOnScreen(*shop->partsContainer()->parent());
+        for (int index = 0; index < ShopLayer::kSlotCount; ++index) {
+            WKLSlot* slot = shop->slot(index);
+            if (!slot || !slot->equipment())
+                continue;
+            SCOPED_TRACE(slot->equipment()->name());
+            setTools(index % 2 ? 0 : 99);
+            shop->updatePartsWindow(slot->equipment());
+            EXPECT_TRUE(shopInside(shopOnScreen(*shop->partNameLabel()), window));
+            if (!slot->equipment()->isWeapon() && !shop->partUpgradeLabel()->string().empty())
+                EXPECT_LE(shopOnScreen(*shop->partStatsLabel()).maxX(),
+                          shopOnScreen(*shop->partUpgradeLabel()).minX());
+            for (VLMenuItemSprite* button : {shop->upgradeButton(), shop->upgradeMoreButton()})
+                if (button->visible() && shop->toolPrice()->visible())
+                    EXPECT_LE(shopOnScreen(*shop->toolPriceLabel()).maxX(), shopOnScreen(*button).minX());
+        }
+    }
 }
 
 TEST_F(ShopTest, ALockedBoatNamesTheTrophiesItStillNeeds) {
