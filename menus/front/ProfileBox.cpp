@@ -19,6 +19,7 @@
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/PlistCodec.h"
+#include "ui/WKLGrid.h"
 #include "ui/WKLTextField.h"
 
 #include <algorithm>
@@ -37,6 +38,8 @@ constexpr vlColor3B kPlainCenter{0, 0, 255};
 constexpr vlColor3B kWarningCorner{166, 166, 166};
 constexpr vlColor3B kWarningCenter{255, 0, 0};
 constexpr int kBoxStyle = 34;
+// Points between a name and the progress beside it.
+constexpr float kProfileNameGap = 6;
 
 constexpr const char* kDownloadQuestion =
     "Download from iCloud a saved game with\na progression of %.0f%% bronze "
@@ -228,6 +231,14 @@ void ProfileBox::refreshLabels() {
         mNameLbl->setString(free ? std::string(kFree)
                                  : LocalizedFormat::format("%d.  %@", {mSlotProfile + 1, name}));
         mNameLbl->setScale(nameScale(WKLTextField::utf16Length(name)));
+        // Our font is wider than the one these scales were made for: a long name is drawn smaller still
+        // rather than run into the progress beside it.
+        if (mProgressLbl) {
+            const float progressLeft =
+                mProgressLbl->position().x - mProgressLbl->contentSize().width * mProgressLbl->scaleX();
+            WKLGrid::fitLabel(mNameLbl.get(), progressLeft - mNameLbl->position().x -
+                                                  kProfileNameGap * MenuButtons::deviceFactor());
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/Defaults.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "ui/WKLGrid.h"
 #include "ui/WKLWindow.h"
 
 #include <mutex>
@@ -34,6 +35,8 @@ constexpr const char* kProfileFont = "zozazFontLargeOutline2.fnt";
 constexpr int kProfileBackSound = 36;
 constexpr float kFieldFadeIn = 1.0f;
 constexpr float kFieldFadeOut = 0.4f;
+// Points between the greeting and the status on the top line.
+constexpr float kGreetingGap = 8;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -168,6 +171,19 @@ void ProfileLayer::updateStatusLbl() {
         }
         mLabelGreetings->setString(LocalizedFormat::format("Welcome %@!", {name}));
     }
+    fitGreeting();
+}
+
+void ProfileLayer::fitGreeting() {
+    if (!mLabelGreetings)
+        return;
+    const float k = MenuButtons::deviceFactor();
+    float right = winSize.width - 4 * k;
+    if (mStatusText && !mStatusText->string().empty())
+        right = mStatusText->position().x - mStatusText->contentSize().width * mStatusText->scaleX();
+    // The greeting shares the top line with the status: a long name draws it smaller, never over the status.
+    mLabelGreetings->setScale(1);
+    WKLGrid::fitLabel(mLabelGreetings.get(), right - mLabelGreetings->position().x - kGreetingGap * k);
 }
 
 void ProfileLayer::saveFieldName() {
@@ -309,6 +325,7 @@ void ProfileLayer::textFieldDidRefuse(WKLTextField*, std::string_view typed, boo
     Log::info("profiles: %zu typed bytes not taken: %s", typed.size(), why);
     if (mStatusText)
         mStatusText->setString(platform::Localization::localized(why));
+    fitGreeting();
 }
 
 bool ProfileLayer::textFieldShouldEndEditing(WKLTextField*) {

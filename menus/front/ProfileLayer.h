@@ -95,6 +95,9 @@ public:
     VLMenuItemSprite* backButton() const { return mBackButton.get(); }
 
 private:
+    // The greeting scaled to the room the status leaves it on the top line.
+    void fitGreeting();
+
     CGSize winSize{};
     RefPtr<WKLTextField> mTextField;
     RefPtr<VLSprite> mBack;
