@@ -76,6 +76,7 @@ WKLWindow::DeviceConstants WKLWindow::deviceConstants() {
         constants.textMargin *= 2;
         constants.headerLineDrop *= 2;
         constants.leftTextIndent *= 2;
+        constants.textCornerGap *= 2;
         constants.yesNoButton = {constants.yesNoButton.width * 2, constants.yesNoButton.height * 2};
     }
     return constants;
@@ -419,11 +420,11 @@ CGSize WKLWindow::adaptSize() {
         const Placement& at = table[static_cast<std::size_t>(mTxtAnchor)];
         mLabelText->setAnchorPoint(at.anchor);
         mLabelText->setPosition(at.position + mTxtOffset);
-        // A window of a set size keeps its text off its border: a text too wide for our font at the
-        // label's scale is drawn smaller, never moved.
+        // A window of a set size keeps its text off its border and its corners: a text too wide for our
+        // font at the label's scale is drawn smaller, never moved.
         mLabelText->setScale(kLabelScale);
         const float textWidth = mLabelText->contentSize().width * kLabelScale;
-        const float room = W - 2 * std::max(k.width, m + indent);
+        const float room = W - 2 * (std::max(k.width, m + indent) + constants.textCornerGap);
         if (!mAdaptToTxt && mHasBorder && room > 0 && textWidth > room)
             mLabelText->setScale(kLabelScale * room / textWidth);
     }

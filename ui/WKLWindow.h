@@ -63,6 +63,8 @@ public:
         float textMargin = 5;
         float headerLineDrop = 24;
         float leftTextIndent = 3;
+        // What a text drawn smaller to fit keeps clear of the frame's corners on either side.
+        float textCornerGap = 2;
         CGSize yesNoButton{100, 40};
     };
     static DeviceConstants deviceConstants();

@@ -141,6 +141,30 @@ TEST_F(WKLWindowTest, TheTextAnchorPlacesTheLabelInAThreeByThreeGrid) {
 }
 
 // Without the corner frame there is no measure for the pieces: every scale is 0, never a division by 0.
+// A text too wide for a window of a set size is drawn smaller, and then keeps a gap from the corners on
+// either side: a career entry's "Licenses" stood against them. A text that fits keeps its scale.
+TEST_F(WKLWindowTest, ATextTooWideIsDrawnSmallerClearOfTheCorners) {
+    for (const bool tablet : {false, true}) {
+        if (tablet)
+            useTablet();
+        const float k = tablet ? 2 : 1;
+        const float gap = WKLWindow::deviceConstants().textCornerGap;
+        EXPECT_EQ(gap, 2 * k);
+        for (const char* text : {"Licenses", "Training", "A name far too long for it"}) {
+            SCOPED_TRACE(std::string(text) + (tablet ? " tablet" : ""));
+            WKLWindow* w = window({132 * k, 45 * k}, text, false, 4, WKLWindow::kStyleLive);
+            const VLLabelBMFont* label = w->labelText();
+            const float drawn = label->contentSize().width * label->scaleX();
+            const float left = label->position().x - drawn / 2;
+            const CGRect corner = w->piece(Piece::BottomLeft)->boundingBox();
+            EXPECT_GE(left, corner.maxX() + gap - 1e-3f);
+            EXPECT_LE(left + drawn, w->textureWidth() - corner.size.width - gap + 1e-3f);
+        }
+        EXPECT_FLOAT_EQ(window({132 * k, 45 * k}, "Race", false, 4, 0)->labelText()->scale(),
+                        WKLWindow::kLabelScale);
+    }
+}
+
 TEST_F(WKLWindowTest, WithoutTheCornerFrameThePiecesHaveNoScale) {
     WKLWindow* w = window({100, 60}, "ab", false, 4, WKLWindow::kStyleHeader);
     VLSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrameByName("bottom_left_corner2.png");
