@@ -25,6 +25,17 @@ Label framedText(const std::string& words, CGRect box, CGRect frame) {
     return label;
 }
 
+// A window's own text, its frame's corners 16 points square.
+Label windowText(const std::string& words, CGRect box, CGRect window) {
+    Label label = framedText(words, box, window);
+    const float side = 16;
+    label.corners = {{window.origin, {side, side}},
+                     {{window.maxX() - side, window.minY()}, {side, side}},
+                     {{window.minX(), window.maxY() - side}, {side, side}},
+                     {{window.maxX() - side, window.maxY() - side}, {side, side}}};
+    return label;
+}
+
 Label button(CGRect box) {
     Label label = text("button", box);
     label.sprite = true;
@@ -58,6 +69,22 @@ TEST(LayoutRulesTest, EachRuleReportsItsOwnProblemAndNothingElse) {
          "\"button\" (470,100 20x30) leaves the screen"},
         {"an arrow over a label, as drawn by design",
          {button({{10, 10}, {20, 30}}), text("Hunter", {{15, 15}, {40, 20}})},
+         ""},
+        {"a card's text scrolled half off the screen",
+         {[] {
+             Label card = text("Tomahawk", {{-8, 240}, {97, 19}});
+             card.scrolls = true;
+             return card;
+         }()},
+         ""},
+        {"a window's text against its corners",
+         {windowText("Licenses", {{116, 110}, {168, 20}}, window)},
+         "\"Licenses\" (116,110 168x20) touches its frame's corner (100,100 16x16)"},
+        {"a window's text a point clear of its corners",
+         {windowText("Licenses", {{117, 110}, {166, 20}}, window)},
+         ""},
+        {"a window's text over its corners' rows, far from them",
+         {windowText("Race", {{170, 105}, {60, 50}}, window)},
          ""},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,9 @@
 #include "career/GameSettings.h"
 #include "career/GlobalDataManager.h"
 #include "career/LicenseBundle.h"
+#include "career/PilotPlayer.h"
+#include "career/RozaInfos.h"
+#include "career/RozaStats.h"
 #include "engine/core/render/VLGLView.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/scene/VLDirectorIOS.h"
@@ -25,6 +28,7 @@
 #include "menus/front/SceneOptions.h"
 #include "menus/front/SceneProfile.h"
 #include "menus/front/ShopLayer.h"
+#include "menus/front/VLMenuItemRoza.h"
 #include "menus/modes/TrainingLayer.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Log.h"
@@ -39,7 +43,9 @@
 #include "tools/lab/CourseViewerLayer.h"
 #include "tools/lab/LabShareScreensLayer.h"
 #include "tools/lab/RaceLabLayer.h"
+#include "ui/WKLTextField.h"
 #include "ui/WKLWindow.h"
+#include "ui/menus/ScrollingMenu.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -151,6 +157,8 @@ struct LayoutWalk {
     std::vector<CGRect> windows;
     std::vector<std::pair<CGRect, std::size_t>>& allWindows;
     std::size_t drawn = 0;
+    // How many scrolling strips the walk is inside.
+    int strips = 0;
 
     void visit(const VLNode& node, const CGRect* frame) {
         if (!node.visible())
@@ -182,15 +190,24 @@ struct LayoutWalk {
             // A window that renders its text into its picture keeps the label out of its children.
             if (const auto* window = dynamic_cast<const WKLWindow*>(&node))
                 if (const VLLabelBMFont* text = window->labelText();
-                    text && !text->parent() && text->visible())
+                    text && !text->parent() && text->visible()) {
+                    const std::size_t before = out.size();
                     add(*text, text->string(), frame,
                         [text, window](CGRect& box) { return letterBox(*text, box, window); });
+                    if (out.size() > before)
+                        out.back().corners = cornersOf(*window);
+                }
         }
         if (!opaque(node) &&
             (dynamic_cast<const VLLabelBMFont*>(&node) || dynamic_cast<const VLLabelTTF*>(&node)))
             return;
         if (const auto* label = dynamic_cast<const VLLabelBMFont*>(&node)) {
+            const std::size_t before = out.size();
             add(node, label->string(), frame, [label](CGRect& box) { return letterBox(*label, box); });
+            // The text a window lays out itself keeps off its corners.
+            if (const auto* window = dynamic_cast<const WKLWindow*>(node.parent());
+                window && window->labelText() == label && out.size() > before)
+                out.back().corners = cornersOf(*window);
             return;
         }
         if (const auto* label = dynamic_cast<const VLLabelTTF*>(&node)) {
@@ -210,8 +227,23 @@ struct LayoutWalk {
             return a->zOrder() != b->zOrder() ? a->zOrder() < b->zOrder()
                                               : a->orderOfArrival() < b->orderOfArrival();
         });
+        const bool strip = dynamic_cast<const ScrollingMenu*>(&node) != nullptr;
+        strips += strip ? 1 : 0;
         for (const VLNode* child : ordered)
             visit(*child, frame);
+        strips -= strip ? 1 : 0;
+    }
+
+    // The corner pieces of a framed window, in screen points; none without a border.
+    static std::vector<CGRect> cornersOf(const WKLWindow& window) {
+        std::vector<CGRect> corners;
+        if (!window.hasBorder())
+            return corners;
+        for (const auto piece : {WKLWindow::Piece::BottomLeft, WKLWindow::Piece::BottomRight,
+                                 WKLWindow::Piece::TopLeft, WKLWindow::Piece::TopRight})
+            if (const VLSprite* corner = window.piece(piece))
+                corners.push_back(worldBox(window, corner->boundingBox()));
+        return corners;
     }
 
     template <class Measure>
@@ -222,6 +254,7 @@ struct LayoutWalk {
         label.text = text;
         label.node = &node;
         label.drawn = drawn++;
+        label.scrolls = strips > 0;
         const CGPoint centre{label.box.origin.x + label.box.size.width / 2,
                              label.box.origin.y + label.box.size.height / 2};
         if (frame) {
@@ -298,6 +331,66 @@ void startRace(int mode, bool event) {
     race.laps = 1;
     race.opponents = 3;
     showScene(RaceLabLayer::scene());
+}
+
+// Slots of the shop's equipment grid: the first engine and the brake.
+constexpr int kLayoutEngineSlot = 0;
+constexpr int kLayoutBrakeSlot = 11;
+// Names as long as a player gives: the box scales these down, the greeting is as long as the name.
+constexpr const char* kLayoutTenLetters = "Maximilian";
+constexpr const char* kLayoutFifteenLetters = "Christophersson";
+
+void showDearestBoat() {
+    ShopLayer* shop = shownNode<ShopLayer>();
+    PilotPlayer* pilot = GlobalDataManager::sharedInstance()->pilotPlayer();
+    if (!shop || !pilot)
+        return;
+    VLMenuItemRoza* dearest = nullptr;
+    for (const RefPtr<VLMenuItemRoza>& item : shop->items()) {
+        RozaStats* roza = item->rozaStats();
+        if (pilot->hasRoza(roza) || roza->isLocked() || roza->rozaInfos().goldValue <= pilot->currentGold())
+            continue;
+        if (!dearest || roza->rozaInfos().goldValue > dearest->rozaStats()->rozaInfos().goldValue)
+            dearest = item.get();
+    }
+    if (!dearest) {
+        platform::Log::error("layout: the shop has no boat the player cannot pay");
+        return;
+    }
+    shop->boatsMenu()->moveToItemInstantly(dearest);
+    shop->rozaSelected(dearest, false);
+}
+
+// A part of the player's first boat, whose Upgrade or More the parts window offers.
+void showShopPart(int slot) {
+    ShopLayer* shop = shownNode<ShopLayer>();
+    PilotPlayer* pilot = GlobalDataManager::sharedInstance()->pilotPlayer();
+    if (!shop || !pilot)
+        return;
+    if (shop->selectedSlot())
+        shop->rozaSelected(shop->currentItem(), false);
+    for (const RefPtr<VLMenuItemRoza>& item : shop->items())
+        if (pilot->hasRoza(item->rozaStats()) && item->rozaStats()->isLicenseCompleted()) {
+            if (item.get() != shop->currentItem()) {
+                shop->boatsMenu()->moveToItemInstantly(item.get());
+                shop->rozaSelected(item.get(), false);
+            }
+            break;
+        }
+    if (!shop->activateSlot(slot, true))
+        platform::Log::error("layout: the shop's boat has no part in slot %d or after it", slot);
+}
+
+// The name typed into the profile screen's field for the selected slot, as a player types it.
+void nameProfile(const char* name) {
+    ProfileLayer* profiles = shownNode<ProfileLayer>();
+    WKLTextField* field = profiles ? profiles->textFieldNode() : nullptr;
+    if (!field)
+        return;
+    field->becomeFirstResponder();
+    field->setText("");
+    if (!field->insertText(name) || !profiles->textFieldShouldReturn(field))
+        platform::Log::error("layout: the profile name %s was not taken", name);
 }
 
 void showSharePage(const std::string& page) {
@@ -481,6 +574,11 @@ const std::vector<LabLayoutCheck::Step>& LabLayoutCheck::steps() {
             {"title", &freshTitle, false},
             {"career", [] { onMainMenu(&MainMenuLayer::launchCampaign); }, false},
             {"shop", [] { onMainMenu(&MainMenuLayer::launchShop); }},
+            // The dearest boat the player cannot pay: its price beside More.
+            {"shop", &showDearestBoat, true, "shop (dear boat)"},
+            // The parts window of an engine and of the brake, with Upgrade or More beside them.
+            {"shop", [] { showShopPart(kLayoutEngineSlot); }, true, "shop (engine)"},
+            {"shop", [] { showShopPart(kLayoutBrakeSlot); }, true, "shop (brake)"},
             {"store gold",
              [] {
                  if (ShopLayer* shop = shownNode<ShopLayer>())
@@ -503,6 +601,9 @@ const std::vector<LabLayoutCheck::Step>& LabLayoutCheck::steps() {
                      options->onCredits();
              }},
             {"profiles", [] { showScene(SceneProfile::scene()); }},
+            // Long names in the slot's box, the greeting and the questions that follow.
+            {"profiles", [] { nameProfile(kLayoutTenLetters); }, true, "profiles (10 letters)"},
+            {"profiles", [] { nameProfile(kLayoutFifteenLetters); }, true, "profiles (15 letters)"},
         };
         all.insert(all.end(), more.begin(), more.end());
         using Ask = void (ProfileBox::*)();

@@ -30,6 +30,13 @@ bool layoutWithin(const CGRect& inner, const CGRect& outer) {
            inner.minY() >= outer.minY() - slack && inner.maxY() <= outer.maxY() + slack;
 }
 
+// Boxes that meet or overlap: less than the slack between them, side by side or one over the other.
+bool layoutTouching(const CGRect& a, const CGRect& b) {
+    const float width = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    const float height = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+    return width > -LayoutRules::kSlack && height > -LayoutRules::kSlack;
+}
+
 bool layoutCrossing(const CGRect& a, const CGRect& b) {
     const float width = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
     const float height = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
@@ -55,10 +62,18 @@ std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels,
     for (std::size_t i = 0; i < onScreen.size(); ++i) {
         const Label& label = *onScreen[i];
         const std::string name = "\"" + label.text + "\" " + describe(label.box);
-        if (!layoutWithin(label.box, screen))
-            lines.push_back(name + " leaves the screen");
-        else if (!label.sprite && label.framed && !layoutWithin(label.box, label.frame))
+        if (!layoutWithin(label.box, screen)) {
+            if (!label.scrolls)
+                lines.push_back(name + " leaves the screen");
+        } else if (!label.sprite && label.framed && !layoutWithin(label.box, label.frame)) {
             lines.push_back(name + " leaves its frame " + describe(label.frame));
+        } else {
+            for (const CGRect& corner : label.corners)
+                if (layoutTouching(label.box, corner)) {
+                    lines.push_back(name + " touches its frame's corner " + describe(corner));
+                    break;
+                }
+        }
         if (label.sprite)
             continue;
         for (std::size_t j = i + 1; j < onScreen.size(); ++j) {

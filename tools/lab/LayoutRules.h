@@ -25,6 +25,11 @@ public:
         std::size_t drawn = 0;
         // A button or arrow, not text: only its leaving the screen counts.
         bool sprite = false;
+        // On a strip that scrolls past the screen's edges: its leaving the screen does not count.
+        bool scrolls = false;
+        // The corners of the framed window whose own text it is, in screen points: the text must not touch
+        // them.
+        std::vector<CGRect> corners;
     };
 
     // Text the game draws over a frame's edge or another label on purpose; each with its reason.
