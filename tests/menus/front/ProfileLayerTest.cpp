@@ -10,6 +10,8 @@
 #include "platform/Defaults.h"
 #include "platform/DeviceProfile.h"
 
+#include "support/ScreenBox.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,18 +141,9 @@ TEST_F(ProfileLayerTest, TheNameShrinksWithItsLengthAndTheProgressIsRounded) {
     open();
     EXPECT_EQ(shown(box(1)->progressLabel()), "38%");
     EXPECT_EQ(shown(box(1)->nameLabel()), "2.  ABCDEFGHIJKLMNO") << "a stored name too long is cut";
-    EXPECT_LE(box(1)->nameLabel()->scale(), 0.68f) << "at most the scale of its length; smaller where our font needs";
+    EXPECT_LE(box(1)->nameLabel()->scale(), 0.68f)
+        << "at most the scale of its length; smaller where our font needs";
     EXPECT_EQ(ProfileBox::storedProgress(2), 0.0f);
-}
-
-// A node's rectangle in the screen's points.
-CGRect profileOnScreen(const VLNode& node) {
-    const CGRect box = node.boundingBox();
-    const VLNode* parent = node.parent();
-    const CGPoint low = parent ? parent->convertToWorldSpace(box.origin) : box.origin;
-    const CGPoint high =
-        parent ? parent->convertToWorldSpace({box.maxX(), box.maxY()}) : CGPoint{box.maxX(), box.maxY()};
-    return {low, {high.x - low.x, high.y - low.y}};
 }
 
 // Our font is wider than the one the box's scales were made for: a long name would run into the progress,
@@ -166,10 +159,10 @@ TEST_F(ProfileLayerTest, ALongNameKeepsClearOfTheProgressAndTheGreetingOfTheStat
             enterName(name);
             ASSERT_EQ(ProfileBox::profileName(0), name);
             const VLLabelBMFont* label = box(0)->nameLabel();
-            EXPECT_LE(profileOnScreen(*label).maxX(), profileOnScreen(*box(0)->progressLabel()).minX());
+            EXPECT_LE(screenBoxOf(*label).maxX(), screenBoxOf(*box(0)->progressLabel()).minX());
             EXPECT_LE(label->scale(), ProfileBox::nameScale(std::string(name).size()));
-            EXPECT_LE(profileOnScreen(*_layer->greetingLabel()).maxX(),
-                      profileOnScreen(*_layer->statusLabel()).minX());
+            EXPECT_LE(screenBoxOf(*_layer->greetingLabel()).maxX(),
+                      screenBoxOf(*_layer->statusLabel()).minX());
         }
         // A short name keeps the box's own scale and the greeting its full size.
         enterName("Ann");

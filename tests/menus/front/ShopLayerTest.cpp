@@ -31,6 +31,8 @@
 #include "ui/WKLWindow.h"
 #include "ui/menus/ScrollingMenu.h"
 
+#include "support/ScreenBox.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -371,16 +373,6 @@ TEST_F(ShopTest, ThePadWalksTheSlotsWithPartsAndAFollowsTheVisibleButton) {
     EXPECT_NE(shop->confirmationWindow(), nullptr) << "Buy asked";
 }
 
-// A node's rectangle in the screen's points.
-CGRect shopOnScreen(const VLNode& node) {
-    const CGRect box = node.boundingBox();
-    const VLNode* parent = node.parent();
-    const CGPoint low = parent ? parent->convertToWorldSpace(box.origin) : box.origin;
-    const CGPoint high =
-        parent ? parent->convertToWorldSpace({box.maxX(), box.maxY()}) : CGPoint{box.maxX(), box.maxY()};
-    return {low, {high.x - low.x, high.y - low.y}};
-}
-
 bool shopInside(const CGRect& inner, const CGRect& outer) {
     return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
            inner.maxY() <= outer.maxY();
@@ -407,16 +399,16 @@ TEST_F(ShopTest, PricesKeepClearOfTheButtonsAndAPartsTextsOfEachOther) {
         show(shop, dearest->rozaStats()->rozaInfos().rozaType);
         ASSERT_TRUE(shop->buyMoreButton()->visible());
         ASSERT_TRUE(shop->goldPrice()->visible());
-        EXPECT_LE(shopOnScreen(*shop->goldPriceLabel()).maxX(), shopOnScreen(*shop->buyMoreButton()).minX());
+        EXPECT_LE(screenBoxOf(*shop->goldPriceLabel()).maxX(), screenBoxOf(*shop->buyMoreButton()).minX());
         setGold(dearest->rozaStats()->rozaInfos().goldValue);
         show(shop, dearest->rozaStats()->rozaInfos().rozaType);
         ASSERT_TRUE(shop->buyButton()->visible());
-        EXPECT_LE(shopOnScreen(*shop->goldPriceLabel()).maxX(), shopOnScreen(*shop->buyButton()).minX());
+        EXPECT_LE(screenBoxOf(*shop->goldPriceLabel()).maxX(), screenBoxOf(*shop->buyButton()).minX());
 
         // Every part of the boat shown: its name within the window, its stats and upgrade side by side, and
         // the tool price clear of Upgrade or More.
         show(shop, player()->currentRozaTypeFor(1));
-        const CGRect window = shopOnScreen(*shop->partsContainer()->parent());
+        const CGRect window = screenBoxOf(*shop->partsContainer()->parent());
         for (int index = 0; index < ShopLayer::kSlotCount; ++index) {
             WKLSlot* slot = shop->slot(index);
             if (!slot || !slot->equipment())
@@ -424,13 +416,13 @@ TEST_F(ShopTest, PricesKeepClearOfTheButtonsAndAPartsTextsOfEachOther) {
             SCOPED_TRACE(slot->equipment()->name());
             setTools(index % 2 ? 0 : 99);
             shop->updatePartsWindow(slot->equipment());
-            EXPECT_TRUE(shopInside(shopOnScreen(*shop->partNameLabel()), window));
+            EXPECT_TRUE(shopInside(screenBoxOf(*shop->partNameLabel()), window));
             if (!slot->equipment()->isWeapon() && !shop->partUpgradeLabel()->string().empty())
-                EXPECT_LE(shopOnScreen(*shop->partStatsLabel()).maxX(),
-                          shopOnScreen(*shop->partUpgradeLabel()).minX());
+                EXPECT_LE(screenBoxOf(*shop->partStatsLabel()).maxX(),
+                          screenBoxOf(*shop->partUpgradeLabel()).minX());
             for (VLMenuItemSprite* button : {shop->upgradeButton(), shop->upgradeMoreButton()})
                 if (button->visible() && shop->toolPrice()->visible())
-                    EXPECT_LE(shopOnScreen(*shop->toolPriceLabel()).maxX(), shopOnScreen(*button).minX());
+                    EXPECT_LE(screenBoxOf(*shop->toolPriceLabel()).maxX(), screenBoxOf(*button).minX());
         }
     }
 }
