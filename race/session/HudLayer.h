@@ -251,6 +251,9 @@ private:
     bool heroHasLinkedWeapons() const;
     void stepIcon(int index, VLSprite* icon, float timer, const char* notice);
     void launchConvo(int id, bool onceOnly);
+    // A conversation started over the race: the licence's start window, whose title its speaker's name
+    // would cross, waits under it and comes back when it is over.
+    void waitForConversation(VLNode* conversation);
     void showTimeLabel(float seconds, int decimals);
 
     WeakRef<GameLayer> mGameRef;
@@ -290,6 +293,8 @@ private:
     RefPtr<VLLabelBMFont> mLabelGold;
     RefPtr<VLLabelBMFont> mLabelLicenseBest;
     WeakRef<LicenseInfoLayer> mLicenseWindow;
+    // The conversation this HUD started, while it plays.
+    WeakRef<VLNode> mConversation;
     std::string mPauseBackLabel;
     RefPtr<LightStartLayer> mLightStartLayer;
     RefPtr<MiniMapLayer> mMiniMapLayer;

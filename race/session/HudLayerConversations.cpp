@@ -8,6 +8,7 @@
 #include "engine/actions/VLSequence.h"
 #include "platform/Log.h"
 #include "race/session/ConversationLauncher.h"
+#include "race/session/LicenseInfoLayer.h"
 
 using platform::Log;
 
@@ -68,11 +69,19 @@ void HudLayer::launchConvo(int id, bool onceOnly) {
         return;
     if (onceOnly && launcher->hasDoneConvo(id))
         return;
-    if (!launcher->startConvo(id, this))
+    if (VLNode* conversation = launcher->startConvo(id, this))
+        waitForConversation(conversation);
+    else
         Log::warning("hud: conversation %d cannot be made", id);
     // Marked even when it could not be made, so that a broken conversation is not tried at every start.
     if (onceOnly)
         launcher->setConvoDone(id);
+}
+
+void HudLayer::waitForConversation(VLNode* conversation) {
+    mConversation = conversation;
+    if (LicenseInfoLayer* window = mLicenseWindow.get(); window && window->isStartWindow())
+        window->setVisible(false);
 }
 
 void HudLayer::launchAfterExploConvo() {

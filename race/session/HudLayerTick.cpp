@@ -14,6 +14,7 @@
 #include "platform/Localization.h"
 #include "race/actors/Hero.h"
 #include "race/session/GameLayer.h"
+#include "race/session/LicenseInfoLayer.h"
 #include "race/session/MiniMapLayer.h"
 
 #include <algorithm>
@@ -69,6 +70,12 @@ void HudLayer::update(float) {
     manageMiniIcons();
     if (mMiniMapLayer)
         mMiniMapLayer->update();
+    // The licence's start window, put away under a conversation, comes back once the conversation is over.
+    if (LicenseInfoLayer* window = mLicenseWindow.get(); window && !window->visible()) {
+        const VLNode* conversation = mConversation.get();
+        if (!conversation || conversation->parent() != this)
+            window->setVisible(true);
+    }
 }
 
 int HudLayer::speedGaugeIndex(float speed, float topSpeed) {
