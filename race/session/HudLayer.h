@@ -150,6 +150,9 @@ public:
     // row, hidden while it shows.
     std::vector<VLNode*> topRowUnderVictory() const;
     void showTrophyFor(int place) override;
+    // A window over the race at `box` on the screen (the end screen's results): the labels whose letters it
+    // would cross, the best and last-lap times at the top right of a narrow screen, step aside for good.
+    void stepAsideFrom(const CGRect& box);
     void showLicenseTrophyTime();
     // The licence's start window, over the race at the screen's centre.
     void createLicenseWindow();

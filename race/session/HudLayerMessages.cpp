@@ -26,8 +26,38 @@
 #include "race/session/HudArt.h"
 #include "race/session/MiniMapLayer.h"
 
+#include <algorithm>
+#include <optional>
+
 using hud_art::spriteOfFrame;
 using platform::Localization;
+
+namespace {
+
+// Where a label's letters stand on the screen, without the room its line keeps above and below them; none
+// for a label without letters.
+std::optional<CGRect> lettersOnScreen(const VLLabelBMFont& label) {
+    bool any = false;
+    CGPoint low{0, 0};
+    CGPoint high{0, 0};
+    for (const RefPtr<VLNode>& letter : label.children()) {
+        if (!letter->visible() || letter->contentSize().width <= 0)
+            continue;
+        const CGRect local = letter->boundingBox();
+        const CGPoint a = label.convertToWorldSpace(local.origin);
+        const CGPoint b = label.convertToWorldSpace({local.maxX(), local.maxY()});
+        const CGPoint from{std::min(a.x, b.x), std::min(a.y, b.y)};
+        const CGPoint to{std::max(a.x, b.x), std::max(a.y, b.y)};
+        low = any ? CGPoint{std::min(low.x, from.x), std::min(low.y, from.y)} : from;
+        high = any ? CGPoint{std::max(high.x, to.x), std::max(high.y, to.y)} : to;
+        any = true;
+    }
+    if (!any)
+        return std::nullopt;
+    return CGRect{low, {high.x - low.x, high.y - low.y}};
+}
+
+} // namespace
 
 // ---- Race messages
 
@@ -272,6 +302,16 @@ std::string HudLayer::placeTextFor(int place) {
     default:
         return LocalizedFormat::format("You finished in position %d", {place});
     }
+}
+
+void HudLayer::stepAsideFrom(const CGRect& box) {
+    for (VLLabelBMFont* label :
+         {mLabelTimeToGoal.get(), mLabelPowerUpNotice.get(), mLabelBestTime.get(), mLabelBestAllTime.get(),
+          mLabelLastLap.get(), mLabelLap.get(), mLabelSpeed.get()})
+        if (label && label->visible())
+            if (const std::optional<CGRect> letters = lettersOnScreen(*label);
+                letters && letters->intersectsRect(box))
+                label->setVisible(false);
 }
 
 void HudLayer::showTrophyFor(int place) {
