@@ -25,6 +25,8 @@ public:
         std::size_t drawn = 0;
         // A button or arrow, not text: only its leaving the screen counts.
         bool sprite = false;
+        // A window's box, not text: a label that stands in no window and reaches over its edge counts.
+        bool window = false;
     };
 
     // Text the game draws over a frame's edge or another label on purpose; each with its reason.
