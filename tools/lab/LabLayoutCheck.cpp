@@ -452,7 +452,7 @@ std::vector<std::string> modeMenuPictureProblems(const std::string& screen,
     const CGSize screenSize = VLDirector::sharedDirector()->winSize();
     const CGRect shown{{0, 0}, screenSize};
     for (const LabLayoutCheck::Label& label : labels) {
-        if (label.sprite || !label.box.intersectsRect(shown))
+        if (label.sprite || label.window || !label.box.intersectsRect(shown))
             continue;
         for (const ModeMenuPicture& picture : pictures) {
             const float width = std::min(label.box.maxX(), picture.box.maxX()) -
