@@ -14,14 +14,14 @@ void StoryConversationLauncher::setConvoDone(int id) {
         story->setConvoDone(id);
 }
 
-bool StoryConversationLauncher::startConvo(int id, VLNode* host) {
+VLNode* StoryConversationLauncher::startConvo(int id, VLNode* host) {
     if (!host)
-        return false;
+        return nullptr;
     ConversationWindow* conversation = ConversationWindowCreator::createConvo(id, nullptr);
     if (!conversation)
-        return false;
+        return nullptr;
     conversation->setPosition({0, 0});
     host->addChild(conversation, kConversationZ);
     conversation->startConvo();
-    return true;
+    return conversation;
 }

@@ -9,7 +9,7 @@ class StoryConversationLauncher : public ConversationLauncher {
 public:
     bool hasDoneConvo(int id) const override;
     void setConvoDone(int id) override;
-    bool startConvo(int id, VLNode* host) override;
+    VLNode* startConvo(int id, VLNode* host) override;
 
     // The z order of a conversation over its parent: above the parent's windows.
     static constexpr int kConversationZ = 1000;

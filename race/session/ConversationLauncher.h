@@ -13,7 +13,7 @@ public:
 
     virtual bool hasDoneConvo(int id) const = 0;
     virtual void setConvoDone(int id) = 0;
-    // Makes the conversation of the id, adds it to `host` at (0, 0) and starts it; false when there is no
-    // conversation of that id.
-    virtual bool startConvo(int id, VLNode* host) = 0;
+    // Makes the conversation of the id, adds it to `host` at (0, 0) and starts it: the conversation, which
+    // leaves the host when it ends; null when there is no conversation of that id.
+    virtual VLNode* startConvo(int id, VLNode* host) = 0;
 };

@@ -321,8 +321,15 @@ void EndRaceLayer::moveToResultsWindow() {
         enableTouch();
     if (!mSwipeMenu)
         return;
+    const CGPoint shown = posForSwipeMenuItem(0);
+    if (mResultsShown && mResultsWindow) {
+        const CGRect box = mResultsWindow->boundingBox();
+        const CGPoint low = convertToWorldSpace({shown.x + box.minX(), shown.y + box.minY()});
+        const CGPoint high = convertToWorldSpace({shown.x + box.maxX(), shown.y + box.maxY()});
+        mResultsShown({low, {high.x - low.x, high.y - low.y}});
+    }
     mSwipeMenu->stopAllActions();
-    mSwipeMenu->runAction(VLMoveTo::actionWithDuration(kSlideTime, posForSwipeMenuItem(0)));
+    mSwipeMenu->runAction(VLMoveTo::actionWithDuration(kSlideTime, shown));
 }
 
 void EndRaceLayer::moveToTreasureWindow() {

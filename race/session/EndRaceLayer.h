@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -101,6 +102,11 @@ public:
     [[nodiscard]] bool init() override;
     // Where exit and shop lead (back) and what retry starts (race).
     void setRaceScenes(RaceScenes scenes) { mScenes = std::move(scenes); }
+    // Told, as the results window slides in, where on the screen it will stand: the HUD over the race
+    // clears what of its own it would cross.
+    void setResultsShownHandler(std::function<void(const CGRect&)> handler) {
+        mResultsShown = std::move(handler);
+    }
 
     void prepareWithGameRef(GameLayer* race, int coins, int tools, int trophy, int trophyGold, int place,
                             bool showResults, bool showTreasure, bool showButtons);
@@ -280,4 +286,5 @@ private:
     int mCategory = -1;
     bool mIsLeaving = false;
     RaceScenes mScenes = RaceScenes::standard();
+    std::function<void(const CGRect&)> mResultsShown;
 };

@@ -243,8 +243,9 @@ public:
     int throttleControls() const;
     // The controls held now: the root view controller's, or without one those this layer's events left.
     int heldControls() const;
-    // The race got its controls back (a pause ended): a throttle let go meanwhile lets go here too, and one
-    // still down (a key, a button, a finger on the throttle half) drives again.
+    // The race got its controls back (a pause ended): a throttle or a gun let go meanwhile lets go here too,
+    // a throttle still down (a key, a button, a finger on the throttle half) drives again and a fire control
+    // down fires.
     void resumeHeldControls();
 
     // ---- What the course and the race's objects ask

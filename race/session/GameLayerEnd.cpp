@@ -192,6 +192,10 @@ void GameLayer::createEndRaceLayer() {
         return;
     }
     layer->setRaceScenes(hud->raceScenes());
+    layer->setResultsShownHandler([weakHud = WeakRef<HudLayer>(hud)](const CGRect& results) {
+        if (HudLayer* shown = weakHud.get())
+            shown->stepAsideFrom(results);
+    });
     layer->setVisible(false);
     layer->setPosition({static_cast<float>(mScreenW) / 2, static_cast<float>(mScreenH) / 2});
     addChild(layer, kEndRaceZ);

@@ -20,8 +20,19 @@
 #include "race/session/PauseMenu.h"
 
 #include <algorithm>
+#include <utility>
 
 using platform::Log;
+
+namespace {
+
+// The controls of the first gun and of the second (with the active system), as the control block maps them.
+constexpr int kRacePrimaryFireControls =
+    ControlEvent::kY | 512 | ControlEvent::kLeftTrigger | ControlEvent::kLeftShoulder;
+constexpr int kRaceSecondaryFireControls =
+    ControlEvent::kX | 256 | ControlEvent::kRightTrigger | ControlEvent::kRightShoulder;
+
+} // namespace
 
 // ---- Input and the start
 
@@ -301,10 +312,23 @@ void GameLayer::driveHeldThrottle() {
 }
 
 void GameLayer::resumeHeldControls() {
+    const int held = heldControls();
+    const float w = static_cast<float>(mScreenW);
     // A throttle control let go under the pause menu sent its release there.
-    if (mGazPressedButton != 0 && !(heldControls() & mGazPressedButton)) {
-        touchEndedAt(static_cast<float>(mScreenW), 0, nullptr);
+    if (mGazPressedButton != 0 && !(held & mGazPressedButton)) {
+        touchEndedAt(w, 0, nullptr);
         mGazPressedButton = 0;
+    }
+    // So did a fire control: a gun whose controls are all up by now stops as at their release, and one
+    // pressed under the menu and still down fires, as the throttle drives.
+    for (const auto& [controls, y] :
+         {std::pair{kRacePrimaryFireControls, 0.0f}, std::pair{kRaceSecondaryFireControls, w / 3 + 1}}) {
+        const int down = held & controls;
+        if ((mHeldControls & controls) && !down)
+            touchEndedAt(w / 3, y, nullptr);
+        else if (!(mHeldControls & controls) && down && mIsRaceStarted && !mIsRaceOver)
+            touchBeganAt(w / 3, y, nullptr);
+        mHeldControls = (mHeldControls & ~controls) | down;
     }
     driveHeldThrottle();
 }

@@ -150,6 +150,9 @@ public:
     // row, hidden while it shows.
     std::vector<VLNode*> topRowUnderVictory() const;
     void showTrophyFor(int place) override;
+    // A window over the race at `box` on the screen (the end screen's results): the labels whose letters it
+    // would cross, the best and last-lap times at the top right of a narrow screen, step aside for good.
+    void stepAsideFrom(const CGRect& box);
     void showLicenseTrophyTime();
     // The licence's start window, over the race at the screen's centre.
     void createLicenseWindow();
@@ -251,6 +254,9 @@ private:
     bool heroHasLinkedWeapons() const;
     void stepIcon(int index, VLSprite* icon, float timer, const char* notice);
     void launchConvo(int id, bool onceOnly);
+    // A conversation started over the race: the licence's start window, whose title its speaker's name
+    // would cross, waits under it and comes back when it is over.
+    void waitForConversation(VLNode* conversation);
     void showTimeLabel(float seconds, int decimals);
 
     WeakRef<GameLayer> mGameRef;
@@ -290,6 +296,8 @@ private:
     RefPtr<VLLabelBMFont> mLabelGold;
     RefPtr<VLLabelBMFont> mLabelLicenseBest;
     WeakRef<LicenseInfoLayer> mLicenseWindow;
+    // The conversation this HUD started, while it plays.
+    WeakRef<VLNode> mConversation;
     std::string mPauseBackLabel;
     RefPtr<LightStartLayer> mLightStartLayer;
     RefPtr<MiniMapLayer> mMiniMapLayer;

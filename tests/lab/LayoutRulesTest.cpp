@@ -42,6 +42,12 @@ Label button(CGRect box) {
     return label;
 }
 
+Label windowBox(CGRect box) {
+    Label label = text("window", box);
+    label.window = true;
+    return label;
+}
+
 TEST(LayoutRulesTest, EachRuleReportsItsOwnProblemAndNothingElse) {
     const CGRect window{{100, 100}, {200, 60}};
     struct Case {
@@ -86,6 +92,13 @@ TEST(LayoutRulesTest, EachRuleReportsItsOwnProblemAndNothingElse) {
         {"a window's text over its corners' rows, far from them",
          {windowText("Race", {{170, 105}, {60, 50}}, window)},
          ""},
+        {"a label of no window over a window's corner",
+         {windowBox(window), text("All-time: 10.05 s", {{280, 150}, {78, 9}})},
+         "\"All-time: 10.05 s\" (280,150 78x9) crosses the edge of a window (100,100 200x60)"},
+        {"a label in its window",
+         {windowBox(window), framedText("Racers", {{150, 130}, {60, 20}}, window)},
+         ""},
+        {"a label beside a window", {windowBox(window), text("10.1 s", {{301, 150}, {30, 9}})}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -158,16 +158,18 @@ PixelCanvas ammoFrame(int filled, Color full) {
 }
 
 // The victory banner, drawn four times its size from the top edge: the word fills the frame, so that the
-// banner stays a strip over the top row, and it twinkles at its two ends.
+// banner stays a strip over the top row, and it twinkles at its two ends. A clear texel rims the frame: the
+// engine samples a frame half a texel in from its edges, which would take half of an outline drawn there and
+// leave the letters cut along the screen's top.
 PixelCanvas victoryFrame(int frame) {
     const std::string word = "VICTORY!";
     const int textW = PixelFont::measure(word);
-    PixelCanvas c(textW + 12, PixelFont::kHeight + 2);
+    PixelCanvas c(textW + 14, PixelFont::kHeight + 4);
     const Color colours[] = {kHudYellow, Color::hex(0xfde9a6), kHudWhite, Color::hex(0xfde9a6), kHudYellow};
-    c.text(6, 1, word, colours[frame % 5]);
+    c.text(7, 2, word, colours[frame % 5]);
     c.outline(kHudInk, true);
-    const int low = PixelFont::kHeight - 1;
-    const PixelCanvas::Point sparkles[] = {{2, 1}, {textW + 9, 2}, {3, low}, {textW + 8, low + 1}};
+    const int low = PixelFont::kHeight;
+    const PixelCanvas::Point sparkles[] = {{3, 2}, {textW + 10, 3}, {4, low}, {textW + 9, low + 1}};
     for (int i = 0; i < 4; ++i) {
         if ((i + frame) % 2 != 0)
             continue;

@@ -6,13 +6,17 @@
 #include "career/EventBundle.h"
 #include "career/GameSettings.h"
 #include "career/GlobalDataManager.h"
+#include "career/License.h"
 #include "career/LicenseBundle.h"
 #include "career/PilotPlayer.h"
 #include "career/RozaInfos.h"
 #include "career/RozaStats.h"
+#include "engine/core/files/VLFileUtils.h"
 #include "engine/core/render/VLGLView.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/scene/VLDirectorIOS.h"
+#include "engine/nodes/VLClippingNode.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLabelTTF.h"
 #include "engine/nodes/VLMenuItemSprite.h"
@@ -32,9 +36,12 @@
 #include "menus/modes/TrainingLayer.h"
 #include "platform/DeviceProfile.h"
 #include "platform/Log.h"
+#include "platform/PngImage.h"
 #include "platform/Window.h"
+#include "race/actors/Hero.h"
 #include "race/session/GameLayer.h"
 #include "race/session/HudLayer.h"
+#include "race/session/LicenseInfoLayer.h"
 #include "race/session/PauseMenu.h"
 #include "race/session/SceneGame.h"
 #include "sharing/SHR.h"
@@ -44,12 +51,15 @@
 #include "tools/lab/LabShareScreensLayer.h"
 #include "tools/lab/RaceLabLayer.h"
 #include "ui/WKLTextField.h"
+#include "ui/WKLGrid.h"
 #include "ui/WKLWindow.h"
 #include "ui/menus/ScrollingMenu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <typeinfo>
 
 namespace {
@@ -62,6 +72,8 @@ constexpr int kLayoutEveryConvo = 53;
 constexpr int kLayoutPassFrames = 12;
 // Frames a screen may take to come before the walk calls it missing.
 constexpr int kLayoutArrivalLimit = 900;
+// Frames for the end-race results, once built, to slide in.
+constexpr int kLayoutResultsFrames = 90;
 std::function<void()>& layoutFinish() {
     static std::function<void()> finish;
     return finish;
@@ -150,6 +162,20 @@ CGRect insideBorder(const WKLWindow& window, const CGRect& box) {
             {box.size.width - 2 * across, box.size.height - 2 * down}};
 }
 
+CGRect layoutIntersection(const CGRect& a, const CGRect& b) {
+    const float left = std::max(a.minX(), b.minX());
+    const float bottom = std::max(a.minY(), b.minY());
+    const float right = std::min(a.maxX(), b.maxX());
+    const float top = std::min(a.maxY(), b.maxY());
+    return {{left, bottom}, {std::max(0.0f, right - left), std::max(0.0f, top - bottom)}};
+}
+
+bool layoutInside(const CGRect& inner, const CGRect& outer) {
+    constexpr float slack = LayoutRules::kSlack;
+    return inner.minX() >= outer.minX() - slack && inner.maxX() <= outer.maxX() + slack &&
+           inner.minY() >= outer.minY() - slack && inner.maxY() <= outer.maxY() + slack;
+}
+
 struct LayoutWalk {
     std::vector<LabLayoutCheck::Label>& out;
     // The windows drawn so far, for a label laid over one without being its child, each with its place in
@@ -159,6 +185,8 @@ struct LayoutWalk {
     std::size_t drawn = 0;
     // How many scrolling strips the walk is inside.
     int strips = 0;
+    // What the clipping nodes around the node walked let show, in screen points; none outside them.
+    std::optional<CGRect> clip;
 
     void visit(const VLNode& node, const CGRect* frame) {
         if (!node.visible())
@@ -172,7 +200,14 @@ struct LayoutWalk {
                 inner = own;
                 if (const auto* window = dynamic_cast<const WKLWindow*>(&node)) {
                     windows.push_back(own);
-                    allWindows.emplace_back(own, drawn++);
+                    allWindows.emplace_back(own, drawn);
+                    LabLayoutCheck::Label box;
+                    box.text = "window";
+                    box.box = own;
+                    box.node = &node;
+                    box.window = true;
+                    box.drawn = drawn++;
+                    out.push_back(std::move(box));
                     inner = insideBorder(*window, own);
                 }
                 frame = &inner;
@@ -217,6 +252,12 @@ struct LayoutWalk {
             });
             return;
         }
+        const std::optional<CGRect> outerClip = clip;
+        if (dynamic_cast<const VLClippingNode*>(&node))
+            if (const CGRect box = ownBox(node); box.size.width > 0 && box.size.height > 0)
+                clip = clip ? layoutIntersection(*clip, box) : box;
+        if (const auto* grid = dynamic_cast<const WKLGrid*>(&node); grid && opaque(node))
+            addCells(*grid);
         // In drawing order: the frames the walk steps through are not drawn, and a node's children are
         // sorted by their z only when it is.
         std::vector<const VLNode*> ordered;
@@ -232,6 +273,7 @@ struct LayoutWalk {
         for (const VLNode* child : ordered)
             visit(*child, frame);
         strips -= strip ? 1 : 0;
+        clip = outerClip;
     }
 
     // The corner pieces of a framed window, in screen points; none without a border.
@@ -244,6 +286,38 @@ struct LayoutWalk {
             if (const VLSprite* corner = window.piece(piece))
                 corners.push_back(worldBox(window, corner->boundingBox()));
         return corners;
+    }
+
+    // A table draws its cells' labels into its pictures: each is read in its cell, which is its frame. Rows
+    // the table's clipper cuts are not read; they scroll into view whole.
+    void addCells(const WKLGrid& grid) {
+        const int columns = grid.nbColumn();
+        const std::vector<RefPtr<VLNode>>& cells = grid.labels();
+        float top = grid.totalHeight();
+        for (int row = 0; row < grid.nbRow() && columns > 0; ++row) {
+            const float height = grid.cellHeight(row);
+            float left = 0;
+            for (int column = 0; column < columns; ++column) {
+                const float width = grid.cellWidth(column);
+                const auto index = static_cast<std::size_t>(row * columns + column);
+                const auto* label =
+                    index < cells.size() ? dynamic_cast<const VLLabelBMFont*>(cells[index].get()) : nullptr;
+                const CGRect cell = worldBox(grid, {{left, top - height}, {width, height}});
+                if (label && label->visible() && (!clip || layoutInside(cell, *clip))) {
+                    // The label stands at its cell's centre in the picture of its rows.
+                    const CGPoint centre{left + width / 2 - label->position().x,
+                                         top - height / 2 - label->position().y};
+                    add(*label, label->string(), &cell, [label, &grid, centre](CGRect& box) {
+                        if (!letterBox(*label, box))
+                            return false;
+                        box = worldBox(grid, {{box.origin.x + centre.x, box.origin.y + centre.y}, box.size});
+                        return true;
+                    });
+                }
+                left += width;
+            }
+            top -= height;
+        }
     }
 
     template <class Measure>
@@ -471,7 +545,7 @@ std::vector<std::string> modeMenuPictureProblems(const std::string& screen,
     const CGSize screenSize = VLDirector::sharedDirector()->winSize();
     const CGRect shown{{0, 0}, screenSize};
     for (const LabLayoutCheck::Label& label : labels) {
-        if (label.sprite || !label.box.intersectsRect(shown))
+        if (label.sprite || label.window || !label.box.intersectsRect(shown))
             continue;
         for (const ModeMenuPicture& picture : pictures) {
             const float width = std::min(label.box.maxX(), picture.box.maxX()) -
@@ -532,12 +606,15 @@ std::vector<ModeMenuWalkStep> modeMenuSteps() {
 // One step of the walk: what it does, the screen it leads to ("" for a screen that names none: it is
 // inspected after its frames alone) and whether that screen is inspected.
 struct LabLayoutCheck::Step {
-    Step(std::string screen, std::function<void()> act, bool check = true, std::string label = {})
-        : screen(std::move(screen)), act(std::move(act)), check(check), label(std::move(label)) {}
+    Step(std::string screen, std::function<void()> act, bool check = true, std::string label = {},
+         int settle = 0)
+        : screen(std::move(screen)), act(std::move(act)), check(check), label(std::move(label)),
+          settle(settle) {}
     std::string screen;
     std::function<void()> act;
     bool check;
     std::string label; // the name in the reports, for a screen that names none or is seen twice
+    int settle;        // frames before it is inspected or passed, for a moment that takes longer; 0 as usual
 };
 
 const std::vector<LabLayoutCheck::Step>& LabLayoutCheck::steps() {
@@ -643,16 +720,164 @@ const std::vector<LabLayoutCheck::Step>& LabLayoutCheck::steps() {
              [] {
                  if (GameLayer* game = shownRace())
                      game->handleGameOver();
-             }},
+             },
+             true, "", kLayoutResultsFrames},
             {"treasure", [] {}},
             {"race", [] { startRace(GameSettings::kArcade, false); }, true, "race (arcade)"},
         };
         all.insert(all.end(), race.begin(), race.end());
+        std::vector<Step> moments = raceMomentSteps();
+        all.insert(all.end(), moments.begin(), moments.end());
         for (const std::string& page : LabShareScreensLayer::pages())
             all.push_back({"", [page] { showSharePage(page); }, true, "share " + page});
         return all;
     }();
     return walk;
+}
+
+namespace {
+
+// The licence test that opens with the instructor's tip, and one that does not.
+constexpr int kLayoutTipLicence = 0;
+constexpr int kLayoutPlainLicence = 1;
+// The conversation of the tip: it and those after it are replayed.
+constexpr int kLayoutTipConvo = 4;
+// Frames the won race is driven before its boat is put past the line: a lap time of two figures.
+constexpr int kLayoutLapFrames = 600;
+// Frames for the licence result to slide in and show its reward.
+constexpr int kLayoutLicenceResultFrames = 240;
+// The racers the results window shows without scrolling.
+constexpr int kLayoutShownRacers = 6;
+
+HudLayer* shownHud() {
+    GameLayer* game = shownRace();
+    return game ? game->hudLayer() : nullptr;
+}
+
+// A picture of a word, read as a label: its letters' box is that of its inked texels on the screen, and its
+// frame what of the picture is drawn. The engine samples a frame half a texel in from every edge, so that
+// filtering never reaches the next frame of the sheet: ink in a frame's outermost texels shows by half, cut.
+// False when the sheet cannot be read.
+bool readPicture(const VLSprite& sprite, const char* sheet, LabLayoutCheck::Label& picture) {
+    const std::string path = VLFileUtils::sharedFileUtils()->fullPathForFilename(sheet);
+    const std::optional<platform::PngImage> image =
+        path.empty() ? std::nullopt : platform::PngImage::read(path);
+    if (!image || sprite.textureRectRotated())
+        return false;
+    const float scale = vlContentScaleFactor();
+    const CGRect rect = sprite.textureRect();
+    const int x0 = static_cast<int>(std::lround(rect.origin.x * scale));
+    const int y0 = static_cast<int>(std::lround(rect.origin.y * scale));
+    const int width = static_cast<int>(std::lround(rect.size.width * scale));
+    const int height = static_cast<int>(std::lround(rect.size.height * scale));
+    if (x0 < 0 || y0 < 0 || width <= 0 || height <= 0 || x0 + width > image->width ||
+        y0 + height > image->height)
+        return false;
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (image->pixel(x0 + x, y0 + y)[3] > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return false;
+    // The sheet's rows run from the top, the sprite's points from the bottom.
+    const CGRect ink{{left / scale, (height - 1 - bottom) / scale},
+                     {(right - left + 1) / scale, (bottom - top + 1) / scale}};
+    const CGRect drawn{{0.5f / scale, 0.5f / scale}, {(width - 1) / scale, (height - 1) / scale}};
+    picture.box = worldBox(sprite, ink);
+    picture.framed = true;
+    picture.frame = worldBox(sprite, drawn);
+    picture.node = &sprite;
+    return true;
+}
+
+void startLicence(int id) {
+    CourseViewerLayer::settings().mode = GameSettings::kLicenseTest;
+    CourseViewerLayer::settings().licence = id;
+    showScene(RaceLabLayer::scene());
+}
+
+// The result of the licence test shown, as the race gives it: passed with a new record that raised the
+// bundle's trophy, or failed after its bronze time; the window before goes.
+void endLicence(bool passed) {
+    HudLayer* hud = shownHud();
+    GameLayer* game = shownRace();
+    const License* licence = game ? game->currentLicense() : nullptr;
+    if (!hud || !licence)
+        return;
+    game->startRace();
+    if (LicenseInfoLayer* before = hud->licenseWindow())
+        before->removeFromParentAndCleanup(true);
+    if (passed)
+        hud->startVictoryAnim();
+    hud->licenseOver(passed ? 1 : 0, passed ? licence->timeGold() : licence->timeBronze() + 1, passed,
+                     passed ? 1 : 0);
+}
+
+} // namespace
+
+// The race's moments beyond its screens: the licence's windows (under the instructor's tip too), the
+// victory banner of a passed test and of a won race, the HUD's last lap, and a won race's results.
+std::vector<LabLayoutCheck::Step> LabLayoutCheck::raceMomentSteps() {
+    return {
+        {"race",
+         [] {
+             if (StoryCoordinator* story = StoryCoordinator::current()) {
+                 story->resetAll();
+                 story->unlockUntilConvo(kLayoutTipConvo);
+             }
+             startLicence(kLayoutTipLicence);
+         },
+         true, "licence start (tip)", 60},
+        {"race",
+         [] {
+             if (StoryCoordinator* story = StoryCoordinator::current())
+                 story->unlockUntilConvo(kLayoutEveryConvo);
+             startLicence(kLayoutPlainLicence);
+         },
+         true, "licence start"},
+        {"", [] { endLicence(true); }, true, "licence passed"},
+        {"", [] {}, true, "licence result", kLayoutLicenceResultFrames},
+        {"", [] { endLicence(false); }, true, "licence result (failed)", kLayoutLicenceResultFrames},
+        {"race",
+         [] {
+             CourseViewerLayer::settings().mode = GameSettings::kArcade;
+             CourseViewerLayer::settings().licence = -1;
+             RaceLabLayer::Settings& race = RaceLabLayer::settings();
+             race.eventCategory = -1;
+             race.laps = 1;
+             // As many racers as the results show without scrolling: their window at its tallest.
+             race.opponents = kLayoutShownRacers - 1;
+             showScene(RaceLabLayer::scene());
+         },
+         false, "race (won)"},
+        {"",
+         [] {
+             if (GameLayer* game = shownRace()) {
+                 game->startRace();
+                 // The others wait on the grid: the player wins.
+                 for (const RefPtr<Ship>& opponent : game->opponents())
+                     opponent->setStartDelayTime(1e9f);
+                 game->pressGaz();
+             }
+         },
+         false, "", kLayoutLapFrames},
+        {"",
+         [] {
+             GameLayer* game = shownRace();
+             if (Hero* hero = game ? game->hero() : nullptr) {
+                 hero->shiftInitialPosByX(game->getMaxLaps() * game->getTerrainLenght() + 10 -
+                                          hero->position().x);
+                 hero->updateNode();
+             }
+         },
+         true, "race (finish)"},
+        {"results", [] {}, true, "results (won)", kLayoutResultsFrames},
+    };
 }
 
 std::span<const platform::LaunchOptions::Extra> LabLayoutCheck::options() {
@@ -706,7 +931,7 @@ std::vector<LabLayoutCheck::Label> LabLayoutCheck::labelsUnder(const VLNode* roo
     if (!root)
         return labels;
     std::vector<std::pair<CGRect, std::size_t>> windows;
-    LayoutWalk walk{labels, {}, windows};
+    LayoutWalk walk{labels, {}, windows, 0, std::nullopt};
     walk.visit(*root, nullptr);
     // A label a window drawn later hides is not read: a question over a screen covers what is under it.
     std::erase_if(labels, [&windows](const Label& label) {
@@ -726,11 +951,24 @@ void LabLayoutCheck::inspect(const std::string& screen) {
         std::vector<Label> over = labelsUnder(root->view());
         labels.insert(labels.end(), over.begin(), over.end());
     }
+    // The victory banner is a picture of its word, hung from the screen's top edge: its letters must show
+    // whole, on the screen.
+    if (const HudLayer* hud = shownHud())
+        if (const VLSprite* victory = hud->victorySprite();
+            victory && victory->visible() && opaque(*victory)) {
+            Label banner;
+            banner.text = "VICTORY! (picture)";
+            if (readPicture(*victory, HudLayer::kHudSheetImage, banner))
+                labels.push_back(std::move(banner));
+            else
+                platform::Log::error("layout: the victory banner's picture cannot be read");
+        }
     if (layoutListing())
         for (const Label& label : labels)
-            std::printf("layout: %s: label \"%s\" %s%s%s\n", screen.c_str(), label.text.c_str(),
-                        LayoutRules::describe(label.box).c_str(), label.framed ? " in " : "",
-                        label.framed ? LayoutRules::describe(label.frame).c_str() : "");
+            if (!label.window)
+                std::printf("layout: %s: label \"%s\" %s%s%s\n", screen.c_str(), label.text.c_str(),
+                            LayoutRules::describe(label.box).c_str(), label.framed ? " in " : "",
+                            label.framed ? LayoutRules::describe(label.frame).c_str() : "");
     int count = 0;
     std::vector<std::string> found = LayoutRules::problems(labels, director->winSize());
     const std::vector<std::string> pictures = modeMenuPictureProblems(screen, labels);
@@ -742,7 +980,10 @@ void LabLayoutCheck::inspect(const std::string& screen) {
         ++count;
     }
     layoutReports() += count;
-    std::printf("layout: %s: %zu labels, %d problems\n", screen.c_str(), labels.size(), count);
+    const auto texts =
+        std::count_if(labels.begin(), labels.end(), [](const Label& label) { return !label.window; });
+    std::printf("layout: %s: %zu labels, %d problems\n", screen.c_str(), static_cast<std::size_t>(texts),
+                count);
     std::fflush(stdout);
     if (!layoutShots().empty()) {
         std::string file = platform::DeviceProfile::current().name + "-" + screen;
@@ -794,7 +1035,7 @@ void LabLayoutCheck::update(float) {
         return;
     }
     // A screen passed on the way needs only its own slide-in before the next step.
-    if (++mWaited < (step.check ? kLayoutSettleFrames : kLayoutPassFrames))
+    if (++mWaited < (step.settle > 0 ? step.settle : step.check ? kLayoutSettleFrames : kLayoutPassFrames))
         return;
     if (step.check)
         inspect(name);

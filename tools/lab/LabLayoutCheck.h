@@ -40,6 +40,7 @@ public:
 private:
     struct Step;
     static const std::vector<Step>& steps();
+    static std::vector<Step> raceMomentSteps();
     void inspect(const std::string& screen);
 
     std::size_t mStep = 0;

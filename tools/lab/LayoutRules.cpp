@@ -61,6 +61,8 @@ std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels,
             onScreen.push_back(&label);
     for (std::size_t i = 0; i < onScreen.size(); ++i) {
         const Label& label = *onScreen[i];
+        if (label.window)
+            continue;
         const std::string name = "\"" + label.text + "\" " + describe(label.box);
         if (!layoutWithin(label.box, screen)) {
             if (!label.scrolls)
@@ -76,9 +78,13 @@ std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels,
         }
         if (label.sprite)
             continue;
+        if (!label.framed)
+            for (const Label* window : onScreen)
+                if (window->window && layoutCrossing(label.box, window->box))
+                    lines.push_back(name + " crosses the edge of a window " + describe(window->box));
         for (std::size_t j = i + 1; j < onScreen.size(); ++j) {
             const Label& other = *onScreen[j];
-            if (other.sprite)
+            if (other.sprite || other.window)
                 continue;
             // A shadow: the same text under itself, a point or two aside.
             if (other.text == label.text && std::abs(other.box.origin.x - label.box.origin.x) < 3 &&

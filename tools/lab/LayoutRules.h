@@ -30,6 +30,8 @@ public:
         // The corners of the framed window whose own text it is, in screen points: the text must not touch
         // them.
         std::vector<CGRect> corners;
+        // A window's box, not text: a label that stands in no window and reaches over its edge counts.
+        bool window = false;
     };
 
     // Text the game draws over a frame's edge or another label on purpose; each with its reason.

@@ -452,6 +452,51 @@ bool inside(const CGRect& inner, const CGRect& outer) {
            inner.minY() >= outer.minY() - kSlack && inner.maxY() <= outer.maxY() + kSlack;
 }
 
+// Where a HUD label's letters stand on the screen.
+CGRect hudLetters(const VLLabelBMFont& label) {
+    CGRect letters{{0, 0}, {0, 0}};
+    bool any = false;
+    for (const RefPtr<VLNode>& letter : label.children()) {
+        if (letter->contentSize().width <= 0)
+            continue;
+        const CGRect box = onScreen(*letter);
+        const float left = any ? std::min(letters.minX(), box.minX()) : box.minX();
+        const float bottom = any ? std::min(letters.minY(), box.minY()) : box.minY();
+        const float right = any ? std::max(letters.maxX(), box.maxX()) : box.maxX();
+        const float top = any ? std::max(letters.maxY(), box.maxY()) : box.maxY();
+        letters = {{left, bottom}, {right - left, top - bottom}};
+        any = true;
+    }
+    return letters;
+}
+
+// The results window stands over the race, under the HUD: the HUD's labels whose letters it would cross
+// (the best and last-lap times at the top right of a narrow screen) step aside as it slides in, and the
+// others stay, on every screen.
+TEST_F(EndOfRaceTest, TheHudsLabelsStepAsideFromTheResults) {
+    for (const auto device : kAllDevices) {
+        useCourseDevice(device);
+        GameLayer* layer = race(3, 1, 5);
+        ASSERT_TRUE(layer);
+        hud().showLastLap(10.05f, true);
+        waitSeconds(0.3f);
+        layer->handleGameOver();
+        EndRaceLayer* screen = layer->endRaceLayer();
+        ASSERT_TRUE(screen);
+        waitSeconds(1.6f);
+        ASSERT_TRUE(screen->resultsWindow());
+        const CGRect results = onScreen(*screen->resultsWindow());
+        for (VLLabelBMFont* label : {hud().labelTimeToGoal(), hud().labelBestTime(), hud().labelBestAllTime(),
+                                     hud().labelLastLap(), hud().labelLap(), hud().labelSpeed()}) {
+            ASSERT_TRUE(label);
+            EXPECT_FALSE(label->visible() && hudLetters(*label).intersectsRect(results))
+                << "\"" << label->string() << "\" over the results, device " << int(device);
+        }
+        EXPECT_TRUE(hud().labelTimeToGoal()->visible()) << "device " << int(device);
+        hud().onExit();
+    }
+}
+
 // The end of a career event on every screen: the results window, of five columns, leaves the screen
 // wholly once the treasure window has taken its place, and the treasure window stood wholly off it before.
 // The treasure table has a row for the coins and one for the tools, each holding its icon and its count,

@@ -14,6 +14,7 @@
 #include "career/Event.h"
 #include "career/EventBundle.h"
 #include "career/GlobalDataManager.h"
+#include "career/License.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
 #include "career/SaveQueue.h"
@@ -33,6 +34,7 @@
 #include "race/session/BeginRaceLayer.h"
 #include "race/session/ConversationLauncher.h"
 #include "race/session/GameLayer.h"
+#include "race/session/LicenseInfoLayer.h"
 #include "race/session/LightStartLayer.h"
 #include "race/session/MiniMapLayer.h"
 #include "race/session/RaceSessionSupport.h"
@@ -50,10 +52,15 @@ class RecordingLauncher : public ConversationLauncher {
 public:
     bool hasDoneConvo(int id) const override { return done.count(id) != 0; }
     void setConvoDone(int id) override { done.insert(id); }
-    bool startConvo(int id, VLNode* host) override {
+    // A plain node stands for the conversation over the host, until the test ends it.
+    VLNode* startConvo(int id, VLNode* host) override {
         started.push_back(id);
         hosts.push_back(host);
-        return makes;
+        if (!makes || !host)
+            return nullptr;
+        VLNode* conversation = VLNode::node();
+        host->addChild(conversation);
+        return conversation;
     }
     std::set<int> done;
     std::vector<int> started;
@@ -667,6 +674,37 @@ TEST_F(HudLayerTest, ConversationsFollowTheTable) {
 
     HudLayer::setConversationLauncher(nullptr);
     lone->launchAfterBreakConvo();
+}
+
+// The licence's start window waits under a conversation over the race, whose speaker's name would cross its
+// title, and comes back on the HUD's tick once the conversation is over; with no conversation made it stays.
+TEST_F(HudLayerTest, TheLicenceStartWindowWaitsUnderAConversation) {
+    RefPtr<License> braking = RefPtr<License>::make();
+    ASSERT_TRUE(braking->initWithName(0));
+    for (const bool makes : {true, false}) {
+        SCOPED_TRACE(makes);
+        _launcher->makes = makes;
+        _launcher->done.clear();
+        RefPtr<HudLayer> lone = RefPtr<HudLayer>::make();
+        ASSERT_TRUE(lone->init());
+        _huds.push_back(lone);
+        GameSettings settings;
+        settings.gamemode = GameSettings::kLicenseTest;
+        settings.license = braking.get();
+        lone->createWithGameSettings(settings);
+        LicenseInfoLayer* window = lone->licenseWindow();
+        ASSERT_TRUE(window && window->isStartWindow());
+        const std::size_t before = lone->children().size();
+        lone->launchAfterBreakConvo();
+        EXPECT_EQ(window->visible(), !makes);
+        lone->update(0);
+        EXPECT_EQ(window->visible(), !makes) << "the conversation still plays";
+        if (makes)
+            lone->children().back()->removeFromParentAndCleanup(true);
+        EXPECT_EQ(lone->children().size(), before);
+        lone->update(0);
+        EXPECT_TRUE(window->visible());
+    }
 }
 
 // The HUD only reads the race: the same seeded career race under the same driver hashes the same at every

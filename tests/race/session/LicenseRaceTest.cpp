@@ -274,7 +274,9 @@ TEST_F(LicenseRaceTest, APassShowsVictoryAboveTheVerdict) {
     ASSERT_TRUE(victory->visible());
     const CGRect banner = victory->boundingBox();
     const float verdictTop = window->position().y + verdict->boundingBox().maxY();
-    EXPECT_GE(banner.minY() + 1, verdictTop) << "the banner's foot over the verdict's head";
+    // The picture's foot is a clear texel (a point on the phone) under its ink's.
+    const float inkFoot = banner.minY() + HudLayer::kVictoryScale;
+    EXPECT_GE(inkFoot + 1, verdictTop) << "the banner's foot over the verdict's head";
     EXPECT_FLOAT_EQ(banner.maxY(), VLDirector::sharedDirector()->winSize().height);
     EXPECT_FALSE(hud().miniMapLayer()->visible());
     EXPECT_FALSE(hud().labelLicenseBest()->visible());

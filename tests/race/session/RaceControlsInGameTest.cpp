@@ -1,0 +1,89 @@
+#include "app/shell/LaunchedGame.h"
+#include "career/ProfileSettings.h"
+#include "career/RozaStats.h"
+#include "race/actors/Hero.h"
+#include "race/session/GameLayer.h"
+#include "race/session/PauseMenu.h"
+#include "race/session/SceneGame.h"
+
+#include <SDL.h>
+
+namespace {
+
+// A race in the launched game, played from the keyboard as the player plays it: the keys reach the race
+// through the cabinet's reader and the control profiles, and the pause menu takes them while it is up.
+class RaceControlsInGameTest : public LaunchedGame {
+protected:
+    void SetUp() override {
+        LaunchedGame::SetUp();
+        // Past the loading screen: the career is loaded.
+        frames(2);
+    }
+    void TearDown() override {
+        LaunchedGame::TearDown();
+        ProfileSettings::sharedInstance()->resetGameSettings();
+        SceneGame::cleanBatchNodes();
+    }
+
+    // A race alone with guns, running in the director's scene.
+    GameLayer* startRace() {
+        ProfileSettings::sharedInstance()->setGame(GameSettings::kArcadeAlone, 3, 0, 4,
+                                                   RozaStats::createRozaStatsFromType(5), nullptr, "",
+                                                   nullptr, true);
+        SceneGame* scene = SceneGame::scene();
+        EXPECT_TRUE(scene);
+        if (!scene)
+            return nullptr;
+        _director->replaceScene(scene);
+        frames(2);
+        return scene->gameLayer();
+    }
+
+    static void key(SDL_Keycode sym, bool down) {
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.keysym.sym = sym;
+        event.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        SDL_PushEvent(&event);
+    }
+};
+
+} // namespace
+
+// The pause menu takes the keys while it is up: a fire key let go under it stops the gun once the race has
+// its controls back, one held through it goes on firing, and one pressed under it fires.
+TEST_F(RaceControlsInGameTest, AFireKeyFollowsWhatIsHeldWhenThePauseEnds) {
+    enum class Fire { LetGoUnderThePause, HeldThrough, PressedUnderThePause };
+    for (const Fire fire : {Fire::LetGoUnderThePause, Fire::HeldThrough, Fire::PressedUnderThePause}) {
+        SCOPED_TRACE(static_cast<int>(fire));
+        GameLayer* race = startRace();
+        ASSERT_TRUE(race);
+        Hero& hero = *race->hero();
+        ASSERT_TRUE(hero.primaryGun());
+        key(SDLK_RIGHT, true);
+        frame();
+        ASSERT_TRUE(race->isRaceStarted());
+        // A gun fires only with ammunition: full, it lasts the few frames of the test.
+        hero.refillAmmo(100);
+        if (fire != Fire::PressedUnderThePause) {
+            key(SDLK_LCTRL, true);
+            frame();
+            ASSERT_TRUE(hero.getIsShooting());
+        }
+        key(SDLK_ESCAPE, true);
+        key(SDLK_ESCAPE, false);
+        frame();
+        PauseMenu* menu = PauseMenu::liveInstance();
+        ASSERT_TRUE(menu && menu->visible());
+        if (fire != Fire::HeldThrough)
+            key(SDLK_LCTRL, fire == Fire::PressedUnderThePause);
+        frames(2);
+        menu->resume();
+        frame();
+        EXPECT_EQ(hero.getIsShooting(), fire != Fire::LetGoUnderThePause);
+        key(SDLK_LCTRL, false);
+        key(SDLK_RIGHT, false);
+        frame();
+        EXPECT_FALSE(hero.getIsShooting()) << "the key let go after the pause lets go as before";
+    }
+}
