@@ -931,7 +931,7 @@ std::vector<LabLayoutCheck::Label> LabLayoutCheck::labelsUnder(const VLNode* roo
     if (!root)
         return labels;
     std::vector<std::pair<CGRect, std::size_t>> windows;
-    LayoutWalk walk{labels, {}, windows, 0, std::nullopt};
+    LayoutWalk walk{labels, {}, windows, 0, 0, std::nullopt};
     walk.visit(*root, nullptr);
     // A label a window drawn later hides is not read: a question over a screen covers what is under it.
     std::erase_if(labels, [&windows](const Label& label) {
