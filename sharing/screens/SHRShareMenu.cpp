@@ -193,6 +193,8 @@ void SHRShareMenu::layOut() {
                 menu->selectRow(path.section, path.row);
         });
     }
+    if (!_cell)
+        _cell = SHRShareMenuCell::cellOfConfiguredClass();
     // A header only over a section that has rows.
     static constexpr const char* kHeaders[] = {"Actions", "Services"};
     std::vector<ShareTableSection> sections;
@@ -200,14 +202,8 @@ void SHRShareMenu::layOut() {
         ShareTableSection section;
         if (!_tableData[s].empty())
             section.header = SHRLocalizedText(kHeaders[s]);
-        for (const Row& row : _tableData[s]) {
-            ShareTableRow drawn;
-            drawn.text = row.name;
-            drawn.accessory =
-                _editing ? ShareTableRow::Accessory::Switch : ShareTableRow::Accessory::Disclosure;
-            drawn.on = !isExcluded(row.className);
-            section.rows.push_back(std::move(drawn));
-        }
+        for (const Row& row : _tableData[s])
+            section.rows.push_back(_cell->row(row.name, _editing, !isExcluded(row.className)));
         sections.push_back(std::move(section));
     }
     _table->setSections(std::move(sections));

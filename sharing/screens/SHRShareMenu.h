@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sharing/SHRViewController.h"
+#include "sharing/screens/SHRShareMenuCell.h"
 #include "sharing/screens/SHRSharerRegistry.h"
 
 #include <functional>
@@ -73,4 +74,6 @@ private:
     bool _editing = false;
     RefPtr<SHRSharer> _limboSharer;
     RefPtr<ShareTable> _table;
+    // Draws the rows, of the class the configuration names.
+    RefPtr<SHRShareMenuCell> _cell;
 };

@@ -1,5 +1,7 @@
 #include "sharing/screens/SHRActionSheet.h"
 #include "sharing/screens/SHRShareMenu.h"
+#include "sharing/screens/SHRShareMenuCell.h"
+#include "sharing/screens/ShareTable.h"
 
 #include "TempDir.h"
 #include "engine/core/TextureTestSupport.h"
@@ -71,6 +73,24 @@ private:
     bool _sorted;
 };
 
+// The list above, its rows drawn by the application's own cell class.
+class CellConfigurator : public ListedConfigurator {
+public:
+    using ListedConfigurator::ListedConfigurator;
+    Value SHRShareMenuCellSubclass() const override { return "WKLInkedCell"; }
+};
+
+constexpr vlColor3B kCellInk{0x11, 0x22, 0x33};
+
+class InkedCell : public SHRShareMenuCell {
+public:
+    ShareTableRow row(const std::string& text, bool editing, bool on) const override {
+        ShareTableRow drawn = SHRShareMenuCell::row(text, editing, on);
+        drawn.textColor = kCellInk;
+        return drawn;
+    }
+};
+
 // The kit on a list of four sharers: two actions and two services, of which one service can never share
 // and one name is registered by nobody.
 class ShareMenuTest : public TextureTest {
@@ -104,6 +124,7 @@ protected:
         Defaults::standard().synchronize();
         SHR::logoutOfService("SHRTwitter");
         SHRSharerRegistry::unregisterAll();
+        SHRShareMenuCell::unregisterSubclasses();
         host = nullptr;
         platform::DispatchQueue::main().drain();
         SHR::purgeCurrentHelper();
@@ -129,6 +150,15 @@ protected:
         for (const auto& row : rows)
             out.push_back(row.className);
         return out;
+    }
+
+    // Each drawn row's text and ink, section after section.
+    static std::vector<std::pair<std::string, std::optional<vlColor3B>>> drawnRows(const SHRShareMenu& menu) {
+        std::vector<std::pair<std::string, std::optional<vlColor3B>>> rows;
+        for (const ShareTableSection& section : menu.table()->sections())
+            for (const ShareTableRow& row : section.rows)
+                rows.emplace_back(row.text, row.textColor);
+        return rows;
     }
 
     TempDir dir;
@@ -220,6 +250,30 @@ TEST_F(ShareMenuTest, ChosenSharerSharesOnlyOnceTheMenuHasGone) {
     menu->viewDidDisappear();
     menu->selectRow(0, 0);
     EXPECT_EQ(sharesDone(), 1) << "a delegate answering no keeps no sharer";
+}
+
+// The rows are drawn by the cell class the configuration names, browsing and editing alike; once nothing is
+// registered under that name the kit draws its own.
+TEST_F(ShareMenuTest, RowsAreDrawnByTheConfiguredCellClass) {
+    SHRConfiguration::purgeSharedInstance();
+    SHRConfiguration::sharedInstanceWithConfigurator(RefPtr<CellConfigurator>::make(list, true).get());
+    SHRShareMenuCell::registerSubclass(
+        "WKLInkedCell", [] { return RefPtr<SHRShareMenuCell>(RefPtr<InkedCell>::make().get()); });
+    using Drawn = std::vector<std::pair<std::string, std::optional<vlColor3B>>>;
+    const Drawn inked{{"Copy", kCellInk}, {"Email", kCellInk}, {"Twitter", kCellInk}};
+    SHRShareMenu* menu = SHRShareMenu::menuForItem(SHRItem::text("t"));
+    ASSERT_NE(menu->table(), nullptr);
+    EXPECT_EQ(drawnRows(*menu), inked);
+    menu->edit();
+    EXPECT_EQ(drawnRows(*menu), inked);
+    EXPECT_EQ(menu->table()->sections()[0].rows[0].accessory, ShareTableRow::Accessory::Switch);
+
+    SHRShareMenuCell::unregisterSubclasses();
+    SHRShareMenu* own = SHRShareMenu::menuForItem(SHRItem::text("t"));
+    ASSERT_NE(own->table(), nullptr);
+    EXPECT_EQ(drawnRows(*own),
+              (Drawn{{"Copy", std::nullopt}, {"Email", std::nullopt}, {"Twitter", std::nullopt}}));
+    EXPECT_EQ(own->table()->sections()[0].rows[0].accessory, ShareTableRow::Accessory::Disclosure);
 }
 
 } // namespace
