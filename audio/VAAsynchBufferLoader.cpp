@@ -1,7 +1,7 @@
 #include "audio/VAAsynchBufferLoader.h"
 
 #include "audio/VASoundEngine.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 
 VAAsynchBufferLoader::VAAsynchBufferLoader(std::vector<RefPtr<VABufferLoadRequest>> requests,
                                            VASoundEngine* engine)

@@ -1,7 +1,7 @@
 #include "audio/VAAudioDecoder.h"
 
 #include "audio/VASoundFile.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/VAAudioInterruptProtocol.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <vector>
 

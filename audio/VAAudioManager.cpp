@@ -4,7 +4,7 @@
 #include "audio/VASoundEngine.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/time/VLScheduler.h"
-#include "platform/OperationQueue.h"
+#include "platform/core/OperationQueue.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

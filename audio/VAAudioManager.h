@@ -2,9 +2,9 @@
 
 #include "audio/VAAudioInterruptProtocol.h"
 #include "audio/VALongAudioSourceDelegate.h"
-#include "platform/AudioSession.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RefPtr.h"
+#include "platform/core/AudioSession.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RefPtr.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "audio/VAAudioPlayer.h"
 
 #include "audio/VASoundFile.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

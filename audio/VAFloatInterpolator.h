@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Ref.h"
+#include "platform/core/Ref.h"
 
 // A value moving from start to end as t runs from 0 to 1, along one of three curves.
 class VAFloatInterpolator : public Ref {

@@ -3,7 +3,7 @@
 #include "audio/VAAudioManager.h"
 #include "audio/VALongAudioSourceDelegate.h"
 #include "audio/VAUtilities.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 #include "audio/VAAudioInterruptProtocol.h"
 #include "audio/VAAudioPlayer.h"
 #include "audio/VAAudioTransportProtocol.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <string>
 

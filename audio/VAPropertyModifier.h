@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/VAFloatInterpolator.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 // Moves one float property of one audio object from a start value to an end value. Subclasses (the
 // instances of VATargetPropertyModifier) name the property and what "stop" means for their kind of object.

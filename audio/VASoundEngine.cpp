@@ -5,10 +5,10 @@
 #include "audio/VABufferLoadRequest.h"
 #include "audio/VASoundSource.h"
 #include "audio/VAUtilities.h"
-#include "platform/FrameLoop.h"
-#include "platform/Log.h"
-#include "platform/NotificationCenter.h"
-#include "platform/OperationQueue.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/OperationQueue.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -1,6 +1,6 @@
 #include "audio/VASoundFile.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <sndfile.h>
 

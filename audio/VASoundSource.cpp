@@ -1,7 +1,7 @@
 #include "audio/VASoundSource.h"
 
 #include "audio/VASoundEngine.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -2,7 +2,7 @@
 
 #include "audio/VAAudioInterruptProtocol.h"
 #include "audio/VAAudioTransportProtocol.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <cstdint>
 

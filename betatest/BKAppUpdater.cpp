@@ -2,9 +2,9 @@
 
 #include "betatest/BKApplicationInformation.h"
 #include "betatest/BetaKitRoutines.h"
-#include "platform/Defaults.h"
-#include "platform/DeviceProfile.h"
-#include "platform/DispatchQueue.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/DispatchQueue.h"
 
 #include <atomic>
 #include <mutex>

@@ -3,7 +3,7 @@
 // The "new build available" prompt: when the beta service announces a newer build, BKAppUpdater decides
 // whether the player is asked to update (or to skip that build), and shows the question through a presenter.
 
-#include "platform/PropertyValue.h"
+#include "platform/core/PropertyValue.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "betatest/BKEventManager.h"
 #include "betatest/BetaKitRoutines.h"
-#include "platform/BundleInfo.h"
+#include "platform/core/BundleInfo.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "betatest/BKCompatibility.h"
 
-#include "platform/DeviceProfile.h"
-#include "platform/SystemVersion.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/SystemVersion.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 #include "betatest/BKEventManager.h"
 #include "betatest/BKReachability.h"
 #include "betatest/BK_DeviceUID.h"
-#include "platform/SystemVersion.h"
+#include "platform/core/SystemVersion.h"
 
 #include <cstdlib>
 #include <ctime>

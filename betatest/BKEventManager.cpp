@@ -6,9 +6,9 @@
 #include "betatest/BKMessagePack.h"
 #include "betatest/BKNetworkManager.h"
 #include "betatest/BetaKitRoutines.h"
-#include "platform/AtomicFile.h"
-#include "platform/OperationQueue.h"
-#include "platform/Uuid.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/OperationQueue.h"
+#include "platform/core/Uuid.h"
 
 #include <algorithm>
 #include <atomic>

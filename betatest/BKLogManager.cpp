@@ -2,8 +2,8 @@
 
 #include "betatest/BKMessagePackReader.h"
 #include "betatest/BetaKitRoutines.h"
-#include "platform/AtomicFile.h"
-#include "platform/DispatchQueue.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/DispatchQueue.h"
 
 #include <cerrno>
 #include <chrono>

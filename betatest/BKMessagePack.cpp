@@ -2,8 +2,8 @@
 
 #include "betatest/BKMessagePackReader.h"
 #include "betatest/TFMessagePackPacker.h"
-#include "platform/AtomicFile.h"
-#include "platform/PlistCodec.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/PlistCodec.h"
 
 #include <cmath>
 #include <limits>

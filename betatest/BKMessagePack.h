@@ -1,8 +1,8 @@
 #pragma once
 
 #include "betatest/BKMessagePackData.h"
-#include "platform/PropertyValue.h"
-#include "platform/RefPtr.h"
+#include "platform/core/PropertyValue.h"
+#include "platform/core/RefPtr.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,8 +3,8 @@
 #include "betatest/BKReachability.h"
 #include "betatest/BKURLConnectionOperation.h"
 #include "betatest/BetaKitRoutines.h"
-#include "platform/DispatchQueue.h"
-#include "platform/ServiceEndpoints.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/ServiceEndpoints.h"
 
 #include <memory>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/ApplicationState.h"
-#include "platform/HttpClient.h"
-#include "platform/NetworkReachability.h"
-#include "platform/OperationQueue.h"
-#include "platform/RefPtr.h"
+#include "platform/core/ApplicationState.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/NetworkReachability.h"
+#include "platform/core/OperationQueue.h"
+#include "platform/core/RefPtr.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "betatest/BKReachability.h"
 
-#include "platform/NetworkReachability.h"
+#include "platform/core/NetworkReachability.h"
 
 using platform::NetworkReachability;
 

@@ -2,7 +2,7 @@
 
 #include "betatest/BKMessagePack.h"
 #include "betatest/BetaKitRoutines.h"
-#include "platform/AtomicFile.h"
+#include "platform/core/AtomicFile.h"
 
 #include <filesystem>
 

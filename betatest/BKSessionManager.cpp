@@ -10,13 +10,13 @@
 #include "betatest/BKNetworkManager.h"
 #include "betatest/BKURLConnectionOperation.h"
 #include "betatest/BetaKitRoutines.h"
-#include "platform/ApplicationState.h"
-#include "platform/AtomicFile.h"
-#include "platform/Defaults.h"
-#include "platform/DispatchQueue.h"
-#include "platform/OperationQueue.h"
-#include "platform/ServiceEndpoints.h"
-#include "platform/Uuid.h"
+#include "platform/core/ApplicationState.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/OperationQueue.h"
+#include "platform/core/ServiceEndpoints.h"
+#include "platform/core/Uuid.h"
 
 #include <chrono>
 #include <fcntl.h>

@@ -2,8 +2,8 @@
 
 #include "betatest/BKEventManager.h"
 #include "betatest/BKTimer.h"
-#include "platform/HttpClient.h"
-#include "platform/PropertyValue.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/PropertyValue.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "betatest/BKTimer.h"
 
-#include "platform/DispatchQueue.h"
+#include "platform/core/DispatchQueue.h"
 
 RefPtr<BKTimer> BKTimer::initWithInterval(double seconds, std::shared_ptr<platform::DispatchQueue> queue,
                                           Block block) {

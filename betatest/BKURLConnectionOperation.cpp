@@ -1,7 +1,7 @@
 #include "betatest/BKURLConnectionOperation.h"
 
 #include "betatest/BetaKitRoutines.h"
-#include "platform/ApplicationState.h"
+#include "platform/core/ApplicationState.h"
 
 using platform::HttpClient;
 

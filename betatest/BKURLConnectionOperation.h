@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/HttpClient.h"
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 
 #include <atomic>
 #include <functional>

@@ -1,10 +1,10 @@
 #include "betatest/BK_DeviceUID.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Defaults.h"
-#include "platform/Digest.h"
-#include "platform/Paths.h"
-#include "platform/Uuid.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/Digest.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Uuid.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PropertyValue.h"
+#include "platform/core/PropertyValue.h"
 
 #include <functional>
 #include <mutex>

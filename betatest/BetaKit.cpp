@@ -11,11 +11,11 @@
 #include "betatest/BKTimer.h"
 #include "betatest/BetaKitCrash.h"
 #include "betatest/BetaKitRoutines.h"
-#include "platform/ApplicationState.h"
-#include "platform/AtomicFile.h"
-#include "platform/Defaults.h"
-#include "platform/DispatchQueue.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/ApplicationState.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <atomic>
 #include <cmath>

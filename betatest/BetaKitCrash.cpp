@@ -1,16 +1,16 @@
 #include "betatest/BetaKitCrash.h"
 
-#include "analytics/crash/async/crash_async_image_list.h"
-#include "analytics/crash/async/crash_async_read.h"
-#include "analytics/crash/async/crash_async_thread_state.h"
-#include "analytics/crash/async/crash_async_unwind.h"
+#include "analytics/crashasync/crash_async_image_list.h"
+#include "analytics/crashasync/crash_async_read.h"
+#include "analytics/crashasync/crash_async_thread_state.h"
+#include "analytics/crashasync/crash_async_unwind.h"
 #include "betatest/BKFileDescriptorCodec.h"
 #include "betatest/BKMessagePackReader.h"
 #include "betatest/BKSessionManager.h"
 #include "betatest/BetaKitCrashWriter.h"
 #include "betatest/BetaKitRoutines.h"
-#include "platform/AtomicFile.h"
-#include "platform/Uuid.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Uuid.h"
 
 #include <atomic>
 #include <cerrno>

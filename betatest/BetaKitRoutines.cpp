@@ -1,9 +1,9 @@
 #include "betatest/BetaKitRoutines.h"
 
 #include "betatest/BKLogManager.h"
-#include "platform/Digest.h"
-#include "platform/DispatchQueue.h"
-#include "platform/Paths.h"
+#include "platform/core/Digest.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Paths.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "career/ArchivedNumber.h"
 
-#include "platform/KeyedUnarchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
 
 #include <cmath>
 #include <limits>

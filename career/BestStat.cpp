@@ -4,8 +4,8 @@
 #include "career/GlobalDataManager.h"
 #include "career/SaturatedInt.h"
 #include "career/StoredValue.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
 
 #include <cmath>
 #include <mutex>

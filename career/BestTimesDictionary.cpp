@@ -3,8 +3,8 @@
 #include "career/BestStat.h"
 #include "career/GlobalDataManager.h"
 #include "career/StoredValue.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
 
 #include <cmath>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/PropertyValue.h"
-#include "platform/Ref.h"
+#include "platform/core/PropertyValue.h"
+#include "platform/core/Ref.h"
 
 #include <optional>
 

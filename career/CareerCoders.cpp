@@ -5,7 +5,7 @@
 #include "career/EquipmentItem.h"
 #include "career/PilotLeagueInfo.h"
 #include "career/RozaStats.h"
-#include "platform/CoderRegistry.h"
+#include "platform/core/CoderRegistry.h"
 
 void registerCareerCoders() {
     platform::CoderRegistry::add<RozaStats>(RozaStats::kCodingClassName);

@@ -3,11 +3,11 @@
 #include "app/settings/GlobalSettings.h"
 #include "career/EventManager.h"
 #include "career/GlobalDataManager.h"
-#include "platform/CloudStore.h"
-#include "platform/Defaults.h"
-#include "platform/DispatchQueue.h"
-#include "platform/Log.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/CloudStore.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <atomic>
 #include <mutex>

@@ -2,7 +2,7 @@
 
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/DispatchQueue.h"
+#include "platform/core/DispatchQueue.h"
 
 #include <cassert>
 

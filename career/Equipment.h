@@ -2,7 +2,7 @@
 
 #include "career/RozaAttributes.h"
 #include "engine/core/base/VLTypes.h"
-#include "platform/Ref.h"
+#include "platform/core/Ref.h"
 
 #include <cstdint>
 #include <string>

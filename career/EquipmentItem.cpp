@@ -6,10 +6,10 @@
 #include "career/LocalizedFormat.h"
 #include "career/PassiveSystem.h"
 #include "career/Weapon.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <iterator>

@@ -2,8 +2,8 @@
 
 #include "career/GunAttributes.h"
 #include "career/RozaAttributes.h"
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 #include "career/Engine.h"
 #include "career/PassiveSystem.h"
 #include "career/Weapon.h"
-#include "platform/Localization.h"
+#include "platform/core/Localization.h"
 
 #include <iterator>
 #include <span>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "career/RozaAttributes.h"
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 
 #include <cstddef>
 #include <vector>

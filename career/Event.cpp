@@ -7,7 +7,7 @@
 #include "career/LicenseBundle.h"
 #include "career/LocalizedFormat.h"
 #include "career/Pilot.h"
-#include "platform/Localization.h"
+#include "platform/core/Localization.h"
 
 #include <cmath>
 #include <mutex>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/PropertyValue.h"
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/PropertyValue.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 
 #include <optional>
 #include <string>

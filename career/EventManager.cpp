@@ -7,9 +7,9 @@
 #include "career/LicenseBundle.h"
 #include "career/PilotPlayer.h"
 #include "career/RozaStats.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/CloudStore.h"
-#include "platform/Random.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/CloudStore.h"
+#include "platform/core/Random.h"
 
 #include <algorithm>
 #include <cmath>

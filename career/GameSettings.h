@@ -3,7 +3,7 @@
 #include "career/Event.h"
 #include "career/License.h"
 #include "career/RozaStats.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <string>
 #include <utility>

@@ -15,9 +15,9 @@
 #include "career/ProfileSettings.h"
 #include "career/StoredValue.h"
 #include "career/StoryRecord.h"
-#include "platform/Defaults.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/Log.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/Log.h"
 
 #include <optional>
 

@@ -5,10 +5,10 @@
 #include "career/LicenseBundle.h"
 #include "career/RozaStats.h"
 #include "career/TargetStats.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/DeviceProfile.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 
 #include <array>
 #include <cmath>

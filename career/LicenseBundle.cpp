@@ -4,8 +4,8 @@
 #include "career/GlobalDataManager.h"
 #include "career/License.h"
 #include "career/StoredValue.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,7 +1,7 @@
 #include "career/LocalizedFormat.h"
 
-#include "platform/Localization.h"
-#include "platform/Log.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 
 #include <cassert>
 #include <charconv>

@@ -4,9 +4,9 @@
 #include "career/ArchivedNumber.h"
 #include "career/GlobalDataManager.h"
 #include "career/StoredValue.h"
-#include "platform/Defaults.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/Log.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/Log.h"
 
 #include <charconv>
 #include <mutex>

@@ -9,8 +9,8 @@
 #include "career/SaturatedInt.h"
 #include "career/StoredValue.h"
 #include "engine/core/text/VLUnicode.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/Log.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/Log.h"
 
 #include <cmath>
 #include <mutex>

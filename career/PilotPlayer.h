@@ -1,7 +1,7 @@
 #pragma once
 
 #include "career/Pilot.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <cstdint>
 #include <optional>

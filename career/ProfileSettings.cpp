@@ -1,7 +1,7 @@
 #include "career/ProfileSettings.h"
 
 #include "career/CloudUserDefaults.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "career/GameSettings.h"
 #include "career/MenuSettings.h"
-#include "platform/Ref.h"
+#include "platform/core/Ref.h"
 
 #include <mutex>
 #include <string>

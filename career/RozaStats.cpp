@@ -10,9 +10,9 @@
 #include "career/GlobalDataManager.h"
 #include "career/LicenseBundle.h"
 #include "career/PassiveSystem.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
-#include "platform/Log.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <initializer_list>

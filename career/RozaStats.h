@@ -3,8 +3,8 @@
 #include "career/RozaAttributes.h"
 #include "career/RozaInfos.h"
 #include "career/UnlockingCriteria.h"
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 
 #include <array>
 #include <cstddef>

@@ -1,9 +1,9 @@
 #include "career/SaveQueue.h"
 
 #include "career/GlobalDataManager.h"
-#include "platform/DispatchQueue.h"
-#include "platform/Log.h"
-#include "platform/RefPtr.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Log.h"
+#include "platform/core/RefPtr.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "career/StatsManager.h"
 
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 StatsManager* StatsManager::sharedInstance() {
     static const RefPtr<StatsManager> instance = RefPtr<StatsManager>::make();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Ref.h"
+#include "platform/core/Ref.h"
 
 // The place kept for play statistics, which the career records elsewhere (per boat and track, BestStat):
 // a singleton the shell makes at start-up that holds nothing; its save writes nothing.

@@ -1,8 +1,8 @@
 #include "career/StoredValue.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Defaults.h"
-#include "platform/Log.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/Log.h"
 
 #include <atomic>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Ref.h"
+#include "platform/core/Ref.h"
 
 // What the save data keeps of the story: the conversations' done-flags, as one archivable object. The
 // story derives its coordinator from this, registers it with the keyed archives under kStoreKey and hands

@@ -13,7 +13,7 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLScene.h"
 #include "engine/nodes/VLTransitionFade.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/course/Track.h"
 #include "race/session/SceneGame.h"
 #include "story/ConvoEvent.h"

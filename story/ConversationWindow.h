@@ -2,7 +2,7 @@
 
 #include "engine/core/base/VLDelegate.h"
 #include "engine/nodes/VLLayer.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "story/ConversationProtocol.h"
 #include "story/WKLMenuProtocol.h"
 

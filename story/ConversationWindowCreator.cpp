@@ -2,8 +2,8 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "engine/core/scene/VLDirector.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 #include "story/ConversationScript.h"
 #include "story/ConversationWindow.h"
 #include "story/ConvoEvent.h"

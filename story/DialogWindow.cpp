@@ -11,7 +11,7 @@
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "story/ConversationWindow.h"
 #include "story/DialogElement.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/nodes/VLSprite.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "story/ConversationProtocol.h"
 
 #include <string>

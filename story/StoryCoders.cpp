@@ -1,7 +1,7 @@
 #include "story/StoryCoders.h"
 
 #include "career/GlobalDataManager.h"
-#include "platform/CoderRegistry.h"
+#include "platform/core/CoderRegistry.h"
 #include "race/session/HudLayer.h"
 #include "story/StoryConversationLauncher.h"
 #include "story/StoryCoordinator.h"

@@ -2,9 +2,9 @@
 
 #include "career/GlobalDataManager.h"
 #include "career/ProfileSettings.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
-#include "platform/Log.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/Log.h"
 #include "story/ConversationWindow.h"
 
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "career/StoryRecord.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ControlProtocol.h"
+#include "ui/widgets/ControlProtocol.h"
 
 // A screen that hosts conversations: the conversation hides nothing itself, but tells its host when to show
 // its menu again (and to take the controller back) once it ends, or which menu to show after its event.

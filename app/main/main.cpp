@@ -1,11 +1,11 @@
 // wakeloop: the game. Launches the application delegate on the engine, with the screens above the shell
 // answering the shell's questions through hooks set here.
-#include "analytics/crash/TelemetryCrashReporter.h"
+#include "analytics/telemetry/crash/TelemetryCrashReporter.h"
 #include "app/shell/AppDelegate.h"
 #include "menus/modes/ModeMenus.h"
-#include "platform/LaunchOptions.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
+#include "platform/core/LaunchOptions.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 #include <array>
 #include <cstdio>

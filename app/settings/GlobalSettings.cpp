@@ -1,9 +1,9 @@
 #include "app/settings/GlobalSettings.h"
 
-#include "platform/Defaults.h"
-#include "platform/DeviceProfile.h"
-#include "platform/Log.h"
-#include "platform/RefPtr.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/Log.h"
+#include "platform/core/RefPtr.h"
 
 #include <algorithm>
 #include <mutex>

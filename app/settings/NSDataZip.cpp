@@ -1,6 +1,6 @@
 #include "app/settings/NSDataZip.h"
 
-#include "platform/Crc32.h"
+#include "platform/core/Crc32.h"
 
 #include <zlib.h>
 

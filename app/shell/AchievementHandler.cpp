@@ -10,7 +10,7 @@
 #include "career/LicenseBundle.h"
 #include "career/PilotPlayer.h"
 #include "career/RozaStats.h"
-#include "platform/GameCenter.h"
+#include "platform/core/GameCenter.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/GameCenter.h"
-#include "platform/Ref.h"
+#include "platform/core/GameCenter.h"
+#include "platform/core/Ref.h"
 
 // One open achievement: the service's achievement (the progress to report) with its description, and its
 // type (the index of its identifier in the game's list).

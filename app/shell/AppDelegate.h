@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/core/scene/VLDirectorDelegate.h"
-#include "platform/FrameLoop.h"
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 
 #include <chrono>
 #include <functional>

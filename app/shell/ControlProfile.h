@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shell/ControlEvent.h"
-#include "platform/Ref.h"
+#include "platform/core/Ref.h"
 
 #include <functional>
 

@@ -12,9 +12,9 @@
 #include "career/GlobalDataManager.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLabelBMFont.h"
-#include "platform/DispatchQueue.h"
-#include "platform/GameCenter.h"
-#include "platform/Log.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/GameCenter.h"
+#include "platform/core/Log.h"
 
 #include <SDL.h>
 #include <mutex>

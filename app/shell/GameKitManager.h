@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/GameController.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/GameController.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 
 #include <string>
 

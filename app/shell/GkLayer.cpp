@@ -8,8 +8,8 @@
 #include "engine/actions/VLCallFuncQV.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/GameCenter.h"
-#include "platform/Log.h"
+#include "platform/core/GameCenter.h"
+#include "platform/core/Log.h"
 #include "ui/controls/TouchButton.h"
 #include "ui/controls/TouchButtonSkinnedBase.h"
 

@@ -1,7 +1,7 @@
 #include "app/shell/Hardware.h"
 
-#include "platform/DeviceProfile.h"
-#include "platform/Log.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/Log.h"
 
 #include <ifaddrs.h>
 #include <linux/if_packet.h>

@@ -1,6 +1,6 @@
 #include "app/shell/IAPHelper.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 using platform::Log;
 using platform::PaymentTransaction;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/NotificationCenter.h"
-#include "platform/PaymentQueue.h"
-#include "platform/ProductsRequest.h"
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/PaymentQueue.h"
+#include "platform/core/ProductsRequest.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 
 #include <mutex>
 #include <optional>

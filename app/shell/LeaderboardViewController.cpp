@@ -10,8 +10,8 @@
 #include "engine/nodes/VLLayerColor.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItemLabel.h"
-#include "platform/GameCenter.h"
-#include "platform/Log.h"
+#include "platform/core/GameCenter.h"
+#include "platform/core/Log.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "engine/nodes/VLTransitionFade.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "platform/ProcessClock.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "platform/core/ProcessClock.h"
 
 #include <array>
 #include <utility>

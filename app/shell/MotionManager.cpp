@@ -2,7 +2,7 @@
 
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/time/VLScheduler.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <cmath>
 

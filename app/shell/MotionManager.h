@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/nodes/VLAccelerometer.h"
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 
 #include <functional>
 #include <optional>

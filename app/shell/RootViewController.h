@@ -2,9 +2,9 @@
 
 #include "app/shell/ControlEvent.h"
 #include "app/shell/iCadeEventDelegate.h"
-#include "platform/GameController.h"
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/GameController.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 
 #include <functional>
 #include <map>

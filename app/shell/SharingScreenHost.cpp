@@ -4,8 +4,8 @@
 #include "app/shell/ControlProfile.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/iCadeReaderView.h"
-#include "platform/DispatchQueue.h"
-#include "sharing/SHRViewController.h"
+#include "platform/core/DispatchQueue.h"
+#include "sharing/core/SHRViewController.h"
 #include "sharing/screens/ShareTextField.h"
 
 #include <SDL.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/NotificationCenter.h"
-#include "platform/RefPtr.h"
-#include "sharing/SHRScreenHost.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RefPtr.h"
+#include "sharing/core/SHRScreenHost.h"
 
 #include <vector>
 

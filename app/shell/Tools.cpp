@@ -6,9 +6,9 @@
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/BundleInfo.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "platform/core/BundleInfo.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 
 #include <cmath>
 #include <cstdint>

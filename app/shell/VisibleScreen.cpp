@@ -1,6 +1,6 @@
 #include "app/shell/VisibleScreen.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <utility>
 

@@ -4,8 +4,8 @@
 #include "career/CloudUserDefaults.h"
 #include "career/GlobalDataManager.h"
 #include "career/PilotPlayer.h"
-#include "platform/Defaults.h"
-#include "platform/Log.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <mutex>

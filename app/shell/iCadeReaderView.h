@@ -3,8 +3,8 @@
 #include "app/shell/iCadeEventDelegate.h"
 #include "engine/core/base/VLDelegate.h"
 #include "engine/core/scene/VLNode.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RefPtr.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RefPtr.h"
 
 #include <functional>
 #include <string_view>

@@ -7,10 +7,10 @@
 #include "audio/VASoundEngine.h"
 #include "audio/VASoundSource.h"
 #include "audio/VAXPropertyModifierAction.h"
-#include "platform/Defaults.h"
-#include "platform/DeviceProfile.h"
-#include "platform/DispatchQueue.h"
-#include "platform/Log.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <cmath>

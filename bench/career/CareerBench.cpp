@@ -22,11 +22,11 @@
 #include "career/GlobalDataManager.h"
 #include "career/PilotPlayer.h"
 #include "career/RozaStats.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
-#include "platform/Log.h"
-#include "platform/Window.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/Log.h"
+#include "platform/core/Window.h"
 
 #include <benchmark/benchmark.h>
 

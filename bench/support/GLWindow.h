@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/render/VLGLStateCache.h"
-#include "platform/Window.h"
+#include "platform/core/Window.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

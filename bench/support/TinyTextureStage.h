@@ -4,9 +4,9 @@
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTexture2D.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/RefPtr.h"
-#include "platform/Window.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/RefPtr.h"
+#include "platform/core/Window.h"
 #include "tests/support/TinyTexture.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // The generator's share of the build for the game's audio: synthesising all 48 effects, and one tune
 // rendered and encoded to Ogg Vorbis, reported per second of music. Together they say how long the bundle's
 // audio takes to draw.
-#include "tools/assetgen/GameMusic.h"
-#include "tools/assetgen/GameSounds.h"
-#include "tools/assetgen/OggWriter.h"
+#include "tools/assetgen/draw/GameMusic.h"
+#include "tools/assetgen/draw/GameSounds.h"
+#include "tools/assetgen/draw/OggWriter.h"
 
 #include <benchmark/benchmark.h>
 

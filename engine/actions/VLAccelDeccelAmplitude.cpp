@@ -1,7 +1,7 @@
 #include "engine/actions/VLAccelDeccelAmplitude.h"
 
 #include "engine/actions/VLActionCopy.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <cmath>
 

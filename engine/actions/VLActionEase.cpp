@@ -1,7 +1,7 @@
 #include "engine/actions/VLActionEase.h"
 
 #include "engine/actions/VLActionCopy.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 VLActionEase::VLActionEase(VLActionInterval* inner) : VLActionInterval(inner->duration()), _inner(inner) {}
 

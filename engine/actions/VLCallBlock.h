@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/actions/VLActionInstant.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // Call-back actions: the step of an animation's timeline that calls into the game.
 
 #include "engine/actions/VLActionInstant.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <functional>
 #include <type_traits>

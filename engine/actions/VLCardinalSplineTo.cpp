@@ -3,7 +3,7 @@
 #include "engine/actions/VLActionCopy.h"
 #include "engine/actions/VLPointArray.h"
 #include "engine/core/scene/VLNode.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <cmath>

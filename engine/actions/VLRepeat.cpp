@@ -2,7 +2,7 @@
 
 #include "engine/actions/VLActionCopy.h"
 #include "engine/actions/VLActionInstant.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <cmath>
 

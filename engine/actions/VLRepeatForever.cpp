@@ -1,6 +1,6 @@
 #include "engine/actions/VLRepeatForever.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 VLRepeatForever::VLRepeatForever(VLActionInterval* action) : _innerAction(action) {}
 

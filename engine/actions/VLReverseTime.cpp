@@ -1,7 +1,7 @@
 #include "engine/actions/VLReverseTime.h"
 
 #include "engine/actions/VLActionCopy.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 VLReverseTime::VLReverseTime(VLFiniteTimeAction* action)
     : VLActionInterval(action->duration()), _other(action) {}

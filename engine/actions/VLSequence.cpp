@@ -2,7 +2,7 @@
 
 #include "engine/actions/VLActionCopy.h"
 #include "engine/core/base/VLArray.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <vector>

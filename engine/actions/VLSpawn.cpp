@@ -4,7 +4,7 @@
 #include "engine/actions/VLDelayTime.h"
 #include "engine/actions/VLSequence.h"
 #include "engine/core/base/VLArray.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <vector>

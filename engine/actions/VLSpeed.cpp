@@ -1,6 +1,6 @@
 #include "engine/actions/VLSpeed.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 VLSpeed::VLSpeed(VLActionInterval* action, float speed) : _innerAction(action), _speed(speed) {}
 

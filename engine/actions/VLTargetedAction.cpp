@@ -1,7 +1,7 @@
 #include "engine/actions/VLTargetedAction.h"
 
 #include "engine/actions/VLActionCopy.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 VLTargetedAction::VLTargetedAction(Ref* forcedTarget, VLFiniteTimeAction* action)
     : VLActionInterval(action->duration()), _forcedTarget(forcedTarget), _action(action) {}

@@ -3,8 +3,8 @@
 #include "engine/core/render/VLGLView.h"
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/nodes/VLStatsLabels.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 
 #include <GLES2/gl2ext.h>
 #include <SDL.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FrameLoop.h"
-#include "platform/LaunchOptions.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/LaunchOptions.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,6 +1,6 @@
 #include "engine/nodes/VLAccelerometer.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/base/VLDelegate.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 // One reading of the device's acceleration, in g along the screen's axes.
 struct VLAcceleration {

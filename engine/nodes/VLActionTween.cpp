@@ -3,7 +3,7 @@
 #include "engine/core/scene/VLNode.h"
 #include "engine/core/scene/VLRGBAProtocol.h"
 #include "engine/nodes/VLProgressTimer.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "engine/nodes/VLAnimationFrame.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteFrame.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <algorithm>
 #include <vector>

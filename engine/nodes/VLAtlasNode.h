@@ -2,7 +2,7 @@
 
 #include "engine/core/base/VLTypes.h"
 #include "engine/core/scene/VLNodeRGBA.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <GLES2/gl2.h>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "engine/core/files/VLFileUtils.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/text/VLUnicode.h"
-#include "platform/Log.h"
-#include "platform/RefPtr.h"
+#include "platform/core/Log.h"
+#include "platform/core/RefPtr.h"
 
 #include <charconv>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "engine/core/render/VLGLProgram.h"
 #include "engine/core/render/VLMatrixStack.h"
 #include "engine/core/render/VLShaderCache.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <GLES2/gl2.h>
 #include <mutex>

@@ -5,8 +5,8 @@
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/core/textures/VLTextureCache.h"
-#include "platform/Log.h"
-#include "platform/PropertyValue.h"
+#include "platform/core/Log.h"
+#include "platform/core/PropertyValue.h"
 
 #include <algorithm>
 #include <filesystem>

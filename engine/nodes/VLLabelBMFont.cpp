@@ -6,7 +6,7 @@
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLBMFontConfiguration.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <optional>

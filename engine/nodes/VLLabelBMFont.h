@@ -4,7 +4,7 @@
 #include "engine/core/text/VLFontDefinition.h"
 #include "engine/nodes/VLLabelProtocol.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <string>
 

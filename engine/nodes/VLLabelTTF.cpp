@@ -6,8 +6,8 @@
 #include "engine/core/scene/VLContentScale.h"
 #include "engine/core/text/VLFontManager.h"
 #include "engine/core/textures/VLTexture2D.h"
-#include "platform/DeviceProfile.h"
-#include "platform/Log.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <cctype>

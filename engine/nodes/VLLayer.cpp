@@ -2,7 +2,7 @@
 
 #include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/scene/VLDirector.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace {
 

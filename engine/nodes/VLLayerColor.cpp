@@ -4,7 +4,7 @@
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <GLES2/gl2.h>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "engine/nodes/VLLayerMultiplex.h"
 
 #include "engine/core/base/VLArray.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 using platform::Log;
 

@@ -4,7 +4,7 @@
 #include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLMenuItem.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,7 +1,7 @@
 #include "engine/nodes/VLMenuItemFont.h"
 
 #include "engine/nodes/VLLabelTTF.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace {
 

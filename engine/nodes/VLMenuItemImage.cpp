@@ -1,7 +1,7 @@
 #include "engine/nodes/VLMenuItemImage.h"
 
 #include "engine/nodes/VLSprite.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace {
 

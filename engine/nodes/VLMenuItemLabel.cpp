@@ -1,7 +1,7 @@
 #include "engine/nodes/VLMenuItemLabel.h"
 
 #include "engine/actions/VLScaleTo.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace {
 

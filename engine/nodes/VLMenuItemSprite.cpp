@@ -1,6 +1,6 @@
 #include "engine/nodes/VLMenuItemSprite.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 VLMenuItemSprite* VLMenuItemSprite::itemWithNormalSprite(VLNode* normal, VLNode* selected) {
     return itemWithNormalSprite(normal, selected, nullptr, nullptr);

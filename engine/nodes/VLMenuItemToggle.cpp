@@ -1,7 +1,7 @@
 #include "engine/nodes/VLMenuItemToggle.h"
 
 #include "engine/core/base/VLArray.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <climits>
 

@@ -7,7 +7,7 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureCache.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <cmath>
 

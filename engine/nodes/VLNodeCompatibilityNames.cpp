@@ -5,7 +5,7 @@
 #include "engine/nodes/VLAnimation.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 // The older names are built on one another here; only their callers are told to move on.
 #pragma GCC diagnostic push

@@ -2,7 +2,7 @@
 
 #include "engine/core/base/VLArray.h"
 #include "engine/nodes/CGPointObject.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 using platform::Log;
 

@@ -8,9 +8,9 @@
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Log.h"
-#include "platform/PngImage.h"
-#include "platform/Random.h"
+#include "platform/core/Log.h"
+#include "platform/core/PngImage.h"
+#include "platform/core/Random.h"
 
 #include <GLES2/gl2.h>
 #include <algorithm>

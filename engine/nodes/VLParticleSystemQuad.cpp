@@ -9,7 +9,7 @@
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLSpriteFrame.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <bit>

@@ -11,10 +11,10 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/AtomicFile.h"
-#include "platform/JpegEncoder.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/JpegEncoder.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 #include <GLES2/gl2ext.h>
 #include <filesystem>

@@ -2,7 +2,7 @@
 
 #include "engine/core/base/VLTypes.h"
 #include "engine/core/scene/VLNode.h"
-#include "platform/PngImage.h"
+#include "platform/core/PngImage.h"
 
 #include <GLES2/gl2.h>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <GLES2/gl2.h>
 #include <algorithm>

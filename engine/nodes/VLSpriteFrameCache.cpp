@@ -6,7 +6,7 @@
 #include "engine/core/files/VLFileUtils.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLSpriteFrame.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <cmath>
 #include <cstdio>

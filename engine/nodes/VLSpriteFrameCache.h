@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/core/base/VLGeometry.h"
-#include "platform/PropertyValue.h"
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/PropertyValue.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 
 #include <map>
 #include <optional>

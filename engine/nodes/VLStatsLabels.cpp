@@ -6,8 +6,8 @@
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/core/time/VLProfiler.h"
 #include "engine/nodes/VLLabelAtlas.h"
-#include "platform/Log.h"
-#include "platform/PngImage.h"
+#include "platform/core/Log.h"
+#include "platform/core/PngImage.h"
 
 #include <cstdio>
 

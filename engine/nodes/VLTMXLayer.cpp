@@ -9,7 +9,7 @@
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLTMXMapInfo.h"
 #include "engine/nodes/VLTMXTilesetInfo.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "engine/nodes/VLTMXLayerInfo.h"
-#include "platform/PropertyValue.h"
-#include "platform/RefPtr.h"
+#include "platform/core/PropertyValue.h"
+#include "platform/core/RefPtr.h"
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/base/VLGeometry.h"
-#include "platform/PropertyValue.h"
-#include "platform/Ref.h"
+#include "platform/core/PropertyValue.h"
+#include "platform/core/Ref.h"
 #include <cstdint>
 #include <memory>
 #include <string>

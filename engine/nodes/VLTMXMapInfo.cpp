@@ -2,7 +2,7 @@
 
 #include "engine/core/files/VLBase64.h"
 #include "engine/core/files/VLFileUtils.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <bit>

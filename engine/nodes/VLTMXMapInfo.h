@@ -3,9 +3,9 @@
 #include "engine/nodes/VLTMXLayerInfo.h"
 #include "engine/nodes/VLTMXObjectGroup.h"
 #include "engine/nodes/VLTMXTilesetInfo.h"
-#include "platform/PropertyValue.h"
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/PropertyValue.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 #include <cstdint>
 #include <map>
 #include <span>

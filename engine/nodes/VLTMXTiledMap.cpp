@@ -4,7 +4,7 @@
 #include "engine/nodes/VLTMXLayerInfo.h"
 #include "engine/nodes/VLTMXObjectGroup.h"
 #include "engine/nodes/VLTMXTilesetInfo.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "engine/core/scene/VLNode.h"
 #include "engine/nodes/VLTMXMapInfo.h"
-#include "platform/PropertyValue.h"
-#include "platform/RefPtr.h"
+#include "platform/core/PropertyValue.h"
+#include "platform/core/RefPtr.h"
 #include <cstdint>
 #include <string>
 #include <string_view>

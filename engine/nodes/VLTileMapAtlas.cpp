@@ -4,7 +4,7 @@
 #include "engine/core/scene/VLContentScale.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureAtlas.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 #include "engine/nodes/VLRenderTexture.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLTransitionSupport.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 VLTransitionProgress* VLTransitionProgress::transitionWithDuration(float duration, VLScene* scene) {
     return create<VLTransitionProgress>(duration, scene);

@@ -3,7 +3,7 @@
 #include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/scene/VLCamera.h"
 #include "engine/core/scene/VLDirector.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <cmath>
 

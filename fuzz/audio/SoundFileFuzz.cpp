@@ -5,8 +5,8 @@
 #include "audio/VAAudioPlayer.h"
 #include "audio/VASoundEngine.h"
 #include "audio/VASoundFile.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Log.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Log.h"
 
 #include <cstdint>
 #include <cstdlib>

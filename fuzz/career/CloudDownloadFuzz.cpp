@@ -14,11 +14,11 @@
 #include "career/GlobalDataManager.h"
 #include "career/PilotPlayer.h"
 #include "career/StoredValue.h"
-#include "platform/AtomicFile.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/CloudStore.h"
-#include "platform/Defaults.h"
-#include "platform/Log.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/CloudStore.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/Log.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -28,12 +28,12 @@
 #include "career/RozaStats.h"
 #include "career/StoredValue.h"
 #include "career/StoryRecord.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/CoderRegistry.h"
-#include "platform/Defaults.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
-#include "platform/Log.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/CoderRegistry.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/Log.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as the bundle's "credits.txt": whatever the file holds, the credits keep their 37
 // lines with the title and the seven headings where they belong.
 #include "menus/front/CreditInfo.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <cstddef>
 #include <cstdint>

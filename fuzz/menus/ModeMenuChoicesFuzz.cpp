@@ -8,9 +8,9 @@
 #include "career/StoredValue.h"
 #include "menus/modes/ArcadeChoices.h"
 #include "menus/modes/TrainingChoice.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Defaults.h"
-#include "platform/Log.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/Log.h"
 
 #include <cstddef>
 #include <cstdint>

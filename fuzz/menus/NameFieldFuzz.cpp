@@ -3,11 +3,11 @@
 // character one the field's font draws, and text still being composed never becomes part of it.
 #include "engine/core/files/VLFileUtils.h"
 #include "menus/front/ProfileLayer.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Log.h"
-#include "platform/PlistCodec.h"
-#include "platform/Window.h"
-#include "ui/WKLTextField.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Log.h"
+#include "platform/core/PlistCodec.h"
+#include "platform/core/Window.h"
+#include "ui/widgets/WKLTextField.h"
 
 #include <SDL.h>
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "app/settings/GlobalSettings.h"
 #include "career/StoredValue.h"
 #include "menus/modes/ProfileRecord.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Defaults.h"
-#include "platform/Log.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/Log.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // Decodes arbitrary bytes as a profile's story record, as the save file or the cloud copy hands it to the
 // game, then uses it the way the game does. A record that decodes holds exactly the table's 52 keys, answers
 // every id, and comes back the same from its own archive.
-#include "platform/AutoreleasePool.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
-#include "platform/Log.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/Log.h"
 #include "story/StoryCoders.h"
 #include "story/StoryCoordinator.h"
 

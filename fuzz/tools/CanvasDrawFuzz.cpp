@@ -1,7 +1,7 @@
 // Random drawing programs, run twice: on a small canvas, and shifted onto a larger one. The small result must
 // equal the matching window of the large one, which holds only when every operation clips exactly; any write
 // that wraps into another row or leaves the pixel buffer breaks it (or trips the sanitizers).
-#include "tools/assetgen/PixelCanvas.h"
+#include "tools/assetgen/draw/PixelCanvas.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,8 +1,8 @@
 #include "menus/front/CreditInfo.h"
 
 #include "engine/core/files/VLFileUtils.h"
-#include "platform/AtomicFile.h"
-#include "platform/Log.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Log.h"
 
 #include <array>
 #include <map>

@@ -18,10 +18,10 @@
 #include "engine/nodes/VLTransitionFade.h"
 #include "menus/front/MenuButtons.h"
 #include "menus/front/SceneMainMenu.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "story/StoryCoordinator.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/WKLWindow.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <array>
 #include <mutex>

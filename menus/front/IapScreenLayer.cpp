@@ -19,13 +19,13 @@
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MenuButtons.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "platform/PaymentTransaction.h"
-#include "sharing/Reachability.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/WKLWindow.h"
-#include "ui/hud/ProgressHUD.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "platform/core/PaymentTransaction.h"
+#include "sharing/core/Reachability.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLWindow.h"
+#include "ui/widgets/hud/ProgressHUD.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/nodes/VLLayerColor.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RefPtr.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RefPtr.h"
 
 #include <functional>
 #include <string>

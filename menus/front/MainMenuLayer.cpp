@@ -32,14 +32,14 @@
 #include "menus/front/SceneOptions.h"
 #include "menus/front/SceneProfile.h"
 #include "menus/front/ShopLayer.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/course/QVParticleSplash.h"
 #include "sharing/screens/SHRSharer.h"
 #include "story/ConversationWindow.h"
 #include "story/ConversationWindowCreator.h"
 #include "story/StoryCoordinator.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/WKLWindow.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLWindow.h"
 
 using platform::Log;
 

@@ -3,8 +3,8 @@
 #include "engine/core/base/VLGeometry.h"
 #include "engine/nodes/VLLayer.h"
 #include "menus/front/ModeMenuFactories.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RefPtr.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RefPtr.h"
 #include "story/WKLMenuProtocol.h"
 
 #include <array>

@@ -5,9 +5,9 @@
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "ui/WKLWindow.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "ui/widgets/WKLWindow.h"
 
 namespace {
 

@@ -20,13 +20,13 @@
 #include "menus/front/MenuButtons.h"
 #include "menus/front/SliderDelegate.h"
 #include "menus/front/SocialLinks.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "platform/OpenURL.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "platform/core/OpenURL.h"
 #include "race/session/SceneGame.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/VLSlider.h"
-#include "ui/WKLWindow.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/VLSlider.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <algorithm>
 

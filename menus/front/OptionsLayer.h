@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/nodes/VLLayerColor.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 class ControlProfile;
 class Navig2DMenuContainer;

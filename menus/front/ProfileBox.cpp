@@ -15,12 +15,12 @@
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MenuButtons.h"
 #include "menus/front/ProfileLayer.h"
-#include "platform/Defaults.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "platform/PlistCodec.h"
-#include "ui/WKLGrid.h"
-#include "ui/WKLTextField.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "platform/core/PlistCodec.h"
+#include "ui/widgets/WKLGrid.h"
+#include "ui/widgets/WKLTextField.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "career/CloudUserDefaults.h"
-#include "platform/RefPtr.h"
-#include "ui/WKLWindow.h"
+#include "platform/core/RefPtr.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <cstddef>
 #include <string>

@@ -19,11 +19,11 @@
 #include "menus/front/DebugLayer.h"
 #include "menus/front/MenuButtons.h"
 #include "menus/front/ProfileBox.h"
-#include "platform/Defaults.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "ui/WKLGrid.h"
-#include "ui/WKLWindow.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "ui/widgets/WKLGrid.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <mutex>
 

@@ -2,9 +2,9 @@
 
 #include "engine/core/base/VLGeometry.h"
 #include "engine/nodes/VLLayerColor.h"
-#include "platform/RefPtr.h"
-#include "ui/ControlProtocol.h"
-#include "ui/WKLTextField.h"
+#include "platform/core/RefPtr.h"
+#include "ui/widgets/ControlProtocol.h"
+#include "ui/widgets/WKLTextField.h"
 
 #include <array>
 #include <string>

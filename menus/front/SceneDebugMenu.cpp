@@ -2,7 +2,7 @@
 
 #include "app/shell/VisibleScreen.h"
 #include "menus/front/DebugLayer.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 VLScene* SceneDebugMenu::scene() {
     auto* scene = newAutoreleased<SceneDebugMenu>();

@@ -3,7 +3,7 @@
 #include "app/sounds/WKLSounds.h"
 #include "engine/core/textures/VLTextureCache.h"
 #include "menus/front/MainMenuLayer.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 VLScene* SceneMainMenu::scene() {
     auto* scene = newAutoreleased<SceneMainMenu>();

@@ -4,7 +4,7 @@
 #include "app/sounds/WKLSounds.h"
 #include "engine/core/scene/VLDirector.h"
 #include "menus/front/OptionsLayer.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 VLScene* SceneOptions::scene() {
     auto* scene = newAutoreleased<SceneOptions>();

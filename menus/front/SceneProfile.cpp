@@ -3,7 +3,7 @@
 #include "engine/core/scene/VLDirector.h"
 #include "menus/front/ProfileLayer.h"
 #include "menus/front/SceneOptions.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 VLScene* SceneProfile::scene() {
     auto* scene = newAutoreleased<SceneProfile>();

@@ -2,7 +2,7 @@
 
 #include "career/RozaAttributes.h"
 #include "engine/nodes/VLLayerColor.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "story/WKLMenuProtocol.h"
 
 #include <array>

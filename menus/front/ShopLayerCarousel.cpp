@@ -24,12 +24,12 @@
 #include "menus/front/MainMenuLayer.h"
 #include "menus/front/ShopLook.h"
 #include "menus/front/VLMenuItemRoza.h"
-#include "platform/Defaults.h"
-#include "platform/Log.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/Log.h"
 #include "race/actors/Roza.h"
 #include "story/StoryCoordinator.h"
-#include "ui/WKLWindow.h"
-#include "ui/menus/ScrollingMenu.h"
+#include "ui/widgets/WKLWindow.h"
+#include "ui/widgets/menus/ScrollingMenu.h"
 
 #include <mutex>
 

@@ -2,9 +2,9 @@
 
 #include "app/shell/ControlEvent.h"
 #include "engine/nodes/VLMenuItemSprite.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/WKLSlot.h"
-#include "ui/menus/ScrollingMenu.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLSlot.h"
+#include "ui/widgets/menus/ScrollingMenu.h"
 
 #include <algorithm>
 

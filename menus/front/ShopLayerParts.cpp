@@ -9,11 +9,11 @@
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "menus/front/ShopLook.h"
 #include "menus/front/VLMenuItemRoza.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "ui/WKLGrid.h"
-#include "ui/WKLSlot.h"
-#include "ui/WKLWindow.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "ui/widgets/WKLGrid.h"
+#include "ui/widgets/WKLSlot.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <mutex>
 

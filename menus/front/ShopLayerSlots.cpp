@@ -12,10 +12,10 @@
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "menus/front/ShopLook.h"
 #include "menus/front/VLMenuItemRoza.h"
-#include "platform/Localization.h"
-#include "ui/WKLSlot.h"
-#include "ui/WKLSlotMenu.h"
-#include "ui/WKLWindow.h"
+#include "platform/core/Localization.h"
+#include "ui/widgets/WKLSlot.h"
+#include "ui/widgets/WKLSlotMenu.h"
+#include "ui/widgets/WKLWindow.h"
 
 using platform::Localization;
 

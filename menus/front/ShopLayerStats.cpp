@@ -5,7 +5,7 @@
 #include "engine/nodes/VLDrawNode.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "menus/front/ShopLook.h"
-#include "platform/Localization.h"
+#include "platform/core/Localization.h"
 
 using platform::Localization;
 

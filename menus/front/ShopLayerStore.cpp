@@ -8,8 +8,8 @@
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/IapScreenLayer.h"
 #include "menus/front/ShopLook.h"
-#include "platform/Log.h"
-#include "ui/WKLSlot.h"
+#include "platform/core/Log.h"
+#include "ui/widgets/WKLSlot.h"
 
 using platform::Log;
 

@@ -2,7 +2,7 @@
 
 #include "app/sounds/WKLSounds.h"
 #include "career/CloudUserDefaults.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 void SliderDelegate::valueChanged(float value, int tag) {
     WKLSounds* sounds = WKLSounds::sharedInstance();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Ref.h"
-#include "ui/VLSliderControlDelegate.h"
+#include "platform/core/Ref.h"
+#include "ui/widgets/VLSliderControlDelegate.h"
 
 // The options' volume sliders (tag 100 music, 101 effects) set the sound catalogue's volumes and save them
 // for the profile at every change; the effects play a sound at the new level so that it can be heard. The

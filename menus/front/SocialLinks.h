@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharing/SharingPUConfigurator.h"
+#include "sharing/core/SharingPUConfigurator.h"
 
 // The addresses the title menu's social panel opens and shares: the maker's pages and the game's own page,
 // which is also the link every share carries.

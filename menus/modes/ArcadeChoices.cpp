@@ -3,9 +3,9 @@
 #include "app/settings/GlobalSettings.h"
 #include "career/ArchivedNumber.h"
 #include "career/CloudUserDefaults.h"
-#include "platform/Defaults.h"
-#include "platform/Log.h"
-#include "platform/PropertyValue.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/Log.h"
+#include "platform/core/PropertyValue.h"
 
 using platform::Log;
 

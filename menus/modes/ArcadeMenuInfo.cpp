@@ -15,14 +15,14 @@
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MainMenuLayer.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/actors/Roza.h"
 #include "race/actors/RozaGun.h"
 #include "race/course/Track.h"
 #include "race/session/SceneGame.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/WKLGrid.h"
-#include "ui/WKLWindow.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLGrid.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <algorithm>
 #include <array>

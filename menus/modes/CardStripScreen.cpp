@@ -7,10 +7,10 @@
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/Log.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/WKLWindow.h"
-#include "ui/menus/ScrollingMenu.h"
+#include "platform/core/Log.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLWindow.h"
+#include "ui/widgets/menus/ScrollingMenu.h"
 
 #include <algorithm>
 
@@ -59,7 +59,8 @@ bool CardStripScreen::buildFrame(const FrameLook& look) {
 
     WKLWindow* description = mDescriptionWindow.get();
     const CGSize size = description->contentSize();
-    mLabelDescriptionTitle = makeLabel("", kOutlineFont, {size.width / 2, size.height - 7 * k}, description, 0);
+    mLabelDescriptionTitle =
+        makeLabel("", kOutlineFont, {size.width / 2, size.height - 7 * k}, description, 0);
     mLabelDescription = makeLabel("", kOutlineFont, {15 * k, look.descriptionTop * k}, description, 0);
     mLabelRoza = makeLabel("", kLargeFont, {95 * k, 25 * k}, rozaItem.get(), 2);
     if (!mLabelDescriptionTitle || !mLabelDescription || !mLabelRoza)

@@ -13,8 +13,8 @@
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MainMenuLayer.h"
 #include "menus/modes/EventClassSelectionLayer.h"
-#include "platform/Log.h"
-#include "ui/WKLWindow.h"
+#include "platform/core/Log.h"
+#include "ui/widgets/WKLWindow.h"
 
 using platform::Log;
 

@@ -29,16 +29,16 @@
 #include "menus/modes/EventClassLayer.h"
 #include "menus/modes/MenuArrow.h"
 #include "menus/modes/VLMenuItemEvent.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 #include "race/actors/Roza.h"
 #include "race/course/Track.h"
 #include "race/session/SceneGame.h"
 #include "story/StoryCoordinator.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/WKLGrid.h"
-#include "ui/WKLWindow.h"
-#include "ui/menus/ScrollingMenu.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLGrid.h"
+#include "ui/widgets/WKLWindow.h"
+#include "ui/widgets/menus/ScrollingMenu.h"
 
 #include <algorithm>
 #include <array>

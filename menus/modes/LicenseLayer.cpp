@@ -14,9 +14,9 @@
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MainMenuLayer.h"
 #include "menus/modes/LicenseSelectionLayer.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "ui/WKLWindow.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "ui/widgets/WKLWindow.h"
 
 using platform::Log;
 

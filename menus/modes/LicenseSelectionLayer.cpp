@@ -12,11 +12,11 @@
 #include "engine/nodes/VLSprite.h"
 #include "menus/modes/LicenseLayer.h"
 #include "menus/modes/VLMenuItemLicense.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/actors/Roza.h"
 #include "race/course/Track.h"
-#include "ui/WKLWindow.h"
-#include "ui/menus/ScrollingMenu.h"
+#include "ui/widgets/WKLWindow.h"
+#include "ui/widgets/menus/ScrollingMenu.h"
 
 #include <algorithm>
 #include <array>

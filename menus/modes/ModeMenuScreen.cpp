@@ -19,15 +19,15 @@
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MenuButtons.h"
 #include "menus/modes/TrackInfos.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 #include "race/actors/Roza.h"
 #include "race/course/Track.h"
 #include "race/session/SceneGame.h"
 #include "story/ConversationWindow.h"
 #include "story/ConversationWindowCreator.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/WKLWindow.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <algorithm>
 #include <array>

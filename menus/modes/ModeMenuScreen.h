@@ -5,7 +5,7 @@
 #include "menus/front/ModeMenuLayer.h"
 #include "menus/modes/ChoiceArrows.h"
 #include "menus/modes/MenuSlide.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "story/WKLMenuProtocol.h"
 
 #include <functional>

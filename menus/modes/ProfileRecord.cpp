@@ -4,10 +4,10 @@
 #include "career/ArchivedNumber.h"
 #include "career/CloudUserDefaults.h"
 #include "career/StoredValue.h"
-#include "platform/Defaults.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/Log.h"
-#include "platform/PropertyValue.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/Log.h"
+#include "platform/core/PropertyValue.h"
 
 using platform::PropertyValue;
 

@@ -6,9 +6,9 @@
 #include "career/PilotPlayer.h"
 #include "career/RozaStats.h"
 #include "menus/modes/ArcadeChoices.h"
-#include "platform/Defaults.h"
-#include "platform/Log.h"
-#include "platform/PropertyValue.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/Log.h"
+#include "platform/core/PropertyValue.h"
 
 #include <optional>
 

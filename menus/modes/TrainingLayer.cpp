@@ -23,15 +23,15 @@
 #include "menus/modes/ArcadeChoices.h"
 #include "menus/modes/RozaInfo.h"
 #include "menus/modes/TrainingChoice.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 #include "race/actors/Roza.h"
 #include "race/course/Track.h"
 #include "race/session/SceneGame.h"
 #include "story/StoryCoordinator.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/WKLGrid.h"
-#include "ui/WKLWindow.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLGrid.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <algorithm>
 #include <span>

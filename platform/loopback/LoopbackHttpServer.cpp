@@ -1,6 +1,6 @@
 #include "platform/loopback/LoopbackHttpServer.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -3,7 +3,7 @@
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/base/VLTypes.h"
 #include "engine/core/scene/VLNodeRGBA.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 class RaceLayer;
 class RozaGun;

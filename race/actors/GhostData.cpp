@@ -1,10 +1,10 @@
 #include "race/actors/GhostData.h"
 
 #include "app/settings/NSDataZip.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/CoderRegistry.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/CoderRegistry.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
 #include "race/actors/GhostMetaData.h"
 
 #include <cmath>

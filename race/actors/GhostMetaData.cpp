@@ -1,7 +1,7 @@
 #include "race/actors/GhostMetaData.h"
 
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
 
 bool GhostMetaData::initWith(int rozaType) {
     mRozaType = rozaType;

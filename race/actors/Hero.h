@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/PropertyValue.h"
-#include "platform/RefPtr.h"
+#include "platform/core/PropertyValue.h"
+#include "platform/core/RefPtr.h"
 #include "race/actors/Ship.h"
 
 #include <cstdint>

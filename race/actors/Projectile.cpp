@@ -12,7 +12,7 @@
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "engine/nodes/VLSpriteFrame.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/actors/NamedAnimation.h"
 #include "race/actors/RaceLayer.h"
 

@@ -3,7 +3,7 @@
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/base/VLTypes.h"
 #include "engine/nodes/VLLayer.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "race/course/TileInfos.h"
 
 #include <span>

@@ -2,8 +2,8 @@
 
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 
 #include <algorithm>
 

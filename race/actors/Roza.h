@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/shell/RacerInfo.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "race/course/ZozazTmxObject.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "race/actors/RozaActiveSystem.h"
 
 #include "app/sounds/WKLSounds.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/actors/Ship.h"
 
 #include <algorithm>

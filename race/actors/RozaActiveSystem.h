@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/scene/VLNode.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 class Ship;
 

@@ -3,7 +3,7 @@
 #include "career/GunAttributes.h"
 #include "engine/core/base/VLGeometry.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <cstdint>
 #include <string>

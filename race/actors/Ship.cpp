@@ -23,7 +23,7 @@
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/actors/HeroContactListener.h"
 #include "race/actors/NamedAnimation.h"
 #include "race/actors/Projectile.h"

@@ -3,7 +3,7 @@
 #include "app/shell/RacerInfo.h"
 #include "career/RozaAttributes.h"
 #include "engine/core/base/VLTypes.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "race/actors/GameObject.h"
 #include "race/course/TileInfos.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "app/sounds/WKLSounds.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "race/actors/RaceLayer.h"
 #include "race/actors/Roza.h"
 #include "race/actors/ShipArt.h"

@@ -6,7 +6,7 @@
 #include "career/GameSettings.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/actors/RaceLayer.h"
 #include "race/actors/Roza.h"
 #include "race/actors/RozaActiveSystem.h"

@@ -2,7 +2,7 @@
 
 #include "app/sounds/WKLSounds.h"
 #include "career/TargetStats.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/actors/Projectile.h"
 #include "race/actors/RaceLayer.h"
 #include "race/course/ZozazTmxObject.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "race/actors/GameObject.h"
 
 class TargetStats;

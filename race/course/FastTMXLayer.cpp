@@ -12,8 +12,8 @@
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLTMXMapInfo.h"
 #include "engine/nodes/VLTMXTilesetInfo.h"
-#include "platform/DeviceProfile.h"
-#include "platform/Log.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/Log.h"
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>

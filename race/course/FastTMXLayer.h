@@ -3,8 +3,8 @@
 #include "engine/core/base/VLTypes.h"
 #include "engine/core/scene/VLNodeRGBA.h"
 #include "engine/nodes/VLTMXLayerInfo.h"
-#include "platform/PropertyValue.h"
-#include "platform/RefPtr.h"
+#include "platform/core/PropertyValue.h"
+#include "platform/core/RefPtr.h"
 #include "race/course/FastTMXAnimCacheEntry.h"
 #include "race/course/FastTMXAnimRule.h"
 

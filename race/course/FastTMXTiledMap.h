@@ -2,8 +2,8 @@
 
 #include "engine/core/scene/VLNode.h"
 #include "engine/nodes/VLTMXMapInfo.h"
-#include "platform/PropertyValue.h"
-#include "platform/RefPtr.h"
+#include "platform/core/PropertyValue.h"
+#include "platform/core/RefPtr.h"
 
 #include <cstdint>
 #include <string>

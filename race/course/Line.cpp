@@ -7,9 +7,9 @@
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/DispatchQueue.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "race/course/SpriteDeco.h"
 
 #include <algorithm>

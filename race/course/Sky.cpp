@@ -13,15 +13,15 @@
 #include "engine/nodes/VLRenderTexture.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
-#include "platform/DispatchQueue.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "race/course/ColorBandPainter.h"
 #include "race/course/FastTMXLayer.h"
 #include "race/course/SpriteDeco.h"
 #include "race/course/TileWorld.h"
 #include "race/course/Track.h"
-#include "race/course/surface/TrackData.h"
+#include "race/surface/TrackData.h"
 
 #include <algorithm>
 #include <cmath>

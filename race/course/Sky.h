@@ -2,7 +2,7 @@
 
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/scene/VLNode.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "race/course/Line.h"
 
 #include <atomic>

@@ -6,7 +6,7 @@
 #include "engine/nodes/VLAnimation.h"
 #include "engine/nodes/VLAnimationCache.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <array>
 #include <vector>

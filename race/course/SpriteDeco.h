@@ -2,7 +2,7 @@
 
 #include "engine/core/base/VLTypes.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <string>
 

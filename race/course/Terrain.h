@@ -2,10 +2,10 @@
 
 #include "engine/core/base/VLTypes.h"
 #include "engine/core/scene/VLNode.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "race/course/TerrainStrip.h"
 #include "race/course/TileInfos.h"
-#include "race/course/surface/CourseSurface.h"
+#include "race/surface/CourseSurface.h"
 
 #include <array>
 #include <span>

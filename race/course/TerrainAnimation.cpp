@@ -9,7 +9,7 @@
 #include "engine/nodes/VLAnimationFrame.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <array>
 #include <cstdio>

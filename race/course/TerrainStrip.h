@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/base/VLTypes.h"
-#include "race/course/surface/CourseSurface.h"
+#include "race/surface/CourseSurface.h"
 
 #include <array>
 #include <span>

@@ -1,7 +1,7 @@
 #include "race/course/TileAnimationDictionary.h"
 
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/course/TileAnimationInfo.h"
 
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Ref.h"
+#include "platform/core/Ref.h"
 
 // One tile animation of a plist description: the gids from `startGid` to `endGid`, each shown for
 // `timeBetweenFrames` seconds, looping or not. The course animates its tiles through the tileset's own

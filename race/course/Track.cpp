@@ -1,8 +1,8 @@
 #include "race/course/Track.h"
 
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 
 #include <array>
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/base/VLTypes.h"
-#include "platform/Ref.h"
-#include "race/course/surface/TrackData.h"
+#include "platform/core/Ref.h"
+#include "race/surface/TrackData.h"
 
 #include <string>
 

@@ -5,9 +5,9 @@
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLRenderTexture.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/DeviceProfile.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "race/course/FastTMXLayer.h"
 #include "race/course/FastTMXTiledMap.h"
 

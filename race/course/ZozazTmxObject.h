@@ -3,7 +3,7 @@
 #include "engine/core/base/VLTypes.h"
 #include "engine/core/scene/VLRGBAProtocol.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "race/course/ZozazFlight.h"
 
 #include <cstdint>

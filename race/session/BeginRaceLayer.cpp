@@ -12,11 +12,11 @@
 #include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLClippingNode.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/WKLGrid.h"
-#include "ui/WKLWindow.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLGrid.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/base/VLTypes.h"
 #include "engine/nodes/VLLayer.h"
-#include "platform/RefPtr.h"
-#include "ui/ControlProtocol.h"
+#include "platform/core/RefPtr.h"
+#include "ui/widgets/ControlProtocol.h"
 
 #include <span>
 

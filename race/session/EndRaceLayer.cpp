@@ -37,16 +37,16 @@
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "engine/nodes/VLTransitionFade.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "race/actors/Ship.h"
 #include "race/session/ConversationLauncher.h"
 #include "race/session/GameLayer.h"
 #include "race/session/HudLayer.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/WKLGrid.h"
-#include "ui/WKLWindow.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLGrid.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/base/VLTypes.h"
 #include "engine/nodes/VLLayer.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "race/session/RaceScenes.h"
-#include "ui/ControlProtocol.h"
+#include "ui/widgets/ControlProtocol.h"
 
 #include <array>
 #include <cstdint>

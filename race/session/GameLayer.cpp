@@ -12,7 +12,7 @@
 #include "engine/actions/VLRepeat.h"
 #include "engine/actions/VLSequence.h"
 #include "engine/core/scene/VLDirector.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/actors/GhostSprite.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Opponent.h"

@@ -2,14 +2,14 @@
 
 #include "career/GameSettings.h"
 #include "engine/core/base/VLTypes.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "race/actors/RaceLayer.h"
 #include "race/course/TerrainHost.h"
 #include "race/course/TileInfos.h"
 #include "race/session/RaceRewards.h"
 #include "race/session/RaceSetupPlan.h"
 #include "race/session/RaceSnapshot.h"
-#include "ui/ControlProtocol.h"
+#include "ui/widgets/ControlProtocol.h"
 
 #include <array>
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include "engine/actions/VLRepeat.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Opponent.h"
 #include "race/actors/Projectile.h"

@@ -10,7 +10,7 @@
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/core/time/VLActionManager.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Projectile.h"
 #include "race/actors/Roza.h"

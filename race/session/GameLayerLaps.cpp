@@ -8,7 +8,7 @@
 #include "career/LicenseBundle.h"
 #include "career/PilotPlayer.h"
 #include "career/SaveQueue.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Ship.h"
 #include "race/session/HudLayer.h"

@@ -10,7 +10,7 @@
 #include "engine/nodes/VLMenuItem.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "race/actors/RaceHud.h"
 #include "race/session/HudLayout.h"
 #include "race/session/LightStartLayer.h"

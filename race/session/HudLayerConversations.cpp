@@ -6,7 +6,7 @@
 #include "engine/actions/VLCallBlock.h"
 #include "engine/actions/VLDelayTime.h"
 #include "engine/actions/VLSequence.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/session/ConversationLauncher.h"
 #include "race/session/LicenseInfoLayer.h"
 

@@ -20,7 +20,7 @@
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
-#include "platform/Localization.h"
+#include "platform/core/Localization.h"
 #include "race/actors/Hero.h"
 #include "race/session/GameLayer.h"
 #include "race/session/HudArt.h"

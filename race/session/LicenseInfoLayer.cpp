@@ -27,12 +27,12 @@
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLTransitionFade.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 #include "race/session/GameLayer.h"
 #include "race/session/SceneGame.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/WKLWindow.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLWindow.h"
 
 using platform::Localization;
 using platform::Log;

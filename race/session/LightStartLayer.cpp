@@ -6,8 +6,8 @@
 #include "engine/actions/VLSequence.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "race/course/TerrainAnimation.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "career/GameSettings.h"
 #include "career/License.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Ship.h"
 #include "race/session/GameLayer.h"

@@ -16,12 +16,12 @@
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLScene.h"
 #include "engine/nodes/VLTransitionFade.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 #include "race/session/GameLayer.h"
 #include "race/session/HudLayer.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/WKLWindow.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <array>
 

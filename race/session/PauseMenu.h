@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/nodes/VLLayerColor.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "race/session/RaceScenes.h"
-#include "ui/ControlProtocol.h"
+#include "ui/widgets/ControlProtocol.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "career/Event.h"
 #include "career/License.h"
 #include "career/RozaStats.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "career/GameSettings.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <optional>
 #include <vector>

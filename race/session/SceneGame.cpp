@@ -5,7 +5,7 @@
 #include "career/CloudUserDefaults.h"
 #include "career/GlobalDataManager.h"
 #include "engine/core/textures/VLTextureCache.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/actors/Projectile.h"
 #include "race/actors/Ship.h"
 #include "race/course/Sky.h"

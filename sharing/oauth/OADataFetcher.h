@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 #include "sharing/oauth/OAAsynchronousDataFetcher.h"
 
 // The fetcher's contract run to its end on the calling thread: signs, sends, waits for the reply and calls

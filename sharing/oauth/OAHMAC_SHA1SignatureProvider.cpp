@@ -1,6 +1,6 @@
 #include "sharing/oauth/OAHMAC_SHA1SignatureProvider.h"
 
-#include "platform/Digest.h"
+#include "platform/core/Digest.h"
 #include "sharing/oauth/OAEncodeBase64Lines.h"
 
 #include <array>

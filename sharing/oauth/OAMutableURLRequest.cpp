@@ -1,6 +1,6 @@
 #include "sharing/oauth/OAMutableURLRequest.h"
 
-#include "platform/Uuid.h"
+#include "platform/core/Uuid.h"
 #include "sharing/oauth/OAHMAC_SHA1SignatureProvider.h"
 #include "sharing/oauth/OAURLEncoding.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/HttpClient.h"
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 #include "sharing/oauth/OAConsumer.h"
 #include "sharing/oauth/OARequestParameter.h"
 #include "sharing/oauth/OASignatureProviding.h"

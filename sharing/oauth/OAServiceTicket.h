@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/HttpClient.h"
-#include "platform/RefPtr.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/RefPtr.h"
 #include "sharing/oauth/OAMutableURLRequest.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "sharing/oauth/OAURLEncoding.h"
 
-#include "platform/PercentEncoding.h"
+#include "platform/core/PercentEncoding.h"
 
 std::string URLEncodedString(std::string_view text) {
     return platform::percentEncode(text);

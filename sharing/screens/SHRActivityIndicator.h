@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/nodes/VLLayerRGBA.h"
-#include "platform/DispatchQueue.h"
-#include "platform/RefPtr.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/RefPtr.h"
 
 #include <optional>
 #include <string>

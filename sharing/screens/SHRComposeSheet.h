@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/PngImage.h"
-#include "platform/RefPtr.h"
-#include "sharing/SHRViewController.h"
+#include "platform/core/PngImage.h"
+#include "platform/core/RefPtr.h"
+#include "sharing/core/SHRViewController.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/RefPtr.h"
-#include "sharing/SHRViewController.h"
+#include "platform/core/RefPtr.h"
+#include "sharing/core/SHRViewController.h"
 #include "sharing/screens/SHRFormOptionController.h"
 
 #include <functional>

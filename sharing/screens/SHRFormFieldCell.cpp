@@ -1,7 +1,7 @@
 #include "sharing/screens/SHRFormFieldCell.h"
 
-#include "platform/Log.h"
-#include "sharing/SHRNavigationController.h"
+#include "platform/core/Log.h"
+#include "sharing/core/SHRNavigationController.h"
 #include "sharing/screens/SHRFormController.h"
 #include "sharing/screens/SHRFormFieldSettings.h"
 #include "sharing/screens/ShareTextField.h"

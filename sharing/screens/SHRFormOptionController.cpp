@@ -1,7 +1,7 @@
 #include "sharing/screens/SHRFormOptionController.h"
 
 #include "engine/nodes/VLLayerColor.h"
-#include "sharing/SHRHelpers.h"
+#include "sharing/core/SHRHelpers.h"
 #include "sharing/screens/SHRActivityIndicator.h"
 #include "sharing/screens/SHRFormFieldSettings.h"
 #include "sharing/screens/ShareAlert.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/RefPtr.h"
-#include "sharing/SHRError.h"
-#include "sharing/SHRViewController.h"
+#include "platform/core/RefPtr.h"
+#include "sharing/core/SHRError.h"
+#include "sharing/core/SHRViewController.h"
 
 #include <string>
 #include <vector>

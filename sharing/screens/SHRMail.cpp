@@ -1,11 +1,11 @@
 #include "sharing/screens/SHRMail.h"
 
-#include "platform/JpegEncoder.h"
-#include "platform/Log.h"
-#include "platform/PercentEncoding.h"
-#include "sharing/SHR.h"
-#include "sharing/SHRConfiguration.h"
-#include "sharing/SHRHelpers.h"
+#include "platform/core/JpegEncoder.h"
+#include "platform/core/Log.h"
+#include "platform/core/PercentEncoding.h"
+#include "sharing/core/SHR.h"
+#include "sharing/core/SHRConfiguration.h"
+#include "sharing/core/SHRHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/core/input/VLTouchOneByOneDelegate.h"
-#include "platform/PngImage.h"
-#include "sharing/MailMessage.h"
-#include "sharing/SHRError.h"
+#include "platform/core/PngImage.h"
+#include "sharing/core/MailMessage.h"
+#include "sharing/core/SHRError.h"
 #include "sharing/screens/ShareNavigation.h"
 
 #include <optional>

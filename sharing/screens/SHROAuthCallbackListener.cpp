@@ -1,8 +1,8 @@
 #include "sharing/screens/SHROAuthCallbackListener.h"
 
-#include "platform/DispatchQueue.h"
-#include "platform/Log.h"
-#include "platform/RefPtr.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Log.h"
+#include "platform/core/RefPtr.h"
 #include "platform/loopback/LoopbackHttpServer.h"
 #include "sharing/screens/SHROAuthView.h"
 

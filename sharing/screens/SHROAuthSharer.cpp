@@ -1,8 +1,8 @@
 #include "sharing/screens/SHROAuthSharer.h"
 
-#include "platform/Log.h"
-#include "sharing/SHR.h"
-#include "sharing/SHRHelpers.h"
+#include "platform/core/Log.h"
+#include "sharing/core/SHR.h"
+#include "sharing/core/SHRHelpers.h"
 #include "sharing/oauth/OAAsynchronousDataFetcher.h"
 #include "sharing/oauth/OAMutableURLRequest.h"
 #include "sharing/oauth/OAURLEncoding.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/HttpClient.h"
-#include "platform/RefPtr.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/RefPtr.h"
 #include "sharing/oauth/OAConsumer.h"
 #include "sharing/oauth/OAServiceTicket.h"
 #include "sharing/oauth/OASignatureProviding.h"

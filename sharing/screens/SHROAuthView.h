@@ -2,10 +2,10 @@
 
 #include "engine/core/base/VLDelegate.h"
 #include "engine/core/input/VLTouchOneByOneDelegate.h"
-#include "platform/DispatchQueue.h"
-#include "platform/RefPtr.h"
-#include "sharing/SHRError.h"
-#include "sharing/SHRViewController.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/RefPtr.h"
+#include "sharing/core/SHRError.h"
+#include "sharing/core/SHRViewController.h"
 
 #include <map>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "sharing/screens/SHROfflineSharer.h"
 
-#include "platform/DispatchQueue.h"
-#include "platform/Log.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Log.h"
 #include "sharing/screens/SHRSharerRegistry.h"
 
 using platform::Log;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/PropertyValue.h"
-#include "platform/RefPtr.h"
-#include "sharing/SHR.h"
+#include "platform/core/PropertyValue.h"
+#include "platform/core/RefPtr.h"
+#include "sharing/core/SHR.h"
 #include "sharing/screens/SHRSharer.h"
 
 #include <condition_variable>

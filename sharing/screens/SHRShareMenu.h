@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharing/SHRViewController.h"
+#include "sharing/core/SHRViewController.h"
 #include "sharing/screens/SHRShareMenuCell.h"
 #include "sharing/screens/SHRSharerRegistry.h"
 

@@ -1,7 +1,7 @@
 #include "sharing/screens/SHRShareMenuCell.h"
 
-#include "platform/Log.h"
-#include "sharing/SHRConfiguration.h"
+#include "platform/core/Log.h"
+#include "sharing/core/SHRConfiguration.h"
 
 #include <map>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/PngImage.h"
-#include "platform/PropertyValue.h"
-#include "platform/RefPtr.h"
-#include "sharing/SHRError.h"
-#include "sharing/SHRItem.h"
+#include "platform/core/PngImage.h"
+#include "platform/core/PropertyValue.h"
+#include "platform/core/RefPtr.h"
+#include "sharing/core/SHRError.h"
+#include "sharing/core/SHRItem.h"
 #include "sharing/screens/ShareNavigation.h"
 
 #include <atomic>

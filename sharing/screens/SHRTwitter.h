@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PngImage.h"
+#include "platform/core/PngImage.h"
 #include "sharing/screens/SHROAuthSharer.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "sharing/screens/SHRiOS5Twitter.h"
 
-#include "platform/Log.h"
-#include "sharing/SHR.h"
+#include "platform/core/Log.h"
+#include "sharing/core/SHR.h"
 #include "sharing/screens/SHRiOSTwitter.h"
 
 void SHRiOS5Twitter::share() {

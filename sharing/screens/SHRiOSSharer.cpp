@@ -1,7 +1,7 @@
 #include "sharing/screens/SHRiOSSharer.h"
 
-#include "platform/Log.h"
-#include "sharing/SHR.h"
+#include "platform/core/Log.h"
+#include "sharing/core/SHR.h"
 
 void SHRiOSSharer::shareWithServiceType(const std::string& serviceType) {
     if (item()->shareType() == SHRItem::SHRShareTypeUserInfo)

@@ -4,8 +4,8 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLabelTTF.h"
 #include "engine/nodes/VLLayerColor.h"
-#include "sharing/SHR.h"
-#include "sharing/SHRHelpers.h"
+#include "sharing/core/SHR.h"
+#include "sharing/core/SHRHelpers.h"
 #include "sharing/screens/ShareScreenSize.h"
 #include "sharing/screens/ShareStyle.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/input/VLTouchOneByOneDelegate.h"
-#include "platform/RefPtr.h"
-#include "sharing/SHRViewController.h"
+#include "platform/core/RefPtr.h"
+#include "sharing/core/SHRViewController.h"
 
 #include <functional>
 #include <string>

@@ -7,7 +7,7 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLabelTTF.h"
 #include "engine/nodes/VLLayerColor.h"
-#include "sharing/SHRHelpers.h"
+#include "sharing/core/SHRHelpers.h"
 #include "sharing/screens/ShareScreenSize.h"
 #include "sharing/screens/ShareStyle.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/input/VLTouchOneByOneDelegate.h"
-#include "sharing/SHRNavigationController.h"
+#include "sharing/core/SHRNavigationController.h"
 
 #include <string>
 

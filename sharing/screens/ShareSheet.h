@@ -2,7 +2,7 @@
 
 #include "engine/core/input/VLTouchOneByOneDelegate.h"
 #include "engine/core/scene/VLNode.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <functional>
 #include <string>

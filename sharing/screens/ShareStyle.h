@@ -3,7 +3,7 @@
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/base/VLTypes.h"
 #include "engine/core/text/VLFontDefinition.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 #include "engine/core/base/VLTypes.h"
 #include "engine/core/input/VLTouchOneByOneDelegate.h"
 #include "engine/core/scene/VLNode.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <SDL.h>
 

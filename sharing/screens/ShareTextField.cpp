@@ -1,7 +1,7 @@
 #include "sharing/screens/ShareTextField.h"
 
 #include "engine/nodes/VLLabelTTF.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "audio/VASoundEngine.h"
 #include "engine/core/EngineTest.h"
 #include "engine/core/files/VLFileUtils.h"
-#include "platform/CompilerWarnings.h"
+#include "platform/core/CompilerWarnings.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "audio/VAAudioDecoder.h"
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "TempDir.h"
 #include "audio/VAAudioDecoder.h"
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <algorithm>
 #include <fstream>

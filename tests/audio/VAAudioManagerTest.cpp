@@ -3,7 +3,7 @@
 #include "TempDir.h"
 #include "audio/VALongAudioSource.h"
 #include "engine/core/time/VLScheduler.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <AL/alc.h>
 

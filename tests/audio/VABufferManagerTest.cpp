@@ -3,7 +3,7 @@
 #include "TempDir.h"
 #include "audio/VABufferLoadRequest.h"
 #include "audio/VABufferManager.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <atomic>
 

@@ -4,8 +4,8 @@
 #include "betatest/BKMessagePack.h"
 #include "betatest/BKSDKUpgradeManager.h"
 #include "betatest/BetaKitRoutines.h"
-#include "platform/AtomicFile.h"
-#include "platform/DispatchQueue.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/DispatchQueue.h"
 
 #include "TempDir.h"
 

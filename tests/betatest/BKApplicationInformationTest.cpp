@@ -3,9 +3,9 @@
 #include "betatest/BKCrypto.h"
 #include "betatest/BKDeviceInfo.h"
 #include "betatest/BKReachability.h"
-#include "platform/AtomicFile.h"
-#include "platform/BundleInfo.h"
-#include "platform/NetworkReachability.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/BundleInfo.h"
+#include "platform/core/NetworkReachability.h"
 
 #include "TempDir.h"
 

@@ -1,7 +1,7 @@
 #include "betatest/BKSessionManager.h"
 
 #include "BetaServiceFixture.h"
-#include "platform/AtomicFile.h"
+#include "platform/core/AtomicFile.h"
 
 #include <algorithm>
 #include <fstream>

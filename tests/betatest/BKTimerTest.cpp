@@ -1,7 +1,7 @@
 #include "betatest/BKTimer.h"
 #include "betatest/BKMemoryMonitor.h"
-#include "platform/DispatchQueue.h"
-#include "platform/ManualClock.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "betatest/BK_DeviceUID.h"
-#include "platform/AtomicFile.h"
-#include "platform/Defaults.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Defaults.h"
 
 #include "TempDir.h"
 

@@ -3,15 +3,15 @@
 #include "BetaServiceFixture.h"
 #include "ForkedChild.h"
 #include "TempDir.h"
-#include "analytics/crash/async/crash_async_image_list.h"
+#include "analytics/crashasync/crash_async_image_list.h"
 #include "betatest/BKApplicationInformation.h"
 #include "betatest/BKFileDescriptorCodec.h"
 #include "betatest/BKMessagePackReader.h"
 #include "betatest/BKSessionManager.h"
 #include "betatest/BetaKit.h"
 #include "betatest/BetaKitCrashWriter.h"
-#include "platform/AtomicFile.h"
-#include "platform/Paths.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Paths.h"
 
 #include <chrono>
 #include <csignal>

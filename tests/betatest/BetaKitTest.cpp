@@ -3,10 +3,10 @@
 #include "BetaServiceFixture.h"
 #include "betatest/BKApplicationInformation.h"
 #include "betatest/BKSessionManager.h"
-#include "platform/ApplicationState.h"
-#include "platform/AtomicFile.h"
-#include "platform/Defaults.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/ApplicationState.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <algorithm>
 

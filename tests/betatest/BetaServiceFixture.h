@@ -4,10 +4,10 @@
 #include "betatest/BKMessagePack.h"
 #include "betatest/BKNetworkManager.h"
 #include "betatest/BetaKitRoutines.h"
-#include "platform/AtomicFile.h"
-#include "platform/DispatchQueue.h"
-#include "platform/ManualClock.h"
-#include "platform/ServiceEndpoints.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/ManualClock.h"
+#include "platform/core/ServiceEndpoints.h"
 #include "platform/loopback/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>

@@ -5,12 +5,12 @@
 #include "career/CareerCoders.h"
 #include "career/GlobalDataManager.h"
 #include "engine/nodes/SpriteTestSupport.h"
-#include "platform/AtomicFile.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/CoderRegistry.h"
-#include "platform/Defaults.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/CoderRegistry.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

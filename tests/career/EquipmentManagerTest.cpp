@@ -8,7 +8,7 @@
 #include "career/PassiveSystem.h"
 #include "career/Weapon.h"
 #include "engine/core/files/VLFileUtils.h"
-#include "platform/Localization.h"
+#include "platform/core/Localization.h"
 
 #include <typeinfo>
 

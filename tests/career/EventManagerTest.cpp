@@ -6,9 +6,9 @@
 #include "career/LicenseBundle.h"
 #include "career/PilotPlayer.h"
 #include "career/RozaStats.h"
-#include "platform/CloudStore.h"
-#include "platform/DispatchQueue.h"
-#include "platform/Random.h"
+#include "platform/core/CloudStore.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Random.h"
 
 #include "CareerTestSupport.h"
 

@@ -18,7 +18,7 @@
 #include "career/RozaStats.h"
 #include "career/SaveQueue.h"
 #include "career/StoryRecord.h"
-#include "platform/DispatchQueue.h"
+#include "platform/core/DispatchQueue.h"
 
 #include "CareerTestSupport.h"
 #include "KilledWriter.h"

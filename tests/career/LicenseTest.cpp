@@ -6,7 +6,7 @@
 #include "career/RozaStats.h"
 #include "career/StoredValue.h"
 #include "career/TargetStats.h"
-#include "platform/DeviceProfile.h"
+#include "platform/core/DeviceProfile.h"
 
 #include "CareerTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "career/LocalizedFormat.h"
 
-#include "platform/Localization.h"
+#include "platform/core/Localization.h"
 
 #include <gtest/gtest.h>
 

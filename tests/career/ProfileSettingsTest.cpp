@@ -2,8 +2,8 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "career/CloudUserDefaults.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Defaults.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Defaults.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "career/SaveQueue.h"
 
 #include "career/GlobalDataManager.h"
-#include "platform/DispatchQueue.h"
-#include "platform/RefPtr.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/RefPtr.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analytics/Telemetry.h"
+#include "analytics/telemetry/Telemetry.h"
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/VisibleScreen.h"
@@ -11,17 +11,17 @@
 #include "engine/host/VLEngineHost.h"
 #include "menus/front/SceneMainMenu.h"
 #include "menus/modes/ModeMenus.h"
-#include "platform/Defaults.h"
-#include "platform/DispatchQueue.h"
-#include "platform/LaunchOptions.h"
-#include "platform/ScriptedInput.h"
-#include "platform/Window.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/LaunchOptions.h"
+#include "platform/core/ScriptedInput.h"
+#include "platform/core/Window.h"
 #include "race/actors/GhostSprite.h"
 #include "race/session/Autopilot.h"
 #include "race/session/GameLayer.h"
 #include "race/session/SceneGame.h"
-#include "sharing/SHR.h"
-#include "sharing/SHRConfiguration.h"
+#include "sharing/core/SHR.h"
+#include "sharing/core/SHRConfiguration.h"
 #include "story/ConversationWindow.h"
 
 #include <SDL.h>

@@ -21,7 +21,7 @@
 #include "engine/nodes/VLLayer.h"
 #include "engine/nodes/VLScene.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Defaults.h"
+#include "platform/core/Defaults.h"
 #include "race/course/CourseTestSupport.h"
 #include "race/session/ConversationLauncher.h"
 #include "race/session/HudLayer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/textures/VLTexture2D.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <cstdint>
 

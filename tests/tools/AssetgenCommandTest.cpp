@@ -1,9 +1,9 @@
-#include "tools/assetgen/AssetgenCommand.h"
+#include "tools/assetgen/draw/AssetgenCommand.h"
 #include "ScratchDir.h"
-#include "tools/assetgen/BundleInfo.h"
+#include "tools/assetgen/draw/BundleInfo.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/PngImage.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/PngImage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "tools/assetgen/BitmapFonts.h"
-#include "tools/assetgen/Palette.h"
-#include "tools/assetgen/StatsDigits.h"
+#include "tools/assetgen/draw/BitmapFonts.h"
+#include "tools/assetgen/draw/Palette.h"
+#include "tools/assetgen/draw/StatsDigits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "tools/assetgen/BundleWriter.h"
+#include "tools/assetgen/draw/BundleWriter.h"
 #include "ScratchDir.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/core/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/assetgen/EquipmentIcons.h"
+#include "tools/assetgen/draw/EquipmentIcons.h"
 
 #include <gtest/gtest.h>
 

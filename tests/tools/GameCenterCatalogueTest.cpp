@@ -1,6 +1,6 @@
-#include "tools/assetgen/GameCenterCatalogue.h"
+#include "tools/assetgen/draw/GameCenterCatalogue.h"
 
-#include "race/course/surface/TrackData.h"
+#include "race/surface/TrackData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/assetgen/HarbourTileMap.h"
+#include "tools/assetgen/draw/HarbourTileMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "tools/assetgen/IconArt.h"
-#include "tools/assetgen/Palette.h"
+#include "tools/assetgen/draw/IconArt.h"
+#include "tools/assetgen/draw/Palette.h"
 
 #include <gtest/gtest.h>
 

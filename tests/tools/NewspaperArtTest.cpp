@@ -1,4 +1,4 @@
-#include "tools/assetgen/NewspaperArt.h"
+#include "tools/assetgen/draw/NewspaperArt.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

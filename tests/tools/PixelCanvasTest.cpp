@@ -1,4 +1,4 @@
-#include "tools/assetgen/PixelCanvas.h"
+#include "tools/assetgen/draw/PixelCanvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "tools/assetgen/PixelFont.h"
-#include "tools/assetgen/PixelCanvas.h"
+#include "tools/assetgen/draw/PixelFont.h"
+#include "tools/assetgen/draw/PixelCanvas.h"
 
 #include <gtest/gtest.h>
 

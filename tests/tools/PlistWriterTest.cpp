@@ -1,5 +1,5 @@
-#include "tools/assetgen/PlistWriter.h"
-#include "tools/assetgen/PlistValue.h"
+#include "tools/assetgen/draw/PlistWriter.h"
+#include "tools/assetgen/draw/PlistValue.h"
 
 #include <gtest/gtest.h>
 

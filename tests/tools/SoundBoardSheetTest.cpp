@@ -1,5 +1,5 @@
-#include "tools/assetgen/SoundBoardSheet.h"
-#include "tools/assetgen/PixelFont.h"
+#include "tools/assetgen/draw/SoundBoardSheet.h"
+#include "tools/assetgen/draw/PixelFont.h"
 
 #include <gtest/gtest.h>
 

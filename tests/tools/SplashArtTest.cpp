@@ -1,6 +1,6 @@
-#include "tools/assetgen/SplashArt.h"
-#include "tools/assetgen/Palette.h"
-#include "tools/assetgen/PixelFont.h"
+#include "tools/assetgen/draw/SplashArt.h"
+#include "tools/assetgen/draw/Palette.h"
+#include "tools/assetgen/draw/PixelFont.h"
 
 #include <gtest/gtest.h>
 

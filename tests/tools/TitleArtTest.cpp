@@ -1,5 +1,5 @@
-#include "tools/assetgen/TitleArt.h"
-#include "tools/assetgen/MenuSheet.h"
+#include "tools/assetgen/draw/TitleArt.h"
+#include "tools/assetgen/draw/MenuSheet.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "tools/assetgen/TitleBackdropArt.h"
-#include "tools/assetgen/Palette.h"
+#include "tools/assetgen/draw/TitleBackdropArt.h"
+#include "tools/assetgen/draw/Palette.h"
 
 #include <gtest/gtest.h>
 

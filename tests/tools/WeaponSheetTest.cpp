@@ -1,4 +1,4 @@
-#include "tools/assetgen/WeaponSheet.h"
+#include "tools/assetgen/draw/WeaponSheet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/assetgen/WindowSheet.h"
+#include "tools/assetgen/draw/WindowSheet.h"
 
 #include <gtest/gtest.h>
 

@@ -37,7 +37,7 @@
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteFrame.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "tools/enginedemo/DemoLook.h"
 
 #include <array>

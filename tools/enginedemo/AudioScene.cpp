@@ -9,7 +9,7 @@
 #include "engine/core/render/VLDrawingPrimitives.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/time/VLActionManager.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "tools/enginedemo/DemoLook.h"
 
 #include <AL/al.h>

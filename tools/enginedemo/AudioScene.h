@@ -2,7 +2,7 @@
 
 #include "audio/VASoundSource.h"
 #include "engine/core/scene/VLNode.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <array>
 #include <cstdint>

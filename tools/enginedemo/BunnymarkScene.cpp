@@ -7,10 +7,10 @@
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
-#include "platform/FrameLoop.h"
-#include "platform/Log.h"
-#include "platform/PngImage.h"
-#include "platform/Window.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/Log.h"
+#include "platform/core/PngImage.h"
+#include "platform/core/Window.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/scene/VLNode.h"
 #include "engine/core/textures/VLTexture2D.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <array>
 #include <chrono>

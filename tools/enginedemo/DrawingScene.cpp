@@ -11,8 +11,8 @@
 #include "engine/nodes/VLParallaxNode.h"
 #include "engine/nodes/VLRenderTexture.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/Log.h"
-#include "platform/PngImage.h"
+#include "platform/core/Log.h"
+#include "platform/core/PngImage.h"
 #include "tools/enginedemo/DemoLook.h"
 
 #include <array>

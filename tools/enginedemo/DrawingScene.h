@@ -3,7 +3,7 @@
 #include "engine/core/input/VLTouchOneByOneDelegate.h"
 #include "engine/core/scene/VLNode.h"
 #include "engine/nodes/VLDrawNode.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <vector>
 

@@ -24,7 +24,7 @@
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLayerColor.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "tools/enginedemo/DemoLook.h"
 
 #include <array>

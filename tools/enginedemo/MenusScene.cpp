@@ -15,7 +15,7 @@
 #include "engine/nodes/VLSpriteFrame.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "engine/nodes/VLTransitionFade.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "tools/enginedemo/DemoScene.h"
 
 #include <array>

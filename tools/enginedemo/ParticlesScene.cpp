@@ -17,7 +17,7 @@
 #include "engine/nodes/VLParticleSnow.h"
 #include "engine/nodes/VLParticleSpiral.h"
 #include "engine/nodes/VLParticleSun.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "tools/enginedemo/DemoLook.h"
 
 #include <SDL.h>

@@ -6,7 +6,7 @@
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTextureCache.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "tools/enginedemo/DemoLook.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "engine/core/scene/VLNode.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureAtlas.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 // Textures from the generated fixtures: the course buoy from its PNG (the "-hd" file on retina screens)
 // beside the cargo crate from its RGBA8888 PVR file, both at the same size in points, over a harbour

@@ -6,7 +6,7 @@
 #include "engine/nodes/VLTMXLayer.h"
 #include "engine/nodes/VLTMXTiledMap.h"
 #include "engine/nodes/VLTMXTilesetInfo.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "tools/enginedemo/DemoLook.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@
 #include "engine/nodes/VLTransitionProgress.h"
 #include "engine/nodes/VLTransitionRotoZoom.h"
 #include "engine/nodes/VLTransitionTurnOffTiles.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "tools/enginedemo/DemoLook.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 // Without a name the gallery ("menus") opens, from which every scene can be reached with the mouse.
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/host/VLEngineHost.h"
-#include "platform/LaunchOptions.h"
-#include "platform/Paths.h"
+#include "platform/core/LaunchOptions.h"
+#include "platform/core/Paths.h"
 #include "tools/enginedemo/AudioScene.h"
 #include "tools/enginedemo/BunnymarkScene.h"
 #include "tools/enginedemo/DemoScene.h"

@@ -7,7 +7,7 @@
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLScene.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/course/ZozazTmxObject.h"
 #include "tools/lab/LabWidgets.h"
 

@@ -12,7 +12,7 @@
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLScene.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/course/Box2DHelper.h"
 #include "race/course/FastTMXLayer.h"
 #include "race/course/QVParticleRain.h"

@@ -2,8 +2,8 @@
 
 #include "engine/core/base/VLTypes.h"
 #include "engine/nodes/VLLayer.h"
-#include "platform/LaunchOptions.h"
-#include "platform/RefPtr.h"
+#include "platform/core/LaunchOptions.h"
+#include "platform/core/RefPtr.h"
 #include "race/course/TerrainHost.h"
 
 #include <memory>

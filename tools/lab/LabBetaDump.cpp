@@ -10,7 +10,7 @@
 #include "betatest/BK_DeviceUID.h"
 #include "betatest/BetaKitCrash.h"
 #include "betatest/BetaKitRoutines.h"
-#include "platform/AtomicFile.h"
+#include "platform/core/AtomicFile.h"
 #include "tools/lab/LabDump.h"
 
 #include <ctime>

@@ -25,11 +25,11 @@
 #include "career/TargetStats.h"
 #include "career/Weapon.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Defaults.h"
-#include "platform/DeviceProfile.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DeviceProfile.h"
 #include "race/course/Track.h"
-#include "race/course/surface/TrackData.h"
+#include "race/surface/TrackData.h"
 #include "tools/lab/LabDump.h"
 
 #include <mutex>

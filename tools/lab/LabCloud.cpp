@@ -4,7 +4,7 @@
 #include "career/CloudUserDefaults.h"
 #include "career/EventManager.h"
 #include "career/GlobalDataManager.h"
-#include "platform/Defaults.h"
+#include "platform/core/Defaults.h"
 
 int runCloudCopy(bool upload, int profile, std::FILE* out) {
     const char* direction = upload ? "upload" : "download";

@@ -7,7 +7,7 @@
 #include "engine/nodes/VLScene.h"
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MenuButtons.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "story/ConversationScript.h"
 #include "story/ConversationWindow.h"
 #include "story/ConversationWindowCreator.h"

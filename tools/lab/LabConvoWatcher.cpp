@@ -7,7 +7,7 @@
 #include "career/RozaStats.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLTransitionScene.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/actors/Hero.h"
 #include "race/session/Autopilot.h"
 #include "race/session/GameLayer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analytics/crash/TelemetryCrashReporter.h"
+#include "analytics/telemetry/crash/TelemetryCrashReporter.h"
 
 #include <cstdio>
 #include <string>

@@ -1,10 +1,10 @@
 #include "tools/lab/LabCrashDump.h"
 
-#include "analytics/crash/TelemetryCrashReport.h"
-#include "analytics/crash/TelemetryCrashReportTextFormatter.h"
-#include "analytics/crash/TelemetryCrashSampleReport.h"
-#include "platform/AtomicFile.h"
-#include "platform/Paths.h"
+#include "analytics/telemetry/crash/TelemetryCrashReport.h"
+#include "analytics/telemetry/crash/TelemetryCrashReportTextFormatter.h"
+#include "analytics/telemetry/crash/TelemetryCrashSampleReport.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Paths.h"
 #include "tools/lab/LabCrash.h"
 #include "tools/lab/LabDump.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/LaunchOptions.h"
-#include "platform/PropertyValue.h"
+#include "platform/core/LaunchOptions.h"
+#include "platform/core/PropertyValue.h"
 
 #include <cstdio>
 #include <string>

@@ -8,8 +8,8 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLayerGradient.h"
-#include "platform/DispatchQueue.h"
-#include "platform/GameCenter.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/GameCenter.h"
 #include "tools/lab/LabWidgets.h"
 
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLayerGradient.h"
 #include "tools/lab/LabWidgets.h"
-#include "ui/WKLGrid.h"
+#include "ui/widgets/WKLGrid.h"
 
 #include <cstdio>
 #include <mutex>

@@ -8,7 +8,7 @@
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLayerColor.h"
 #include "engine/nodes/VLScene.h"
-#include "platform/GameController.h"
+#include "platform/core/GameController.h"
 
 #include <array>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/nodes/VLLayer.h"
-#include "platform/LaunchOptions.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RefPtr.h"
+#include "platform/core/LaunchOptions.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RefPtr.h"
 
 #include <span>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/scene/VLNode.h"
-#include "platform/LaunchOptions.h"
-#include "tools/lab/LayoutRules.h"
+#include "platform/core/LaunchOptions.h"
+#include "tools/labrules/LayoutRules.h"
 
 #include <functional>
 #include <span>

@@ -5,10 +5,10 @@
 #include "engine/nodes/VLLayerGradient.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "tools/lab/LabWidgets.h"
-#include "ui/WKLWindow.h"
-#include "ui/menus/PagedGridMenu.h"
-#include "ui/menus/ScrollingMenu.h"
-#include "ui/menus/SlidingMenu.h"
+#include "ui/widgets/WKLWindow.h"
+#include "ui/widgets/menus/PagedGridMenu.h"
+#include "ui/widgets/menus/ScrollingMenu.h"
+#include "ui/widgets/menus/SlidingMenu.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "tools/lab/LabNetworkDump.h"
 
-#include "platform/ApplicationState.h"
-#include "platform/BundleInfo.h"
-#include "platform/NetworkReachability.h"
-#include "platform/ServiceEndpoints.h"
+#include "platform/core/ApplicationState.h"
+#include "platform/core/BundleInfo.h"
+#include "platform/core/NetworkReachability.h"
+#include "platform/core/ServiceEndpoints.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include "engine/nodes/VLLayerGradient.h"
 #include "engine/nodes/VLSprite.h"
 #include "tools/lab/LabWidgets.h"
-#include "ui/hud/ProgressHUD.h"
+#include "ui/widgets/hud/ProgressHUD.h"
 
 #include <algorithm>
 #include <array>

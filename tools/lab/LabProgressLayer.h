@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/nodes/VLLayer.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 class ProgressHUD;
 class VLNode;

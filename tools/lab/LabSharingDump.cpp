@@ -1,14 +1,14 @@
 #include "tools/lab/LabSharingDump.h"
 
 #include "app/shell/AppDelegate.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Defaults.h"
-#include "platform/NetworkReachability.h"
-#include "sharing/Reachability.h"
-#include "sharing/SHR.h"
-#include "sharing/SHRConfiguration.h"
-#include "sharing/SHRItem.h"
-#include "sharing/ZRKeychain.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/NetworkReachability.h"
+#include "sharing/core/Reachability.h"
+#include "sharing/core/SHR.h"
+#include "sharing/core/SHRConfiguration.h"
+#include "sharing/core/SHRItem.h"
+#include "sharing/core/ZRKeychain.h"
 
 #include <string>
 

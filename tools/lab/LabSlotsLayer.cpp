@@ -12,10 +12,10 @@
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLayerGradient.h"
 #include "tools/lab/LabWidgets.h"
-#include "ui/DragAndDropInfos.h"
-#include "ui/WKLSlot.h"
-#include "ui/WKLSlotMenu.h"
-#include "ui/menus/WKLScrollingSlotMenu.h"
+#include "ui/widgets/DragAndDropInfos.h"
+#include "ui/widgets/WKLSlot.h"
+#include "ui/widgets/WKLSlotMenu.h"
+#include "ui/widgets/menus/WKLScrollingSlotMenu.h"
 
 #include <array>
 #include <cmath>

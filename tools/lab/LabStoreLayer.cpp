@@ -9,7 +9,7 @@
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/IapScreenLayer.h"
 #include "menus/front/MenuButtons.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 #include "tools/lab/LabWidgets.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
 #include "menus/front/SceneMainMenu.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "story/StoryCoordinator.h"
 #include "tools/lab/LabConvoWatcher.h"
 #include "tools/lab/RaceLabLayer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LaunchOptions.h"
+#include "platform/core/LaunchOptions.h"
 
 #include <optional>
 #include <span>

@@ -1,6 +1,6 @@
 #include "tools/lab/LabTwitterService.h"
 
-#include "sharing/SharingPUConfigurator.h"
+#include "sharing/core/SharingPUConfigurator.h"
 #include "sharing/oauth/OAMutableURLRequest.h"
 #include "sharing/oauth/OARequestParameter.h"
 #include "sharing/oauth/OAURLEncoding.h"

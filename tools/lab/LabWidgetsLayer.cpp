@@ -15,11 +15,11 @@
 #include "tools/lab/LabProgressLayer.h"
 #include "tools/lab/LabSlotsLayer.h"
 #include "tools/lab/LabWidgets.h"
-#include "ui/VLSlider.h"
-#include "ui/VLSliderControlDelegate.h"
-#include "ui/WKLWindow.h"
 #include "ui/controls/TouchButton.h"
 #include "ui/controls/TouchButtonSkinnedBase.h"
+#include "ui/widgets/VLSlider.h"
+#include "ui/widgets/VLSliderControlDelegate.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <array>
 #include <cctype>

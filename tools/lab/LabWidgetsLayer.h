@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/nodes/VLLayer.h"
-#include "platform/RefPtr.h"
-#include "ui/ControlProtocol.h"
+#include "platform/core/RefPtr.h"
+#include "ui/widgets/ControlProtocol.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLayerColor.h"
 #include "engine/nodes/VLScene.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/course/FastTMXLayer.h"
 #include "race/course/FastTMXTiledMap.h"
 #include "tools/lab/CourseViewerLayer.h"

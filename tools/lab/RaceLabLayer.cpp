@@ -15,7 +15,7 @@
 #include "career/Pilot.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Roza.h"
 #include "race/actors/RozaActiveSystem.h"

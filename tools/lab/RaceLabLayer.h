@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/nodes/VLLayer.h"
-#include "platform/LaunchOptions.h"
-#include "platform/RefPtr.h"
+#include "platform/core/LaunchOptions.h"
+#include "platform/core/RefPtr.h"
 
 #include <span>
 #include <string>

@@ -1,8 +1,8 @@
 // tmxdump FILE...: prints what the engine reads from TMX maps (layers with their GIDs and flip flags,
 // tilesets, object groups, properties), so that a map can be checked without running the game.
 #include "engine/nodes/VLTMXMapInfo.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/CompilerWarnings.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/CompilerWarnings.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/input/VLTouchOneByOneDelegate.h"
 #include "engine/core/scene/VLNode.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 // An invisible touch area with a small state machine: a plain button presses for a moment, a holdable one
 // stays pressed while the finger is on it, a toggleable one flips its value on each press. `value` is what

@@ -7,8 +7,8 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLDrawNode.h"
 #include "engine/nodes/VLMotionStreak.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Window.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Window.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

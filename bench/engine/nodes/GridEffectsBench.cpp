@@ -9,8 +9,8 @@
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/scene/VLNode.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Window.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Window.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>

@@ -11,9 +11,9 @@
 #include "engine/nodes/VLLabelAtlas.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLabelTTF.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/PngImage.h"
-#include "platform/Window.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/PngImage.h"
+#include "platform/core/Window.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItem.h"
-#include "platform/AutoreleasePool.h"
+#include "platform/core/AutoreleasePool.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,9 +9,9 @@
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/FrameLoop.h"
-#include "platform/Window.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/Window.h"
 #include "tests/support/TinyTexture.h"
 
 #include <GLES2/gl2.h>

@@ -9,10 +9,10 @@
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLTMXMapInfo.h"
 #include "engine/nodes/VLTMXTiledMap.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/FrameLoop.h"
-#include "platform/PngImage.h"
-#include "platform/Window.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/PngImage.h"
+#include "platform/core/Window.h"
 #include "tests/engine/nodes/VLTMXTestSupport.h"
 
 #include <benchmark/benchmark.h>

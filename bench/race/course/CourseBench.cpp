@@ -1,8 +1,8 @@
 // The course's per-frame work without GL: the height queries every boat and the computer pilots make, and
 // the camera's step with its strip rebuilds and running bounces.
 #include "race/course/TerrainStrip.h"
-#include "race/course/surface/CourseSurface.h"
-#include "race/course/surface/TrackData.h"
+#include "race/surface/CourseSurface.h"
+#include "race/surface/TrackData.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "bench/race/course/RetinaStage.h"
 #include "career/ProfileSettings.h"
 #include "engine/core/render/VLMatrixStack.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "race/course/FastTMXLayer.h"
 #include "race/course/Terrain.h"
 #include "race/course/TileWorld.h"

@@ -5,7 +5,7 @@
 #include "bench/race/course/RetinaStage.h"
 #include "engine/core/render/VLMatrixStack.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "race/course/Line.h"
 #include "race/course/Sky.h"
 #include "race/course/Track.h"

@@ -14,7 +14,7 @@
 #include "career/ProfileSettings.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "menus/front/CreditLayer.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "race/actors/Hero.h"
 #include "race/session/GameLayer.h"
 #include "race/session/HudLayer.h"

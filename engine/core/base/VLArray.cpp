@@ -1,10 +1,10 @@
 #include "engine/core/base/VLArray.h"
 
 #include "engine/core/base/VLDescription.h"
-#include "platform/CoderRegistry.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
-#include "platform/PropertyValue.h"
+#include "platform/core/CoderRegistry.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/PropertyValue.h"
 
 #include <algorithm>
 #include <cstdio>

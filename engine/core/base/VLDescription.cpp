@@ -1,6 +1,6 @@
 #include "engine/core/base/VLDescription.h"
 
-#include "platform/Ref.h"
+#include "platform/core/Ref.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "engine/core/base/VLThreadBlocks.h"
 
-#include "platform/DispatchQueue.h"
+#include "platform/core/DispatchQueue.h"
 
 void vlExecuteBlock(const std::function<void()>& block) {
     if (block)

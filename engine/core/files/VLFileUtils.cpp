@@ -1,9 +1,9 @@
 #include "engine/core/files/VLFileUtils.h"
 
 #include "engine/core/render/VLConfiguration.h"
-#include "platform/Paths.h"
-#include "platform/PlistFile.h"
-#include "platform/PropertyValue.h"
+#include "platform/core/Paths.h"
+#include "platform/core/PlistFile.h"
+#include "platform/core/PropertyValue.h"
 
 #include <filesystem>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Ref.h"
+#include "platform/core/Ref.h"
 
 // The input event that a set of touches arrived with.
 class VLEvent : public Ref {

@@ -2,7 +2,7 @@
 
 #include "engine/core/input/VLStandardTouchHandler.h"
 #include "engine/core/input/VLTargetedTouchHandler.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "engine/core/input/VLTouchDelegate.h"
 #include "engine/core/input/VLTouchHandler.h"
 #include "engine/core/input/VLTouchOneByOneDelegate.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 // A registration with the touch dispatcher: the delegate (retained, so a registered delegate stays alive
 // until it is removed), its priority (lower values are served first) and the phases it answers.

@@ -2,8 +2,8 @@
 
 #include "engine/core/render/VLGLShim.h"
 #include "engine/core/scene/VLContentScale.h"
-#include "platform/DeviceProfile.h"
-#include "platform/RefPtr.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/RefPtr.h"
 
 #include <cstdlib>
 #include <sstream>

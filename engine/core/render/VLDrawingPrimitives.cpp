@@ -5,7 +5,7 @@
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLContentScale.h"
 #include "engine/core/scene/VLDirector.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <algorithm>
 #include <cmath>

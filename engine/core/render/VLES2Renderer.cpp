@@ -2,7 +2,7 @@
 
 #include "engine/core/render/VLConfiguration.h"
 #include "engine/core/render/VLGLShim.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,8 +2,8 @@
 
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/render/VLFrameFence.h"
-#include "platform/Ref.h"
-#include "platform/Window.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Window.h"
 
 #include <GLES2/gl2.h>
 #include <memory>

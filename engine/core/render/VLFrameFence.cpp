@@ -1,7 +1,7 @@
 #include "engine/core/render/VLFrameFence.h"
 
 #include "engine/core/render/VLGLShim.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <GLES2/gl2ext.h>
 

@@ -5,9 +5,9 @@
 #include "engine/core/render/VLMatrix.h"
 #include "engine/core/render/VLMatrixStack.h"
 #include "engine/core/scene/VLDirector.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
-#include "platform/RefPtr.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/RefPtr.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "engine/core/render/VLGLShim.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include <GLES2/gl2ext.h>
 
 #include <SDL.h>

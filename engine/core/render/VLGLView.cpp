@@ -4,8 +4,8 @@
 #include "engine/core/render/VLConfiguration.h"
 #include "engine/core/render/VLGLShim.h"
 #include "engine/core/scene/VLDirector.h"
-#include "platform/DeviceProfile.h"
-#include "platform/Log.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/Log.h"
 
 #include <GLES2/gl2ext.h>
 #include <SDL.h>

@@ -4,8 +4,8 @@
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/input/VLTouch.h"
 #include "engine/core/render/VLES2Renderer.h"
-#include "platform/InputEvents.h"
-#include "platform/RefPtr.h"
+#include "platform/core/InputEvents.h"
+#include "platform/core/RefPtr.h"
 
 #include <GLES2/gl2.h>
 #include <string>

@@ -12,7 +12,7 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/scene/VLNode.h"
 #include "engine/core/textures/VLTexture2D.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <cstdio>
 #include <vector>

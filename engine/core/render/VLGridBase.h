@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/base/VLGeometry.h"
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 
 #include <GLES2/gl2.h>
 #include <string>

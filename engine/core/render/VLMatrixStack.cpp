@@ -1,6 +1,6 @@
 #include "engine/core/render/VLMatrixStack.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <optional>
 #include <vector>

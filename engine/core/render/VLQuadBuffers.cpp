@@ -3,7 +3,7 @@
 #include "engine/core/base/VLThreadBlocks.h"
 #include "engine/core/render/VLGLShim.h"
 #include "engine/core/render/VLGLStateCache.h"
-#include "platform/DispatchQueue.h"
+#include "platform/core/DispatchQueue.h"
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>

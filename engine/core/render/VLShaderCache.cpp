@@ -2,7 +2,7 @@
 
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaders.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/render/VLGLProgram.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <cstddef>
 #include <string>

@@ -7,7 +7,7 @@
 #include "engine/core/scene/VLTransitionSceneProtocol.h"
 #include "engine/core/time/VLActionManager.h"
 #include "engine/core/time/VLScheduler.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,7 +3,7 @@
 #include "engine/core/base/VLDelegate.h"
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/scene/VLNode.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <chrono>
 #include <cstdint>

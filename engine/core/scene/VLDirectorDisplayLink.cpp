@@ -1,6 +1,6 @@
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 
-#include "platform/FrameLoop.h"
+#include "platform/core/FrameLoop.h"
 
 #include <SDL.h>
 #include <algorithm>

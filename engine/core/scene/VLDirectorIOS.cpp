@@ -12,8 +12,8 @@
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/scene/VLDirectorDelegate.h"
 #include "engine/core/textures/VLTextureCache.h"
-#include "platform/DeviceProfile.h"
-#include "platform/DispatchQueue.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/DispatchQueue.h"
 
 #include <cmath>
 

@@ -11,7 +11,7 @@
 #include "engine/core/time/VLAction.h"
 #include "engine/core/time/VLActionManager.h"
 #include "engine/core/time/VLScheduler.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/time/VLSelector.h"
 #include "engine/core/time/VLTimer.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "engine/core/base/VLGeometry.h"
 #include "engine/core/base/VLTypes.h"
-#include "platform/Ref.h"
+#include "platform/core/Ref.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "engine/core/text/VLFontManager.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <filesystem>
 #include <fontconfig/fontconfig.h>

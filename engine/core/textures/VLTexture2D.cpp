@@ -12,8 +12,8 @@
 #include "engine/core/text/VLFont.h"
 #include "engine/core/text/VLFontDefinition.h"
 #include "engine/core/textures/VLTexturePVR.h"
-#include "platform/Log.h"
-#include "platform/PngImage.h"
+#include "platform/core/Log.h"
+#include "platform/core/PngImage.h"
 
 #include <GLES2/gl2ext.h>
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTextureCache.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,8 +4,8 @@
 #include "engine/core/base/VLTypes.h"
 #include "engine/core/render/VLQuadBuffers.h"
 #include "engine/core/textures/VLTexture2D.h"
-#include "platform/Ref.h"
-#include "platform/RefPtr.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 
 #include <GLES2/gl2.h>
 #include <string>

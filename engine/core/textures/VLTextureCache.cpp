@@ -4,9 +4,9 @@
 
 #include "engine/core/base/VLThreadBlocks.h"
 #include "engine/core/files/VLFileUtils.h"
-#include "platform/DispatchQueue.h"
-#include "platform/Log.h"
-#include "platform/PngImage.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Log.h"
+#include "platform/core/PngImage.h"
 
 #include <algorithm>
 #include <cctype>

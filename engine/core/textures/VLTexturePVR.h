@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Ref.h"
+#include "platform/core/Ref.h"
 
 #include <GLES2/gl2.h>
 #include <cstddef>

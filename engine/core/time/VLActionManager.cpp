@@ -1,7 +1,7 @@
 #include "engine/core/time/VLActionManager.h"
 
 #include "engine/core/base/VLDescription.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/base/VLOrderedTable.h"
 #include "engine/core/time/VLAction.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/time/VLProfilingTimer.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <map>
 #include <string>

@@ -4,7 +4,7 @@
 #include "engine/core/time/VLSelector.h"
 #include "engine/core/time/VLTimer.h"
 #include "engine/core/time/VLTimerTargetSelector.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Ref.h"
+#include "platform/core/Ref.h"
 
 // A per-frame or timer call-back of an object: a member function taking the time in seconds. Held as a
 // member pointer of the base so that schedulers can keep one type, compare call-backs for identity and call

@@ -4,7 +4,7 @@
 // often than once per 21 texts.
 #include "app/shell/iCadeReaderView.h"
 
-#include "platform/AutoreleasePool.h"
+#include "platform/core/AutoreleasePool.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "engine/nodes/VLBMFontConfiguration.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Log.h"
-#include "platform/RefPtr.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Log.h"
+#include "platform/core/RefPtr.h"
 
 #include <algorithm>
 #include <string_view>

@@ -3,7 +3,7 @@
 #include "FuzzTextureSupport.h"
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/nodes/VLLabelAtlas.h"
-#include "platform/AutoreleasePool.h"
+#include "platform/core/AutoreleasePool.h"
 
 #include <cstdlib>
 

@@ -4,11 +4,11 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLParticleSystem.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Log.h"
-#include "platform/PropertyValue.h"
-#include "platform/Random.h"
-#include "platform/Window.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Log.h"
+#include "platform/core/PropertyValue.h"
+#include "platform/core/Random.h"
+#include "platform/core/Window.h"
 
 #include <cstdint>
 #include <cstdlib>

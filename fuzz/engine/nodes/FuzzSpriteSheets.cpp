@@ -6,9 +6,9 @@
 #include "engine/nodes/VLAnimationCache.h"
 #include "engine/nodes/VLSpriteFrame.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Log.h"
-#include "platform/PropertyValue.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Log.h"
+#include "platform/core/PropertyValue.h"
 
 #include <cmath>
 #include <cstdint>

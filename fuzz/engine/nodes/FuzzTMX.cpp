@@ -6,7 +6,7 @@
 #include "engine/nodes/VLTMXLayer.h"
 #include "engine/nodes/VLTMXMapInfo.h"
 #include "engine/nodes/VLTMXTiledMap.h"
-#include "platform/AutoreleasePool.h"
+#include "platform/core/AutoreleasePool.h"
 
 #include <string_view>
 

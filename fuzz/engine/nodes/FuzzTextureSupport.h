@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/core/textures/VLTextureCache.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Log.h"
-#include "platform/PngImage.h"
-#include "platform/Window.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Log.h"
+#include "platform/core/PngImage.h"
+#include "platform/core/Window.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a stored ghost, as the race does before it replays one. What reads back must be a
 // ghost the race can play (a boat, at most 3600 finite samples) and must store and read back the same.
-#include "platform/AutoreleasePool.h"
-#include "platform/Log.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Log.h"
 #include "race/actors/GhostData.h"
 
 #include <cmath>

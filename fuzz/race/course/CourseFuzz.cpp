@@ -3,8 +3,8 @@
 // buffer, and the drawn strip must keep its indices and vertex count in range through any sequence of
 // windows, bounces, frames, shifts and resets.
 #include "race/course/TerrainStrip.h"
-#include "race/course/surface/CourseSurface.h"
-#include "race/course/surface/TrackData.h"
+#include "race/surface/CourseSurface.h"
+#include "race/surface/TrackData.h"
 #include "tests/race/course/HeightReference.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

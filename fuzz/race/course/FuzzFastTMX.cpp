@@ -9,7 +9,7 @@
 #include "engine/nodes/VLTMXMapInfo.h"
 #include "engine/nodes/VLTMXTilesetInfo.h"
 #include "fuzz/engine/nodes/FuzzTextureSupport.h"
-#include "platform/AutoreleasePool.h"
+#include "platform/core/AutoreleasePool.h"
 #include "race/course/FastTMXLayer.h"
 #include "race/course/FastTMXTiledMap.h"
 #include "race/course/TileWorld.h"

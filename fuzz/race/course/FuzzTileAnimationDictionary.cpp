@@ -1,6 +1,6 @@
 // Any property-list file as a tile-animation description: whatever it holds, the dictionary is read or
 // refused without a crash, and every animation it keeps is found again by its start gid with a finite delay.
-#include "platform/AutoreleasePool.h"
+#include "platform/core/AutoreleasePool.h"
 #include "race/course/TileAnimationDictionary.h"
 #include "race/course/TileAnimationInfo.h"
 

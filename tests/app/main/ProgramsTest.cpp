@@ -1,10 +1,10 @@
 // The built programs as a person or a CI job starts and stops them: without a bundle, and ended by a signal.
 #include "TempDir.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Defaults.h"
-#include "platform/Paths.h"
-#include "platform/PropertyValue.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/Paths.h"
+#include "platform/core/PropertyValue.h"
 
 #include <chrono>
 #include <csignal>

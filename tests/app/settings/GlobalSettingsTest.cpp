@@ -1,8 +1,8 @@
 #include "app/settings/GlobalSettings.h"
 
-#include "platform/Defaults.h"
-#include "platform/DeviceProfile.h"
-#include "platform/RefPtr.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/RefPtr.h"
 
 #include "PrivateHome.h"
 

@@ -7,7 +7,7 @@
 #include "career/Event.h"
 #include "career/EventBundle.h"
 #include "career/RozaStats.h"
-#include "platform/GameCenterCatalogue.h"
+#include "platform/core/GameCenterCatalogue.h"
 
 #include <algorithm>
 #include <functional>

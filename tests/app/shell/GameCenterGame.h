@@ -5,11 +5,11 @@
 #include "career/CareerCoders.h"
 #include "career/GlobalDataManager.h"
 #include "engine/core/scene/VLDirectorDisplayLink.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Defaults.h"
-#include "platform/DispatchQueue.h"
-#include "platform/GameCenter.h"
-#include "platform/Paths.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/GameCenter.h"
+#include "platform/core/Paths.h"
 
 #include <gtest/gtest.h>
 

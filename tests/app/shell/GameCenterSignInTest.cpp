@@ -7,9 +7,9 @@
 #include "app/shell/RootViewController.h"
 #include "career/CloudUserDefaults.h"
 #include "engine/nodes/VLScene.h"
-#include "platform/DispatchQueue.h"
-#include "platform/GameCenter.h"
-#include "platform/Paths.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/GameCenter.h"
+#include "platform/core/Paths.h"
 #include "ui/controls/TouchButton.h"
 
 #include <filesystem>

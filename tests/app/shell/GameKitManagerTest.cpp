@@ -1,6 +1,6 @@
 #include "ControlledGame.h"
 
-#include "platform/GameController.h"
+#include "platform/core/GameController.h"
 
 namespace {
 

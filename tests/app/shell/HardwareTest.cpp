@@ -1,6 +1,6 @@
 #include "app/shell/Hardware.h"
 
-#include "platform/DeviceProfile.h"
+#include "platform/core/DeviceProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "TempDir.h"
 
 #include "app/shell/WKL_IAP.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/DispatchQueue.h"
-#include "platform/NotificationCenter.h"
-#include "platform/ProductCatalogue.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/ProductCatalogue.h"
 
 #include <gtest/gtest.h>
 

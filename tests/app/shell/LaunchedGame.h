@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analytics/Telemetry.h"
-#include "analytics/TelemetryImpl.h"
+#include "analytics/telemetry/Telemetry.h"
+#include "analytics/telemetry/TelemetryImpl.h"
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/LoadingScreenLayer.h"
@@ -10,11 +10,11 @@
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/host/VLEngineHost.h"
 #include "engine/nodes/VLScene.h"
-#include "platform/Defaults.h"
-#include "platform/DispatchQueue.h"
-#include "platform/LaunchOptions.h"
-#include "sharing/SHR.h"
-#include "sharing/SHRConfiguration.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/LaunchOptions.h"
+#include "sharing/core/SHR.h"
+#include "sharing/core/SHRConfiguration.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

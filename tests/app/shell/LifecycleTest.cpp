@@ -3,7 +3,7 @@
 #include "app/shell/RootViewController.h"
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/core/time/VLScheduler.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 
 #include "PrivateHome.h"
 

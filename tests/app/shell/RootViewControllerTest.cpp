@@ -3,7 +3,7 @@
 #include "app/shell/MotionManager.h"
 #include "app/shell/iCadeReaderView.h"
 #include "engine/nodes/VLAccelerometer.h"
-#include "platform/GameController.h"
+#include "platform/core/GameController.h"
 
 #include <cmath>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "app/shell/RootViewController.h"
 #include "app/shell/iCadeReaderView.h"
-#include "sharing/SHR.h"
-#include "sharing/SHRNavigationController.h"
+#include "sharing/core/SHR.h"
+#include "sharing/core/SHRNavigationController.h"
 #include "sharing/screens/SHRFormControllerLargeTextField.h"
 
 namespace {

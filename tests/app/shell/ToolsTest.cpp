@@ -3,7 +3,7 @@
 #include "engine/nodes/SceneTestSupport.h"
 #include "engine/nodes/VLLayer.h"
 #include "engine/nodes/VLMenu.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 #include <gtest/gtest.h>
 

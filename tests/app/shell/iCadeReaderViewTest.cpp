@@ -2,7 +2,7 @@
 
 #include "ControlledGame.h"
 
-#include "platform/AutoreleasePool.h"
+#include "platform/core/AutoreleasePool.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "app/sounds/WKLSounds.h"
 #include "audio/VAAudioDecoder.h"
 #include "audio/VALongAudioSource.h"
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "audio/VALongAudioSource.h"
 #include "audio/VASoundSource.h"
 #include "engine/core/time/VLActionManager.h"
-#include "platform/Defaults.h"
-#include "platform/DeviceProfile.h"
-#include "platform/DispatchQueue.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/DispatchQueue.h"
 
 #include <AL/al.h>
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/scene/VLNode.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Ref.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Ref.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -8,7 +8,7 @@
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/core/textures/VLTextureCache.h"
-#include "platform/DeviceProfile.h"
+#include "platform/core/DeviceProfile.h"
 
 #include <GLES2/gl2.h>
 #include <GLES3/gl3.h>

@@ -2,8 +2,8 @@
 
 #include "engine/core/render/VLGLShim.h"
 #include "engine/core/render/VLGLStateCache.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Window.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Window.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -8,11 +8,11 @@
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureCache.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/DeviceProfile.h"
-#include "platform/Log.h"
-#include "platform/PngImage.h"
-#include "platform/Ref.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/Log.h"
+#include "platform/core/PngImage.h"
+#include "platform/core/Ref.h"
 
 #include <GLES2/gl2ext.h>
 #include <array>

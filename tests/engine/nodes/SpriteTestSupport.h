@@ -4,7 +4,7 @@
 #include "engine/core/TextureTestSupport.h"
 #include "engine/nodes/VLAnimationCache.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/PngImage.h"
+#include "platform/core/PngImage.h"
 #include "support/PixelProjection.h"
 
 #include <fstream>

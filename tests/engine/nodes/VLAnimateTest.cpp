@@ -7,7 +7,7 @@
 #include "engine/nodes/VLAnimationFrame.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteFrame.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 
 namespace {
 

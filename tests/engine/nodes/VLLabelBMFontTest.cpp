@@ -4,7 +4,7 @@
 #include "engine/core/text/VLUnicode.h"
 #include "engine/nodes/VLBMFontConfiguration.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/CompilerWarnings.h"
+#include "platform/core/CompilerWarnings.h"
 
 #include <algorithm>
 

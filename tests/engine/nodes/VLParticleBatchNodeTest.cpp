@@ -4,7 +4,7 @@
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/nodes/VLParticleSystemQuad.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 #include <GLES2/gl2.h>
 #include <vector>

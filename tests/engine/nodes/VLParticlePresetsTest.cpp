@@ -11,7 +11,7 @@
 #include "engine/nodes/VLParticleSnow.h"
 #include "engine/nodes/VLParticleSpiral.h"
 #include "engine/nodes/VLParticleSun.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 #include <GLES2/gl2.h>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "SpriteTestSupport.h"
 #include "engine/core/files/VLBase64.h"
-#include "platform/PngImage.h"
+#include "platform/core/PngImage.h"
 
 #include <GLES2/gl2.h>
 #include <zlib.h>

@@ -2,7 +2,7 @@
 
 #include "SpriteTestSupport.h"
 #include "engine/nodes/VLSpriteFrame.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 #include <GLES2/gl2.h>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "engine/core/EngineTest.h"
 #include "engine/core/time/VLScheduler.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 #include <cmath>
 #include <vector>

@@ -5,8 +5,8 @@
 #include "engine/core/render/VLDrawingPrimitives.h"
 #include "engine/core/render/VLMatrixStack.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/AtomicFile.h"
-#include "platform/Paths.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Paths.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "SpriteTestSupport.h"
 #include "engine/nodes/VLSpriteFrame.h"
-#include "platform/PropertyValue.h"
+#include "platform/core/PropertyValue.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "TempDir.h"
 #include "VLTMXTestSupport.h"
 #include "engine/core/files/VLFileUtils.h"
-#include "platform/AutoreleasePool.h"
+#include "platform/core/AutoreleasePool.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "engine/nodes/VLLabelBMFont.h"
 #include "menus/front/CreditInfo.h"
 #include "menus/front/MainMenuTestSupport.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Target.h"
 #include "race/session/GameLayer.h"

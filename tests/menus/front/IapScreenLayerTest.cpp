@@ -6,12 +6,12 @@
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLabelTTF.h"
 #include "menus/front/MainMenuTestSupport.h"
-#include "platform/DispatchQueue.h"
-#include "platform/NetworkReachability.h"
-#include "platform/PaymentQueue.h"
-#include "platform/ProductCatalogue.h"
-#include "ui/WKLWindow.h"
-#include "ui/hud/ProgressHUD.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/NetworkReachability.h"
+#include "platform/core/PaymentQueue.h"
+#include "platform/core/ProductCatalogue.h"
+#include "ui/widgets/WKLWindow.h"
+#include "ui/widgets/hud/ProgressHUD.h"
 
 #include <gtest/gtest.h>
 

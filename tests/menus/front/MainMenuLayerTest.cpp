@@ -9,10 +9,10 @@
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "menus/front/SceneMainMenu.h"
 #include "menus/front/ShopLayer.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "race/session/RaceScenes.h"
 #include "story/ConversationWindow.h"
-#include "ui/Navig2DMenuContainer.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "menus/front/SceneOptions.h"
 #include "menus/front/SliderDelegate.h"
 #include "menus/front/SocialLinks.h"
-#include "platform/OpenURL.h"
-#include "ui/VLSlider.h"
+#include "platform/core/OpenURL.h"
+#include "ui/widgets/VLSlider.h"
 
 #include <gtest/gtest.h>
 

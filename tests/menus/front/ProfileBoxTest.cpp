@@ -2,8 +2,8 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "menus/front/MenuButtons.h"
-#include "platform/Defaults.h"
-#include "platform/DeviceProfile.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DeviceProfile.h"
 
 #include "PrivateHome.h"
 

@@ -6,9 +6,9 @@
 #include "engine/nodes/VLMenuItem.h"
 #include "menus/front/MainMenuTestSupport.h"
 #include "menus/front/ProfileBox.h"
-#include "platform/CloudStore.h"
-#include "platform/Defaults.h"
-#include "platform/DeviceProfile.h"
+#include "platform/core/CloudStore.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DeviceProfile.h"
 
 #include "support/ScreenBox.h"
 

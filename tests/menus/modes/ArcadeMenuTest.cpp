@@ -17,14 +17,14 @@
 #include "menus/modes/ArcadeMenuInfo.h"
 #include "menus/modes/ModeMenuTestSupport.h"
 #include "menus/modes/ModeMenus.h"
-#include "platform/Defaults.h"
-#include "platform/DeviceProfile.h"
-#include "platform/DispatchQueue.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/DispatchQueue.h"
 #include "race/actors/GhostSprite.h"
 #include "race/actors/Roza.h"
 #include "race/course/Track.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/WKLWindow.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <gtest/gtest.h>
 

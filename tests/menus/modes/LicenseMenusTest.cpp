@@ -15,14 +15,14 @@
 #include "menus/modes/ModeMenus.h"
 #include "menus/modes/ProfileRecord.h"
 #include "menus/modes/VLMenuItemLicense.h"
-#include "platform/DispatchQueue.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
 #include "race/actors/GhostSprite.h"
 #include "race/course/Track.h"
 #include "race/session/SceneGame.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/menus/ScrollingMenu.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/menus/ScrollingMenu.h"
 
 #include <gtest/gtest.h>
 

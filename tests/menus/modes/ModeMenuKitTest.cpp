@@ -5,7 +5,7 @@
 #include "menus/front/MainMenuTestSupport.h"
 #include "menus/modes/MenuArrow.h"
 #include "menus/modes/MenuSlide.h"
-#include "ui/Navig2DMenuContainer.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
 
 #include <gtest/gtest.h>
 

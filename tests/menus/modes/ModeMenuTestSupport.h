@@ -9,9 +9,9 @@
 #include "career/RozaStats.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Defaults.h"
-#include "platform/KeyedUnarchiver.h"
-#include "platform/PropertyValue.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/PropertyValue.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -17,16 +17,16 @@
 #include "menus/modes/ModeMenus.h"
 #include "menus/modes/TrainingChoice.h"
 #include "menus/modes/TrainingLayer.h"
-#include "platform/Defaults.h"
-#include "platform/DeviceProfile.h"
-#include "platform/DispatchQueue.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/DispatchQueue.h"
 #include "race/actors/GhostSprite.h"
 #include "race/actors/Roza.h"
 #include "race/course/Track.h"
 #include "story/ConversationWindow.h"
 #include "story/StoryCoders.h"
-#include "ui/Navig2DMenuContainer.h"
-#include "ui/WKLWindow.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <gtest/gtest.h>
 

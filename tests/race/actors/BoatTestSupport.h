@@ -1,7 +1,7 @@
 #pragma once
 
 #include "career/RozaStats.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "race/actors/Projectile.h"
 #include "race/actors/Ship.h"
 

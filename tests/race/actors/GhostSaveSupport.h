@@ -1,7 +1,7 @@
 #pragma once
 
 #include "career/SaveQueue.h"
-#include "platform/AutoreleasePool.h"
+#include "platform/core/AutoreleasePool.h"
 #include "race/actors/GhostSprite.h"
 
 // A best ghost left at a race's teardown is archived on the ghost's thread and stored through the main

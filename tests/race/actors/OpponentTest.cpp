@@ -5,7 +5,7 @@
 #include "app/settings/GlobalSettings.h"
 #include "career/PilotLeagueInfo.h"
 #include "career/PilotNpc.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "race/actors/Projectile.h"
 #include "race/actors/RozaActiveSystem.h"
 #include "race/actors/RozaGun.h"

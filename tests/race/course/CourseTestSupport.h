@@ -4,7 +4,7 @@
 #include "career/ProfileSettings.h"
 #include "engine/core/TextureTestSupport.h"
 #include "engine/core/scene/VLDirectorIOS.h"
-#include "platform/DeviceProfile.h"
+#include "platform/core/DeviceProfile.h"
 #include "race/course/Terrain.h"
 #include "race/course/Track.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "race/course/surface/CourseSurface.h"
+#include "race/surface/CourseSurface.h"
 
 #include <cmath>
 #include <numbers>

@@ -3,8 +3,8 @@
 #include "CourseTestSupport.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/DispatchQueue.h"
-#include "platform/Random.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Random.h"
 #include "race/course/SpriteDeco.h"
 
 #include <cmath>

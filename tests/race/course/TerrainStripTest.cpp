@@ -1,6 +1,6 @@
 #include "race/course/TerrainStrip.h"
 
-#include "race/course/surface/TrackData.h"
+#include "race/surface/TrackData.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "CourseTestSupport.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "race/course/Box2DHelper.h"
 #include "support/PixelProjection.h"
 

@@ -10,7 +10,7 @@
 #include "engine/nodes/VLParticleBatchNode.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "race/course/FastTMXLayer.h"
 #include "race/course/QVParticleCoin.h"
 #include "race/course/TerrainAnimation.h"

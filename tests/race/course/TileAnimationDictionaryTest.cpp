@@ -1,7 +1,7 @@
 #include "race/course/TileAnimationDictionary.h"
 
 #include "TempDir.h"
-#include "platform/AutoreleasePool.h"
+#include "platform/core/AutoreleasePool.h"
 #include "race/course/TileAnimationInfo.h"
 
 #include <fstream>

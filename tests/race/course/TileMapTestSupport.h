@@ -6,8 +6,8 @@
 #include "engine/core/render/VLMatrixStack.h"
 #include "engine/nodes/VLTMXMapInfo.h"
 #include "engine/nodes/VLTMXTestSupport.h"
-#include "platform/Log.h"
-#include "platform/PngImage.h"
+#include "platform/core/Log.h"
+#include "platform/core/PngImage.h"
 #include "race/course/FastTMXLayer.h"
 #include "race/course/FastTMXTiledMap.h"
 

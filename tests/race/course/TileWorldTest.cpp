@@ -3,7 +3,7 @@
 #include "TileMapTestSupport.h"
 #include "career/ProfileSettings.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "race/course/DeniedSprite.h"
 #include "race/course/TileCollisionInfos.h"
 

@@ -1,10 +1,10 @@
 #include "race/course/Track.h"
 
 #include "audio/VALongAudioSource.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Localization.h"
-#include "platform/Paths.h"
-#include "platform/Random.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Localization.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Random.h"
 
 #include <gtest/gtest.h>
 

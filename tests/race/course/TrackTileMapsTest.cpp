@@ -4,9 +4,9 @@
 #include "engine/nodes/VLTMXLayerInfo.h"
 #include "engine/nodes/VLTMXMapInfo.h"
 #include "engine/nodes/VLTMXTilesetInfo.h"
-#include "platform/PngImage.h"
+#include "platform/core/PngImage.h"
 #include "race/course/TileCollisionInfos.h"
-#include "race/course/surface/TrackData.h"
+#include "race/surface/TrackData.h"
 
 #include <cmath>
 #include <map>

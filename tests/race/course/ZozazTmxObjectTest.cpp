@@ -4,7 +4,7 @@
 #include "engine/core/time/VLActionManager.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 
 using namespace tmxtest;
 

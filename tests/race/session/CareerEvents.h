@@ -1,7 +1,7 @@
 #pragma once
 
 #include "career/Event.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <cstddef>
 

@@ -26,11 +26,11 @@
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLScene.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/Defaults.h"
-#include "platform/DispatchQueue.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
-#include "platform/Random.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
+#include "platform/core/Random.h"
 #include "race/actors/GhostSaveSupport.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Ship.h"
@@ -42,8 +42,8 @@
 #include "race/session/RaceRewards.h"
 #include "race/session/RaceSessionSupport.h"
 #include "race/session/SceneGame.h"
-#include "ui/WKLGrid.h"
-#include "ui/WKLWindow.h"
+#include "ui/widgets/WKLGrid.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -20,7 +20,7 @@
 #include "career/SaveQueue.h"
 #include "engine/core/input/VLTouch.h"
 #include "engine/nodes/VLSprite.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "race/actors/GhostSaveSupport.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Opponent.h"

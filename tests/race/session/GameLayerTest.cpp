@@ -4,7 +4,7 @@
 #include "career/License.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "race/actors/GameObject.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Ship.h"

@@ -25,7 +25,7 @@
 #include "engine/nodes/VLClippingNode.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/Random.h"
+#include "platform/core/Random.h"
 #include "race/actors/GhostSaveSupport.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Ship.h"
@@ -39,8 +39,8 @@
 #include "race/session/MiniMapLayer.h"
 #include "race/session/RaceSessionSupport.h"
 #include "race/session/SceneGame.h"
-#include "ui/WKLGrid.h"
-#include "ui/WKLWindow.h"
+#include "ui/widgets/WKLGrid.h"
+#include "ui/widgets/WKLWindow.h"
 
 #include <functional>
 #include <set>

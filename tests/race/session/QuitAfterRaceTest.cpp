@@ -5,7 +5,7 @@
 #include "career/LicenseBundle.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
-#include "platform/Defaults.h"
+#include "platform/core/Defaults.h"
 #include "race/actors/GhostData.h"
 #include "race/actors/GhostSprite.h"
 #include "race/actors/Hero.h"

@@ -3,7 +3,7 @@
 #include "app/shell/ControlEvent.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/time/VLScheduler.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 #include "race/session/GameLayer.h"
 #include "race/session/SceneGame.h"
 

@@ -2,8 +2,8 @@
 
 #include "career/License.h"
 #include "career/RozaStats.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/Random.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/Random.h"
 
 #include <gtest/gtest.h>
 

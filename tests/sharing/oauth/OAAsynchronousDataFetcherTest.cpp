@@ -1,7 +1,7 @@
 #include "sharing/oauth/OAAsynchronousDataFetcher.h"
 
-#include "platform/AutoreleasePool.h"
-#include "platform/DispatchQueue.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/loopback/LoopbackHttpServer.h"
 #include "sharing/oauth/OADataFetcher.h"
 

@@ -1,6 +1,6 @@
 #include "sharing/oauth/OAToken.h"
 
-#include "platform/Defaults.h"
+#include "platform/core/Defaults.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine/core/TextureTestSupport.h"
 #include "engine/core/time/VLScheduler.h"
 #include "engine/nodes/VLLabelTTF.h"
-#include "platform/ManualClock.h"
+#include "platform/core/ManualClock.h"
 
 namespace {
 

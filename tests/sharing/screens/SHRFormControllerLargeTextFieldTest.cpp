@@ -2,7 +2,7 @@
 
 #include "engine/core/TextureTestSupport.h"
 #include "engine/nodes/VLLabelTTF.h"
-#include "sharing/SHR.h"
+#include "sharing/core/SHR.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #include "sharing/screens/SHRFormController.h"
 
 #include "ShareScreenTestSupport.h"
-#include "sharing/SHRConfiguration.h"
-#include "sharing/SHRItem.h"
-#include "sharing/SharingPUConfigurator.h"
+#include "sharing/core/SHRConfiguration.h"
+#include "sharing/core/SHRItem.h"
+#include "sharing/core/SharingPUConfigurator.h"
 #include "sharing/screens/SHRActionSheet.h"
 #include "sharing/screens/SHRActivityIndicator.h"
 #include "sharing/screens/SHRFormFieldCell.h"

@@ -1,10 +1,10 @@
 #include "sharing/screens/SHRMail.h"
 
 #include "SharerTestSupport.h"
-#include "platform/AtomicFile.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Paths.h"
-#include "platform/SystemLauncher.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Paths.h"
+#include "platform/core/SystemLauncher.h"
 
 #include <map>
 

@@ -1,10 +1,10 @@
 #include "sharing/screens/SHROAuthView.h"
 
 #include "engine/core/TextureTestSupport.h"
-#include "platform/HttpClient.h"
-#include "platform/ManualClock.h"
-#include "platform/OpenURL.h"
-#include "sharing/SHR.h"
+#include "platform/core/HttpClient.h"
+#include "platform/core/ManualClock.h"
+#include "platform/core/OpenURL.h"
+#include "sharing/core/SHR.h"
 #include "sharing/screens/SHROAuthCallbackListener.h"
 
 #include <chrono>

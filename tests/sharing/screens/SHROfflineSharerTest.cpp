@@ -1,12 +1,12 @@
 #include "sharing/screens/SHROfflineSharer.h"
 
 #include "SharerTestSupport.h"
-#include "platform/AtomicFile.h"
-#include "platform/NetworkReachability.h"
-#include "platform/OperationQueue.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/NetworkReachability.h"
+#include "platform/core/OperationQueue.h"
 #include "platform/loopback/LoopbackHttpServer.h"
-#include "sharing/SHRAttachment.h"
-#include "sharing/SHRRequest.h"
+#include "sharing/core/SHRAttachment.h"
+#include "sharing/core/SHRRequest.h"
 
 #include <chrono>
 #include <thread>

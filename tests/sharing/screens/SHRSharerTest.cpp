@@ -1,8 +1,8 @@
 #include "sharing/screens/SHRSharer.h"
 
 #include "SharerTestSupport.h"
-#include "platform/NotificationCenter.h"
-#include "sharing/SHRStoredShare.h"
+#include "platform/core/NotificationCenter.h"
+#include "sharing/core/SHRStoredShare.h"
 #include "sharing/screens/SHRFormController.h"
 #include "sharing/screens/SHRFormFieldSettings.h"
 #include "sharing/screens/ShareAlert.h"

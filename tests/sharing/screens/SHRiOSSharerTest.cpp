@@ -3,7 +3,7 @@
 #include "FakeComposeSheet.h"
 #include "ShareScreenTestSupport.h"
 #include "SharerTestSupport.h"
-#include "platform/NotificationCenter.h"
+#include "platform/core/NotificationCenter.h"
 #include "sharing/screens/SHRiOS5Twitter.h"
 #include "sharing/screens/SHRiOSTwitter.h"
 

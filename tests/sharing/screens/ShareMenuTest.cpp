@@ -5,15 +5,15 @@
 
 #include "TempDir.h"
 #include "engine/core/TextureTestSupport.h"
-#include "platform/AtomicFile.h"
-#include "platform/Defaults.h"
-#include "platform/DispatchQueue.h"
-#include "platform/NotificationCenter.h"
-#include "sharing/SHR.h"
-#include "sharing/SHRConfiguration.h"
-#include "sharing/SHRItem.h"
-#include "sharing/SHRNavigationController.h"
-#include "sharing/SharingPUConfigurator.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Defaults.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/NotificationCenter.h"
+#include "sharing/core/SHR.h"
+#include "sharing/core/SHRConfiguration.h"
+#include "sharing/core/SHRItem.h"
+#include "sharing/core/SHRNavigationController.h"
+#include "sharing/core/SharingPUConfigurator.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "ShareScreenTestSupport.h"
 #include "engine/core/scene/VLRGBAProtocol.h"
-#include "platform/OpenURL.h"
+#include "platform/core/OpenURL.h"
 #include "sharing/screens/SHROAuthView.h"
 #include "sharing/screens/ShareStyle.h"
 

@@ -3,9 +3,9 @@
 #include "engine/core/time/VLScheduler.h"
 #include "engine/nodes/SceneTestSupport.h"
 #include "engine/nodes/VLLabelTTF.h"
-#include "platform/DispatchQueue.h"
-#include "sharing/SHR.h"
-#include "sharing/SHRNavigationController.h"
+#include "platform/core/DispatchQueue.h"
+#include "sharing/core/SHR.h"
+#include "sharing/core/SHRNavigationController.h"
 #include "sharing/screens/ShareAlert.h"
 
 #include <SDL.h>

@@ -5,7 +5,7 @@
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLSprite.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
-#include "platform/DeviceProfile.h"
+#include "platform/core/DeviceProfile.h"
 #include "sharing/screens/ShareStyle.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "tools/lab/LabTwitterService.h"
 
-#include "platform/PropertyValue.h"
-#include "sharing/SharingPUConfigurator.h"
+#include "platform/core/PropertyValue.h"
+#include "sharing/core/SharingPUConfigurator.h"
 #include "sharing/oauth/OAJSONReader.h"
 #include "sharing/oauth/OAMutableURLRequest.h"
 #include "sharing/oauth/OARequestParameter.h"

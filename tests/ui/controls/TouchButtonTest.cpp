@@ -1,8 +1,8 @@
 #include "ui/controls/TouchButton.h"
 
 #include "engine/nodes/VLSprite.h"
-#include "ui/UiTest.h"
 #include "ui/controls/TouchButtonSkinnedBase.h"
+#include "ui/widgets/UiTest.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/scene/VLNode.h"
 #include "engine/core/time/VLActionInterval.h"
-#include "platform/AutoreleasePool.h"
+#include "platform/core/AutoreleasePool.h"
 
 #include <benchmark/benchmark.h>
 

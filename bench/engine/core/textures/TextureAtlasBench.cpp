@@ -8,9 +8,9 @@
 #include "engine/core/render/VLShaderCache.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureAtlas.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/FrameLoop.h"
-#include "platform/Window.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/FrameLoop.h"
+#include "platform/core/Window.h"
 #include "tests/support/TinyTexture.h"
 
 #include <benchmark/benchmark.h>

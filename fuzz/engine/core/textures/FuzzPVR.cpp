@@ -1,7 +1,7 @@
 #include "engine/core/textures/VLTexturePVR.h"
-#include "platform/AutoreleasePool.h"
-#include "platform/RefPtr.h"
-#include "platform/Window.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/RefPtr.h"
+#include "platform/core/Window.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "engine/core/base/VLArrayRecord.h"
 
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "engine/core/base/VLArray.h"
 
-#include "platform/AutoreleasePool.h"
-#include "platform/CoderRegistry.h"
-#include "platform/KeyedArchiver.h"
-#include "platform/KeyedUnarchiver.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/CoderRegistry.h"
+#include "platform/core/KeyedArchiver.h"
+#include "platform/core/KeyedUnarchiver.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,8 +1,8 @@
 #include "engine/core/base/VLThreadBlocks.h"
 
-#include "platform/AutoreleasePool.h"
-#include "platform/DispatchQueue.h"
-#include "platform/RefPtr.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/RefPtr.h"
 
 #include <atomic>
 #include <future>

@@ -1,7 +1,7 @@
 #include "engine/core/files/VLFileUtils.h"
 #include "engine/core/scene/VLDirector.h"
-#include "platform/DeviceProfile.h"
-#include "platform/PlistFile.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/PlistFile.h"
 
 #include "TempDir.h"
 

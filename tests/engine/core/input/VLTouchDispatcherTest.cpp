@@ -4,7 +4,7 @@
 #include "engine/core/input/VLTargetedTouchHandler.h"
 #include "engine/core/input/VLTouchAllAtOnceDelegate.h"
 #include "engine/core/input/VLTouchOneByOneDelegate.h"
-#include "platform/AutoreleasePool.h"
+#include "platform/core/AutoreleasePool.h"
 
 #include <functional>
 #include <gtest/gtest.h>

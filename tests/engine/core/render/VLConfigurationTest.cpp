@@ -1,8 +1,8 @@
 #include "engine/core/render/VLConfiguration.h"
 
 #include "engine/core/scene/VLDirector.h"
-#include "platform/DeviceProfile.h"
-#include "platform/RefPtr.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/RefPtr.h"
 
 #include "engine/core/VLGLTestContext.h"
 

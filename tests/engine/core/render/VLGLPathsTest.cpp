@@ -4,7 +4,7 @@
 // program would: the window's own context, the log line of the path taken, the screenshot read back before
 // the swap.
 #include "TempDir.h"
-#include "platform/PngImage.h"
+#include "platform/core/PngImage.h"
 
 #include <gtest/gtest.h>
 

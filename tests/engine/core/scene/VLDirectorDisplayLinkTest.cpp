@@ -4,8 +4,8 @@
 #include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/input/VLTouchOneByOneDelegate.h"
 #include "engine/core/render/VLDrawingPrimitives.h"
-#include "platform/DeviceProfile.h"
-#include "platform/FrameLoop.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/FrameLoop.h"
 
 #include "engine/core/VLGLTestContext.h"
 

@@ -2,7 +2,7 @@
 // to mean anything.
 #include "engine/core/files/VLFileUtils.h"
 #include "engine/core/textures/VLTGAImage.h"
-#include "platform/PngImage.h"
+#include "platform/core/PngImage.h"
 
 #include <gtest/gtest.h>
 

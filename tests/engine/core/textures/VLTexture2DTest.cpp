@@ -4,7 +4,7 @@
 #include "engine/core/TextureTestSupport.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
-#include "platform/PngImage.h"
+#include "platform/core/PngImage.h"
 
 #include <cstring>
 #include <fstream>

@@ -4,7 +4,7 @@
 #include "engine/core/render/VLGLProgram.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLShaderCache.h"
-#include "platform/DispatchQueue.h"
+#include "platform/core/DispatchQueue.h"
 
 #include <GLES3/gl3.h>
 #include <atomic>

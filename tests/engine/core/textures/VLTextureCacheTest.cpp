@@ -2,10 +2,10 @@
 
 #include "TempDir.h"
 #include "engine/core/TextureTestSupport.h"
-#include "platform/DispatchQueue.h"
-#include "platform/PngImage.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/PngImage.h"
 
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <atomic>
 #include <chrono>

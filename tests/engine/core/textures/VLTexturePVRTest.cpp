@@ -1,5 +1,5 @@
 #include "engine/core/textures/VLTexturePVR.h"
-#include "platform/RefPtr.h"
+#include "platform/core/RefPtr.h"
 
 #include "TempDir.h"
 #include "engine/core/VLGLTestContext.h"

@@ -1,6 +1,6 @@
 #include "engine/core/time/VLProfiler.h"
 
-#include "platform/Paths.h"
+#include "platform/core/Paths.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

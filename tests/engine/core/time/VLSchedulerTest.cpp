@@ -1,7 +1,7 @@
 #include "engine/core/time/VLScheduler.h"
 
 #include "engine/core/time/VLTimerTargetSelector.h"
-#include "platform/AutoreleasePool.h"
+#include "platform/core/AutoreleasePool.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "analytics/crashasync/crash_async_image_list.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The images the dynamic linker has loaded now, read from its link map at the moment of a crash, so that a
+// library opened after the reporter was enabled is listed and its functions named, and one closed since is
+// not. Every read of the map and of the images goes through the kernel: a map the loader is changing at that
+// moment gives fewer images, never a fault. Nothing allocates; everything runs in a signal handler.
+
+// One loaded image as the link map and its program headers give it, with what a symbol lookup in its
+// dynamic symbol table needs.
+struct crash_link_map_image {
+    crash_async_image image;
+    std::uint64_t loadBias = 0;
+    std::uint64_t symbolTable = 0;
+    std::uint64_t stringTable = 0;
+    std::uint64_t stringTableSize = 0;
+    std::uint64_t symbolCount = 0;
+};
+
+// Calls `visit` for each image of the link map, in the loader's order, until it answers false; the main
+// program, which the map lists without a name, gets the executable's name from `exe` when given. False
+// when the map cannot be read at all (a static program), so that the caller keeps to the images it listed.
+using crash_link_map_visitor = bool (*)(const crash_link_map_image& image, void* context);
+bool crash_async_link_map_visit(crash_link_map_visitor visit, void* context);
+
+// The image of the link map holding `address`, when one does.
+bool crash_async_link_map_image_for(std::uint64_t address, crash_link_map_image* image);
+
+// The exported function of the image holding `address` (from its dynamic symbol table in memory): calls
+// `found` with its start and name; CRASH_ENOTFOUND when there is none.
+int crash_async_link_map_find_symbol(const crash_link_map_image& image, std::uint64_t address,
+                                     crash_symbol_found found, void* context);

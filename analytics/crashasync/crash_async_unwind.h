@@ -1,0 +1,31 @@
+#pragma once
+
+#include "analytics/crashasync/crash_async_thread_state.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// A thread's call stack as return addresses, walked by the unwind tables (.eh_frame) wherever code has
+// them, so that frames of the C and C++ runtimes, built without frame pointers, are crossed like any
+// other. Where a frame has no unwind table the walk goes on along frame pointers, every step checked
+// against the thread's stack: inside it, upward, aligned, to an address above the first page; the first
+// step that fails ends the walk, so that no junk frame is ever listed. Everything here allocates nothing
+// and takes no lock (the dynamic linker's lookup of unwind tables is lock-free on this C library), so it
+// runs in a signal handler.
+
+// The stack mapping that holds `sp` (its [low, high) range in /proc/self/maps); false when none does.
+bool crash_async_stack_bounds(std::uint64_t sp, std::uint64_t* low, std::uint64_t* high);
+
+// Frame-pointer steps from `framePointer` within [low, high), after frames that were already walked:
+// appends return addresses to `frames` from index `count`; answers the new count.
+std::size_t crash_async_walk_frame_pointers(std::uint64_t framePointer, std::uint64_t low, std::uint64_t high,
+                                            std::uint64_t* frames, std::size_t count, std::size_t capacity);
+
+// The calling thread's frames, from its caller's caller on: frame 0 is the return address into the
+// function that called the one calling this.
+std::size_t crash_async_unwind_from_caller(std::uint64_t* frames, std::size_t capacity);
+
+// The frames of the thread a signal interrupted, from the interrupted instruction (frame 0, the state's
+// program counter) outward. Called on that thread, inside its signal handler.
+std::size_t crash_async_unwind_from_signal(const crash_async_thread_state& interrupted, std::uint64_t* frames,
+                                           std::size_t capacity);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "analytics/telemetry/TelemetryProtocolData.h"
+
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+class KeyedArchiver;
+class KeyedUnarchiver;
+} // namespace platform
+
+// One stored upload body: its file in the storage folder, named by a fresh UUID, with the body's size and
+// the time it was written. Archived under the class name "TelemetryDataSenderBlockInfo".
+class TelemetryDataSenderBlockInfo : public Ref {
+public:
+    using Data = TelemetryProtocolData::Data;
+    using Date = TelemetryProtocolData::Date;
+
+    static constexpr const char* kClassName = "TelemetryDataSenderBlockInfo";
+    static void registerForCoding();
+
+    // Writes the body to a new block file (atomically); null (logged) when it cannot.
+    static RefPtr<TelemetryDataSenderBlockInfo> initWithData(const Data& data);
+    // A block file already in the storage folder, such as one a lost index listed: its size and time are
+    // the file's. Null when the name is no block's or the file is not there.
+    static RefPtr<TelemetryDataSenderBlockInfo> initWithStoredFile(const std::string& identifier);
+    // Whether the text can name a block file: a UUID's 36 characters of hex digits and dashes, nothing that
+    // could lead out of the storage folder.
+    static bool isBlockIdentifier(std::string_view identifier);
+
+    // The body, or none when its file is missing or unreadable.
+    std::optional<Data> data() const;
+    // Rewrites the body; false when it cannot.
+    bool setData(const Data& data);
+    void deletePersistentData() const;
+    std::string path() const;
+    // "Block [identifier, creation date]".
+    std::string description() const;
+
+    const std::string& identifier() const { return _identifier; }
+    std::int32_t dataSize() const { return _dataSize; }
+    std::optional<Date> creationDate() const { return _creationDate; }
+
+    void encodeWithCoder(platform::KeyedArchiver& coder) const;
+    // Null for an archive without a usable identifier.
+    static RefPtr<TelemetryDataSenderBlockInfo> initWithCoder(platform::KeyedUnarchiver& coder);
+
+private:
+    std::string _identifier;
+    std::int32_t _dataSize = 0;
+    std::optional<Date> _creationDate;
+};

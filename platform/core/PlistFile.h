@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/core/PropertyValue.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace platform {
+
+// A property-list file whose root is a dictionary (or, for lists, an array): the file form of the defaults
+// store, the cloud store and the keychain. Writes are atomic. A file that exists but cannot be read or is not
+// such a dictionary is moved aside (kept for inspection, never overwritten) and reported, so that the caller
+// starts afresh without destroying what might still be recovered; one that its permissions keep from being
+// read stays where it is, and the caller must not write over it.
+class PlistFile {
+public:
+    enum class Load {
+        Missing,    // no file: start empty
+        Loaded,     // `out` holds the content
+        MovedAside, // damaged: renamed to `asidePath`, start empty
+        Stuck,      // not readable for its permissions, or damaged and could not be moved: the caller must
+                    // not write over it
+    };
+
+    struct Result {
+        Load load = Load::Missing;
+        std::string asidePath;
+        std::string error;
+    };
+
+    // Checks what a readable file holds beyond being a dictionary; false (with `error` filled) makes the
+    // file damaged like an unreadable one.
+    using Validator = std::function<bool(const PropertyValue::Dictionary& content, std::string* error)>;
+
+    static Result load(const std::string& path, PropertyValue::Dictionary& out, const char* what,
+                       const Validator& validate = {});
+    // `source` names the file or record in the log line of text read with U+FFFD (see PlistCodec::parse).
+    static std::optional<PropertyValue::Dictionary> parse(std::span<const std::uint8_t> bytes,
+                                                          std::string* error, std::string_view source = {});
+    static bool write(const std::string& path, const PropertyValue::Dictionary& content, std::string* error);
+
+    // The same for a file whose root is an array.
+    static Result load(const std::string& path, PropertyValue::Array& out, const char* what);
+    static std::optional<PropertyValue::Array> parseArray(std::span<const std::uint8_t> bytes,
+                                                          std::string* error, std::string_view source = {});
+    static bool write(const std::string& path, const PropertyValue::Array& content, std::string* error);
+
+private:
+    template <class Root, class Parse, class Check>
+    static Result loadRoot(const std::string& path, Root& out, const char* what, const Parse& parse,
+                           const Check& validate);
+};
+
+} // namespace platform

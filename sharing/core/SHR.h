@@ -1,0 +1,173 @@
+#pragma once
+
+#include "platform/core/PropertyValue.h"
+#include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
+#include "sharing/core/SHRError.h"
+#include "sharing/core/SHRScreenHost.h"
+#include "sharing/core/SHRViewController.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class SHRItem;
+
+namespace platform {
+class OperationQueue;
+}
+
+// The sharing kit's presenter and store. Its one instance (`currentHelper`) shows the kit's screens over
+// the game one at a time through the screen host the shell sets at start-up: asked to show a second
+// screen while one is up, it dismisses the first and shows the second 0.02 s after the first has gone
+// ("SHRHideCurrentViewFinished" is posted as it goes). A screen that closes itself asks
+// `hideCurrentViewController`.
+//
+// Its class operations keep what outlives a screen: the favourite sharers of each kind of item in the
+// defaults store ("SHR_FAVS_<type>", "SHR_FAVS_<MIME type>" for files, with the player's hidden sharers in
+// "SHRExcluded"), the sharers' credentials in the keychain (service "SHR_AUTH_" + sharer id, account = the
+// key) and the list of known sharers ("SHRSharers.plist" of the bundle: arrays of sharer ids, "services"
+// being those that log in).
+//
+// Shares made offline wait in the offline queue, "SHR/SHROfflineQueue.plist" of the caches (an array,
+// oldest first, of {"item": the item's dictionary form, "sharer": the sharer id}), until a flush while
+// online replays each in a job of the presenter's operation queue. An entry stays in the file, with its
+// attachments, until its job has sent it, so a share that fails, is cancelled, needs a login or whose replay
+// was cut short waits for the next flush. `replayOfflineQueueWhenOnline` flushes at start and whenever the
+// network comes back.
+class SHR : public Ref {
+public:
+    static constexpr const char* kHideCurrentViewFinished = "SHRHideCurrentViewFinished";
+    static constexpr const char* kExcludedKey = "SHRExcluded";
+    static constexpr double kPendingViewDelay = 0.02;
+    static constexpr const char* kErrorDomain = "sharing";
+
+    static SHR* currentHelper();
+    // Forgets the presenter and the loaded sharer list, for tests.
+    static void purgeCurrentHelper();
+
+    // Where screens are shown; null shows nothing.
+    static void setScreenHost(SHRScreenHost* host);
+    SHRScreenHost* screenHost() const { return _host.get(); }
+
+    // ---- Presentation (main thread)
+
+    // Shows the screen inside a navigation controller (unless it is one) with the configured bar style and
+    // tint.
+    void showViewController(SHRViewController* controller);
+    // Shows the screen as it is (a system compose sheet).
+    void showStandaloneViewController(SHRViewController* controller);
+    void presentVC(SHRViewController* controller);
+    // Makes the screen pending and dismisses the current one; false when none is up.
+    bool hidePreviousView(SHRViewController* controller);
+    void hideCurrentViewController() { hideCurrentViewControllerAnimated(true); }
+    void hideCurrentViewControllerAnimated(bool animated);
+    void viewWasDismissed();
+    void showPendingView();
+
+    SHRViewController* currentView() const { return _currentView.get(); }
+    SHRViewController* pendingView() const { return _pendingView.get(); }
+    bool isDismissingView() const { return _isDismissingView; }
+
+    // ---- Styles from the configuration's texts
+
+    // "UIBarStyleBlack" and "UIBarStyleBlackOpaque" 1, "UIBarStyleBlackTranslucent" 2, else 0.
+    static int barStyle();
+    static int modalPresentationStyleForController(const SHRViewController* controller);
+    static int modalTransitionStyleForController(const SHRViewController* controller);
+
+    // ---- Favourites
+
+    static std::vector<std::string> favoriteSharersForItem(const SHRItem* item);
+    static void pushOnFavorites(const std::string& sharerId, const SHRItem* item);
+    static void setFavorites(const std::vector<std::string>& favorites, const SHRItem* item);
+    static std::string favoritesKeyForItem(const SHRItem* item);
+    // "SHRExcluded" as stored: an array of ids, or a dictionary whose keys are the ids; anything else none.
+    static std::vector<std::string> excludedSharers();
+
+    // ---- Credentials (keychain errors are ignored: reading gives nothing, writing fails quietly)
+
+    static std::optional<std::string> getAuthValueForKey(const std::string& key, const std::string& sharerId);
+    static void setAuthValue(const std::string& value, const std::string& key, const std::string& sharerId);
+    static void removeAuthValueForKey(const std::string& key, const std::string& sharerId);
+    static std::string authServiceForSharer(const std::string& sharerId);
+    // Logs out of every sharer of the list's "services".
+    static void logoutOfAll();
+    // Removes every credential the sharer keeps.
+    static void logoutOfService(const std::string& sharerId);
+
+    // ---- The rest
+
+    // The folder of the kit's resources: the game's bundle.
+    static std::string sharingLibraryBundlePath();
+    // The list of known sharers, loaded once: the configured file in the library folder, else in the
+    // bundle, else the name as a path; empty (logged) when none can be read.
+    static platform::PropertyValue::Dictionary sharersDictionary();
+    // Every sharer id the list names.
+    static std::vector<std::string> knownSharers();
+    // Whether the internet can be reached.
+    static bool connected();
+    // An error of the kit (domain "sharing", code 1) with the text for the player, when there is one.
+    static SHRError error(const std::optional<std::string>& text = std::nullopt);
+
+    // ---- Offline queue (main thread)
+
+    // One queued share replayed: `run` works on the queue's thread until the share has ended and tells
+    // how; `cancel` makes a running `run` return at once.
+    struct OfflineResult {
+        bool sent = false;
+    };
+    struct OfflineJob {
+        std::function<OfflineResult()> run;
+        std::function<void()> cancel;
+    };
+    // Makes the job of an entry; none for an entry that cannot be replayed (an unknown sharer), which
+    // is then dropped. The share screens install it, as only they know the sharers.
+    using OfflineJobMaker =
+        std::function<std::optional<OfflineJob>(const platform::PropertyValue::Dictionary&)>;
+    static void setOfflineJobMaker(OfflineJobMaker maker);
+
+    // The queue's folder, created with its parents when missing.
+    static std::string offlineQueuePath();
+    static std::string offlineQueueListPath();
+    // The queued entries; a missing file is an empty queue, and so is a damaged one, which is moved aside.
+    static platform::PropertyValue::Array getOfflineQueueList();
+    static bool saveOfflineQueueList(const platform::PropertyValue::Array& list);
+    // Whether a queue entry has the shape of one: a sharer id and an item dictionary.
+    static bool isOfflineQueueEntry(const platform::PropertyValue& entry);
+    // Queues the share; false when the configuration forbids offline shares or the file cannot be written.
+    static bool addToOfflineQueue(const SHRItem* item, const std::string& sharerId);
+    // While online: one job for each queued entry that has none running yet.
+    static void flushOfflineQueue();
+    // Flushes on the main queue once the caller's set-up is over, and again at each change of the network
+    // the kit's reachability hears, until `stopReplayingOfflineQueue`.
+    static void replayOfflineQueueWhenOnline();
+    static void stopReplayingOfflineQueue();
+    // The jobs' queue; null before the first flush.
+    platform::OperationQueue* offlineQueue() const { return _offlineQueue.get(); }
+
+    SHR();
+    ~SHR() override;
+
+private:
+    struct RunningOfflineJob {
+        platform::PropertyValue::Dictionary entry;
+        std::function<void()> cancel;
+    };
+    void startOfflineJob(const platform::PropertyValue::Dictionary& entry, OfflineJob job);
+    static void offlineJobEnded(const platform::PropertyValue::Dictionary& entry,
+                                const OfflineResult& result);
+
+    enum class ShowMethod { ShowViewController, PresentVC };
+
+    bool _isDismissingView = false;
+    RefPtr<SHRViewController> _currentView;
+    RefPtr<SHRViewController> _pendingView;
+    RefPtr<SHRScreenHost> _host;
+    ShowMethod _showMethod = ShowMethod::ShowViewController;
+    std::vector<RunningOfflineJob> _runningOfflineJobs;
+    // Last, so that it goes first: its destruction waits for the jobs, which the destructor has cancelled.
+    std::unique_ptr<platform::OperationQueue> _offlineQueue;
+};

@@ -1,0 +1,448 @@
+#include "analytics/telemetry/TelemetryDataSender.h"
+#include "analytics/telemetry/TelemetryGlobalVariableStorage.h"
+#include "analytics/telemetry/TelemetryMalformedData.h"
+#include "analytics/telemetry/TelemetryNetworkUtil.h"
+#include "analytics/telemetry/TelemetryUtil.h"
+
+#include "platform/core/AtomicFile.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/NetworkReachability.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/ServiceEndpoints.h"
+#include "platform/loopback/LoopbackHttpServer.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::LoopbackHttpServer;
+using Reply = LoopbackHttpServer::Reply;
+using Data = TelemetryDataSender::Data;
+using Storage = TelemetryGlobalVariableStorage;
+using namespace std::chrono_literals;
+
+// The service's reply: the chunk, its length, a word, the cookies and the closing word.
+std::string cookieReply(const std::vector<std::pair<std::string, std::string>>& cookies) {
+    std::string reply{'\x01', '\x1E', 0, 0, 0, 0, 0, 0, 0, static_cast<char>(cookies.size())};
+    for (const auto& [key, value] : cookies) {
+        reply += {0, static_cast<char>(key.size())};
+        reply += key;
+        reply += {0, static_cast<char>(value.size())};
+        reply += value;
+    }
+    return reply + std::string(2, '\0');
+}
+
+Data blockBytes(std::string_view text) {
+    return Data(text.begin(), text.end());
+}
+
+class TelemetryDataSenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(TelemetryUtil::filePathDirectory());
+        Storage::cleanup();
+        TelemetryNetworkUtil::cleanup();
+        Storage::sharedInstance()->setApiKey("SENDERKEY");
+    }
+    void TearDown() override {
+        TelemetryDataSender::cleanup();
+        TelemetryNetworkUtil::cleanup();
+        Storage::cleanup();
+        platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, std::nullopt);
+        platform::NetworkReachability::shared().setSource(nullptr);
+    }
+
+    void useServer() {
+        platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, server.url(""));
+    }
+
+    RefPtr<TelemetryDataSender> start() { return TelemetryDataSender::setupInstanceWithQueue(queue); }
+
+    // Runs on the analytics queue, as every caller of the sender does.
+    template <class F>
+    auto onQueue(F f) {
+        decltype(f()) result{};
+        queue->sync([&] { result = f(); });
+        return result;
+    }
+    bool send(const RefPtr<TelemetryDataSender>& sender, std::string_view body) {
+        return onQueue([&] { return sender->sendSessionsData(blockBytes(body)); });
+    }
+    std::size_t blocks(const RefPtr<TelemetryDataSender>& sender) {
+        return onQueue([&] {
+            return sender->dataIndex()->notSentBlocksForDataKey(*TelemetryDataSender::dataKey()).size();
+        });
+    }
+    std::size_t running(const RefPtr<TelemetryDataSender>& sender) {
+        return onQueue([&] { return sender->runningTaskCount(); });
+    }
+    bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            platform::DispatchQueue::main().drain();
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+    static std::size_t blockFiles() {
+        std::size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(TelemetryUtil::filePathDirectory()))
+            count += TelemetryDataSenderBlockInfo::isBlockIdentifier(entry.path().filename().string());
+        return count;
+    }
+
+    std::shared_ptr<platform::DispatchQueue> queue =
+        platform::DispatchQueue::serial("TelemetryDataSenderTest");
+    LoopbackHttpServer server;
+};
+
+TEST_F(TelemetryDataSenderTest, WithoutAnEndpointBodiesStayStoredAndTheNewestFiftySurvive) {
+    RefPtr<TelemetryDataSender> sender = start();
+    EXPECT_EQ(TelemetryDataSender::dataKey(),
+              "Data_" + std::to_string(TelemetryUtil::stringHash("SENDERKEY")) + "_139");
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(send(sender, "body " + std::to_string(i)));
+    EXPECT_EQ(running(sender), 0u);
+    EXPECT_EQ(blocks(sender), 50u);
+    EXPECT_EQ(blockFiles(), 50u);
+    EXPECT_EQ(*onQueue([&] {
+                   return sender->dataIndex()->notSentBlocksForDataKey(*TelemetryDataSender::dataKey());
+               })
+                   .front()
+                   ->data(),
+              blockBytes("body 10"));
+    EXPECT_TRUE(server.requests().empty());
+
+    // The index on disk lists them for the next run.
+    TelemetryDataSender::cleanup();
+    EXPECT_EQ(blocks(start()), 50u);
+}
+
+TEST_F(TelemetryDataSenderTest, ABodyIsPostedDeletedOnSuccessAndTheReplysCookiesAreSaved) {
+    useServer();
+    server.script(Reply(200, cookieReply({{"sid", "42"}})));
+    RefPtr<TelemetryDataSender> sender = start();
+    ASSERT_TRUE(send(sender, "upload"));
+    ASSERT_TRUE(waitFor([&] { return running(sender) == 0; }));
+    const std::vector<LoopbackHttpServer::Request> requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, "/aas.do");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/octet-stream");
+    EXPECT_EQ(requests[0].body, "upload");
+    EXPECT_EQ(blocks(sender), 0u);
+    EXPECT_EQ(blockFiles(), 0u);
+    EXPECT_TRUE(onQueue([&] { return sender->everSentReportSuccessfully(); }));
+    const Storage::CookiesMap saved = Storage::cookiesMapFrom(
+        TelemetryUtil::safeUnarchiveObjectWithFile(Storage::sharedInstance()->persistentCookiesFilePath()));
+    EXPECT_EQ(saved, (Storage::CookiesMap{{blockBytes("sid"), blockBytes("42")}}));
+
+    // A reply that cannot be read still means the service has the body; a failure keeps it.
+    server.script(Reply(200, std::string("\x01\x1E\0\0\0\0\0\0\0\0", 10)));
+    server.script(Reply(500));
+    ASSERT_TRUE(send(sender, "malformed reply"));
+    ASSERT_TRUE(waitFor([&] { return running(sender) == 0; }));
+    EXPECT_EQ(blocks(sender), 0u);
+    ASSERT_TRUE(send(sender, "failed"));
+    ASSERT_TRUE(waitFor([&] { return running(sender) == 0; }));
+    EXPECT_EQ(blocks(sender), 1u);
+}
+
+TEST_F(TelemetryDataSenderTest, NineRequestsAtOnceAndTheRestGoesOutAfterASuccess) {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    LoopbackHttpServer held([&](const LoopbackHttpServer::Request&) {
+        std::unique_lock lock(mutex);
+        opened.wait_for(lock, 20s, [&] { return open; });
+        return Reply(200, cookieReply({}));
+    });
+    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, held.url(""));
+    RefPtr<TelemetryDataSender> sender = start();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(send(sender, "body " + std::to_string(i)));
+    ASSERT_TRUE(held.waitForRequests(9, 10s));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(held.requests().size(), 9u);
+    EXPECT_EQ(running(sender), 9u);
+    EXPECT_EQ(blocks(sender), 10u);
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+    }
+    opened.notify_all();
+    ASSERT_TRUE(waitFor([&] { return blocks(sender) == 0 && running(sender) == 0; }));
+    EXPECT_EQ(held.requests().size(), 10u);
+    EXPECT_EQ(held.requests().back().body, "body 9");
+}
+
+TEST_F(TelemetryDataSenderTest, TheNetworkComingBackSendsWhatIsStored) {
+    platform::NetworkReachability& reachability = platform::NetworkReachability::shared();
+    reachability.setSource([] { return std::uint32_t(0); });
+    TelemetryNetworkUtil::initNetworkReachability();
+    RefPtr<TelemetryDataSender> sender = start();
+    ASSERT_TRUE(send(sender, "stored offline"));
+    useServer();
+    server.script(Reply(200, cookieReply({})));
+    reachability.setSource([] { return std::uint32_t(platform::NetworkReachability::Reachable); });
+    reachability.refresh();
+    ASSERT_TRUE(waitFor([&] { return blocks(sender) == 0; }));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].body, "stored offline");
+}
+
+TEST_F(TelemetryDataSenderTest, InTheBackgroundASuccessStartsNothingFurther) {
+    RefPtr<TelemetryDataSender> sender = start();
+    ASSERT_TRUE(send(sender, "older"));
+    useServer();
+    server.script(Reply(200, cookieReply({})));
+    platform::NotificationCenter::defaultCenter().post(platform::NotificationCenter::kDidEnterBackground);
+    ASSERT_TRUE(send(sender, "newer"));
+    ASSERT_TRUE(waitFor([&] { return running(sender) == 0; }));
+    platform::NotificationCenter::defaultCenter().post(platform::NotificationCenter::kWillEnterForeground);
+    platform::NotificationCenter::defaultCenter().post(platform::NotificationCenter::kDidBecomeActive);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].body, "newer");
+    EXPECT_EQ(blocks(sender), 1u);
+}
+
+TEST_F(TelemetryDataSenderTest, AChangedKeyDropsTheOldKeysBlocksAndAMissingBlockLeavesTheIndex) {
+    RefPtr<TelemetryDataSender> sender = start();
+    ASSERT_TRUE(send(sender, "first key"));
+    ASSERT_TRUE(send(sender, "first key again"));
+    TelemetryDataSender::cleanup();
+    Storage::sharedInstance()->setApiKey("OTHERKEY");
+    sender = start();
+    EXPECT_EQ(onQueue([&] { return sender->dataIndex()->index().size(); }), 0u);
+    EXPECT_EQ(blockFiles(), 0u);
+
+    // A block whose file went is not sent and no longer listed.
+    ASSERT_TRUE(send(sender, "kept"));
+    ASSERT_TRUE(send(sender, "lost"));
+    const auto listed = onQueue(
+        [&] { return sender->dataIndex()->notSentBlocksForDataKey(*TelemetryDataSender::dataKey()); });
+    fs::remove(listed[1]->path());
+    useServer();
+    server.script(Reply(500));
+    onQueue([&] {
+        sender->retransmitNotSentBlocks();
+        return 0;
+    });
+    ASSERT_TRUE(waitFor([&] { return running(sender) == 0; }));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].body, "kept");
+    EXPECT_EQ(blocks(sender), 1u);
+}
+
+TEST_F(TelemetryDataSenderTest, ADamagedIndexIsDeletedAndTheSenderStartsEmpty) {
+    ASSERT_TRUE(
+        platform::AtomicFile::write(TelemetryDataSenderIndex::filePath(), std::string("not an archive")));
+    RefPtr<TelemetryDataSender> sender = start();
+    EXPECT_EQ(blocks(sender), 0u);
+    EXPECT_FALSE(fs::exists(TelemetryDataSenderIndex::filePath()));
+    ASSERT_TRUE(send(sender, "after the damage"));
+    EXPECT_EQ(blocks(sender), 1u);
+}
+
+// A damaged index is rebuilt from the block files of the folder, oldest first by their time and within the
+// limit, so that what it listed is still sent (and once sent, deleted).
+TEST_F(TelemetryDataSenderTest, ADamagedIndexIsRebuiltFromTheStoredBlocksWithinTheLimit) {
+    struct Case {
+        int files;
+        std::size_t listed;
+    };
+    for (const Case& c : {Case{3, 3}, Case{52, 50}}) {
+        SCOPED_TRACE(c.files);
+        fs::remove_all(TelemetryUtil::filePathDirectory());
+        const std::string folder = TelemetryUtil::filePathDirectory();
+        const auto base = fs::file_time_type::clock::now() - 1h;
+        for (int i = 0; i < c.files; ++i) {
+            // Names in no order of their time.
+            const std::string path = folder + "/" + TelemetryUtil::generateCFUUID();
+            ASSERT_TRUE(platform::AtomicFile::write(path, "body " + std::to_string(i)));
+            fs::last_write_time(path, base + std::chrono::seconds(i));
+        }
+        ASSERT_TRUE(
+            platform::AtomicFile::write(TelemetryDataSenderIndex::filePath(), std::string("damaged")));
+        RefPtr<TelemetryDataSender> sender = start();
+        const auto listed = onQueue(
+            [&] { return sender->dataIndex()->notSentBlocksForDataKey(*TelemetryDataSender::dataKey()); });
+        ASSERT_EQ(listed.size(), c.listed);
+        for (std::size_t i = 0; i < listed.size(); ++i)
+            EXPECT_EQ(listed[i]->data(), blockBytes("body " + std::to_string(c.files - c.listed + i))) << i;
+        EXPECT_EQ(blockFiles(), c.listed) << "the oldest beyond the limit are deleted";
+        EXPECT_EQ(TelemetryDataSenderIndex::instantiatedIndex()
+                      ->notSentBlocksForDataKey(*TelemetryDataSender::dataKey())
+                      .size(),
+                  c.listed)
+            << "the rebuilt index is saved";
+        TelemetryDataSender::cleanup();
+    }
+    // Sent, a rebuilt block is deleted.
+    useServer();
+    server.script(Reply(200, cookieReply({})));
+    fs::remove_all(TelemetryUtil::filePathDirectory());
+    ASSERT_TRUE(platform::AtomicFile::write(TelemetryUtil::filePathDirectory() + "/" +
+                                                TelemetryUtil::generateCFUUID(),
+                                            std::string("left by a lost index")));
+    RefPtr<TelemetryDataSender> sender = start();
+    ASSERT_TRUE(waitFor([&] { return blocks(sender) == 0 && running(sender) == 0; }));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].body, "left by a lost index");
+    EXPECT_EQ(blockFiles(), 0u);
+}
+
+// The sender's start removes what writers killed at their rename left in the folder, and leaves the rest.
+TEST_F(TelemetryDataSenderTest, TheStartRemovesTheFoldersLeftoverTemporaries) {
+    const std::string folder = TelemetryUtil::filePathDirectory();
+    const std::string block = TelemetryUtil::generateCFUUID();
+    ASSERT_TRUE(platform::AtomicFile::write(folder + "/." + block + ".a1B2c3", std::string("half a body")));
+    ASSERT_TRUE(
+        platform::AtomicFile::write(folder + "/.TelemetrySenderIndex.info.Q9w8E7", std::string("half")));
+    ASSERT_TRUE(platform::AtomicFile::write(folder + "/" + block, std::string("a whole body")));
+    RefPtr<TelemetryDataSender> sender = start();
+    EXPECT_FALSE(fs::exists(folder + "/." + block + ".a1B2c3"));
+    EXPECT_FALSE(fs::exists(folder + "/.TelemetrySenderIndex.info.Q9w8E7"));
+    EXPECT_EQ(blocks(sender), 1u);
+}
+
+// At the end of the process the running uploads get their answer, within the bound, and no further upload
+// starts meanwhile.
+TEST_F(TelemetryDataSenderTest, WaitingForTheRunningUploadsSeesThemAnsweredAndStartsNoOther) {
+    LoopbackHttpServer slow([](const LoopbackHttpServer::Request&) {
+        std::this_thread::sleep_for(300ms);
+        return Reply(200, cookieReply({}));
+    });
+    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, slow.url(""));
+    RefPtr<TelemetryDataSender> sender = start();
+    // The end has begun before the answers come: none of them may start the stored one.
+    EXPECT_TRUE(sender->waitForRunningTasks(0ms));
+    onQueue([&] {
+        for (std::size_t i = 0; i < TelemetryDataSenderBase::kMaxRunningTasks; ++i)
+            sender->sendSessionsData(blockBytes("running " + std::to_string(i)));
+        // Stored while the window is full: it waits for the next start.
+        return sender->sendSessionsData(blockBytes("waiting"));
+    });
+    EXPECT_TRUE(sender->waitForRunningTasks(10s));
+    EXPECT_EQ(running(sender), 0u);
+    EXPECT_EQ(slow.requests().size(), TelemetryDataSenderBase::kMaxRunningTasks);
+    EXPECT_EQ(blocks(sender), 1u) << "the one stored beyond the window waits";
+
+    // A service that does not answer in time: the wait ends at its bound.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    LoopbackHttpServer stuck([&](const LoopbackHttpServer::Request&) {
+        std::unique_lock lock(mutex);
+        released.wait_for(lock, 20s, [&] { return release; });
+        return Reply(200, cookieReply({}));
+    });
+    TelemetryDataSender::cleanup();
+    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, stuck.url(""));
+    sender = start();
+    ASSERT_TRUE(stuck.waitForRequests(1, 10s)) << "the stored one goes out at the start";
+    EXPECT_FALSE(sender->waitForRunningTasks(100ms));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    TelemetryDataSender::cleanup();
+}
+
+// A body that cannot be stored is reported, so that the caller keeps the sessions it was made from.
+TEST_F(TelemetryDataSenderTest, ABodyThatCannotBeStoredIsReportedNotStored) {
+    RefPtr<TelemetryDataSender> sender = start();
+    const std::string folder = TelemetryUtil::filePathDirectory();
+    fs::remove_all(folder);
+    ASSERT_TRUE(platform::AtomicFile::write(folder, std::string("a file where the folder belongs")));
+    EXPECT_FALSE(send(sender, "nowhere to go"));
+    EXPECT_EQ(blocks(sender), 0u);
+    fs::remove(folder);
+    EXPECT_TRUE(send(sender, "stored again"));
+}
+
+TEST_F(TelemetryDataSenderTest, RepliesAreReadWholeOrNotSaved) {
+    RefPtr<TelemetryDataSender> sender = RefPtr<TelemetryDataSender>::make(queue);
+    const RefPtr<Storage> settings = Storage::sharedInstance();
+    const auto savedCookies = [&] {
+        return Storage::cookiesMapFrom(
+            TelemetryUtil::safeUnarchiveObjectWithFile(settings->persistentCookiesFilePath()));
+    };
+    const std::string twoCookies = cookieReply({{"a", "1"}, {"bb", "22"}});
+    const struct {
+        const char* what;
+        std::string reply;
+        bool malformed;
+        Storage::CookiesMap memory; // the map in memory afterwards, from {old: x}
+        bool saved;
+    } cases[] = {
+        {"12 bytes, no cookies",
+         std::string("\x01\x1E\0\0\0\x0C\0\0\0\0\0\0", 12),
+         false,
+         {{blockBytes("old"), blockBytes("x")}},
+         true},
+        {"10 bytes, no cookies",
+         std::string("\x01\x1E\0\0\0\x0A\0\0\0\0", 10),
+         true,
+         {{blockBytes("old"), blockBytes("x")}},
+         false},
+        {"two cookies",
+         twoCookies,
+         false,
+         {{blockBytes("old"), blockBytes("x")},
+          {blockBytes("a"), blockBytes("1")},
+          {blockBytes("bb"), blockBytes("22")}},
+         true},
+        {"ends after the last cookie",
+         twoCookies.substr(0, twoCookies.size() - 2),
+         true,
+         {{blockBytes("old"), blockBytes("x")},
+          {blockBytes("a"), blockBytes("1")},
+          {blockBytes("bb"), blockBytes("22")}},
+         false},
+        {"more cookies than bytes",
+         cookieReply({{"a", "1"}}).replace(9, 1, "\x05"),
+         true,
+         {{blockBytes("old"), blockBytes("x")}, {blockBytes("a"), blockBytes("1")}},
+         false},
+        {"a key longer than the reply",
+         std::string("\x01\x1E\0\0\0\0\0\0\0\x01\x7F\xFF", 12),
+         true,
+         {{blockBytes("old"), blockBytes("x")}},
+         false},
+        {"another chunk",
+         std::string("\x01\x1F\0\0\0\x0C\0\0\0\0\0\0", 12),
+         true,
+         {{blockBytes("old"), blockBytes("x")}},
+         false},
+        {"empty: every cookie goes", "", false, {}, false},
+        {"a byte", "\x01", true, {{blockBytes("old"), blockBytes("x")}}, false},
+    };
+    for (const auto& c : cases) {
+        settings->editPersistentCookiesMap([](Storage::CookiesMap& map) {
+            map = {{blockBytes("old"), blockBytes("x")}};
+            return true;
+        });
+        fs::remove(settings->persistentCookiesFilePath());
+        const Data reply = blockBytes(c.reply);
+        if (c.malformed)
+            EXPECT_THROW(sender->parseResponse(reply), TelemetryMalformedData) << c.what;
+        else
+            EXPECT_NO_THROW(sender->parseResponse(reply)) << c.what;
+        EXPECT_EQ(settings->persistentCookiesMap(), c.memory) << c.what;
+        EXPECT_EQ(savedCookies().empty(), !c.saved) << c.what;
+    }
+}
+
+} // namespace

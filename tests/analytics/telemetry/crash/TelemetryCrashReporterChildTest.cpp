@@ -1,0 +1,119 @@
+#include "analytics/telemetry/crash/TelemetryCrashReport.h"
+#include "analytics/telemetry/crash/TelemetryCrashReportTextFormatter.h"
+#include "analytics/telemetry/crash/TelemetryCrashReporter.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+// Starts the crash child (a program of its own, so that nothing of the test framework catches or
+// unwinds) and answers the signal it died by.
+int runCrashChild(const std::string& identifier, const std::string& how) {
+    std::vector<std::string> words{CRASH_CHILD_PROGRAM, identifier, how};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    if (posix_spawn(&child, CRASH_CHILD_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+// The lines of one section of a crash log's text, from its heading to the empty line that ends it.
+std::vector<std::string> section(const std::string& text, const std::string& heading) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (inside && line.empty())
+            break;
+        if (inside)
+            lines.push_back(line);
+        inside = inside || line == heading;
+    }
+    return lines;
+}
+
+// The frames from the one naming `dying` down to main's, each in a known image with a name.
+void expectDyingFunctionThenMain(const std::vector<std::string>& frames, const std::string& dying,
+                                 const std::string& text) {
+    std::size_t dyingAt = frames.size();
+    std::size_t mainAt = frames.size();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (dyingAt == frames.size() && frames[i].find(dying) != std::string::npos)
+            dyingAt = i;
+        if (mainAt == frames.size() && frames[i].find(" main + ") != std::string::npos)
+            mainAt = i;
+    }
+    ASSERT_LT(dyingAt, frames.size()) << dying << " not among the frames:\n" << text;
+    ASSERT_LT(mainAt, frames.size()) << "main not among the frames:\n" << text;
+    EXPECT_LT(dyingAt, mainAt) << text;
+    for (std::size_t i = dyingAt; i <= mainAt && i < frames.size(); ++i)
+        EXPECT_EQ(std::string::npos, frames[i].find("???")) << frames[i] << "\n" << text;
+}
+
+struct ChildCase {
+    const char* how;
+    int signal;
+    const char* dying;
+    const char* image;
+};
+
+class TelemetryCrashReporterChildTest : public ::testing::TestWithParam<ChildCase> {};
+
+// Each way of dying leads the crashed thread's frames from the function that died to main, every one
+// named, through the C and C++ runtimes (built without frame pointers) and through a library the process
+// opened after enabling its reporter.
+TEST_P(TelemetryCrashReporterChildTest, TheReportLeadsFromTheDyingFunctionToMain) {
+    const ChildCase& c = GetParam();
+    const std::string identifier = std::string("test.crash.child.") + c.how;
+    const auto reporter =
+        RefPtr<TelemetryCrashReporter>::make(identifier, "1.0", TelemetryCrashReporterConfig());
+    std::filesystem::remove_all(reporter->crashReportDirectory());
+
+    EXPECT_EQ(c.signal, runCrashChild(identifier, c.how));
+    CrashReporterError error;
+    const std::optional<TelemetryCrashReporting::Data> data =
+        reporter->loadPendingCrashReportDataAndReturnError(&error);
+    ASSERT_TRUE(data) << error.description();
+    const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(*data, &error);
+    ASSERT_TRUE(report) << error.description();
+    const std::string text = TelemetryCrashReportTextFormatter().formatReport(*report);
+
+    expectDyingFunctionThenMain(section(text, "Thread 0 Crashed:"), c.dying, text);
+    if (report->exceptionInfo())
+        expectDyingFunctionThenMain(section(text, "Last Exception Backtrace:"), c.dying, text);
+    const std::vector<std::string> images = section(text, "Binary Images:");
+    bool listed = false;
+    for (const std::string& image : images)
+        listed = listed || image.find(c.image) != std::string::npos;
+    EXPECT_TRUE(listed) << c.image << " not among the images:\n" << text;
+    std::filesystem::remove_all(reporter->crashReportDirectory());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOfDying, TelemetryCrashReporterChildTest,
+                         ::testing::Values(ChildCase{"abort", SIGABRT, "crashChildAborts()", "libc.so"},
+                                           ChildCase{"throw", SIGABRT, "crashChildThrows()", "libstdc++.so"},
+                                           ChildCase{"late-library", SIGSEGV, "crashChildLibraryFault + ",
+                                                     "libwakeloop_crash_child_library.so"}),
+                         [](const ::testing::TestParamInfo<ChildCase>& info) {
+                             std::string name = info.param.how;
+                             for (char& c : name)
+                                 if (c == '-')
+                                     c = '_';
+                             return name;
+                         });
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "platform/core/PaymentQueue.h"
+#include "TempDir.h"
+
+#include "platform/core/AtomicFile.h"
+#include "platform/core/DispatchQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using platform::PaymentQueue;
+using platform::PaymentTransaction;
+using platform::StoreProduct;
+
+// A queue on a state file of its own, with an observer that writes what it hears as "product:state".
+class PaymentQueueTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        unsetenv("WAKELOOP_STORE");
+        platform::DispatchQueue::main().drain();
+    }
+
+    // A fresh start on the same file: the previous queue and its observer go first.
+    PaymentQueue& open() {
+        subscription.reset();
+        queue.reset();
+        queue = std::make_unique<PaymentQueue>(dir.path("store.plist"), "unused");
+        subscription =
+            queue->addTransactionObserver([this](PaymentQueue&, const PaymentQueue::Transactions& all) {
+                for (const auto& t : all) {
+                    heard.push_back(t->productIdentifier() + ":" + std::to_string(t->state()));
+                    last = t;
+                }
+            });
+        return *queue;
+    }
+    void drain(int frames = 3) {
+        for (int i = 0; i < frames; ++i)
+            platform::DispatchQueue::main().drain();
+    }
+
+    TempDir dir;
+    std::unique_ptr<PaymentQueue> queue;
+    platform::NotificationCenter::Subscription subscription;
+    std::vector<std::string> heard;
+    RefPtr<PaymentTransaction> last;
+    RefPtr<StoreProduct> treasure = RefPtr<StoreProduct>::make("SmallTreasure", "Small", "", 0.99, "en_US");
+};
+
+TEST_F(PaymentQueueTest, APaymentIsPurchasingThenHasItsOutcome) {
+    struct Case {
+        const char* mode;
+        int state;
+        int errorCode;
+    };
+    const Case cases[] = {{"", 1, 0}, {"fail", 2, 0}, {"cancel", 2, 2}, {"offline", 2, 0}};
+    for (const Case& c : cases) {
+        setenv("WAKELOOP_STORE", c.mode, 1);
+        heard.clear();
+        open().addPayment(*treasure);
+        drain(1);
+        EXPECT_EQ(heard, std::vector<std::string>{"SmallTreasure:0"}) << c.mode;
+        drain(1);
+        ASSERT_EQ(heard.size(), 2u) << c.mode;
+        EXPECT_EQ(heard[1], "SmallTreasure:" + std::to_string(c.state)) << c.mode;
+        EXPECT_EQ(last->errorCode(), c.errorCode) << c.mode;
+        EXPECT_EQ(queue->transactions().size(), 1u) << "kept until finished";
+        queue->finishTransaction(last.get());
+        EXPECT_TRUE(queue->transactions().empty());
+    }
+}
+
+TEST_F(PaymentQueueTest, AnUnfinishedTransactionComesBackAfterARestartAndAFinishedOneNever) {
+    open().addPayment(*treasure);
+    queue->addPayment(*treasure);
+    drain();
+    ASSERT_EQ(queue->transactions().size(), 2u);
+    queue->finishTransaction(queue->transactions()[0].get());
+    heard.clear();
+    open();
+    EXPECT_TRUE(heard.empty()) << "delivered on the main queue";
+    drain();
+    EXPECT_EQ(heard, std::vector<std::string>{"SmallTreasure:1"});
+    queue->finishTransaction(last.get());
+    heard.clear();
+    open();
+    drain();
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(PaymentQueueTest, ARestoreDeliversEveryPurchaseAsRestored) {
+    open().addPayment(*treasure);
+    drain();
+    queue->finishTransaction(last.get());
+    heard.clear();
+    queue->restoreCompletedTransactions();
+    drain();
+    EXPECT_EQ(heard, std::vector<std::string>{"SmallTreasure:3"});
+    ASSERT_TRUE(last->originalTransaction());
+    EXPECT_EQ(last->originalTransaction()->productIdentifier(), "SmallTreasure");
+    EXPECT_NE(last->originalTransaction()->transactionIdentifier(), last->transactionIdentifier());
+}
+
+TEST_F(PaymentQueueTest, APurchasingTransactionCannotBeFinished) {
+    open().addPayment(*treasure);
+    drain(1);
+    queue->finishTransaction(last.get());
+    EXPECT_EQ(queue->transactions().size(), 1u);
+}
+
+TEST_F(PaymentQueueTest, ADamagedStateFileIsMovedAsideAndNothingIsDelivered) {
+    for (const char* content :
+         {"not a plist", "<?xml version=\"1.0\"?><plist><dict><key>nextTransaction</key>"
+                         "<integer>3</integer><key>pending</key><array><dict/></array>"
+                         "<key>history</key><array/></dict></plist>"}) {
+        std::filesystem::remove_all(dir.root());
+        std::filesystem::create_directories(dir.root());
+        ASSERT_TRUE(platform::AtomicFile::write(dir.path("store.plist"), std::string(content)));
+        heard.clear();
+        open();
+        drain();
+        EXPECT_TRUE(heard.empty());
+        EXPECT_TRUE(queue->transactions().empty());
+        int aside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.root()))
+            aside += entry.path().filename().string().starts_with("store.plist.corrupt-");
+        EXPECT_EQ(aside, 1) << content;
+    }
+}
+
+TEST_F(PaymentQueueTest, StateRoundTripsAndRefusesWhatItNeverWrites) {
+    PaymentQueue::StoredState state;
+    state.nextTransaction = 7;
+    state.pending = {{"wkl-5", "SmallTreasure", PaymentTransaction::Failed, 2, "cancelled", ""},
+                     {"wkl-6", "LargeToolbox", PaymentTransaction::Restored, 0, "", "wkl-1"}};
+    state.history = {{"wkl-1", "LargeToolbox", PaymentTransaction::Purchased, 0, "", ""}};
+    EXPECT_EQ(PaymentQueue::parseState(PaymentQueue::encodeState(state), nullptr), state);
+
+    auto broken = [&](auto change) {
+        auto content = PaymentQueue::encodeState(state);
+        change(content);
+        return !PaymentQueue::parseState(content, nullptr);
+    };
+    using Dict = platform::PropertyValue::Dictionary;
+    EXPECT_TRUE(broken([](Dict& c) { c.erase("history"); }));
+    EXPECT_TRUE(broken([](Dict& c) { c["nextTransaction"] = 0; }));
+    EXPECT_TRUE(broken([](Dict& c) { (*c["pending"].array())[0].dictionary()->at("state") = 9; }));
+    EXPECT_TRUE(broken(
+        [](Dict& c) { (*c["pending"].array())[1].dictionary()->erase("originalTransactionIdentifier"); }));
+    EXPECT_TRUE(broken([](Dict& c) { (*c["pending"].array())[1] = (*c["pending"].array())[0]; }))
+        << "a transaction listed twice would be delivered twice";
+}
+
+} // namespace

@@ -1,0 +1,461 @@
+#include "tools/assetgen/draw/CourseMaps.h"
+
+#include "race/surface/CourseSurface.h"
+#include "race/surface/TrackData.h"
+#include "tools/assetgen/draw/Prng.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace assetgen {
+
+namespace {
+
+using Obstacle = CourseTileset::Obstacle;
+using Content = CourseMaps::Content;
+constexpr int kRows = CourseMaps::kMapHeight;
+constexpr float kTile = CourseMaps::kTilePoints;
+// The first map keeps the start line clear; every map keeps its last columns clear for the seam.
+constexpr int kStartClear = 14;
+constexpr int kEndClear = 6;
+// Reward slots come in pairs about this many tiles apart.
+constexpr int kRewardInterval = 44;
+// Tiles of flat water an obstacle needs before and after it.
+constexpr int kFlatBefore = 8;
+constexpr int kFlatAfter = 8;
+
+// What stands on the maps of one family ("sunset" names sunset1.tmx and sunset1_mini.tmx alike).
+struct Style {
+    std::string_view stem;
+    const char* look;
+    Content content;
+    std::vector<Obstacle> obstacles;
+    // Tiles between one obstacle and the next, at least and at most.
+    int gapMin, gapMax;
+};
+
+const std::array<Style, 18> kCourseStyles{{
+    {"mightyBeach",
+     "beach",
+     Content::Race,
+     {Obstacle::CoralReef, Obstacle::SmallStone, Obstacle::MarkerBuoy},
+     26,
+     44},
+    {"longRiver",
+     "river",
+     Content::Race,
+     {Obstacle::LogPile, Obstacle::SmallStone, Obstacle::Barrel, Obstacle::Boulder},
+     24,
+     40},
+    {"sunset",
+     "sunset",
+     Content::Race,
+     {Obstacle::Stone1, Obstacle::Stone2, Obstacle::Stone3, Obstacle::Boulder, Obstacle::RockReef},
+     22,
+     38},
+    {"bigwave",
+     "bigwave",
+     Content::Race,
+     {Obstacle::MarkerBuoy, Obstacle::Boulder, Obstacle::SmallStone},
+     26,
+     44},
+    {"lostVegas",
+     "vegas",
+     Content::Race,
+     {Obstacle::Barrel, Obstacle::Crate, Obstacle::ChannelMarker, Obstacle::Wreck},
+     22,
+     36},
+    {"fuzzyDusk",
+     "dusk",
+     Content::Race,
+     {Obstacle::Stone1, Obstacle::Stone3, Obstacle::SmallStone, Obstacle::Boulder},
+     24,
+     40},
+    {"badrocks",
+     "badrocks",
+     Content::Race,
+     {Obstacle::GreatRock, Obstacle::Boulder, Obstacle::Spire, Obstacle::Stone2, Obstacle::RockReef},
+     14,
+     26},
+    {"luminous",
+     "luminous",
+     Content::Race,
+     {Obstacle::SeaMine, Obstacle::MooredMine, Obstacle::Spire},
+     20,
+     34},
+    {"razor",
+     "razor",
+     Content::Race,
+     {Obstacle::Spire, Obstacle::Pillar, Obstacle::Stone1, Obstacle::Stone2},
+     14,
+     26},
+    {"mountainView",
+     "mountain",
+     Content::Race,
+     {Obstacle::GreatRock, Obstacle::Boulder, Obstacle::LogPile, Obstacle::SmallStone},
+     14,
+     24},
+    {"emerald",
+     "emerald",
+     Content::Race,
+     {Obstacle::CoralReef, Obstacle::RockReef, Obstacle::Wreck, Obstacle::Boulder},
+     14,
+     24},
+    {"artic", "arctic", Content::Race, {Obstacle::IceBlock, Obstacle::IceSpike, Obstacle::Floe}, 12, 22},
+    {"cliff",
+     "cliff",
+     Content::Race,
+     {Obstacle::GreatRock, Obstacle::Pillar, Obstacle::Stone3, Obstacle::SmallStone},
+     14,
+     26},
+    {"pyramids",
+     "pyramids",
+     Content::Race,
+     {Obstacle::Pillar, Obstacle::Boulder, Obstacle::SmallStone},
+     22,
+     36},
+    {"wildWest", "wildwest", Content::Race, {Obstacle::Spire, Obstacle::Pillar, Obstacle::Barrel}, 22, 36},
+    {"licensePlain", "license", Content::Bare, {}, 0, 0},
+    {"licenseObstacle",
+     "license",
+     Content::Obstacles,
+     {Obstacle::MarkerBuoy, Obstacle::Barrel, Obstacle::Boulder, Obstacle::ChannelMarker},
+     10,
+     16},
+    {"introA", "beach", Content::Race, {Obstacle::SmallStone, Obstacle::MarkerBuoy}, 34, 50},
+}};
+
+// The obstacle tests end at these course distances (phone points), by track: their obstacles stand before.
+const std::map<int, float> kObstacleTestDistances{
+    {10, 13500}, {11, 13500}, {12, 16000}, {20, 5500}, {21, 6500}};
+
+const Style& styleOf(const std::string& file) {
+    for (const Style& style : kCourseStyles)
+        if (file.starts_with(style.stem))
+            return style;
+    throw std::invalid_argument("no style for the course map " + file);
+}
+
+// The laid-out water of every track, on a phone.
+const CourseSurface& surfaceOf(int track) {
+    static const std::vector<CourseSurface> surfaces = [] {
+        std::vector<CourseSurface> all;
+        for (int type = 0; type < TrackData::kTrackTypeCount; ++type) {
+            TrackData data;
+            data.buildTrack(type);
+            CourseSurface surface(false);
+            surface.generateHillKeyPoints(data, 480);
+            all.push_back(surface);
+        }
+        return all;
+    }();
+    return surfaces.at(std::size_t(track));
+}
+
+int tilesOf(int track) {
+    return static_cast<int>(std::floor(surfaceOf(track).lenght() / kTile));
+}
+
+// The widths of every map: tracks are taken from the shortest course up, each splitting what it has left
+// between its maps, so that every pair fits every course it serves.
+std::map<std::string, int> mapWidths() {
+    std::vector<int> tracks(TrackData::kTrackTypeCount);
+    for (int i = 0; i < TrackData::kTrackTypeCount; ++i)
+        tracks[std::size_t(i)] = i;
+    std::stable_sort(tracks.begin(), tracks.end(), [](int a, int b) { return tilesOf(a) < tilesOf(b); });
+    std::map<std::string, int> widths;
+    for (int track : tracks) {
+        const TrackTileMaps maps = TrackData::tileMapsForTrack(track);
+        const int tiles = tilesOf(track);
+        const auto first = widths.find(maps.first), second = widths.find(maps.second);
+        if (std::string_view(maps.first) == maps.second) {
+            if (first == widths.end())
+                widths[maps.first] = tiles / 2;
+        } else if (first == widths.end() && second == widths.end()) {
+            widths[maps.first] = (tiles + 1) / 2;
+            widths[maps.second] = tiles - (tiles + 1) / 2;
+        } else if (first == widths.end()) {
+            widths[maps.first] = tiles - second->second;
+        } else if (second == widths.end()) {
+            widths[maps.second] = tiles - first->second;
+        }
+    }
+    for (int track : tracks) {
+        const TrackTileMaps maps = TrackData::tileMapsForTrack(track);
+        if (widths.at(maps.first) + widths.at(maps.second) > tilesOf(track))
+            throw std::logic_error("the maps of track " + std::to_string(track) + " do not fit its course");
+    }
+    return widths;
+}
+
+std::vector<CourseMaps::Plan> buildPlans() {
+    const std::map<std::string, int> widths = mapWidths();
+    std::vector<CourseMaps::Plan> plans;
+    auto planFor = [&](const std::string& file) -> CourseMaps::Plan& {
+        for (CourseMaps::Plan& plan : plans)
+            if (plan.file == file)
+                return plan;
+        const Style& style = styleOf(file);
+        CourseMaps::Plan plan;
+        plan.file = file;
+        plan.look = style.look;
+        plan.content = style.content;
+        plan.width = widths.at(file);
+        plans.push_back(std::move(plan));
+        return plans.back();
+    };
+    for (int track = 0; track < TrackData::kTrackTypeCount; ++track) {
+        const TrackTileMaps maps = TrackData::tileMapsForTrack(track);
+        const int firstWidth = widths.at(maps.first);
+        planFor(maps.first).placements.push_back({track, 0});
+        planFor(maps.second).placements.push_back({track, float(firstWidth) * kTile});
+        // The obstacle tests' maps hold their obstacles within the test's distance.
+        const auto distance = kObstacleTestDistances.find(track);
+        CourseMaps::Plan& first = planFor(maps.first);
+        if (distance != kObstacleTestDistances.end() && first.content == Content::Obstacles)
+            first.obstaclesUntil = int(distance->second / kTile) - 4;
+    }
+    return plans;
+}
+
+// The row (from the top) of the cell that holds course height y; -1 off the map.
+int rowOf(float y) {
+    const int fromBottom = static_cast<int>(std::floor(y / kTile));
+    const int row = kRows - 1 - fromBottom;
+    return row >= 0 && row < kRows ? row : -1;
+}
+
+// Lays one map out over the surfaces of every track it serves.
+class CourseLayout {
+public:
+    CourseLayout(const CourseMaps::Plan& plan, TmxMap::Layer& layer) : plan_(plan), layer_(layer) {}
+
+    void put(int x, int row, std::uint32_t gid) {
+        if (x >= 0 && x < plan_.width && row >= 0 && row < kRows)
+            layer_.gids[std::size_t(x + row * plan_.width)] = gid;
+    }
+    bool empty(int x, int row) const {
+        return x >= 0 && x < plan_.width && row >= 0 && row < kRows &&
+               layer_.gids[std::size_t(x + row * plan_.width)] == 0;
+    }
+
+    // The row every served surface puts `lift` points above the water at column x; -1 where they disagree.
+    int rowAbove(int x, float lift) const {
+        int agreed = -1;
+        for (const CourseMaps::Placement& at : plan_.placements) {
+            const float h = surfaceOf(at.track).getHeightAtX(at.offset + (float(x) + 0.5f) * kTile);
+            const int row = rowOf(h + lift);
+            if (row < 0 || (agreed >= 0 && row != agreed))
+                return -1;
+            agreed = row;
+        }
+        return agreed;
+    }
+
+    // The lowest and highest water over columns [x, x + w) on every served surface.
+    void waterSpan(int x, int w, float& low, float& high) const {
+        low = std::numeric_limits<float>::max();
+        high = std::numeric_limits<float>::lowest();
+        for (const CourseMaps::Placement& at : plan_.placements)
+            for (float px = float(x) * kTile; px <= float(x + w) * kTile; px += kTile / 4) {
+                const float h = surfaceOf(at.track).getHeightAtX(at.offset + px);
+                low = std::min(low, h);
+                high = std::max(high, h);
+            }
+    }
+
+    // A line of coins riding just above the water; columns where the surfaces disagree are skipped.
+    void coinRun(int x, int length) {
+        for (int i = 0; i < length; ++i)
+            if (const int row = rowAbove(x + i, 20); row >= 0 && empty(x + i, row))
+                put(x + i, row, CourseTileset::kCoin);
+    }
+
+    // An obstacle standing in the waterline at column x, with an arc of coins over it when `arc` is set;
+    // false where the water is not flat enough there or the cells are taken. The water stays flat for a run
+    // after it too: an obstacle at the foot of a wave would stand on the wave's ramp, where a boat taking the
+    // jump at full speed cannot miss it and loses the speed the jump needs.
+    bool obstacle(int x, Obstacle kind, bool arc) {
+        const CourseTileset::Shape shape = CourseTileset::shape(kind);
+        float low = 0, high = 0;
+        waterSpan(x - kFlatBefore, shape.columns + kFlatBefore + kFlatAfter, low, high);
+        if (high - low > 12)
+            return false;
+        waterSpan(x, shape.columns, low, high);
+        const int foot = rowOf(low);
+        const int top = foot - shape.rows + 1;
+        if (foot < 0 || top < 1)
+            return false;
+        for (int c = 0; c < shape.columns; ++c)
+            for (int r = top; r <= foot; ++r)
+                if (!empty(x + c, r))
+                    return false;
+        for (std::size_t i = 0; i < shape.gids.size(); ++i)
+            put(x + int(i) % shape.columns, top + int(i) / shape.columns, shape.gids[i]);
+        if (!arc)
+            return true;
+        // The arc to catch on the jump over it.
+        const int span = shape.columns + 4;
+        for (int i = 0; i < span; ++i) {
+            const double t = double(i) / (span - 1);
+            const int row = top - 3 + int(std::lround(2.0 * (2 * t - 1) * (2 * t - 1)));
+            if (empty(x - 2 + i, row))
+                put(x - 2 + i, row, CourseTileset::kCoin);
+        }
+        return true;
+    }
+
+    // A pair of reward slots at coin height.
+    void rewardPair(int x) {
+        for (int c : {x, x + 2})
+            if (const int row = rowAbove(c, 20); row >= 0 && empty(c, row))
+                put(c, row, CourseTileset::kReward);
+    }
+
+    // A floating buoy where the water stands still in the upper half of its cell.
+    void buoy(int x) {
+        float low = 0, high = 0;
+        waterSpan(x, 1, low, high);
+        if (high - low < 2 && std::fmod(low, kTile) > 8 && std::fmod(low, kTile) < 22 && empty(x, rowOf(low)))
+            put(x, rowOf(low), CourseTileset::kBuoy);
+    }
+
+private:
+    const CourseMaps::Plan& plan_;
+    TmxMap::Layer& layer_;
+};
+
+std::uint32_t seedOf(const std::string& file) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : file)
+        hash = (hash ^ std::uint8_t(c)) * 16777619u;
+    return hash;
+}
+
+void layOutRace(CourseLayout& layout, const CourseMaps::Plan& plan, const Style& style, Prng& rng,
+                int start) {
+    const int end = plan.width - kEndClear;
+    // Reward slots first, at their intervals; then the rest fills around them.
+    for (int x = start + rng.range(4, 12); x < end - 3; x += kRewardInterval + rng.range(-6, 6))
+        layout.rewardPair(x);
+    int nextObstacle = start + rng.range(style.gapMin / 2, style.gapMax / 2);
+    for (int x = start; x < end;) {
+        if (!style.obstacles.empty() && x >= nextObstacle) {
+            const Obstacle kind = style.obstacles[std::size_t(rng.range(0, int(style.obstacles.size()) - 1))];
+            const int columns = CourseTileset::shape(kind).columns;
+            if (x + columns + 2 < end && layout.obstacle(x, kind, true)) {
+                nextObstacle = x + rng.range(style.gapMin, style.gapMax);
+                x += columns + rng.range(3, 5);
+                continue;
+            }
+        }
+        switch (rng.range(0, 5)) {
+        case 0:
+        case 1:
+        case 2: { // a run of coins along the water
+            const int length = rng.range(5, 10);
+            layout.coinRun(x, std::min(length, end - x));
+            x += length + rng.range(3, 6);
+            break;
+        }
+        case 4:
+            layout.buoy(x);
+            x += rng.range(3, 6);
+            break;
+        default:
+            x += rng.range(3, 8);
+            break;
+        }
+    }
+    // Gulls over the course.
+    for (int x = start; x < plan.width; x += rng.range(20, 40))
+        layout.put(x, rng.range(2, 6), CourseTileset::kGull);
+}
+
+void layOutObstacles(CourseLayout& layout, const CourseMaps::Plan& plan, const Style& style, Prng& rng,
+                     int start) {
+    const int end =
+        std::min(plan.width - kEndClear, plan.obstaclesUntil >= 0 ? plan.obstaclesUntil : plan.width);
+    for (int x = start; x < end;) {
+        const Obstacle kind = style.obstacles[std::size_t(rng.range(0, int(style.obstacles.size()) - 1))];
+        const int columns = CourseTileset::shape(kind).columns;
+        if (x + columns <= end && layout.obstacle(x, kind, false))
+            x += columns + rng.range(style.gapMin, style.gapMax);
+        else
+            ++x;
+    }
+}
+
+} // namespace
+
+const std::vector<CourseMaps::Plan>& CourseMaps::plans() {
+    static const std::vector<Plan> all = buildPlans();
+    return all;
+}
+
+const CourseMaps::Plan& CourseMaps::plan(const std::string& file) {
+    for (const Plan& plan : plans())
+        if (plan.file == file)
+            return plan;
+    throw std::invalid_argument("no course map " + file);
+}
+
+TmxMap CourseMaps::map(const Plan& plan, int tilePixels, const std::string& image) {
+    TmxMap m;
+    m.width = plan.width;
+    m.height = kMapHeight;
+    m.tileWidth = m.tileHeight = tilePixels;
+    TmxMap::Tileset set;
+    set.name = plan.look;
+    set.tileWidth = set.tileHeight = tilePixels;
+    set.image = image;
+    set.imageWidth = CourseTileset::kColumns * tilePixels;
+    set.imageHeight = CourseTileset::kRows * tilePixels;
+    for (const CourseTileset::Frame& frame : CourseTileset::animations())
+        set.tileProperties.push_back(
+            {int(frame.gid) - 1, {{"Next", std::to_string(frame.next)}, {"Delay", frame.delay}}});
+    m.tilesets.push_back(set);
+
+    TmxMap::Layer layer;
+    layer.name = "layer";
+    layer.gids.assign(std::size_t(m.width) * m.height, 0);
+    CourseLayout layout(plan, layer);
+    const Style& style = styleOf(plan.file);
+    Prng rng(seedOf(plan.file));
+    const bool startsTheCourse = std::any_of(plan.placements.begin(), plan.placements.end(),
+                                             [](const Placement& at) { return at.offset == 0; });
+    const int start = startsTheCourse ? kStartClear : 4;
+    if (startsTheCourse && plan.content == Content::Race)
+        layout.put(3, layout.rowAbove(3, 20), CourseTileset::kFlag);
+    switch (plan.content) {
+    case Content::Race:
+        layOutRace(layout, plan, style, rng, start);
+        break;
+    case Content::Obstacles:
+        layOutObstacles(layout, plan, style, rng, start);
+        break;
+    case Content::Bare:
+        break;
+    }
+    m.layers.push_back(std::move(layer));
+    return m;
+}
+
+void CourseMaps::write(BundleWriter& bundle) {
+    CourseTileset::write(bundle);
+    for (const Plan& plan : plans()) {
+        const std::string stem = plan.file.substr(0, plan.file.size() - 4);
+        bundle.writeText(plan.file,
+                         TmxWriter::write(map(plan, 2 * CourseTileset::kTile, plan.look + ".png")));
+        bundle.writeText(stem + "-hd.tmx",
+                         TmxWriter::write(map(plan, 4 * CourseTileset::kTile, plan.look + "-hd.png")));
+    }
+}
+
+} // namespace assetgen

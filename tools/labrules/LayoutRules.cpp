@@ -1,0 +1,112 @@
+#include "tools/labrules/LayoutRules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+constexpr LayoutRules::Exception kLayoutRuleExceptions[] = {
+    {"credits", "", "leaves the screen", "the credits scroll up through the screen's top edge"},
+    {"title", "button", "leaves the screen",
+     "the social panel's tab stands against the screen's left edge, out of which the panel slides"},
+    {"", "SHARE SCREENS: ", "crosses",
+     "the lab gallery's own caption over the kit's bar, no text of the game"},
+    {"share alert", "", "crosses", "the alert stands over the activity box it answers and covers it"},
+    {"profile upload question", "--", "crosses \"Yes\"",
+     "the question's Yes button hangs below its window over the box's empty progress, which it covers"},
+    {"profile download question", "--", "crosses \"Yes\"",
+     "the question's Yes button hangs below its window over the box's empty progress, which it covers"},
+};
+
+bool layoutWhollyOff(const CGRect& box, CGSize screen) {
+    return box.maxX() <= 0 || box.maxY() <= 0 || box.minX() >= screen.width || box.minY() >= screen.height;
+}
+
+bool layoutWithin(const CGRect& inner, const CGRect& outer) {
+    constexpr float slack = LayoutRules::kSlack;
+    return inner.minX() >= outer.minX() - slack && inner.maxX() <= outer.maxX() + slack &&
+           inner.minY() >= outer.minY() - slack && inner.maxY() <= outer.maxY() + slack;
+}
+
+// Boxes that meet or overlap: less than the slack between them, side by side or one over the other.
+bool layoutTouching(const CGRect& a, const CGRect& b) {
+    const float width = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    const float height = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+    return width > -LayoutRules::kSlack && height > -LayoutRules::kSlack;
+}
+
+bool layoutCrossing(const CGRect& a, const CGRect& b) {
+    const float width = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    const float height = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+    return width > LayoutRules::kSlack && height > LayoutRules::kSlack;
+}
+
+} // namespace
+
+std::string LayoutRules::describe(const CGRect& box) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.0f,%.0f %.0fx%.0f)", box.origin.x, box.origin.y, box.size.width,
+                  box.size.height);
+    return text;
+}
+
+std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels, CGSize screenSize) {
+    std::vector<std::string> lines;
+    const CGRect screen{{0, 0}, screenSize};
+    std::vector<const Label*> onScreen;
+    for (const Label& label : labels)
+        if (!layoutWhollyOff(label.box, screenSize))
+            onScreen.push_back(&label);
+    for (std::size_t i = 0; i < onScreen.size(); ++i) {
+        const Label& label = *onScreen[i];
+        if (label.window)
+            continue;
+        const std::string name = "\"" + label.text + "\" " + describe(label.box);
+        if (!layoutWithin(label.box, screen)) {
+            if (!label.scrolls)
+                lines.push_back(name + " leaves the screen");
+        } else if (!label.sprite && label.framed && !layoutWithin(label.box, label.frame)) {
+            lines.push_back(name + " leaves its frame " + describe(label.frame));
+        } else {
+            for (const CGRect& corner : label.corners)
+                if (layoutTouching(label.box, corner)) {
+                    lines.push_back(name + " touches its frame's corner " + describe(corner));
+                    break;
+                }
+        }
+        if (label.sprite)
+            continue;
+        if (!label.framed)
+            for (const Label* window : onScreen)
+                if (window->window && layoutCrossing(label.box, window->box))
+                    lines.push_back(name + " crosses the edge of a window " + describe(window->box));
+        for (std::size_t j = i + 1; j < onScreen.size(); ++j) {
+            const Label& other = *onScreen[j];
+            if (other.sprite || other.window)
+                continue;
+            // A shadow: the same text under itself, a point or two aside.
+            if (other.text == label.text && std::abs(other.box.origin.x - label.box.origin.x) < 3 &&
+                std::abs(other.box.origin.y - label.box.origin.y) < 3)
+                continue;
+            if (layoutCrossing(label.box, other.box))
+                lines.push_back(name + " crosses \"" + other.text + "\" " + describe(other.box));
+        }
+    }
+    return lines;
+}
+
+bool LayoutRules::excepted(std::span<const Exception> exceptions, const std::string& screen,
+                           const std::string& line) {
+    const std::size_t quote = line.find('"', 1);
+    const std::string text = line.substr(1, quote == std::string::npos ? 0 : quote - 1);
+    return std::any_of(exceptions.begin(), exceptions.end(), [&](const Exception& rule) {
+        return text.starts_with(rule.text) && (!*rule.screen || screen == rule.screen) &&
+               line.find(rule.problem) != std::string::npos;
+    });
+}
+
+std::span<const LayoutRules::Exception> LayoutRules::exceptions() {
+    return kLayoutRuleExceptions;
+}
