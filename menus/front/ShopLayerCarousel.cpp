@@ -28,6 +28,7 @@
 #include "platform/core/Log.h"
 #include "race/actors/Roza.h"
 #include "story/StoryCoordinator.h"
+#include "ui/widgets/WKLSlot.h"
 #include "ui/widgets/WKLWindow.h"
 #include "ui/widgets/menus/ScrollingMenu.h"
 

@@ -417,12 +417,15 @@ TEST_F(ShopTest, PricesKeepClearOfTheButtonsAndAPartsTextsOfEachOther) {
             setTools(index % 2 ? 0 : 99);
             shop->updatePartsWindow(slot->equipment());
             EXPECT_TRUE(shopInside(screenBoxOf(*shop->partNameLabel()), window));
-            if (!slot->equipment()->isWeapon() && !shop->partUpgradeLabel()->string().empty())
+            if (!slot->equipment()->isWeapon() && !shop->partUpgradeLabel()->string().empty()) {
                 EXPECT_LE(screenBoxOf(*shop->partStatsLabel()).maxX(),
                           screenBoxOf(*shop->partUpgradeLabel()).minX());
-            for (VLMenuItemSprite* button : {shop->upgradeButton(), shop->upgradeMoreButton()})
-                if (button->visible() && shop->toolPrice()->visible())
+            }
+            for (VLMenuItemSprite* button : {shop->upgradeButton(), shop->upgradeMoreButton()}) {
+                if (button->visible() && shop->toolPrice()->visible()) {
                     EXPECT_LE(screenBoxOf(*shop->toolPriceLabel()).maxX(), screenBoxOf(*button).minX());
+                }
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <regex>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -46,6 +47,13 @@ std::vector<std::string> section(const std::string& text, const std::string& hea
     return lines;
 }
 
+// Whether a frame's symbol is the C function `name` or a part the compiler split off it: GCC moves a
+// function's cold paths (an abort, a throw) into a clone named "main.cold", and the frame then names that.
+bool namesFunction(const std::string& frame, const std::string& name) {
+    const std::regex symbol(" " + name + R"((\.(cold|part|isra|constprop)(\.[0-9]+)?)* \+ )");
+    return std::regex_search(frame, symbol);
+}
+
 // The frames from the one naming `dying` down to main's, each in a known image with a name.
 void expectDyingFunctionThenMain(const std::vector<std::string>& frames, const std::string& dying,
                                  const std::string& text) {
@@ -54,7 +62,7 @@ void expectDyingFunctionThenMain(const std::vector<std::string>& frames, const s
     for (std::size_t i = 0; i < frames.size(); ++i) {
         if (dyingAt == frames.size() && frames[i].find(dying) != std::string::npos)
             dyingAt = i;
-        if (mainAt == frames.size() && frames[i].find(" main + ") != std::string::npos)
+        if (mainAt == frames.size() && namesFunction(frames[i], "main"))
             mainAt = i;
     }
     ASSERT_LT(dyingAt, frames.size()) << dying << " not among the frames:\n" << text;
