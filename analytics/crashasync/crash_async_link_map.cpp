@@ -44,6 +44,8 @@ std::uint64_t dynamicPointer(std::uint64_t value, std::uint64_t bias, std::uint6
 }
 
 // The number of symbols of a GNU hash table: past the highest bucket, up to the chain entry that ends it.
+// The buckets and chains are read a block at a time: each read is a system call, and a large library has
+// thousands of buckets.
 std::uint64_t gnuHashSymbolCount(std::uint64_t table) {
     std::uint32_t header[4] = {};
     if (crash_async_read(table, 0, header, sizeof header) != CRASH_ESUCCESS || header[0] == 0)
@@ -51,25 +53,46 @@ std::uint64_t gnuHashSymbolCount(std::uint64_t table) {
     const std::uint32_t buckets = header[0];
     const std::uint32_t firstSymbol = header[1];
     const std::uint64_t bucketsAt = table + sizeof header + std::uint64_t{header[2]} * sizeof(ElfW(Addr));
+    constexpr std::uint32_t kBlock = 256;
+    std::uint32_t block[kBlock];
     std::uint32_t highest = 0;
-    for (std::uint32_t b = 0; b < buckets && b < kMaxDynamicSymbols; ++b) {
-        std::uint32_t first = 0;
-        if (!readLinkMapValue(bucketsAt + std::uint64_t{b} * 4, &first))
+    const std::uint64_t bucketCount = buckets < kMaxDynamicSymbols ? buckets : kMaxDynamicSymbols;
+    for (std::uint64_t b = 0; b < bucketCount; b += kBlock) {
+        const std::uint64_t count = bucketCount - b < kBlock ? bucketCount - b : kBlock;
+        if (crash_async_read(bucketsAt + b * 4, 0, block, count * 4) != CRASH_ESUCCESS)
             return 0;
-        if (first > highest)
-            highest = first;
+        for (std::uint64_t i = 0; i < count; ++i)
+            highest = block[i] > highest ? block[i] : highest;
     }
     if (highest < firstSymbol)
         return firstSymbol;
+    // A chain may end right before an unmapped page, so the chain is read in pieces that stop at a page's
+    // end rather than a block that could run past it.
     const std::uint64_t chainsAt = bucketsAt + std::uint64_t{buckets} * 4;
-    for (std::uint64_t symbol = highest; symbol < kMaxDynamicSymbols; ++symbol) {
-        std::uint32_t hash = 0;
-        if (!readLinkMapValue(chainsAt + (symbol - firstSymbol) * 4, &hash))
+    constexpr std::uint64_t kPage = 4096;
+    for (std::uint64_t symbol = highest; symbol < kMaxDynamicSymbols;) {
+        const std::uint64_t at = chainsAt + (symbol - firstSymbol) * 4;
+        std::uint64_t count = (kPage - at % kPage) / 4;
+        count = count == 0 ? 1 : (count < kBlock ? count : kBlock);
+        if (crash_async_read(at, 0, block, count * 4) != CRASH_ESUCCESS)
             return 0;
-        if (hash & 1)
-            return symbol + 1;
+        for (std::uint64_t i = 0; i < count; ++i, ++symbol)
+            if (block[i] & 1)
+                return symbol + 1;
     }
     return 0;
+}
+
+// The number of entries of the image's dynamic symbol table, which no field of the image states: its hash
+// table tells. Read only where a symbol is looked up, since it walks the whole table.
+std::uint64_t dynamicSymbolCount(const crash_link_map_image& image) {
+    std::uint64_t count = 0;
+    std::uint32_t chains = 0;
+    if (image.gnuHashTable != 0)
+        count = gnuHashSymbolCount(image.gnuHashTable);
+    else if (image.sysvHashTable != 0 && readLinkMapValue(image.sysvHashTable + 4, &chains))
+        count = chains;
+    return count > kMaxDynamicSymbols ? 0 : count;
 }
 
 // Fills the image from its ELF header and program headers, mapped at the load bias.
@@ -110,40 +133,44 @@ bool readImage(std::uint64_t bias, crash_link_map_image* result) {
     image.size = highest - lowest;
     result->loadBias = bias;
 
-    std::uint64_t gnuHash = 0;
-    std::uint64_t sysvHash = 0;
-    for (std::size_t i = 0; dynamic != 0 && i < 256; ++i) {
-        ElfW(Dyn) entry;
-        if (!readLinkMapValue(dynamic + i * sizeof entry, &entry) || entry.d_tag == DT_NULL)
+    // The dynamic section, a few entries a read, each read stopping at a page's end: the section may end
+    // just before an unmapped page.
+    constexpr std::size_t kEntriesPerRead = 16;
+    constexpr std::uint64_t kPage = 4096;
+    ElfW(Dyn) entries[kEntriesPerRead];
+    bool ended = dynamic == 0;
+    for (std::size_t first = 0; !ended && first < 256;) {
+        const std::uint64_t at = dynamic + first * sizeof(ElfW(Dyn));
+        std::size_t count = static_cast<std::size_t>((kPage - at % kPage) / sizeof(ElfW(Dyn)));
+        count = count == 0 ? 1 : (count < kEntriesPerRead ? count : kEntriesPerRead);
+        if (crash_async_read(at, 0, entries, count * sizeof(ElfW(Dyn))) != CRASH_ESUCCESS)
             break;
-        const std::uint64_t pointer = dynamicPointer(entry.d_un.d_ptr, bias, image.base);
-        switch (entry.d_tag) {
-        case DT_SYMTAB:
-            result->symbolTable = pointer;
-            break;
-        case DT_STRTAB:
-            result->stringTable = pointer;
-            break;
-        case DT_STRSZ:
-            result->stringTableSize = entry.d_un.d_val;
-            break;
-        case DT_GNU_HASH:
-            gnuHash = pointer;
-            break;
-        case DT_HASH:
-            sysvHash = pointer;
-            break;
-        default:
-            break;
+        first += count;
+        for (std::size_t i = 0; i < count && !ended; ++i) {
+            const ElfW(Dyn)& entry = entries[i];
+            ended = entry.d_tag == DT_NULL;
+            const std::uint64_t pointer = dynamicPointer(entry.d_un.d_ptr, bias, image.base);
+            switch (entry.d_tag) {
+            case DT_SYMTAB:
+                result->symbolTable = pointer;
+                break;
+            case DT_STRTAB:
+                result->stringTable = pointer;
+                break;
+            case DT_STRSZ:
+                result->stringTableSize = entry.d_un.d_val;
+                break;
+            case DT_GNU_HASH:
+                result->gnuHashTable = pointer;
+                break;
+            case DT_HASH:
+                result->sysvHashTable = pointer;
+                break;
+            default:
+                break;
+            }
         }
     }
-    std::uint32_t chains = 0;
-    if (gnuHash != 0)
-        result->symbolCount = gnuHashSymbolCount(gnuHash);
-    else if (sysvHash != 0 && readLinkMapValue(sysvHash + 4, &chains))
-        result->symbolCount = chains;
-    if (result->symbolCount > kMaxDynamicSymbols)
-        result->symbolCount = 0;
     return true;
 }
 
@@ -198,14 +225,15 @@ bool crash_async_link_map_image_for(std::uint64_t address, crash_link_map_image*
 
 int crash_async_link_map_find_symbol(const crash_link_map_image& image, std::uint64_t address,
                                      crash_symbol_found found, void* context) {
-    if (image.symbolTable == 0 || image.stringTable == 0 || image.symbolCount == 0)
+    const std::uint64_t symbolCount = dynamicSymbolCount(image);
+    if (image.symbolTable == 0 || image.stringTable == 0 || symbolCount == 0)
         return CRASH_ENOTFOUND;
     ElfW(Sym) best{};
     std::uint64_t bestStart = 0;
     // Read a few symbols at a time: each read is a system call.
     ElfW(Sym) symbols[32];
-    for (std::uint64_t first = 0; first < image.symbolCount; first += 32) {
-        const std::uint64_t count = image.symbolCount - first < 32 ? image.symbolCount - first : 32;
+    for (std::uint64_t first = 0; first < symbolCount; first += 32) {
+        const std::uint64_t count = symbolCount - first < 32 ? symbolCount - first : 32;
         if (crash_async_read(image.symbolTable + first * sizeof(ElfW(Sym)), 0, symbols,
                              count * sizeof(ElfW(Sym))) != CRASH_ESUCCESS)
             break;

@@ -18,7 +18,9 @@ struct crash_link_map_image {
     std::uint64_t symbolTable = 0;
     std::uint64_t stringTable = 0;
     std::uint64_t stringTableSize = 0;
-    std::uint64_t symbolCount = 0;
+    // The hash tables that tell how many symbols the table holds (none, one or both).
+    std::uint64_t gnuHashTable = 0;
+    std::uint64_t sysvHashTable = 0;
 };
 
 // Calls `visit` for each image of the link map, in the loader's order, until it answers false; the main
