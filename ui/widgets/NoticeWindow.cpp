@@ -38,9 +38,8 @@ bool NoticeWindow::initWithNotice(const NoticeBoard::Notice& notice, std::functi
     setTouchMode(kVLTouchesOneByOne);
     setTouchPriority(kTouchPriority);
     setTouchEnabled(true);
-    // The window takes the controls over as it is made; the screen behind gets its own back after.
-    if (RootViewController* root = AppDelegate::getViewController())
-        _callerProfile = root->currentControlProfile();
+    RootViewController* root = AppDelegate::getViewController();
+    const WeakRef<ControlProfile> caller(root ? root->currentControlProfile() : nullptr);
     _window = RefPtr<WKLWindow>::make();
     WeakRef<NoticeWindow> weak(this);
     if (!_window->initConfirmWindowWithTxt(WKLWindow::wrappedText(notice.text, kLineLength), 4,
@@ -50,6 +49,14 @@ bool NoticeWindow::initWithNotice(const NoticeBoard::Notice& notice, std::functi
                                                    self->answer(yes);
                                            }))
         return false;
+    // The window takes the controls as it is made: it keeps them on top while it is up, and the screen
+    // behind keeps its own underneath, even one that comes up meanwhile.
+    if (root) {
+        _topProfile = _window->controlProfile();
+        root->setTopControlProfile(_window->controlProfile());
+        if (root->currentControlProfile() == _window->controlProfile())
+            root->setControlProfile(caller.get());
+    }
     const CGSize screen = VLDirector::sharedDirector()->winSize();
     _window->setPosition({screen.width / 2, screen.height / 2});
     addChild(_window.get());
@@ -66,9 +73,8 @@ void NoticeWindow::answer(bool yes) {
     platform::DispatchQueue::main().async([self = RefPtr<NoticeWindow>(this), yes] {
         self->removeFromParentAndCleanup(true);
         RootViewController* root = AppDelegate::getViewController();
-        if (root && !root->currentControlProfile())
-            if (const RefPtr<ControlProfile> caller = self->_callerProfile.get())
-                root->setControlProfile(caller.get());
+        if (root && root->topControlProfile() == self->_topProfile.get())
+            root->setTopControlProfile(nullptr);
         if (yes && self->_action)
             self->_action();
         if (self->_answered)

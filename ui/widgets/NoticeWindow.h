@@ -12,8 +12,8 @@ class WKLWindow;
 // A notice of the game's board shown to the player: one of the game's framed windows in the middle of the
 // screen, over whatever screen runs (on the root view, above a modal screen and the progress overlay),
 // the screen behind it dimmed and out of reach of touches. "Ok", or "Yes" and "No" for a notice that
-// asks, answer it by a click, or by Return (A) after the arrows have moved to the answer; the screen
-// behind then has the controls it had back.
+// asks, answer it by a click, or by Return (A) after the arrows have moved to the answer. The notice holds
+// the controls while it is up; the screen behind has its own again once it has been answered.
 class NoticeWindow : public VLLayerColor {
 public:
     // Above the root view's modal screen and progress overlay.
@@ -39,5 +39,5 @@ private:
     RefPtr<WKLWindow> _window;
     std::function<void()> _action;
     std::function<void()> _answered;
-    WeakRef<ControlProfile> _callerProfile;
+    WeakRef<ControlProfile> _topProfile;
 };
