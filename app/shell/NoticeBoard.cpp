@@ -83,6 +83,7 @@ void NoticeBoard::showNext() {
         const RefPtr<NoticeBoard> board = weak.get();
         if (!board || !board->_showing)
             return;
+        Log::info("notice answered");
         board->_showing = false;
         board->_notices.pop_front();
         board->showNext();

@@ -137,6 +137,10 @@ void RootViewController::removeControlProfile(ControlProfile* profile) {
     }
 }
 
+void RootViewController::setTopControlProfile(ControlProfile* profile) {
+    _topControlProfile = profile;
+}
+
 void RootViewController::triggerEvent(const ControlEvent& event) {
     // Kept alive through the call: the block may remove its own profile and let it go.
     RefPtr<ControlProfile> profile = _topControlProfile.get();

@@ -92,7 +92,7 @@ public:
     ControlProfile* lastControlProfile() const { return mLastControlProfile.get(); }
     // For what shows over every screen (a notice): while it lives, its profile gets every event, and the
     // screens' profiles wait underneath, changing as their screens come and go. Null ends it.
-    void setTopControlProfile(ControlProfile* profile) { _topControlProfile = profile; }
+    void setTopControlProfile(ControlProfile* profile);
     ControlProfile* topControlProfile() const { return _topControlProfile.get(); }
     // Hands the event to the top profile, else to the current one.
     void triggerEvent(const ControlEvent& event);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/shell/ControlProfile.h"
 #include "app/shell/NoticeBoard.h"
 #include "engine/nodes/VLLayerColor.h"
 #include "platform/core/RefPtr.h"
 
 #include <functional>
 
-class ControlProfile;
 class WKLWindow;
 
 // A notice of the game's board shown to the player: one of the game's framed windows in the middle of the
