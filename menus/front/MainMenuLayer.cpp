@@ -111,7 +111,8 @@ MainMenuLayer::Place MainMenuLayer::placeOf(Entry entry) {
     case kExtra:
         return {true, {-70, -210}, {-70, 40}};
     case kProfile:
-        return {true, {-170, -40}, {-170, 18}};
+        // Its picture 3 points clear of the screen's bottom edge, which cut it at 18.
+        return {true, {-170, -40}, {-170, 21}};
     case kLicensesEntry:
         return {true, {70, 220}, {-70, 220}};
     case kRace:
