@@ -201,15 +201,8 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
             frame = &inner;
         }
         // A plain button or arrow must stay on the screen; the strips' cards scroll past its edges.
-        if (typeid(node) == typeid(VLMenuItemSprite) && own.size.width > 0) {
-            LabLayoutCheck::Label button;
-            button.text = "button";
-            button.box = own;
-            button.node = &node;
-            button.sprite = true;
-            button.drawn = drawn++;
-            out.push_back(std::move(button));
-        }
+        if (typeid(node) == typeid(VLMenuItemSprite) && own.size.width > 0)
+            addMark(node, "button", own).sprite = true;
         // A window that renders its text into its picture keeps the label out of its children.
         if (const auto* window = dynamic_cast<const WKLWindow*>(&node))
             if (const VLLabelBMFont* text = window->labelText(); text && !text->parent() && text->visible()) {
@@ -279,16 +272,19 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
     clip = outerClip;
 }
 
+LabLayoutCheck::Label& LayoutWalk::addMark(const VLNode& node, const char* name, const CGRect& box) {
+    LabLayoutCheck::Label& mark = out.emplace_back();
+    mark.text = name;
+    mark.box = box;
+    mark.node = &node;
+    mark.drawn = drawn++;
+    return mark;
+}
+
 void LayoutWalk::addWindow(const VLNode& node, const CGRect& box) {
     windows.push_back(box);
     allWindows.emplace_back(box, drawn);
-    LabLayoutCheck::Label window;
-    window.text = "window";
-    window.box = box;
-    window.node = &node;
-    window.window = true;
-    window.drawn = drawn++;
-    out.push_back(std::move(window));
+    addMark(node, "window", box).window = true;
 }
 
 void LayoutWalk::addRule(const WKLWindow& window) {
@@ -297,15 +293,9 @@ void LayoutWalk::addRule(const WKLWindow& window) {
                                : nullptr;
     if (!line || !line->visible())
         return;
-    LabLayoutCheck::Label rule;
-    rule.text = "rule";
-    rule.box = worldBox(window, line->boundingBox());
-    if (rule.box.size.width <= 0 || rule.box.size.height <= 0)
-        return;
-    rule.node = &window;
-    rule.rule = true;
-    rule.drawn = drawn++;
-    out.push_back(std::move(rule));
+    const CGRect box = worldBox(window, line->boundingBox());
+    if (box.size.width > 0 && box.size.height > 0)
+        addMark(window, "rule", box).rule = true;
 }
 
 void LayoutWalk::addSpinner(const SHRActivityIndicator& box) {
@@ -329,15 +319,10 @@ void LayoutWalk::addSpinner(const SHRActivityIndicator& box) {
     }
     if (!any)
         return;
-    LabLayoutCheck::Label label;
-    label.text = "spinner";
-    label.box = {low, {high.x - low.x, high.y - low.y}};
-    label.node = spinner;
-    label.spinner = true;
-    label.shown = static_cast<float>(most) / 255;
-    label.boxShown = static_cast<float>(box.displayedOpacity()) / 255;
-    label.drawn = drawn++;
-    out.push_back(std::move(label));
+    LabLayoutCheck::Label& mark = addMark(*spinner, "spinner", {low, {high.x - low.x, high.y - low.y}});
+    mark.spinner = true;
+    mark.shown = static_cast<float>(most) / 255;
+    mark.boxShown = static_cast<float>(box.displayedOpacity()) / 255;
 }
 
 std::vector<CGRect> LayoutWalk::cornersOf(const WKLWindow& window) {

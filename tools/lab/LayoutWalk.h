@@ -42,6 +42,9 @@ struct LayoutWalk {
     void addCells(const WKLGrid& grid);
     void add(const VLNode& node, const std::string& text, const CGRect* frame,
              const std::function<bool(CGRect&)>& measure);
+    // A mark that is no text (a window, a button, a rule, a spinner), in drawing order; the caller says
+    // which.
+    LabLayoutCheck::Label& addMark(const VLNode& node, const char* name, const CGRect& box);
     // A window's box, which frames what is drawn in it and hides what it covers.
     void addWindow(const VLNode& node, const CGRect& box);
     // The line under a window's header; none without a header.

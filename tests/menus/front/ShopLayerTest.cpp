@@ -407,8 +407,8 @@ TEST_F(ShopTest, PricesKeepClearOfTheButtonsAndAPartsTextsOfEachOther) {
         EXPECT_LE(screenBoxOf(*shop->goldPriceLabel()).maxX(), screenBoxOf(*shop->buyButton()).minX());
 
         // Every part of the boat shown: its name within the window and under the rule below the window's
-        // header, its stats under the name, its stats and upgrade side by side, and the tool price clear of
-        // Upgrade or More.
+        // header, its stats under the name, its stats and upgrade side by side (a gun's one over the other),
+        // and the tool price clear of Upgrade or More.
         show(shop, player()->currentRozaTypeFor(1));
         const CGRect window = screenBoxOf(*shop->partsContainer()->parent());
         const auto* info = dynamic_cast<const WKLWindow*>(shop->partsContainer()->parent());
@@ -429,6 +429,10 @@ TEST_F(ShopTest, PricesKeepClearOfTheButtonsAndAPartsTextsOfEachOther) {
             if (!slot->equipment()->isWeapon() && !shop->partUpgradeLabel()->string().empty()) {
                 EXPECT_LE(screenBoxOf(*shop->partStatsLabel()).maxX(),
                           screenBoxOf(*shop->partUpgradeLabel()).minX());
+            } else if (slot->equipment()->isWeapon()) {
+                // A gun's description above its upgrade.
+                EXPECT_GE(screenBoxOf(*shop->partStatsLabel()).minY(),
+                          screenBoxOf(*shop->partUpgradeLabel()).maxY());
             }
             for (VLMenuItemSprite* button : {shop->upgradeButton(), shop->upgradeMoreButton()}) {
                 if (button->visible() && shop->toolPrice()->visible()) {
