@@ -329,7 +329,9 @@ void MainMenuLayer::showMenuDefault() {
     slide(mEntries[kArcade].get(), placeFor(kArcade, true), 0.1f);
     slide(mEntries[kCareer].get(), placeFor(kCareer, true), 0);
     slide(mEntries[kProfile].get(), placeFor(kProfile, true), 0);
-    slide(mGkLayer.get(), {winSize.width - 220 * mK, 18 * mK}, 0);
+    // The Game Center button's disc (51 points across) 3 points clear of the screen's bottom edge, level with
+    // the profile button's foot: at 18 the edge cut its lower part off.
+    slide(mGkLayer.get(), {winSize.width - 220 * mK, 29 * mK}, 0);
     if (mSocialWindowSprite) {
         mSocialWindowSprite->stopAllActions();
         mSocialWindowSprite->runAction(VLFadeTo::actionWithDuration(0.1f, 255));

@@ -14,6 +14,7 @@
 #include "platform/core/PngImage.h"
 #include "sharing/screens/SHRActivityIndicator.h"
 #include "tools/labrules/LayoutRules.h"
+#include "ui/controls/TouchButtonSkinnedBase.h"
 #include "ui/widgets/WKLGrid.h"
 #include "ui/widgets/WKLWindow.h"
 #include "ui/widgets/menus/ScrollingMenu.h"
@@ -215,6 +216,10 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
                 }
             }
     }
+    // An on-screen button shows its look as a picture, which must stand whole on the screen.
+    if (const auto* base = dynamic_cast<const TouchButtonSkinnedBase*>(&node); base && opaque(node))
+        if (const VLSprite* look = base->defaultSprite(); look && look->visible())
+            addMark(node, "button", ownBox(*look)).sprite = true;
     // The sharing kit's activity box stands over whatever is under it, as a window does, and its spinner
     // belongs to it.
     if (const auto* activity = dynamic_cast<const SHRActivityIndicator*>(&node)) {
