@@ -8,12 +8,15 @@
 #include "menus/modes/MenuSlide.h"
 
 bool ChoiceArrows::add(const VLNode* window, CGPoint centre, CGSize size, float factor,
-                       std::function<void(bool)> step) {
+                       std::function<void(bool)> step, MenuArrow::RightArrow right) {
     const auto make = [&](bool left) {
-        return MenuArrow::arrow(left, centre, size, factor, [step, left] {
-            if (step)
-                step(left);
-        });
+        return MenuArrow::arrow(
+            left, centre, size, factor,
+            [step, left] {
+                if (step)
+                    step(left);
+            },
+            right);
     };
     Pair pair{window, make(true), make(false)};
     if (!pair.left || !pair.right)

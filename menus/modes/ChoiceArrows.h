@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/base/VLGeometry.h"
+#include "menus/modes/MenuArrow.h"
 #include "platform/core/RefPtr.h"
 
 #include <functional>
@@ -15,9 +16,11 @@ class VLNode;
 // the screen leaves, and pressed for the pad on their window's row.
 class ChoiceArrows {
 public:
-    // The window's two arrows around `centre`, the middle of its shown place, for a window of `size`; each
-    // press steps the choice with `step(left)`. False (logged) when an arrow cannot be made.
-    bool add(const VLNode* window, CGPoint centre, CGSize size, float factor, std::function<void(bool)> step);
+    // The window's two arrows around `centre`, the middle of its shown place, for a window of `size`, the
+    // right one placed as `right` says; each press steps the choice with `step(left)`. False (logged) when
+    // an arrow cannot be made.
+    bool add(const VLNode* window, CGPoint centre, CGSize size, float factor, std::function<void(bool)> step,
+             MenuArrow::RightArrow right = MenuArrow::RightArrow::OnTheEdge);
 
     // The window's arrow; null for a window without arrows.
     VLMenuItemSprite* arrow(const VLNode* window, bool left) const;

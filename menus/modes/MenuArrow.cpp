@@ -10,7 +10,7 @@
 #include <algorithm>
 
 VLMenuItemSprite* MenuArrow::arrow(bool left, CGPoint at, CGSize windowSize, float factor,
-                                   std::function<void()> action) {
+                                   std::function<void()> action, RightArrow right) {
     if (!VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(kFrame)) {
         platform::Log::error("menus: the frame %s is missing", kFrame);
         return nullptr;
@@ -41,7 +41,7 @@ VLMenuItemSprite* MenuArrow::arrow(bool left, CGPoint at, CGSize windowSize, flo
         item->setPosition({x, at.y});
         item->setActiveArea({{-30 * factor + leftX - x, -h / 2}, {w / 2 + 25 * factor, h}});
     } else {
-        const float rightX = leftX + w - kEdgeMargin * factor;
+        const float rightX = leftX + w - (right == RightArrow::InsideTheEdge ? 2 : 1) * kEdgeMargin * factor;
         const float x = onScreen(rightX);
         item->setPosition({x, at.y});
         item->setActiveArea({{-w / 2 + rightX - x, -h / 2}, {w / 2 + 30 * factor, h}});

@@ -17,15 +17,20 @@ public:
     // Phone points an arrow stands inside its window's left edge, and inside the screen's edges at least.
     static constexpr float kEdgeMargin = 3;
 
+    // Where a right arrow stands: on its window's right edge (the left one's place plus the window's width
+    // less 3: the arcade's and the events' windows), or 3 points inside it as the left one stands inside its
+    // edge (the training's windows).
+    enum class RightArrow { OnTheEdge, InsideTheEdge };
+
     MenuArrow() = delete;
 
     // The arrow for the window of `windowSize` whose reference point is `at`, in phone points times
-    // `factor`: the left one stands 3 points inside the window's left edge, the right one on its right edge
-    // (the left one's place plus the window's width less 3), either stepping in to keep 3 points inside the
-    // screen; each one's touch area covers its half of the window and reaches 25 (left) or 30 (right) points
-    // beyond it. Null (logged) without the frame. Autoreleased.
+    // `factor`: the left one stands 3 points inside the window's left edge, the right one as `right` says,
+    // either stepping in to keep 3 points inside the screen; each one's touch area covers its half of the
+    // window and reaches 25 (left) or 30 (right) points beyond it. Null (logged) without the frame.
+    // Autoreleased.
     static VLMenuItemSprite* arrow(bool left, CGPoint at, CGSize windowSize, float factor,
-                                   std::function<void()> action);
+                                   std::function<void()> action, RightArrow right = RightArrow::OnTheEdge);
     // Fades the arrow in over `seconds`, from nothing.
     static void fadeIn(VLMenuItemSprite* arrow, float seconds);
 };

@@ -134,17 +134,20 @@ bool TrainingLayer::createEventSelectionMenu() {
         return false;
     mLabelTrackName->setAnchorPoint({0.5f, 0});
 
-    // The arrows at the edges of each window's shown place, at its middle height; each touch area as tall as
-    // its window, reaching past it on its side.
+    // The arrows at the edges of each window's shown place, both inside them, at its middle height; each
+    // touch area as tall as its window, reaching past it on its side.
     const auto arrows = [&](WKLWindow* window, CGPoint shownCentre, float leftReach, float leftExtra,
                             float rightExtra, auto step) {
         const CGSize size = window->contentSize();
-        if (!mArrows.add(window, shownCentre, size, k, [weak, step](bool left) {
-                if (TrainingLayer* self = weak.get()) {
-                    play(kSoundConfirm);
-                    step(self, left);
-                }
-            }))
+        if (!mArrows.add(
+                window, shownCentre, size, k,
+                [weak, step](bool left) {
+                    if (TrainingLayer* self = weak.get()) {
+                        play(kSoundConfirm);
+                        step(self, left);
+                    }
+                },
+                MenuArrow::RightArrow::InsideTheEdge))
             return false;
         mArrows.arrow(window, true)
             ->setActiveArea(

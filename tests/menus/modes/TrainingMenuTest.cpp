@@ -345,7 +345,7 @@ TEST_F(TrainingMenuTest, EveryPagesRowTitlesKeepClearOfItsLeftArrow) {
 
 // The statistics' table stands between its page's arrows, which stand whole, 3 points (6 on the tablet)
 // inside the screen's edges, as the boat's right arrow does.
-TEST_F(TrainingMenuTest, TheStatisticsTableStandsBetweenItsArrowsAndTheArrowsInsideTheScreen) {
+TEST_F(TrainingMenuTest, TheStatisticsTableStandsBetweenItsArrowsAndTheArrowsInsideTheScreenAndTheirWindows) {
     using Kind = platform::DeviceProfile::Kind;
     for (const auto& [kind, k] : {std::pair{Kind::Phone, 1.0f}, std::pair{Kind::Tablet, 2.0f}}) {
         SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
@@ -362,6 +362,8 @@ TEST_F(TrainingMenuTest, TheStatisticsTableStandsBetweenItsArrowsAndTheArrowsIns
         EXPECT_FLOAT_EQ(left.minX(), 3 * k);
         const float screen = VLDirector::sharedDirector()->winSize().width;
         EXPECT_FLOAT_EQ(screenBoxOf(*layer->rozaArrow(false)).maxX(), screen - 3 * k);
+        // The track window stands in the middle: its arrows, each inside its edge, stand as far from it.
+        EXPECT_FLOAT_EQ(layer->trackArrow(true)->position().x + layer->trackArrow(false)->position().x, screen);
     }
     VLLabelBMFont::purgeCachedData();
 }
