@@ -1,0 +1,7 @@
+#include "sharing/screens/SHRCustomFormControllerLargeTextField.h"
+
+SHRCustomFormControllerLargeTextField*
+SHRCustomFormControllerLargeTextField::formWithDelegate(SHRFormControllerLargeTextFieldDelegate* delegate) {
+    auto* form = newAutoreleased<SHRCustomFormControllerLargeTextField>();
+    return form->initWithDelegate(delegate) ? form : nullptr;
+}
