@@ -9,5 +9,7 @@ public:
     [[nodiscard]] static SHRCustomFormControllerLargeTextField*
     formWithDelegate(SHRFormControllerLargeTextFieldDelegate* delegate);
 
+    ~SHRCustomFormControllerLargeTextField() override;
+
     std::string className() const override { return "SHRCustomFormControllerLargeTextField"; }
 };

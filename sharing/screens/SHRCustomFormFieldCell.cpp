@@ -1,5 +1,7 @@
 #include "sharing/screens/SHRCustomFormFieldCell.h"
 
-// Out of line so that the class's virtual table is made here once, not in every game source that derives
-// a row from it.
+#include "sharing/screens/SHRFormFieldSettings.h"
+
+// Out of line so that the class's virtual table is made here once, where the settings a cell holds are a
+// complete type.
 SHRCustomFormFieldCell::~SHRCustomFormFieldCell() = default;
