@@ -70,8 +70,8 @@ TEST(SHRHtmlEntitiesTest, ReferencesAreReplacedOnlyWhenWhole) {
         EXPECT_EQ(html_stringByUnescapingFromHTML(html), text) << html;
 }
 
-// A megabyte of "&" without a ";" (as a hostile reply can be) is read once, not once for each "&"; what it
-// unescapes to is as for a short text.
+// A megabyte of "&" without a ";" (as any text handed over can be) is read once, not once for each "&";
+// what it unescapes to is as for a short text.
 TEST(SHRHtmlEntitiesTest, ALargeTextOfAmpersandsUnescapesAsAShortOne) {
     const std::size_t n = std::size_t{1} << 20;
     const std::string amps(n, '&');
