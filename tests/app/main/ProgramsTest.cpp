@@ -1,7 +1,9 @@
 // The built programs as a person or a CI job starts and stops them: without a bundle, and ended by a signal.
 #include "TempDir.h"
+#include "support/ScopedEnv.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/AutoreleasePool.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/Paths.h"
 #include "platform/core/PngImage.h"
@@ -221,10 +223,12 @@ TEST(ProgramsTest, AQueuedTweetLetsTheGameStartWithoutServiceAddresses) {
     TempDir home;
     auto environment = homeIn(home);
     // The kit of this test writes the queue and the login where the game will read them.
+    ScopedEnv scoped;
     for (const auto& [variable, value] : environment)
-        ::setenv(variable.c_str(), value.c_str(), 1);
+        scoped.set(variable, value.c_str());
     for (const char* variable : {"WAKELOOP_TWITTER_URL", "WAKELOOP_IMAGEHOST_URL", "WAKELOOP_SHORTENER_URL"})
-        ::unsetenv(variable);
+        scoped.set(variable, nullptr);
+    AutoreleasePool pool;
     SHRConfiguration::sharedInstanceWithConfigurator(RefPtr<SharingPUConfigurator>::make().get());
     SHR::setAuthValue("at", "accessKey", "SHRTwitter");
     SHR::setAuthValue("as", "accessSecret", "SHRTwitter");
