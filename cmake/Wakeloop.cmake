@@ -264,9 +264,11 @@ function(wkl_fuzz name label)
   if(ARG_CORPUS)
     set(seeds ${ARG_CORPUS})
   endif()
-  # New inputs go to a scratch folder in the build tree, never into the committed seeds.
+  # New inputs go to a scratch folder in the build tree, never into the committed seeds. The entry also
+  # fails when the target prints a line for each input or leaves files in the temporary folder.
   set(scratch ${CMAKE_BINARY_DIR}/fuzz-scratch/${name})
-  add_test(NAME ${name} COMMAND sh -c "mkdir -p '${scratch}' && exec \"$0\" \"$@\""
+  add_test(NAME ${name} COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/run-fuzz-entry.sh ${scratch}
+           ${CMAKE_BINARY_DIR}/fuzz-runs/${name}
            $<TARGET_FILE:${name}> -seed=1 -max_total_time=${ARG_SEARCH_SECONDS} -artifact_prefix=${scratch}/ ${scratch} ${seeds})
   # A target that saves what it loaded writes into its own data folders, never into the ones the other tests
   # share.

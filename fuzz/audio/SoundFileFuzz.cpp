@@ -8,6 +8,8 @@
 #include "platform/core/AutoreleasePool.h"
 #include "platform/core/Log.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -22,7 +24,19 @@ RefPtr<VASoundEngine>& engine() {
 } // namespace
 
 // The player streams into an OpenAL source: a loopback device gives it one without a sound card.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+//
+// Bytes that look like MPEG audio go to libmpg123, which writes a few lines about each damaged stream
+// straight to standard error, with no switch that libsndfile passes on. libFuzzer's -close_fd_mask=2 sends
+// the target's standard error nowhere and keeps its own reports and the sanitizers' on a copy; it goes
+// first, so that the same flag given on the command line still wins.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static char closeStderr[] = "-close_fd_mask=2";
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + std::min<std::ptrdiff_t>(1, *argc), closeStderr);
+    args.push_back(nullptr);
+    *argv = args.data();
+    ++*argc;
     platform::Log::setLevel(platform::Log::Level::Off);
     VASoundEngine::setOutput(VASoundEngine::Output::Loopback);
     engine() = RefPtr<VASoundEngine>::make();

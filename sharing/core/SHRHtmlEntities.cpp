@@ -29,9 +29,12 @@ std::optional<std::uint32_t> number(std::string_view digits, int base) {
     return value;
 }
 
+// "&" and ";" included: no longer reference is replaced ("&thetasym;" is the longest entity).
+constexpr std::size_t kLongestReference = 10;
+
 // The character a whole reference ("&...;") stands for.
 std::optional<char32_t> referenced(std::string_view reference) {
-    if (reference.size() < 4 || reference.size() > 10)
+    if (reference.size() < 4 || reference.size() > kLongestReference)
         return std::nullopt;
     const std::string_view inner = reference.substr(1, reference.size() - 2);
     if (inner.front() == '#') {
@@ -88,15 +91,17 @@ std::string html_stringByUnescapingFromHTML(std::string_view text) {
             break;
         }
         out.append(text.substr(i, amp - i));
-        // A reference runs to the first ";" after its "&", unless another "&" comes first.
-        const std::size_t semicolon = text.find(';', amp);
-        const std::size_t nextAmp = text.find('&', amp + 1);
+        // A reference runs to the first ";" after its "&", unless another "&" comes first. Only the longest
+        // reference's length is looked at: a text of "&" and no ";" stays linear in its length.
+        const std::string_view window = text.substr(amp, kLongestReference);
+        const std::size_t semicolon = window.find(';');
+        const std::size_t nextAmp = window.find('&', 1);
         std::optional<char32_t> character;
         if (semicolon != std::string_view::npos && semicolon < nextAmp)
-            character = referenced(text.substr(amp, semicolon - amp + 1));
+            character = referenced(window.substr(0, semicolon + 1));
         if (character) {
             out.append(vlUTF32ToUTF8(std::u32string_view(&*character, 1)));
-            i = semicolon + 1;
+            i = amp + semicolon + 1;
         } else {
             out.push_back('&');
             i = amp + 1;

@@ -13,16 +13,20 @@
 SHRFormControllerLargeTextField*
 SHRFormControllerLargeTextField::formWithDelegate(SHRFormControllerLargeTextFieldDelegate* delegate) {
     auto* form = newAutoreleased<SHRFormControllerLargeTextField>();
-    form->_delegate = delegate;
+    return form->initWithDelegate(delegate) ? form : nullptr;
+}
+
+bool SHRFormControllerLargeTextField::initWithDelegate(SHRFormControllerLargeTextFieldDelegate* delegate) {
+    _delegate = delegate;
     // The text fills the page above the counter's line, 5 points in from its edges.
     const CGSize page = sharePageSize();
-    form->_textField = ShareTextView::viewWithSize(CGSize{page.width - 10, page.height - 37}, 15);
-    if (!form->_textField)
-        return nullptr;
-    form->_textField->setFocused(true);
-    form->layOut();
-    form->updateCounter();
-    return form;
+    _textField = ShareTextView::viewWithSize(CGSize{page.width - 10, page.height - 37}, 15);
+    if (!_textField)
+        return false;
+    _textField->setFocused(true);
+    layOut();
+    updateCounter();
+    return true;
 }
 
 ShareTextField* SHRFormControllerLargeTextField::textField() const {

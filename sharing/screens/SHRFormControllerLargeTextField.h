@@ -66,6 +66,10 @@ public:
     ShareTextField* textField() const;
     VLLabelTTF* counter() const { return _counter.get(); }
 
+protected:
+    // Builds the page for the delegate; false when the text view cannot be made.
+    bool initWithDelegate(SHRFormControllerLargeTextFieldDelegate* delegate);
+
 private:
     long remaining() const;
     void layOut();

@@ -16,8 +16,8 @@
 #include "sharing/oauth/OAURLEncoding.h"
 #include "sharing/screens/SHRActivityIndicator.h"
 #include "sharing/screens/SHRComposeSheet.h"
+#include "sharing/screens/SHRCustomFormControllerLargeTextField.h"
 #include "sharing/screens/SHRFormController.h"
-#include "sharing/screens/SHRFormControllerLargeTextField.h"
 #include "sharing/screens/SHRFormFieldSettings.h"
 #include "sharing/screens/SHRiOS5Twitter.h"
 #include "sharing/screens/SHRiOSTwitter.h"
@@ -305,7 +305,7 @@ void SHRTwitter::showTwitterForm() {
     if (!_formDelegate)
         _formDelegate = RefPtr<TwitterFormDelegate>::make(this);
     SHRFormControllerLargeTextField* form =
-        SHRFormControllerLargeTextField::formWithDelegate(_formDelegate.get());
+        SHRCustomFormControllerLargeTextField::formWithDelegate(_formDelegate.get());
     if (!form) {
         sendDidFailWithError(SHR::error());
         return;

@@ -18,8 +18,8 @@
 #include "sharing/core/SharingPUConfigurator.h"
 #include "sharing/screens/SHRActionSheet.h"
 #include "sharing/screens/SHRActivityIndicator.h"
+#include "sharing/screens/SHRCustomFormControllerLargeTextField.h"
 #include "sharing/screens/SHRFormController.h"
-#include "sharing/screens/SHRFormControllerLargeTextField.h"
 #include "sharing/screens/SHRFormFieldSettings.h"
 #include "sharing/screens/SHROAuthView.h"
 #include "sharing/screens/SHRShareMenu.h"
@@ -266,7 +266,7 @@ void LabShareScreensLayer::showPage() {
     } else if (page == "large-text") {
         postDelegate() = RefPtr<LabPostDelegate>::make();
         SHRFormControllerLargeTextField* form =
-            SHRFormControllerLargeTextField::formWithDelegate(postDelegate().get());
+            SHRCustomFormControllerLargeTextField::formWithDelegate(postDelegate().get());
         form->setTitle("Twitter");
         form->setMaxTextLength(140);
         form->setHasImage(true);

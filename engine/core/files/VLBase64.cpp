@@ -1,7 +1,8 @@
 #include "engine/core/files/VLBase64.h"
 
+#include "platform/core/Log.h"
+
 #include <array>
-#include <cstdio>
 
 namespace {
 
@@ -52,7 +53,7 @@ int vlBase64DecodeInto(const char* text, std::size_t textLength, std::uint8_t* b
         buffer[outLength++] = static_cast<std::uint8_t>(group >> 4);
         break;
     case 1:
-        std::fprintf(stderr, "base64Decode: encoding incomplete: at least 2 bits missing\n");
+        platform::Log::warning("base64Decode: encoding incomplete: at least 2 bits missing");
         return 1;
     default:
         break;
@@ -64,7 +65,7 @@ std::size_t vlBase64Decode(const char* text, std::size_t textLength, std::vector
     out.assign(textLength * 3 / 4 + 1, 0);
     std::size_t length = 0;
     if (!text || vlBase64DecodeInto(text, textLength, out.data(), length) != 0) {
-        std::printf("Base64Utils: error decoding\n");
+        platform::Log::warning("Base64Utils: error decoding");
         out.clear();
         return 0;
     }

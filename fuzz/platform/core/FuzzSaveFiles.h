@@ -15,15 +15,17 @@
 // What the round-trip targets of the save files share: a folder for the files, and the comparison of what
 // was read with what was read again.
 
-// A folder of the process's own for the files a target saves (in memory where the system has /dev/shm, so
-// that flushing them costs nothing), emptied for every input and removed at the end.
+// A folder of the process's own for the files a target saves (in the folder TMPDIR names, else in memory
+// where the system has /dev/shm, so that flushing them costs nothing), emptied for every input and removed
+// at the end.
 class FuzzFolder {
 public:
     FuzzFolder() {
         std::error_code ec;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
+        const std::filesystem::path base =
+            !std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec)
+                ? std::filesystem::path("/dev/shm")
+                : std::filesystem::temp_directory_path();
         std::string pattern = (base / "wakeloop-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();

@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the controller mapping reader, as a damaged or foreign gamecontrollerdb.txt would
 // reach it: it must take or refuse every line without crashing, and never count more lines than there are.
 #include "platform/core/GameControllerMappings.h"
+#include "platform/core/Log.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -8,6 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+
+// Every text read logs how many lines it took and refused, which the search would print for every input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    platform::Log::setLevel(platform::Log::Level::Off);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;

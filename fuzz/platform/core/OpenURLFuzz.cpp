@@ -1,11 +1,18 @@
 // Hands arbitrary addresses to the URL opener with a recorder in the desktop opener's place: only an http or
 // https address of printable characters without spaces may reach it, and openURL answers what it answered.
+#include "platform/core/Log.h"
 #include "platform/core/OpenURL.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+// A refusal logs a line, which the search would print for nearly every input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    platform::Log::setLevel(platform::Log::Level::Off);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string url(reinterpret_cast<const char*>(data), size);

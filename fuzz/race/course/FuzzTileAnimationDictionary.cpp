@@ -1,22 +1,18 @@
 // Any property-list file as a tile-animation description: whatever it holds, the dictionary is read or
 // refused without a crash, and every animation it keeps is found again by its start gid with a finite delay.
+#include "fuzz/platform/core/FuzzSaveFiles.h"
 #include "platform/core/AutoreleasePool.h"
+#include "platform/core/Log.h"
 #include "race/course/TileAnimationDictionary.h"
 #include "race/course/TileAnimationInfo.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <span>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-std::string& scratchFile() {
-    static std::string path;
-    return path;
-}
 
 void check(bool condition) {
     if (!condition)
@@ -25,21 +21,19 @@ void check(bool condition) {
 
 } // namespace
 
+// A refused file logs a line, which the search would print for nearly every input.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char folder[] = "/tmp/wakeloop-fuzz-anims-XXXXXX";
-    if (!mkdtemp(folder))
-        std::abort();
-    scratchFile() = std::string(folder) + "/anims";
+    platform::Log::setLevel(platform::Log::Level::Off);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    {
-        std::ofstream out(scratchFile() + ".plist", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    static FuzzFolder folder;
+    const std::string path = folder.fileWith("anims.plist", std::span(data, size));
     AutoreleasePool pool;
-    const TileAnimationDictionary* dictionary = TileAnimationDictionary::dictionaryFromPlist(scratchFile());
+    // The dictionary is named by its file without the extension.
+    const TileAnimationDictionary* dictionary =
+        TileAnimationDictionary::dictionaryFromPlist(path.substr(0, path.size() - std::strlen(".plist")));
     if (!dictionary)
         return 0;
     for (const RefPtr<TileAnimationInfo>& info : dictionary->animations()) {

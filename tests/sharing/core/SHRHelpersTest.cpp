@@ -70,6 +70,28 @@ TEST(SHRHtmlEntitiesTest, ReferencesAreReplacedOnlyWhenWhole) {
         EXPECT_EQ(html_stringByUnescapingFromHTML(html), text) << html;
 }
 
+// A megabyte of "&" without a ";" (as any text handed over can be) is read once, not once for each "&";
+// what it unescapes to is as for a short text.
+TEST(SHRHtmlEntitiesTest, ALargeTextOfAmpersandsUnescapesAsAShortOne) {
+    const std::size_t n = std::size_t{1} << 20;
+    const std::string amps(n, '&');
+    std::string lts;
+    for (std::size_t i = 0; i < n / 4; ++i)
+        lts += "&lt;";
+    const std::pair<std::string, std::string> cases[] = {
+        {amps, amps},
+        {amps + "lt;", std::string(n - 1, '&') + "<"},
+        {"&" + std::string(n, 'x') + ";", "&" + std::string(n, 'x') + ";"},
+        {amps + std::string(n, ';'), amps + std::string(n, ';')},
+        {lts, std::string(n / 4, '<')},
+    };
+    for (const auto& [html, text] : cases) {
+        const std::string out = html_stringByUnescapingFromHTML(html);
+        EXPECT_EQ(out.size(), text.size());
+        EXPECT_TRUE(out == text) << html.substr(0, 16) << "... of " << html.size() << " bytes";
+    }
+}
+
 TEST(SHRHtmlEntitiesTest, EscapingUsesTheTablesEntities) {
     EXPECT_EQ(html_stringByEscapingForHTML("<a href='x'>\xC3\xA9 & \xE2\x82\xAC</a>"),
               "&lt;a href=&apos;x&apos;&gt;\xC3\xA9 &amp; &euro;&lt;/a&gt;");

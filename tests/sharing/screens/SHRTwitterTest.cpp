@@ -13,8 +13,8 @@
 #include "sharing/oauth/OARequestParameter.h"
 #include "sharing/oauth/OAURLEncoding.h"
 #include "sharing/screens/SHRActivityIndicator.h"
+#include "sharing/screens/SHRCustomFormControllerLargeTextField.h"
 #include "sharing/screens/SHRFormController.h"
-#include "sharing/screens/SHRFormControllerLargeTextField.h"
 #include "sharing/screens/SHRFormFieldSettings.h"
 #include "sharing/screens/SHROAuthView.h"
 #include "sharing/screens/SHROfflineSharer.h"
@@ -172,10 +172,11 @@ protected:
         }
     }
 
-    // The Twitter form on top of the sharer, once the share has reached it.
-    SHRFormControllerLargeTextField* form(SHRTwitter* sharer) {
+    // The Twitter form on top of the sharer, once the share has reached it: the kit's editor that a game
+    // may change, null when the sharer opened any other.
+    SHRCustomFormControllerLargeTextField* form(SHRTwitter* sharer) {
         waitFor([&] { return dynamic_cast<SHRFormControllerLargeTextField*>(sharer->topViewController()); });
-        return dynamic_cast<SHRFormControllerLargeTextField*>(sharer->topViewController());
+        return dynamic_cast<SHRCustomFormControllerLargeTextField*>(sharer->topViewController());
     }
 
     // Configured anew; the presenter and its screen host stay.

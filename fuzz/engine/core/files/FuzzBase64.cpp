@@ -1,4 +1,11 @@
 #include "engine/core/files/VLBase64.h"
+#include "platform/core/Log.h"
+
+// A refusal logs two lines, which the search would print for nearly every input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    platform::Log::setLevel(platform::Log::Level::Off);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> out;
