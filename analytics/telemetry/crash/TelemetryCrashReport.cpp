@@ -82,8 +82,9 @@ public:
             std::string name = field ? field->name : "field " + std::to_string(tag >> 3);
             if (field) {
                 const std::size_t index = static_cast<std::size_t>(field - descriptor.fields);
+                // Appended piece by piece: GCC 12 takes "[" + a temporary string for an overlapping copy.
                 if (field->label == PROTOBUF_C_LABEL_REPEATED)
-                    name += "[" + std::to_string(seen[index]) + "]";
+                    name.append("[").append(std::to_string(seen[index])).append("]");
                 ++seen[index];
             }
             const std::string inside = path.empty() ? name : path + "." + name;
