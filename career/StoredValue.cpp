@@ -3,6 +3,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <atomic>
 #include <charconv>
@@ -88,6 +89,7 @@ void StoredValue::keepAside(std::string_view defaultsKey, const PropertyValue& v
     }
     Log::warning("save data: \"%s\" cannot be read (%.*s); kept as %s, starting afresh", key.c_str(),
                  int(why.size()), why.data(), path.c_str());
+    platform::NotificationCenter::defaultCenter().post(kKeptAside, {{"key", key}, {"file", path}});
 }
 
 PropertyValue StoredValue::unarchive(const PropertyValue& stored, std::string_view defaultsKey) {

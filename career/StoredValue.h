@@ -50,6 +50,10 @@ public:
     // and counted by the watches open on this thread.
     static void note(const std::string& what);
 
+    // Posted on the default notification centre, on the thread that kept it, for each copy kept aside, with
+    // the user info {"key": the defaults key, "file": the copy's path}, so that the player can be told.
+    static constexpr const char* kKeptAside = "StoredValueKeptAside";
+
     // Logs the damage with the key and copies the value aside (see above). The caller starts afresh.
     static void keepAside(std::string_view defaultsKey, const platform::PropertyValue& value,
                           std::string_view why);

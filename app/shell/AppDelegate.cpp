@@ -60,6 +60,7 @@ struct Hooks {
     AppDelegate::SceneFactory mainMenu;
     AppDelegate::PauseQuestion pause;
     AppDelegate::PendingSaves pendingSaves;
+    NoticeBoard::Presenter noticePresenter;
     WeakRef<AppDelegate> running;
     bool keyboardIsCabinet = false;
 };
@@ -138,6 +139,15 @@ bool AppDelegate::keyboardIsCabinet() {
         return true;
     const PropertyValue stored = Defaults::standard().object(kCabinetKeyboardKey);
     return stored.type() == PropertyValue::Type::Bool && stored.toBool();
+}
+
+void AppDelegate::setNoticePresenter(NoticeBoard::Presenter presenter) {
+    hooks().noticePresenter = std::move(presenter);
+}
+
+NoticeBoard* AppDelegate::notices() {
+    AppDelegate* running = sharedDelegate();
+    return running ? running->_notices.get() : nullptr;
 }
 
 bool AppDelegate::pauseIfYouCan(bool resumeIfVisible) {
@@ -346,6 +356,9 @@ bool AppDelegate::application() {
     navController_ = RootViewController::controllerWithRootViewController(director);
     navController_->setNavigationBarHidden(true);
     navController_->setKeyboardIsCabinet(keyboardIsCabinet());
+    // Before the loading screen reads the saves, so that what it cannot read is told.
+    _notices = RefPtr<NoticeBoard>::make(hooks().noticePresenter);
+    _notices->listen();
 
     VAAudioManager::sharedManager()->setResignBehavior(1, true);
     installUncaughtExceptionHandler();
@@ -408,6 +421,7 @@ void AppDelegate::applicationWillTerminate() {
     VLDirector* director = director_.get();
     if (director)
         director->scheduler()->unscheduleAllForTarget(this);
+    _notices = nullptr;
     navController_ = nullptr;
     window_ = nullptr;
     if (director)

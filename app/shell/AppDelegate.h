@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/NoticeBoard.h"
 #include "engine/core/scene/VLDirectorDelegate.h"
 #include "platform/core/FrameLoop.h"
 #include "platform/core/Ref.h"
@@ -33,11 +34,11 @@ class LaunchOptions;
 //
 // Each event is posted on the default notification centre after its handler has run.
 //
-// Four answers belong to screens above the shell and come in through hooks that the game's main sets
+// Five answers belong to screens above the shell and come in through hooks that the game's main sets
 // before launching: the scene after loading (the main menu), whether a running race paused for a resign
-// (the pause menu), in the settings whether a profile slot is in use, and at the end the saves still on
-// their way (a race's ghost being archived). Unset, there is no scene to go to, the pause answers NO and
-// nothing is waited for.
+// (the pause menu), in the settings whether a profile slot is in use, at the end the saves still on
+// their way (a race's ghost being archived), and the window that shows the player a notice. Unset, there
+// is no scene to go to, the pause answers NO, nothing is waited for and notices only reach the log.
 class AppDelegate : public Ref, public VLDirectorDelegate {
 public:
     // The analytics application key.
@@ -67,6 +68,10 @@ public:
     // Whether the keyboard's typed letters count as an arcade cabinet's: set from `--cabinet`, or by the
     // plain defaults key "cabinetKeyboard" holding YES. The launch hands it to the root view controller.
     static void setKeyboardIsCabinet(bool cabinet);
+    // Shows a notice of the running application's board over whatever screen runs.
+    static void setNoticePresenter(NoticeBoard::Presenter presenter);
+    // The running application's notices; null without a running application.
+    static NoticeBoard* notices();
     static bool keyboardIsCabinet();
 
     // The platform's application main: the engine host, this delegate, the launch, the frame loop under
@@ -169,6 +174,7 @@ private:
     // The view owns the game's only window.
     RefPtr<VLGLView> window_;
     RefPtr<RootViewController> navController_;
+    RefPtr<NoticeBoard> _notices;
     WeakRef<VLDirector> director_;
     bool _wasAlreadyPaused = false;
     bool _terminated = false;

@@ -137,9 +137,16 @@ void RootViewController::removeControlProfile(ControlProfile* profile) {
     }
 }
 
+void RootViewController::setTopControlProfile(ControlProfile* profile) {
+    _topControlProfile = profile;
+}
+
 void RootViewController::triggerEvent(const ControlEvent& event) {
     // Kept alive through the call: the block may remove its own profile and let it go.
-    if (const RefPtr<ControlProfile> profile = mCurrentControlProfile.get())
+    RefPtr<ControlProfile> profile = _topControlProfile.get();
+    if (!profile)
+        profile = mCurrentControlProfile.get();
+    if (profile)
         profile->triggerEvent(event);
 }
 

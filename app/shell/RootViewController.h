@@ -90,7 +90,11 @@ public:
     // profile.
     ControlProfile* currentControlProfile() const { return mCurrentControlProfile.get(); }
     ControlProfile* lastControlProfile() const { return mLastControlProfile.get(); }
-    // Hands the event to the current profile.
+    // For what shows over every screen (a notice): while it lives, its profile gets every event, and the
+    // screens' profiles wait underneath, changing as their screens come and go. Null ends it.
+    void setTopControlProfile(ControlProfile* profile);
+    ControlProfile* topControlProfile() const { return _topControlProfile.get(); }
+    // Hands the event to the top profile, else to the current one.
     void triggerEvent(const ControlEvent& event);
 
     // ---- The game controller
@@ -183,6 +187,7 @@ private:
     RefPtr<iCadeReaderView> miCadeControl;
     WeakRef<ControlProfile> mLastControlProfile;
     WeakRef<ControlProfile> mCurrentControlProfile;
+    WeakRef<ControlProfile> _topControlProfile;
     bool mIsMFISetupped = false;
     std::map<std::string, bool> mButtonPressedDic;
     // The controller whose handlers are installed: its events come here, and its accelerometer is the tilt.

@@ -45,26 +45,6 @@ std::string text(const char* key) {
     return platform::Localization::localized(key);
 }
 
-// The store's words broken into lines that a window on the screen can hold.
-std::string wrapped(const std::string& words, std::size_t width) {
-    std::string out, line;
-    std::size_t start = 0;
-    while (start < words.size()) {
-        std::size_t end = words.find(' ', start);
-        if (end == std::string::npos)
-            end = words.size();
-        const std::string word = words.substr(start, end - start);
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            out.append(line).append("\n");
-            line.clear();
-        }
-        if (!word.empty())
-            line.append(line.empty() ? "" : " ").append(word);
-        start = end + 1;
-    }
-    return out.append(line);
-}
-
 } // namespace
 
 IapScreenLayer* IapScreenLayer::layerFor(bool tools, Block block) {
@@ -342,12 +322,12 @@ void IapScreenLayer::productPurchaseFailed(const platform::PaymentTransaction* t
         open->removeFromParentAndCleanup(true);
     auto* window = newAutoreleased<WKLWindow>();
     WeakRef<IapScreenLayer> weak(this);
-    if (!window->initConfirmWindowWithTxt(text("Error!") + "\n" + wrapped(description, kErrorLineLength), 4,
-                                          WKLWindow::kStyleOk, WKLWindow::kDefaultCornerColor, {200, 30, 30},
-                                          [weak](bool) {
-                                              if (RefPtr<IapScreenLayer> self = weak.get())
-                                                  self->setupControllerForLayer();
-                                          }))
+    if (!window->initConfirmWindowWithTxt(
+            text("Error!") + "\n" + WKLWindow::wrappedText(description, kErrorLineLength), 4,
+            WKLWindow::kStyleOk, WKLWindow::kDefaultCornerColor, {200, 30, 30}, [weak](bool) {
+                if (RefPtr<IapScreenLayer> self = weak.get())
+                    self->setupControllerForLayer();
+            }))
         return;
     const CGSize screen = VLDirector::sharedDirector()->winSize();
     window->setPosition({screen.width / 2, screen.height / 2});

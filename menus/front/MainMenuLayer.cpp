@@ -111,7 +111,8 @@ MainMenuLayer::Place MainMenuLayer::placeOf(Entry entry) {
     case kExtra:
         return {true, {-70, -210}, {-70, 40}};
     case kProfile:
-        return {true, {-170, -40}, {-170, 18}};
+        // Its picture 3 points clear of the screen's bottom edge, which cut it at 18.
+        return {true, {-170, -40}, {-170, 21}};
     case kLicensesEntry:
         return {true, {70, 220}, {-70, 220}};
     case kRace:
@@ -328,7 +329,9 @@ void MainMenuLayer::showMenuDefault() {
     slide(mEntries[kArcade].get(), placeFor(kArcade, true), 0.1f);
     slide(mEntries[kCareer].get(), placeFor(kCareer, true), 0);
     slide(mEntries[kProfile].get(), placeFor(kProfile, true), 0);
-    slide(mGkLayer.get(), {winSize.width - 220 * mK, 18 * mK}, 0);
+    // The Game Center button's disc (51 points across) 3 points clear of the screen's bottom edge, level with
+    // the profile button's foot: at 18 the edge cut its lower part off.
+    slide(mGkLayer.get(), {winSize.width - 220 * mK, 29 * mK}, 0);
     if (mSocialWindowSprite) {
         mSocialWindowSprite->stopAllActions();
         mSocialWindowSprite->runAction(VLFadeTo::actionWithDuration(0.1f, 255));

@@ -26,9 +26,10 @@ namespace {
 // and from the window's sides.
 constexpr float kPartsTextScale = 0.7f;
 constexpr float kPartsMargin = 8;
-// From the window's top: the part's name under the header's line, its stats under the name.
-constexpr float kPartsNameDrop = 30;
-constexpr float kPartsStatsDrop = 54;
+// From the window's top: the part's name under the header's line (which runs 32 to 33 points down), its
+// stats under the name.
+constexpr float kPartsNameDrop = 35;
+constexpr float kPartsStatsDrop = 59;
 
 bool isSystem(const EquipmentItem& item) {
     return item.isPassiveSystem() || item.isActiveSystem();

@@ -41,6 +41,9 @@ constexpr float kArcadeBackDelay = 0.3f;
 constexpr std::uint8_t kArcadeChoiceOpacity = 220;
 constexpr int kArcadeChoiceStyle = WKLWindow::kStyleLive | WKLWindow::kStyleHeader;
 constexpr float kAttributesScale = 0.85f;
+// The attributes' grid in the boat window, phone points: clear of the window's left arrow, which reaches 13
+// points in.
+constexpr CGPoint kAttributesGrid{16, 8};
 
 std::string countText(int value) {
     return std::to_string(value) + " ";
@@ -192,19 +195,18 @@ bool ArcadeMenuInfo::createArcadeMenu() {
     auto* grid = newAutoreleased<WKLGrid>();
     if (grid->initWithSize(widths, false, heights, false, 2, 4)) {
         grid->setAnchorPoint({0, 0});
-        grid->setPosition({8 * k, 8 * k});
+        grid->setPosition({kAttributesGrid.x * k, kAttributesGrid.y * k});
         grid->setOpacity(175);
         // Dimmed, so that the white attributes read on both greys of the chequer.
         for (const RefPtr<VLSprite>& piece : grid->gridSprites())
             piece->setColor(kGridTint);
         rozaWindow->addChild(grid);
     }
-    // The attributes fill the grid: names from where the window places them, clear of the boat's left arrow,
-    // values centred in the right column.
-    mLabelStats =
-        scaled(makeLabel("", kSmallFont, {15 * k, 8 * k + 40 * k}, rozaWindow), labelScale(kAttributesScale));
+    // The attributes fill the grid: names a little in from its left side, values centred in the right column.
+    const CGPoint names{(kAttributesGrid.x + 7) * k, (kAttributesGrid.y + 40) * k};
+    mLabelStats = scaled(makeLabel("", kSmallFont, names, rozaWindow), labelScale(kAttributesScale));
     mLabelStatValues =
-        scaled(makeLabel("", kSmallFont, {8 * k + 90 * k + 20 * k, 8 * k + 40 * k}, rozaWindow),
+        scaled(makeLabel("", kSmallFont, {(kAttributesGrid.x + 90 + 20) * k, names.y}, rozaWindow),
                labelScale(kAttributesScale));
     mLabelRoza = scaled(makeLabel("", kOutlineFont, {120 * k, 88 * k}, rozaWindow), labelScale(0.5f));
     mLabelTrack = scaled(makeLabel(countText(currentTrackInfos().trackName()), kLargeFont, {130 * k, 30 * k},

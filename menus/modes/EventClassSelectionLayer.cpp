@@ -187,10 +187,11 @@ std::string EventClassSelectionLayer::boatKey() const {
 bool EventClassSelectionLayer::createEventSelectionMenu() {
     const float k = ModeMenuScreen::k();
     const CGSize win = VLDirector::sharedDirector()->winSize();
-    // The tablet's windows stand lower than twice the phone's.
+    // The tablet's windows stand lower than twice the phone's. The description starts a point under the
+    // rule below the event's type, which runs 32 to 33 points down the window.
     const float windowsTop = win.height - (k > 1 ? 344 : 140);
     if (!buildFrame({kEventsYellow, kEventsBlue, kEventsBlue, WKLWindow::kStyleLive | WKLWindow::kStyleHeader,
-                     windowsTop, 88}))
+                     windowsTop, 86}))
         return false;
     WKLWindow* shopFace =
         window({63 * k, 45 * k}, 250, "", 4, WKLWindow::kStyleLive | WKLWindow::kStyleFooter, kStartCorners,

@@ -26,21 +26,22 @@ VLMenuItemSprite* MenuArrow::arrow(bool left, CGPoint at, CGSize windowSize, flo
                 action();
         });
     const float w = windowSize.width, h = windowSize.height;
-    const float leftX = at.x - w / 2 + 3 * factor;
-    // A window near the screen's edge would put its outer arrow partly past it: the arrow steps in just
-    // enough to be whole, and its touch area stays where it was.
+    const float leftX = at.x - w / 2 + kEdgeMargin * factor;
+    // A window near the screen's edge would put its outer arrow against it or partly past it, cut: the
+    // arrow steps in to stand whole, as far inside the screen's edge as an arrow stands inside its window's,
+    // and its touch area stays where it was.
     const float screenWidth = VLDirector::sharedDirector()->winSize().width;
+    const float margin = kEdgeMargin * factor;
     const float half = item->contentSize().width * item->anchorPoint().x;
-    const auto onScreen = [&](float x) {
-        return screenWidth > 2 * half ? std::clamp(x, half, screenWidth - item->contentSize().width + half)
-                                      : x;
-    };
+    const float lowest = margin + half;
+    const float highest = screenWidth - margin - item->contentSize().width + half;
+    const auto onScreen = [&](float x) { return lowest <= highest ? std::clamp(x, lowest, highest) : x; };
     if (left) {
         const float x = onScreen(leftX);
         item->setPosition({x, at.y});
         item->setActiveArea({{-30 * factor + leftX - x, -h / 2}, {w / 2 + 25 * factor, h}});
     } else {
-        const float rightX = leftX + w - 3 * factor;
+        const float rightX = leftX + w - kEdgeMargin * factor;
         const float x = onScreen(rightX);
         item->setPosition({x, at.y});
         item->setActiveArea({{-w / 2 + rightX - x, -h / 2}, {w / 2 + 30 * factor, h}});

@@ -14,12 +14,15 @@ class MenuArrow {
 public:
     static constexpr const char* kFrame = "arrow.png";
     static constexpr std::uint8_t kSelectedOpacity = 128;
+    // Phone points an arrow stands inside its window's left edge, and inside the screen's edges at least.
+    static constexpr float kEdgeMargin = 3;
 
     MenuArrow() = delete;
 
     // The arrow for the window of `windowSize` whose reference point is `at`, in phone points times
-    // `factor`: the left one stands 3 points inside the window's left edge, the right one 3 inside its right
-    // edge; each one's touch area covers its half of the window and reaches 25 (left) or 30 (right) points
+    // `factor`: the left one stands 3 points inside the window's left edge, the right one on its right edge
+    // (the left one's place plus the window's width less 3), either stepping in to keep 3 points inside the
+    // screen; each one's touch area covers its half of the window and reaches 25 (left) or 30 (right) points
     // beyond it. Null (logged) without the frame. Autoreleased.
     static VLMenuItemSprite* arrow(bool left, CGPoint at, CGSize windowSize, float factor,
                                    std::function<void()> action);

@@ -14,6 +14,7 @@
 #include "race/session/GameLayer.h"
 #include "race/session/PauseMenu.h"
 #include "story/StoryCoders.h"
+#include "ui/widgets/NoticeWindow.h"
 
 void installModeMenus() {
     ModeMenuFactories factories = MainMenuLayer::modeMenuFactories();
@@ -40,6 +41,7 @@ void installGameScreens() {
     AppDelegate::setPendingSaves(
         [](std::chrono::milliseconds limit) { GhostSprite::waitForArchives(limit); });
     GlobalSettings::setProfileSlotCheck(&ProfileBox::checkIfUsed);
+    NoticeWindow::install();
     installStory();
     installModeMenus();
 }

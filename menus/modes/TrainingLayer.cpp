@@ -48,8 +48,11 @@ constexpr int kTrainingChoiceStyle = WKLWindow::kStyleLive | WKLWindow::kStyleHe
 constexpr float kTrainingMenuFade = 0.4f;
 constexpr float kTrainingArrowFade = 0.2f;
 constexpr std::uint8_t kStatsGridOpacity = 175;
-// The statistics grid, phone points: columns from the left, rows from the bottom.
-constexpr std::array<float, 4> kColumnWidths{58, 58, 54, 55};
+// The statistics grid, phone points: columns from the left, rows from the bottom. It stands between the
+// page's arrows, 3 points clear of each: the left one keeps 3 points inside the screen's edge and reaches
+// 18 points into the window, the right one stands on the window's right edge, 10 points in.
+constexpr CGPoint kStatsGridOrigin{21, 8};
+constexpr std::array<float, 4> kColumnWidths{53, 53, 50, 50};
 constexpr std::array<float, 3> kRowHeights{27, 27, 26};
 constexpr float kLowestRow = 26;
 // Label scales are the same on every screen: the tablet's fonts are already twice the phone's in points, as
@@ -197,7 +200,7 @@ bool TrainingLayer::createStatsGrid() {
     if (!grid->initWithSize(widths, false, heights, false, 4, 3))
         return false;
     grid->setAnchorPoint({0, 0});
-    grid->setPosition({8 * k, 8 * k});
+    grid->setPosition({kStatsGridOrigin.x * k, kStatsGridOrigin.y * k});
     grid->setOpacity(kStatsGridOpacity);
     // Dimmed, so that the white texts read on both greys of the chequer.
     for (const RefPtr<VLSprite>& piece : grid->gridSprites())
@@ -447,7 +450,7 @@ void TrainingLayer::updateStatsGrid() {
     fitLabel(mLabelDescriptionTitle.get(), 1, 200 * k);
     // The title keeps to the band between the window's top and its grid: the tablet's font is tall
     // enough at the width's scale to run under the grid and past the frame.
-    const float gridTop = 8 * k + (kRowHeights[0] + kRowHeights[1] + kRowHeights[2]) * k;
+    const float gridTop = (kStatsGridOrigin.y + kRowHeights[0] + kRowHeights[1] + kRowHeights[2]) * k;
     const float band = mDescription->contentSize().height - 8 * k - gridTop - 2 * k;
     const float titleHeight = mLabelDescriptionTitle->contentSize().height;
     if (titleHeight > 0 && titleHeight * mLabelDescriptionTitle->scale() > band)
@@ -461,8 +464,8 @@ void TrainingLayer::updateStatsGrid() {
     const std::array<std::string, 5> titleTexts{page.rows[0], page.rows[1], page.columns[0], page.columns[1],
                                                 page.columns[2]};
     const auto room = [k](float columnWidth) { return (columnWidth - 6) * k; };
-    const float rowRoom = rowTitleRoom();
-    const std::array<float, 5> titleWidths{rowRoom, rowRoom, room(kColumnWidths[1]), room(kColumnWidths[2]),
+    const std::array<float, 5> titleWidths{room(kColumnWidths[0]), room(kColumnWidths[0]),
+                                           room(kColumnWidths[1]), room(kColumnWidths[2]),
                                            room(kColumnWidths[3])};
     const std::array<VLLabelBMFont*, 6> cells{m1_1Lbl.get(), m1_2Lbl.get(), m2_1Lbl.get(),
                                               m2_2Lbl.get(), m3_1Lbl.get(), m3_2Lbl.get()};
@@ -482,7 +485,7 @@ void TrainingLayer::updateStatsGrid() {
         for (VLLabelBMFont* target : labels)
             target->setScale(shared);
     };
-    // The row titles have less room, beside the arrow: they shrink on their own, the column titles together.
+    // The row titles shrink on their own, the column titles together.
     fitAll(std::span(titles).first(2), std::span(titleTexts).first(2), std::span(titleWidths).first(2),
            kTitleScale);
     fitAll(std::span(titles).subspan(2), std::span(titleTexts).subspan(2), std::span(titleWidths).subspan(2),
@@ -493,23 +496,6 @@ void TrainingLayer::updateStatsGrid() {
                                           room(kColumnWidths[2]), room(kColumnWidths[2]),
                                           room(kColumnWidths[3]), room(kColumnWidths[3])};
     fitAll(cells, cellTexts, cellWidths, kCellScale);
-}
-
-float TrainingLayer::rowTitleRoom() const {
-    const float k = ModeMenuScreen::k();
-    float room = (kColumnWidths[0] - 6) * k;
-    // The row titles are centred in the first column, whose left part the page's left arrow covers where the
-    // window stands shown: each keeps to as much room on both sides of its centre as the arrow leaves it.
-    const VLMenuItemSprite* arrow = statsArrow(true);
-    const MenuSlide::Move* window = mSlide.moveOf(mDescription.get());
-    if (arrow && window) {
-        const float arrowRight =
-            arrow->position().x + arrow->contentSize().width * (1 - arrow->anchorPoint().x);
-        const float gridLeft = window->shown.x + 8 * k;
-        const float centre = kColumnWidths[0] * k / 2;
-        room = std::min(room, 2 * (centre - (arrowRight - gridLeft) - 2 * k));
-    }
-    return std::max(room, 1.0f);
 }
 
 TrainingLayer::StatsPage TrainingLayer::shownPage() const {

@@ -113,8 +113,6 @@ private:
     // The owned boat at the index becomes the choice; none for an index outside the list.
     void chooseRoza(int index);
     void stepRoza(bool forward);
-    // The width a row title of the statistics may take, in points: clear of the page's left arrow.
-    float rowTitleRoom() const;
 
     WeakRef<MainMenuLayer> mParentLayer;
     RefPtr<VLMenu> mShopMenu;

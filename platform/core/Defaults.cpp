@@ -17,6 +17,8 @@ Defaults::Defaults(std::string path) : _path(std::move(path)) {
     AtomicFile::removeStaleTemporaries(_path, "defaults file");
     const PlistFile::Result result = PlistFile::load(_path, _values, "defaults file");
     _writeBlocked = result.load == PlistFile::Load::Stuck;
+    if (result.load == PlistFile::Load::MovedAside)
+        _movedAsideTo = result.asidePath;
 }
 
 Defaults::~Defaults() {

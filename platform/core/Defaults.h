@@ -35,6 +35,8 @@ public:
     ~Defaults();
 
     const std::string& path() const { return _path; }
+    // Where the damaged file found at load was moved aside to; empty when none was.
+    const std::string& movedAsideTo() const { return _movedAsideTo; }
 
     // Null when absent.
     PropertyValue object(std::string_view key) const;
@@ -90,6 +92,7 @@ private:
     std::uint64_t _generation = 0;
     std::uint64_t _writtenGeneration = 0;
     bool _writeBlocked = false;
+    std::string _movedAsideTo;
     std::shared_ptr<const Observer> _observer; // guarded by _mutex
 };
 

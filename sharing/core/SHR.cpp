@@ -520,6 +520,8 @@ void SHR::flushOfflineQueue() {
             Log::error("sharing: an offline share%s%s cannot be replayed; it is dropped",
                        sharer ? " to " : "", sharer ? sharer->c_str() : "");
             SHRItem::removeAttachmentsOf(entry["item"]);
+            helper->postOfflineOutcome(
+                entry, {OfflineResult::Outcome::Failed, sharer ? *sharer : "", "it cannot be read back"});
             continue;
         }
         helper->startOfflineJob(*entry.dictionary(), std::move(*job));
@@ -541,28 +543,60 @@ void SHR::startOfflineJob(const PropertyValue::Dictionary& entry, OfflineJob job
 
 void SHR::offlineJobEnded(const PropertyValue::Dictionary& entry, const OfflineResult& result) {
     const PropertyValue stored(entry);
-    SHR* helper = currentHelper();
+    const RefPtr<SHR> helper(currentHelper());
     auto& running = helper->_runningOfflineJobs;
     const auto job = std::find_if(running.begin(), running.end(), [&](const RunningOfflineJob& r) {
         return PropertyValue(r.entry) == stored;
     });
     if (job != running.end())
         running.erase(job);
-    if (!result.sent)
-        return;
-    PropertyValue::Array list;
-    if (!loadOfflineQueue(list))
-        return;
-    const auto found = std::find(list.begin(), list.end(), stored);
-    if (found == list.end())
-        return;
-    list.erase(found);
-    // The entry leaves the file before its attachments go: a stop between the two leaves files no entry
-    // names, never an entry without its files.
-    if (storeOfflineQueue(list))
+    using Outcome = OfflineResult::Outcome;
+    if (result.outcome == Outcome::Sent || result.outcome == Outcome::Failed) {
+        PropertyValue::Array list;
+        if (!loadOfflineQueue(list))
+            return;
+        const auto found = std::find(list.begin(), list.end(), stored);
+        if (found == list.end())
+            return;
+        list.erase(found);
+        // The entry leaves the file before its attachments go: a stop between the two leaves files no
+        // entry names, never an entry without its files.
+        if (!storeOfflineQueue(list))
+            return;
         SHRItem::removeAttachmentsOf(stored["item"]);
-    Log::info("sharing: an offline share to %s was sent (%zu left)", stored["sharer"].toString().c_str(),
-              list.size());
+        if (result.outcome == Outcome::Sent)
+            Log::info("sharing: an offline share to %s was sent (%zu left)",
+                      stored["sharer"].toString().c_str(), list.size());
+        else
+            Log::warning("sharing: an offline share to %s failed for good (%s); it is dropped (%zu left)",
+                         stored["sharer"].toString().c_str(), result.error.c_str(), list.size());
+    }
+    if (result.outcome != Outcome::Waiting)
+        helper->postOfflineOutcome(stored, result);
+}
+
+void SHR::postOfflineOutcome(const PropertyValue& entry, const OfflineResult& result) {
+    const char* name = nullptr;
+    switch (result.outcome) {
+    case OfflineResult::Outcome::Sent:
+        name = kOfflineShareSent;
+        break;
+    case OfflineResult::Outcome::Failed:
+        name = kOfflineShareFailed;
+        break;
+    case OfflineResult::Outcome::NeedsLogin:
+        name = kOfflineShareNeedsLogin;
+        break;
+    case OfflineResult::Outcome::Waiting:
+        return;
+    }
+    const std::string sharer = entry["sharer"].toString();
+    platform::NotificationCenter::defaultCenter().post(
+        name,
+        {{"sharer", sharer},
+         {"title", result.sharerTitle.empty() ? sharer : result.sharerTitle},
+         {"error", result.error}},
+        this);
 }
 
 void SHR::replayOfflineQueueWhenOnline() {

@@ -31,18 +31,27 @@ class OperationQueue;
 // key) and the list of known sharers ("SHRSharers.plist" of the bundle: arrays of sharer ids, "services"
 // being those that log in).
 //
-// Shares made offline wait in the offline queue, "SHR/SHROfflineQueue.plist" of the caches (an array,
-// oldest first, of {"item": the item's dictionary form, "sharer": the sharer id}), until a flush while
-// online replays each in a job of the presenter's operation queue. An entry stays in the file, with its
-// attachments, until its job has sent it, so a share that fails, is cancelled, needs a login or whose replay
-// was cut short waits for the next flush. `replayOfflineQueueWhenOnline` flushes at start and whenever the
-// network comes back.
+// Shares made offline, or whose service could not be reached, wait in the offline queue,
+// "SHR/SHROfflineQueue.plist" of the caches (an array, oldest first, of {"item": the item's dictionary form,
+// "sharer": the sharer id}), until a flush while online replays each in a job of the presenter's operation
+// queue. An entry stays in the file, with its attachments, until its job has sent it or it has failed for
+// good (the service refused it, or it cannot be sent at all); a share whose service still cannot be
+// reached, that needs a login or whose replay was cut short waits for the next flush.
+// `replayOfflineQueueWhenOnline` flushes at start and whenever the network comes back. How each replay
+// ended is posted (the presenter is the sender), so that the game can tell the player:
+// "SHROfflineShareSent", "SHROfflineShareFailed" and "SHROfflineShareNeedsLogin", each with the user info
+// {"sharer": the sharer id, "title": its name for the player, "error": why, for a failure}.
 class SHR : public Ref {
 public:
     static constexpr const char* kHideCurrentViewFinished = "SHRHideCurrentViewFinished";
     static constexpr const char* kExcludedKey = "SHRExcluded";
     static constexpr double kPendingViewDelay = 0.02;
     static constexpr const char* kErrorDomain = "sharing";
+    // The code of the kit's error for a share that waits in the offline queue instead of being sent.
+    static constexpr int kErrorQueued = 2;
+    static constexpr const char* kOfflineShareSent = "SHROfflineShareSent";
+    static constexpr const char* kOfflineShareFailed = "SHROfflineShareFailed";
+    static constexpr const char* kOfflineShareNeedsLogin = "SHROfflineShareNeedsLogin";
 
     static SHR* currentHelper();
     // Forgets the presenter and the loaded sharer list, for tests.
@@ -117,14 +126,22 @@ public:
     // One queued share replayed: `run` works on the queue's thread until the share has ended and tells
     // how; `cancel` makes a running `run` return at once.
     struct OfflineResult {
-        bool sent = false;
+        enum class Outcome {
+            Waiting,    // not sent for now (offline, unreachable, cut short): the entry stays
+            Sent,       // the entry goes
+            Failed,     // refused or unsendable for good: the entry goes
+            NeedsLogin, // the service wants a new login first: the entry stays
+        };
+        Outcome outcome = Outcome::Waiting;
+        std::string sharerTitle;
+        std::string error;
     };
     struct OfflineJob {
         std::function<OfflineResult()> run;
         std::function<void()> cancel;
     };
     // Makes the job of an entry; none for an entry that cannot be replayed (an unknown sharer), which
-    // is then dropped. The share screens install it, as only they know the sharers.
+    // is then dropped as failed. The share screens install it, as only they know the sharers.
     using OfflineJobMaker =
         std::function<std::optional<OfflineJob>(const platform::PropertyValue::Dictionary&)>;
     static void setOfflineJobMaker(OfflineJobMaker maker);
@@ -159,6 +176,8 @@ private:
     void startOfflineJob(const platform::PropertyValue::Dictionary& entry, OfflineJob job);
     static void offlineJobEnded(const platform::PropertyValue::Dictionary& entry,
                                 const OfflineResult& result);
+    // Tells how a replay ended (see the class comment).
+    void postOfflineOutcome(const platform::PropertyValue& entry, const OfflineResult& result);
 
     enum class ShowMethod { ShowViewController, PresentVC };
 

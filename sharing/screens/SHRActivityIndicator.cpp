@@ -25,9 +25,11 @@ RefPtr<SHRActivityIndicator>& indicatorSlot() {
     return indicator;
 }
 
-// Eight dots round a circle, fading from white, turned an eighth at a time like the pixel-art spinner.
-VLNode* makeSpinner() {
-    VLNode* spinner = VLNode::node();
+// Eight dots round a circle, fading from white, turned an eighth at a time like the pixel-art spinner. The
+// box's opacity reaches the dots through it, so that it fades with the box.
+VLNodeRGBA* makeSpinner() {
+    VLNodeRGBA* spinner = VLNodeRGBA::node();
+    spinner->setCascadeOpacityEnabled(true);
     for (int i = 0; i < kSpinnerDots; ++i) {
         const float angle = static_cast<float>(i) * 2 * static_cast<float>(M_PI) / kSpinnerDots;
         const auto alpha = static_cast<std::uint8_t>(255 - i * 24);
@@ -60,7 +62,7 @@ void SHRActivityIndicator::purgeCurrentIndicator() {
     if (!indicator)
         return;
     indicator->cancelDelayedHide();
-    // A hidden box left its window without a cleanup, so its spinner's endless turn is still registered.
+    // A box shown or fading keeps its spinner's endless turn and its fade registered.
     indicator->cleanup();
     indicator->removeFromParent();
     indicator = nullptr;
@@ -96,10 +98,7 @@ void SHRActivityIndicator::displayActivity(const std::string& text) {
 void SHRActivityIndicator::displayCompleted(const std::string& text) {
     setCenterMessage(std::string(kCompletedMark));
     setSubMessage(text);
-    if (_spinner) {
-        _spinner->removeFromParent();
-        _spinner = nullptr;
-    }
+    hideSpinner();
     showOrPersist();
     hideAfterDelay();
 }
@@ -154,13 +153,18 @@ void SHRActivityIndicator::showSpinner() {
         _spinner = makeSpinner();
         _spinner->setPosition(CGPoint{std::round(kSide / 2), std::round(kSide / 2)});
     }
-    if (!_spinner->parent())
+    if (!_spinner->parent()) {
         addChild(_spinner.get());
+        // As faded as the box it joins.
+        _spinner->updateDisplayedOpacity(displayedOpacity());
+    }
 }
 
 void SHRActivityIndicator::hideSpinner() {
+    // Stopped and forgotten: nothing turns where nothing shows, and the next spinner is made anew.
     if (_spinner)
-        _spinner->removeFromParent();
+        _spinner->removeFromParentAndCleanup(true);
+    _spinner = nullptr;
 }
 
 void SHRActivityIndicator::showOrPersist() {
@@ -218,8 +222,11 @@ void SHRActivityIndicator::hideAfterDelay() {
 }
 
 void SHRActivityIndicator::hidden() {
-    if (opacity() == 0)
-        removeFromParentAndCleanup(false);
+    if (opacity() != 0)
+        return;
+    // The spinner goes with its box.
+    hideSpinner();
+    removeFromParentAndCleanup(false);
 }
 
 void SHRActivityIndicator::cancelDelayedHide() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/scene/VLNodeRGBA.h"
 #include "engine/nodes/VLLayerRGBA.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RefPtr.h"
@@ -38,13 +39,14 @@ public:
     void setCenterMessage(const std::optional<std::string>& text);
     void setSubMessage(const std::optional<std::string>& text);
     void showSpinner();
+    // The spinner stopped and gone; the next one is made anew.
     void hideSpinner();
 
     // Into the window and fading in; a pending delayed hide is cancelled.
     void show();
     // Fading back in from where the box is, cancelling a pending delayed hide.
     void persist();
-    // Fading out; once faded it leaves the window (`hidden`).
+    // Fading out, the spinner with it; once faded it leaves the window with its spinner (`hidden`).
     void hide();
     void hideAfterDelay();
     void hidden();
@@ -68,6 +70,6 @@ private:
 
     RefPtr<VLLabelTTF> _centerMessageLabel;
     RefPtr<VLLabelTTF> _subMessageLabel;
-    RefPtr<VLNode> _spinner;
+    RefPtr<VLNodeRGBA> _spinner;
     std::optional<platform::DispatchQueue::TaskId> _delayedHide;
 };

@@ -46,29 +46,38 @@ SHR::OfflineResult SHROfflineSharer::main() {
 }
 
 void SHROfflineSharer::share() {
+    using Outcome = SHR::OfflineResult::Outcome;
     const SHRSharerClass* sharerClass = SHRSharerRegistry::sharerClass(_sharerId);
-    _sharer = sharerClass ? sharerClass->make() : nullptr;
-    if (!_sharer) {
-        finish(false);
+    // Held here as well: the sharer's answers may end the job, which lets go of it, while it still runs.
+    const RefPtr<SHRSharer> sharer = sharerClass ? sharerClass->make() : nullptr;
+    _sharer = sharer;
+    if (!sharer) {
+        finish(Outcome::Failed, "no such sharer");
         return;
     }
-    _sharer->setItem(_item.get());
-    _sharer->setQuiet(true);
-    _sharer->setShareDelegate(this);
+    _sharerTitle = sharer->sharerTitle();
+    sharer->setItem(_item.get());
+    sharer->setQuiet(true);
+    sharer->setOfflineReplay(true);
+    sharer->setShareDelegate(this);
     // Offline again, the sharer would only queue the share once more: the entry waits as it is.
-    if (!_sharer->isAuthorized() || (_sharer->shareRequiresInternetConnection() && !SHR::connected())) {
-        finish(false);
+    if (sharer->shareRequiresInternetConnection() && !SHR::connected()) {
+        finish(Outcome::Waiting);
         return;
     }
-    if (!_sharer->tryToSend())
-        finish(false);
+    if (!sharer->isAuthorized()) {
+        finish(Outcome::NeedsLogin);
+        return;
+    }
+    if (!sharer->tryToSend())
+        finish(Outcome::Failed, "it cannot be sent");
 }
 
-void SHROfflineSharer::finish(bool sent) {
+void SHROfflineSharer::finish(SHR::OfflineResult::Outcome outcome, const std::string& error) {
     if (!shouldRun())
         return;
-    // A share not sent keeps its entry as it is, attachments included, for the next flush.
-    const SHR::OfflineResult result{sent};
+    // A share that waits keeps its entry as it is, attachments included, for the next flush.
+    const SHR::OfflineResult result{outcome, _sharerTitle, error};
     if (_sharer) {
         _sharer->setShareDelegate(nullptr);
         _sharer = nullptr;
@@ -82,17 +91,46 @@ void SHROfflineSharer::finish(bool sent) {
 }
 
 void SHROfflineSharer::cancel() {
-    finish(false);
+    finish(SHR::OfflineResult::Outcome::Waiting);
 }
 
 void SHROfflineSharer::sharerFinishedSending(SHRSharer*) {
-    finish(true);
+    finish(SHR::OfflineResult::Outcome::Sent);
 }
 
-void SHROfflineSharer::sharer(SHRSharer*, const SHRError&, bool) {
-    finish(false);
+void SHROfflineSharer::sharer(SHRSharer*, const SHRError& error, bool shouldRelogin) {
+    using Outcome = SHR::OfflineResult::Outcome;
+    if (shouldRelogin)
+        finish(Outcome::NeedsLogin);
+    else if (error.domain == SHR::kErrorDomain && error.code == SHR::kErrorQueued)
+        finish(Outcome::Waiting);
+    else
+        finish(Outcome::Failed, error.localizedDescription);
 }
 
 void SHROfflineSharer::sharerCancelledSending(SHRSharer*) {
-    finish(false);
+    finish(SHR::OfflineResult::Outcome::Waiting);
+}
+
+namespace {
+
+// Replays the queue once the new login has succeeded.
+class ReplayAfterLogin : public SHRSharerDelegate {
+public:
+    void sharerAuthDidFinish(SHRSharer*, bool success) override {
+        if (success)
+            SHR::flushOfflineQueue();
+    }
+};
+
+} // namespace
+
+void SHROfflineSharer::logInToReplay(const std::string& sharerId) {
+    const SHRSharerClass* sharerClass = SHRSharerRegistry::sharerClass(sharerId);
+    const RefPtr<SHRSharer> sharer = sharerClass ? sharerClass->make() : nullptr;
+    if (!sharer)
+        return;
+    // The login's own screens and requests keep the sharer alive until it has ended.
+    sharer->setShareDelegate(RefPtr<ReplayAfterLogin>::make().get());
+    sharer->promptAuthorization();
 }

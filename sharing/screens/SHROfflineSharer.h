@@ -12,8 +12,10 @@
 
 // The replay of one share of the offline queue: a job of the presenter's operation queue that does its
 // share on the main thread, through a fresh, quiet sharer of the entry's class, and waits until that share
-// has ended. It ends at once, keeping its entry, when the sharer is no longer logged in, the machine is
-// offline again or the sharer declines to send; only a finished send counts as sent.
+// has ended. Only a finished send counts as sent. A share the service refused, or that the sharer declines
+// to send at all, has failed for good; one whose sharer is no longer logged in (or whose login the service
+// refused) needs a login; one offline again, whose service cannot be reached or that was cancelled or cut
+// short waits as it is.
 class SHROfflineSharer : public SHRSharerDelegate {
 public:
     // Lets the presenter replay its queue through the registered sharers.
@@ -27,8 +29,8 @@ public:
     SHR::OfflineResult main();
     // On the main thread.
     void share();
-    // Ends the job; `sent` when the share reached the service.
-    void finish(bool sent);
+    // Ends the job with its outcome.
+    void finish(SHR::OfflineResult::Outcome outcome, const std::string& error = {});
     // Ends a job that has not finished, without a send.
     void cancel();
     bool shouldRun() const;
@@ -43,10 +45,15 @@ public:
     void sharerShowBadCredentialsAlert(SHRSharer*) override {}
     void sharerShowOtherAuthorizationErrorAlert(SHRSharer*) override {}
 
+    // Asks the player to log in to the sharer anew (its login page or form, as a share would); once the
+    // login has succeeded, the queue is replayed.
+    static void logInToReplay(const std::string& sharerId);
+
 private:
     RefPtr<SHRItem> _item;
     const std::string _sharerId;
     RefPtr<SHRSharer> _sharer;
+    std::string _sharerTitle;
     mutable std::mutex _mutex;
     std::condition_variable _finished;
     bool _readyToFinish = false;

@@ -43,11 +43,12 @@ std::string trimmed(std::string_view text) {
 // ---- The default delegate
 
 void SHRSharerDelegate::sharer(SHRSharer* sharer, const SHRError& error, bool shouldRelogin) {
-    (void)error;
     if (SHRActivityIndicator* indicator = SHRActivityIndicator::currentIndicator())
         indicator->hide();
     const SHRSharer::PendingAction pending = sharer->pendingAction();
-    if (!sharer->quiet() && pending != SHRSharer::SHRPendingShare && pending != SHRSharer::SHRPendingSend) {
+    const bool queued = error.domain == SHR::kErrorDomain && error.code == SHR::kErrorQueued;
+    if (!sharer->quiet() && !queued && pending != SHRSharer::SHRPendingShare &&
+        pending != SHRSharer::SHRPendingSend) {
         const std::optional<SHRError>& last = sharer->lastError();
         const std::string message = last && !last->localizedDescription.empty()
                                         ? last->localizedDescription
@@ -354,6 +355,8 @@ bool SHRSharer::tryToSend() {
                   SHRLocalizedFormat("Close"));
         return true;
     }
+    // A send may fail at once, and whoever holds the sharer may let it go when told.
+    const RefPtr<SHRSharer> keep(this);
     return send();
 }
 
@@ -437,6 +440,23 @@ void SHRSharer::sendDidFailWithError(const SHRError& error, bool shouldRelogin) 
     Log::info("sharing: %s failed: %s", sharerId().c_str(), error.localizedDescription.c_str());
     NotificationCenter::defaultCenter().post(kSendDidFailWithError, {}, this);
     RefPtr<SHRSharerDelegate>(_shareDelegate)->sharer(this, error, shouldRelogin);
+}
+
+void SHRSharer::sendDidFailToReachService(const std::string& why) {
+    const RefPtr<SHRSharer> keep(this);
+    Log::warning("sharing: %s cannot be reached: %s", sharerTitle().c_str(), why.c_str());
+    const bool waits = _offlineReplay || (configurationAllows("allowOffline") && canShareOffline() &&
+                                          SHR::addToOfflineQueue(_item.get(), sharerId()));
+    if (!waits) {
+        sendDidFailWithError(
+            SHR::error(SHRLocalizedFormat("%@ cannot be reached. Please try again later.", {sharerTitle()})));
+        return;
+    }
+    const std::string later = SHRLocalizedFormat(
+        "%@ cannot be reached now: your share will be sent when it can be", {sharerTitle()});
+    if (!quiet())
+        showAlert(SHRLocalizedFormat("Not Sent Yet"), later, SHRLocalizedFormat("Close"));
+    sendDidFailWithError(SHRError{SHR::kErrorDomain, SHR::kErrorQueued, later});
 }
 
 void SHRSharer::sendDidCancel() {

@@ -20,8 +20,10 @@ class SHRRequest;
 class SHRSharer;
 
 // Who hears how a share went, besides the notification centre. Each call receives the sharer first. The
-// default answers are the kit's: an alert for a failure (unless the sharer is quiet or a login is under
-// way) and for rejected logins, nothing for the rest.
+// default answers are the kit's: an alert for a failure (unless the sharer is quiet, a login is under way
+// or the share waits in the offline queue, which the sharer has told) and for rejected logins, nothing for
+// the rest. A delegate may let go of the sharer from any call: the sharer stays alive until its own
+// operation has returned.
 class SHRSharerDelegate : public Ref {
 public:
     virtual void sharerStartedSending(SHRSharer*) {}
@@ -164,7 +166,7 @@ public:
     // Whether the item holds what its type needs.
     virtual bool validateItem() const;
     // Sends, or while offline queues the share (when allowed) or tells the player; false when nothing
-    // happened.
+    // happened. The sharer lives until the send has returned, whatever its delegate does meanwhile.
     virtual bool tryToSend();
     // Starts the service's send; false when none started. The base sends nothing.
     virtual bool send();
@@ -184,6 +186,11 @@ public:
     void sendDidStart();
     void sendDidFinish();
     void sendDidFailWithError(const SHRError& error, bool shouldRelogin = false);
+    // The service could not be reached although the machine is online (no answer, or no address): the
+    // share waits in the offline queue as one made offline does (a replay's entry simply stays) and the
+    // failure carries the kit's code SHR::kErrorQueued; where offline shares are not allowed it is an
+    // ordinary failure.
+    void sendDidFailToReachService(const std::string& why);
     void sendDidCancel();
     void authDidFinish(bool success);
     void authShowBadCredentialsAlert();
@@ -207,6 +214,10 @@ public:
     void setQuiet(bool quiet) { _quiet = quiet; }
     PendingAction pendingAction() const { return static_cast<PendingAction>(_pendingAction.load()); }
     void setPendingAction(PendingAction action) { _pendingAction = action; }
+    // Set on the sharer that replays an entry of the offline queue: an unreachable service leaves that
+    // entry as it is instead of queueing the share again.
+    bool offlineReplay() const { return _offlineReplay; }
+    void setOfflineReplay(bool replay) { _offlineReplay = replay; }
 
     // Shows an alert with one button; whether a quiet sharer shows one is for the callers to decide.
     static void showAlert(const std::string& title, const std::string& message, const std::string& button);
@@ -228,6 +239,7 @@ private:
     std::optional<SHRError> _lastError;
     std::atomic<bool> _quiet = false;
     std::atomic<std::int32_t> _pendingAction = SHRPendingNone;
+    bool _offlineReplay = false;
 };
 
 template <class T>

@@ -338,6 +338,8 @@ bool SHRTwitter::send() {
         followMe();
     if (!validateItemAfterUserEdit())
         return false;
+    // Told first: a send can also fail at once, and its failure must not come before its start.
+    sendDidStart();
     const int type = item()->shareType();
     if (type == SHRItem::SHRShareTypeUserInfo)
         sendUserInfo();
@@ -345,7 +347,6 @@ bool SHRTwitter::send() {
         sendImage();
     else
         sendStatus();
-    sendDidStart();
     return true;
 }
 
@@ -357,9 +358,13 @@ void SHRTwitter::fetch(OAMutableURLRequest* request,
     OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(
         request, std::move(finished),
         [self](const OAServiceTicket&, const OAFetchError& error) {
-            self->sendDidFailWithError(SHR::error(error.description));
+            self->sendDidFailToReachService(error.description);
         })
         ->start();
+}
+
+bool SHRTwitter::serviceDown(const OAServiceTicket& ticket) {
+    return ticket.response && ticket.response->status >= 500;
 }
 
 void SHRTwitter::sendStatus() {
@@ -371,6 +376,8 @@ void SHRTwitter::sendStatus() {
     fetch(request.get(), [self](const OAServiceTicket& ticket, const Bytes& data) {
         if (ticket.didSucceed)
             self->sendDidFinish();
+        else if (serviceDown(ticket))
+            self->sendDidFailToReachService("HTTP " + std::to_string(ticket.response->status));
         else
             self->handleUnsuccessfulTicket(data);
     });
@@ -402,8 +409,7 @@ void SHRTwitter::sendImage() {
     const std::optional<std::string> api =
         platform::ServiceEndpoints::url(platform::ServiceEndpoints::kTwitter);
     if (!host || !api) {
-        sendDidFailWithError(
-            SHR::error(SHRLocalizedText("The image host cannot be reached from this game.")));
+        sendDidFailToReachService(SHRLocalizedText("The image host cannot be reached from this game."));
         return;
     }
     std::vector<std::uint8_t> jpeg;
@@ -433,8 +439,13 @@ void SHRTwitter::sendImage() {
     upload->setHTTPBody(imageUploadBody(jpeg, status().value_or("")));
     RefPtr<SHRTwitter> self(this);
     fetch(upload.get(), [self](const OAServiceTicket& ticket, const Bytes& data) {
+        // The host checks the delegated login with the service: its refusal of that login asks for a new
+        // one, as the service's own refusal does.
         if (!ticket.didSucceed) {
-            self->sendDidFailWithError(SHRError{});
+            if (serviceDown(ticket))
+                self->sendDidFailToReachService("HTTP " + std::to_string(ticket.response->status));
+            else
+                self->handleUnsuccessfulTicket(data);
             return;
         }
         if (const std::optional<std::string> link = uploadedImageURL(bodyText(data))) {

@@ -99,8 +99,11 @@ private:
     void setStatus(const std::string& status);
     // The service's address joined with a path; empty without an endpoint.
     static std::string apiURL(const std::string& path);
+    // Signs and sends; a request that gets no answer means the service cannot be reached.
     void fetch(OAMutableURLRequest* request,
                std::function<void(const OAServiceTicket&, const Bytes&)> finished);
+    // An answer of the service's servers failing (5xx), which counts as the service not being reached.
+    static bool serviceDown(const OAServiceTicket& ticket);
 
     bool _xAuth = false;
     bool _prepared = false;

@@ -47,6 +47,8 @@
 #include "race/session/SceneGame.h"
 #include "sharing/core/SHR.h"
 #include "sharing/core/SHRConfiguration.h"
+#include "sharing/core/SHRHelpers.h"
+#include "sharing/screens/SHRActivityIndicator.h"
 #include "story/StoryCoordinator.h"
 #include "tools/lab/CourseViewerLayer.h"
 #include "tools/lab/LabShareScreensLayer.h"
@@ -75,6 +77,8 @@ constexpr int kLayoutPassFrames = 12;
 constexpr int kLayoutArrivalLimit = 900;
 // Frames for the end-race results, once built, to slide in.
 constexpr int kLayoutResultsFrames = 90;
+// Half of a fade: the moment a fading box is read at.
+constexpr int kLayoutHalfShown = 128;
 std::function<void()>& layoutFinish() {
     static std::function<void()> finish;
     return finish;
@@ -215,6 +219,12 @@ void nameProfile(const char* name) {
         platform::Log::error("layout: the profile name %s was not taken", name);
 }
 
+// The opacity of the sharing kit's activity box; -1 while it stands in no window.
+int activityOpacity() {
+    const SHRActivityIndicator* box = SHRActivityIndicator::currentIndicator();
+    return box && box->parent() ? box->opacity() : -1;
+}
+
 void showSharePage(const std::string& page) {
     // The page before leaves its views over the root view (a login page, an activity box, an alert): each
     // page is read alone.
@@ -293,7 +303,7 @@ std::vector<std::string> modeMenuPictureProblems(const std::string& screen,
     const CGSize screenSize = VLDirector::sharedDirector()->winSize();
     const CGRect shown{{0, 0}, screenSize};
     for (const LabLayoutCheck::Label& label : labels) {
-        if (label.sprite || label.window || !label.box.intersectsRect(shown))
+        if (label.sprite || label.window || label.rule || label.spinner || !label.box.intersectsRect(shown))
             continue;
         for (const ModeMenuPicture& picture : pictures) {
             const float width = std::min(label.box.maxX(), picture.box.maxX()) -
@@ -355,14 +365,16 @@ std::vector<ModeMenuWalkStep> modeMenuSteps() {
 // inspected after its frames alone) and whether that screen is inspected.
 struct LabLayoutCheck::Step {
     Step(std::string screen, std::function<void()> act, bool check = true, std::string label = {},
-         int settle = 0)
+         int settle = 0, std::function<bool()> moment = {})
         : screen(std::move(screen)), act(std::move(act)), check(check), label(std::move(label)),
-          settle(settle) {}
+          settle(settle), moment(std::move(moment)) {}
     std::string screen;
     std::function<void()> act;
     bool check;
     std::string label; // the name in the reports, for a screen that names none or is seen twice
     int settle;        // frames before it is inspected or passed, for a moment that takes longer; 0 as usual
+    // For a moment of an animation rather than a screen: what holds once it has come; none as usual.
+    std::function<bool()> moment;
 };
 
 const std::vector<LabLayoutCheck::Step>& LabLayoutCheck::steps() {
@@ -478,6 +490,25 @@ const std::vector<LabLayoutCheck::Step>& LabLayoutCheck::steps() {
         all.insert(all.end(), moments.begin(), moments.end());
         for (const std::string& page : LabShareScreensLayer::pages())
             all.push_back({"", [page] { showSharePage(page); }, true, "share " + page});
+        // The login page as the Twitter login comes to it: its "Connecting..." box over the screen, going
+        // as the page comes up with the request token; read while the box fades.
+        all.push_back({"",
+                       [] {
+                           showSharePage("login-page");
+                           if (SHRActivityIndicator* box = SHRActivityIndicator::currentIndicator())
+                               box->displayActivity(SHRLocalizedText("Connecting..."));
+                       },
+                       false, "share login-page (connecting)", 1, [] { return activityOpacity() == 255; }});
+        all.push_back({"",
+                       [] {
+                           if (SHRActivityIndicator* box = SHRActivityIndicator::currentIndicator())
+                               box->hide();
+                       },
+                       true, "share login-page (connecting)", 1,
+                       [] {
+                           const int shown = activityOpacity();
+                           return shown >= 0 && shown <= kLayoutHalfShown;
+                       }});
         return all;
     }();
     return walk;
@@ -507,36 +538,17 @@ HudLayer* shownHud() {
 // filtering never reaches the next frame of the sheet: ink in a frame's outermost texels shows by half, cut.
 // False when the sheet cannot be read.
 bool readPicture(const VLSprite& sprite, const char* sheet, LabLayoutCheck::Label& picture) {
-    const std::string path = VLFileUtils::sharedFileUtils()->fullPathForFilename(sheet);
-    const std::optional<platform::PngImage> image =
-        path.empty() ? std::nullopt : platform::PngImage::read(path);
-    if (!image || sprite.textureRectRotated())
+    const platform::PngImage* image =
+        LayoutWalk::sheetImage(VLFileUtils::sharedFileUtils()->fullPathForFilename(sheet));
+    const std::optional<CGRect> ink = image ? LayoutWalk::inkOf(sprite, *image) : std::nullopt;
+    if (!ink)
         return false;
     const float scale = vlContentScaleFactor();
-    const CGRect rect = sprite.textureRect();
-    const int x0 = static_cast<int>(std::lround(rect.origin.x * scale));
-    const int y0 = static_cast<int>(std::lround(rect.origin.y * scale));
-    const int width = static_cast<int>(std::lround(rect.size.width * scale));
-    const int height = static_cast<int>(std::lround(rect.size.height * scale));
-    if (x0 < 0 || y0 < 0 || width <= 0 || height <= 0 || x0 + width > image->width ||
-        y0 + height > image->height)
-        return false;
-    int left = width, right = -1, top = height, bottom = -1;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (image->pixel(x0 + x, y0 + y)[3] > 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    if (right < 0)
-        return false;
-    // The sheet's rows run from the top, the sprite's points from the bottom.
-    const CGRect ink{{left / scale, (height - 1 - bottom) / scale},
-                     {(right - left + 1) / scale, (bottom - top + 1) / scale}};
-    const CGRect drawn{{0.5f / scale, 0.5f / scale}, {(width - 1) / scale, (height - 1) / scale}};
-    picture.box = LayoutWalk::worldBox(sprite, ink);
+    const CGSize texels{std::round(sprite.textureRect().size.width * scale),
+                        std::round(sprite.textureRect().size.height * scale)};
+    const CGRect drawn{{0.5f / scale, 0.5f / scale},
+                       {(texels.width - 1) / scale, (texels.height - 1) / scale}};
+    picture.box = LayoutWalk::worldBox(sprite, *ink);
     picture.framed = true;
     picture.frame = LayoutWalk::worldBox(sprite, drawn);
     picture.node = &sprite;
@@ -770,7 +782,7 @@ void LabLayoutCheck::update(float) {
         return;
     }
     if (!mArrived) {
-        if (step.screen.empty() || VisibleScreen::name() == step.screen) {
+        if (step.moment ? step.moment() : step.screen.empty() || VisibleScreen::name() == step.screen) {
             mArrived = true;
             mWaited = 0;
         } else if (++mWaited > kLayoutArrivalLimit) {

@@ -102,7 +102,8 @@ const std::vector<LabScene>& labScenes() {
         {"layout-check",
          "[--shots DIR]: every screen the game names, opened in turn on a profile the debug menu unlocks "
          "(in a data home of its own), reporting each label that leaves its window or frame, crosses another "
-         "or leaves the screen ('layout: SCREEN: ...'); exits with 1 when any was reported",
+         "or a window's rule, or leaves the screen, each button or arrow cut by the screen's edge and each "
+         "activity spinner without its box ('layout: SCREEN: ...'); exits with 1 when any was reported",
          &LabLayoutCheck::scene, nullptr, &LabLayoutCheck::options, true},
     };
     return scenes;

@@ -1,18 +1,28 @@
 #include "tools/lab/LayoutWalk.h"
 
+#include "engine/core/files/VLFileUtils.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "engine/core/scene/VLNode.h"
 #include "engine/core/scene/VLRGBAProtocol.h"
+#include "engine/core/textures/VLTexture2D.h"
+#include "engine/nodes/VLBMFontConfiguration.h"
 #include "engine/nodes/VLClippingNode.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLabelTTF.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
+#include "platform/core/PngImage.h"
+#include "sharing/screens/SHRActivityIndicator.h"
 #include "tools/labrules/LayoutRules.h"
+#include "ui/controls/TouchButtonSkinnedBase.h"
 #include "ui/widgets/WKLGrid.h"
 #include "ui/widgets/WKLWindow.h"
 #include "ui/widgets/menus/ScrollingMenu.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
 #include <typeinfo>
 
 // A node's rectangle of its own space, in screen points.
@@ -69,6 +79,83 @@ bool LayoutWalk::letterBox(const VLLabelBMFont& label, CGRect& box, const VLNode
     return any;
 }
 
+std::optional<CGRect> LayoutWalk::letterInk(const VLLabelBMFont& label, const VLNode* renderedBy) {
+    const VLBMFontConfiguration* font = label.configuration();
+    const platform::PngImage* sheet =
+        font ? sheetImage(VLFileUtils::sharedFileUtils()->fullPathForFilename(font->atlasName())) : nullptr;
+    if (!sheet)
+        return std::nullopt;
+    bool any = false;
+    CGPoint low{1e9f, 1e9f};
+    CGPoint high{-1e9f, -1e9f};
+    for (const RefPtr<VLNode>& child : label.children()) {
+        const auto* letter = dynamic_cast<const VLSprite*>(child.get());
+        if (!letter || !letter->visible() || letter->contentSize().width <= 0 ||
+            letter->contentSize().height <= 0)
+            continue;
+        const std::optional<CGRect> ink = inkOf(*letter, *sheet);
+        if (!ink)
+            continue;
+        // From the letter's points to the label's, as its box stands there.
+        const CGRect cell = letter->boundingBox();
+        const float sx = cell.size.width / letter->contentSize().width;
+        const float sy = cell.size.height / letter->contentSize().height;
+        CGRect world =
+            worldBox(label, {{cell.origin.x + ink->origin.x * sx, cell.origin.y + ink->origin.y * sy},
+                             {ink->size.width * sx, ink->size.height * sy}});
+        if (renderedBy)
+            world = worldBox(*renderedBy, world);
+        low = {std::min(low.x, world.minX()), std::min(low.y, world.minY())};
+        high = {std::max(high.x, world.maxX()), std::max(high.y, world.maxY())};
+        any = true;
+    }
+    if (!any)
+        return std::nullopt;
+    return CGRect{low, {high.x - low.x, high.y - low.y}};
+}
+
+std::optional<CGRect> LayoutWalk::inkOf(const VLSprite& sprite, const platform::PngImage& sheet) {
+    const VLTexture2D* texture = sprite.texture();
+    // A sheet that is not the one the texture holds would read another frame's texels.
+    if (sprite.textureRectRotated() || !texture ||
+        texture->pixelsWide() != static_cast<unsigned>(sheet.width) ||
+        texture->pixelsHigh() != static_cast<unsigned>(sheet.height))
+        return std::nullopt;
+    const float scale = vlContentScaleFactor();
+    const CGRect rect = sprite.textureRect();
+    const int x0 = static_cast<int>(std::lround(rect.origin.x * scale));
+    const int y0 = static_cast<int>(std::lround(rect.origin.y * scale));
+    const int width = static_cast<int>(std::lround(rect.size.width * scale));
+    const int height = static_cast<int>(std::lround(rect.size.height * scale));
+    if (x0 < 0 || y0 < 0 || width <= 0 || height <= 0 || x0 + width > sheet.width ||
+        y0 + height > sheet.height)
+        return std::nullopt;
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (sheet.pixel(x0 + x, y0 + y)[3] > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return std::nullopt;
+    // The sheet's rows run from the top, the sprite's points from the bottom.
+    return CGRect{{left / scale, (height - 1 - bottom) / scale},
+                  {(right - left + 1) / scale, (bottom - top + 1) / scale}};
+}
+
+const platform::PngImage* LayoutWalk::sheetImage(const std::string& path) {
+    static std::map<std::string, std::optional<platform::PngImage>> sheets;
+    if (path.empty())
+        return nullptr;
+    auto found = sheets.find(path);
+    if (found == sheets.end())
+        found = sheets.emplace(path, platform::PngImage::read(path)).first;
+    return found->second ? &*found->second : nullptr;
+}
+
 // A window's box less its border: text that touches the border reads as running over it.
 CGRect LayoutWalk::insideBorder(const WKLWindow& window, const CGRect& box) {
     const VLSprite* side = window.hasBorder() ? window.piece(WKLWindow::Piece::Left) : nullptr;
@@ -108,38 +195,41 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
         if (own.size.width > 0 && own.size.height > 0) {
             inner = own;
             if (const auto* window = dynamic_cast<const WKLWindow*>(&node)) {
-                windows.push_back(own);
-                allWindows.emplace_back(own, drawn);
-                LabLayoutCheck::Label box;
-                box.text = "window";
-                box.box = own;
-                box.node = &node;
-                box.window = true;
-                box.drawn = drawn++;
-                out.push_back(std::move(box));
+                addWindow(node, own);
+                addRule(*window);
                 inner = insideBorder(*window, own);
             }
             frame = &inner;
         }
         // A plain button or arrow must stay on the screen; the strips' cards scroll past its edges.
-        if (typeid(node) == typeid(VLMenuItemSprite) && own.size.width > 0) {
-            LabLayoutCheck::Label button;
-            button.text = "button";
-            button.box = own;
-            button.node = &node;
-            button.sprite = true;
-            button.drawn = drawn++;
-            out.push_back(std::move(button));
-        }
+        if (typeid(node) == typeid(VLMenuItemSprite) && own.size.width > 0)
+            addMark(node, "button", own).sprite = true;
         // A window that renders its text into its picture keeps the label out of its children.
         if (const auto* window = dynamic_cast<const WKLWindow*>(&node))
             if (const VLLabelBMFont* text = window->labelText(); text && !text->parent() && text->visible()) {
                 const std::size_t before = out.size();
                 add(*text, text->string(), frame,
                     [text, window](CGRect& box) { return letterBox(*text, box, window); });
-                if (out.size() > before)
+                if (out.size() > before) {
                     out.back().corners = cornersOf(*window);
+                    out.back().ink = letterInk(*text, window);
+                }
             }
+    }
+    // An on-screen button shows its look as a picture, which must stand whole on the screen.
+    if (const auto* base = dynamic_cast<const TouchButtonSkinnedBase*>(&node); base && opaque(node))
+        if (const VLSprite* look = base->defaultSprite(); look && look->visible())
+            addMark(node, "button", ownBox(*look)).sprite = true;
+    // The sharing kit's activity box stands over whatever is under it, as a window does, and its spinner
+    // belongs to it.
+    if (const auto* activity = dynamic_cast<const SHRActivityIndicator*>(&node)) {
+        own = ownBox(node);
+        if (opaque(node) && own.size.width > 0 && own.size.height > 0) {
+            addWindow(node, own);
+            inner = own;
+            frame = &inner;
+        }
+        addSpinner(*activity);
     }
     if (!opaque(node) &&
         (dynamic_cast<const VLLabelBMFont*>(&node) || dynamic_cast<const VLLabelTTF*>(&node)))
@@ -147,9 +237,12 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
     if (const auto* label = dynamic_cast<const VLLabelBMFont*>(&node)) {
         const std::size_t before = out.size();
         add(node, label->string(), frame, [label](CGRect& box) { return letterBox(*label, box); });
+        if (out.size() == before)
+            return;
+        out.back().ink = letterInk(*label);
         // The text a window lays out itself keeps off its corners.
         if (const auto* window = dynamic_cast<const WKLWindow*>(node.parent());
-            window && window->labelText() == label && out.size() > before)
+            window && window->labelText() == label)
             out.back().corners = cornersOf(*window);
         return;
     }
@@ -182,6 +275,59 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
         visit(*child, frame);
     strips -= strip ? 1 : 0;
     clip = outerClip;
+}
+
+LabLayoutCheck::Label& LayoutWalk::addMark(const VLNode& node, const char* name, const CGRect& box) {
+    LabLayoutCheck::Label& mark = out.emplace_back();
+    mark.text = name;
+    mark.box = box;
+    mark.node = &node;
+    mark.drawn = drawn++;
+    return mark;
+}
+
+void LayoutWalk::addWindow(const VLNode& node, const CGRect& box) {
+    windows.push_back(box);
+    allWindows.emplace_back(box, drawn);
+    addMark(node, "window", box).window = true;
+}
+
+void LayoutWalk::addRule(const WKLWindow& window) {
+    const VLSprite* line = (window.windowStyle() & WKLWindow::kStyleHeader) != 0
+                               ? window.piece(WKLWindow::Piece::Line)
+                               : nullptr;
+    if (!line || !line->visible())
+        return;
+    const CGRect box = worldBox(window, line->boundingBox());
+    if (box.size.width > 0 && box.size.height > 0)
+        addMark(window, "rule", box).rule = true;
+}
+
+void LayoutWalk::addSpinner(const SHRActivityIndicator& box) {
+    const VLNode* spinner = box.spinner();
+    if (!spinner || spinner->parent() != &box || !spinner->visible())
+        return;
+    // Its dots: where they stand and the most that is drawn of any of them.
+    bool any = false;
+    CGPoint low{1e9f, 1e9f};
+    CGPoint high{-1e9f, -1e9f};
+    std::uint8_t most = 0;
+    for (const RefPtr<VLNode>& dot : spinner->children()) {
+        const auto* rgba = dynamic_cast<const VLRGBAProtocol*>(dot.get());
+        if (!dot->visible() || !rgba)
+            continue;
+        const CGRect world = ownBox(*dot);
+        low = {std::min(low.x, world.minX()), std::min(low.y, world.minY())};
+        high = {std::max(high.x, world.maxX()), std::max(high.y, world.maxY())};
+        most = std::max(most, rgba->displayedOpacity());
+        any = true;
+    }
+    if (!any)
+        return;
+    LabLayoutCheck::Label& mark = addMark(*spinner, "spinner", {low, {high.x - low.x, high.y - low.y}});
+    mark.spinner = true;
+    mark.shown = static_cast<float>(most) / 255;
+    mark.boxShown = static_cast<float>(box.displayedOpacity()) / 255;
 }
 
 std::vector<CGRect> LayoutWalk::cornersOf(const WKLWindow& window) {

@@ -10,6 +10,11 @@
 #include <utility>
 #include <vector>
 
+namespace platform {
+class PngImage;
+}
+class SHRActivityIndicator;
+class VLSprite;
 class VLLabelBMFont;
 class VLNode;
 class WKLGrid;
@@ -37,6 +42,15 @@ struct LayoutWalk {
     void addCells(const WKLGrid& grid);
     void add(const VLNode& node, const std::string& text, const CGRect* frame,
              const std::function<bool(CGRect&)>& measure);
+    // A mark that is no text (a window, a button, a rule, a spinner), in drawing order; the caller says
+    // which.
+    LabLayoutCheck::Label& addMark(const VLNode& node, const char* name, const CGRect& box);
+    // A window's box, which frames what is drawn in it and hides what it covers.
+    void addWindow(const VLNode& node, const CGRect& box);
+    // The line under a window's header; none without a header.
+    void addRule(const WKLWindow& window);
+    // The activity box's spinner, with how much of it and of the box is drawn.
+    void addSpinner(const SHRActivityIndicator& box);
 
     // A node's rectangle of its own space, in screen points.
     static CGRect worldBox(const VLNode& node, const CGRect& local);
@@ -49,6 +63,14 @@ struct LayoutWalk {
     // takes, and labels stacked line under line share that room by design.
     // A label a window renders into its own picture has no parent: its place is in the window's space.
     static bool letterBox(const VLLabelBMFont& label, CGRect& box, const VLNode* renderedBy = nullptr);
+    // What of those letters is inked, from the font's sheet: a line the letters' room reaches over without
+    // touching a letter is clear of them. None when the sheet cannot be read.
+    static std::optional<CGRect> letterInk(const VLLabelBMFont& label, const VLNode* renderedBy = nullptr);
+    // The inked texels of a sprite's frame in `sheet`, the image its texture was made from, in the sprite's
+    // own points; none for a frame without ink or one the image does not hold.
+    static std::optional<CGRect> inkOf(const VLSprite& sprite, const platform::PngImage& sheet);
+    // The image of a sheet, read once; null when it cannot be read.
+    static const platform::PngImage* sheetImage(const std::string& path);
     // A window's box less its border: text that touches the border reads as running over it.
     static CGRect insideBorder(const WKLWindow& window, const CGRect& box);
     static CGRect layoutIntersection(const CGRect& a, const CGRect& b);

@@ -43,6 +43,20 @@ bool layoutCrossing(const CGRect& a, const CGRect& b) {
     return width > LayoutRules::kSlack && height > LayoutRules::kSlack;
 }
 
+// Letters over a line a point thin: any height they share with it counts.
+bool layoutOverRule(const CGRect& text, const CGRect& rule) {
+    const float width = std::min(text.maxX(), rule.maxX()) - std::max(text.minX(), rule.minX());
+    const float height = std::min(text.maxY(), rule.maxY()) - std::max(text.minY(), rule.minY());
+    return width > LayoutRules::kSlack && height > 0;
+}
+
+// Whole on the screen, but nearer one of its edges than a picture may stand.
+bool layoutAgainstEdge(const CGRect& box, CGSize screen) {
+    constexpr float clearance = LayoutRules::kEdgeClearance;
+    return box.minX() < clearance || box.minY() < clearance || box.maxX() > screen.width - clearance ||
+           box.maxY() > screen.height - clearance;
+}
+
 } // namespace
 
 std::string LayoutRules::describe(const CGRect& box) {
@@ -61,12 +75,19 @@ std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels,
             onScreen.push_back(&label);
     for (std::size_t i = 0; i < onScreen.size(); ++i) {
         const Label& label = *onScreen[i];
-        if (label.window)
+        if (label.window || label.rule)
             continue;
         const std::string name = "\"" + label.text + "\" " + describe(label.box);
+        if (label.spinner) {
+            if (label.shown > label.boxShown + kSpinnerSlack)
+                lines.push_back(name + " turns without its box");
+            continue;
+        }
         if (!layoutWithin(label.box, screen)) {
             if (!label.scrolls)
                 lines.push_back(name + " leaves the screen");
+        } else if (label.sprite && !label.scrolls && layoutAgainstEdge(label.box, screenSize)) {
+            lines.push_back(name + " is cut by the screen's edge");
         } else if (!label.sprite && label.framed && !layoutWithin(label.box, label.frame)) {
             lines.push_back(name + " leaves its frame " + describe(label.frame));
         } else {
@@ -82,9 +103,12 @@ std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels,
             for (const Label* window : onScreen)
                 if (window->window && layoutCrossing(label.box, window->box))
                     lines.push_back(name + " crosses the edge of a window " + describe(window->box));
+        for (const Label* rule : onScreen)
+            if (rule->rule && layoutOverRule(label.ink.value_or(label.box), rule->box))
+                lines.push_back(name + " crosses the rule of a window " + describe(rule->box));
         for (std::size_t j = i + 1; j < onScreen.size(); ++j) {
             const Label& other = *onScreen[j];
-            if (other.sprite || other.window)
+            if (other.sprite || other.window || other.rule || other.spinner)
                 continue;
             // A shadow: the same text under itself, a point or two aside.
             if (other.text == label.text && std::abs(other.box.origin.x - label.box.origin.x) < 3 &&

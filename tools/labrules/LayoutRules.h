@@ -3,6 +3,7 @@
 #include "engine/core/base/VLGeometry.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,7 +11,8 @@
 class VLNode;
 
 // The layout check's rules, apart from the walk that finds the labels: what counts as a label leaving its
-// frame or the screen, or crossing another, and which of these the game does on purpose.
+// frame or the screen, crossing another or a window's rule, a picture cut by the screen's edge, or a spinner
+// turning without its box, and which of these the game does on purpose.
 class LayoutRules {
 public:
     // A label as the check sees it: its text and its letters' box in screen points.
@@ -30,8 +32,18 @@ public:
         // The corners of the framed window whose own text it is, in screen points: the text must not touch
         // them.
         std::vector<CGRect> corners;
+        // What of the letters' box is inked, where the walk could read it: a thin line that crosses only
+        // the room above or below the letters is clear of them.
+        std::optional<CGRect> ink;
         // A window's box, not text: a label that stands in no window and reaches over its edge counts.
         bool window = false;
+        // The line under a window's header, not text: no label may cross it.
+        bool rule = false;
+        // An activity spinner, not text: it belongs to its box and may show no more than the box does. How
+        // much of each is drawn, from 0 (nothing) to 1 (all).
+        bool spinner = false;
+        float shown = 1;
+        float boxShown = 1;
     };
 
     // Text the game draws over a frame's edge or another label on purpose; each with its reason.
@@ -45,6 +57,10 @@ public:
     // Points two boxes may share, and a label may stand past its frame, before it counts: the fonts'
     // outlines touch at the edges of their glyph boxes.
     static constexpr float kSlack = 0.5f;
+    // Points a picture keeps from the screen's edge: nearer, its outline meets the edge and reads as cut.
+    static constexpr float kEdgeClearance = 1;
+    // How much more of a spinner than of its box may show before it counts: a step of the fade.
+    static constexpr float kSpinnerSlack = 0.02f;
 
     // The problems of the labels on a screen of `screenSize`, one line each: "\"TEXT\" (box) PROBLEM".
     static std::vector<std::string> problems(const std::vector<Label>& labels, CGSize screenSize);

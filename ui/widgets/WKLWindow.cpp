@@ -292,6 +292,40 @@ void WKLWindow::createButtons(std::uint8_t backgroundOpacity) {
 
 // ---- Colours and text
 
+std::string WKLWindow::wrappedText(const std::string& words, std::size_t width) {
+    width = std::max<std::size_t>(width, 1);
+    std::string out, line;
+    const auto endLine = [&] {
+        out.append(line).append("\n");
+        line.clear();
+    };
+    std::size_t start = 0;
+    while (start < words.size()) {
+        std::size_t end = words.find(' ', start);
+        if (end == std::string::npos)
+            end = words.size();
+        std::string word = words.substr(start, end - start);
+        start = end + 1;
+        if (word.empty())
+            continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width)
+            endLine();
+        // A word wider than a line (a file's name) is broken after a '.', '-' or '_' where it can be.
+        while (word.size() > width) {
+            std::size_t cut = word.find_last_of(".-_", width - 1);
+            cut = cut == std::string::npos || cut == 0 ? width : cut + 1;
+            if (!line.empty())
+                endLine();
+            line = word.substr(0, cut);
+            word.erase(0, cut);
+            endLine();
+        }
+        if (!word.empty())
+            line.append(line.empty() ? "" : " ").append(word);
+    }
+    return out.append(line);
+}
+
 void WKLWindow::recolorCenter(vlColor3B color) {
     tint(c, color);
     if (mWindowStyle & (kStyleHeader | kStyleFooter))

@@ -137,6 +137,10 @@ public:
         return initConfirmWindow(text, style, cornerColor, centerAndSideColor);
     }
 
+    // Words broken at spaces into lines of at most `width` characters, a longer word (a file's name) after a
+    // '.', '-' or '_' where it can be, for a confirm window, whose text is not wrapped by the label.
+    static std::string wrappedText(const std::string& words, std::size_t width);
+
     // How a window button shows its press: its face greyed, or half see-through.
     enum class PressedLook { Greyed, Faded };
     // A button whose face is the window: a menu item showing `face`, and while pressed a copy of the face's

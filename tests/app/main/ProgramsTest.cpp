@@ -1,10 +1,17 @@
 // The built programs as a person or a CI job starts and stops them: without a bundle, and ended by a signal.
 #include "TempDir.h"
+#include "support/ScopedEnv.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/AutoreleasePool.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/Paths.h"
+#include "platform/core/PngImage.h"
 #include "platform/core/PropertyValue.h"
+#include "sharing/core/SHR.h"
+#include "sharing/core/SHRConfiguration.h"
+#include "sharing/core/SHRItem.h"
+#include "sharing/core/SharingPUConfigurator.h"
 
 #include <chrono>
 #include <csignal>
@@ -206,5 +213,61 @@ TEST(ProgramsTest, AMissingOrIncompleteBundleIsOneLineAndAFailure) {
         EXPECT_NE(program.output().find("./run"), std::string::npos)
             << "how to build it: " << program.output();
         EXPECT_EQ(program.output().find("window"), std::string::npos) << program.output();
+    }
+}
+
+// A tweet queued offline by an earlier run, with the login it was made with, and no service address set (the
+// default): the game starts, runs its frames and ends cleanly, its replay finding the image host out of
+// reach, and the share still waits for a start that can send it.
+TEST(ProgramsTest, AQueuedTweetLetsTheGameStartWithoutServiceAddresses) {
+    TempDir home;
+    auto environment = homeIn(home);
+    // The kit of this test writes the queue and the login where the game will read them.
+    ScopedEnv scoped;
+    for (const auto& [variable, value] : environment)
+        scoped.set(variable, value.c_str());
+    for (const char* variable : {"WAKELOOP_TWITTER_URL", "WAKELOOP_IMAGEHOST_URL", "WAKELOOP_SHORTENER_URL"})
+        scoped.set(variable, nullptr);
+    AutoreleasePool pool;
+    SHRConfiguration::sharedInstanceWithConfigurator(RefPtr<SharingPUConfigurator>::make().get());
+    SHR::setAuthValue("at", "accessKey", "SHRTwitter");
+    SHR::setAuthValue("as", "accessSecret", "SHRTwitter");
+    SHRItem* item = SHRItem::image(platform::PngImage(16, 16), "Check out Wakeloop on iOS!");
+    item->setCustomValue("Check out Wakeloop on iOS!", "status");
+    ASSERT_TRUE(SHR::addToOfflineQueue(item, "SHRTwitter"));
+
+    environment["WAKELOOP_NETWORK"] = "connected";
+    Program program("wakeloop", {"--frames", "200"}, environment);
+    EXPECT_EQ(program.finish(kStartLimit), 0) << program.output();
+    EXPECT_NE(program.output().find("Twitter cannot be reached"), std::string::npos) << program.output();
+    EXPECT_EQ(SHR::getOfflineQueueList().size(), 1u);
+}
+
+// A damaged save is moved aside and the player told so on screen, naming the copy; a click on "Ok" or
+// Return answers the notice, and neither reaches "Touch to Start" behind it.
+TEST(ProgramsTest, ADamagedSaveIsToldOnScreenAndTheNoticeIsAnsweredByAClickOrAKey) {
+    const std::vector<std::string> answers[] = {
+        {"--click", "480,520@60"},
+        {"--press", "Return@60", "--release", "Return@62"},
+    };
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.front());
+        TempDir home;
+        std::filesystem::create_directories(home.path("data/wakeloop"));
+        ASSERT_TRUE(platform::AtomicFile::write(home.path("data/wakeloop/defaults.plist"),
+                                                std::string("not a property list")));
+        std::vector<std::string> arguments{"--frames", "100"};
+        arguments.insert(arguments.end(), answer.begin(), answer.end());
+        Program program("wakeloop", arguments, homeIn(home));
+        EXPECT_EQ(program.finish(kStartLimit), 0) << program.output();
+        const std::string& said = program.output();
+        EXPECT_NE(
+            said.find("notice: Your save defaults.plist could not be read, so the game starts afresh. A "
+                      "copy of it was kept as defaults.plist.corrupt-"),
+            std::string::npos)
+            << said;
+        EXPECT_NE(said.find("notice answered"), std::string::npos) << said;
+        EXPECT_EQ(said.find("screen: title"), std::string::npos)
+            << "the answer went past the notice: " << said;
     }
 }

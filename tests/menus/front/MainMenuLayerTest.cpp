@@ -208,8 +208,8 @@ TEST_F(MainMenuTest, ATabletDoublesThePhonesPlacesButTheBoatStartsAtItsOwn) {
     EXPECT_EQ(menu->entry(MainMenuLayer::kCareer)->position(), (CGPoint{w - 140, -180}));
     wait(1.0f);
     EXPECT_EQ(menu->entry(MainMenuLayer::kCareer)->position(), (CGPoint{w - 140, 320}));
-    EXPECT_EQ(menu->entry(MainMenuLayer::kProfile)->position(), (CGPoint{w - 340, 36}));
-    EXPECT_EQ(menu->gkLayer()->position(), (CGPoint{w - 440, 36}));
+    EXPECT_EQ(menu->entry(MainMenuLayer::kProfile)->position(), (CGPoint{w - 340, 42}));
+    EXPECT_EQ(menu->gkLayer()->position(), (CGPoint{w - 440, 58}));
     EXPECT_EQ(menu->roza()->position().x, -40);
     EXPECT_EQ(menu->logo()->position(), (CGPoint{0, director()->winSize().height}));
 }

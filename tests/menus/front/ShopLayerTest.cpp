@@ -16,6 +16,7 @@
 #include "career/UnlockingCriteria.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenuItemSprite.h"
+#include "engine/nodes/VLSprite.h"
 #include "menus/front/IapScreenLayer.h"
 #include "menus/front/ShopLayer.h"
 #include "menus/front/VLMenuItemRoza.h"
@@ -405,10 +406,15 @@ TEST_F(ShopTest, PricesKeepClearOfTheButtonsAndAPartsTextsOfEachOther) {
         ASSERT_TRUE(shop->buyButton()->visible());
         EXPECT_LE(screenBoxOf(*shop->goldPriceLabel()).maxX(), screenBoxOf(*shop->buyButton()).minX());
 
-        // Every part of the boat shown: its name within the window, its stats and upgrade side by side, and
-        // the tool price clear of Upgrade or More.
+        // Every part of the boat shown: its name within the window and under the rule below the window's
+        // header, its stats under the name, its stats and upgrade side by side (a gun's one over the other),
+        // and the tool price clear of Upgrade or More.
         show(shop, player()->currentRozaTypeFor(1));
         const CGRect window = screenBoxOf(*shop->partsContainer()->parent());
+        const auto* info = dynamic_cast<const WKLWindow*>(shop->partsContainer()->parent());
+        const VLSprite* line = info ? info->piece(WKLWindow::Piece::Line) : nullptr;
+        ASSERT_NE(line, nullptr);
+        const float ruleBottom = info->convertToWorldSpace(line->boundingBox().origin).y;
         for (int index = 0; index < ShopLayer::kSlotCount; ++index) {
             WKLSlot* slot = shop->slot(index);
             if (!slot || !slot->equipment())
@@ -417,9 +423,16 @@ TEST_F(ShopTest, PricesKeepClearOfTheButtonsAndAPartsTextsOfEachOther) {
             setTools(index % 2 ? 0 : 99);
             shop->updatePartsWindow(slot->equipment());
             EXPECT_TRUE(shopInside(screenBoxOf(*shop->partNameLabel()), window));
+            EXPECT_LE(screenBoxOf(*shop->partNameLabel()).maxY(), ruleBottom);
+            EXPECT_LE(screenBoxOf(*shop->partStatsLabel()).maxY(),
+                      screenBoxOf(*shop->partNameLabel()).minY());
             if (!slot->equipment()->isWeapon() && !shop->partUpgradeLabel()->string().empty()) {
                 EXPECT_LE(screenBoxOf(*shop->partStatsLabel()).maxX(),
                           screenBoxOf(*shop->partUpgradeLabel()).minX());
+            } else if (slot->equipment()->isWeapon()) {
+                // A gun's description above its upgrade.
+                EXPECT_GE(screenBoxOf(*shop->partStatsLabel()).minY(),
+                          screenBoxOf(*shop->partUpgradeLabel()).maxY());
             }
             for (VLMenuItemSprite* button : {shop->upgradeButton(), shop->upgradeMoreButton()}) {
                 if (button->visible() && shop->toolPrice()->visible()) {

@@ -9,6 +9,7 @@
 #include "career/GlobalDataManager.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
@@ -23,12 +24,14 @@
 #include "race/actors/GhostSprite.h"
 #include "race/actors/Roza.h"
 #include "race/course/Track.h"
+#include "support/ScreenBox.h"
 #include "ui/widgets/Navig2DMenuContainer.h"
 #include "ui/widgets/WKLWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using platform::PropertyValue;
@@ -236,6 +239,27 @@ TEST_F(ArcadeMenuTest, TheValuesAreAsLargeInPointsAsOnTheRetinaScreenAndTwiceOnT
         EXPECT_FLOAT_EQ(laps->contentSize().height * laps->scale() / device.k, 22 * 0.75f * 2);
         VLLabelBMFont* gun = layer->gunLabel();
         EXPECT_FLOAT_EQ(gun->contentSize().height * gun->scale() / device.k, 22 * 0.48f * 2);
+    }
+    VLLabelBMFont::purgeCachedData();
+}
+
+// The boat's left arrow stands over its window's edge, the attributes' table clear of it; the arrows at the
+// screen's edge stand whole, 3 points (6 on the tablet) inside it.
+TEST_F(ArcadeMenuTest, TheArrowsKeepOffTheAttributesAndInsideTheScreen) {
+    using Kind = platform::DeviceProfile::Kind;
+    for (const auto& [kind, k] : {std::pair{Kind::Phone, 1.0f}, std::pair{Kind::Tablet, 2.0f}}) {
+        SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
+        useStoryDevice(kind);
+        VLLabelBMFont::purgeCachedData();
+        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        ArcadeMenuInfo* layer = shown();
+        ASSERT_NE(layer, nullptr);
+        const WKLGrid* table = tableIn(layer->choiceWindow(ArcadeMenuInfo::kRoza));
+        ASSERT_NE(table, nullptr);
+        EXPECT_GE(screenBoxOf(*table).minX(), screenBoxOf(*layer->arrow(ArcadeMenuInfo::kRoza, true)).maxX());
+        const float screen = VLDirector::sharedDirector()->winSize().width;
+        for (const ArcadeMenuInfo::Choice choice : {ArcadeMenuInfo::kLaps, ArcadeMenuInfo::kOpponents})
+            EXPECT_FLOAT_EQ(screenBoxOf(*layer->arrow(choice, false)).maxX(), screen - 3 * k) << choice;
     }
     VLLabelBMFont::purgeCachedData();
 }

@@ -63,17 +63,25 @@ TEST_F(ModeMenuKitTest, ASlideReplacesTheSlideUnderWayAndLeavesOtherActions) {
     node->removeFromParentAndCleanup(true);
 }
 
-TEST_F(ModeMenuKitTest, AnArrowAtTheScreensEdgeStepsInToBeWholeAndKeepsItsTouchArea) {
+// An arrow against the screen's edge reads as cut: it stands whole, as far inside the screen as an arrow
+// stands inside its window (3 points, 6 on the tablet), its touch area where it was.
+TEST_F(ModeMenuKitTest, AnArrowAtTheScreensEdgeStandsThreePointsInsideAndKeepsItsTouchArea) {
     const float screen = director()->winSize().width;
-    // A window whose right edge is the screen's: its right arrow would stand half past it.
-    RefPtr<VLMenuItemSprite> right(MenuArrow::arrow(false, {screen - 50, 100}, {100, 40}, 1, {}));
-    RefPtr<VLMenuItemSprite> left(MenuArrow::arrow(true, {50, 100}, {100, 40}, 1, {}));
-    ASSERT_TRUE(right && left);
-    const float width = right->contentSize().width;
-    EXPECT_FLOAT_EQ(right->position().x + width / 2, screen);
-    EXPECT_FLOAT_EQ(right->position().x + right->activeArea().origin.x, screen - 50)
-        << "from the window's middle";
-    EXPECT_FLOAT_EQ(right->activeArea().size.width, 80);
-    EXPECT_FLOAT_EQ(left->position().x, 3 > width / 2 ? 3 : width / 2);
-    EXPECT_FLOAT_EQ(left->position().x + left->activeArea().origin.x, 3 - 30);
+    for (const float factor : {1.0f, 2.0f}) {
+        SCOPED_TRACE(factor);
+        const float margin = 3 * factor;
+        // Windows whose outer edges are the screen's: their outer arrows would stand half past it.
+        const CGSize window{100 * factor, 40};
+        RefPtr<VLMenuItemSprite> right(
+            MenuArrow::arrow(false, {screen - window.width / 2, 100}, window, factor, {}));
+        RefPtr<VLMenuItemSprite> left(MenuArrow::arrow(true, {window.width / 2, 100}, window, factor, {}));
+        ASSERT_TRUE(right && left);
+        const float width = right->contentSize().width;
+        EXPECT_FLOAT_EQ(right->position().x + width / 2, screen - margin);
+        EXPECT_FLOAT_EQ(right->position().x + right->activeArea().origin.x, screen - window.width / 2)
+            << "from the window's middle";
+        EXPECT_FLOAT_EQ(right->activeArea().size.width, window.width / 2 + 30 * factor);
+        EXPECT_FLOAT_EQ(left->position().x - width / 2, margin);
+        EXPECT_FLOAT_EQ(left->position().x + left->activeArea().origin.x, margin - 30 * factor);
+    }
 }

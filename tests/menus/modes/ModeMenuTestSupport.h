@@ -12,6 +12,7 @@
 #include "platform/core/Defaults.h"
 #include "platform/core/KeyedUnarchiver.h"
 #include "platform/core/PropertyValue.h"
+#include "ui/widgets/WKLGrid.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -30,6 +31,14 @@ inline const VLNode* childShowing(const VLNode* card, const std::string& frame) 
     for (const RefPtr<VLNode>& child : card->children())
         if (shows(child.get(), frame))
             return child.get();
+    return nullptr;
+}
+
+// The first table among the window's children, or null.
+inline const WKLGrid* tableIn(const VLNode* window) {
+    for (const RefPtr<VLNode>& child : window->children())
+        if (const auto* grid = dynamic_cast<const WKLGrid*>(child.get()))
+            return grid;
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "career/PilotPlayer.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
@@ -25,6 +26,7 @@
 #include "race/course/Track.h"
 #include "story/ConversationWindow.h"
 #include "story/StoryCoders.h"
+#include "support/ScreenBox.h"
 #include "ui/widgets/Navig2DMenuContainer.h"
 #include "ui/widgets/WKLWindow.h"
 
@@ -33,6 +35,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using platform::PropertyValue;
@@ -338,6 +341,29 @@ TEST_F(TrainingMenuTest, EveryPagesRowTitlesKeepClearOfItsLeftArrow) {
         }
         layer->nextStatsMode();
     }
+}
+
+// The statistics' table stands between its page's arrows, which stand whole, 3 points (6 on the tablet)
+// inside the screen's edges, as the boat's right arrow does.
+TEST_F(TrainingMenuTest, TheStatisticsTableStandsBetweenItsArrowsAndTheArrowsInsideTheScreen) {
+    using Kind = platform::DeviceProfile::Kind;
+    for (const auto& [kind, k] : {std::pair{Kind::Phone, 1.0f}, std::pair{Kind::Tablet, 2.0f}}) {
+        SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
+        useStoryDevice(kind);
+        VLLabelBMFont::purgeCachedData();
+        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        TrainingLayer* layer = open();
+        ASSERT_NE(layer, nullptr);
+        const WKLGrid* table = tableIn(layer->statsWindow());
+        ASSERT_NE(table, nullptr);
+        const CGRect left = screenBoxOf(*layer->statsArrow(true));
+        EXPECT_GE(screenBoxOf(*table).minX(), left.maxX());
+        EXPECT_LE(screenBoxOf(*table).maxX(), screenBoxOf(*layer->statsArrow(false)).minX());
+        EXPECT_FLOAT_EQ(left.minX(), 3 * k);
+        const float screen = VLDirector::sharedDirector()->winSize().width;
+        EXPECT_FLOAT_EQ(screenBoxOf(*layer->rozaArrow(false)).maxX(), screen - 3 * k);
+    }
+    VLLabelBMFont::purgeCachedData();
 }
 
 TEST_F(TrainingMenuTest, TheBoatAndTrackNamesAreAsLargeInPointsAsTheLayoutOnEveryScreen) {

@@ -191,8 +191,9 @@ TEST_F(HttpClientTest, BrokenRepliesGiveTheirErrors) {
         double timeout;
         Error expected;
     };
+    // The request that times out comes last: the client gives up on it before the server may have read it,
+    // and on a busy machine the next request could reach the server first and take its scripted reply.
     const Case cases[] = {
-        {"delayed past the timeout", Reply::delayed(3, "late"), 0.3, Error::Timeout},
         {"closed without an answer", Reply::hangUp(), 10, Error::ConnectionLost},
         {"closed mid-body", {200, "only ten b", {{"Content-Length", "100"}}}, 10, Error::ConnectionLost},
         {"garbage", Reply::rawBytes("SMTP ready\r\n\r\n"), 10, Error::ConnectionLost},
@@ -202,6 +203,7 @@ TEST_F(HttpClientTest, BrokenRepliesGiveTheirErrors) {
          Error::TooLarge},
         {"streamed over the cap", Reply::rawBytes("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + huge), 10,
          Error::TooLarge},
+        {"delayed past the timeout", Reply::delayed(3, "late"), 0.3, Error::Timeout},
     };
     for (const Case& c : cases) {
         server.script(c.reply);

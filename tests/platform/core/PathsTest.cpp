@@ -1,6 +1,7 @@
 #include "platform/core/Paths.h"
 
 #include "TempDir.h"
+#include "support/ScopedEnv.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,30 +9,6 @@
 #include <optional>
 
 namespace {
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
-public:
-    ~ScopedEnv() {
-        for (const auto& [name, value] : _saved) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-    void set(const std::string& name, const char* value) {
-        const char* old = std::getenv(name.c_str());
-        _saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            ::setenv(name.c_str(), value, 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> _saved;
-};
 
 TEST(PathsTest, XdgVariablesDecideWhereThingsGoAndFoldersAreMade) {
     TempDir home;

@@ -2,9 +2,13 @@
 
 #include "PrivateHome.h"
 #include "engine/core/TextureTestSupport.h"
+#include "engine/core/scene/VLRGBAProtocol.h"
 #include "engine/core/time/VLScheduler.h"
 #include "engine/nodes/VLLabelTTF.h"
 #include "platform/core/ManualClock.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -84,6 +88,43 @@ TEST_F(SHRActivityIndicatorTest, NewActivityCancelsThePendingHide) {
     EXPECT_EQ(box->parent(), _window.get());
     EXPECT_EQ(box->opacity(), 255);
     EXPECT_EQ(box->rotation(), 0) << "landscape only: never turned";
+}
+
+// The Twitter login's "Connecting..." box goes as the login page comes: its spinner fades with it, never
+// more shown than the box, and stops and goes with it, leaving nothing turning behind the page.
+TEST_F(SHRActivityIndicatorTest, TheSpinnerFadesWithItsBoxAndGoesWithIt) {
+    SHRActivityIndicator* box = SHRActivityIndicator::currentIndicator();
+    ASSERT_NE(box, nullptr);
+    box->displayActivity("Connecting...");
+    pass(0.1);
+    const auto brightestDot = [](const VLNode* spinner) {
+        std::uint8_t most = 0;
+        for (const RefPtr<VLNode>& dot : spinner->children())
+            if (const auto* rgba = dynamic_cast<const VLRGBAProtocol*>(dot.get()))
+                most = std::max(most, rgba->displayedOpacity());
+        return most;
+    };
+    const RefPtr<VLNode> spinner(box->spinner());
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_LE(brightestDot(spinner.get()), box->displayedOpacity() + 1) << "fading in";
+    pass(0.3);
+    EXPECT_EQ(brightestDot(spinner.get()), 255);
+    EXPECT_EQ(spinner->numberOfRunningActions(), 1u) << "turning";
+
+    box->hide();
+    pass(0.2);
+    ASSERT_GT(box->displayedOpacity(), 0);
+    ASSERT_LT(box->displayedOpacity(), 255);
+    EXPECT_LE(brightestDot(spinner.get()), box->displayedOpacity() + 1) << "fading out";
+    pass(0.25);
+    EXPECT_EQ(box->parent(), nullptr) << "the box went";
+    EXPECT_EQ(box->spinner(), nullptr);
+    EXPECT_EQ(spinner->parent(), nullptr);
+    EXPECT_EQ(spinner->numberOfRunningActions(), 0u) << "nothing turns behind the page";
+
+    box->displayActivity("Authenticating...");
+    ASSERT_NE(box->spinner(), nullptr) << "the next activity turns a spinner of its own";
+    EXPECT_EQ(box->spinner()->numberOfRunningActions(), 1u);
 }
 
 // The Twitter share's longest messages would break onto a line the box cuts ("Authenticatin"): they are

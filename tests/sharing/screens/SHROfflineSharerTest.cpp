@@ -3,11 +3,13 @@
 #include "SharerTestSupport.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/NetworkReachability.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/loopback/LoopbackHttpServer.h"
 #include "sharing/core/SHRAttachment.h"
 #include "sharing/core/SHRRequest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -17,7 +19,8 @@ using namespace std::chrono_literals;
 using platform::LoopbackHttpServer;
 using platform::PropertyValue;
 
-// Sends the item's address to the server: finished on a success, failed otherwise.
+// Sends the item's address to the server: finished on a success, unreachable without an answer, refused
+// otherwise.
 class LoopbackSharer : public FakeSharer {
 public:
     LoopbackSharer() : FakeSharer(Answers{.id = "SHRLoopback"}) {}
@@ -27,6 +30,8 @@ public:
             new SHRRequest(item()->URL(), std::nullopt, [self = RefPtr<LoopbackSharer>(this)](SHRRequest* r) {
                 if (r->success())
                     self->sendDidFinish();
+                else if (r->statusCode() == 0)
+                    self->sendDidFailToReachService("no answer");
                 else
                     self->sendDidFailWithError(SHR::error("refused"));
                 self->setRequest(nullptr);
@@ -111,13 +116,24 @@ TEST_F(SHROfflineSharerTest, OfflineSharesWaitInOrderAndAFlushWaitsForTheNetwork
     EXPECT_EQ(queuedTitles().size(), 2u);
 }
 
-TEST_F(SHROfflineSharerTest, OnlyASentShareLeavesTheQueue) {
+// A replay sent or failed for good leaves the queue and is told; one that needs a login stays and is told;
+// one whose service is still unreachable stays quietly.
+TEST_F(SHROfflineSharerTest, EachReplayEndsSentFailedOrWaitingAndSaysSo) {
     LoopbackHttpServer server([](const LoopbackHttpServer::Request& request) {
         return LoopbackHttpServer::Reply(request.path == "/ok" ? 200 : 500, "");
     });
+    std::vector<std::string> told;
+    std::vector<platform::NotificationCenter::Subscription> heard;
+    for (const char* name : {SHR::kOfflineShareSent, SHR::kOfflineShareFailed, SHR::kOfflineShareNeedsLogin})
+        heard.push_back(
+            platform::NotificationCenter::defaultCenter().observe(name, [&](const platform::Notification& n) {
+                told.push_back(n.name + " " + n.userInfo.at("sharer").toString() + " " +
+                               n.userInfo.at("error").toString());
+            }));
     setOnline(false);
     queue("SHRLoopback", SHRItem::URL(server.url("/ok"), "sent"));
     queue("SHRLoopback", SHRItem::URL(server.url("/fail"), "refused"));
+    queue("SHRLoopback", SHRItem::URL("http://127.0.0.1:1/", "unreachable"));
     SHRItem* picture = SHRItem::image(platform::PngImage(3, 2), "needs a login");
     queue("SHRLogin", picture);
     queue("SHRRefuser", SHRItem::text("declined"));
@@ -128,8 +144,16 @@ TEST_F(SHROfflineSharerTest, OnlyASentShareLeavesTheQueue) {
     SHR::flushOfflineQueue();
     ASSERT_TRUE(runJobs(10s));
     EXPECT_EQ(server.requests().size(), 2u) << "one job an entry, however often flushed";
-    EXPECT_EQ(queuedTitles(), (std::vector<std::string>{"SHRLoopback:refused", "SHRLogin:needs a login",
-                                                        "SHRRefuser:declined"}));
+    EXPECT_EQ(queuedTitles(),
+              (std::vector<std::string>{"SHRLoopback:unreachable", "SHRLogin:needs a login"}));
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "SHROfflineShareFailed SHRLoopback refused",
+                        "SHROfflineShareFailed SHRNobody it cannot be read back",
+                        "SHROfflineShareFailed SHRRefuser it cannot be sent",
+                        "SHROfflineShareNeedsLogin SHRLogin ",
+                        "SHROfflineShareSent SHRLoopback ",
+                    }));
 
     // The kept share still has its picture for the next flush.
     SHR::purgeCurrentHelper();

@@ -5,6 +5,7 @@
 #include "platform/core/HttpClient.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OpenURL.h"
+#include "platform/core/OperationQueue.h"
 #include "platform/core/Random.h"
 #include "platform/core/ServiceEndpoints.h"
 #include "platform/loopback/LoopbackHttpServer.h"
@@ -16,6 +17,9 @@
 #include "sharing/screens/SHRFormControllerLargeTextField.h"
 #include "sharing/screens/SHRFormFieldSettings.h"
 #include "sharing/screens/SHROAuthView.h"
+#include "sharing/screens/SHROfflineSharer.h"
+#include "sharing/screens/SHRSharerRegistry.h"
+#include "sharing/screens/ShareAlert.h"
 #include "sharing/screens/ShareNavigation.h"
 #include "sharing/screens/ShareStyle.h"
 
@@ -142,10 +146,15 @@ protected:
             for (const OARequestParameter& p : OARequestParameter::parametersFromQuery(request.body))
                 accessParameters[p.name()] = p.value();
             accessCookie = request.header("Cookie").value_or("");
-            return {200, "oauth_token=at&oauth_token_secret=as"};
+            return {200, "oauth_token=" + issuedToken + "&oauth_token_secret=as"};
         }
-        if (request.path == "/api/2/upload.xml")
+        if (request.path == "/api/2/upload.xml") {
+            // A service that has forgotten the stored login: the host cannot verify the delegated one.
+            if (valueOf(request.header("X-Verify-Credentials-Authorization").value_or(""), "oauth_token") ==
+                forgottenToken)
+                return {401, "<?xml version=\"1.0\"?><rsp><code>401</code><msg>Unauthorized</msg></rsp>"};
             return {200, "<?xml version=\"1.0\"?><image><URL>https://img.example/1.jpg</URL></image>"};
+        }
         if (request.path == "/1/statuses/update.json") {
             for (const OARequestParameter& p : OARequestParameter::parametersFromQuery(request.body))
                 if (p.name() == "status")
@@ -186,8 +195,31 @@ protected:
         SHR::setAuthValue("as", "accessSecret", "SHRTwitter");
     }
 
+    // Replays the offline queue through the registered Twitter sharer, as the game does, and waits for its
+    // jobs to end.
+    void replay() {
+        SHRSharerRegistry::registerClass<SHRTwitter>();
+        SHROfflineSharer::install();
+        SHR::flushOfflineQueue();
+        waitFor([] {
+            const platform::OperationQueue* jobs = SHR::currentHelper()->offlineQueue();
+            return !jobs || jobs->operationCount() == 0;
+        });
+        platform::DispatchQueue::main().drain();
+    }
+    // The replays' outcomes as posted, by name.
+    std::vector<std::string> outcomes;
+    platform::NotificationCenter::Subscription hearOutcomes(const char* name) {
+        return platform::NotificationCenter::defaultCenter().observe(
+            name, [this](const platform::Notification& note) {
+                outcomes.push_back(note.name + " " + note.userInfo.at("title").toString());
+            });
+    }
+
     RefPtr<VLNode> window;
     std::mutex mutex;
+    std::string forgottenToken;
+    std::string issuedToken = "at";
     std::string callback, verifier, accessCookie;
     std::map<std::string, std::string> accessParameters;
     std::vector<std::string> statuses;
@@ -359,6 +391,93 @@ TEST_F(SHRTwitterTest, WithoutTheServicesAddressNothingIsOpenedAndTheShareFails)
     EXPECT_EQ(posts, std::vector<std::string>{"SHRSendDidFailWithError"});
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(server.requests().empty());
+}
+
+// The game's start with a tweet queued and no image host: the replay's upload fails at once, its job lets
+// go of the sharer, and the sharer's send still has to return safely; the share waits for a later start.
+TEST_F(SHRTwitterTest, AReplayWhoseImageHostHasNoAddressLeavesTheShareQueued) {
+    storeToken();
+    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kImageHost, std::nullopt);
+    SHRItem* item = SHRItem::image(platform::PngImage(16, 16), "Check out Wakeloop on iOS!");
+    item->setCustomValue("Check out Wakeloop on iOS!", "status");
+    ASSERT_TRUE(SHR::addToOfflineQueue(item, "SHRTwitter"));
+    replay();
+    EXPECT_EQ(SHR::getOfflineQueueList().size(), 1u);
+    EXPECT_EQ(posts, std::vector<std::string>{"SHRSendDidFailWithError"});
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// A share made online whose service does not answer waits in the queue, the player told so instead of
+// losing it; the next replay with the service back sends it and says so.
+TEST_F(SHRTwitterTest, AShareWhoseServiceCannotBeReachedIsQueuedAndSentLater) {
+    storeToken();
+    const auto sent = hearOutcomes(SHR::kOfflineShareSent);
+    // Nothing listens on port 1.
+    for (const char* service : {platform::ServiceEndpoints::kTwitter, platform::ServiceEndpoints::kImageHost})
+        platform::ServiceEndpoints::set(service, "http://127.0.0.1:1");
+    auto sharer = RefPtr<SHRTwitter>::make();
+    sharer->setItem(SHRItem::image(platform::PngImage(16, 16), "Check out Wakeloop on iOS!"));
+    sharer->share();
+    SHRFormControllerLargeTextField* editor = form(sharer.get());
+    ASSERT_NE(editor, nullptr);
+    sharer->sendForm(editor);
+    waitFor([&] { return !posts.empty(); });
+    EXPECT_EQ(posts, std::vector<std::string>{"SHRSendDidFailWithError"});
+    ASSERT_TRUE(sharer->lastError());
+    EXPECT_EQ(sharer->lastError()->code, SHR::kErrorQueued);
+    ASSERT_EQ(SHR::getOfflineQueueList().size(), 1u);
+    const std::vector<ShareAlert*> alerts = ShareAlert::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u) << "one alert: not the error's too";
+    EXPECT_EQ(alerts.front()->message(),
+              "Twitter cannot be reached now: your share will be sent when it can be");
+    alerts.front()->dismissWithClickedButtonIndex(0, false);
+
+    // Still unreachable at the next replay: the entry stays, and nothing is said.
+    replay();
+    EXPECT_EQ(SHR::getOfflineQueueList().size(), 1u);
+    EXPECT_TRUE(outcomes.empty());
+
+    for (const char* service : {platform::ServiceEndpoints::kTwitter, platform::ServiceEndpoints::kImageHost})
+        platform::ServiceEndpoints::set(service, server.url(""));
+    replay();
+    EXPECT_TRUE(SHR::getOfflineQueueList().empty());
+    EXPECT_EQ(outcomes, std::vector<std::string>{"SHROfflineShareSent Twitter"});
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(statuses, std::vector<std::string>{"Check out Wakeloop on iOS! https://img.example/1.jpg"});
+}
+
+// A service that no longer knows the stored login refuses the replay: the share stays and a new login is
+// asked for, after which the queue goes out.
+TEST_F(SHRTwitterTest, AReplayRefusedForItsLoginAsksForANewOneAndThenSends) {
+    storeToken();
+    forgottenToken = "at";
+    std::vector<platform::NotificationCenter::Subscription> heard;
+    for (const char* name : {SHR::kOfflineShareSent, SHR::kOfflineShareFailed, SHR::kOfflineShareNeedsLogin})
+        heard.push_back(hearOutcomes(name));
+    SHRItem* item = SHRItem::image(platform::PngImage(16, 16), "T");
+    item->setCustomValue("T", "status");
+    ASSERT_TRUE(SHR::addToOfflineQueue(item, "SHRTwitter"));
+    replay();
+    EXPECT_EQ(outcomes, std::vector<std::string>{"SHROfflineShareNeedsLogin Twitter"});
+    EXPECT_EQ(SHR::getOfflineQueueList().size(), 1u);
+
+    // The new login gets a new token, which the host verifies.
+    {
+        std::lock_guard lock(mutex);
+        callback.clear();
+        issuedToken = "fresh";
+    }
+    outcomes.clear();
+    SHROfflineSharer::logInToReplay("SHRTwitter");
+    waitFor([&] { return !outcomes.empty(); });
+    waitFor([] {
+        const platform::OperationQueue* jobs = SHR::currentHelper()->offlineQueue();
+        return !jobs || jobs->operationCount() == 0;
+    });
+    platform::DispatchQueue::main().drain();
+    EXPECT_EQ(outcomes, std::vector<std::string>{"SHROfflineShareSent Twitter"});
+    EXPECT_TRUE(SHR::getOfflineQueueList().empty());
+    EXPECT_EQ(opened.size(), 1u) << "one login page";
 }
 
 TEST(SHRTwitterReplyTest, ABigPhotoIsReencodedUnderTheLimit) {

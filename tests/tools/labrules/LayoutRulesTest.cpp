@@ -48,6 +48,26 @@ Label windowBox(CGRect box) {
     return label;
 }
 
+// The line under a window's header, a point thin.
+Label rule(CGRect box) {
+    Label label = text("rule", box);
+    label.rule = true;
+    return label;
+}
+
+Label inked(Label label, CGRect ink) {
+    label.ink = ink;
+    return label;
+}
+
+Label spinner(float shown, float boxShown) {
+    Label label = text("spinner", {{222, 142}, {37, 37}});
+    label.spinner = true;
+    label.shown = shown;
+    label.boxShown = boxShown;
+    return label;
+}
+
 TEST(LayoutRulesTest, EachRuleReportsItsOwnProblemAndNothingElse) {
     const CGRect window{{100, 100}, {200, 60}};
     struct Case {
@@ -99,6 +119,31 @@ TEST(LayoutRulesTest, EachRuleReportsItsOwnProblemAndNothingElse) {
          {windowBox(window), framedText("Racers", {{150, 130}, {60, 20}}, window)},
          ""},
         {"a label beside a window", {windowBox(window), text("10.1 s", {{301, 150}, {30, 9}})}, ""},
+        {"an arrow against the screen's right edge",
+         {button({{460, 108}, {20, 30}})},
+         "\"button\" (460,108 20x30) is cut by the screen's edge"},
+        {"an arrow against the bottom edge",
+         {button({{292, 0}, {36, 36}})},
+         "\"button\" (292,0 36x36) is cut by the screen's edge"},
+        {"an arrow three points inside the edge", {button({{457, 108}, {20, 30}})}, ""},
+        {"a part's name over its window's rule",
+         {rule({{252, 167}, {216, 1}}), text("V6 Engine", {{301, 148}, {118, 22}})},
+         "\"V6 Engine\" (301,148 118x22) crosses the rule of a window (252,167 216x1)"},
+        {"letters whose ink stops above the rule, their line's room under it",
+         {rule({{43, 229}, {234, 1}}),
+          inked(text("Driftwood", {{97, 228}, {116, 22}}), {{97, 232}, {116, 17}})},
+         ""},
+        {"inked letters over the rule",
+         {rule({{13, 147}, {224, 1}}),
+          inked(text("A typical race", {{20, 136}, {210, 12}}), {{20, 137}, {210, 11}})},
+         "\"A typical race\" (20,136 210x12) crosses the rule of a window (13,147 224x1)"},
+        {"a name a point under the rule",
+         {rule({{252, 167}, {216, 1}}), text("V6 Engine", {{301, 144}, {118, 22}})},
+         ""},
+        {"a spinner turning on after its box faded",
+         {spinner(1, 0.3f)},
+         "\"spinner\" (222,142 37x37) turns without its box"},
+        {"a spinner fading with its box", {spinner(0.5f, 0.5f)}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,83 @@
+#include "ui/widgets/NoticeWindow.h"
+
+#include "app/shell/AppDelegate.h"
+#include "app/shell/ControlProfile.h"
+#include "app/shell/RootViewController.h"
+#include "engine/core/input/VLTouchDispatcher.h"
+#include "engine/core/scene/VLDirector.h"
+#include "platform/core/DispatchQueue.h"
+#include "ui/widgets/WKLWindow.h"
+
+namespace {
+
+constexpr vlColor4B kDimming{0, 0, 0, 120};
+constexpr vlColor3B kCenterColor{45, 110, 235};
+
+} // namespace
+
+void NoticeWindow::install() {
+    AppDelegate::setNoticePresenter(&NoticeWindow::show);
+}
+
+void NoticeWindow::show(const NoticeBoard::Notice& notice, std::function<void()> answered) {
+    RootViewController* root = AppDelegate::getViewController();
+    auto* shown = root ? newAutoreleased<NoticeWindow>() : nullptr;
+    if (!shown || !shown->initWithNotice(notice, answered)) {
+        if (answered)
+            answered();
+        return;
+    }
+    root->view()->addChild(shown, kZ);
+}
+
+bool NoticeWindow::initWithNotice(const NoticeBoard::Notice& notice, std::function<void()> answered) {
+    if (!VLLayerColor::initWithColor(kDimming))
+        return false;
+    _action = notice.action;
+    _answered = std::move(answered);
+    setTouchMode(kVLTouchesOneByOne);
+    setTouchPriority(kTouchPriority);
+    setTouchEnabled(true);
+    RootViewController* root = AppDelegate::getViewController();
+    const WeakRef<ControlProfile> caller(root ? root->currentControlProfile() : nullptr);
+    _window = RefPtr<WKLWindow>::make();
+    WeakRef<NoticeWindow> weak(this);
+    if (!_window->initConfirmWindowWithTxt(WKLWindow::wrappedText(notice.text, kLineLength), 4,
+                                           _action ? WKLWindow::kStyleYesNo : WKLWindow::kStyleOk,
+                                           WKLWindow::kDefaultCornerColor, kCenterColor, [weak](bool yes) {
+                                               if (NoticeWindow* self = weak.get())
+                                                   self->answer(yes);
+                                           }))
+        return false;
+    // The window takes the controls as it is made: it keeps them on top while it is up, and the screen
+    // behind keeps its own underneath, even one that comes up meanwhile.
+    if (root) {
+        _topProfile = _window->controlProfile();
+        root->setTopControlProfile(_window->controlProfile());
+        if (root->currentControlProfile() == _window->controlProfile())
+            root->setControlProfile(caller.get());
+    }
+    const CGSize screen = VLDirector::sharedDirector()->winSize();
+    _window->setPosition({screen.width / 2, screen.height / 2});
+    addChild(_window.get());
+    return true;
+}
+
+void NoticeWindow::registerWithTouchDispatcher() {
+    // Every touch stops here: the screen behind is out of reach while the notice is up.
+    VLDirector::sharedDirector()->touchDispatcher()->addTargetedDelegate(this, kTouchPriority, true);
+}
+
+void NoticeWindow::answer(bool yes) {
+    // The window is still pressing its button: the notice goes once that is over.
+    platform::DispatchQueue::main().async([self = RefPtr<NoticeWindow>(this), yes] {
+        self->removeFromParentAndCleanup(true);
+        RootViewController* root = AppDelegate::getViewController();
+        if (root && root->topControlProfile() == self->_topProfile.get())
+            root->setTopControlProfile(nullptr);
+        if (yes && self->_action)
+            self->_action();
+        if (self->_answered)
+            self->_answered();
+    });
+}
