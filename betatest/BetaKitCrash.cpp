@@ -2,6 +2,7 @@
 
 #include "analytics/crashasync/crash_async_image_list.h"
 #include "analytics/crashasync/crash_async_read.h"
+#include "analytics/crashasync/crash_async_thread_stack.h"
 #include "analytics/crashasync/crash_async_thread_state.h"
 #include "analytics/crashasync/crash_async_unwind.h"
 #include "betatest/BKFileDescriptorCodec.h"
@@ -369,7 +370,8 @@ bool bk_install_crash_handlers() {
     if (previous != &bk_exception_handler && !gKeptTerminate)
         gKeptTerminate = previous;
 
-    // A thread's alternate stack is its own: this one serves the first thread that installs.
+    // A thread's alternate stack is its own: this one serves the first thread that installs, and every
+    // thread the host starts through the platform gets one of its own.
     pid_t none = 0;
     if (gAlternateStackThread.compare_exchange_strong(none, currentThread())) {
         stack_t stack{};
@@ -378,6 +380,7 @@ bool bk_install_crash_handlers() {
         if (::sigaltstack(&stack, nullptr) != 0)
             std::perror("sigaltstack");
     }
+    crash_async_thread_stacks_enable();
 
     for (std::size_t i = 0; i < kKeptCount; ++i) {
         struct sigaction previousAction {};

@@ -17,7 +17,8 @@
 // other's handler as its previous one.
 
 // At take-off (and for the option "reinstallCrashHandlers"), when the service takes crash reports: the
-// handlers, with an alternate signal stack of 128 KiB for the first thread that installs them. False when
+// handlers, with an alternate signal stack of 128 KiB for the first thread that installs them and one of
+// its own for every thread the platform starts (crash_async_thread_stack.h). False when
 // nothing was installed (not allowed, or a cache path too long for the handlers' buffers, which is logged).
 bool bk_install_crash_handlers();
 // Moves "backtrace.mpack", if any, to "old_crashes" under a fresh UUID name.

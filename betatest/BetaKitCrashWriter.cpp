@@ -1,6 +1,7 @@
 #include "betatest/BetaKitCrashWriter.h"
 
 #include "analytics/crashasync/crash_async_image_list.h"
+#include "analytics/crashasync/crash_async_link_map.h"
 #include "analytics/crashasync/crash_async_read.h"
 #include "analytics/crashasync/crash_async_unwind.h"
 #include "analytics/crashasync/crash_frame_walker.h"
@@ -507,23 +508,38 @@ void bk_write_images(int fd, const crash_async_image_list* images) {
         bk_fd_write_array_header(fd, 0);
         return;
     }
-    const auto& list = images->images();
-    list.beginReading();
+    // The images the dynamic linker holds at the crash, a library opened after take-off included: counted
+    // for the array's header, then written.
     std::uint32_t count = 0;
-    for (const auto* item = list.first(); item; item = list.next(item))
-        ++count;
+    crash_async_visit_loaded_images(
+        *images,
+        [](const crash_async_image&, void* counted) {
+            ++*static_cast<std::uint32_t*>(counted);
+            return true;
+        },
+        &count);
     bk_fd_write_array_header(fd, count);
-    bk_line line;
-    std::uint32_t written = 0;
-    for (const auto* item = list.first(); item && written < count; item = list.next(item), ++written) {
-        bk_image_line(item->value, static_cast<std::uint32_t>(crash_host_platform::kCpuType),
-                      static_cast<std::uint32_t>(crash_host_platform::kCpuSubtype), &line);
-        bk_fd_write_raw(fd, line.text, line.length);
-    }
-    // The count is written: a list that shrank meanwhile is padded, so that the file stays whole.
-    for (; written < count; ++written)
+    struct Writing {
+        int fd;
+        std::uint32_t left;
+        bk_line line;
+    } writing{fd, count, {}};
+    crash_async_visit_loaded_images(
+        *images,
+        [](const crash_async_image& image, void* context) {
+            auto* w = static_cast<Writing*>(context);
+            if (w->left == 0)
+                return false;
+            --w->left;
+            bk_image_line(image, static_cast<std::uint32_t>(crash_host_platform::kCpuType),
+                          static_cast<std::uint32_t>(crash_host_platform::kCpuSubtype), &w->line);
+            bk_fd_write_raw(w->fd, w->line.text, w->line.length);
+            return true;
+        },
+        &writing);
+    // The count is written: a map that shrank meanwhile is padded, so that the file stays whole.
+    for (; writing.left > 0; --writing.left)
         bk_fd_write_string(fd, "");
-    list.endReading();
 }
 
 void bk_write_session_end(int fd, const char* cacheFolder) {

@@ -41,8 +41,8 @@ void bk_append_architecture(bk_line* line, std::uint32_t cpuType, std::uint32_t 
 void bk_image_line(const crash_async_image& image, std::uint32_t cpuType, std::uint32_t cpuSubtype,
                    bk_line* line);
 // "<index, 4 columns><image file name, 36 columns>0x<address> <symbol> + <distance>": the symbol as the
-// image names it (a blank when none holds the address; the distance is then from the image's start, or
-// the address itself outside any image).
+// image names it, a library opened after installation by its exported functions (a blank when none holds
+// the address; the distance is then from the image's start, or the address itself outside any image).
 void bk_frame_line(std::uint32_t index, std::uint64_t address, const crash_async_image_list* images,
                    bk_line* line);
 // A thread's key in the thread map: its own name, or "Thread <index>" for a thread that has none (no name,
@@ -79,6 +79,8 @@ void bk_write_frames(int fd, const std::uint64_t* addresses, std::size_t count,
 // The registers by name, then "exception", "fsr" and "far"; 64-bit values on a 64-bit host. An empty map
 // without a state.
 void bk_write_registers(int fd, const crash_async_thread_state* state, const std::uint64_t exception[3]);
+// The images the dynamic linker holds at the moment of the crash, in its order, each as `images` listed it
+// at installation when it did (else as memory shows it); an empty array without a list.
 void bk_write_images(int fd, const crash_async_image_list* images);
 // The session end; a log it copied marks the session's log and session file sent.
 void bk_write_session_end(int fd, const char* cacheFolder);

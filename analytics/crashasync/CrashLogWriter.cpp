@@ -176,30 +176,16 @@ void packFoundSymbol(std::uint64_t start, const char* name, void* context) {
         pack->file, 6, [&](File* out) { return packText(out, 1, name, length) + packUInt64(out, 2, start); });
 }
 
-// Images being looked at while a report is written, kept off the small stack of a signal handler.
-crash_link_map_image gLateImageScratch;
-crash_async_image gListedImageScratch;
-
 // A stack frame: its address, and its symbol when an image holds the address and a strategy finds one. A
 // return address is looked up one byte back: a call that ends a function returns past its end.
 std::size_t packFrame(File* file, std::uint64_t number, std::uint64_t pc, bool returnAddress,
                       const crash_async_image_list& images, unsigned strategy) {
     return packMessage(file, number, [&](File* out) {
         std::size_t size = packUInt64(out, 3, pc);
-        if (strategy == 0)
-            return size;
         const std::uint64_t lookup = returnAddress && pc > 0 ? pc - 1 : pc;
         SymbolPack symbol{out, 0};
-        crash_async_image listed;
-        int found = CRASH_ENOTFOUND;
-        if (images.listedImageForAddress(lookup, &listed)) {
-            found = crash_async_find_symbol(images, lookup, strategy, packFoundSymbol, &symbol);
-        } else if (strategy & CRASH_SYMBOL_STRATEGY_SYMBOL_TABLE) {
-            // A library opened after the images were listed: its exported names, read from memory.
-            if (crash_async_link_map_image_for(lookup, &gLateImageScratch))
-                found = crash_async_link_map_find_symbol(gLateImageScratch, lookup, packFoundSymbol, &symbol);
-        }
-        if (found == CRASH_ESUCCESS)
+        if (strategy != 0 &&
+            crash_async_find_symbol(images, lookup, strategy, packFoundSymbol, &symbol) == CRASH_ESUCCESS)
             size += symbol.size;
         return size;
     });
@@ -223,49 +209,83 @@ std::size_t framesFromState(const crash_async_thread_state& state, std::uint64_t
                                            1, capacity);
 }
 
+// A thread's fields: its number, whether it crashed, and for the crashed one its registers and frames.
 std::size_t packThread(File* file, std::uint32_t threadNumber, bool crashed,
                        const crash_async_thread_state* state, std::span<const std::uint64_t> frames,
                        const crash_async_image_list& images, unsigned strategy) {
-    return packMessage(file, field::kThreads, [&](File* out) {
-        std::size_t size = packUInt32(out, 1, threadNumber) + packBool(out, 3, crashed);
-        if (!crashed || !state)
-            return size;
-        for (std::size_t i = 0; i < state->registerCount(); ++i) {
-            size += packMessage(out, 4, [&](File* registerOut) {
-                const std::uint64_t value = state->hasRegister(i) ? state->getRegister(i) : 0;
-                return packText(registerOut, 1, state->registerName(i)) + packUInt64(registerOut, 2, value);
-            });
-        }
-        for (std::size_t i = 0; i < frames.size() && i < CrashLogWriter::kMaxFrames; ++i)
-            size += packFrame(out, 2, frames[i], i > 0, images, strategy);
+    std::size_t size = packUInt32(file, 1, threadNumber) + packBool(file, 3, crashed);
+    if (!crashed || !state)
         return size;
-    });
+    for (std::size_t i = 0; i < state->registerCount(); ++i) {
+        size += packMessage(file, 4, [&](File* registerOut) {
+            const std::uint64_t value = state->hasRegister(i) ? state->getRegister(i) : 0;
+            return packText(registerOut, 1, state->registerName(i)) + packUInt64(registerOut, 2, value);
+        });
+    }
+    for (std::size_t i = 0; i < frames.size() && i < CrashLogWriter::kMaxFrames; ++i)
+        size += packFrame(file, 2, frames[i], i > 0, images, strategy);
+    return size;
 }
 
+std::size_t packImage(File* file, const crash_async_image& image, std::uint64_t cpuType,
+                      std::uint64_t cpuSubtype) {
+    return packUInt64(file, 2, image.size) + packUInt64(file, 1, image.base) + packText(file, 3, image.name) +
+           (image.buildIdLength > 0 ? packBytes(file, 4, image.buildId, image.buildIdLength) : 0) +
+           packProcessor(file, 5, cpuType, cpuSubtype);
+}
+
+// The report's top-level parts, each written whole or not at all: a part goes out only when it fits within
+// the file's limit with room left for the signal part, which is required and comes last. An optional part
+// that does not fit is left out and the report stays whole without it; a required one that does not fit
+// ends the report there, cut, and no later part is written.
+class ReportParts {
+public:
+    explicit ReportParts(File& file) : _file(file) {}
+
+    // Room kept free after every part from now on.
+    void reserve(std::size_t bytes) { _reserved = bytes; }
+    bool cut() const { return _cut; }
+
+    template <typename Body>
+    void optional(std::uint64_t number, const Body& body) {
+        put(number, false, body);
+    }
+    template <typename Body>
+    void required(std::uint64_t number, const Body& body) {
+        put(number, true, body);
+    }
+
+private:
+    template <typename Body>
+    void put(std::uint64_t number, bool isRequired, const Body& body) {
+        if (_cut)
+            return;
+        const std::size_t length = body(nullptr);
+        const std::size_t whole =
+            crash_writer_pack(nullptr, number, CRASH_PACK_MESSAGE, nullptr, length) + length;
+        if (!_file.fits(whole + _reserved)) {
+            _cut = isRequired;
+            return;
+        }
+        crash_writer_pack(&_file, number, CRASH_PACK_MESSAGE, nullptr, length);
+        body(&_file);
+    }
+
+    File& _file;
+    std::size_t _reserved = 0;
+    bool _cut = false;
+};
+
 struct ImagesPack {
-    File* file;
-    const crash_async_image_list* images;
+    ReportParts* parts;
     std::uint64_t cpuType;
     std::uint64_t cpuSubtype;
 };
 
-void packImage(const ImagesPack& pack, const crash_async_image& image) {
-    packMessage(pack.file, field::kBinaryImages, [&](File* to) {
-        return packUInt64(to, 2, image.size) + packUInt64(to, 1, image.base) + packText(to, 3, image.name) +
-               (image.buildIdLength > 0 ? packBytes(to, 4, image.buildId, image.buildIdLength) : 0) +
-               packProcessor(to, 5, pack.cpuType, pack.cpuSubtype);
-    });
-}
-
-// An image of the link map: as listed when the list has it (its name and identifier read at leisure), else
-// as memory shows it; one without a name is no file's.
-bool packLinkMapImage(const crash_link_map_image& loaded, void* context) {
+bool packLoadedImage(const crash_async_image& image, void* context) {
     const auto* pack = static_cast<const ImagesPack*>(context);
-    crash_async_image& listed = gListedImageScratch;
-    if (pack->images->listedImageForAddress(loaded.image.base, &listed) && listed.base == loaded.image.base)
-        packImage(*pack, listed);
-    else if (loaded.image.name[0] != '\0')
-        packImage(*pack, loaded.image);
+    pack->parts->optional(field::kBinaryImages,
+                          [&](File* to) { return packImage(to, image, pack->cpuType, pack->cpuSubtype); });
     return true;
 }
 
@@ -445,27 +465,49 @@ void CrashLogWriter::free() {
 int CrashLogWriter::write(pid_t crashedThread, const crash_async_thread_state* crashedState,
                           const crash_async_image_list& images, crash_async_file& file, const Signal& signal,
                           std::span<const std::uint64_t> crashedFrames) const {
-    File* out = &file;
     const unsigned strategy = _symbolStrategy;
     timespec now{};
     const std::int64_t timestamp = clock_gettime(CLOCK_REALTIME, &now) == 0 ? now.tv_sec : 0;
 
-    file.write(kMagic, sizeof kMagic);
-    packMessage(out, field::kReportInfo, [&](File* to) {
+    // The signal part, which every report must have, goes last, with room kept for it from the start: a
+    // report cut anywhere before its end is refused when read.
+    char numberText[16];
+    char codeText[16];
+    const char* name = signalName(signal.number, numberText, sizeof numberText);
+    const char* code = signalCodeName(signal.number, signal.code, codeText, sizeof codeText);
+    const auto signalPart = [&](File* to) {
+        std::size_t size = packText(to, 1, name) + packText(to, 2, code) + packUInt64(to, 3, signal.address);
+        if (signal.hasMachException) {
+            size += packMessage(to, 4, [&](File* machOut) {
+                std::size_t machSize = packUInt64(
+                    machOut, 1, static_cast<std::uint64_t>(static_cast<std::int64_t>(signal.machType)));
+                for (std::size_t i = 0; i < signal.machCodeCount; ++i)
+                    machSize += packUInt64(machOut, 2, signal.machCodes[i]);
+                return machSize;
+            });
+        }
+        return size;
+    };
+
+    ReportParts parts(file);
+    if (!file.write(kMagic, sizeof kMagic))
+        return CRASH_OUTPUT_ERR;
+    parts.reserve(packMessage(nullptr, field::kSignal, signalPart));
+    parts.optional(field::kReportInfo, [&](File* to) {
         return packBool(to, 1, _userRequested) + packBytes(to, 2, _uuid, sizeof _uuid);
     });
-    packMessage(out, field::kSystemInfo, [&](File* to) {
+    parts.required(field::kSystemInfo, [&](File* to) {
         return packEnum(to, 1, crash_host_platform::kOperatingSystem) + packText(to, 2, _osVersion) +
                packText(to, 5, _osBuild) + packEnum(to, 3, crash_host_platform::kArchitecture) +
                packInt64(to, 4, timestamp);
     });
-    packMessage(out, field::kMachineInfo, [&](File* to) {
+    parts.optional(field::kMachineInfo, [&](File* to) {
         return (_model.empty() ? 0 : packText(to, 1, _model)) + packProcessor(to, 2, _cpuType, _cpuSubtype) +
                packUInt32(to, 3, _processorCount) + packUInt32(to, 4, _logicalProcessorCount);
     });
-    packMessage(out, field::kApplicationInfo,
-                [&](File* to) { return packText(to, 1, _identifier) + packText(to, 2, _version); });
-    packMessage(out, field::kProcessInfo, [&](File* to) {
+    parts.required(field::kApplicationInfo,
+                   [&](File* to) { return packText(to, 1, _identifier) + packText(to, 2, _version); });
+    parts.optional(field::kProcessInfo, [&](File* to) {
         return (_processName.empty() ? 0 : packText(to, 1, _processName)) + packUInt32(to, 2, _processID) +
                (_processPath.empty() ? 0 : packText(to, 3, _processPath)) +
                (_parentProcessName.empty() ? 0 : packText(to, 4, _parentProcessName)) +
@@ -483,27 +525,27 @@ int CrashLogWriter::write(pid_t crashedThread, const crash_async_thread_state* c
     const auto caller = static_cast<pid_t>(syscall(SYS_gettid));
     std::uint32_t threadNumber = 0;
     bool crashedWritten = false;
-    const auto writeThread = [&](pid_t tid) {
+    const auto writeThread = [&](bool crashed) {
+        parts.optional(field::kThreads, [&](File* to) {
+            return packThread(to, threadNumber, crashed, crashedState, frames, images, strategy);
+        });
+        ++threadNumber;
+    };
+    forEachThread([&](pid_t tid) {
         const bool crashed = tid == crashedThread;
         if (tid == caller && !(crashed && crashedState))
             return;
-        packThread(out, threadNumber++, crashed, crashedState, frames, images, strategy);
+        writeThread(crashed);
         crashedWritten = crashedWritten || crashed;
-    };
-    forEachThread(writeThread);
+    });
     if (!crashedWritten)
-        packThread(out, threadNumber++, true, crashedState, frames, images, strategy);
+        writeThread(true);
 
-    ImagesPack imagesPack{out, &images, _cpuType, _cpuSubtype};
-    if (!crash_async_link_map_visit(&packLinkMapImage, &imagesPack)) {
-        images.images().beginReading();
-        for (const auto* item = images.images().first(); item; item = images.images().next(item))
-            packImage(imagesPack, item->value);
-        images.images().endReading();
-    }
+    ImagesPack imagesPack{&parts, _cpuType, _cpuSubtype};
+    crash_async_visit_loaded_images(images, &packLoadedImage, &imagesPack);
 
     if (_hasException) {
-        packMessage(out, field::kException, [&](File* to) {
+        parts.optional(field::kException, [&](File* to) {
             std::size_t size = packText(to, 1, _exceptionName) + packText(to, 2, _exceptionReason);
             for (std::size_t i = 0; i < _exceptionFrames.size() && i < kMaxExceptionFrames; ++i)
                 size += packFrame(to, 3, _exceptionFrames[i], true, images, strategy);
@@ -511,23 +553,7 @@ int CrashLogWriter::write(pid_t crashedThread, const crash_async_thread_state* c
         });
     }
 
-    // The one required part written last: a report cut anywhere before its end is refused when read.
-    char numberText[16];
-    char codeText[16];
-    const char* name = signalName(signal.number, numberText, sizeof numberText);
-    const char* code = signalCodeName(signal.number, signal.code, codeText, sizeof codeText);
-    packMessage(out, field::kSignal, [&](File* to) {
-        std::size_t size = packText(to, 1, name) + packText(to, 2, code) + packUInt64(to, 3, signal.address);
-        if (signal.hasMachException) {
-            size += packMessage(to, 4, [&](File* machOut) {
-                std::size_t machSize = packUInt64(
-                    machOut, 1, static_cast<std::uint64_t>(static_cast<std::int64_t>(signal.machType)));
-                for (std::size_t i = 0; i < signal.machCodeCount; ++i)
-                    machSize += packUInt64(machOut, 2, signal.machCodes[i]);
-                return machSize;
-            });
-        }
-        return size;
-    });
-    return file.failed() ? CRASH_OUTPUT_ERR : CRASH_ESUCCESS;
+    parts.reserve(0);
+    parts.required(field::kSignal, signalPart);
+    return parts.cut() || file.failed() ? CRASH_OUTPUT_ERR : CRASH_ESUCCESS;
 }

@@ -16,8 +16,11 @@
 // the machine beforehand, where allocation is allowed; `write` then runs in a signal handler: it allocates
 // nothing, locks nothing, and reads only what `init` prepared, the image list and the thread's own state.
 //
-// The signal part, which every report must have, goes out last, so a report cut by the file's limit or a
-// failed write is never whole: the decoder refuses it, and `write` answers CRASH_OUTPUT_ERR.
+// Each top-level part goes out whole or not at all. One that would pass the file's limit is left out when
+// it is optional (a thread, an image, the exception, the process's facts), so that the report loses only
+// the parts that do not fit; room is always kept for the signal part, which every report must have and
+// which goes out last. Where a required part does not fit, or a write fails, the report ends there, is
+// never whole (the decoder refuses it), and `write` answers CRASH_OUTPUT_ERR.
 class CrashLogWriter {
 public:
     static constexpr std::size_t kMaxFrames = 512;
@@ -57,7 +60,8 @@ public:
     // frame pointers followed from `crashedState` within its stack (no frames without a state). The calling
     // thread is left out unless it is the crashed thread with a state, since nothing else can read its
     // registers now. The images are those the dynamic linker has loaded at this moment, with what `images`
-    // listed of each. CRASH_ESUCCESS, or CRASH_OUTPUT_ERR when the file failed or reached its limit.
+    // listed of each. CRASH_ESUCCESS, or CRASH_OUTPUT_ERR when a write failed or a required part did not
+    // fit.
     // Async-signal-safe.
     int write(pid_t crashedThread, const crash_async_thread_state* crashedState,
               const crash_async_image_list& images, crash_async_file& file, const Signal& signal,

@@ -25,14 +25,8 @@ bool crash_async_file::writeAll(const void* data, std::size_t length) {
 }
 
 bool crash_async_file::write(const void* data, std::size_t length) {
-    if (_failed)
+    if (_failed || !fits(length))
         return false;
-    // What passes the limit is lost, and the file is marked cut.
-    bool fits = true;
-    if (length > _limit - _total) {
-        length = _limit - _total;
-        fits = false;
-    }
     if (length > kBufferSize - _buffered) {
         if (!flush())
             return false;
@@ -45,23 +39,21 @@ bool crash_async_file::write(const void* data, std::size_t length) {
         _buffered += length;
     }
     _total += length;
-    if (!fits)
-        _failed = true;
-    return fits;
+    return true;
 }
 
 bool crash_async_file::flush() {
+    if (_failed)
+        return false;
     if (_buffered > 0 && !writeAll(_buffer, _buffered))
         return false;
     _buffered = 0;
-    return !_failed;
+    return true;
 }
 
 bool crash_async_file::close() {
-    // The buffer still goes out after a cut, so that the file holds all that fit.
-    const bool flushed = _buffered > 0 ? writeAll(_buffer, _buffered) : true;
-    _buffered = 0;
+    const bool flushed = flush();
     const bool closed = _fd < 0 || ::close(_fd) == 0;
     _fd = -1;
-    return flushed && closed && !_failed;
+    return flushed && closed;
 }

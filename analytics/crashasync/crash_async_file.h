@@ -5,9 +5,11 @@
 #include <sys/types.h>
 
 // A report file written from a signal handler: a 256-byte buffer (writes larger than it go straight to the
-// descriptor), interrupted writes repeated, and a limit on the file's size. Any failure is sticky: once a
-// write fails or passes the limit, nothing more is written and every later write answers false, so that a
-// cut report is never taken for a whole one. Async-signal-safe; no allocation.
+// descriptor), interrupted writes repeated, and a limit on the file's size. A write that would pass the
+// limit writes nothing and leaves the count as it was, so that a later, shorter piece can still fit; a
+// writer that must not leave a gap asks `fits` before it starts a piece. A failed write to the descriptor
+// sticks: nothing more is written and every later write answers false, so that a damaged report is never
+// taken for a whole one. Async-signal-safe; no allocation.
 class crash_async_file {
 public:
     static constexpr std::size_t kBufferSize = 256;
@@ -15,16 +17,19 @@ public:
     // ::write, or a stand-in for tests.
     using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t length);
 
+    // A limit of 0 is no limit.
     explicit crash_async_file(int fd, std::size_t limit = kDefaultLimit,
                               WriteFunction writeFunction = nullptr);
     crash_async_file(const crash_async_file&) = delete;
     crash_async_file& operator=(const crash_async_file&) = delete;
 
-    // Takes the bytes, up to the limit: false when they did not all fit or a write failed.
+    // Takes all the bytes, or none: false when they would pass the limit or a write failed.
     bool write(const void* data, std::size_t length);
-    // Writes out the buffer; false after any failure.
+    // Whether `length` more bytes stay within the limit.
+    bool fits(std::size_t length) const { return _limit == 0 || length <= _limit - _total; }
+    // Writes out the buffer; false after a failed write.
     bool flush();
-    // Flushes and closes the descriptor; false after any failure.
+    // Flushes and closes the descriptor; false after a failed write.
     bool close();
 
     bool failed() const { return _failed; }

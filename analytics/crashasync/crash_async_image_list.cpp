@@ -1,5 +1,6 @@
 #include "analytics/crashasync/crash_async_image_list.h"
 
+#include "analytics/crashasync/crash_async_link_map.h"
 #include "analytics/crashasync/crash_async_read.h"
 
 #include "platform/core/Log.h"
@@ -163,6 +164,7 @@ bool crash_async_parse_maps_line(const char* line, std::size_t length, crash_map
     if (!parseHex(cursor, end, '-', &parsed.start) || !parseHex(cursor, end, ' ', &parsed.end) ||
         parsed.end < parsed.start)
         return false;
+    parsed.readable = cursor < end && *cursor == 'r';
     if (!skipField(cursor, end) || !parseHex(cursor, end, ' ', &parsed.offset))
         return false;
     // Device and inode.
@@ -387,27 +389,46 @@ bool crash_async_image_list::imageInMaps(int fd, char* buffer, std::size_t buffe
 }
 
 const crash_symbol* crash_async_image_list::symbolForAddress(std::uint64_t address, const char** name) const {
-    // The last symbol starting at or below the address, when its extent (or, sizeless, its image) holds it.
+    // The last symbol starting at or below the address within the address's own image, when its extent (or,
+    // sizeless, that image) holds it: the table runs on from one image into the next, and a sizeless
+    // symbol at the end of one (_fini) must not name what lies in another.
+    crash_async_image image;
+    if (!listedImageForAddress(address, &image))
+        return nullptr;
     const auto after = std::upper_bound(_symbols.begin(), _symbols.end(), address,
                                         [](std::uint64_t pc, const crash_symbol& s) { return pc < s.start; });
     if (after == _symbols.begin())
         return nullptr;
     const crash_symbol& symbol = *(after - 1);
-    if (symbol.end > symbol.start && address >= symbol.end)
+    if (symbol.start < image.base || (symbol.end > symbol.start && address >= symbol.end))
         return nullptr;
     *name = _names.data() + symbol.nameOffset;
     return &symbol;
 }
 
+namespace {
+
+// The image of a library opened after the list was made, kept off the small stack of a signal handler; one
+// lookup at a time.
+crash_link_map_image gUnlistedImageScratch;
+
+} // namespace
+
 int crash_async_find_symbol(const crash_async_image_list& list, std::uint64_t pc, unsigned strategy,
                             crash_symbol_found found, void* context) {
-    if (strategy & CRASH_SYMBOL_STRATEGY_SYMBOL_TABLE) {
-        const char* name = nullptr;
-        if (const crash_symbol* symbol = list.symbolForAddress(pc, &name)) {
-            found(symbol->start, name, context);
-            return CRASH_ESUCCESS;
-        }
+    // ELF programs carry no runtime method metadata to search: the symbol tables are all there is.
+    if (!(strategy & CRASH_SYMBOL_STRATEGY_SYMBOL_TABLE))
+        return CRASH_ENOTFOUND;
+    const char* name = nullptr;
+    if (const crash_symbol* symbol = list.symbolForAddress(pc, &name)) {
+        found(symbol->start, name, context);
+        return CRASH_ESUCCESS;
     }
-    // ELF programs carry no runtime method metadata to search.
-    return CRASH_ENOTFOUND;
+    crash_async_image listed;
+    if (list.listedImageForAddress(pc, &listed))
+        return CRASH_ENOTFOUND;
+    // A library opened after the images were listed: its exported functions, read from memory.
+    if (!crash_async_link_map_image_for(pc, &gUnlistedImageScratch))
+        return CRASH_ENOTFOUND;
+    return crash_async_link_map_find_symbol(gUnlistedImageScratch, pc, found, context);
 }

@@ -23,11 +23,12 @@ struct crash_async_image {
     bool contains(std::uint64_t address) const { return address >= base && address - base < size; }
 };
 
-// One line of /proc/<pid>/maps: the range, whether it is mapped from the start of its file, and the file's
-// path (empty for an anonymous mapping), pointing into the line.
+// One line of /proc/<pid>/maps: the range, whether it can be read (a stack's guard cannot), its offset in
+// its file, and the file's path (empty for an anonymous mapping), pointing into the line.
 struct crash_maps_entry {
     std::uint64_t start = 0;
     std::uint64_t end = 0;
+    bool readable = false;
     std::uint64_t offset = 0;
     const char* path = nullptr;
     std::size_t pathLength = 0;
@@ -90,7 +91,9 @@ public:
 
     const crash_async_list<crash_async_image>& images() const { return _images; }
     std::size_t symbolCount() const { return _symbols.size(); }
-    // The table's symbol holding the address and its name, or null. Async-signal-safe.
+    // The table's symbol holding the address and its name, or null: a symbol of the listed image that
+    // holds the address, whose extent holds it too (a symbol without a size extends to its image's end).
+    // Async-signal-safe.
     const crash_symbol* symbolForAddress(std::uint64_t address, const char** name) const;
 
     // The listed image holding the address, copied into `image`; false when none holds it.
@@ -114,8 +117,9 @@ private:
 
 // Finds the symbol that holds `pc` under the strategy and calls `found` with its start address and name
 // (cut at kMaxSymbolName characters, in the caller's reach only during the call): CRASH_ESUCCESS, or
-// CRASH_ENOTFOUND when no strategy finds one (the runtime-metadata strategy never does).
-// Async-signal-safe: a binary search of the table built at load time.
+// CRASH_ENOTFOUND when no strategy finds one (the runtime-metadata strategy never does). In a listed image
+// the table built at load time is searched; in a library opened later, its exported functions as the
+// dynamic linker's map shows them. Async-signal-safe; one lookup at a time.
 using crash_symbol_found = void (*)(std::uint64_t start, const char* name, void* context);
 int crash_async_find_symbol(const crash_async_image_list& list, std::uint64_t pc, unsigned strategy,
                             crash_symbol_found found, void* context);

@@ -178,6 +178,15 @@ bool readImage(std::uint64_t bias, crash_link_map_image* result) {
 // a time.
 crash_link_map_image gLinkMapScratchImage;
 
+// The listed image of an address being compared with the map's, likewise off the stack.
+crash_async_image gListedImageScratch;
+
+struct LoadedImagesVisit {
+    const crash_async_image_list* listed;
+    crash_loaded_image_visitor visit;
+    void* context;
+};
+
 struct ImageSearch {
     std::uint64_t address;
     crash_link_map_image* image;
@@ -258,4 +267,26 @@ int crash_async_link_map_find_symbol(const crash_link_map_image& image, std::uin
         return CRASH_ENOTFOUND;
     found(bestStart, name, context);
     return CRASH_ESUCCESS;
+}
+
+void crash_async_visit_loaded_images(const crash_async_image_list& listed, crash_loaded_image_visitor visit,
+                                     void* context) {
+    LoadedImagesVisit loaded{&listed, visit, context};
+    const bool mapRead = crash_async_link_map_visit(
+        [](const crash_link_map_image& image, void* data) {
+            const auto* v = static_cast<const LoadedImagesVisit*>(data);
+            crash_async_image& known = gListedImageScratch;
+            if (v->listed->listedImageForAddress(image.image.base, &known) && known.base == image.image.base)
+                return v->visit(known, v->context);
+            return image.image.name[0] == '\0' || v->visit(image.image, v->context);
+        },
+        &loaded);
+    if (mapRead)
+        return;
+    const auto& images = listed.images();
+    images.beginReading();
+    for (const auto* item = images.first(); item; item = images.next(item))
+        if (!visit(item->value, context))
+            break;
+    images.endReading();
 }

@@ -24,8 +24,9 @@ struct crash_link_map_image {
 };
 
 // Calls `visit` for each image of the link map, in the loader's order, until it answers false; the main
-// program, which the map lists without a name, gets the executable's name from `exe` when given. False
-// when the map cannot be read at all (a static program), so that the caller keeps to the images it listed.
+// program is listed without a name. False when the map cannot be read at all (a static program), so that
+// the caller keeps to the images it listed. The image handed over is shared by every visit: a visitor does
+// not look up symbols of unlisted images while it runs.
 using crash_link_map_visitor = bool (*)(const crash_link_map_image& image, void* context);
 bool crash_async_link_map_visit(crash_link_map_visitor visit, void* context);
 
@@ -36,3 +37,11 @@ bool crash_async_link_map_image_for(std::uint64_t address, crash_link_map_image*
 // `found` with its start and name; CRASH_ENOTFOUND when there is none.
 int crash_async_link_map_find_symbol(const crash_link_map_image& image, std::uint64_t address,
                                      crash_symbol_found found, void* context);
+
+// The images the dynamic linker holds now, in its order, each handed to `visit` until it answers false: as
+// `listed` has the image at that address when it does (its name and build-id, read where allocation was
+// allowed), else as memory shows it; one that memory gives no name is left out. Where the link map cannot be
+// read, the listed images.
+using crash_loaded_image_visitor = bool (*)(const crash_async_image& image, void* context);
+void crash_async_visit_loaded_images(const crash_async_image_list& listed, crash_loaded_image_visitor visit,
+                                     void* context);

@@ -3,6 +3,7 @@
 #include "analytics/crashasync/crash_async_image_list.h"
 #include "analytics/crashasync/crash_async_read.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,6 +34,70 @@ bool hasUnwindTable(std::uint64_t returnAddress) {
     return _Unwind_Find_FDE(reinterpret_cast<void*>(returnAddress - 1), &bases) != nullptr;
 }
 
+// Stops a walk that could otherwise run on along a damaged chain; a stack of eight megabytes holds no more
+// frames than this.
+constexpr std::uint64_t kMaxWalkedFrames = 1u << 20;
+
+// The frames a walk finds, innermost first. A stack deeper than the room keeps its innermost half and its
+// outermost half (the outer one in a ring while the walk goes on), so that a runaway recursion still shows
+// where it began and the thread's entry.
+class FrameKeeper {
+public:
+    FrameKeeper(std::uint64_t* frames, std::size_t capacity, std::size_t count = 0)
+        : _frames(frames), _capacity(capacity), _seen(count) {}
+
+    bool full() const { return _seen >= kMaxWalkedFrames || _capacity == 0; }
+    std::uint64_t seen() const { return _seen; }
+    std::uint64_t last() const { return _last; }
+
+    void add(std::uint64_t pc) {
+        _last = pc;
+        if (_seen < _capacity)
+            _frames[_seen] = pc;
+        else if (ring() > 0)
+            _frames[inner() + (_seen - inner()) % ring()] = pc;
+        ++_seen;
+    }
+    // The frames in order; their count.
+    std::size_t finish() {
+        if (_seen <= _capacity)
+            return static_cast<std::size_t>(_seen);
+        if (ring() > 0) {
+            const std::size_t oldest = static_cast<std::size_t>((_seen - inner()) % ring());
+            std::rotate(_frames + inner(), _frames + inner() + oldest, _frames + _capacity);
+        }
+        return _capacity;
+    }
+
+private:
+    std::size_t inner() const { return (_capacity + 1) / 2; }
+    std::size_t ring() const { return _capacity - inner(); }
+
+    std::uint64_t* _frames;
+    std::size_t _capacity;
+    std::uint64_t _seen;
+    std::uint64_t _last = 0;
+};
+
+// Frame-pointer steps from `framePointer` within [low, high).
+void walkFramePointers(std::uint64_t framePointer, std::uint64_t low, std::uint64_t high,
+                       FrameKeeper& keeper) {
+    constexpr std::uint64_t kRecord = 2 * sizeof(std::uint64_t);
+    std::uint64_t fp = framePointer;
+    while (!keeper.full()) {
+        if (fp < low || fp > high || high - fp < kRecord || fp % sizeof(std::uint64_t) != 0)
+            break;
+        std::uint64_t record[2] = {};
+        if (crash_async_read(fp, 0, record, sizeof record) != CRASH_ESUCCESS || record[1] <= kLowestCode)
+            break;
+        keeper.add(record[1]);
+        // The caller's record lies further up the stack, never at or below this one.
+        if (record[0] <= fp)
+            break;
+        fp = record[0];
+    }
+}
+
 // One walk by the unwind tables. Frames are kept from the first one whose address is `from` (or from the
 // first frame at all when `from` is 0, after `skip` frames); each kept frame's canonical frame address
 // must lie in the stack and grow.
@@ -41,9 +106,7 @@ struct UnwindTableWalk {
     std::size_t skip = 0;
     std::uint64_t low = 0;
     std::uint64_t high = 0;
-    std::uint64_t* frames = nullptr;
-    std::size_t capacity = 0;
-    std::size_t count = 0;
+    FrameKeeper* keeper = nullptr;
     bool found = false;
     bool leftTheStack = false;
     std::uint64_t lastCfa = 0;
@@ -68,9 +131,9 @@ _Unwind_Reason_Code takeUnwoundFrame(_Unwind_Context* context, void* data) {
             return _URC_END_OF_STACK;
         }
     }
-    if (walk->count == walk->capacity)
+    if (walk->keeper->full())
         return _URC_END_OF_STACK;
-    walk->frames[walk->count++] = ip;
+    walk->keeper->add(ip);
     walk->lastCfa = _Unwind_GetCFA(context);
     walk->lastFramePointer = _Unwind_GetGR(context, kDwarfFramePointer);
     return _URC_NO_REASON;
@@ -78,18 +141,52 @@ _Unwind_Reason_Code takeUnwoundFrame(_Unwind_Context* context, void* data) {
 
 // Runs the walk, then goes on by frame pointers from a last frame that had no unwind table. Inlined, so that
 // the frames a caller skips are its own.
-__attribute__((always_inline)) inline std::size_t walkTablesThenFramePointers(UnwindTableWalk& walk) {
+__attribute__((always_inline)) inline void walkTablesThenFramePointers(UnwindTableWalk& walk) {
     _Unwind_Backtrace(&takeUnwoundFrame, &walk);
-    if (!walk.found || walk.leftTheStack || walk.count == 0)
-        return walk.count;
-    const std::uint64_t last = walk.frames[walk.count - 1];
+    FrameKeeper& keeper = *walk.keeper;
+    if (!walk.found || walk.leftTheStack || keeper.seen() == 0 || keeper.full())
+        return;
     // The outermost frame of a thread has a table that ends the walk; only code without one goes on.
-    if (hasUnwindTable(walk.count == 1 ? last + 1 : last))
-        return walk.count;
+    if (hasUnwindTable(keeper.seen() == 1 ? keeper.last() + 1 : keeper.last()))
+        return;
     const std::uint64_t low = walk.lastCfa > walk.low ? walk.lastCfa - 2 * sizeof(std::uint64_t) : walk.low;
-    return crash_async_walk_frame_pointers(walk.lastFramePointer, low, walk.high, walk.frames, walk.count,
-                                           walk.capacity);
+    walkFramePointers(walk.lastFramePointer, low, walk.high, keeper);
 }
+
+// The stack that holds a stack pointer, among the lines of /proc/self/maps in their (ascending) order: the
+// readable mapping that holds it; or, for a stack pointer that ran past its stack (into the guard page of a
+// thread's stack, or below the main thread's, which can grow no further), the first readable mapping above
+// it within the gap a guard leaves. Of an overflowed stack that is the part that can still be read.
+class StackSearch {
+public:
+    static constexpr std::uint64_t kMaxGuardGap = 1u << 20;
+
+    explicit StackSearch(std::uint64_t sp) : _sp(sp) {}
+    // Takes the next line; true once the search is decided (found or not).
+    bool take(const crash_maps_entry& entry) {
+        if (entry.end <= _sp || !entry.readable)
+            return entry.start > _sp && entry.start - _sp > kMaxGuardGap;
+        if (entry.start > _sp && entry.start - _sp > kMaxGuardGap)
+            return true;
+        _low = entry.start;
+        _high = entry.end;
+        _found = true;
+        return true;
+    }
+    bool found(std::uint64_t* low, std::uint64_t* high) const {
+        if (_found) {
+            *low = _low;
+            *high = _high;
+        }
+        return _found;
+    }
+
+private:
+    std::uint64_t _sp;
+    std::uint64_t _low = 0;
+    std::uint64_t _high = 0;
+    bool _found = false;
+};
 
 std::uint64_t currentStackPointer() {
     return reinterpret_cast<std::uint64_t>(__builtin_frame_address(0));
@@ -103,7 +200,8 @@ bool crash_async_stack_bounds(std::uint64_t sp, std::uint64_t* low, std::uint64_
         return false;
     char buffer[4096];
     std::size_t filled = 0;
-    bool found = false;
+    StackSearch search(sp);
+    bool decided = false;
     for (;;) {
         ssize_t got = 0;
         do {
@@ -113,19 +211,15 @@ bool crash_async_stack_bounds(std::uint64_t sp, std::uint64_t* low, std::uint64_
             break;
         filled += static_cast<std::size_t>(got);
         std::size_t lineStart = 0;
-        for (std::size_t i = 0; i < filled && !found; ++i) {
+        for (std::size_t i = 0; i < filled && !decided; ++i) {
             if (buffer[i] != '\n')
                 continue;
             crash_maps_entry entry;
-            if (crash_async_parse_maps_line(buffer + lineStart, i - lineStart, &entry) && sp >= entry.start &&
-                sp < entry.end) {
-                *low = entry.start;
-                *high = entry.end;
-                found = true;
-            }
+            decided =
+                crash_async_parse_maps_line(buffer + lineStart, i - lineStart, &entry) && search.take(entry);
             lineStart = i + 1;
         }
-        if (found)
+        if (decided)
             break;
         if (lineStart == 0 && filled == sizeof buffer) {
             filled = 0;
@@ -135,38 +229,27 @@ bool crash_async_stack_bounds(std::uint64_t sp, std::uint64_t* low, std::uint64_
         filled -= lineStart;
     }
     close(fd);
-    return found;
+    return search.found(low, high);
 }
 
 std::size_t crash_async_walk_frame_pointers(std::uint64_t framePointer, std::uint64_t low, std::uint64_t high,
                                             std::uint64_t* frames, std::size_t count, std::size_t capacity) {
-    constexpr std::uint64_t kRecord = 2 * sizeof(std::uint64_t);
-    std::uint64_t fp = framePointer;
-    while (count < capacity) {
-        if (fp < low || fp > high || high - fp < kRecord || fp % sizeof(std::uint64_t) != 0)
-            break;
-        std::uint64_t record[2] = {};
-        if (crash_async_read(fp, 0, record, sizeof record) != CRASH_ESUCCESS || record[1] <= kLowestCode)
-            break;
-        frames[count++] = record[1];
-        // The caller's record lies further up the stack, never at or below this one.
-        if (record[0] <= fp)
-            break;
-        fp = record[0];
-    }
-    return count;
+    FrameKeeper keeper(frames, capacity, count);
+    walkFramePointers(framePointer, low, high, keeper);
+    return keeper.finish();
 }
 
 __attribute__((noinline)) std::size_t crash_async_unwind_from_caller(std::uint64_t* frames,
                                                                      std::size_t capacity) {
+    FrameKeeper keeper(frames, capacity);
     UnwindTableWalk walk;
     // This function's frame and its caller's.
     walk.skip = 2;
-    walk.frames = frames;
-    walk.capacity = capacity;
+    walk.keeper = &keeper;
     if (!crash_async_stack_bounds(currentStackPointer(), &walk.low, &walk.high))
         return 0;
-    return walkTablesThenFramePointers(walk);
+    walkTablesThenFramePointers(walk);
+    return keeper.finish();
 }
 
 std::size_t crash_async_unwind_from_signal(const State& interrupted, std::uint64_t* frames,
@@ -182,27 +265,27 @@ std::size_t crash_async_unwind_from_signal(const State& interrupted, std::uint64
         frames[0] = pc;
         return 1;
     }
+    FrameKeeper keeper(frames, capacity);
     UnwindTableWalk walk;
     walk.from = pc;
     walk.low = low;
     walk.high = high;
-    walk.frames = frames;
-    walk.capacity = capacity;
+    walk.keeper = &keeper;
     walk.lastCfa = sp;
-    const std::size_t count = walkTablesThenFramePointers(walk);
+    walkTablesThenFramePointers(walk);
     if (walk.found)
-        return count;
+        return keeper.finish();
 
     // The tables did not reach the interrupted frame (a jump to no code, or code the unwinder does not
     // know): its frame, then the return address a call just pushed when the pc is no code at all, then
     // frame pointers.
-    std::size_t taken = 0;
-    frames[taken++] = pc;
+    keeper = FrameKeeper(frames, capacity);
+    keeper.add(pc);
     std::uint8_t code = 0;
     std::uint64_t pushed = 0;
     if (crash_async_read(pc, 0, &code, 1) != CRASH_ESUCCESS && sp >= low && sp + 8 <= high &&
-        crash_async_read(sp, 0, &pushed, sizeof pushed) == CRASH_ESUCCESS && pushed > kLowestCode &&
-        taken < capacity)
-        frames[taken++] = pushed;
-    return crash_async_walk_frame_pointers(fp, sp > low ? sp : low, high, frames, taken, capacity);
+        crash_async_read(sp, 0, &pushed, sizeof pushed) == CRASH_ESUCCESS && pushed > kLowestCode)
+        keeper.add(pushed);
+    walkFramePointers(fp, sp > low ? sp : low, high, keeper);
+    return keeper.finish();
 }

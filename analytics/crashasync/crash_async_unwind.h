@@ -9,11 +9,15 @@
 // them, so that frames of the C and C++ runtimes, built without frame pointers, are crossed like any
 // other. Where a frame has no unwind table the walk goes on along frame pointers, every step checked
 // against the thread's stack: inside it, upward, aligned, to an address above the first page; the first
-// step that fails ends the walk, so that no junk frame is ever listed. Everything here allocates nothing
-// and takes no lock (the dynamic linker's lookup of unwind tables is lock-free on this C library), so it
-// runs in a signal handler.
+// step that fails ends the walk, so that no junk frame is ever listed. A stack deeper than the room given
+// keeps its innermost half and its outermost half: a runaway recursion shows both where it overflowed and
+// where it began, down to the thread's entry. Everything here allocates nothing and takes no lock (the
+// dynamic linker's lookup of unwind tables is lock-free on this C library), so it runs in a signal handler.
 
-// The stack mapping that holds `sp` (its [low, high) range in /proc/self/maps); false when none does.
+// The stack mapping that holds `sp` (its [low, high) range in /proc/self/maps); for a stack pointer that
+// ran past its stack (into a thread stack's guard page, or below the main thread's stack, which could grow
+// no further), the part of that stack that can be read: the first readable mapping above it, within 1 MiB.
+// False when there is none.
 bool crash_async_stack_bounds(std::uint64_t sp, std::uint64_t* low, std::uint64_t* high);
 
 // Frame-pointer steps from `framePointer` within [low, high), after frames that were already walked:

@@ -38,7 +38,8 @@ std::size_t crash_pack_varint(std::uint64_t value, std::uint8_t* out);
 std::uint64_t crash_pack_zigzag(std::int64_t value);
 
 // `value` points at a value of the type's width (bool, int32_t, int64_t, uint32_t, uint64_t, int32_t for
-// an enum, uint32_t, int32_t, float, uint64_t, int64_t, double for the fixed-width types). A failed write is
-// left in the file's failure flag.
+// an enum, uint32_t, int32_t, float, uint64_t, int64_t, double for the fixed-width types). A field's head and
+// scalar value go out in one write, a string's head and bytes in two. A failed write is left in the file's
+// failure flag.
 std::size_t crash_writer_pack(crash_async_file* file, std::uint64_t field, crash_pack_type type,
                               const void* value, std::size_t length = 0);

@@ -2,6 +2,7 @@
 
 #include "platform/core/AutoreleasePool.h"
 #include "platform/core/Log.h"
+#include "platform/core/ThreadHooks.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -80,6 +81,7 @@ void runTask(const DispatchQueue::Task& task, const std::string& label) {
 }
 
 void workerLoop(std::shared_ptr<DispatchQueue::State> state) {
+    ThreadHooks::enter();
     HeldScope scope({state.get()}, state->owner);
     std::unique_lock lock(state->mutex);
     for (;;) {
@@ -89,6 +91,7 @@ void workerLoop(std::shared_ptr<DispatchQueue::State> state) {
             state->ready.pop_front();
             lock.unlock();
             heldQueues = {state.get()};
+            ThreadHooks::enter();
             runTask(task, state->label);
             lock.lock();
             continue;

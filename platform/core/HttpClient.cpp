@@ -2,6 +2,7 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
+#include "platform/core/ThreadHooks.h"
 
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -438,6 +439,7 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
                 due.swap(jobs);
                 stop = stopping;
             }
+            ThreadHooks::enter();
             for (auto& job : due)
                 job();
             if (stop)

@@ -1,6 +1,7 @@
 #include "platform/core/NetlinkRouteMonitor.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/ThreadHooks.h"
 
 #include <cerrno>
 #include <cstring>
@@ -78,6 +79,7 @@ NetlinkRouteMonitor::~NetlinkRouteMonitor() {
 
 void NetlinkRouteMonitor::run() {
     pthread_setname_np(pthread_self(), "Reachability");
+    ThreadHooks::enter();
     std::vector<std::uint8_t> buffer(64 * 1024);
     for (;;) {
         pollfd fds[2] = {{_socket, POLLIN, 0}, {_wake, POLLIN, 0}};

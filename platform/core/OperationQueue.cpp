@@ -2,6 +2,7 @@
 
 #include "platform/core/AutoreleasePool.h"
 #include "platform/core/Log.h"
+#include "platform/core/ThreadHooks.h"
 
 #include <algorithm>
 #include <exception>
@@ -59,6 +60,7 @@ void OperationQueue::notifyCount(std::size_t count) {
 }
 
 void OperationQueue::work() {
+    ThreadHooks::enter();
     std::unique_lock lock(_mutex);
     for (;;) {
         _changed.wait(lock, [this] { return _stopping || canStart(); });
@@ -73,6 +75,7 @@ void OperationQueue::work() {
         _pending.erase(next);
         ++_running;
         lock.unlock();
+        ThreadHooks::enter();
         {
             AutoreleasePool pool;
             try {

@@ -1,6 +1,7 @@
 #include "platform/core/SystemLauncher.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/ThreadHooks.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -103,6 +104,7 @@ bool SystemLauncher::start(const Arguments& arguments) {
     // The program may run for as long as the player keeps its window; its exit is collected out of the
     // game's way.
     std::thread([pid] {
+        ThreadHooks::enter();
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }

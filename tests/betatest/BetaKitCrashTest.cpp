@@ -11,11 +11,14 @@
 #include "betatest/BetaKit.h"
 #include "betatest/BetaKitCrashWriter.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/Paths.h"
 
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
 #include <regex>
@@ -82,6 +85,28 @@ __attribute__((noinline)) void crashByAbort() {
 __attribute__((noinline)) void crashByThrow() {
     throw std::runtime_error("the engine fell off");
 }
+// A fault inside a library opened after take-off.
+__attribute__((noinline)) void crashInALateLibrary() {
+    void* library = ::dlopen(CRASH_CHILD_LIBRARY, RTLD_NOW);
+    ASSERT_TRUE(library) << ::dlerror();
+    auto* fault = reinterpret_cast<void (*)()>(::dlsym(library, "crashChildLibraryFault"));
+    ASSERT_TRUE(fault);
+    fault();
+}
+// Never reached: it only keeps the compiler from proving that the recursion has no end.
+volatile int gDeepestCall = INT_MAX;
+__attribute__((noinline)) int crashByRecursing(int depth) {
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    if (depth >= gDeepestCall)
+        return frame[0];
+    return crashByRecursing(depth + 1) + frame[0];
+}
+// A stack overflow on a thread of a queue, which was running before take-off.
+std::shared_ptr<platform::DispatchQueue> gCrashQueue;
+__attribute__((noinline)) void crashByOverflowOnAQueue() {
+    gCrashQueue->sync([] { crashByRecursing(0); });
+}
 
 void previousSignalHandler(int) {
     (void)!::write(gMarks, "s", 1);
@@ -97,11 +122,22 @@ struct Crash {
     int signal;
     const char* function;
     bool exception;
+    // The faulting address, when the crash has a known one; an image the list must hold.
+    std::int64_t faultAddress = 0;
+    const char* image = nullptr;
 };
-const Crash kSegv{"segv", &crashBySegv, SIGSEGV, "crashBySegv", false};
+const Crash kSegv{"segv", &crashBySegv, SIGSEGV, "crashBySegv", false, 16};
 const Crash kAbort{"abort", &crashByAbort, SIGABRT, "crashByAbort", false};
 const Crash kThrow{"throw", &crashByThrow, SIGABRT, "crashByThrow", true};
-const Crash* const kCrashes[] = {&kSegv, &kAbort, &kThrow};
+const Crash kLateLibrary{"late-library",
+                         &crashInALateLibrary,
+                         SIGSEGV,
+                         "crashChildLibraryFault + ",
+                         false,
+                         24,
+                         "libwakeloop_crash_child_library.so"};
+const Crash kOverflow{"overflow", &crashByOverflowOnAQueue, SIGSEGV, "crashByRecursing", false};
+const Crash* const kCrashes[] = {&kSegv, &kAbort, &kThrow, &kLateLibrary, &kOverflow};
 
 // What the parent tells a crashing run: the crash by its name, and the pipe it marks the previous handlers
 // on.
@@ -193,6 +229,8 @@ TEST(BetaKitCrashRun, TakesOffAndCrashes) {
     std::signal(SIGSEGV, &previousSignalHandler);
     std::signal(SIGABRT, &previousSignalHandler);
     std::set_terminate(&previousTerminate);
+    gCrashQueue = platform::DispatchQueue::serial("crash queue");
+    gCrashQueue->sync([] {});
     BetaKit::takeOff(std::string("a1b2c3"));
     ASSERT_TRUE(BetaKit::inSession());
     settle();
@@ -269,14 +307,20 @@ void CrashFixture::expectCrashFile(const Crash& crash) {
         EXPECT_EQ(registers.dictionary()->count(name), 1u) << name;
     // Addresses of a 64-bit process, whole.
     EXPECT_GT(registers["rip"].toDouble(), 4294967295.0);
-    if (crash.signal == SIGSEGV) {
-        EXPECT_EQ(registers["far"].toInteger(), 16);
+    if (crash.faultAddress != 0) {
+        EXPECT_EQ(registers["far"].toInteger(), crash.faultAddress);
     }
 #endif
     const auto* images = event["image_list"].array();
     ASSERT_TRUE(images && !images->empty());
     const std::regex imageLine("0x[0-9a-f]{16} - 0x[0-9a-f]{16} \\S+ \\S+  <[0-9a-f]*> /.*");
     EXPECT_TRUE(std::regex_match((*images)[0].toString(), imageLine)) << (*images)[0].toString();
+    if (crash.image) {
+        bool listed = false;
+        for (const PropertyValue& image : *images)
+            listed = listed || image.toString().find(crash.image) != std::string::npos;
+        EXPECT_TRUE(listed) << crash.image;
+    }
 
     // The crash took a number of its own: the end carries the next, which the sequence file holds.
     const std::int64_t crashNumber = event["sequence_number"].toInteger();
@@ -307,6 +351,14 @@ TEST_F(CrashFixture, AnAbortWritesTheWholeUploadBody) {
 
 TEST_F(CrashFixture, AnUncaughtExceptionWritesTheWholeUploadBody) {
     expectCrashFile(kThrow);
+}
+
+TEST_F(CrashFixture, AFaultInALibraryOpenedAfterTakeOffNamesItsFunctionAndImage) {
+    expectCrashFile(kLateLibrary);
+}
+
+TEST_F(CrashFixture, AStackOverflowOnAQueueThreadWritesTheWholeUploadBody) {
+    expectCrashFile(kOverflow);
 }
 
 TEST_F(CrashFixture, TheNextTakeOffSendsTheCrashOnceAndDeletesFilesMarkedSent) {

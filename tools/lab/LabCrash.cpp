@@ -1,11 +1,21 @@
 #include "tools/lab/LabCrash.h"
 
+#include "platform/core/DispatchQueue.h"
+
+#include <climits>
 #include <cstdlib>
 #include <stdexcept>
 
 namespace {
 
 int* volatile gNowhere = reinterpret_cast<int*>(16);
+// Never reached: it only keeps the compiler from proving that the recursion has no end.
+volatile int gDeepestCall = INT_MAX;
+
+bool& onAThread() {
+    static bool thread = false;
+    return thread;
+}
 
 // Each way of dying in a function of its own, so that the report's crashed thread names it.
 __attribute__((noinline)) void labCrashBySegv() {
@@ -20,10 +30,24 @@ __attribute__((noinline)) void labCrashBySegv() {
     throw std::runtime_error("the lab threw this on purpose");
 }
 
+// A call that takes a few hundred bytes of stack and calls itself until the stack runs out.
+__attribute__((noinline)) int labRecurse(int depth) {
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    if (depth >= gDeepestCall)
+        return frame[0];
+    return labRecurse(depth + 1) + frame[0];
+}
+
+[[noreturn]] __attribute__((noinline)) void labCrashByOverflow() {
+    labRecurse(0);
+    std::abort();
+}
+
 } // namespace
 
 bool isLabDeath(const std::string& how) {
-    return how == "segv" || how == "abort" || how == "throw";
+    return how == "segv" || how == "abort" || how == "throw" || how == "overflow";
 }
 
 void labDieBy(const std::string& how) {
@@ -34,11 +58,20 @@ void labDieBy(const std::string& how) {
     else if (how == "throw")
         // Nothing up the stack catches it, so it is never unwound: the report finds the throw below.
         labCrashByThrow();
+    else if (how == "overflow")
+        labCrashByOverflow();
 }
 
 RefPtr<TelemetryCrashReporter> labCrashReporter() {
     return TelemetryCrashReporter::initWithConfiguration(TelemetryCrashReporterConfig(
         TelemetryCrashReporterConfig::kSignalHandlerTypeBSD, CRASH_SYMBOL_STRATEGY_ALL));
+}
+
+std::vector<platform::LaunchOptions::Extra> crashOptions() {
+    return {
+        {"--thread", "", "crash: die on a dispatch queue's thread instead of the main thread",
+         [](const std::string&, std::string&) { return onAThread() = true; }},
+    };
 }
 
 int runCrash(const std::string& how, std::FILE* out) {
@@ -51,9 +84,12 @@ int runCrash(const std::string& how, std::FILE* out) {
                      error.description().c_str());
         return 1;
     }
-    std::fprintf(out, "crash reporting on; dying by %s, the report goes to %s\n", how.c_str(),
-                 reporter->crashReportPath().c_str());
+    std::fprintf(out, "crash reporting on; dying by %s%s, the report goes to %s\n", how.c_str(),
+                 onAThread() ? " on a queue's thread" : "", reporter->crashReportPath().c_str());
     std::fflush(out);
-    labDieBy(how);
+    if (onAThread())
+        platform::DispatchQueue::serial("net.wakeloop.lab.crash")->sync([&how] { labDieBy(how); });
+    else
+        labDieBy(how);
     return 1;
 }

@@ -23,12 +23,12 @@ bool& pendingChosen() {
     return pending;
 }
 
-void printReportFile(std::FILE* out, const std::string& path) {
+bool printReportFile(std::FILE* out, const std::string& path) {
     std::string bytes;
     std::string problem;
     if (!platform::AtomicFile::read(path, bytes, &problem)) {
         std::fprintf(out, "%s cannot be read: %s\n", path.c_str(), problem.c_str());
-        return;
+        return false;
     }
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                              bytes.size());
@@ -37,10 +37,11 @@ void printReportFile(std::FILE* out, const std::string& path) {
     if (!report) {
         std::fprintf(out, "%s is no crash report (%s %d): %s\n", path.c_str(), error.domain(), error.code(),
                      error.description().c_str());
-        return;
+        return false;
     }
     std::fprintf(out, "%s: %zu bytes\n\n", path.c_str(), bytes.size());
     std::fputs(TelemetryCrashReportTextFormatter().formatReport(*report).c_str(), out);
+    return true;
 }
 
 } // namespace
@@ -54,25 +55,32 @@ std::vector<platform::LaunchOptions::Extra> crashDumpOptions() {
     };
 }
 
-void printCrash(std::FILE* out) {
+int printCrash(std::FILE* out) {
+    if (!sampleChosen() && !pendingChosen() && labDumpFile().empty()) {
+        std::fprintf(out, "dump crash wants --file FILE (a crash report file), --pending or --sample\n");
+        return 2;
+    }
+    bool printed = true;
     if (sampleChosen()) {
         const std::string path = platform::Paths::cacheDir() + "/sample.wkcrash";
         std::string problem;
-        if (!platform::AtomicFile::write(path, TelemetryCrashSampleReport::x86_64Report(), &problem)) {
+        if (platform::AtomicFile::write(path, TelemetryCrashSampleReport::x86_64Report(), &problem)) {
+            printed = printReportFile(out, path) && printed;
+        } else {
             std::fprintf(out, "%s cannot be written: %s\n", path.c_str(), problem.c_str());
-            return;
+            printed = false;
         }
-        printReportFile(out, path);
     }
     if (pendingChosen()) {
         const std::string path = labCrashReporter()->crashReportPath();
-        if (access(path.c_str(), F_OK) == 0)
-            printReportFile(out, path);
-        else
+        if (access(path.c_str(), F_OK) == 0) {
+            printed = printReportFile(out, path) && printed;
+        } else {
             std::fprintf(out, "no crash report is pending at %s\n", path.c_str());
+            printed = false;
+        }
     }
     if (!labDumpFile().empty())
-        printReportFile(out, labDumpFile());
-    if (!sampleChosen() && !pendingChosen() && labDumpFile().empty())
-        std::fprintf(out, "dump crash wants --file FILE (a crash report file), --pending or --sample\n");
+        printed = printReportFile(out, labDumpFile()) && printed;
+    return printed ? 0 : 1;
 }

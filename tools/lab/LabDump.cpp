@@ -289,7 +289,7 @@ const std::vector<LabDump>& labDumps() {
         {"crash",
          "a crash report file as its text log (--file FILE), the last crash's pending report (--pending), or "
          "the synthetic x86_64 report the tests check (--sample)",
-         &printCrash},
+         nullptr, false, &printCrash},
         {"boats", "the 52 boat types with their equipment and totals (--profile N: another profile's locks)",
          &printBoats, true},
         {"equipment", "the 84 equipment definitions with their icons, values and the shop's texts",
@@ -342,4 +342,11 @@ const LabDump* findLabDump(const char* name) {
         if (std::strcmp(dump.name, name) == 0)
             return &dump;
     return nullptr;
+}
+
+int printLabDump(const LabDump& dump, std::FILE* out) {
+    if (dump.printChecked)
+        return dump.printChecked(out);
+    dump.print(out);
+    return 0;
 }

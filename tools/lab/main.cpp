@@ -6,7 +6,7 @@
 //     wakeloop-lab dump WHAT [--profile N] [--device D]
 //     wakeloop-lab dump beta [--file FILE] [--reports]
 //     wakeloop-lab dump crash [--file FILE] [--pending] [--sample]
-//     wakeloop-lab crash segv|abort|throw
+//     wakeloop-lab crash segv|abort|throw|overflow [--thread]
 //     wakeloop-lab cloud upload|download N
 //     wakeloop-lab serve [--port N] [--sessions-status S]
 //     wakeloop-lab analytics send
@@ -57,7 +57,7 @@ const char* const kSynopsis =
     "       wakeloop-lab cloud upload|download N\n"
     "       wakeloop-lab serve [--port N] [--sessions-status S]\n"
     "       wakeloop-lab analytics send\n"
-    "       wakeloop-lab crash segv|abort|throw\n"
+    "       wakeloop-lab crash segv|abort|throw|overflow [--thread]\n"
     "       wakeloop-lab beta session [--events N]\n"
     "       wakeloop-lab beta takeoff TOKEN [--crash segv|throw]\n"
     "       wakeloop-lab share mail|twitter [--item game|url|file] [--fetch-login] | share queue\n"
@@ -161,6 +161,8 @@ int main(int argc, char** argv) {
         extras.push_back(extra);
     for (const LaunchOptions::Extra& extra : crashDumpOptions())
         extras.push_back(extra);
+    for (const LaunchOptions::Extra& extra : crashOptions())
+        extras.push_back(extra);
     for (const LaunchOptions::Extra& extra : betaServiceOptions())
         extras.push_back(extra);
     for (const LabScene& scene : labScenes())
@@ -194,8 +196,8 @@ int main(int argc, char** argv) {
                     "'analytics send': one small upload through the analytics sender "
                     "to WAKELOOP_ANALYTICS_URL");
         std::printf("  %-12s %s\n", "crash",
-                    "'crash segv|abort|throw': crash reporting on, then dies so; 'dump crash --pending' "
-                    "prints the report");
+                    "'crash segv|abort|throw|overflow': crash reporting on, then dies so (--thread: on a "
+                    "queue's thread); 'dump crash --pending' prints the report");
         std::printf("  %-12s %s\n", "beta",
                     "'beta session': one session of the beta-testing component against WAKELOOP_BETA_URL "
                     "(--events N checkpoints); 'beta takeoff TOKEN': the component started as a host would, "
@@ -230,14 +232,9 @@ int main(int argc, char** argv) {
         const LabDump* dump = findLabDump(words[1].c_str());
         if (!dump)
             return usageError("no report '" + words[1] + "' (wakeloop-lab --list names them)", extras);
-        if (!dump->needsEngine) {
-            dump->print(stdout);
-            return 0;
-        }
-        return onEngine(options, "report", [dump] {
-            dump->print(stdout);
-            return 0;
-        });
+        if (!dump->needsEngine)
+            return printLabDump(*dump, stdout);
+        return onEngine(options, "report", [dump] { return printLabDump(*dump, stdout); });
     }
     if (!words.empty() && words.front() == "beta") {
         if (words.size() == 2 && words[1] == "session")
@@ -263,7 +260,7 @@ int main(int argc, char** argv) {
     }
     if (!words.empty() && words.front() == "crash") {
         if (words.size() != 2 || runCrash(words[1], stdout) == 2)
-            return usageError("crash wants 'segv', 'abort' or 'throw'", extras);
+            return usageError("crash wants 'segv', 'abort', 'throw' or 'overflow'", extras);
         return 1;
     }
     if (!words.empty() && words.front() == "analytics") {

@@ -3,8 +3,11 @@
 #include "platform/core/Localization.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,6 +43,120 @@ std::int32_t enumNumber(const Enum& field) {
     std::memcpy(&number, &field, sizeof number);
     return number;
 }
+
+// A localised text with its placeholders ("%d", then "%s") filled in order.
+std::string filled(const char* key, std::size_t number, const std::string& where) {
+    std::string text = platform::Localization::localized(key);
+    for (const auto& [placeholder, value] :
+         {std::pair<const char*, std::string>{"%d", std::to_string(number)},
+          std::pair<const char*, std::string>{"%s", where}}) {
+        const std::size_t at = text.find(placeholder);
+        if (at != std::string::npos)
+            text.replace(at, 2, value);
+    }
+    return text;
+}
+
+// Why a message does not unpack, as far as its wire format and schema tell: the part the bytes end inside
+// (a cut report), a part whose bytes are no field, or the first required field a part lacks.
+class WireCheck {
+public:
+    enum class Problem { None, Cut, Damaged, Missing };
+
+    // Walks the message in file[begin, end) of the descriptor's type, `path` naming it ("" for the report
+    // itself). A message whose bytes were `cut` short ends in a cut inside its last part.
+    Problem check(const ProtobufCMessageDescriptor& descriptor, std::span<const std::uint8_t> file,
+                  std::size_t begin, std::size_t end, const std::string& path, bool cut = false,
+                  int depth = 0) {
+        constexpr int kMaxDepth = 16;
+        std::vector<std::size_t> seen(descriptor.n_fields, 0);
+        std::size_t at = begin;
+        while (at < end) {
+            std::uint64_t tag = 0;
+            if (!varint(file, end, at, &tag))
+                return fail(at >= end ? Problem::Cut : Problem::Damaged, at, path);
+            const ProtobufCFieldDescriptor* field =
+                tag >> 3 <= UINT32_MAX
+                    ? protobuf_c_message_descriptor_get_field(&descriptor, static_cast<unsigned>(tag >> 3))
+                    : nullptr;
+            std::string name = field ? field->name : "field " + std::to_string(tag >> 3);
+            if (field) {
+                const std::size_t index = static_cast<std::size_t>(field - descriptor.fields);
+                // Appended piece by piece: GCC 12 takes "[" + a temporary string for an overlapping copy.
+                if (field->label == PROTOBUF_C_LABEL_REPEATED)
+                    name.append("[").append(std::to_string(seen[index])).append("]");
+                ++seen[index];
+            }
+            const std::string inside = path.empty() ? name : path + "." + name;
+            std::uint64_t length = 0;
+            switch (tag & 7) {
+            case 0:
+                if (!varint(file, end, at, &length))
+                    return fail(at >= end ? Problem::Cut : Problem::Damaged, at, inside);
+                continue;
+            case 1:
+                length = 8;
+                break;
+            case 5:
+                length = 4;
+                break;
+            case 2:
+                if (!varint(file, end, at, &length))
+                    return fail(at >= end ? Problem::Cut : Problem::Damaged, at, inside);
+                break;
+            default:
+                return fail(Problem::Damaged, at, inside);
+            }
+            const bool partCut = length > end - at;
+            const std::size_t partEnd = partCut ? end : at + static_cast<std::size_t>(length);
+            if (field && field->type == PROTOBUF_C_TYPE_MESSAGE && (tag & 7) == 2 && depth < kMaxDepth) {
+                const Problem inner =
+                    check(*static_cast<const ProtobufCMessageDescriptor*>(field->descriptor), file, at,
+                          partEnd, inside, partCut, depth + 1);
+                if (inner != Problem::None)
+                    return inner;
+            }
+            if (partCut)
+                return fail(Problem::Cut, end, inside);
+            at = partEnd;
+        }
+        if (cut)
+            return fail(Problem::Cut, end, path);
+        for (unsigned i = 0; i < descriptor.n_fields; ++i) {
+            if (descriptor.fields[i].label == PROTOBUF_C_LABEL_REQUIRED && seen[i] == 0)
+                return fail(Problem::Missing, end,
+                            path.empty() ? descriptor.fields[i].name
+                                         : path + "." + descriptor.fields[i].name);
+        }
+        return Problem::None;
+    }
+
+    std::size_t offset() const { return _offset; }
+    const std::string& where() const { return _where; }
+
+private:
+    static bool varint(std::span<const std::uint8_t> file, std::size_t end, std::size_t& at,
+                       std::uint64_t* value) {
+        *value = 0;
+        for (unsigned shift = 0; shift < 64; shift += 7) {
+            if (at >= end)
+                return false;
+            const std::uint8_t byte = file[at++];
+            *value |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+            if (!(byte & 0x80))
+                return true;
+        }
+        return false;
+    }
+    Problem fail(Problem problem, std::size_t offset, const std::string& where) {
+        _offset = offset;
+        _where = where.empty() ? "the report" : where;
+        return problem;
+    }
+
+    std::size_t _offset = 0;
+    std::string _where;
+};
 
 std::optional<std::string> optionalText(const char* text) {
     return text ? std::optional<std::string>(text) : std::nullopt;
@@ -77,18 +194,38 @@ TelemetryCrashReport::Message TelemetryCrashReport::decodeCrashData(std::span<co
         return nullptr;
     }
     if (data[kMagic.size()] != kVersion) {
-        std::string text =
-            platform::Localization::localized("Could not decode unsupported crash report version: %d");
-        const std::size_t placeholder = text.find("%d");
-        if (placeholder != std::string::npos)
-            text.replace(placeholder, 2, std::to_string(data[kMagic.size()]));
-        setError(error, CrashReporterError::verbatim(CrashReporterError::InvalidCrashReport, text));
+        setError(error,
+                 CrashReporterError::verbatim(CrashReporterError::InvalidCrashReport,
+                                              filled("Could not decode unsupported crash report version: %d",
+                                                     data[kMagic.size()], "")));
         return nullptr;
     }
     Message message(
         wkcrash__crash_report__unpack(nullptr, data.size() - kHeaderSize, data.data() + kHeaderSize));
-    if (!message)
+    if (message)
+        return message;
+    // Said as closely as the bytes allow: a report cut short (the writer's limit, a full disk, a crash while
+    // it was written) ends inside one of its parts, or before a part it must have.
+    WireCheck check;
+    std::string text;
+    switch (check.check(wkcrash__crash_report__descriptor, data, kHeaderSize, data.size(), "")) {
+    case WireCheck::Problem::Cut:
+        text =
+            filled("Could not decode crash report cut at byte %d, inside %s", check.offset(), check.where());
+        break;
+    case WireCheck::Problem::Damaged:
+        text = filled("Could not decode crash report damaged at byte %d, inside %s", check.offset(),
+                      check.where());
+        break;
+    case WireCheck::Problem::Missing:
+        text = filled("Could not decode crash report of %d bytes without its required %s", data.size(),
+                      check.where());
+        break;
+    case WireCheck::Problem::None:
         invalid(error, "An unknown error occured decoding the crash report");
+        return message;
+    }
+    setError(error, CrashReporterError::verbatim(CrashReporterError::InvalidCrashReport, text));
     return message;
 }
 

@@ -3,6 +3,7 @@
 #include "analytics/crashasync/CrashLogWriter.h"
 #include "analytics/crashasync/TelemetryCrashSignalHandler.h"
 #include "analytics/crashasync/crash_async_read.h"
+#include "analytics/crashasync/crash_async_thread_stack.h"
 #include "analytics/crashasync/crash_async_unwind.h"
 #include "analytics/telemetry/TelemetryUtil.h"
 #include "analytics/telemetry/crash/TelemetryCrashReport.h"
@@ -369,6 +370,8 @@ bool TelemetryCrashReporter::enableCrashReporterAndReturnError(CrashReporterErro
     default:
         break;
     }
+    // The handlers' stack above serves this thread; every thread the game starts gets one of its own.
+    crash_async_thread_stacks_enable();
     time.previousTerminate = std::set_terminate(&onTerminate);
     time.armed = true;
     _enabled = true;

@@ -32,7 +32,9 @@ struct CrashReporterCallbacks {
 // The crash reporter: enabled once per process, it catches the fatal signals (SIGABRT, SIGBUS, SIGFPE,
 // SIGILL, SIGSEGV, SIGTRAP) and uncaught exceptions and writes one report of the crash, the pending report
 // "live_report.wkcrash" in its folder under the cache directory, which the next run's analytics session
-// embeds, uploads and purges. A live report of the running process can be asked for at any time.
+// embeds, uploads and purges. Once it is enabled, every thread the platform starts has an alternate signal
+// stack (crash_async_thread_stack.h), so that a stack overflow on any of them is reported too. A live
+// report of the running process can be asked for at any time.
 //
 // Every instance shares the process's crash-time state: the writer's facts, the report's path, the image
 // list with its symbols, and the callbacks; only one of them can ever be enabled.

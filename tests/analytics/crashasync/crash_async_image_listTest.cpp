@@ -79,22 +79,36 @@ TEST(crash_async_image_listTest, listsThisProgramWithItsBuildIdRangeAndSymbols) 
               crash_async_find_symbol(list, 0x10, CRASH_SYMBOL_STRATEGY_ALL, remember, &found));
 }
 
-TEST(crash_async_image_listTest, cutsLongSymbolNamesAndPrefersSizedAliases) {
+TEST(crash_async_image_listTest, cutsLongNamesPrefersSizedAliasesAndBoundsSymbolsByTheirImage) {
     crash_async_image_list list;
+    crash_async_image first;
+    first.base = 0x1000;
+    first.size = 0x2000;
+    list.append(first);
+    crash_async_image second = first;
+    second.base = 0x5000;
+    second.size = 0x1000;
+    list.append(second);
     crash_elf_symbols symbols;
     const std::string longName(400, 'x');
-    symbols.symbols = {{0x2000, 0x2000, 0}, {0x2000, 0x2100, 2}, {0x1000, 0x1010, 4}};
+    const std::uint32_t finiName = 4 + crash_async_image_list::kMaxSymbolName + 1;
+    symbols.symbols = {
+        {0x2000, 0x2000, 0}, {0x2000, 0x2100, 2}, {0x1000, 0x1010, 4}, {0x2800, 0x2800, finiName}};
     symbols.names = std::string("a\0b\0", 4) + longName.substr(0, crash_async_image_list::kMaxSymbolName);
-    symbols.names.push_back('\0');
+    symbols.names += std::string("\0_fini\0", 7);
     list.addSymbols(symbols);
     Found found;
     ASSERT_EQ(CRASH_ESUCCESS, crash_async_find_symbol(list, 0x2050, 1, remember, &found));
     EXPECT_EQ("b", found.name);
     ASSERT_EQ(CRASH_ESUCCESS, crash_async_find_symbol(list, 0x1000, 1, remember, &found));
     EXPECT_EQ(crash_async_image_list::kMaxSymbolName, found.name.size());
-    // Past a sized symbol's end, and below the first, nothing holds the address.
-    EXPECT_EQ(CRASH_ENOTFOUND, crash_async_find_symbol(list, 0x1010, 1, remember, &found));
-    EXPECT_EQ(CRASH_ENOTFOUND, crash_async_find_symbol(list, 0x0fff, 1, remember, &found));
+    // A symbol without a size reaches to the end of its own image, and no further.
+    ASSERT_EQ(CRASH_ESUCCESS, crash_async_find_symbol(list, 0x2fff, 1, remember, &found));
+    EXPECT_EQ("_fini", found.name);
+    // Past a sized symbol's end, below the first, in an image of no symbols of its own and in no image,
+    // nothing holds the address.
+    for (const std::uint64_t nowhere : {0x1010, 0x0fff, 0x5100, 0x3000})
+        EXPECT_EQ(CRASH_ENOTFOUND, crash_async_find_symbol(list, nowhere, 1, remember, &found)) << nowhere;
 }
 
 TEST(crash_async_image_listTest, readsMapsLines) {
@@ -103,6 +117,7 @@ TEST(crash_async_image_listTest, readsMapsLines) {
         bool parses;
         std::uint64_t start, end, offset;
         const char* path;
+        bool readable = true;
     };
     const Case cases[] = {
         {"55d0c0a00000-55d0c0a21000 r-xp 00001000 08:01 1234   /usr/bin/wakeloop\n", true, 0x55d0c0a00000,
@@ -110,6 +125,8 @@ TEST(crash_async_image_listTest, readsMapsLines) {
         {"7ffd1000-7ffd3000 rw-p 00000000 00:00 0                  [stack]", true, 0x7ffd1000, 0x7ffd3000, 0,
          "[stack]"},
         {"7f0000000000-7f0000001000 rw-p 00000000 00:00 0", true, 0x7f0000000000, 0x7f0000001000, 0, ""},
+        {"7f0000001000-7f0000002000 ---p 00000000 00:00 0", true, 0x7f0000001000, 0x7f0000002000, 0, "",
+         false},
         {"/a path with spaces-1 r-xp 0 0 0 /x", false, 0, 0, 0, ""},
         {"2000-1000 r-xp 00000000 00:00 0 /x", false, 0, 0, 0, ""},
         {"10000000000000000-1 r-xp 0 00:00 0 /x", false, 0, 0, 0, ""},
@@ -126,6 +143,7 @@ TEST(crash_async_image_listTest, readsMapsLines) {
         EXPECT_EQ(c.end, entry.end) << c.line;
         EXPECT_EQ(c.offset, entry.offset) << c.line;
         EXPECT_EQ(c.path, std::string(entry.path, entry.pathLength)) << c.line;
+        EXPECT_EQ(c.readable, entry.readable) << c.line;
     }
 }
 

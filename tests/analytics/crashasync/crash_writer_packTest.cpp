@@ -48,6 +48,7 @@ protected:
 TEST_F(crash_writer_packTest, encodesEachTypeAsTheWireFormatHasIt) {
     const std::int32_t minusOne = -1;
     const std::int32_t minusTwo = -2;
+    const std::int32_t enumMinusOne = -1;
     const std::int64_t sintMinusThree = -3;
     const std::uint64_t big = 300;
     const bool yes = true;
@@ -60,14 +61,16 @@ TEST_F(crash_writer_packTest, encodesEachTypeAsTheWireFormatHasIt) {
     total += crash_writer_pack(&file, 4, CRASH_PACK_UINT64, &big);
     total += crash_writer_pack(&file, 5, CRASH_PACK_BOOL, &yes);
     total += crash_writer_pack(&file, 6, CRASH_PACK_STRING, text.data(), text.size());
+    total += crash_writer_pack(&file, 7, CRASH_PACK_ENUM, &enumMinusOne);
     ASSERT_TRUE(file.flush());
-    const std::vector<std::uint8_t> expected = {0x08, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
-                                                0xff, 0x01,       // -1 as int32: ten bytes
-                                                0x10, 0x03,       // zigzag(-2) = 3
-                                                0x18, 0x05,       // zigzag(-3) = 5
-                                                0x20, 0xac, 0x02, // 300
-                                                0x28, 0x01,       // true
-                                                0x32, 0x07, 'S',  'I',  'G',  'S',  'E',  'G',  'V'};
+    const std::vector<std::uint8_t> expected = {
+        0x08, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01, // -1 as int32: ten bytes
+        0x10, 0x03,                                                       // zigzag(-2) = 3
+        0x18, 0x05,                                                       // zigzag(-3) = 5
+        0x20, 0xac, 0x02,                                                 // 300
+        0x28, 0x01,                                                       // true
+        0x32, 0x07, 'S',  'I',  'G',  'S',  'E',  'G',  'V',  0x38, 0xff,
+        0xff, 0xff, 0xff, 0x0f}; // an enum: unsigned 32-bit
     EXPECT_EQ(expected, _disk.bytes);
     EXPECT_EQ(expected.size(), total);
     // The sizing pass answers the same sizes without writing.
@@ -131,20 +134,42 @@ TEST_F(crash_writer_packTest, aFailedWriteStopsEverythingAfterIt) {
     EXPECT_TRUE(_disk.bytes.empty());
 }
 
-TEST_F(crash_writer_packTest, aReportPastTheLimitKeepsWhatFitsAndAnswersFailure) {
-    crash_async_file file(-1, crash_async_file::kDefaultLimit, fakeWrite);
-    const std::vector<std::uint8_t> chunk(1000, 3);
-    std::size_t accepted = 0;
-    bool allFit = true;
-    for (int i = 0; i < 70 && allFit; ++i) {
-        allFit = file.write(chunk.data(), chunk.size());
-        accepted += allFit ? chunk.size() : 0;
+TEST_F(crash_writer_packTest, aWritePastTheLimitWritesNothingAndAShorterOneStillFits) {
+    const std::vector<std::uint8_t> bytes(100, 3);
+    struct Case {
+        const char* what;
+        std::size_t limit;
+        std::vector<std::size_t> writes;
+        std::vector<bool> taken;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"up to the limit", 10, {8, 2, 1}, {true, true, false}, 10},
+        {"past it, then shorter", 10, {8, 4, 2}, {true, false, true}, 10},
+        {"one byte past an empty file", 10, {11, 10}, {false, true}, 10},
+        {"no limit", 0, {100, 100, 100}, {true, true, true}, 300},
+    };
+    for (const Case& c : cases) {
+        _disk = FakeDisk();
+        crash_async_file file(-1, c.limit, fakeWrite);
+        for (std::size_t i = 0; i < c.writes.size(); ++i)
+            EXPECT_EQ(c.taken[i], file.write(bytes.data(), c.writes[i])) << c.what << ", write " << i;
+        EXPECT_EQ(c.size, file.size()) << c.what;
+        EXPECT_FALSE(file.failed()) << c.what;
+        EXPECT_TRUE(file.close()) << c.what;
+        EXPECT_EQ(c.size, _disk.bytes.size()) << c.what;
     }
-    EXPECT_FALSE(allFit);
-    EXPECT_EQ(65000u, accepted);
-    EXPECT_TRUE(file.failed());
-    EXPECT_FALSE(file.close());
-    EXPECT_EQ(crash_async_file::kDefaultLimit, _disk.bytes.size());
+
+    // A field that would pass the limit leaves nothing of itself, not even its tag.
+    _disk = FakeDisk();
+    crash_async_file file(-1, 3, fakeWrite);
+    const std::uint64_t wide = 1u << 20;
+    EXPECT_EQ(4u, crash_writer_pack(&file, 1, CRASH_PACK_UINT64, &wide));
+    EXPECT_EQ(0u, file.size());
+    const bool yes = true;
+    crash_writer_pack(&file, 2, CRASH_PACK_BOOL, &yes);
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ((std::vector<std::uint8_t>{0x10, 0x01}), _disk.bytes);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/core/AutoreleasePool.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
+#include "platform/core/ThreadHooks.h"
 #include "ui/widgets/hud/ActivityIndicatorView.h"
 #include "ui/widgets/hud/RoundProgressView.h"
 #include "ui/widgets/hud/TranslucentDrawNode.h"
@@ -420,6 +421,7 @@ void ProgressHUD::startTask(Task method, Ref* target, Ref* object, bool animated
     RefPtr<ProgressHUD> self(this);
     try {
         std::thread([self, method = std::move(method), object]() mutable {
+            platform::ThreadHooks::enter();
             {
                 AutoreleasePool pool;
                 try {

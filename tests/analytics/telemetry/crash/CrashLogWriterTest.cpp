@@ -164,27 +164,34 @@ TEST(CrashLogWriterTest, WritesAWholeReportTheDecoderReads) {
     EXPECT_EQ(CrashLogWriter::kMaxExceptionFrames, report->exceptionInfo()->stackFrames()->size());
 }
 
-TEST(CrashLogWriterTest, ACutOrFailedReportAnswersFailureAndIsNoReport) {
+TEST(CrashLogWriterTest, APartPastTheLimitIsLeftOutWholeAndARequiredOneEndsTheReport) {
     CrashLogWriter writer;
     ASSERT_EQ(CRASH_ESUCCESS, writer.init("net.wakeloop.test", "7", CRASH_SYMBOL_STRATEGY_ALL, false));
 
-    // A limit anywhere inside the report: what fits is kept, the rest is lost, and the write says so.
-    struct Case {
-        const char* where;
-        std::size_t (*limit)(std::size_t whole);
-    };
-    const Case cases[] = {
-        {"100 bytes", [](std::size_t) { return std::size_t{100}; }},
-        {"half", [](std::size_t whole) { return whole / 2; }},
-        {"all but the last byte", [](std::size_t whole) { return whole - 1; }},
-    };
-    for (const Case& c : cases) {
-        const WholeAndCut written = writeWholeAndCut(writer, c.limit);
-        ASSERT_EQ(CRASH_ESUCCESS, written.whole.result) << c.where;
-        EXPECT_EQ(CRASH_OUTPUT_ERR, written.cut.result) << c.where;
-        EXPECT_LE(written.cut.file.size(), c.limit(written.whole.file.size())) << c.where;
-        EXPECT_FALSE(decode(written.cut.file)) << c.where;
+    // A limit inside the images: the images that do not fit are left out, each whole, and the report is
+    // whole without them, its threads and signal intact.
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{200}}) {
+        const WholeAndCut written =
+            writeWholeAndCut(writer, [cut](std::size_t whole) { return whole - cut; });
+        ASSERT_EQ(CRASH_ESUCCESS, written.whole.result);
+        EXPECT_EQ(CRASH_ESUCCESS, written.cut.result) << cut;
+        EXPECT_LE(written.cut.file.size(), written.whole.file.size() - cut);
+        std::string why;
+        const RefPtr<TelemetryCrashReport> report = decode(written.cut.file, &why);
+        ASSERT_TRUE(report) << cut << " bytes short: " << why;
+        const RefPtr<TelemetryCrashReport> whole = decode(written.whole.file);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->threads().size(), report->threads().size()) << cut;
+        EXPECT_LT(report->images().size(), whole->images().size()) << cut;
+        EXPECT_GT(report->images().size(), 0u) << cut;
+        EXPECT_EQ("SIGSEGV", report->signalInfo().name());
     }
+
+    // A limit that leaves no room for a required part: the report ends there and is no report.
+    const WholeAndCut tiny = writeWholeAndCut(writer, [](std::size_t) { return std::size_t{100}; });
+    EXPECT_EQ(CRASH_OUTPUT_ERR, tiny.cut.result);
+    EXPECT_LE(tiny.cut.file.size(), 100u);
+    EXPECT_FALSE(decode(tiny.cut.file));
 
     // A disk that refuses the second write: nothing after it is written, no gap is left.
     static int calls = 0;

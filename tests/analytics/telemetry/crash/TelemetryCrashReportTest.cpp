@@ -47,7 +47,7 @@ TEST(TelemetryCrashReportTest, FilesThatAreNoReport) {
     shortUUID.info.has_uuid = 1;
     shortUUID.info.uuid = shortUUID.bytes(Bytes(15, 0xab));
     shortUUID.report.report_info = &shortUUID.info;
-    // A required part missing from the file: the message itself does not unpack.
+    // A required part missing from the file (packed as an empty part): the message itself does not unpack.
     CrashReportFixture noSignal;
     noSignal.report.signal = nullptr;
 
@@ -61,8 +61,12 @@ TEST(TelemetryCrashReportTest, FilesThatAreNoReport) {
         {"header only", bytesOf(std::string("wkcrash\x01", 8)), "Could not decode truncated crash log"},
         {"bad magic", badMagic, "Could not decode invalid crash log header"},
         {"version 2", version2, "Could not decode unsupported crash report version: 2"},
-        {"not a message", garbage, "An unknown error occured decoding the crash report"},
-        {"no signal", noSignal.file(), "An unknown error occured decoding the crash report"},
+        {"not a message", garbage, "Could not decode crash report cut at byte 11, inside the report"},
+        {"no wire type of the format", bytesOf(std::string("wkcrash\x01\x0f", 9)),
+         "Could not decode crash report damaged at byte 9, inside system_info"},
+        {"no signal", noSignal.file(),
+         "Could not decode crash report of " + std::to_string(noSignal.file().size()) +
+             " bytes without its required signal.name"},
         {"no threads", noThreads.file(), "Crash report is missing thread state information"},
         {"no images", noImages.file(), "Crash report is missing binary image information"},
         {"15-byte report UUID", shortUUID.file(), "Report UUID value is not a standard 16 bytes"},
@@ -75,14 +79,22 @@ TEST(TelemetryCrashReportTest, EveryCutOfAReportFailsOrLosesOnlyWholeOptionalPar
     // As the writer's size limit leaves a file. Each part is length-delimited, so a cut inside one fails the
     // whole file; only a cut between the message's top-level parts can leave a report, which then lacks
     // nothing but whole optional parts at the end (process, machine, report information).
+    // A cut that fails says where the report ends: inside a part, or before a part it must have.
     const Bytes whole = TelemetryCrashSampleReport::x86_64Report();
     ASSERT_EQ("", rejection(whole));
     int decoded = 0;
-    for (std::size_t length = 0; length < whole.size(); ++length) {
+    for (std::size_t length = TelemetryCrashReport::kHeaderSize + 1; length < whole.size(); ++length) {
         const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(length));
         const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(cut);
-        if (!report)
+        if (!report) {
+            const std::string why = rejection(cut);
+            EXPECT_TRUE(why.starts_with("Could not decode crash report cut at byte " +
+                                        std::to_string(length) + ", inside ") ||
+                        why.starts_with("Could not decode crash report of " + std::to_string(length) +
+                                        " bytes without its required "))
+                << why;
             continue;
+        }
         ++decoded;
         EXPECT_FALSE(report->uuidRef()) << length;
         EXPECT_EQ(2u, report->threads().size()) << length;

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <spawn.h>
 #include <sstream>
@@ -31,8 +32,8 @@ int runCrashChild(const std::string& identifier, const std::string& how) {
     return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
 }
 
-// The lines of one section of a crash log's text, from its heading to the empty line that ends it.
-std::vector<std::string> section(const std::string& text, const std::string& heading) {
+// The lines of one section of a crash log, from the heading that matches to the empty line that ends it.
+std::vector<std::string> section(const std::string& text, const std::regex& heading) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string line;
@@ -42,7 +43,7 @@ std::vector<std::string> section(const std::string& text, const std::string& hea
             break;
         if (inside)
             lines.push_back(line);
-        inside = inside || line == heading;
+        inside = inside || std::regex_match(line, heading);
     }
     return lines;
 }
@@ -54,21 +55,30 @@ bool namesFunction(const std::string& frame, const std::string& name) {
     return std::regex_search(frame, symbol);
 }
 
-// The frames from the one naming `dying` down to main's, each in a known image with a name.
-void expectDyingFunctionThenMain(const std::vector<std::string>& frames, const std::string& dying,
-                                 const std::string& text) {
-    std::size_t dyingAt = frames.size();
-    std::size_t mainAt = frames.size();
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (dyingAt == frames.size() && frames[i].find(dying) != std::string::npos)
-            dyingAt = i;
-        if (mainAt == frames.size() && namesFunction(frames[i], "main"))
-            mainAt = i;
-    }
+// The frames from the one naming `dying`, through the one naming `began` (when given), down to the
+// thread's entry (main's frame, or a frame that holds `entry`), each in a known image with a name.
+void expectDyingFunctionThenEntry(const std::vector<std::string>& frames, const std::string& dying,
+                                  const char* began, const char* entry, const std::string& text) {
+    const auto find = [&](std::size_t from, const std::function<bool(const std::string&)>& names) {
+        for (std::size_t i = from; i < frames.size(); ++i)
+            if (names(frames[i]))
+                return i;
+        return frames.size();
+    };
+    const std::size_t dyingAt =
+        find(0, [&](const std::string& frame) { return frame.find(dying) != std::string::npos; });
     ASSERT_LT(dyingAt, frames.size()) << dying << " not among the frames:\n" << text;
-    ASSERT_LT(mainAt, frames.size()) << "main not among the frames:\n" << text;
-    EXPECT_LT(dyingAt, mainAt) << text;
-    for (std::size_t i = dyingAt; i <= mainAt && i < frames.size(); ++i)
+    std::size_t beganAt = dyingAt;
+    if (began) {
+        beganAt = find(dyingAt + 1,
+                       [&](const std::string& frame) { return frame.find(began) != std::string::npos; });
+        ASSERT_LT(beganAt, frames.size()) << began << " not after " << dying << ":\n" << text;
+    }
+    const std::size_t entryAt = find(beganAt + 1, [&](const std::string& frame) {
+        return entry ? frame.find(entry) != std::string::npos : namesFunction(frame, "main");
+    });
+    ASSERT_LT(entryAt, frames.size()) << (entry ? entry : "main") << " not among the frames:\n" << text;
+    for (std::size_t i = dyingAt; i <= entryAt; ++i)
         EXPECT_EQ(std::string::npos, frames[i].find("???")) << frames[i] << "\n" << text;
 }
 
@@ -77,13 +87,17 @@ struct ChildCase {
     int signal;
     const char* dying;
     const char* image;
+    // The function that began a runaway recursion, named below its innermost frames; and the thread's
+    // entry when the thread is not the main one.
+    const char* began = nullptr;
+    const char* entry = nullptr;
 };
 
 class TelemetryCrashReporterChildTest : public ::testing::TestWithParam<ChildCase> {};
 
-// Each way of dying leads the crashed thread's frames from the function that died to main, every one
-// named, through the C and C++ runtimes (built without frame pointers) and through a library the process
-// opened after enabling its reporter.
+// Each way of dying leads the crashed thread's frames from the function that died to main (or the entry of
+// a queue's thread), every one named, through the C and C++ runtimes (built without frame pointers), through
+// a library the process opened after enabling its reporter, and out of a stack that overflowed.
 TEST_P(TelemetryCrashReporterChildTest, TheReportLeadsFromTheDyingFunctionToMain) {
     const ChildCase& c = GetParam();
     const std::string identifier = std::string("test.crash.child.") + c.how;
@@ -100,10 +114,12 @@ TEST_P(TelemetryCrashReporterChildTest, TheReportLeadsFromTheDyingFunctionToMain
     ASSERT_TRUE(report) << error.description();
     const std::string text = TelemetryCrashReportTextFormatter().formatReport(*report);
 
-    expectDyingFunctionThenMain(section(text, "Thread 0 Crashed:"), c.dying, text);
+    expectDyingFunctionThenEntry(section(text, std::regex("Thread [0-9]+ Crashed:")), c.dying, c.began,
+                                 c.entry, text);
     if (report->exceptionInfo())
-        expectDyingFunctionThenMain(section(text, "Last Exception Backtrace:"), c.dying, text);
-    const std::vector<std::string> images = section(text, "Binary Images:");
+        expectDyingFunctionThenEntry(section(text, std::regex("Last Exception Backtrace:")), c.dying, nullptr,
+                                     nullptr, text);
+    const std::vector<std::string> images = section(text, std::regex("Binary Images:"));
     bool listed = false;
     for (const std::string& image : images)
         listed = listed || image.find(c.image) != std::string::npos;
@@ -115,7 +131,12 @@ INSTANTIATE_TEST_SUITE_P(EveryWayOfDying, TelemetryCrashReporterChildTest,
                          ::testing::Values(ChildCase{"abort", SIGABRT, "crashChildAborts()", "libc.so"},
                                            ChildCase{"throw", SIGABRT, "crashChildThrows()", "libstdc++.so"},
                                            ChildCase{"late-library", SIGSEGV, "crashChildLibraryFault + ",
-                                                     "libwakeloop_crash_child_library.so"}),
+                                                     "libwakeloop_crash_child_library.so"},
+                                           ChildCase{"overflow", SIGSEGV, "crashChildRecurses",
+                                                     "wakeloop-crash-child", "crashChildBeginsARecursion"},
+                                           ChildCase{"overflow-on-a-queue", SIGSEGV, "crashChildRecurses",
+                                                     "wakeloop-crash-child", "crashChildBeginsARecursion",
+                                                     "workerLoop"}),
                          [](const ::testing::TestParamInfo<ChildCase>& info) {
                              std::string name = info.param.how;
                              for (char& c : name)

@@ -1,10 +1,13 @@
 // Enables the crash reporter of the identifier given, then dies as told: "abort", "throw" (an exception
-// nothing catches) or "late-library" (a fault inside a library opened after enabling). The report it leaves
-// is the test's to read.
+// nothing catches), "late-library" (a fault inside a library opened after enabling), "overflow" (a
+// recursion that runs out of stack) or "overflow-on-a-queue" (the same on a dispatch queue's thread that
+// was running before the reporter was enabled). The report it leaves is the test's to read.
 
 #include "analytics/crashasync/crash_async_image_list.h"
 #include "analytics/telemetry/crash/TelemetryCrashReporter.h"
+#include "platform/core/DispatchQueue.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +15,9 @@
 #include <stdexcept>
 
 namespace {
+
+// Never reached: it only keeps the compiler from proving that the recursion has no end.
+volatile int gDeepestCall = INT_MAX;
 
 [[noreturn]] __attribute__((noinline)) void crashChildAborts() {
     std::abort();
@@ -34,11 +40,27 @@ __attribute__((noinline)) int crashChildFaultsInALateLibrary() {
     return 5;
 }
 
+// Takes a few hundred bytes of stack a call and calls itself until the stack runs out.
+__attribute__((noinline)) int crashChildRecurses(int depth) {
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    if (depth >= gDeepestCall)
+        return frame[0];
+    return crashChildRecurses(depth + 1) + frame[0];
+}
+
+// Not a tail call, so that its own frame stays below the recursion.
+__attribute__((noinline)) int crashChildBeginsARecursion() {
+    return crashChildRecurses(0) + 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3)
         return 2;
+    const auto queue = platform::DispatchQueue::serial("crash child");
+    queue->sync([] {});
     const RefPtr<TelemetryCrashReporter> reporter = RefPtr<TelemetryCrashReporter>::make(
         argv[1], "1.0",
         TelemetryCrashReporterConfig(TelemetryCrashReporterConfig::kSignalHandlerTypeBSD,
@@ -51,5 +73,11 @@ int main(int argc, char** argv) {
         crashChildThrows();
     if (std::strcmp(argv[2], "late-library") == 0)
         return crashChildFaultsInALateLibrary();
+    if (std::strcmp(argv[2], "overflow") == 0)
+        return crashChildBeginsARecursion();
+    if (std::strcmp(argv[2], "overflow-on-a-queue") == 0) {
+        queue->sync([] { crashChildBeginsARecursion(); });
+        return 6;
+    }
     return 2;
 }
