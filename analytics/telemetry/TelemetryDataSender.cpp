@@ -1,5 +1,6 @@
 #include "analytics/telemetry/TelemetryDataSender.h"
 
+#include "analytics/telemetry/TelemetryBodyReader.h"
 #include "analytics/telemetry/TelemetryGlobalVariableStorage.h"
 #include "analytics/telemetry/TelemetryMalformedData.h"
 #include "analytics/telemetry/TelemetryNetworkUtil.h"
@@ -170,6 +171,22 @@ void TelemetryDataSender::retransmitNotSentBlocks() {
     }
     if (!missing.empty())
         _dataIndex->saveState();
+}
+
+std::set<std::int64_t> TelemetryDataSender::storedSessionStarts() const {
+    std::set<std::int64_t> starts;
+    const std::optional<std::string> key = dataKey();
+    if (!key)
+        return starts;
+    for (const auto& block : _dataIndex->notSentBlocksForDataKey(*key)) {
+        const std::optional<Data> body = block->data();
+        const std::optional<TelemetryBodyReader::Body> read =
+            body ? TelemetryBodyReader::read(*body) : std::nullopt;
+        if (read)
+            for (const TelemetryBodyReader::Session& session : read->sessions)
+                starts.insert(session.start);
+    }
+    return starts;
 }
 
 void TelemetryDataSender::didCompleteAllTasks() {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 // The analytics upload queue, one per process: every upload body is stored as a block file first and only
@@ -48,6 +49,9 @@ public:
     void retransmitNotSentBlocks() override;
     void didCompleteAllTasks() override;
     bool everSentReportSuccessfully() const { return _dataIndex->sentReportSuccessfully(); }
+    // The starts (milliseconds since 1970) of the sessions in the bodies stored for the current key and not
+    // yet accepted: a record of one of them is on its way already.
+    std::set<std::int64_t> storedSessionStarts() const;
 
     // Reads the service's reply: its cookies go into the settings' cookie map, and the settings are saved
     // once the whole reply was read. An empty reply clears the cookies. Throws TelemetryMalformedData on a

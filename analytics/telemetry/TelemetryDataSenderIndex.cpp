@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <set>
 
 using platform::PropertyValue;
 
@@ -26,25 +27,27 @@ RefPtr<TelemetryDataSenderIndex>
 TelemetryDataSenderIndex::instantiatedIndex(const std::optional<std::string>& dataKey) {
     registerForCoding();
     const PropertyValue stored = TelemetryUtil::safeUnarchiveObjectWithFile(filePath());
-    if (auto* index = stored.objectAs<TelemetryDataSenderIndex>())
-        return RefPtr<TelemetryDataSenderIndex>(index);
-    // The blocks a lost index listed would otherwise be neither sent nor ever deleted.
-    auto index = RefPtr<TelemetryDataSenderIndex>::make();
+    auto* read = stored.objectAs<TelemetryDataSenderIndex>();
+    RefPtr<TelemetryDataSenderIndex> index =
+        read ? RefPtr<TelemetryDataSenderIndex>(read) : RefPtr<TelemetryDataSenderIndex>::make();
+    // The blocks an index does not list would otherwise be neither sent nor ever deleted: those of a lost
+    // index, and the one a run killed between writing a block and saving the index left.
     if (dataKey)
         index->adoptStoredBlocks(*dataKey);
     return index;
 }
 
 std::size_t TelemetryDataSenderIndex::adoptStoredBlocks(const std::string& dataKey) {
+    std::set<std::string, std::less<>> listed;
+    for (const auto& [key, blocks] : _index)
+        for (const auto& block : blocks)
+            listed.insert(block->identifier());
     Blocks found;
     std::error_code error;
     for (std::filesystem::directory_iterator entry(TelemetryUtil::filePathDirectory(), error), end;
          !error && entry != end; entry.increment(error)) {
         const std::string name = entry->path().filename().string();
-        if (!TelemetryDataSenderBlockInfo::isBlockIdentifier(name))
-            continue;
-        const Blocks& listed = _index[dataKey];
-        if (std::any_of(listed.begin(), listed.end(), [&](const auto& b) { return b->identifier() == name; }))
+        if (!TelemetryDataSenderBlockInfo::isBlockIdentifier(name) || listed.contains(name))
             continue;
         if (RefPtr<TelemetryDataSenderBlockInfo> block =
                 TelemetryDataSenderBlockInfo::initWithStoredFile(name))

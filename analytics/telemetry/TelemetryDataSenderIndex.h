@@ -30,12 +30,11 @@ public:
     static void registerForCoding();
     static std::string filePath();
 
-    // The index on disk. When there is none or it is damaged (then deleted), a new one that lists under
-    // `dataKey` the block files the storage folder holds (see adoptStoredBlocks), or an empty one without a
-    // key.
+    // The index on disk, or a new one when there is none or it is damaged (then deleted); under `dataKey`
+    // it lists too the block files of the storage folder that it does not (see adoptStoredBlocks).
     static RefPtr<TelemetryDataSenderIndex> instantiatedIndex(const std::optional<std::string>& dataKey = {});
-    // Lists the folder's block files that this index does not list under the key, oldest first by their
-    // time, trims the key to kMaxBlocks and saves; how many it took.
+    // Lists under the key the folder's block files that this index lists under no key, oldest first by
+    // their time, trims the key to kMaxBlocks and saves; how many it took.
     std::size_t adoptStoredBlocks(const std::string& dataKey);
     bool saveState();
 

@@ -43,7 +43,9 @@ PropertyValue TelemetryKeychainWrapper::objectForKey(std::string_view key) const
     const std::optional<PropertyValue::Data> data = dataForKey(key);
     if (!data)
         return {};
-    return platform::KeyedUnarchiver::unarchive(*data);
+    return platform::KeyedUnarchiver::unarchive(*data, nullptr,
+                                                "analytics keychain item \"" + _identifier + "/" +
+                                                    std::string(key) + "\" of " + _keychain.path());
 }
 
 bool TelemetryKeychainWrapper::setData(const PropertyValue::Data& data, std::string_view key) {

@@ -116,7 +116,17 @@ void TelemetrySession::addToSavedSessions(TelemetrySession& session) {
     TelemetryUtil::log("TelemetrySession: Add session with startTime[%s] to saved sessions",
                        dateText(session.startTime()).c_str());
     PropertyValue::Array sessions = savedSessions();
-    sessions.emplace_back(session.data());
+    PropertyValue record(session.data());
+    // A run killed after saving a former run's session and before letting its file go saves it again at
+    // the next start: a session is saved once.
+    if (const std::optional<std::int64_t> start = recordStart(record);
+        start && std::any_of(sessions.begin(), sessions.end(),
+                             [&](const PropertyValue& saved) { return recordStart(saved) == start; })) {
+        TelemetryUtil::log("TelemetrySession: Session with startTime[%s] is saved already",
+                           dateText(session.startTime()).c_str());
+        return;
+    }
+    sessions.push_back(std::move(record));
     removeOldSessionsIfNecessary(sessions);
     setSavedSessions(sessions);
 }
@@ -255,21 +265,53 @@ void TelemetrySession::resetSessionData() {
 // --- Lifecycle ---
 
 void TelemetrySession::pauseSession() {
+    // Gone out already: the session that takes its place has what comes after.
+    if (_sentAtPause)
+        return;
     _pauseTime = Protocol::now();
     TelemetryUtil::log("TelemetrySession: Pause session with pauseTime[%s]", dateText(_pauseTime).c_str());
     finishSession();
-    _sentAtPause = false;
-    if (_sessionReportsOnPauseEnabled && sendSessionsToServerIncludingCurrentSession(true)) {
-        _sentAtPause = true;
-        _errorsAtPauseUpload = _errors.size();
-        _errorCountAtPauseUpload = _totalErrorCount;
-        removeCurrentSessionFile();
-    } else {
-        // Kept in its file when its upload could not be stored either, so that a run that dies now loses
-        // nothing.
-        saveToDisk();
+    // Kept in its file while it may resume, so that a run that dies now loses nothing.
+    saveToDisk();
+    cancelPauseUpload();
+    if (_sessionReportsOnPauseEnabled) {
+        platform::DispatchQueue* queue = platform::DispatchQueue::current();
+        const double wait =
+            Settings::sharedInstance()->pauseSecondsBeforeStartingNewSession() + kPauseUploadMarginSeconds;
+        if (queue) {
+            // The task holds the session: a replacement or an end cancels it first.
+            RefPtr<TelemetrySession> self(this);
+            _pauseUploadQueue = queue;
+            _pauseUploadTask = queue->after(wait, [self] {
+                self->_pauseUploadTask = 0;
+                self->uploadAtPause();
+            });
+        } else {
+            uploadAtPause();
+        }
     }
     Settings::sharedInstance()->savePersistentGlobalsToDisk();
+}
+
+void TelemetrySession::uploadAtPause() {
+    if (!isPaused() || _sentAtPause || !sendSessionsToServerIncludingCurrentSession(true))
+        return; // not stored: it stays in its file, for its replacement or its end to save
+    _sentAtPause = true;
+    _errorsAtPauseUpload = _errors.size();
+    _errorCountAtPauseUpload = _totalErrorCount;
+    removeCurrentSessionFile();
+}
+
+void TelemetrySession::cancelPauseUpload() {
+    if (_pauseUploadTask != 0 && _pauseUploadQueue)
+        _pauseUploadQueue->cancel(_pauseUploadTask);
+    _pauseUploadTask = 0;
+    _pauseUploadQueue = nullptr;
+}
+
+bool TelemetrySession::hasReportsSincePauseUpload() const {
+    return _sentAtPause && (!_pendingEventLog.empty() || _errors.size() > _errorsAtPauseUpload ||
+                            _totalErrorCount > _errorCountAtPauseUpload);
 }
 
 void TelemetrySession::markSessionAsResuming() {
@@ -277,7 +319,10 @@ void TelemetrySession::markSessionAsResuming() {
 }
 
 void TelemetrySession::resumeSession() {
-    if (!isPaused())
+    cancelPauseUpload();
+    // A return that reaches the queue only after the upload at the pause (more than a second after the
+    // facade took it for a resume) finds the record gone out: resumed, it would be sent a second time.
+    if (!isPaused() || _sentAtPause)
         return;
     _totalPauseIntervalMillis += Protocol::timeIntervalFrom(_pauseTime, Protocol::now());
     _pauseTime.reset();
@@ -289,6 +334,7 @@ void TelemetrySession::resumeSession() {
 }
 
 void TelemetrySession::archiveSession() {
+    cancelPauseUpload();
     // A session the upload at its pause took is not saved again; the other saved records stay either way.
     // What was reported in the background after that upload stays pending, and the session that replaces
     // this one takes it over.
@@ -301,6 +347,14 @@ void TelemetrySession::archiveSession() {
 }
 
 void TelemetrySession::endSession() {
+    cancelPauseUpload();
+    if (_sentAtPause) {
+        if (hasReportsSincePauseUpload())
+            sessionWithNewEventsWithApiKey(_apiKey, Protocol::now())->endSession();
+        removeCurrentSessionFile();
+        Settings::sharedInstance()->savePersistentGlobalsToDisk();
+        return;
+    }
     finishSession();
     // Saved only when its own upload could not be stored: a stored body is sent until the service takes
     // it, and a saved copy would reach the service a second time with the next start's upload.
@@ -323,6 +377,8 @@ void TelemetrySession::finishSession() {
 }
 
 void TelemetrySession::saveToDisk() {
+    if (_sentAtPause)
+        return;
     const std::string path = currentSessionFilePath();
     TelemetryUtil::archiveRootObject(PropertyValue(this), path);
     TelemetryUtil::addSkipBackupAttributeToItemAtURL(path);

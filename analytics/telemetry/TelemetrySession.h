@@ -18,6 +18,7 @@
 class TelemetryImpl;
 
 namespace platform {
+class DispatchQueue;
 class KeyedArchiver;
 class KeyedUnarchiver;
 } // namespace platform
@@ -62,6 +63,9 @@ public:
     static constexpr int kDefaultMaxSessions = 50;
     // Page views closer together than this count once.
     static constexpr double kPageViewDebounceSeconds = 0.3;
+    // How long after the time within which a return resumes a paused session its upload at the pause waits,
+    // so that a return and that upload never meet.
+    static constexpr double kPauseUploadMarginSeconds = 1.0;
     enum Gender { GenderUnknown = -1, GenderFemale = 0, GenderMale = 1 };
     enum Phase { PhaseStart = 0, PhaseEnd = 1 };
 
@@ -113,23 +117,27 @@ public:
     void resetSessionData();
 
     // --- Lifecycle ---
-    // Finishes the session for now; with reports on pause it is uploaded (with the saved ones), otherwise
-    // kept in its file.
+    // Finishes the session for now and keeps it in its file. With reports on pause it is uploaded (with the
+    // saved ones) once it can no longer resume, on the calling queue's clock: when the settings' continue
+    // interval and kPauseUploadMarginSeconds have passed without a resume, a replacement or an end. An
+    // upload at the pause itself would send it a second time at its end after a resume.
     void pauseSession();
     void markSessionAsResuming();
-    // Adds the time paused, and takes the pending events into the log.
+    // Adds the time paused, and takes the pending events into the log. A session its pause's upload took is
+    // not resumed: what comes after waits for the session that takes its place.
     void resumeSession();
     // Saves the session when it is replaced, unless its upload at the pause already took it: then what was
     // reported in the background since stays for the replacement (`sessionWithNewEventsWithApiKey`).
     void archiveSession();
     // Finishes, uploads with reports on close, saves it when that upload could not be stored, and lets its
-    // file go.
+    // file go. A session its pause's upload took is not sent again: what was reported since goes in a
+    // session of its own.
     void endSession();
     // endSession as the next task of the queue the caller runs on.
     void endSessionAsync();
     void finishSession();
     // Writes the running session to its current-session file, after every change that must survive a
-    // crash.
+    // crash; never once its pause's upload took it, as the next start would then send it again.
     void saveToDisk();
     void getSessionParametersAtPhase(int phase);
     // For the tracked device properties: 1 when the value is new or changed since the last time it was
@@ -143,6 +151,9 @@ public:
     bool sendSessionsToServerForCreateSession() { return sendSessionsToServerIncludingCurrentSession(false); }
     // The session's record in an upload.
     Data data();
+    // The start a record names (milliseconds since 1970): a session's identity, by which a record that a
+    // killed run left both stored for upload and saved is sent once. None for a record that cannot be read.
+    static std::optional<std::int64_t> recordStart(const platform::PropertyValue& record);
     // The upload body of the given entries: saved records (data) or sessions; any other entry, or one
     // that gives no record, is skipped.
     Data dataForSessions(const platform::PropertyValue::Array& sessions);
@@ -256,6 +267,12 @@ public:
     static RefPtr<TelemetrySession> initWithCoder(platform::KeyedUnarchiver& coder);
 
 private:
+    // The upload a pause with reports on pause waits to make, once the session can no longer resume.
+    void uploadAtPause();
+    void cancelPauseUpload();
+    // Something was reported after the pause's upload took the session.
+    bool hasReportsSincePauseUpload() const;
+
     bool _crashed = false;
     bool _eventLogComplete = true;
     bool _eventLoggingEnabled = true;
@@ -267,6 +284,9 @@ private:
     // background's, which the next session takes over.
     std::size_t _errorsAtPauseUpload = 0;
     std::int32_t _errorCountAtPauseUpload = 0;
+    // The queue and task of the upload a pause waits to make; no task (0) when none waits.
+    platform::DispatchQueue* _pauseUploadQueue = nullptr;
+    std::uint64_t _pauseUploadTask = 0;
     Data _crashReportData;
     std::optional<Date> _startTime;
     std::optional<Date> _endTime;

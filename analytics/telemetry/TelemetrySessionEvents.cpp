@@ -124,10 +124,9 @@ void TelemetrySession::recordError(const std::string& errorId, const std::string
         _errors.push_back(error);
         TelemetryUtil::log("TelemetrySession: Error id[%d] updated", error->errorID());
     }
-    // Once the pause's upload took the session, a file of it would send it again after a kill; the error
-    // waits in memory for the resume or the next session instead.
-    if (!(_sentAtPause && isPaused()))
-        saveToDisk();
+    // Once the pause's upload took the session no file of it is written (see saveToDisk): the error waits
+    // in memory for the session that takes its place.
+    saveToDisk();
 }
 
 void TelemetrySession::recordError(const std::string& errorId, const std::string& message,

@@ -1,5 +1,6 @@
 #include "analytics/telemetry/TelemetrySession.h"
 
+#include "analytics/telemetry/TelemetryBodyReader.h"
 #include "analytics/telemetry/TelemetryDataSender.h"
 #include "analytics/telemetry/TelemetryGlobalVariableStorage.h"
 #include "analytics/telemetry/TelemetryNetworkUtil.h"
@@ -8,6 +9,7 @@
 #include "platform/core/SystemVersion.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 using platform::PropertyValue;
@@ -26,11 +28,20 @@ bool TelemetrySession::sendSessionsToServerIncludingCurrentSession(bool includeC
     TelemetryUtil::log("TelemetrySession: Sending sessions to server, include current %s",
                        includeCurrent ? "YES" : "NO");
     PropertyValue::Array sessions = savedSessions();
+    const RefPtr<TelemetryDataSender> sender = TelemetryDataSender::instance();
+    // A run killed between storing a body and letting its sessions go left them saved as well: those the
+    // stored bodies hold are on their way already.
+    if (!sessions.empty() && sender) {
+        const std::set<std::int64_t> stored = sender->storedSessionStarts();
+        std::erase_if(sessions, [&](const PropertyValue& record) {
+            const std::optional<std::int64_t> start = recordStart(record);
+            return start && stored.contains(*start);
+        });
+    }
     if (includeCurrent)
         sessions.emplace_back(this);
     const bool pending = settings->optOutSessionPending();
     settings->setOptOutSessionPending(false);
-    const RefPtr<TelemetryDataSender> sender = TelemetryDataSender::instance();
     const bool stored = sender && sender->sendSessionsData(dataForSessions(sessions));
     TelemetryUtil::log("TelemetrySession: Scheduled send %lu session(s).",
                        static_cast<unsigned long>(sessions.size()));
@@ -49,6 +60,16 @@ bool TelemetrySession::sentReportSuccessful() const {
 }
 
 // --- Records ---
+
+std::optional<std::int64_t> TelemetrySession::recordStart(const PropertyValue& record) {
+    const PropertyValue::Data* bytes = record.data();
+    if (!bytes)
+        return std::nullopt;
+    const std::optional<TelemetryBodyReader::Session> session = TelemetryBodyReader::readSession(*bytes);
+    if (!session)
+        return std::nullopt;
+    return session->start;
+}
 
 TelemetrySession::Data TelemetrySession::data() {
     _sessionParams["device.locale"] = _locale;

@@ -15,6 +15,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/PercentEncoding.h"
 #include "platform/core/PlistCodec.h"
+#include "platform/core/PlistFile.h"
 #include "platform/core/SystemVersion.h"
 #include "platform/core/Uuid.h"
 
@@ -173,8 +174,24 @@ PropertyValue TelemetryUtil::safeUnarchiveObjectWithFile(const std::string& path
     if (path.empty())
         return {};
     std::error_code error;
-    if (!fs::is_regular_file(path, error))
+    const fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status))
         return {};
+    if (!fs::is_regular_file(status)) {
+        // Nothing could ever be saved in its place, and every later save would fail without a word: it is
+        // kept aside, as a damaged save is.
+        std::string why;
+        const std::string aside = platform::PlistFile::moveAside(path, &why);
+        if (aside.empty())
+            platform::Log::error(
+                "analytics archive %s is no file and cannot be moved aside (%s); nothing can "
+                "be saved there",
+                path.c_str(), why.c_str());
+        else
+            platform::Log::warning("analytics archive %s is no file; moved aside to %s", path.c_str(),
+                                   aside.c_str());
+        return {};
+    }
     const std::uintmax_t size = fs::file_size(path, error);
     if (error)
         return {};

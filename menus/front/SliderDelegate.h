@@ -4,8 +4,9 @@
 #include "ui/widgets/VLSliderControlDelegate.h"
 
 // The options' volume sliders (tag 100 music, 101 effects) set the sound catalogue's volumes and save them
-// for the profile at every change; the effects play a sound at the new level so that it can be heard. The
-// volume a slider is let go at is written to disk at once, so that no way out of the game loses it.
+// for the profile at every change; the effects play a sound at the new level so that it can be heard. Each
+// change reaches the disk before the frame it was made in is drawn (a drag's changes of one frame in one
+// write), so that no way out of the game, a kill during a drag included, loses the volume the slider shows.
 class SliderDelegate : public Ref, public VLSliderControlDelegate {
 public:
     static constexpr int kMusicTag = 100;
@@ -14,4 +15,11 @@ public:
 
     void valueChanged(float value, int tag) override;
     void valueSettled(float value, int tag) override;
+
+private:
+    // Writes the saved volumes to disk now.
+    static void writeVolumes();
+
+    // A write is queued for the main queue's next drain, which comes before the frame is drawn.
+    bool mWriteQueued = false;
 };

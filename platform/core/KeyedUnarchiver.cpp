@@ -31,12 +31,14 @@ struct KeyedUnarchiver::State {
     std::string currentClass;
     int depth = 0;
     int logLines = 0;
+    // "unarchive: " and the archive's name, when the caller gave one, so that a line names its file.
+    std::string logPrefix;
 
     void complain(Log::Level level, const std::string& what) {
         if (logLines < kMaxLogLines)
-            Log::write(level, "unarchive: " + what);
+            Log::write(level, logPrefix + what);
         else if (logLines == kMaxLogLines)
-            Log::write(level, "unarchive: further problems in this archive are not logged");
+            Log::write(level, logPrefix + "further problems in this archive are not logged");
         ++logLines;
     }
 
@@ -176,14 +178,15 @@ KeyedUnarchiver::~KeyedUnarchiver() = default;
 
 PropertyValue KeyedUnarchiver::unarchive(std::span<const std::uint8_t> bytes, std::string* error,
                                          std::string_view source) {
-    auto refuse = [&](const std::string& why) {
-        Log::warning("unarchive: %s", why.c_str());
-        if (error)
-            *error = why;
-        return PropertyValue();
-    };
     std::string why;
     State state;
+    state.logPrefix = source.empty() ? "unarchive: " : "unarchive: " + std::string(source) + ": ";
+    auto refuse = [&](const std::string& reason) {
+        Log::write(Log::Level::Warning, state.logPrefix + reason);
+        if (error)
+            *error = reason;
+        return PropertyValue();
+    };
     state.root = PlistCodec::parse(bytes, &why, source.empty() ? std::string_view("keyed archive") : source);
     if (!state.root)
         return refuse(why);

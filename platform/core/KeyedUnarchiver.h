@@ -37,7 +37,7 @@ namespace platform {
 class KeyedUnarchiver {
 public:
     // The archive's root value; null (with `error` filled) when the bytes are not an archive. `source` names
-    // the archive in the log line of text read with U+FFFD (see PlistCodec::parse).
+    // the archive (its file, or its key and file) in every log line about it.
     static PropertyValue unarchive(std::span<const std::uint8_t> bytes, std::string* error = nullptr,
                                    std::string_view source = {});
 

@@ -80,6 +80,21 @@ PlistFile::Result PlistFile::loadRoot(const std::string& path, Root& out, const 
         return result;
     }
 
+    std::string why;
+    result.asidePath = moveAside(path, &why);
+    if (!result.asidePath.empty()) {
+        result.load = Load::MovedAside;
+        Log::warning("%s %s is damaged (%s); moved aside to %s, starting afresh", what, path.c_str(),
+                     result.error.c_str(), result.asidePath.c_str());
+        return result;
+    }
+    result.load = Load::Stuck;
+    Log::error("%s %s is damaged (%s) and cannot be moved aside (%s); it will not be overwritten", what,
+               path.c_str(), result.error.c_str(), why.c_str());
+    return result;
+}
+
+std::string PlistFile::moveAside(const std::string& path, std::string* error) {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     localtime_r(&now, &local);
@@ -93,19 +108,13 @@ PlistFile::Result PlistFile::loadRoot(const std::string& path, Root& out, const 
         if (std::filesystem::exists(aside, ec))
             continue;
         std::filesystem::rename(path, aside, ec);
-        if (!ec) {
-            result.load = Load::MovedAside;
-            result.asidePath = aside;
-            Log::warning("%s %s is damaged (%s); moved aside to %s, starting afresh", what, path.c_str(),
-                         result.error.c_str(), aside.c_str());
-            return result;
-        }
+        if (!ec)
+            return aside;
         break;
     }
-    result.load = Load::Stuck;
-    Log::error("%s %s is damaged (%s) and cannot be moved aside (%s); it will not be overwritten", what,
-               path.c_str(), result.error.c_str(), ec.message().c_str());
-    return result;
+    if (error)
+        *error = ec ? ec.message() : "every name beside it is taken";
+    return {};
 }
 
 PlistFile::Result PlistFile::load(const std::string& path, PropertyValue::Dictionary& out, const char* what,

@@ -41,6 +41,10 @@ public:
     static std::optional<PropertyValue::Dictionary> parse(std::span<const std::uint8_t> bytes,
                                                           std::string* error, std::string_view source = {});
     static bool write(const std::string& path, const PropertyValue::Dictionary& content, std::string* error);
+    // Renames what stands at `path` (a damaged file, or a folder in a file's place) to
+    // "PATH.corrupt-DATE-TIME" ("-N" added when that is taken), where it is kept and nothing writes over it;
+    // the new path, or empty (with `error` filled) when it could not be moved.
+    static std::string moveAside(const std::string& path, std::string* error = nullptr);
 
     // The same for a file whose root is an array.
     static Result load(const std::string& path, PropertyValue::Array& out, const char* what);

@@ -2,6 +2,7 @@
 
 #include "app/shell/AchievementHandler.h"
 #include "app/sounds/WKLSounds.h"
+#include "career/CloudUserDefaults.h"
 #include "career/Event.h"
 #include "career/EventBundle.h"
 #include "career/EventManager.h"
@@ -166,6 +167,15 @@ void GameLayer::endGameThread() {
                 VLSequence::actions({VLDelayTime::actionWithDuration(HudLayer::kAfterExploConvoDelay),
                                      VLCallBlock::actionWithBlock([hud] { hud->launchAfterExploConvo(); })}));
     }
+    if (mCurrentGameMode == GameSettings::kArcade || mCurrentGameMode == GameSettings::kArcadeAlone)
+        // The coins and the best times of an arcade race reach the disk as it ends, as a career event's do:
+        // the results screen may be the last thing the player sees.
+        SaveQueue::sharedInstance()->submit("arcade end-of-race save", [] {
+            return SaveQueue::careerSave([](GlobalDataManager& data) {
+                const bool saved = data.midgameSave();
+                return CloudUserDefaults::synchronize() && saved;
+            });
+        });
     Log::info("race over: place %d, total %s", place, hero.formatTotalTime().c_str());
     if (mCurrentGameMode == GameSettings::kCareerEvent || mCurrentGameMode == GameSettings::kArcade) {
         // The end screen leads on from here: the pause button, which can pause the race no more, goes.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analytics/telemetry/TelemetryBodyReader.h"
 #include "analytics/telemetry/TelemetryDataSender.h"
 #include "analytics/telemetry/TelemetryDataSenderIndex.h"
 #include "analytics/telemetry/TelemetryGlobalVariableStorage.h"
@@ -9,13 +10,17 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/ManualClock.h"
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
+#include <vector>
 
-// A clean analytics folder under a key of the test's own, a clock that moves only when told, and an upload
-// sender with no endpoint (bodies it stores stay stored) on the queue the session's operations run on.
+// A clean analytics folder under a key of the test's own, a clock that moves only when told (the analytics
+// clock and the queue's alike), and an upload sender with no endpoint (bodies it stores stay stored) on the
+// queue the session's operations run on.
 class TelemetryAnalyticsFixture : public ::testing::Test {
 protected:
     using Date = TelemetryProtocolData::Date;
@@ -40,7 +45,15 @@ protected:
     static Date dateWithSeconds(double seconds) {
         return TelemetryProtocolData::dateWithSecondsSince1970(seconds);
     }
-    void advance(double seconds) { _now = _now.load() + seconds; }
+    // Moves both clocks; what fell due on the queue has run when it returns.
+    void advance(double seconds) {
+        _now = _now.load() + seconds;
+        queueClock->advanceSeconds(seconds);
+        // Due tasks run in the order of their time: this one, due now, after every one due before.
+        std::promise<void> ran;
+        queue->after(0.0, [&] { ran.set_value(); });
+        ran.get_future().wait();
+    }
     Date now() const { return TelemetryProtocolData::dateWithSecondsSince1970(_now.load()); }
 
     void startSender() { TelemetryDataSender::setupInstanceWithQueue(queue); }
@@ -54,6 +67,50 @@ protected:
                             .size();
         });
         return count;
+    }
+    // How many of the stored bodies hold the session that started at `start`.
+    int timesStored(std::optional<Date> start) {
+        const std::int64_t millis = TelemetryProtocolData::timeIntervalFrom(dateWithSeconds(0), start);
+        int times = 0;
+        queue->sync([&] {
+            const RefPtr<TelemetryDataSender> sender = TelemetryDataSender::instance();
+            if (!sender)
+                return;
+            for (const auto& block :
+                 sender->dataIndex()->notSentBlocksForDataKey(TelemetryDataSender::dataKey().value_or(""))) {
+                const std::optional<TelemetryBodyReader::Data> body = block->data();
+                const std::optional<TelemetryBodyReader::Body> read =
+                    body ? TelemetryBodyReader::read(*body) : std::nullopt;
+                EXPECT_TRUE(read) << block->description();
+                if (read)
+                    for (const TelemetryBodyReader::Session& session : read->sessions)
+                        times += session.start == millis;
+            }
+        });
+        return times;
+    }
+    // The bodies stored in the analytics folder, read from their files (none that cannot be read).
+    static std::vector<TelemetryBodyReader::Body> bodiesOnDisk() {
+        std::vector<TelemetryBodyReader::Body> bodies;
+        for (const auto& entry : std::filesystem::directory_iterator(TelemetryUtil::filePathDirectory())) {
+            std::string bytes;
+            if (!TelemetryDataSenderBlockInfo::isBlockIdentifier(entry.path().filename().string()) ||
+                !platform::AtomicFile::read(entry.path().string(), bytes))
+                continue;
+            std::string why;
+            std::optional<TelemetryBodyReader::Body> body = TelemetryBodyReader::read(
+                TelemetryBodyReader::Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                &why);
+            EXPECT_TRUE(body) << entry.path() << ": " << why;
+            if (body)
+                bodies.push_back(std::move(*body));
+        }
+        return bodies;
+    }
+    // Seconds after a pause past which a return no longer resumes, and the pause's upload has gone.
+    static double pastTheResume() {
+        return TelemetryGlobalVariableStorage::sharedInstance()->pauseSecondsBeforeStartingNewSession() +
+               TelemetrySession::kPauseUploadMarginSeconds;
     }
     // Runs on the analytics queue, as every caller of the session does.
     template <class F>
@@ -71,7 +128,9 @@ protected:
         std::filesystem::create_directories(TelemetryDataSenderIndex::filePath() + "/blocked");
     }
 
-    std::shared_ptr<platform::DispatchQueue> queue = platform::DispatchQueue::serial("analytics-test");
+    std::shared_ptr<platform::ManualClock> queueClock = std::make_shared<platform::ManualClock>();
+    std::shared_ptr<platform::DispatchQueue> queue =
+        platform::DispatchQueue::serial("analytics-test", queueClock);
 
 private:
     std::atomic<double> _now{kStart};

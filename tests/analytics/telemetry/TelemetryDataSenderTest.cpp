@@ -302,6 +302,65 @@ TEST_F(TelemetryDataSenderTest, ADamagedIndexIsRebuiltFromTheStoredBlocksWithinT
     EXPECT_EQ(blockFiles(), 0u);
 }
 
+// Whatever became of the index, every block file of the folder is listed at the start and sent: one the
+// index does not list (a kill between writing a block and saving the index), one a lost or damaged index
+// listed. A folder in the index's place is moved aside, so that bodies can be stored again; the warnings
+// name the file.
+TEST_F(TelemetryDataSenderTest, EveryStoredBlockIsListedAtTheStartWhateverBecameOfTheIndex) {
+    enum class Index { Missing, Damaged, Stale, Folder };
+    struct Case {
+        const char* name;
+        Index index;
+        const char* warning; // in the log after the index's path ("": the path alone), or none
+    };
+    for (const Case& c :
+         {Case{"no index", Index::Missing, nullptr}, Case{"a damaged index", Index::Damaged, ""},
+          Case{"an index that lists another block", Index::Stale, nullptr},
+          Case{"a folder in the index's place", Index::Folder, "moved aside to"}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(TelemetryUtil::filePathDirectory());
+        const std::string index = TelemetryDataSenderIndex::filePath();
+        std::size_t expected = 1;
+        if (c.index == Index::Stale) {
+            RefPtr<TelemetryDataSender> earlier = start();
+            ASSERT_TRUE(send(earlier, "listed"));
+            TelemetryDataSender::cleanup();
+            ++expected;
+        } else if (c.index == Index::Damaged) {
+            ASSERT_TRUE(platform::AtomicFile::write(index, std::string("not an archive")));
+        } else if (c.index == Index::Folder) {
+            fs::create_directories(index + "/inside");
+        }
+        ASSERT_TRUE(platform::AtomicFile::write(
+            TelemetryUtil::filePathDirectory() + "/" + TelemetryUtil::generateCFUUID(), std::string("left")));
+        testing::internal::CaptureStderr();
+        RefPtr<TelemetryDataSender> sender = start();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(blocks(sender), expected);
+        if (c.warning) {
+            const std::size_t line = log.find(index);
+            EXPECT_NE(line, std::string::npos) << log;
+            EXPECT_NE(log.find(c.warning, line), std::string::npos) << log;
+        }
+        ASSERT_TRUE(send(sender, "stored after the start"));
+        EXPECT_TRUE(fs::is_regular_file(index));
+        EXPECT_EQ(TelemetryDataSenderIndex::instantiatedIndex()
+                      ->notSentBlocksForDataKey(*TelemetryDataSender::dataKey())
+                      .size(),
+                  expected + 1)
+            << "the index on disk lists them";
+        TelemetryDataSender::cleanup();
+        if (c.index == Index::Folder) {
+            bool kept = false;
+            for (const auto& entry : fs::directory_iterator(TelemetryUtil::filePathDirectory()))
+                kept |= entry.path().filename().string().starts_with(fs::path(index).filename().string() +
+                                                                     ".corrupt-") &&
+                        fs::exists(entry.path() / "inside");
+            EXPECT_TRUE(kept) << "the folder is kept aside";
+        }
+    }
+}
+
 // The sender's start removes what writers killed at their rename left in the folder, and leaves the rest.
 TEST_F(TelemetryDataSenderTest, TheStartRemovesTheFoldersLeftoverTemporaries) {
     const std::string folder = TelemetryUtil::filePathDirectory();

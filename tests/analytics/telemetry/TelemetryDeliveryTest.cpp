@@ -9,6 +9,7 @@
 #include "platform/loopback/LoopbackHttpServer.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -20,10 +21,37 @@ using platform::LoopbackHttpServer;
 using namespace std::chrono_literals;
 
 constexpr const char* kDeliveryKey = "DELIVERYTESTKEY";
+// What a run does between its start and its end (see TelemetryDeliveryRun.GoesToTheBackgroundOnTheWay).
+constexpr const char* kBackgroundVariable = "WAKELOOP_TEST_BACKGROUND";
 
 // The service's reply with no cookies: the chunk, its length, a word, the count and the closing word.
 std::string emptyCookieReply() {
     return std::string{'\x01', '\x1E', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+}
+
+// How many times the service received each session (by its start), from the `from`-th request on.
+std::map<std::int64_t, int> sessionsReceived(const LoopbackHttpServer& service, std::size_t from = 0) {
+    std::map<std::int64_t, int> received;
+    const std::vector<LoopbackHttpServer::Request> requests = service.requests();
+    for (std::size_t i = from; i < requests.size(); ++i) {
+        std::string why;
+        const std::optional<TelemetryBodyReader::Body> body = TelemetryBodyReader::read(
+            TelemetryBodyReader::Bytes(reinterpret_cast<const std::uint8_t*>(requests[i].body.data()),
+                                       requests[i].body.size()),
+            &why);
+        EXPECT_TRUE(body) << why;
+        if (body)
+            for (const TelemetryBodyReader::Session& session : body->sessions)
+                ++received[session.start];
+    }
+    return received;
+}
+
+// No block is left in the analytics folder to send again.
+void expectNoBlockLeft() {
+    for (const auto& entry : std::filesystem::directory_iterator(TelemetryUtil::filePathDirectory()))
+        EXPECT_FALSE(TelemetryDataSenderBlockInfo::isBlockIdentifier(entry.path().filename().string()))
+            << "a block left to send again: " << entry.path();
 }
 
 } // namespace
@@ -35,6 +63,57 @@ TEST(TelemetryDeliveryRun, StartsAndEndsNormally) {
     Telemetry::startSession(kDeliveryKey);
     std::this_thread::sleep_for(100ms);
     platform::NotificationCenter::defaultCenter().post(platform::NotificationCenter::kWillTerminate);
+}
+
+// One run that goes to the background on its way, as the game hears the window lose and regain the focus:
+// "back" a moment later, "ended" there (a SIGTERM's quit), or "back late", once the session could no longer
+// resume (the continue interval made a second).
+TEST(TelemetryDeliveryRun, GoesToTheBackgroundOnTheWay) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of TelemetryDeliveryTest";
+    const std::string plan = std::getenv(kBackgroundVariable) ? std::getenv(kBackgroundVariable) : "";
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    if (plan == "back late")
+        Telemetry::setSessionContinueSeconds(1);
+    Telemetry::startSession(kDeliveryKey);
+    std::this_thread::sleep_for(100ms);
+    center.post(platform::NotificationCenter::kWillResignActive);
+    if (plan != "ended") {
+        std::this_thread::sleep_for(plan == "back late" ? 2500ms : 300ms);
+        center.post(platform::NotificationCenter::kWillEnterForeground);
+        center.post(platform::NotificationCenter::kDidBecomeActive);
+        std::this_thread::sleep_for(100ms);
+    }
+    center.post(platform::NotificationCenter::kWillTerminate);
+}
+
+// A session that went to the background reaches the service once, whether it came back, ended there, or
+// came back too late to go on (then its successor reaches it once too).
+TEST(TelemetryDeliveryTest, ASessionThatWentToTheBackgroundReachesTheServiceOnce) {
+    std::filesystem::remove_all(TelemetryUtil::filePathDirectory());
+    LoopbackHttpServer service([](const LoopbackHttpServer::Request&) {
+        return LoopbackHttpServer::Reply(200, emptyCookieReply());
+    });
+    const std::string endpoint =
+        platform::ServiceEndpoints::variable(platform::ServiceEndpoints::kAnalytics) + "=" + service.url("");
+    struct Case {
+        const char* plan;
+        std::size_t sessions;
+    };
+    for (const Case& c : {Case{"back", 1}, Case{"ended", 1}, Case{"back late", 2}}) {
+        SCOPED_TRACE(c.plan);
+        const std::size_t before = service.requests().size();
+        const ChildEnd end = FreshProcess("TelemetryDeliveryRun.GoesToTheBackgroundOnTheWay",
+                                          {endpoint, std::string(kBackgroundVariable) + "=" + c.plan})
+                                 .wait();
+        ASSERT_TRUE(end.exited && end.status == 0) << "status " << end.status;
+        const std::map<std::int64_t, int> received = sessionsReceived(service, before);
+        EXPECT_EQ(received.size(), c.sessions);
+        for (const auto& [start, times] : received)
+            EXPECT_EQ(times, 1) << "the session that started at " << start;
+        expectNoBlockLeft();
+    }
+    std::filesystem::remove_all(TelemetryUtil::filePathDirectory());
 }
 
 // Two runs against a service that answers in half a second: each run's session reaches it once, neither
@@ -52,23 +131,10 @@ TEST(TelemetryDeliveryTest, ASlowServiceReceivesEachSessionOfTwoNormalRunsOnce) 
         ASSERT_TRUE(end.exited && end.status == 0) << "run " << run << ": status " << end.status;
     }
     // What a third start would send: nothing of these runs is left.
-    std::map<std::int64_t, int> received;
-    for (const LoopbackHttpServer::Request& request : slow.requests()) {
-        std::string why;
-        const std::optional<TelemetryBodyReader::Body> body = TelemetryBodyReader::read(
-            TelemetryBodyReader::Bytes(reinterpret_cast<const std::uint8_t*>(request.body.data()),
-                                       request.body.size()),
-            &why);
-        ASSERT_TRUE(body) << why;
-        for (const TelemetryBodyReader::Session& session : body->sessions)
-            ++received[session.start];
-    }
+    const std::map<std::int64_t, int> received = sessionsReceived(slow);
     ASSERT_EQ(received.size(), 2u);
     for (const auto& [start, times] : received)
         EXPECT_EQ(times, 1) << "the session that started at " << start;
-    const std::filesystem::path folder = TelemetryUtil::filePathDirectory();
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        EXPECT_FALSE(TelemetryDataSenderBlockInfo::isBlockIdentifier(entry.path().filename().string()))
-            << "a block left to send again: " << entry.path();
-    std::filesystem::remove_all(folder);
+    expectNoBlockLeft();
+    std::filesystem::remove_all(TelemetryUtil::filePathDirectory());
 }

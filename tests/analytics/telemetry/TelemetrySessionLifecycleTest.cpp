@@ -130,6 +130,7 @@ TEST_F(TelemetrySessionLifecycleTest, SavedSessionsStayWhenTheUploadCannotBeStor
     // Nor does a pause whose upload failed drop the session: it stays in its file and is saved when
     // replaced.
     onQueue([&] { session->pauseSession(); });
+    advance(pastTheResume());
     EXPECT_FALSE(session->sentAtPause());
     EXPECT_TRUE(std::filesystem::exists(TelemetrySession::currentSessionFilePath()));
     onQueue([&] { session->archiveSession(); });
@@ -150,6 +151,7 @@ TEST_F(TelemetrySessionLifecycleTest, ASessionUploadedAtItsPauseIsNotSavedAgainA
                 session->recordEvent("race");
             session->pauseSession();
         });
+        advance(pastTheResume());
         EXPECT_TRUE(session->sentAtPause());
         EXPECT_EQ(storedBodies(), bodiesBefore + 1);
         EXPECT_FALSE(std::filesystem::exists(TelemetrySession::currentSessionFilePath()));
@@ -199,6 +201,7 @@ TEST_F(TelemetrySessionLifecycleTest, EventsAndErrorsOfTheBackgroundAfterAPauseU
         session->recordError("Before", "kept in the uploaded session", "nil", TelemetryError::Exception, {});
         session->pauseSession();
     });
+    advance(pastTheResume());
     ASSERT_TRUE(session->sentAtPause());
     advance(5);
     onQueue([&] {
@@ -219,10 +222,126 @@ TEST_F(TelemetrySessionLifecycleTest, EventsAndErrorsOfTheBackgroundAfterAPauseU
     ASSERT_EQ(next->errors().size(), 1u);
     EXPECT_EQ(next->errors()[0]->errorString(), "Background");
     EXPECT_EQ(next->totalErrorCount(), 1);
-    EXPECT_EQ(next->startTime(), std::optional<Date>(dateWithSeconds(kStart + 5)));
+    EXPECT_EQ(next->startTime(), std::optional<Date>(dateWithSeconds(kStart + pastTheResume() + 5)));
     EXPECT_EQ(session->errors().size(), 1u);
     EXPECT_EQ(session->totalErrorCount(), 1);
     EXPECT_TRUE(std::filesystem::exists(TelemetrySession::currentSessionFilePath())) << "the next one's";
+}
+
+// A paused session goes out once, whatever follows the pause: after a resume, with its end; ended in the
+// background, with that end; and once it can no longer resume, from the pause, and then neither at its end
+// nor when it is replaced. What was reported in the background after that goes out with a session of its
+// own.
+TEST_F(TelemetrySessionLifecycleTest, APausedSessionIsUploadedOnceWhateverFollowsThePause) {
+    startSender();
+    enum class Then { ResumeThenEnd, End, Replace };
+    struct Case {
+        const char* name;
+        double paused;
+        Then then;
+        bool uploadedAtThePause;
+    };
+    const double gone = pastTheResume();
+    for (const Case& c : {Case{"back after 3 s, then ended", 3, Then::ResumeThenEnd, false},
+                          Case{"ended 3 s into the pause", 3, Then::End, false},
+                          Case{"ended once it could not resume", gone + 5, Then::End, true},
+                          Case{"replaced when it could not resume", gone + 5, Then::Replace, true}}) {
+        SCOPED_TRACE(c.name);
+        RefPtr<TelemetrySession> session = newSession();
+        const std::optional<Date> start = session->startTime();
+        onQueue([&] {
+            session->setSessionReportsOnPauseEnabled(true);
+            session->recordEvent("race");
+            session->pauseSession();
+        });
+        EXPECT_EQ(timesStored(start), 0) << "nothing goes out while it may resume";
+        advance(c.paused);
+        EXPECT_EQ(session->sentAtPause(), c.uploadedAtThePause);
+        RefPtr<TelemetrySession> next;
+        onQueue([&] {
+            session->recordError("Background", "after the upload", "nil", TelemetryError::Exception, {});
+            switch (c.then) {
+            case Then::ResumeThenEnd:
+                session->markSessionAsResuming();
+                session->resumeSession();
+                session->endSession();
+                break;
+            case Then::End:
+                session->endSession();
+                break;
+            case Then::Replace:
+                session->archiveSession();
+                next = session->sessionWithNewEventsWithApiKey("ANALYTICSTESTKEY", now());
+                next->sendSessionsToServerForCreateSession();
+                break;
+            }
+        });
+        EXPECT_EQ(timesStored(start), 1);
+        EXPECT_TRUE(TelemetrySession::savedSessions().empty());
+        if (c.uploadedAtThePause) {
+            // The error came after the pause's upload: a session of its own has it.
+            const RefPtr<TelemetrySession> holder = next;
+            if (holder) {
+                EXPECT_EQ(holder->totalErrorCount(), 1);
+                onQueue([&] { holder->endSession(); });
+            }
+            EXPECT_EQ(timesStored(std::optional<Date>(now())), 1) << "the background's error";
+        }
+        EXPECT_FALSE(std::filesystem::exists(TelemetrySession::currentSessionFilePath()));
+        advance(1);
+    }
+}
+
+// What a run killed at each step of storing an upload leaves is sent once at the next start, and no block
+// stays unlisted: a body written whose index was not saved, a body listed whose session's file or saved
+// sessions were not let go, a former run's session saved whose file was not let go.
+TEST_F(TelemetrySessionLifecycleTest, WhatARunKilledWhileStoringAnUploadLeftIsSentOnceAtTheNextStart) {
+    enum class Killed { BeforeTheIndex, BeforeTheFileWent, BeforeTheSavedWent, BeforeTheFormerFileWent };
+    for (const Killed killed : {Killed::BeforeTheIndex, Killed::BeforeTheFileWent, Killed::BeforeTheSavedWent,
+                                Killed::BeforeTheFormerFileWent}) {
+        SCOPED_TRACE(static_cast<int>(killed));
+        TelemetryDataSender::cleanup();
+        std::filesystem::remove_all(TelemetryUtil::filePathDirectory());
+        startSender();
+        RefPtr<TelemetrySession> run = newSession();
+        const std::optional<Date> start = run->startTime();
+        onQueue([&] {
+            run->recordEvent("race");
+            run->finishSession();
+            run->saveToDisk();
+            const TelemetrySession::Data body = run->dataForSessions({PropertyValue(run.get())});
+            const RefPtr<TelemetryDataSender> sender = TelemetryDataSender::instance();
+            switch (killed) {
+            case Killed::BeforeTheIndex:
+                ASSERT_TRUE(TelemetryDataSenderBlockInfo::initWithData(body));
+                break;
+            case Killed::BeforeTheFileWent:
+                ASSERT_TRUE(sender->storeData(body));
+                break;
+            case Killed::BeforeTheSavedWent:
+                TelemetrySession::addToSavedSessions(*run);
+                TelemetrySession::removeCurrentSessionFile();
+                ASSERT_TRUE(sender->storeData(run->dataForSessions(TelemetrySession::savedSessions())));
+                break;
+            case Killed::BeforeTheFormerFileWent:
+                TelemetrySession::addToSavedSessions(*run);
+                break;
+            }
+        });
+        run = nullptr;
+        // The next start.
+        TelemetryDataSender::cleanup();
+        advance(60);
+        startSender();
+        RefPtr<TelemetrySession> next = newSession();
+        onQueue([&] { next->sendSessionsToServerForCreateSession(); });
+        EXPECT_EQ(timesStored(start), 1);
+        EXPECT_TRUE(TelemetrySession::savedSessions().empty());
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(TelemetryUtil::filePathDirectory()))
+            files += TelemetryDataSenderBlockInfo::isBlockIdentifier(entry.path().filename().string());
+        EXPECT_EQ(files, storedBodies()) << "a block file no index lists";
+    }
 }
 
 TEST_F(TelemetrySessionLifecycleTest, AgeGenderLocationAndPageViews) {

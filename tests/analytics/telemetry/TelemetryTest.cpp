@@ -175,7 +175,6 @@ TEST_F(TelemetryTest, ACrashReporterGivesTheFormerSessionItsReportAndErrorsTheir
         });
     Telemetry::setCrashReportingEnabled(true);
     Telemetry::setSessionReportsOnCloseEnabled(false);
-    blockTheSendersStore(); // so that the saved sessions wait, to be looked at
     Telemetry::startSession(kAnalyticsKey);
     Telemetry::logError("Uncaught", "Crash!", "boom");
     EXPECT_EQ(inspect([](TelemetrySession& s) { return s.errors().at(0)->reportData(); }),
@@ -185,14 +184,14 @@ TEST_F(TelemetryTest, ACrashReporterGivesTheFormerSessionItsReportAndErrorsTheir
     EXPECT_TRUE(reporter->enabled);
     EXPECT_FALSE(reporter->pending) << "purged once saved";
 
-    const PropertyValue::Array saved = TelemetrySession::savedSessions();
-    ASSERT_EQ(saved.size(), 1u);
-    const std::optional<TelemetryBodyReader::Session> record =
-        TelemetryBodyReader::readSession(*saved[0].data());
-    ASSERT_TRUE(record);
-    ASSERT_EQ(record->errors.size(), 1u);
-    EXPECT_EQ(record->errors[0].type, TelemetryError::Crash);
-    EXPECT_EQ(record->errors[0].report, (TelemetrySession::Data{0xDE, 0xAD}));
+    // The start's upload took it (no endpoint: its body stays stored).
+    const std::vector<TelemetryBodyReader::Body> bodies = bodiesOnDisk();
+    ASSERT_EQ(bodies.size(), 1u);
+    ASSERT_EQ(bodies[0].sessions.size(), 1u);
+    const TelemetryBodyReader::Session& record = bodies[0].sessions[0];
+    ASSERT_EQ(record.errors.size(), 1u);
+    EXPECT_EQ(record.errors[0].type, TelemetryError::Crash);
+    EXPECT_EQ(record.errors[0].report, (TelemetrySession::Data{0xDE, 0xAD}));
 }
 
 } // namespace

@@ -1,0 +1,206 @@
+// The game killed (SIGKILL, nothing of it runs after) right after a chosen frame, as a player's machine may
+// kill it, and started again: what the player saw saved is there. Each run is a fresh process of this
+// program in the test's own home: the killed run tells the test, through a pipe, what the next start must
+// find, and dies; the next start launches the game on the files it left and checks.
+#include "PlayedGame.h"
+#include "PrivateHome.h"
+
+#include "ForkedChild.h"
+
+#include "app/sounds/WKLSounds.h"
+#include "career/BestStat.h"
+#include "career/BestTimesDictionary.h"
+#include "career/PilotPlayer.h"
+#include "career/RozaStats.h"
+#include "career/SaveQueue.h"
+#include "menus/front/DebugLayer.h"
+#include "menus/front/OptionsLayer.h"
+#include "menus/front/SceneOptions.h"
+#include "race/actors/Hero.h"
+#include "ui/widgets/VLSlider.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+// The pipe's end a killed run writes its line into, the line handed to the next start, and the step a run
+// is killed at.
+constexpr const char* kPipeVariable = "WAKELOOP_TEST_KILL_PIPE";
+constexpr const char* kFoundVariable = "WAKELOOP_TEST_KILL_FOUND";
+constexpr const char* kStepVariable = "WAKELOOP_TEST_KILL_STEP";
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+class KilledGame : public PlayedGame {
+protected:
+    // Tells the test `line` and dies at once: the frame drawn last is the last thing the game did.
+    [[noreturn]] static void dieTelling(const std::string& line) {
+        const std::string whole = line + "\n";
+        const int pipe = std::atoi(variable(kPipeVariable).c_str());
+        if (::write(pipe, whole.data(), whole.size()) != static_cast<ssize_t>(whole.size()))
+            std::_Exit(3);
+        ::kill(::getpid(), SIGKILL);
+        for (;;)
+            ::pause();
+    }
+};
+
+// The next start: the game launched on what the killed run left, without the fresh profile of PlayedGame.
+class NextStart : public PlayedGame {
+protected:
+    void SetUp() override {
+        GlobalDataManager::destroy();
+        launch();
+    }
+};
+
+// Runs `killedCase` in a fresh process until it dies by SIGKILL, then `nextCase` with the line it told;
+// both in a home of this test's own. Fails when the killed run ended otherwise or told nothing.
+void killThenStartAgain(const std::string& killedCase, const std::string& step, const std::string& nextCase) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    // The run inherits the end it writes, and only that.
+    ::fcntl(pipeEnds[1], F_SETFD, 0);
+    std::string line;
+    char c = 0;
+    {
+        FreshProcess run(killedCase, {std::string(kPipeVariable) + "=" + std::to_string(pipeEnds[1]),
+                                      std::string(kStepVariable) + "=" + step});
+        ::close(pipeEnds[1]);
+        ASSERT_TRUE(run.started());
+        pollfd ready{pipeEnds[0], POLLIN, 0};
+        while (::poll(&ready, 1, 300000) == 1 && ::read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+            line.push_back(c);
+        ::close(pipeEnds[0]);
+        const ChildEnd end = run.wait(std::chrono::seconds(60));
+        EXPECT_EQ(end.signal, SIGKILL) << "the run was to die by SIGKILL";
+    }
+    ASSERT_EQ(c, '\n') << "the run ended before it told what to find";
+    FreshProcess next(nextCase, {std::string(kFoundVariable) + "=" + line});
+    const ChildEnd end = next.wait(std::chrono::seconds(300));
+    EXPECT_TRUE(end.exited && end.status == 0) << "the next start did not find " << line;
+}
+
+// ---- An arcade race's winnings
+
+// Run by ArcadeKillOwnProcess: two laps against one opponent from the title, driven by the computer, killed
+// on the results screen. Tells the gold, the boat's class and type, the track and the best time.
+TEST_F(KilledGame, ArcadeRaceKilledOnItsResults) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of ArcadeKillOwnProcess";
+    ASSERT_TRUE(waitFor("start"));
+    ASSERT_TRUE(DebugLayer::unlockAll());
+    ASSERT_TRUE(clickTo(480, 320, "title"));
+    ASSERT_TRUE(clickTo(820, 440, "arcade"));
+    // Two laps (3 -> 2) against one opponent (5 -> 1).
+    click(640, 215, 15);
+    for (int i = 0; i < 4; ++i)
+        click(625, 420, 15);
+    ASSERT_TRUE(clickTo(840, 580, "race"));
+    ASSERT_TRUE(waitFor("results", 60 * 90));
+    ASSERT_TRUE(race() && race()->hero() && race()->hero()->bestStat());
+    // The results come 0.4 s after the finish, long after the end's save has run; it is waited for here
+    // only so that a loaded machine cannot make the test fail.
+    SaveQueue::sharedInstance()->waitUntilIdle();
+    const GameSettings settings = ProfileSettings::sharedInstance()->currentGameSettings();
+    ASSERT_TRUE(settings.heroRoza);
+    const float best = race()->hero()->bestStat()->bestTimeArcade();
+    ASSERT_GT(best, 0.0f);
+    std::ostringstream told;
+    told.precision(9);
+    told << GlobalDataManager::sharedInstance()->pilotPlayer()->currentGold() << ' '
+         << settings.heroRoza->rozaInfos().rozaClass << ' ' << settings.heroRoza->rozaInfos().rozaType << ' '
+         << settings.trackName << ' ' << best;
+    dieTelling(told.str());
+}
+
+TEST_F(NextStart, FindsTheArcadeRacesWinnings) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of ArcadeKillOwnProcess";
+    std::istringstream told(variable(kFoundVariable));
+    int gold = -1, rozaClass = -1, rozaType = -1, track = -1;
+    float best = 0;
+    told >> gold >> rozaClass >> rozaType >> track >> best;
+    ASSERT_TRUE(told) << told.str();
+    ASSERT_TRUE(waitFor("start"));
+    GlobalDataManager* career = GlobalDataManager::sharedInstance();
+    EXPECT_EQ(career->pilotPlayer()->currentGold(), gold) << "the race's coins are gone";
+    const BestStat* stat = career->bestTimesDic()->getBestStat(rozaClass, rozaType, track);
+    ASSERT_NE(stat, nullptr);
+    EXPECT_NEAR(stat->bestTimeArcade(), best, 1e-4) << "the race's best time is gone";
+}
+
+// kill -9 on an arcade race's results: the next start has its coins and its best time.
+TEST(ArcadeKillOwnProcess, AnArcadeRacesCoinsAndBestTimeOutliveAKillOnItsResults) {
+    killThenStartAgain("KilledGame.ArcadeRaceKilledOnItsResults", "results",
+                       "NextStart.FindsTheArcadeRacesWinnings");
+}
+
+// ---- A volume dragged
+
+// Run by VolumeKillOwnProcess: in the options, a press on the music slider's bar halfway along and a drag
+// to its left end, killed right after the frame of the press ("press") or halfway through the drag
+// ("drag"). Tells the volume the slider showed.
+TEST_F(KilledGame, VolumeDragKilled) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of VolumeKillOwnProcess";
+    const std::string step = variable(kStepVariable);
+    ASSERT_TRUE(waitFor("start"));
+    ASSERT_TRUE(clickTo(480, 320, "title"));
+    _input.addClick({820 / kRetina, 560 / kRetina, _frame});
+    frame();
+    auto* scene = dynamic_cast<SceneOptions*>(_director->runningScene());
+    for (int i = 0; i < 120 && !scene; ++i) {
+        frame();
+        scene = dynamic_cast<SceneOptions*>(_director->runningScene());
+    }
+    ASSERT_NE(scene, nullptr) << "no options";
+    frames(60);
+    VLSlider* slider = scene->optionsLayer()->sliderMusic();
+    ASSERT_EQ(slider->value(), 1.0f);
+    // From the middle of the bar to its left end, in window pixels (the phone's points, y down).
+    const CGPoint middle =
+        slider->convertToWorldSpace({slider->contentSize().width / 2, slider->contentSize().height / 2});
+    const CGPoint left = slider->convertToWorldSpace({0, slider->contentSize().height / 2});
+    const float height = _director->winSize().height;
+    const long pressFrame = _frame;
+    _input.addDrag({static_cast<int>(middle.x), static_cast<int>(height - middle.y), static_cast<int>(left.x),
+                    static_cast<int>(height - left.y), pressFrame, pressFrame + 20});
+    const long killAfter = step == "press" ? pressFrame : pressFrame + 10;
+    while (_frame <= killAfter)
+        frame();
+    const float shown = slider->value();
+    ASSERT_LT(shown, 0.9f) << "the " << step << " moved nothing";
+    ASSERT_GT(shown, 0.0f) << "the drag was over";
+    std::ostringstream told;
+    told.precision(9);
+    told << shown;
+    dieTelling(told.str());
+}
+
+TEST_F(NextStart, FindsTheVolumeTheSliderShowed) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of VolumeKillOwnProcess";
+    const float shown = std::stof(variable(kFoundVariable));
+    ASSERT_TRUE(waitFor("start"));
+    EXPECT_NEAR(WKLSounds::sharedInstance()->musicVolume(), shown, 1e-5);
+}
+
+// kill -9 in the options, in the frame of the press that moved the music slider and in the middle of its
+// drag: the next start has the volume the slider showed.
+TEST(VolumeKillOwnProcess, AVolumeOutlivesAKillInTheFrameOfItsPressAndDuringItsDrag) {
+    for (const char* step : {"press", "drag"}) {
+        SCOPED_TRACE(step);
+        killThenStartAgain("KilledGame.VolumeDragKilled", step, "NextStart.FindsTheVolumeTheSliderShowed");
+    }
+}
+
+} // namespace
