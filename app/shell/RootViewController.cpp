@@ -5,6 +5,7 @@
 #include "app/shell/GameKitManager.h"
 #include "app/shell/MotionManager.h"
 #include "app/shell/iCadeReaderView.h"
+#include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/scene/VLNode.h"
 #include "engine/nodes/VLAccelerometer.h"
@@ -137,10 +138,38 @@ void RootViewController::removeControlProfile(ControlProfile* profile) {
     }
 }
 
+bool RootViewController::currentProfileTakesPresses() const {
+    const ControlProfile* profile = mCurrentControlProfile.get();
+    if (!profile)
+        return false;
+    // A scene on its way in or out takes no touch; its screens take no key either.
+    if (const VLDirector* director = _director.get()) {
+        if (director->nextScene())
+            return false;
+        if (const VLTouchDispatcher* touches = director->touchDispatcher();
+            touches && !touches->isDispatchEvents())
+            return false;
+    }
+    return profile->ownerTakesInput();
+}
+
 void RootViewController::triggerEvent(const ControlEvent& event) {
     // Kept alive through the call: the block may remove its own profile and let it go.
-    if (const RefPtr<ControlProfile> profile = mCurrentControlProfile.get())
-        profile->triggerEvent(event);
+    const RefPtr<ControlProfile> profile = mCurrentControlProfile.get();
+    if (!event.pressed) {
+        const auto pressed = _pressedBy.find(event.button);
+        if (pressed == _pressedBy.end())
+            return;
+        const bool same = profile && pressed->second.get() == profile.get();
+        _pressedBy.erase(pressed);
+        if (same)
+            profile->triggerEvent(event);
+        return;
+    }
+    if (!currentProfileTakesPresses())
+        return;
+    _pressedBy[event.button] = profile.get();
+    profile->triggerEvent(event);
 }
 
 // ---- The game controller

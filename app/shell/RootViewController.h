@@ -90,8 +90,13 @@ public:
     // profile.
     ControlProfile* currentControlProfile() const { return mCurrentControlProfile.get(); }
     ControlProfile* lastControlProfile() const { return mLastControlProfile.get(); }
-    // Hands the event to the current profile.
+    // Hands the event to the current profile, as a touch reaches a screen: a press only while no scene is
+    // changing and the profile's screen is shown (see ControlProfile::setOwner); a release only to the
+    // profile that took its press, while that profile is still current, so that a press that closed a
+    // screen or opened one over it is not finished on another.
     void triggerEvent(const ControlEvent& event);
+    // Whether a press would reach the current profile now.
+    bool currentProfileTakesPresses() const;
 
     // ---- The game controller
 
@@ -183,6 +188,8 @@ private:
     RefPtr<iCadeReaderView> miCadeControl;
     WeakRef<ControlProfile> mLastControlProfile;
     WeakRef<ControlProfile> mCurrentControlProfile;
+    // The profile that took the press of each button held, by its code.
+    std::map<int, WeakRef<ControlProfile>> _pressedBy;
     bool mIsMFISetupped = false;
     std::map<std::string, bool> mButtonPressedDic;
     // The controller whose handlers are installed: its events come here, and its accelerometer is the tilt.

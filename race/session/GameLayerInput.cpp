@@ -89,6 +89,12 @@ bool GameLayer::claimTouchAt(float x, float y, const VLTouch* touch) {
         if (mHasCountdown) {
             if (!mIsInCountdown) {
                 startLights();
+                // A throttle press that shows the lights is a hold from before green, as one made during
+                // them.
+                if (x > half) {
+                    mStartType = kStartHeldEarly;
+                    mLastTouchGaz = id;
+                }
                 return true;
             }
             if (x <= half)
@@ -199,6 +205,7 @@ void GameLayer::setupControllerForLayer() {
             if (GameLayer* layer = self.get())
                 layer->handleControl(pressed, code);
         });
+        mControlProfile->setOwner(this);
     }
     if (root)
         root->setControlProfile(mControlProfile.get());
@@ -219,11 +226,8 @@ void GameLayer::handleControl(bool pressed, int code) {
     case ControlEvent::kRight:
     case ControlEvent::kA:
         if (pressed && mGazPressedButton == 0) {
-            const bool lightsWereOff = mHasCountdown && !mIsInCountdown && !mIsRaceStarted;
             touchBeganAt(w, 0, nullptr);
-            // A press that only showed the lights holds nothing: another button may throttle next.
-            if (!(lightsWereOff && mIsInCountdown))
-                mGazPressedButton = code;
+            mGazPressedButton = code;
         } else if (code == mGazPressedButton) {
             touchEndedAt(w, 0, nullptr);
             mGazPressedButton = 0;
@@ -249,15 +253,21 @@ void GameLayer::handleControl(bool pressed, int code) {
         return;
     case ControlEvent::kPause:
     case 2048:
-        if (pressed) {
-            mGazPressedButton = 0;
-            touchEndedAt(w, 0, nullptr);
-            PauseMenu::PauseIfYouCanPlz(false);
-        }
+        if (pressed)
+            pauseFromControls();
         return;
     default:
         return;
     }
+}
+
+void GameLayer::pauseFromControls() {
+    mGazPressedButton = 0;
+    touchEndedAt(static_cast<float>(mScreenW), 0, nullptr);
+    if (HudLayer* hud = mHudLayerRef.get())
+        hud->pauseRace();
+    else
+        PauseMenu::PauseIfYouCanPlz(false);
 }
 
 void GameLayer::holdTouch(long id, float x) {
