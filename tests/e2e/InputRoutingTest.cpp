@@ -81,15 +81,17 @@ TEST_F(InputRoutingTest, AKeyPressFinishesOnTheScreenItStartedOn) {
     ASSERT_TRUE(clickTo(135, 245, "licence tests"));
     // Start by Return held as a player holds it: the instructor's tip comes up before it is let go, and
     // takes a press for each of its pages.
-    hold(SDLK_RETURN, 25, 0);
+    hold(SDLK_RETURN, 20, 2);
     ASSERT_TRUE(waitFor("race", 10));
     ASSERT_TRUE(conversationUp());
+    EXPECT_FALSE(find<ConversationWindow>(_director->runningScene())->hasClickInProgress())
+        << "the release of Start's Return read the tip";
     const std::size_t pages = tipPages();
     ASSERT_GT(pages, 1u);
     std::size_t presses = 0;
     // The tip read by Return to its end leaves the test waiting, its window up.
     for (; presses < 40 && conversationUp(); ++presses)
-        hold(SDLK_RETURN, 8, 20);
+        hold(SDLK_RETURN, 3, 3);
     ASSERT_FALSE(conversationUp());
     EXPECT_GE(presses, pages);
     frames(60);
