@@ -3,6 +3,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/ControlEvent.h"
 #include "app/shell/RootViewController.h"
+#include "app/shell/SceneLoadingScreen.h"
 #include "app/shell/VisibleScreen.h"
 #include "career/Event.h"
 #include "career/EventBundle.h"
@@ -12,7 +13,6 @@
 #include "career/ProfileSettings.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLScene.h"
-#include "menus/front/SceneMainMenu.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/Log.h"
 #include "story/StoryCoordinator.h"
@@ -239,8 +239,6 @@ void LabMonkey::script(platform::LaunchOptions& options) {
 }
 
 VLScene* LabMonkey::scene() {
-    if (!GlobalDataManager::existingInstance())
-        AppDelegate::loadStuff();
     RootViewController* root = AppDelegate::getViewController();
     if (!root)
         return nullptr;
@@ -252,7 +250,9 @@ VLScene* LabMonkey::scene() {
         if (LabMonkey* alive = weak.get())
             alive->update(dt);
     });
-    return SceneMainMenu::scene();
+    // From the game's first screen, so that "Touch to Start" and its fade to the title take input too; it
+    // loads the career and starts the services as at a launch.
+    return SceneLoadingScreen::scene();
 }
 
 void LabMonkey::setFinish(std::function<void()> finish) {

@@ -10,7 +10,7 @@
 
 class VLScene;
 
-// The lab's random-input explorer: the whole game from the title menu on a new profile (in a data home of
+// The lab's random-input explorer: the whole game from "Touch to Start" on a new profile (in a data home of
 // its own), driven by random keys, clicks, drags, typed text and controller buttons at random frames, fades,
 // conversations and windows included, the same for a seed. Every frame it checks that no screen shows that
 // the profile has locked (Arcade before its unlock, a licence test or event whose card is locked) and that
@@ -43,7 +43,7 @@ public:
 
     // Plans the run into the options' scripted input (frames and seed defaulted), for the lab's host.
     static void script(platform::LaunchOptions& options);
-    // Autoreleased: the title scene with the checker on the root view; null when it cannot be built.
+    // Autoreleased: the game's first screen with the checker on the root view; null when it cannot be built.
     [[nodiscard]] static VLScene* scene();
     // What ends the lab's run at a fault.
     static void setFinish(std::function<void()> finish);
