@@ -16,7 +16,9 @@
 #include "race/actors/Roza.h"
 #include "race/actors/Ship.h"
 #include "race/actors/Target.h"
+#include "race/session/BeginRaceLayer.h"
 #include "race/session/HudLayer.h"
+#include "race/session/LicenseInfoLayer.h"
 #include "race/session/PauseMenu.h"
 
 #include <algorithm>
@@ -196,6 +198,19 @@ void GameLayer::releaseGaz() {
 }
 
 void GameLayer::setupControllerForLayer() {
+    // A window standing over the race before its start (the begin-race window, the licence's start window)
+    // holds the controls until it closes, whoever hands them back to the race (a pause that ends, the lab):
+    // the press that closes it is not a throttle.
+    if (BeginRaceLayer* window = mBeginRaceLayer.get(); window && window->parent() && !window->isClosing()) {
+        window->setupControllerForLayer();
+        return;
+    }
+    if (const HudLayer* hud = mHudLayerRef.get())
+        if (LicenseInfoLayer* window = hud->licenseWindow();
+            window && window->isStartWindow() && window->parent() && !window->isClosing()) {
+            window->setupControllerForLayer();
+            return;
+        }
     RootViewController* root = mViewControllerRef.get();
     if (root)
         root->setupMFIController();

@@ -97,6 +97,9 @@ TEST_F(InputRoutingTest, AKeyPressFinishesOnTheScreenItStartedOn) {
     frames(60);
     ASSERT_NE(race(), nullptr);
     EXPECT_FALSE(race()->isRaceStarted());
+    // A pause from the window, and its end, hand the keys back to the window, not to the race under it.
+    ASSERT_TRUE(escapeTo("pause"));
+    ASSERT_TRUE(escapeTo("race"));
     // Return takes the window away and nothing more; Right then starts the test with the throttle.
     hold(SDLK_RETURN, 8, 60);
     EXPECT_FALSE(race()->isRaceStarted());
