@@ -225,9 +225,11 @@ function(wkl_tests label)
   endforeach()
   if(own_process)
     # GoogleTest's discovery splits a list-valued property into words, so the test environment would reach
-    # its tests as HOME alone; each test starts through the environment runner instead.
+    # its tests as HOME alone; each test starts through the environment runner instead. A sanitized binary
+    # lists its tests in a second, but on a loaded machine in more than the default five.
     set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${WAKELOOP_TEST_RUNNER})
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "*OwnProcess*.*" PROPERTIES LABELS ${label})
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*OwnProcess*.*"
+                         PROPERTIES LABELS ${label})
   endif()
 endfunction()
 

@@ -267,6 +267,7 @@ void ConversationWindow::setupControllerForLayer() {
             if (ConversationWindow* window = self.get())
                 window->handleControl(pressed, code);
         });
+        mControlProfile->setOwner(this);
     }
     if (root)
         root->addControlProfile(mControlProfile.get());

@@ -20,6 +20,9 @@ struct ControlEvent {
     static constexpr int kLeftShoulder = 16384;
     static constexpr int kRightShoulder = 32768;
 
+    // Back on a menu: B, or the pause (Escape on a keyboard, as desktop games leave a screen).
+    static constexpr bool isBack(int button) { return button == kB || button == kPause; }
+
     bool pressed = false;
     int button = 0;
 };

@@ -1,5 +1,7 @@
 #include "app/shell/ControlProfile.h"
 
+#include "engine/core/scene/VLNode.h"
+
 ControlProfile* ControlProfile::profileWithBlock(Block block) {
     auto* profile = newAutoreleased<ControlProfile>();
     profile->initWithBlock(std::move(block));
@@ -9,4 +11,20 @@ ControlProfile* ControlProfile::profileWithBlock(Block block) {
 void ControlProfile::triggerEvent(const ControlEvent& event) const {
     if (mBlock)
         mBlock(event.pressed, event.button);
+}
+
+void ControlProfile::setOwner(VLNode* owner) {
+    mOwner = owner;
+}
+
+bool ControlProfile::ownerTakesInput() const {
+    const VLNode* owner = mOwner.get();
+    if (!owner)
+        return true;
+    if (!owner->isRunning())
+        return false;
+    for (const VLNode* node = owner; node; node = node->parent())
+        if (!node->visible())
+            return false;
+    return true;
 }

@@ -2,8 +2,11 @@
 
 #include "app/shell/ControlEvent.h"
 #include "platform/core/Ref.h"
+#include "platform/core/RefPtr.h"
 
 #include <functional>
+
+class VLNode;
 
 // A screen's handler of control events, installed on the root view controller while the screen is up.
 class ControlProfile : public Ref {
@@ -18,6 +21,14 @@ public:
     void triggerEvent(const ControlEvent& event) const;
     bool hasBlock() const { return static_cast<bool>(mBlock); }
 
+    // The node that shows the screen (not retained). With one, the profile takes presses only while a
+    // touch could reach that node: it is on the stage and shown, with every node above it.
+    void setOwner(VLNode* owner);
+    VLNode* owner() const { return mOwner.get(); }
+    // True without an owner.
+    bool ownerTakesInput() const;
+
 private:
     Block mBlock;
+    WeakRef<VLNode> mOwner;
 };

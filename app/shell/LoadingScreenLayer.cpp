@@ -213,6 +213,7 @@ void LoadingScreenLayer::setupControllerForLayer() {
             if (LoadingScreenLayer* layer = self.get())
                 layer->handleTouchEvent();
         });
+        _controlProfile->setOwner(this);
     }
     root->setControlProfile(_controlProfile.get());
 }

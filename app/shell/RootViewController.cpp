@@ -5,6 +5,7 @@
 #include "app/shell/GameKitManager.h"
 #include "app/shell/MotionManager.h"
 #include "app/shell/iCadeReaderView.h"
+#include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/scene/VLNode.h"
 #include "engine/nodes/VLAccelerometer.h"
@@ -141,13 +142,40 @@ void RootViewController::setTopControlProfile(ControlProfile* profile) {
     _topControlProfile = profile;
 }
 
+bool RootViewController::currentProfileTakesPresses() const {
+    const ControlProfile* profile = mCurrentControlProfile.get();
+    if (!profile)
+        return false;
+    // A scene on its way in or out takes no touch; its screens take no key either.
+    if (const VLDirector* director = _director.get()) {
+        if (director->nextScene())
+            return false;
+        if (const VLTouchDispatcher* touches = director->touchDispatcher();
+            touches && !touches->isDispatchEvents())
+            return false;
+    }
+    return profile->ownerTakesInput();
+}
+
 void RootViewController::triggerEvent(const ControlEvent& event) {
     // Kept alive through the call: the block may remove its own profile and let it go.
-    RefPtr<ControlProfile> profile = _topControlProfile.get();
-    if (!profile)
-        profile = mCurrentControlProfile.get();
-    if (profile)
-        profile->triggerEvent(event);
+    // A notice over every screen takes its keys whatever the screens beneath are doing.
+    const RefPtr<ControlProfile> top = _topControlProfile.get();
+    const RefPtr<ControlProfile> profile = top ? top : RefPtr<ControlProfile>(mCurrentControlProfile.get());
+    if (!event.pressed) {
+        const auto pressed = _pressedBy.find(event.button);
+        if (pressed == _pressedBy.end())
+            return;
+        const bool same = profile && pressed->second.get() == profile.get();
+        _pressedBy.erase(pressed);
+        if (same)
+            profile->triggerEvent(event);
+        return;
+    }
+    if (!profile || (!top && !currentProfileTakesPresses()))
+        return;
+    _pressedBy[event.button] = profile.get();
+    profile->triggerEvent(event);
 }
 
 // ---- The game controller

@@ -94,8 +94,13 @@ public:
     // screens' profiles wait underneath, changing as their screens come and go. Null ends it.
     void setTopControlProfile(ControlProfile* profile);
     ControlProfile* topControlProfile() const { return _topControlProfile.get(); }
-    // Hands the event to the top profile, else to the current one.
+    // Hands the event to the top profile, else to the current one, as a touch reaches a screen: a press
+    // only while no scene is changing and the profile's screen is shown (see ControlProfile::setOwner); a
+    // release only to the profile that took its press, while that profile is still the one events reach,
+    // so that a press that closed a screen or opened one over it is not finished on another.
     void triggerEvent(const ControlEvent& event);
+    // Whether a press would reach the current profile now.
+    bool currentProfileTakesPresses() const;
 
     // ---- The game controller
 
@@ -188,6 +193,8 @@ private:
     WeakRef<ControlProfile> mLastControlProfile;
     WeakRef<ControlProfile> mCurrentControlProfile;
     WeakRef<ControlProfile> _topControlProfile;
+    // The profile that took the press of each button held, by its code.
+    std::map<int, WeakRef<ControlProfile>> _pressedBy;
     bool mIsMFISetupped = false;
     std::map<std::string, bool> mButtonPressedDic;
     // The controller whose handlers are installed: its events come here, and its accelerometer is the tilt.

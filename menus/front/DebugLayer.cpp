@@ -149,12 +149,12 @@ VLMenuItemSprite* DebugLayer::buttonNamed(std::string_view label) const {
 void DebugLayer::onEnter() {
     VLLayer::onEnter();
     WeakRef<DebugLayer> weak(this);
-    Navig2DMenuContainer::installControlProfile(mControlProfile, mNavig.get(),
+    Navig2DMenuContainer::installControlProfile(this, mControlProfile, mNavig.get(),
                                                 [weak](bool pressed, int code) {
                                                     RefPtr<DebugLayer> self = weak.get();
                                                     if (!pressed || !self)
                                                         return;
-                                                    if (code == ControlEvent::kB)
+                                                    if (ControlEvent::isBack(code))
                                                         self->back();
                                                     else
                                                         self->mNavig->pressControl(code);

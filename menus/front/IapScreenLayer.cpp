@@ -467,9 +467,10 @@ void IapScreenLayer::setupControllerForLayer() {
                 return;
             if (code == ControlEvent::kUp || code == ControlEvent::kDown || code == ControlEvent::kA)
                 self->mNavigButton->pressControl(code);
-            else if (code == ControlEvent::kB)
+            else if (ControlEvent::isBack(code))
                 self->close();
         });
+        mControlProfile->setOwner(this);
         // The caller's profile comes back when the screen closes.
         if (root) {
             mCallerProfile = root->currentControlProfile();

@@ -627,7 +627,7 @@ void MainMenuLayer::launchConvo(int id) {
 
 void MainMenuLayer::setupControllerForLayer() {
     WeakRef<MainMenuLayer> weak(this);
-    Navig2DMenuContainer::installControlProfile(mControlProfile, mNavigButton.get(),
+    Navig2DMenuContainer::installControlProfile(this, mControlProfile, mNavigButton.get(),
                                                 [weak](bool pressed, int code) {
                                                     if (MainMenuLayer* self = weak.get())
                                                         self->handleControl(pressed, code);
@@ -637,10 +637,9 @@ void MainMenuLayer::setupControllerForLayer() {
 void MainMenuLayer::handleControl(bool pressed, int code) {
     if (!pressed)
         return;
-    if (code == ControlEvent::kB) {
+    if (ControlEvent::isBack(code)) {
         if (mMenuShowedPresently == kCareerMenu)
-            if (VLMenuItemSprite* back = mEntries[kBack].get())
-                back->activate();
+            Navig2DMenuContainer::pressItem(mEntries[kBack].get());
         return;
     }
     if (mNavigButton)

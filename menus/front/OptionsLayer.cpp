@@ -199,12 +199,12 @@ void OptionsLayer::onCredits() {
 
 void OptionsLayer::setupControllerForLayer() {
     WeakRef<OptionsLayer> weak(this);
-    Navig2DMenuContainer::installControlProfile(mControlProfile, mNavigButton.get(),
+    Navig2DMenuContainer::installControlProfile(this, mControlProfile, mNavigButton.get(),
                                                 [weak](bool pressed, int code) {
                                                     RefPtr<OptionsLayer> self = weak.get();
                                                     if (!pressed || !self)
                                                         return;
-                                                    if (code == ControlEvent::kB) {
+                                                    if (ControlEvent::isBack(code)) {
                                                         MenuButtons::playSound(kOptionsBackSound, 0.7f);
                                                         self->onBack();
                                                     } else if (self->mNavigButton) {

@@ -2,6 +2,9 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/ControlEvent.h"
+#include "app/shell/ControlProfile.h"
+#include "app/shell/RootViewController.h"
 #include "app/shell/Tools.h"
 #include "app/shell/VisibleScreen.h"
 #include "career/CloudUserDefaults.h"
@@ -22,6 +25,7 @@
 #include "platform/core/Defaults.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
 #include "ui/widgets/WKLGrid.h"
 #include "ui/widgets/WKLWindow.h"
 
@@ -271,7 +275,6 @@ void ProfileLayer::selectBox(ProfileBox* box) {
 void ProfileLayer::setModalMode(bool modal) {
     mModal = modal;
     if (modal) {
-        setupControllerForLayer();
         setOpacity(kModalOpacity);
         hideTxtField();
         Tools::MenuStatus(false, this);
@@ -282,7 +285,18 @@ void ProfileLayer::setModalMode(bool modal) {
         Tools::MenuStatus(true, this);
         setTouchEnabled(true);
         VisibleScreen::enter("profiles");
+        setupControllerForLayer();
     }
+}
+
+void ProfileLayer::setupControllerForLayer() {
+    WeakRef<ProfileLayer> weak(this);
+    Navig2DMenuContainer::installControlProfile(
+        this, mControlProfile, nullptr, [weak](bool pressed, int code) {
+            ProfileLayer* self = weak.get();
+            if (pressed && self && !self->mModal && ControlEvent::isBack(code))
+                Navig2DMenuContainer::pressItem(self->mBackButton.get());
+        });
 }
 
 void ProfileLayer::showWindow(WKLWindow* window) {
@@ -357,12 +371,16 @@ bool ProfileLayer::vlTouchBegan(VLTouch* touch, VLEvent*) {
 void ProfileLayer::onEnter() {
     VLLayerColor::onEnter();
     VisibleScreen::enter("profiles");
+    setupControllerForLayer();
     // The keyboard is for the name from the start: there is nothing else on the screen to type to.
     if (mTextField)
         mTextField->becomeFirstResponder();
 }
 
 void ProfileLayer::onExit() {
+    if (RootViewController* root = AppDelegate::getViewController())
+        root->removeControlProfile(mControlProfile.get());
+    mControlProfile = nullptr;
     if (mTextField)
         mTextField->resignFirstResponder();
     VLLayerColor::onExit();

@@ -9,6 +9,8 @@
 #include <array>
 #include <string>
 
+class ControlProfile;
+
 class ProfileBox;
 class VLLabelBMFont;
 class VLMenu;
@@ -80,8 +82,9 @@ public:
     static constexpr const char* kNameTooLong = "15 letters at most";
     static constexpr const char* kNameNotDrawable = "Plain letters only";
 
-    // Nothing: the screen is for the mouse and the keyboard.
-    void setupControllerForLayer() override {}
+    // The screen is for the mouse and the keyboard; of the controls only Back (B, or Escape once the name
+    // field no longer edits) answers, while no window is up.
+    void setupControllerForLayer() override;
 
     bool vlTouchBegan(VLTouch* touch, VLEvent* event) override;
     // The field edits from the start.
@@ -102,6 +105,7 @@ private:
     RefPtr<WKLTextField> mTextField;
     RefPtr<VLSprite> mBack;
     RefPtr<VLMenuItemSprite> mBackButton;
+    RefPtr<ControlProfile> mControlProfile;
     RefPtr<VLLabelBMFont> mStatusText;
     RefPtr<ProfileBox> mProfileBox1;
     RefPtr<ProfileBox> mProfileBox2;

@@ -18,7 +18,7 @@ void ShopLayer::createNavig(std::span<VLNode* const> items) {
 
 void ShopLayer::setupControllerForLayer() {
     WeakRef<ShopLayer> weak(this);
-    Navig2DMenuContainer::installControlProfile(mControlProfile, mNavigButton.get(),
+    Navig2DMenuContainer::installControlProfile(this, mControlProfile, mNavigButton.get(),
                                                 [weak](bool pressed, int code) {
                                                     if (ShopLayer* self = weak.get())
                                                         self->controlEvent(pressed, code);
@@ -111,17 +111,16 @@ void ShopLayer::controlEvent(bool pressed, int code) {
             for (VLMenuItemSprite* b : {mBuyButItem.get(), mUpgradeButItem.get(), mSelectButItem.get(),
                                         mBuyMoreButItem.get(), mUpgradeMoreButItem.get()})
                 if (b->visible()) {
-                    b->activate();
+                    Navig2DMenuContainer::pressItem(b);
                     break;
                 }
-        } else if (auto* item = dynamic_cast<VLMenuItem*>(focus)) {
-            item->activate();
+        } else {
+            Navig2DMenuContainer::pressItem(focus);
         }
         break;
-    case ControlEvent::kB:
-        mBackButItem->activate();
-        break;
     default:
+        if (ControlEvent::isBack(code))
+            Navig2DMenuContainer::pressItem(mBackButItem.get());
         break;
     }
 }

@@ -43,7 +43,7 @@ void ModeMenuScreen::controlEvent(bool pressed, int code) {
 
 void ModeMenuScreen::setupControllerForLayer() {
     WeakRef<ModeMenuScreen> weak(this);
-    Navig2DMenuContainer::installControlProfile(mControlProfile, mNavigButton.get(),
+    Navig2DMenuContainer::installControlProfile(this, mControlProfile, mNavigButton.get(),
                                                 [weak](bool pressed, int code) {
                                                     if (ModeMenuScreen* self = weak.get())
                                                         self->controlEvent(pressed, code);
@@ -162,11 +162,9 @@ void ModeMenuScreen::handlePress(int code) {
     case ControlEvent::kA:
         pressA(row);
         return;
-    case ControlEvent::kB:
-        if (mBackItem)
-            mBackItem->activate();
-        return;
     default:
+        if (ControlEvent::isBack(code))
+            Navig2DMenuContainer::pressItem(mBackItem.get());
         return;
     }
 }
@@ -202,9 +200,8 @@ void ModeMenuScreen::leaveThen(std::function<void()> showParent) {
 }
 
 void ModeMenuScreen::pressGridOrBack(int code, VLMenuItemSprite* back) {
-    if (code == ControlEvent::kB) {
-        if (back)
-            back->activate();
+    if (ControlEvent::isBack(code)) {
+        Navig2DMenuContainer::pressItem(back);
         return;
     }
     if (mNavigButton)

@@ -14,6 +14,7 @@
 #include "engine/nodes/VLClippingNode.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
+#include "race/session/GameLayer.h"
 #include "ui/widgets/Navig2DMenuContainer.h"
 #include "ui/widgets/WKLGrid.h"
 #include "ui/widgets/WKLWindow.h"
@@ -189,15 +190,21 @@ void BeginRaceLayer::closeLayer() {
 void BeginRaceLayer::setupControllerForLayer() {
     WeakRef<BeginRaceLayer> self = this;
     // No navigation: any press of A or right closes the window.
-    Navig2DMenuContainer::installControlProfile(mControlProfile, nullptr, [self](bool pressed, int code) {
-        if (BeginRaceLayer* layer = self.get())
-            layer->handleControl(pressed, code);
-    });
+    Navig2DMenuContainer::installControlProfile(this, mControlProfile, nullptr,
+                                                [self](bool pressed, int code) {
+                                                    if (BeginRaceLayer* layer = self.get())
+                                                        layer->handleControl(pressed, code);
+                                                });
 }
 
 void BeginRaceLayer::handleControl(bool pressed, int code) {
-    if (pressed && (code == ControlEvent::kA || code == ControlEvent::kRight))
+    if (!pressed)
+        return;
+    if (code == ControlEvent::kA || code == ControlEvent::kRight)
         closeLayer();
+    else if (code == ControlEvent::kPause)
+        if (auto* race = dynamic_cast<GameLayer*>(mParentLayer.get()))
+            race->pauseFromControls();
 }
 
 void BeginRaceLayer::onExit() {

@@ -864,7 +864,7 @@ void EndRaceLayer::createNavig(std::span<VLNode* const> items) {
 
 void EndRaceLayer::setupControllerForLayer() {
     WeakRef<EndRaceLayer> self = this;
-    Navig2DMenuContainer::installControlProfile(mControlProfile, mNavigButton.get(),
+    Navig2DMenuContainer::installControlProfile(this, mControlProfile, mNavigButton.get(),
                                                 [self](bool pressed, int code) {
                                                     if (EndRaceLayer* layer = self.get())
                                                         layer->handleControl(pressed, code);
@@ -874,8 +874,8 @@ void EndRaceLayer::setupControllerForLayer() {
 void EndRaceLayer::handleControl(bool pressed, int code) {
     if (!pressed || !mNavigButton || mNavigButton->pressControl(code))
         return;
-    if (code == ControlEvent::kB && mExitButton && mExitButton->visible())
-        mExitButton->activate();
+    if (ControlEvent::isBack(code) && mExitButton && mExitButton->visible())
+        Navig2DMenuContainer::pressItem(mExitButton.get());
 }
 
 void EndRaceLayer::onExit() {

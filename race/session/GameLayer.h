@@ -226,7 +226,11 @@ public:
     bool touchEndedAt(float x, float y, const VLTouch* touch);
     bool pressGaz();
     void releaseGaz();
-    // The control profile of the race, made once and made current.
+    // The controls' pause (Escape on a keyboard): the throttle they held let go, then the pause menu as the
+    // HUD's pause button opens it, at any moment of the race; a race without a HUD pauses only once started.
+    void pauseFromControls();
+    // The control profile of the race, made once and made current; while the begin-race window or the
+    // licence's start window stands over the race, that window's instead.
     void setupControllerForLayer() override;
     // A control event: throttle, fire, pause.
     void handleControl(bool pressed, int code);

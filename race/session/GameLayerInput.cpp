@@ -16,7 +16,9 @@
 #include "race/actors/Roza.h"
 #include "race/actors/Ship.h"
 #include "race/actors/Target.h"
+#include "race/session/BeginRaceLayer.h"
 #include "race/session/HudLayer.h"
+#include "race/session/LicenseInfoLayer.h"
 #include "race/session/PauseMenu.h"
 
 #include <algorithm>
@@ -89,6 +91,12 @@ bool GameLayer::claimTouchAt(float x, float y, const VLTouch* touch) {
         if (mHasCountdown) {
             if (!mIsInCountdown) {
                 startLights();
+                // A throttle press that shows the lights is a hold from before green, as one made during
+                // them.
+                if (x > half) {
+                    mStartType = kStartHeldEarly;
+                    mLastTouchGaz = id;
+                }
                 return true;
             }
             if (x <= half)
@@ -190,6 +198,19 @@ void GameLayer::releaseGaz() {
 }
 
 void GameLayer::setupControllerForLayer() {
+    // A window standing over the race before its start (the begin-race window, the licence's start window)
+    // holds the controls until it closes, whoever hands them back to the race (a pause that ends, the lab):
+    // the press that closes it is not a throttle.
+    if (BeginRaceLayer* window = mBeginRaceLayer.get(); window && window->parent() && !window->isClosing()) {
+        window->setupControllerForLayer();
+        return;
+    }
+    if (const HudLayer* hud = mHudLayerRef.get())
+        if (LicenseInfoLayer* window = hud->licenseWindow();
+            window && window->isStartWindow() && window->parent() && !window->isClosing()) {
+            window->setupControllerForLayer();
+            return;
+        }
     RootViewController* root = mViewControllerRef.get();
     if (root)
         root->setupMFIController();
@@ -199,6 +220,7 @@ void GameLayer::setupControllerForLayer() {
             if (GameLayer* layer = self.get())
                 layer->handleControl(pressed, code);
         });
+        mControlProfile->setOwner(this);
     }
     if (root)
         root->setControlProfile(mControlProfile.get());
@@ -219,11 +241,8 @@ void GameLayer::handleControl(bool pressed, int code) {
     case ControlEvent::kRight:
     case ControlEvent::kA:
         if (pressed && mGazPressedButton == 0) {
-            const bool lightsWereOff = mHasCountdown && !mIsInCountdown && !mIsRaceStarted;
             touchBeganAt(w, 0, nullptr);
-            // A press that only showed the lights holds nothing: another button may throttle next.
-            if (!(lightsWereOff && mIsInCountdown))
-                mGazPressedButton = code;
+            mGazPressedButton = code;
         } else if (code == mGazPressedButton) {
             touchEndedAt(w, 0, nullptr);
             mGazPressedButton = 0;
@@ -249,15 +268,21 @@ void GameLayer::handleControl(bool pressed, int code) {
         return;
     case ControlEvent::kPause:
     case 2048:
-        if (pressed) {
-            mGazPressedButton = 0;
-            touchEndedAt(w, 0, nullptr);
-            PauseMenu::PauseIfYouCanPlz(false);
-        }
+        if (pressed)
+            pauseFromControls();
         return;
     default:
         return;
     }
+}
+
+void GameLayer::pauseFromControls() {
+    mGazPressedButton = 0;
+    touchEndedAt(static_cast<float>(mScreenW), 0, nullptr);
+    if (HudLayer* hud = mHudLayerRef.get())
+        hud->pauseRace();
+    else
+        PauseMenu::PauseIfYouCanPlz(false);
 }
 
 void GameLayer::holdTouch(long id, float x) {

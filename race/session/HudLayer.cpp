@@ -287,15 +287,19 @@ void HudLayer::createPauseMenuWith(int mode) {
     selected->setColor({128, 128, 128});
     WeakRef<HudLayer> self = this;
     VLMenuItemSprite* item = VLMenuItemSprite::itemWithNormalSprite(normal, selected, [self](VLMenuItem*) {
-        HudLayer* hud = self.get();
-        GameLayer* game = hud ? hud->gameRef() : nullptr;
-        if (hud && hud->mPauseLayer && game)
-            hud->mPauseLayer->onPauseButton(game, game->isGameStarted());
+        if (HudLayer* hud = self.get())
+            hud->pauseRace();
     });
     if (!item)
         return;
     item->setPosition(mLayout.pauseButton);
     mPauseButton = item;
+}
+
+void HudLayer::pauseRace() {
+    GameLayer* game = gameRef();
+    if (mPauseLayer && game)
+        mPauseLayer->onPauseButton(game, game->isGameStarted());
 }
 
 void HudLayer::createHud(int mode) {

@@ -102,6 +102,9 @@ public:
     virtual void createWithGameSettings(const GameSettings& settings);
     // The menu the title menu reopens after the race, and the pause button.
     void createPauseMenuWith(int mode);
+    // What the pause button does: the pause menu over the race, at any moment of it, the start lights
+    // included (resumed at once before the start, through the countdown after it).
+    void pauseRace();
     void createHud(int mode);
 
     // ---- The tick

@@ -349,7 +349,7 @@ bool LicenseInfoLayer::vlTouchBegan(VLTouch*, VLEvent*) {
 
 void LicenseInfoLayer::setupControllerForLayer() {
     WeakRef<LicenseInfoLayer> self = this;
-    Navig2DMenuContainer::installControlProfile(mControlProfile, mNavigButton.get(),
+    Navig2DMenuContainer::installControlProfile(this, mControlProfile, mNavigButton.get(),
                                                 [self](bool pressed, int code) {
                                                     if (LicenseInfoLayer* layer = self.get())
                                                         layer->handleControl(pressed, code);
@@ -376,6 +376,12 @@ void LicenseInfoLayer::handleControl(bool pressed, int code) {
             mNavigButton->activate();
         else
             closeLayer();
+        break;
+    case ControlEvent::kPause:
+        // The start window stands before the race, which pauses from it as from the race itself.
+        if (!mNavigButton)
+            if (auto* race = dynamic_cast<GameLayer*>(mParentLayer.get()))
+                race->pauseFromControls();
         break;
     default:
         break;

@@ -337,7 +337,7 @@ void PauseMenu::createNavig(std::span<VLNode* const> items) {
 
 void PauseMenu::setupControllerForLayer() {
     WeakRef<PauseMenu> self = this;
-    Navig2DMenuContainer::installControlProfile(mControlProfile, mNavigButton.get(),
+    Navig2DMenuContainer::installControlProfile(this, mControlProfile, mNavigButton.get(),
                                                 [self](bool pressed, int code) {
                                                     if (PauseMenu* menu = self.get())
                                                         menu->handleControl(pressed, code);

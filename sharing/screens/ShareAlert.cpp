@@ -133,6 +133,7 @@ bool ShareAlert::controlEvent(bool pressed, int button) {
         dismissWithClickedButtonIndex(_highlighted);
         break;
     case ShareStyle::kB:
+    case ShareStyle::kPause:
         dismissWithClickedButtonIndex(_cancelButtonIndex >= 0 ? _cancelButtonIndex : count - 1);
         break;
     default:

@@ -97,7 +97,7 @@ void ShareSheet::highlight(int index) {
 bool ShareSheet::controlEvent(bool pressed, int button) {
     if (!pressed)
         return button == ShareStyle::kUp || button == ShareStyle::kDown || button == ShareStyle::kA ||
-               button == ShareStyle::kB;
+               button == ShareStyle::kB || button == ShareStyle::kPause;
     const int count = static_cast<int>(_buttonTitles.size());
     switch (button) {
     case ShareStyle::kUp:
@@ -110,6 +110,7 @@ bool ShareSheet::controlEvent(bool pressed, int button) {
         press(_highlighted);
         return true;
     case ShareStyle::kB:
+    case ShareStyle::kPause:
         press(cancelButtonIndex());
         return true;
     default:

@@ -8,6 +8,7 @@
 #include "tools/lab/LabConvoLayer.h"
 #include "tools/lab/LabInputLayer.h"
 #include "tools/lab/LabLayoutCheck.h"
+#include "tools/lab/LabMonkey.h"
 #include "tools/lab/LabShareScene.h"
 #include "tools/lab/LabShareScreensLayer.h"
 #include "tools/lab/LabStoreLayer.h"
@@ -105,6 +106,13 @@ const std::vector<LabScene>& labScenes() {
          "or a window's rule, or leaves the screen, each button or arrow cut by the screen's edge and each "
          "activity spinner without its box ('layout: SCREEN: ...'); exits with 1 when any was reported",
          &LabLayoutCheck::scene, nullptr, &LabLayoutCheck::options, true},
+        {"monkey",
+         "[--seed N] [--frames M]: the game from \"Touch to Start\" on a new profile (in a data home of "
+         "its own) under random keys, clicks, drags, text and controller buttons, checked every frame for a "
+         "locked screen "
+         "shown or a stuck game, and at the end for saves that load; a fault prints the seed and the inputs "
+         "that led to it as options that replay them, and exits with 1",
+         &LabMonkey::scene, nullptr, nullptr, true},
     };
     return scenes;
 }

@@ -303,10 +303,9 @@ void RaceLabLayer::onEnter() {
     // The keyboard stands in for a cabinet: Right holds the throttle, Space or Return is A.
     if (RootViewController* root = AppDelegate::getViewController()) {
         root->turniCadeOn();
-        // The begin-race window, while it is open, holds the controller; the race gets it back after.
-        if (mRace && mRace->beginRaceLayer())
-            mRace->beginRaceLayer()->setupControllerForLayer();
-        else if (mRace)
+        // The race's window before the start (begin-race, licence), while it is open, holds the controller;
+        // the race gets it back after.
+        if (mRace)
             mRace->setupControllerForLayer();
     }
     // What the HUD shows as "All-time": the career's record for this boat and track, as loaded.

@@ -34,6 +34,7 @@
 #include "tools/lab/LabCrashDump.h"
 #include "tools/lab/LabDump.h"
 #include "tools/lab/LabLayoutCheck.h"
+#include "tools/lab/LabMonkey.h"
 #include "tools/lab/LabScene.h"
 #include "tools/lab/LabServe.h"
 #include "tools/lab/LabShareScene.h"
@@ -207,13 +208,17 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string>& words = options.arguments;
     std::optional<LabPrivateHome> privateHome;
-    if (!words.empty() && words.front() == "layout-check") {
+    const bool monkey = !words.empty() && words.front() == "monkey";
+    if (monkey)
+        LabMonkey::script(options);
+    if (!words.empty() && (words.front() == "layout-check" || monkey)) {
         privateHome.emplace();
         // Unpaced fixed steps: the walk takes as long as its frames draw, not as long as a player would wait.
         if (options.frames == 0)
             options.frames = kLayoutCheckFrameLimit;
         if (!privateHome->made()) {
-            std::fprintf(stderr, "wakeloop-lab: no temporary data home can be made for the layout check\n");
+            std::fprintf(stderr, "wakeloop-lab: no temporary data home can be made for the %s\n",
+                         monkey ? "monkey" : "layout check");
             return 1;
         }
     }
@@ -316,10 +321,18 @@ int main(int argc, char** argv) {
     else
         director->runWithScene(scene);
     LabLayoutCheck::setFinish([&host] { host.loop().requestQuit(); });
+    LabMonkey::setFinish([&host] { host.loop().requestQuit(); });
     const bool shotWritten = host.run();
     LabLayoutCheck::setFinish(nullptr);
+    LabMonkey::setFinish(nullptr);
     if (application)
         application->applicationWillTerminate();
     const int status = host.exitStatus(shotWritten);
+    if (entry->make == &LabMonkey::scene) {
+        const bool loads = LabMonkey::faults() == 0 && LabMonkey::savesLoad();
+        if (status == 0 && LabMonkey::faults() == 0)
+            std::printf("monkey: nothing found\n");
+        return status == 0 && loads ? 0 : 1;
+    }
     return status == 0 && entry->make == &LabLayoutCheck::scene && LabLayoutCheck::reports() > 0 ? 1 : status;
 }

@@ -10,6 +10,7 @@
 #include "engine/actions/VLScaleTo.h"
 #include "engine/actions/VLSequence.h"
 #include "engine/core/scene/VLRGBAProtocol.h"
+#include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "ui/widgets/WKLWindow.h"
 
@@ -134,7 +135,7 @@ void Navig2DMenuContainer::moveDownAndColor() {
     moveAndColor([this] { moveDown(); });
 }
 
-void Navig2DMenuContainer::installControlProfile(RefPtr<ControlProfile>& profile,
+void Navig2DMenuContainer::installControlProfile(VLNode* owner, RefPtr<ControlProfile>& profile,
                                                  Navig2DMenuContainer* navigation,
                                                  std::function<void(bool pressed, int code)> handler) {
     RootViewController* root = AppDelegate::getViewController();
@@ -142,8 +143,10 @@ void Navig2DMenuContainer::installControlProfile(RefPtr<ControlProfile>& profile
         root->setupMFIController();
     if (GlobalSettings::sharedInstance()->isControllerActivated() && navigation)
         navigation->colorCurrentSelection();
-    if (!profile)
+    if (!profile) {
         profile = ControlProfile::profileWithBlock(std::move(handler));
+        profile->setOwner(owner);
+    }
     if (root)
         root->setControlProfile(profile.get());
 }
@@ -171,9 +174,18 @@ bool Navig2DMenuContainer::pressControl(int code) {
 }
 
 void Navig2DMenuContainer::activate() {
-    const RefPtr<VLNode> item(ptrAtCurrentPos());
+    pressItem(ptrAtCurrentPos());
+}
+
+void Navig2DMenuContainer::pressItem(VLNode* node) {
+    const RefPtr<VLNode> item(node);
     auto* menuItem = dynamic_cast<VLMenuItem*>(item.get());
-    if (!menuItem)
+    if (!menuItem || !menuItem->isEnabled() || !menuItem->isRunning() || menuItem->displayedOpacity() == 0)
+        return;
+    for (const VLNode* node = menuItem; node; node = node->parent())
+        if (!node->visible())
+            return;
+    if (const auto* menu = dynamic_cast<const VLMenu*>(menuItem->parent()); menu && !menu->enabled())
         return;
     if (auto* sprite = dynamic_cast<VLMenuItemSprite*>(menuItem)) {
         const auto* image = dynamic_cast<const VLRGBAProtocol*>(sprite->normalImage());

@@ -57,15 +57,20 @@ public:
     void moveUpAndColor();
     void moveDownAndColor();
 
-    // Activates the current item when it is a menu item; an image item only while its normal image shows.
+    // Activates the current item as pressItem does.
     void activate();
+    // Activates the item when it is a menu item that a touch could press now: enabled, on the stage and
+    // shown with every node above it, not transparent (an image item's normal image neither), and in a menu
+    // that takes touches; so that no key or button starts what the screen does not offer.
+    static void pressItem(VLNode* item);
     // A controller press on the grid: up, right, down and left move the selection with its highlight, A
     // activates it. False for any other code, which is the screen's own.
     bool pressControl(int code);
     // A screen taking the controller: the root view controller's controller support (re)started, the
     // navigation's selection highlighted while a controller is active, the screen's profile made once with
-    // the handler, and made current.
-    static void installControlProfile(RefPtr<ControlProfile>& profile, Navig2DMenuContainer* navigation,
+    // the handler and the screen's node as its owner, and made current.
+    static void installControlProfile(VLNode* owner, RefPtr<ControlProfile>& profile,
+                                      Navig2DMenuContainer* navigation,
                                       std::function<void(bool pressed, int code)> handler);
 
     // Highlights the item (a window's corners white, then a pulse) or takes a window's highlight away.

@@ -552,7 +552,7 @@ void WKLWindow::createNavig(std::span<VLNode* const> items) {
 
 void WKLWindow::setupControllerForLayer() {
     // The profile lives as long as the window holds it, and calls back only while the window lives.
-    Navig2DMenuContainer::installControlProfile(mControlProfile, mNavigButton.get(),
+    Navig2DMenuContainer::installControlProfile(this, mControlProfile, mNavigButton.get(),
                                                 [weak = WeakRef<WKLWindow>(this)](bool pressed, int button) {
                                                     if (const RefPtr<WKLWindow> self = weak.get())
                                                         self->controlEvent(pressed, button);
