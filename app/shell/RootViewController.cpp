@@ -157,25 +157,32 @@ bool RootViewController::currentProfileTakesPresses() const {
     return profile->ownerTakesInput();
 }
 
+void RootViewController::claimHeldPresses() {
+    for (auto& [button, taker] : _pressedBy)
+        taker = PressTaker{mCurrentControlProfile, true};
+}
+
 void RootViewController::triggerEvent(const ControlEvent& event) {
     // Kept alive through the call: the block may remove its own profile and let it go.
     // A notice over every screen takes its keys whatever the screens beneath are doing.
     const RefPtr<ControlProfile> top = _topControlProfile.get();
     const RefPtr<ControlProfile> profile = top ? top : RefPtr<ControlProfile>(mCurrentControlProfile.get());
     if (!event.pressed) {
-        const auto pressed = _pressedBy.find(event.button);
-        if (pressed == _pressedBy.end())
-            return;
-        const bool same = profile && pressed->second.get() == profile.get();
-        _pressedBy.erase(pressed);
-        if (same)
+        // A release whose press we never saw (held before the game started, a controller's repeated
+        // release) still reaches the screen shown; one whose press went elsewhere, or nowhere, does not.
+        bool deliver = true;
+        if (const auto pressed = _pressedBy.find(event.button); pressed != _pressedBy.end()) {
+            deliver = pressed->second.taken && pressed->second.profile.get() == profile.get();
+            _pressedBy.erase(pressed);
+        }
+        if (deliver && profile)
             profile->triggerEvent(event);
         return;
     }
-    if (!profile || (!top && !currentProfileTakesPresses()))
-        return;
-    _pressedBy[event.button] = profile.get();
-    profile->triggerEvent(event);
+    const bool takes = profile && (top || currentProfileTakesPresses());
+    _pressedBy[event.button] = PressTaker{takes ? profile.get() : nullptr, takes};
+    if (takes)
+        profile->triggerEvent(event);
 }
 
 // ---- The game controller

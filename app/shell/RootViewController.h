@@ -97,10 +97,14 @@ public:
     // Hands the event to the top profile, else to the current one, as a touch reaches a screen: a press
     // only while no scene is changing and the profile's screen is shown (see ControlProfile::setOwner); a
     // release only to the profile that took its press, while that profile is still the one events reach,
-    // so that a press that closed a screen or opened one over it is not finished on another.
+    // so that a press that closed a screen or opened one over it is not finished on another. A release of a
+    // press never seen (a key held before the game started) goes where a press would.
     void triggerEvent(const ControlEvent& event);
     // Whether a press would reach the current profile now.
     bool currentProfileTakesPresses() const;
+    // For a screen that adopts what is held down now (a race resumed, or started under a held throttle):
+    // the releases of those presses reach the current profile, wherever the presses went.
+    void claimHeldPresses();
 
     // ---- The game controller
 
@@ -193,8 +197,12 @@ private:
     WeakRef<ControlProfile> mLastControlProfile;
     WeakRef<ControlProfile> mCurrentControlProfile;
     WeakRef<ControlProfile> _topControlProfile;
-    // The profile that took the press of each button held, by its code.
-    std::map<int, WeakRef<ControlProfile>> _pressedBy;
+    // What became of the press of each button held, by its code: the profile that took it, or none.
+    struct PressTaker {
+        WeakRef<ControlProfile> profile;
+        bool taken = false;
+    };
+    std::map<int, PressTaker> _pressedBy;
     bool mIsMFISetupped = false;
     std::map<std::string, bool> mButtonPressedDic;
     // The controller whose handlers are installed: its events come here, and its accelerometer is the tilt.

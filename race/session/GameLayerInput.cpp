@@ -322,6 +322,8 @@ void GameLayer::driveHeldThrottle() {
     // A press that came while the race could not take it (the one that showed the lights, or one made
     // under the pause menu) left no event to drive by: what is down now does.
     if (const int held = heldControls() & throttleControls()) {
+        if (RootViewController* root = mViewControllerRef.get())
+            root->claimHeldPresses();
         const int code = held & -held;
         if (pressGaz())
             mGazPressedButton = code;
@@ -337,6 +339,9 @@ void GameLayer::driveHeldThrottle() {
 }
 
 void GameLayer::resumeHeldControls() {
+    // What is down now is the race's from here on: its releases come here, though pressed under the menu.
+    if (RootViewController* root = mViewControllerRef.get())
+        root->claimHeldPresses();
     const int held = heldControls();
     const float w = static_cast<float>(mScreenW);
     // A throttle control let go under the pause menu sent its release there.

@@ -43,7 +43,9 @@ TEST_F(RootViewControllerTest, AnOverlayHidesTheScreensProfileUntilItRemovesItsO
     EXPECT_EQ(root()->currentControlProfile(), screenProfile.get());
     EXPECT_EQ(root()->lastControlProfile(), nullptr);
     root()->triggerEvent({false, 16});
-    EXPECT_EQ(screen, (Events{{false, 16}}));
+    EXPECT_TRUE(screen.empty()) << "the overlay took the press: its release is not the screen's";
+    root()->triggerEvent({false, 16});
+    EXPECT_EQ(screen, (Events{{false, 16}})) << "a release of no press seen still reaches the screen";
 
     root()->removeControlProfile(screenProfile.get());
     EXPECT_EQ(root()->currentControlProfile(), nullptr);

@@ -617,6 +617,9 @@ TEST_F(GameLayerRaceTest, StartLightsAndBoosts) {
         const float w = static_cast<float>(layer->screenW());
         VLTouch finger(9, {0, 0});
         layer->touchBeganAt(w - 10, 10, nullptr);
+        // Let go at once: held on, the press that showed the lights would be a throttle held from before
+        // green.
+        layer->touchEndedAt(w - 10, 10, nullptr);
         EXPECT_FALSE(layer->touchBeganAt(w / 4, 10, &finger)) << "the left half during the lights";
         EXPECT_EQ(layer->startType(), GameLayer::kStartNone);
         if (press != Press::AtGreen) {
@@ -653,9 +656,9 @@ TEST_F(GameLayerRaceTest, StartLightsAndBoosts) {
     }
 }
 
-// A throttle down when the lights' race starts drives, without a boost: the key or the finger that showed
-// the lights and stayed down. One let go before the start, or a finger resting on the left half, drives
-// nothing.
+// A throttle down when the lights' race starts drives, with the weak boost of a throttle held from before
+// green: the key or the finger that showed the lights and stayed down. One let go before the start, or a
+// finger resting on the left half, drives nothing and gets no boost.
 TEST_F(GameLayerRaceTest, ThrottleHeldFromTheLightsDrivesAtTheStart) {
     enum class Hold { Right, A, FingerRight, FingerLeft, RightLetGo };
     const struct {
@@ -696,7 +699,7 @@ TEST_F(GameLayerRaceTest, ThrottleHeldFromTheLightsDrivesAtTheStart) {
             layer->update(kDt);
         ASSERT_TRUE(layer->isRaceStarted());
         EXPECT_EQ(hero.isGazButtonPressed(), c.drives);
-        EXPECT_FLOAT_EQ(hero.accelerateBooster(), 1.0f) << "no boost for a throttle held from the lights";
+        EXPECT_FLOAT_EQ(hero.accelerateBooster(), c.drives ? GameLayer::kWeakBoost : 1.0f);
         if (!c.drives)
             continue;
         if (c.hold == Hold::Right || c.hold == Hold::A)
