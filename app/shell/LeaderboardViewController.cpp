@@ -2,6 +2,8 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/ControlEvent.h"
+#include "app/shell/ControlProfile.h"
 #include "app/shell/GkLayer.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/Tools.h"
@@ -98,6 +100,27 @@ bool LeaderboardViewController::init() {
 void LeaderboardViewController::onEnter() {
     VLLayer::onEnter();
     refresh();
+    // Over the screen that opened it, the keys are its own, or they would work that screen unseen: Back (B,
+    // Escape, Backspace) and A are "Done", its only button.
+    RootViewController* root = AppDelegate::getViewController();
+    if (!root)
+        return;
+    if (!_controlProfile) {
+        _controlProfile = ControlProfile::profileWithBlock(
+            [self = WeakRef<LeaderboardViewController>(this)](bool pressed, int code) {
+                if (LeaderboardViewController* screen = self.get();
+                    screen && pressed && (ControlEvent::isBack(code) || code == ControlEvent::kA))
+                    screen->done();
+            });
+        _controlProfile->setOwner(this);
+    }
+    root->addControlProfile(_controlProfile.get());
+}
+
+void LeaderboardViewController::onExit() {
+    if (RootViewController* root = AppDelegate::getViewController(); root && _controlProfile)
+        root->removeControlProfile(_controlProfile.get());
+    VLLayer::onExit();
 }
 
 void LeaderboardViewController::refresh() {

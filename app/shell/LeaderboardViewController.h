@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class ControlProfile;
 class GkLayer;
 class VLLabelBMFont;
 
@@ -23,8 +24,9 @@ public:
 
     explicit LeaderboardViewController(platform::GameCenter& center);
     [[nodiscard]] bool init() override;
-    // Reads the scores again each time it is shown.
+    // Reads the scores again each time it is shown, and takes the keys while it is.
     void onEnter() override;
+    void onExit() override;
 
     void setLeaderboardDelegate(GkLayer* delegate);
     GkLayer* leaderboardDelegate() const { return _delegate.get(); }
@@ -47,4 +49,5 @@ private:
     int _timeScope = 0;
     std::vector<RefPtr<VLLabelBMFont>> _scores;
     std::vector<std::string> _rows;
+    RefPtr<ControlProfile> _controlProfile;
 };

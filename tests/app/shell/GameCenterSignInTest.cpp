@@ -145,7 +145,10 @@ TEST_F(GameCenterSignInTest, TheButtonSignsInOpensTheLeaderboardsOnceAndDoneResu
     EXPECT_EQ(_asked, 0);
     EXPECT_TRUE(_director->isPaused());
 
-    screen->done();
+    // Escape is "Done", as it is Back on every screen: the key works the leaderboards, not the screen under.
+    pushKey(SDLK_ESCAPE);
+    settle();
+    EXPECT_EQ(root->visibleViewController(), nullptr);
     EXPECT_FALSE(_director->isPaused());
     EXPECT_TRUE(root->isDirectorVisible());
 

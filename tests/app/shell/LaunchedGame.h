@@ -102,6 +102,13 @@ protected:
         click.play(0);
         click.play(1);
     }
+    static void pushKey(SDL_Keycode key) {
+        platform::ScriptedInput keys;
+        keys.addKey({key, true, 0});
+        keys.addKey({key, false, 1});
+        keys.play(0);
+        keys.play(1);
+    }
     // Pushed events are handed out by the next pump.
     void pump() { _host->loop().pumpEvents(); }
 
