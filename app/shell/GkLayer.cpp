@@ -138,9 +138,18 @@ void GkLayer::showGameCenterLeaderboardAndLogin() {
         if (!center.isAuthenticated())
             return;
         AchievementHandler::sharedInstance()->refreshAchievements();
-        if (gLeaderboardRequested.exchange(false))
-            if (GkLayer* layer = self.get())
-                layer->showGameCenterLeaderboard();
+        if (!gLeaderboardRequested.exchange(false))
+            return;
+        // The leaderboards open over the screen that asked for them. Once the player has left it, or while
+        // a scene changes, they would pause the director under a scene that can take no touch: nothing
+        // could close them.
+        GkLayer* layer = self.get();
+        const RootViewController* root = AppDelegate::getViewController();
+        if (!layer || !layer->isRunning() || (root && root->isSceneChanging())) {
+            platform::Log::info("Game Center: signed in after its screen went; the leaderboards stay closed");
+            return;
+        }
+        layer->showGameCenterLeaderboard();
     });
 }
 

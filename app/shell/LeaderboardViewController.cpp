@@ -7,6 +7,7 @@
 #include "app/shell/GkLayer.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/Tools.h"
+#include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLayerColor.h"
@@ -54,6 +55,9 @@ LeaderboardViewController::LeaderboardViewController(platform::GameCenter& cente
 bool LeaderboardViewController::init() {
     if (!VLLayer::init())
         return false;
+    setTouchMode(kVLTouchesOneByOne);
+    setTouchPriority(kTouchPriority);
+    setTouchEnabled(true);
     const CGSize screen = VLDirector::sharedDirector()->winSize();
     addChild(VLLayerColor::layerWithColor({10, 16, 34, 255}), 0);
     if (!text(this, "LEADERBOARDS   ALL TIME", {255, 220, 120}, {0.5f, 1},
@@ -92,8 +96,18 @@ bool LeaderboardViewController::init() {
         return false;
     item->setScale(0.75f);
     VLMenu* menu = VLMenu::menuWithItems({item});
+    menu->setTouchPriority(kTouchPriority - 1);
     menu->setPosition({screen.width / 2, points(18)});
     addChild(menu, 2);
+    return true;
+}
+
+void LeaderboardViewController::registerWithTouchDispatcher() {
+    // Every touch stops here but Done's: the screen underneath, its director paused, is out of reach.
+    VLDirector::sharedDirector()->touchDispatcher()->addTargetedDelegate(this, kTouchPriority, true);
+}
+
+bool LeaderboardViewController::vlTouchBegan(VLTouch*, VLEvent*) {
     return true;
 }
 

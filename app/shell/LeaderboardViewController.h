@@ -19,6 +19,9 @@ class GameCenter;
 // of the time scope (lap boards as times, totals as counts); "Done" tells the delegate, which dismisses it.
 class LeaderboardViewController : public VLLayer {
 public:
+    // Above every screen's touches, as a notice's.
+    static constexpr int kTouchPriority = -1000;
+
     // Null (logged) when the screen cannot be built, as when its font is missing.
     [[nodiscard]] static LeaderboardViewController* controller(platform::GameCenter& center);
 
@@ -27,6 +30,8 @@ public:
     // Reads the scores again each time it is shown, and takes the keys while it is.
     void onEnter() override;
     void onExit() override;
+    void registerWithTouchDispatcher() override;
+    bool vlTouchBegan(VLTouch* touch, VLEvent* event) override;
 
     void setLeaderboardDelegate(GkLayer* delegate);
     GkLayer* leaderboardDelegate() const { return _delegate.get(); }

@@ -142,19 +142,20 @@ void RootViewController::setTopControlProfile(ControlProfile* profile) {
     _topControlProfile = profile;
 }
 
+bool RootViewController::isSceneChanging() const {
+    const VLDirector* director = _director.get();
+    if (!director)
+        return false;
+    if (director->nextScene())
+        return true;
+    const VLTouchDispatcher* touches = director->touchDispatcher();
+    return touches && !touches->isDispatchEvents();
+}
+
 bool RootViewController::currentProfileTakesPresses() const {
     const ControlProfile* profile = mCurrentControlProfile.get();
-    if (!profile)
-        return false;
     // A scene on its way in or out takes no touch; its screens take no key either.
-    if (const VLDirector* director = _director.get()) {
-        if (director->nextScene())
-            return false;
-        if (const VLTouchDispatcher* touches = director->touchDispatcher();
-            touches && !touches->isDispatchEvents())
-            return false;
-    }
-    return profile->ownerTakesInput();
+    return profile && !isSceneChanging() && profile->ownerTakesInput();
 }
 
 void RootViewController::claimHeldPresses() {

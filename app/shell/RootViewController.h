@@ -102,6 +102,8 @@ public:
     void triggerEvent(const ControlEvent& event);
     // Whether a press would reach the current profile now.
     bool currentProfileTakesPresses() const;
+    // A scene on its way in or out: no touch is dispatched until it has come.
+    bool isSceneChanging() const;
     // For a screen that adopts what is held down now (a race resumed, or started under a held throttle):
     // the releases of those presses reach the current profile, wherever the presses went.
     void claimHeldPresses();

@@ -6,6 +6,8 @@
 #include "app/shell/LeaderboardViewController.h"
 #include "app/shell/RootViewController.h"
 #include "career/CloudUserDefaults.h"
+#include "engine/nodes/VLMenu.h"
+#include "engine/nodes/VLMenuItem.h"
 #include "engine/nodes/VLScene.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/GameCenter.h"
@@ -121,7 +123,18 @@ TEST_F(GameCenterSignInTest, TheButtonSignsInOpensTheLeaderboardsOnceAndDoneResu
     service().signOut();
 
     layer();
+    // A button of the screen under the leaderboards.
+    int pressedUnder = 0;
+    VLMenuItem* under = VLMenuItem::itemWithBlock([&pressedUnder](VLMenuItem*) { ++pressedUnder; });
+    under->setContentSize({60, 40});
+    under->setPosition({60, 60});
+    VLMenu* underMenu = VLMenu::menuWithItems({under});
+    underMenu->setPosition({0, 0});
+    _layer->parent()->addChild(underMenu);
     settle();
+    pushClick(60, 260);
+    settle();
+    ASSERT_EQ(pressedUnder, 1) << "the button under is where the clicks go";
     pushClick(240, 160);
     settle();
     EXPECT_TRUE(service().isAuthenticated()) << "signed in from the button";
@@ -145,7 +158,11 @@ TEST_F(GameCenterSignInTest, TheButtonSignsInOpensTheLeaderboardsOnceAndDoneResu
     EXPECT_EQ(_asked, 0);
     EXPECT_TRUE(_director->isPaused());
 
-    // Escape is "Done", as it is Back on every screen: the key works the leaderboards, not the screen under.
+    // Clicks and keys are the leaderboards' own: the screen under them is out of reach, and Escape is
+    // "Done", as it is Back on every screen.
+    pushClick(60, 260);
+    settle();
+    EXPECT_EQ(pressedUnder, 1) << "a click went through the leaderboards";
     pushKey(SDLK_ESCAPE);
     settle();
     EXPECT_EQ(root->visibleViewController(), nullptr);
