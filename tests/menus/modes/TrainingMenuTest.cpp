@@ -363,7 +363,8 @@ TEST_F(TrainingMenuTest, TheStatisticsTableStandsBetweenItsArrowsAndTheArrowsIns
         const float screen = VLDirector::sharedDirector()->winSize().width;
         EXPECT_FLOAT_EQ(screenBoxOf(*layer->rozaArrow(false)).maxX(), screen - 3 * k);
         // The track window stands in the middle: its arrows, each inside its edge, stand as far from it.
-        EXPECT_FLOAT_EQ(layer->trackArrow(true)->position().x + layer->trackArrow(false)->position().x, screen);
+        EXPECT_FLOAT_EQ(layer->trackArrow(true)->position().x + layer->trackArrow(false)->position().x,
+                        screen);
     }
     VLLabelBMFont::purgeCachedData();
 }
