@@ -1,6 +1,6 @@
 #include "app/shell/ControlProfile.h"
 
-#include "engine/core/scene/VLNode.h"
+#include "engine/core/scene/VLNodeShown.h"
 
 ControlProfile* ControlProfile::profileWithBlock(Block block) {
     auto* profile = newAutoreleased<ControlProfile>();
@@ -21,10 +21,5 @@ bool ControlProfile::ownerTakesInput() const {
     const VLNode* owner = mOwner.get();
     if (!owner)
         return true;
-    if (!owner->isRunning())
-        return false;
-    for (const VLNode* node = owner; node; node = node->parent())
-        if (!node->visible())
-            return false;
-    return true;
+    return owner->isRunning() && vlNodeIsShown(owner);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/scene/VLDirector.h"
+#include "engine/core/scene/VLNodeShown.h"
 
 bool TouchButton::initWithRect(CGRect rect) {
     _bounds = rect;
@@ -35,10 +36,7 @@ bool TouchButton::isInside(const VLTouch* touch) const {
 }
 
 bool TouchButton::isShown() const {
-    for (const VLNode* node = this; node; node = node->parent())
-        if (!node->visible())
-            return false;
-    return true;
+    return vlNodeIsShown(this);
 }
 
 void TouchButton::run(VLCallFuncQV* action) {

@@ -9,6 +9,7 @@
 #include "engine/actions/VLEaseBack.h"
 #include "engine/actions/VLScaleTo.h"
 #include "engine/actions/VLSequence.h"
+#include "engine/core/scene/VLNodeShown.h"
 #include "engine/core/scene/VLRGBAProtocol.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItemSprite.h"
@@ -180,11 +181,9 @@ void Navig2DMenuContainer::activate() {
 void Navig2DMenuContainer::pressItem(VLNode* node) {
     const RefPtr<VLNode> item(node);
     auto* menuItem = dynamic_cast<VLMenuItem*>(item.get());
-    if (!menuItem || !menuItem->isEnabled() || !menuItem->isRunning() || menuItem->displayedOpacity() == 0)
+    if (!menuItem || !menuItem->isEnabled() || !menuItem->isRunning() || menuItem->displayedOpacity() == 0 ||
+        !vlNodeIsShown(menuItem))
         return;
-    for (const VLNode* node = menuItem; node; node = node->parent())
-        if (!node->visible())
-            return;
     if (const auto* menu = dynamic_cast<const VLMenu*>(menuItem->parent()); menu && !menu->enabled())
         return;
     if (auto* sprite = dynamic_cast<VLMenuItemSprite*>(menuItem)) {

@@ -3,6 +3,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/RootViewController.h"
 #include "engine/core/scene/VLDirector.h"
+#include "engine/core/scene/VLNodeShown.h"
 #include "engine/core/text/VLUnicode.h"
 #include "engine/nodes/VLBMFontConfiguration.h"
 #include "engine/nodes/VLLabelBMFont.h"
@@ -248,9 +249,8 @@ void WKLTextField::setVisible(bool visible) {
 }
 
 bool WKLTextField::vlTouchBegan(VLTouch* touch, VLEvent*) {
-    for (const VLNode* node = this; node; node = node->parent())
-        if (!node->visible())
-            return false;
+    if (!vlNodeIsShown(this))
+        return false;
     const CGPoint at = convertTouchToNodeSpace(touch);
     const CGSize size = contentSize();
     if (at.x < 0 || at.y < 0 || at.x > size.width || at.y > size.height)
