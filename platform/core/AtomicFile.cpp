@@ -117,21 +117,35 @@ bool AtomicFile::write(const std::string& path, const std::string& text, std::st
     return write(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), error);
 }
 
-bool AtomicFile::read(const std::string& path, std::string& out, std::string* error) {
+bool AtomicFile::read(const std::string& path, std::string& out, std::string* error, std::uint64_t maxBytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         setError(error, "cannot open", path);
         return false;
     }
+    const auto refuse = [&](const std::string& size) {
+        ::close(fd);
+        errno = EFBIG;
+        if (error)
+            *error = size + " bytes, over the limit of " + std::to_string(maxBytes);
+        return false;
+    };
     // A folder opens, and reading it fails with EISDIR.
     struct stat st {};
-    const std::size_t expected =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
-    std::string bytes(expected + 1, '\0');
+    const std::uint64_t expected =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    if (expected > maxBytes)
+        return refuse(std::to_string(expected));
+    // One byte past the limit is as far as a file that grows, or is no regular file, is read.
+    const std::uint64_t ceiling = maxBytes < kNoLimit ? maxBytes + 1 : kNoLimit;
+    std::string bytes(static_cast<std::size_t>(expected) + 1, '\0');
     std::size_t size = 0;
     for (;;) {
-        if (size == bytes.size())
-            bytes.resize(bytes.size() * 2);
+        if (size == bytes.size()) {
+            if (size > maxBytes)
+                return refuse("more than " + std::to_string(maxBytes));
+            bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() * 2, ceiling)));
+        }
         const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
         if (n == 0)
             break;

@@ -20,8 +20,14 @@ public:
                       std::string* error = nullptr);
     static bool write(const std::string& path, const std::string& text, std::string* error = nullptr);
 
+    static constexpr std::uint64_t kNoLimit = UINT64_MAX;
+
     // Reads a whole file; false when it cannot be opened or read, or is a directory, with errno telling why.
-    static bool read(const std::string& path, std::string& out, std::string* error = nullptr);
+    // A file of more than `maxBytes` is refused by its size before anything of it is read (and one that
+    // grows past it while it is read, once it has): false with errno EFBIG and the size in `error` ("N
+    // bytes, over the limit of M"), so that a stored file far larger than its kind ever is costs no memory.
+    static bool read(const std::string& path, std::string& out, std::string* error = nullptr,
+                     std::uint64_t maxBytes = kNoLimit);
 
     // Removes the temporaries of `path` that killed writers left (of the pattern above and held by no
     // writer, so that another copy of the program saving the same file meanwhile keeps its own), with one

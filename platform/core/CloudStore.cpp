@@ -66,8 +66,14 @@ CloudStore::CloudStore(std::string path, NotificationCenter& center)
 
 std::optional<CloudStore::External> CloudStore::readAndAbsorb() {
     std::string bytes;
-    if (AtomicFile::read(_path, bytes))
+    std::string why;
+    if (AtomicFile::read(_path, bytes, &why, kMaxFileBytes))
         return absorb(bytes, true, false);
+    if (errno == EFBIG) {
+        // Far larger than any store: damage, kept aside without being read.
+        _writeBlocked = PlistFile::setAside(_path, "cloud store file", why).load == PlistFile::Load::Stuck;
+        return absorb({}, false, true);
+    }
     struct stat st {};
     if (::stat(_path.c_str(), &st) != 0 && errno == ENOENT)
         return absorb({}, false, false);

@@ -20,10 +20,13 @@ namespace platform {
 // each time the game becomes active.
 //
 // A file that is there but cannot be read, or does not hold a property list, is moved aside as
-// "NAME.corrupt-DATE" with a log line and the store carries on with what it knew; a file that cannot even be
-// moved aside, or that its permissions keep from being read, is never written over while it stays so.
+// "NAME.corrupt-DATE" with a log line and the store carries on with what it knew; so is one larger than
+// kMaxFileBytes, unread. A file that cannot even be moved aside, or that its permissions keep from being
+// read, is never written over while it stays so.
 class CloudStore {
 public:
+    // The service holds at most 1 MB for an application; no property list larger than this is read at all.
+    static constexpr std::uint64_t kMaxFileBytes = PropertyValue::kMaxPlistBytes;
     static constexpr const char* kDidChangeExternally =
         "NSUbiquitousKeyValueStoreDidChangeExternallyNotification";
     static constexpr const char* kChangeReasonKey = "NSUbiquitousKeyValueStoreChangeReasonKey";

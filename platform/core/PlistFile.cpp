@@ -60,7 +60,8 @@ PlistFile::Result PlistFile::loadRoot(const std::string& path, Root& out, const 
         return result;
     std::string bytes;
     std::optional<Root> content;
-    if (AtomicFile::read(path, bytes, &result.error)) {
+    // No property list larger than the parser takes is read at all.
+    if (AtomicFile::read(path, bytes, &result.error, PropertyValue::kMaxPlistBytes)) {
         content = parse(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
                         &result.error, std::string(what) + " " + path);
     } else if (errno == EACCES || errno == EPERM) {
@@ -80,17 +81,24 @@ PlistFile::Result PlistFile::loadRoot(const std::string& path, Root& out, const 
         return result;
     }
 
-    std::string why;
-    result.asidePath = moveAside(path, &why);
+    return setAside(path, what, result.error);
+}
+
+PlistFile::Result PlistFile::setAside(const std::string& path, const char* what, const std::string& why,
+                                      const char* outcome) {
+    Result result;
+    result.error = why;
+    std::string failure;
+    result.asidePath = moveAside(path, &failure);
     if (!result.asidePath.empty()) {
         result.load = Load::MovedAside;
-        Log::warning("%s %s is damaged (%s); moved aside to %s, starting afresh", what, path.c_str(),
-                     result.error.c_str(), result.asidePath.c_str());
+        Log::warning("%s %s is damaged (%s); moved aside to %s, %s", what, path.c_str(), why.c_str(),
+                     result.asidePath.c_str(), outcome);
         return result;
     }
     result.load = Load::Stuck;
     Log::error("%s %s is damaged (%s) and cannot be moved aside (%s); it will not be overwritten", what,
-               path.c_str(), result.error.c_str(), why.c_str());
+               path.c_str(), why.c_str(), failure.c_str());
     return result;
 }
 

@@ -45,6 +45,11 @@ public:
     // "PATH.corrupt-DATE-TIME" ("-N" added when that is taken), where it is kept and nothing writes over it;
     // the new path, or empty (with `error` filled) when it could not be moved.
     static std::string moveAside(const std::string& path, std::string* error = nullptr);
+    // Moves the damaged file aside and says so, as a damaged save is: a warning naming `what` and the file,
+    // `why` it is damaged and where it went, then the `outcome` for its owner; an error when it cannot be
+    // moved. MovedAside (with `asidePath`) or Stuck.
+    static Result setAside(const std::string& path, const char* what, const std::string& why,
+                           const char* outcome = "starting afresh");
 
     // The same for a file whose root is an array.
     static Result load(const std::string& path, PropertyValue::Array& out, const char* what);

@@ -1,7 +1,9 @@
 #include "platform/core/AtomicFile.h"
 
 #include "TempDir.h"
+#include "support/DamagedFile.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -61,6 +63,31 @@ TEST(AtomicFileTest, ReadingAMissingFileFails) {
 
 // A start removes what killed writers of its file left, and nothing else: not a temporary a live writer
 // (another copy of the game) holds, nor names of other patterns or other files, nor what is no plain file.
+// A file over the reader's limit is refused by its size, unread, and so is one that never ends.
+TEST(AtomicFileTest, AFileOverTheLimitIsRefusedUnread) {
+    TempDir dir;
+    const std::string path = dir.path("record");
+    ASSERT_TRUE(platform::AtomicFile::write(path, std::string(100, 'x')));
+    std::string text = "untouched", error;
+    EXPECT_TRUE(platform::AtomicFile::read(path, text, &error, 100)) << error;
+    EXPECT_EQ(text.size(), 100u);
+    text = "untouched";
+    EXPECT_FALSE(platform::AtomicFile::read(path, text, &error, 99));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(error, "100 bytes, over the limit of 99");
+    EXPECT_EQ(text, "untouched");
+
+    damageFile(path, Damage::Huge);
+    const std::uint64_t readBefore = bytesReadByProcess();
+    EXPECT_FALSE(platform::AtomicFile::read(path, text, &error, 64u << 20));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_LT(bytesReadByProcess() - readBefore, 1u << 20) << "not read";
+    // No size to go by: read up to a byte past the limit.
+    EXPECT_FALSE(platform::AtomicFile::read("/dev/zero", text, &error, 1u << 20));
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(error, "more than 1048576 bytes, over the limit of 1048576");
+}
+
 TEST(AtomicFileTest, StaleTemporariesOfTheFileAreRemovedAndNothingElse) {
     TempDir dir;
     const std::string path = dir.path("defaults.plist");

@@ -2,6 +2,7 @@
 
 #include "TempDir.h"
 #include "platform/core/PlistFile.h"
+#include "support/DamagedFile.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -91,6 +92,8 @@ TEST(CloudStoreTest, AnUnreadableFileIsKeptAsideAndANewOneWritten) {
              std::filesystem::create_symlink(path, path);
          },
          "Too many levels of symbolic links"},
+        // Far over any store: refused by its size before anything of it is read.
+        {"300 MB", [](const std::string& path) { damageFile(path, Damage::Huge); }, "over the limit of"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,9 +106,11 @@ TEST(CloudStoreTest, AnUnreadableFileIsKeptAsideAndANewOneWritten) {
             ASSERT_TRUE(first.synchronize());
         }
         c.spoil(path);
+        const std::uint64_t readBefore = bytesReadByProcess();
         ::testing::internal::CaptureStderr();
         CloudStore store(path, center);
         const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_LT(bytesReadByProcess() - readBefore, 16u << 20) << "not read";
         store.set("new", "value");
         ASSERT_TRUE(store.synchronize());
 
