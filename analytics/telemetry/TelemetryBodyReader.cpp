@@ -144,21 +144,13 @@ TelemetryBodyReader::Session readSessionRecord(Cursor& in) {
 }
 
 TelemetryBodyReader::Body readBody(TelemetryBodyReader::Bytes bytes) {
-    if (bytes.size() < 4)
-        throw std::runtime_error("the body is shorter than its checksum");
+    std::string why;
+    if (!TelemetryBodyReader::checksumHolds(bytes, &why))
+        throw std::runtime_error(why);
     const TelemetryBodyReader::Bytes covered = bytes.first(bytes.size() - 4);
-    Cursor sum(bytes.last(4));
-    const auto stated = static_cast<std::uint32_t>(sum.unsignedValue(4));
-    const std::uint32_t computed = TelemetryUtil::dataChecksum(covered);
-    if (stated != computed) {
-        char text[96];
-        std::snprintf(text, sizeof text, "the checksum %08" PRIx32 " is not the body's %08" PRIx32, stated,
-                      computed);
-        throw std::runtime_error(text);
-    }
     Cursor in(covered);
     TelemetryBodyReader::Body body;
-    body.checksum = stated;
+    body.checksum = static_cast<std::uint32_t>(Cursor(bytes.last(4)).unsignedValue(4));
     in.expect(29, 2, "the first constant");
     in.expect(4, 2, "the second constant");
     in.expect(1, 2, "the third constant");
@@ -239,6 +231,25 @@ std::string timeText(std::int64_t milliseconds) {
 }
 
 } // namespace
+
+bool TelemetryBodyReader::checksumHolds(Bytes body, std::string* error) {
+    if (body.size() < 4) {
+        if (error)
+            *error = "the body is shorter than its checksum";
+        return false;
+    }
+    const auto stated = static_cast<std::uint32_t>(Cursor(body.last(4)).unsignedValue(4));
+    const std::uint32_t computed = TelemetryUtil::dataChecksum(body.first(body.size() - 4));
+    if (stated == computed)
+        return true;
+    if (error) {
+        char text[96];
+        std::snprintf(text, sizeof text, "the checksum %08" PRIx32 " is not the body's %08" PRIx32, stated,
+                      computed);
+        *error = text;
+    }
+    return false;
+}
 
 std::optional<TelemetryBodyReader::Body> TelemetryBodyReader::read(Bytes body, std::string* error) {
     try {

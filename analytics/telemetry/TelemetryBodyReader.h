@@ -8,8 +8,9 @@
 #include <vector>
 
 // Reads an analytics upload body back into its fields: for the tests, the lab's loopback service and the
-// lab's dumps. A body that ends early, holds more than its counts say, or whose checksum does not match is
-// refused with the reason, and nothing is read past its end.
+// lab's dumps; the sender checks a stored body's checksum with it before sending it. A body that ends
+// early, holds more than its counts say, or whose checksum does not match is refused with the reason, and
+// nothing is read past its end.
 //
 //     std::string why;
 //     if (std::optional<TelemetryBodyReader::Body> body = TelemetryBodyReader::read(bytes, &why))
@@ -93,6 +94,9 @@ public:
 
     // None (with the reason in `error`) for a body that is not whole and consistent.
     static std::optional<Body> read(Bytes body, std::string* error = nullptr);
+    // Whether the body's last four bytes are the CRC-32 of the rest, as every body is written; false (with
+    // the reason) for one cut short, damaged or replaced.
+    static bool checksumHolds(Bytes body, std::string* error = nullptr);
     // One session record alone; `length` receives how many bytes it took.
     static std::optional<Session> readSession(Bytes record, std::size_t* length = nullptr,
                                               std::string* error = nullptr);

@@ -8,6 +8,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/PlistFile.h"
 
 #include <mutex>
 #include <set>
@@ -148,18 +149,28 @@ void TelemetryDataSender::retransmitNotSentBlocks() {
         if (!task->tag().empty())
             sending.insert(task->tag());
     std::vector<std::string> missing;
+    std::vector<std::pair<RefPtr<TelemetryDataSenderBlockInfo>, std::string>> damaged;
     try {
         for (const auto& block : _dataIndex->notSentBlocksForDataKey(*key)) {
             if (sending.contains(block->identifier()))
                 continue;
             if (!hasOngoingTasksWindow())
                 break;
-            const std::optional<Data> body = block->data();
-            if (!body) {
+            Data body;
+            std::string why;
+            switch (block->checkedData(body, &why)) {
+            case TelemetryDataSenderBlockInfo::Check::Whole:
+                sendData(body, block->identifier());
+                break;
+            case TelemetryDataSenderBlockInfo::Check::Missing:
                 missing.push_back(block->identifier());
-                continue;
+                break;
+            case TelemetryDataSenderBlockInfo::Check::Damaged:
+                damaged.emplace_back(block, why);
+                break;
+            case TelemetryDataSenderBlockInfo::Check::Unreadable:
+                break; // readable again once its permissions are mended
             }
-            sendData(body, block->identifier());
         }
     } catch (const std::exception& exception) {
         TelemetryUtil::handleException(exception);
@@ -169,7 +180,13 @@ void TelemetryDataSender::retransmitNotSentBlocks() {
         TelemetryUtil::log("Telemetry: the block %s is missing on disk", identifier.c_str());
         _dataIndex->removeBlockInfoWithIdentifier(identifier, *key);
     }
-    if (!missing.empty())
+    // The service would refuse a damaged one, and it would then be deleted: it is kept aside, out of the
+    // index, and never sent. One that cannot be moved stays where it is, unlisted.
+    for (const auto& [block, why] : damaged) {
+        platform::PlistFile::setAside(block->path(), "analytics upload block", why, "not sent");
+        _dataIndex->removeBlockInfoWithIdentifier(block->identifier(), *key, false);
+    }
+    if (!missing.empty() || !damaged.empty())
         _dataIndex->saveState();
 }
 

@@ -1,5 +1,6 @@
 #include "analytics/telemetry/TelemetryDataSenderBlockInfo.h"
 
+#include "analytics/telemetry/TelemetryBodyReader.h"
 #include "analytics/telemetry/TelemetryUtil.h"
 
 #include "platform/core/AtomicFile.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -56,11 +58,26 @@ std::string TelemetryDataSenderBlockInfo::path() const {
     return TelemetryUtil::filePathDirectory() + "/" + _identifier;
 }
 
-std::optional<TelemetryDataSenderBlockInfo::Data> TelemetryDataSenderBlockInfo::data() const {
+std::optional<TelemetryDataSenderBlockInfo::Data>
+TelemetryDataSenderBlockInfo::data(std::string* error) const {
     std::string bytes;
-    if (!platform::AtomicFile::read(path(), bytes))
+    if (!platform::AtomicFile::read(path(), bytes, error, kMaxDataBytes))
         return std::nullopt;
     return Data(bytes.begin(), bytes.end());
+}
+
+TelemetryDataSenderBlockInfo::Check TelemetryDataSenderBlockInfo::checkedData(Data& body,
+                                                                              std::string* why) const {
+    std::optional<Data> read = data(why);
+    if (!read) {
+        if (errno == ENOENT)
+            return Check::Missing;
+        return errno == EACCES || errno == EPERM ? Check::Unreadable : Check::Damaged;
+    }
+    if (!TelemetryBodyReader::checksumHolds(*read, why))
+        return Check::Damaged;
+    body = std::move(*read);
+    return Check::Whole;
 }
 
 bool TelemetryDataSenderBlockInfo::setData(const Data& data) {

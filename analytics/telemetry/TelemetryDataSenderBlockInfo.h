@@ -22,6 +22,9 @@ public:
     using Date = TelemetryProtocolData::Date;
 
     static constexpr const char* kClassName = "TelemetryDataSenderBlockInfo";
+    // A body is made of sessions whose archive is read only up to the property lists' 64 MiB, and is a few
+    // KiB as a rule: no block file larger than this is read.
+    static constexpr std::uint64_t kMaxDataBytes = 64u << 20;
     static void registerForCoding();
 
     // Writes the body to a new block file (atomically); null (logged) when it cannot.
@@ -33,8 +36,17 @@ public:
     // could lead out of the storage folder.
     static bool isBlockIdentifier(std::string_view identifier);
 
-    // The body, or none when its file is missing or unreadable.
-    std::optional<Data> data() const;
+    // The body, or none when its file is missing, unreadable or larger than kMaxDataBytes (then unread),
+    // with why in `error`.
+    std::optional<Data> data(std::string* error = nullptr) const;
+    enum class Check {
+        Whole,      // `body` holds it, its checksum holds
+        Missing,    // no file
+        Unreadable, // its permissions keep it from being read: not damaged, left as it is
+        Damaged,    // cut short, replaced, too large, no file but a folder: `why` says how
+    };
+    // The body read for sending and checked against its own checksum.
+    Check checkedData(Data& body, std::string* why) const;
     // Rewrites the body; false when it cannot.
     bool setData(const Data& data);
     void deletePersistentData() const;

@@ -80,7 +80,8 @@ void TelemetryDataSenderIndex::addBlockInfo(const RefPtr<TelemetryDataSenderBloc
 }
 
 bool TelemetryDataSenderIndex::removeBlockInfoWithIdentifier(const std::string& identifier,
-                                                             const std::string& dataKey) {
+                                                             const std::string& dataKey,
+                                                             bool deletingItsFile) {
     const auto entry = _index.find(dataKey);
     if (entry == _index.end())
         return false;
@@ -89,7 +90,8 @@ bool TelemetryDataSenderIndex::removeBlockInfoWithIdentifier(const std::string& 
                                     [&](const auto& b) { return b->identifier() == identifier; });
     if (block == blocks.end())
         return false;
-    (*block)->deletePersistentData();
+    if (deletingItsFile)
+        (*block)->deletePersistentData();
     blocks.erase(block);
     return true;
 }

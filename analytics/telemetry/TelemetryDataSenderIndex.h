@@ -39,9 +39,10 @@ public:
     bool saveState();
 
     void addBlockInfo(const RefPtr<TelemetryDataSenderBlockInfo>& block, const std::string& dataKey);
-    // The block of that identifier leaves the key's list and its file is deleted; false when it was not
-    // listed.
-    bool removeBlockInfoWithIdentifier(const std::string& identifier, const std::string& dataKey);
+    // The block of that identifier leaves the key's list and its file is deleted (unless `deletingItsFile`
+    // is false: a damaged one is kept aside); false when it was not listed.
+    bool removeBlockInfoWithIdentifier(const std::string& identifier, const std::string& dataKey,
+                                       bool deletingItsFile = true);
     // Deletes the blocks of every other key; then trims the current key and saves when any key went.
     void setupForCurrentDataKey(const std::optional<std::string>& dataKey);
     // Deletes the oldest blocks beyond kMaxBlocks and saves; whether anything went.

@@ -3,9 +3,11 @@
 #include "analytics/telemetry/TelemetryUtil.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/Log.h"
 #include "platform/core/PropertyValue.h"
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 
 using platform::PropertyValue;
@@ -93,7 +95,12 @@ RefPtr<TelemetryHTTPResponse> TelemetryHTTPResponse::readFromBytes(std::span<con
 
 RefPtr<TelemetryHTTPResponse> TelemetryHTTPResponse::readFromURL(const std::string& path) {
     std::string bytes;
-    if (!platform::AtomicFile::read(path, bytes))
+    std::string why;
+    // No property list larger than the parser takes is read at all.
+    if (!platform::AtomicFile::read(path, bytes, &why, platform::PropertyValue::kMaxPlistBytes)) {
+        if (errno == EFBIG)
+            platform::Log::warning("analytics saved reply %s is not read (%s)", path.c_str(), why.c_str());
         return nullptr;
+    }
     return readFromBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }

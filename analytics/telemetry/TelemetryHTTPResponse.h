@@ -52,7 +52,8 @@ public:
     // Writes {"statusCode", "body", "headers"} to filePath(now in whole seconds) atomically; the path, or
     // none when it could not be written.
     std::optional<std::string> saveToDisk() const;
-    // The reply kept at the path; null when the file is missing or is no such property list.
+    // The reply kept at the path; null when the file is missing or is no such property list (one larger
+    // than any is not read).
     static RefPtr<TelemetryHTTPResponse> readFromURL(const std::string& path);
     // The same from the file's bytes.
     static RefPtr<TelemetryHTTPResponse> readFromBytes(std::span<const std::uint8_t> bytes);

@@ -198,18 +198,27 @@ PropertyValue TelemetryUtil::safeUnarchiveObjectWithFile(const std::string& path
     std::string why;
     PropertyValue root;
     // No archive of ours comes near the property lists' size limit: a larger file is damage, and not read.
-    if (size > PropertyValue::kMaxPlistBytes) {
-        why = "larger than any archive";
+    bool unread = size > PropertyValue::kMaxPlistBytes;
+    if (unread) {
+        why = std::to_string(size) + " bytes, more than any archive holds";
     } else {
         std::string bytes;
-        if (!platform::AtomicFile::read(path, bytes))
-            return {};
-        root = platform::KeyedUnarchiver::unarchive(
-            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &why,
-            "analytics archive " + path);
+        if (!platform::AtomicFile::read(path, bytes, &why, PropertyValue::kMaxPlistBytes)) {
+            if (errno != EFBIG)
+                return {};
+            unread = true; // grown since
+        } else {
+            root = platform::KeyedUnarchiver::unarchive(
+                std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), &why,
+                "analytics archive " + path);
+        }
     }
     if (root.isNull() && !why.empty()) {
         fs::remove(path, error);
+        // The unarchiver names a damaged archive it read; one refused unread is named here.
+        if (unread)
+            platform::Log::warning("analytics archive %s is damaged (%s); deleted unread", path.c_str(),
+                                   why.c_str());
         handleException(std::runtime_error("cannot unarchive " + path + ": " + why));
         return {};
     }

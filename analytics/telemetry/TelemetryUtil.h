@@ -58,8 +58,9 @@ public:
     // --- Files ---
     // The root of the keyed archive at the path; null for an empty path, a missing or unreadable file, or
     // a damaged archive, which is deleted (and reported through `handleException`) so that it cannot fail
-    // again. Whatever else stands at the path (a folder) is moved aside with a warning naming it, so that
-    // the archive can be written again.
+    // again; one larger than any archive is deleted unread, with a warning naming it. Whatever else stands
+    // at the path (a folder) is moved aside with a warning naming it, so that the archive can be written
+    // again.
     static platform::PropertyValue safeUnarchiveObjectWithFile(const std::string& path);
     // Writes a keyed archive of the value over the file, atomically; false (logged) when it cannot.
     static bool archiveRootObject(const platform::PropertyValue& value, const std::string& path);

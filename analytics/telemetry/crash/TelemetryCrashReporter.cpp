@@ -285,28 +285,19 @@ bool TelemetryCrashReporter::hasPendingCrashReport() const {
 
 std::optional<TelemetryCrashReporting::Data>
 TelemetryCrashReporter::loadPendingCrashReportDataAndReturnError(CrashReporterError* error) const {
-    const int fd = open(crashReportPath().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        setReporterError(error, systemError(errno));
+    // A report is at most kReportLimit: a file many times that size is no report, and is not read.
+    static constexpr std::uint64_t kMaxReadBytes = 16 * kReportLimit;
+    std::string text;
+    std::string why;
+    if (!platform::AtomicFile::read(crashReportPath(), text, &why, kMaxReadBytes)) {
+        const int number = errno;
+        if (number == EFBIG)
+            Log::warning("crash reporter: the pending report %s is not read (%s)", crashReportPath().c_str(),
+                         why.c_str());
+        setReporterError(error, systemError(number));
         return std::nullopt;
     }
-    Data bytes;
-    std::uint8_t chunk[4096];
-    for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int number = errno;
-            close(fd);
-            setReporterError(error, systemError(number));
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    close(fd);
+    const Data bytes(text.begin(), text.end());
     // A report the crash could not finish is no report: its bytes are not handed on.
     CrashReporterError invalid;
     if (!TelemetryCrashReport::decodeCrashData(bytes, &invalid)) {

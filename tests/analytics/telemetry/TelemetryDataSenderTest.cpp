@@ -10,6 +10,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/ServiceEndpoints.h"
 #include "platform/loopback/LoopbackHttpServer.h"
+#include "support/DamagedFile.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -42,6 +44,13 @@ std::string cookieReply(const std::vector<std::pair<std::string, std::string>>& 
 
 Data blockBytes(std::string_view text) {
     return Data(text.begin(), text.end());
+}
+
+// An upload body as the session writes one: its bytes, then the CRC-32 of them that closes every body.
+std::string sealed(std::string_view text) {
+    Data bytes = blockBytes(text);
+    TelemetryProtocolData::appendInt(static_cast<std::int32_t>(TelemetryUtil::dataChecksum(bytes)), bytes);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 class TelemetryDataSenderTest : public ::testing::Test {
@@ -74,7 +83,7 @@ protected:
         return result;
     }
     bool send(const RefPtr<TelemetryDataSender>& sender, std::string_view body) {
-        return onQueue([&] { return sender->sendSessionsData(blockBytes(body)); });
+        return onQueue([&] { return sender->sendSessionsData(blockBytes(sealed(body))); });
     }
     std::size_t blocks(const RefPtr<TelemetryDataSender>& sender) {
         return onQueue([&] {
@@ -120,7 +129,7 @@ TEST_F(TelemetryDataSenderTest, WithoutAnEndpointBodiesStayStoredAndTheNewestFif
                })
                    .front()
                    ->data(),
-              blockBytes("body 10"));
+              blockBytes(sealed("body 10")));
     EXPECT_TRUE(server.requests().empty());
 
     // The index on disk lists them for the next run.
@@ -139,7 +148,7 @@ TEST_F(TelemetryDataSenderTest, ABodyIsPostedDeletedOnSuccessAndTheReplysCookies
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].path, "/aas.do");
     EXPECT_EQ(requests[0].header("Content-Type"), "application/octet-stream");
-    EXPECT_EQ(requests[0].body, "upload");
+    EXPECT_EQ(requests[0].body, sealed("upload"));
     EXPECT_EQ(blocks(sender), 0u);
     EXPECT_EQ(blockFiles(), 0u);
     EXPECT_TRUE(onQueue([&] { return sender->everSentReportSuccessfully(); }));
@@ -183,7 +192,7 @@ TEST_F(TelemetryDataSenderTest, NineRequestsAtOnceAndTheRestGoesOutAfterASuccess
     opened.notify_all();
     ASSERT_TRUE(waitFor([&] { return blocks(sender) == 0 && running(sender) == 0; }));
     EXPECT_EQ(held.requests().size(), 10u);
-    EXPECT_EQ(held.requests().back().body, "body 9");
+    EXPECT_EQ(held.requests().back().body, sealed("body 9"));
 }
 
 TEST_F(TelemetryDataSenderTest, TheNetworkComingBackSendsWhatIsStored) {
@@ -198,7 +207,7 @@ TEST_F(TelemetryDataSenderTest, TheNetworkComingBackSendsWhatIsStored) {
     reachability.refresh();
     ASSERT_TRUE(waitFor([&] { return blocks(sender) == 0; }));
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].body, "stored offline");
+    EXPECT_EQ(server.requests()[0].body, sealed("stored offline"));
 }
 
 TEST_F(TelemetryDataSenderTest, InTheBackgroundASuccessStartsNothingFurther) {
@@ -212,7 +221,7 @@ TEST_F(TelemetryDataSenderTest, InTheBackgroundASuccessStartsNothingFurther) {
     platform::NotificationCenter::defaultCenter().post(platform::NotificationCenter::kWillEnterForeground);
     platform::NotificationCenter::defaultCenter().post(platform::NotificationCenter::kDidBecomeActive);
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].body, "newer");
+    EXPECT_EQ(server.requests()[0].body, sealed("newer"));
     EXPECT_EQ(blocks(sender), 1u);
 }
 
@@ -240,8 +249,61 @@ TEST_F(TelemetryDataSenderTest, AChangedKeyDropsTheOldKeysBlocksAndAMissingBlock
     });
     ASSERT_TRUE(waitFor([&] { return running(sender) == 0; }));
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].body, "kept");
+    EXPECT_EQ(server.requests()[0].body, sealed("kept"));
     EXPECT_EQ(blocks(sender), 1u);
+}
+
+// A stored block is checked against its own checksum before it is sent: a damaged one (and one far over
+// the limit, which is not even read) is moved aside with a warning naming it and never reaches the service,
+// and the others are delivered once.
+TEST_F(TelemetryDataSenderTest, ADamagedBlockIsMovedAsideNamedAndNeverSentWhileTheOthersGoOnce) {
+    for (const Damage damage : {Damage::RandomBytes, Damage::CutShort, Damage::Huge}) {
+        SCOPED_TRACE(damageName(damage));
+        fs::remove_all(TelemetryUtil::filePathDirectory());
+        platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, std::nullopt);
+        RefPtr<TelemetryDataSender> sender = start();
+        for (const char* body : {"first", "damaged", "third"})
+            ASSERT_TRUE(send(sender, body));
+        const std::string damaged = onQueue([&] {
+            return sender->dataIndex()->notSentBlocksForDataKey(*TelemetryDataSender::dataKey())[1]->path();
+        });
+        TelemetryDataSender::cleanup();
+        damageFile(damaged, damage);
+
+        LoopbackHttpServer service(
+            [](const LoopbackHttpServer::Request&) { return Reply(200, cookieReply({})); });
+        platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, service.url(""));
+        const std::uint64_t readBefore = bytesReadByProcess();
+        testing::internal::CaptureStderr();
+        sender = start();
+        const bool settled = waitFor([&] { return running(sender) == 0 && blocks(sender) == 0; });
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(settled);
+        if (damage == Damage::Huge) {
+            EXPECT_LT(bytesReadByProcess() - readBefore, 16u << 20)
+                << "the block is refused by its size, unread";
+        }
+
+        std::multiset<std::string> bodies;
+        for (const auto& request : service.requests())
+            bodies.insert(request.body);
+        EXPECT_EQ(bodies, (std::multiset<std::string>{sealed("first"), sealed("third")}));
+        const std::size_t named = log.find(damaged);
+        EXPECT_NE(named, std::string::npos) << log;
+        EXPECT_NE(log.find("moved aside to " + damaged + ".corrupt-", named), std::string::npos) << log;
+        EXPECT_FALSE(fs::exists(damaged));
+        std::size_t kept = 0;
+        for (const auto& entry : fs::directory_iterator(TelemetryUtil::filePathDirectory()))
+            kept += entry.path().string().starts_with(damaged + ".corrupt-");
+        EXPECT_EQ(kept, 1u) << "kept aside whole";
+
+        // Nothing of it is listed or sent again by a later start.
+        TelemetryDataSender::cleanup();
+        sender = start();
+        EXPECT_EQ(blocks(sender), 0u);
+        EXPECT_EQ(service.requests().size(), 2u);
+        TelemetryDataSender::cleanup();
+    }
 }
 
 TEST_F(TelemetryDataSenderTest, ADamagedIndexIsDeletedAndTheSenderStartsEmpty) {
@@ -269,7 +331,7 @@ TEST_F(TelemetryDataSenderTest, ADamagedIndexIsRebuiltFromTheStoredBlocksWithinT
         for (int i = 0; i < c.files; ++i) {
             // Names in no order of their time.
             const std::string path = folder + "/" + TelemetryUtil::generateCFUUID();
-            ASSERT_TRUE(platform::AtomicFile::write(path, "body " + std::to_string(i)));
+            ASSERT_TRUE(platform::AtomicFile::write(path, sealed("body " + std::to_string(i))));
             fs::last_write_time(path, base + std::chrono::seconds(i));
         }
         ASSERT_TRUE(
@@ -279,7 +341,8 @@ TEST_F(TelemetryDataSenderTest, ADamagedIndexIsRebuiltFromTheStoredBlocksWithinT
             [&] { return sender->dataIndex()->notSentBlocksForDataKey(*TelemetryDataSender::dataKey()); });
         ASSERT_EQ(listed.size(), c.listed);
         for (std::size_t i = 0; i < listed.size(); ++i)
-            EXPECT_EQ(listed[i]->data(), blockBytes("body " + std::to_string(c.files - c.listed + i))) << i;
+            EXPECT_EQ(listed[i]->data(), blockBytes(sealed("body " + std::to_string(c.files - c.listed + i))))
+                << i;
         EXPECT_EQ(blockFiles(), c.listed) << "the oldest beyond the limit are deleted";
         EXPECT_EQ(TelemetryDataSenderIndex::instantiatedIndex()
                       ->notSentBlocksForDataKey(*TelemetryDataSender::dataKey())
@@ -294,20 +357,20 @@ TEST_F(TelemetryDataSenderTest, ADamagedIndexIsRebuiltFromTheStoredBlocksWithinT
     fs::remove_all(TelemetryUtil::filePathDirectory());
     ASSERT_TRUE(platform::AtomicFile::write(TelemetryUtil::filePathDirectory() + "/" +
                                                 TelemetryUtil::generateCFUUID(),
-                                            std::string("left by a lost index")));
+                                            sealed("left by a lost index")));
     RefPtr<TelemetryDataSender> sender = start();
     ASSERT_TRUE(waitFor([&] { return blocks(sender) == 0 && running(sender) == 0; }));
     ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests()[0].body, "left by a lost index");
+    EXPECT_EQ(server.requests()[0].body, sealed("left by a lost index"));
     EXPECT_EQ(blockFiles(), 0u);
 }
 
 // Whatever became of the index, every block file of the folder is listed at the start and sent: one the
 // index does not list (a kill between writing a block and saving the index), one a lost or damaged index
-// listed. A folder in the index's place is moved aside, so that bodies can be stored again; the warnings
-// name the file.
+// listed. A folder in the index's place is moved aside, so that bodies can be stored again, and an index
+// far over any size is deleted unread; the warnings name the file.
 TEST_F(TelemetryDataSenderTest, EveryStoredBlockIsListedAtTheStartWhateverBecameOfTheIndex) {
-    enum class Index { Missing, Damaged, Stale, Folder };
+    enum class Index { Missing, Damaged, Stale, Folder, Huge };
     struct Case {
         const char* name;
         Index index;
@@ -316,23 +379,26 @@ TEST_F(TelemetryDataSenderTest, EveryStoredBlockIsListedAtTheStartWhateverBecame
     for (const Case& c :
          {Case{"no index", Index::Missing, nullptr}, Case{"a damaged index", Index::Damaged, ""},
           Case{"an index that lists another block", Index::Stale, nullptr},
-          Case{"a folder in the index's place", Index::Folder, "moved aside to"}}) {
+          Case{"a folder in the index's place", Index::Folder, "moved aside to"},
+          Case{"an index of 300 MB", Index::Huge, "deleted unread"}}) {
         SCOPED_TRACE(c.name);
         fs::remove_all(TelemetryUtil::filePathDirectory());
         const std::string index = TelemetryDataSenderIndex::filePath();
         std::size_t expected = 1;
-        if (c.index == Index::Stale) {
+        if (c.index == Index::Stale || c.index == Index::Huge) {
             RefPtr<TelemetryDataSender> earlier = start();
             ASSERT_TRUE(send(earlier, "listed"));
             TelemetryDataSender::cleanup();
             ++expected;
+            if (c.index == Index::Huge)
+                damageFile(index, Damage::Huge);
         } else if (c.index == Index::Damaged) {
             ASSERT_TRUE(platform::AtomicFile::write(index, std::string("not an archive")));
         } else if (c.index == Index::Folder) {
             fs::create_directories(index + "/inside");
         }
         ASSERT_TRUE(platform::AtomicFile::write(
-            TelemetryUtil::filePathDirectory() + "/" + TelemetryUtil::generateCFUUID(), std::string("left")));
+            TelemetryUtil::filePathDirectory() + "/" + TelemetryUtil::generateCFUUID(), sealed("left")));
         testing::internal::CaptureStderr();
         RefPtr<TelemetryDataSender> sender = start();
         const std::string log = testing::internal::GetCapturedStderr();
@@ -368,7 +434,7 @@ TEST_F(TelemetryDataSenderTest, TheStartRemovesTheFoldersLeftoverTemporaries) {
     ASSERT_TRUE(platform::AtomicFile::write(folder + "/." + block + ".a1B2c3", std::string("half a body")));
     ASSERT_TRUE(
         platform::AtomicFile::write(folder + "/.TelemetrySenderIndex.info.Q9w8E7", std::string("half")));
-    ASSERT_TRUE(platform::AtomicFile::write(folder + "/" + block, std::string("a whole body")));
+    ASSERT_TRUE(platform::AtomicFile::write(folder + "/" + block, sealed("a whole body")));
     RefPtr<TelemetryDataSender> sender = start();
     EXPECT_FALSE(fs::exists(folder + "/." + block + ".a1B2c3"));
     EXPECT_FALSE(fs::exists(folder + "/.TelemetrySenderIndex.info.Q9w8E7"));
@@ -388,9 +454,9 @@ TEST_F(TelemetryDataSenderTest, WaitingForTheRunningUploadsSeesThemAnsweredAndSt
     EXPECT_TRUE(sender->waitForRunningTasks(0ms));
     onQueue([&] {
         for (std::size_t i = 0; i < TelemetryDataSenderBase::kMaxRunningTasks; ++i)
-            sender->sendSessionsData(blockBytes("running " + std::to_string(i)));
+            sender->sendSessionsData(blockBytes(sealed("running " + std::to_string(i))));
         // Stored while the window is full: it waits for the next start.
-        return sender->sendSessionsData(blockBytes("waiting"));
+        return sender->sendSessionsData(blockBytes(sealed("waiting")));
     });
     EXPECT_TRUE(sender->waitForRunningTasks(10s));
     EXPECT_EQ(running(sender), 0u);

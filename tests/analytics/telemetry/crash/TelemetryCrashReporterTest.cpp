@@ -2,6 +2,7 @@
 #include "analytics/telemetry/crash/TelemetryCrashReport.h"
 
 #include "ForkedChild.h"
+#include "support/DamagedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,12 @@ TEST(TelemetryCrashReporterTest, ADamagedPendingReportIsRefused) {
     CrashReporterError error;
     EXPECT_FALSE(made->loadPendingCrashReportDataAndReturnError(&error));
     EXPECT_EQ(CrashReporterError::InvalidCrashReport, error.code());
+
+    // Far larger than any report: refused by its size, unread.
+    damageFile(made->crashReportPath(), Damage::Huge);
+    const std::uint64_t readBefore = bytesReadByProcess();
+    EXPECT_FALSE(made->loadPendingCrashReportDataAndReturnError(&error));
+    EXPECT_LT(bytesReadByProcess() - readBefore, 1u << 20);
     EXPECT_TRUE(made->purgePendingCrashReportAndReturnError());
 }
 
