@@ -4,14 +4,17 @@
 #include "betatest/BKDeviceInfo.h"
 #include "betatest/BKFileDescriptorCodec.h"
 #include "betatest/BKMessagePack.h"
+#include "betatest/BKMessagePackReader.h"
 #include "betatest/BKNetworkManager.h"
 #include "betatest/BetaKitRoutines.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/OperationQueue.h"
+#include "platform/core/PlistFile.h"
 #include "platform/core/Uuid.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -130,7 +133,7 @@ std::string BKEventManager::_createNewQueueFileName() const {
 bool BKEventManager::_createNewQueueAtPath(const std::string& path, std::uint32_t itemCount) {
     std::string head;
     if (!_ensureNetworkStartDataIsSetup() ||
-        !platform::AtomicFile::read(folderPath() + "/" + kStartDataName, head))
+        !bk_read_file(folderPath() + "/" + kStartDataName, head, kBKMaxRecordFileBytes))
         return false;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -232,18 +235,48 @@ bool BKEventManager::enqueueDictionary(const PropertyValue::Dictionary& dictiona
     return true;
 }
 
+BKEventManager::FileCheck BKEventManager::checkedQueueFile(const std::string& path, std::string* why) {
+    std::string bytes;
+    if (!platform::AtomicFile::read(path, bytes, why, kMaxBodyBytes)) {
+        if (errno == ENOENT)
+            return FileCheck::Missing;
+        return errno == EACCES || errno == EPERM ? FileCheck::Unreadable : FileCheck::Damaged;
+    }
+    if (bk_mp_is_one_map(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
+        return FileCheck::Whole;
+    if (why)
+        *why = bytes.empty() ? "empty" : "not one whole MessagePack map";
+    return FileCheck::Damaged;
+}
+
 void BKEventManager::_flush() {
     _endCurrentEventQueue();
     if (!_url) {
         return;
     }
     BKNetworkManager& network = BKNetworkManager::sharedManager();
+    // The service would refuse a damaged file, which would then be deleted or sent again and again: it is
+    // kept aside instead, and the others still go.
+    const auto send = [&](const std::string& path, int priority) {
+        std::string why;
+        switch (checkedQueueFile(path, &why)) {
+        case FileCheck::Whole:
+            network.sendFile(path, *_url, priority);
+            break;
+        case FileCheck::Damaged:
+            platform::PlistFile::setAside(path, "beta-testing event file", why, "not sent");
+            break;
+        case FileCheck::Missing:
+        case FileCheck::Unreadable:
+            break;
+        }
+    };
     for (const std::string& path : _queuePathsHighPriority)
-        network.sendFile(path, *_url, platform::OperationQueue::High);
+        send(path, platform::OperationQueue::High);
     for (const std::string& path : _queuePaths)
-        network.sendFile(path, *_url, platform::OperationQueue::Normal);
+        send(path, platform::OperationQueue::Normal);
     for (const std::string& path : _oldQueuePaths)
-        network.sendFile(path, *_url, platform::OperationQueue::Low);
+        send(path, platform::OperationQueue::Low);
     _queuePathsHighPriority.clear();
     _queuePaths.clear();
     _oldQueuePaths.clear();

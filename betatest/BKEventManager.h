@@ -20,10 +20,15 @@
 // The head (the first three pairs) is written once per process to "start network data.msgpack" and copied
 // to each new file. A file is ended once it reaches 500,001 bytes (the event that crosses stays in it), by a
 // flush, by a token change or by a single-event file; a flush hands every ended file to the network
-// manager. Used on the SDK queue only.
+// manager, once it is found whole (checkedQueueFile): a damaged one is moved aside as "NAME.corrupt-DATE"
+// with a warning naming it, and never sent. Used on the SDK queue only.
 class BKEventManager : public Ref {
 public:
     static constexpr std::uint64_t kMaxFileBytes = 500001;
+    // The most a request body of the component (a queue file, or a crash file, which is one too) is read
+    // up to: a queue file ends at 500,001 bytes and its last event, and a single-event file carries a
+    // session's log of at most 16 MiB.
+    static constexpr std::uint64_t kMaxBodyBytes = 64u << 20;
     static constexpr const char* kSdkVersion =
         "__libBetaKit_v3.0.2_c7ba611b7c05e2477a92133076e63042076ffb5d__";
     static constexpr const char* kFolderName = "BKEventManager";
@@ -41,6 +46,15 @@ public:
     // The queue files' head is written again before the next file (BetaKit::_testReset).
     static void _testReset();
     static std::string folderPath();
+
+    enum class FileCheck {
+        Whole,      // one whole MessagePack map and nothing more: it may be sent
+        Missing,    // no file
+        Unreadable, // its permissions keep it from being read: not damaged, left as it is
+        Damaged,    // anything else (cut short, replaced, over kMaxBodyBytes and unread): `why` says how
+    };
+    // The file checked before it is sent.
+    static FileCheck checkedQueueFile(const std::string& path, std::string* why);
 
     void enqueueObject(const platform::PropertyValue& object, bool sendImmediately = false);
     // One event in a file of its own whose last value, under `extraKey`, the writer streams into the file

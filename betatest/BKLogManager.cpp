@@ -1,6 +1,7 @@
 #include "betatest/BKLogManager.h"
 
 #include "betatest/BKMessagePackReader.h"
+#include "betatest/BetaKitCrashWriter.h"
 #include "betatest/BetaKitRoutines.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/DispatchQueue.h"
@@ -195,7 +196,8 @@ bool BKLogManager::zlogIsWhole(const std::string& sessionID) {
     if (::access(path.c_str(), F_OK) != 0)
         return true;
     std::string error;
-    if (!platform::AtomicFile::read(path, bytes, &error))
+    // A log over the upload's limit was replaced by its notice before this is asked.
+    if (!bk_read_file(path, bytes, kMaxUploadBytes))
         return false;
     const std::span<const std::uint8_t> zlog(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                              bytes.size());
@@ -245,9 +247,7 @@ std::set<std::string> BKLogManager::sessionIDsWithOldLogs() {
             if (path.extension() != ".ulog")
                 continue;
             const std::string id = path.stem().string();
-            std::string head;
-            if (platform::AtomicFile::read(path.string(), head) && head.size() >= 5 &&
-                std::memcmp(head.data(), "sent", 5) == 0) {
+            if (!bk_is_unsent(path.c_str())) {
                 internalDeleteLogFor(id);
                 continue;
             }

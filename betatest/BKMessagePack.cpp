@@ -1,8 +1,8 @@
 #include "betatest/BKMessagePack.h"
 
 #include "betatest/BKMessagePackReader.h"
+#include "betatest/BetaKitRoutines.h"
 #include "betatest/TFMessagePackPacker.h"
-#include "platform/core/AtomicFile.h"
 #include "platform/core/PlistCodec.h"
 
 #include <cmath>
@@ -123,9 +123,10 @@ std::optional<PropertyValue::Array> BKMessagePack::unpackArray(std::span<const s
     return std::move(*value->array());
 }
 
-RefPtr<BKMessagePackData> BKMessagePack::messagePackWithContentsOfFile(const std::string& path) {
+RefPtr<BKMessagePackData> BKMessagePack::messagePackWithContentsOfFile(const std::string& path,
+                                                                       std::uint64_t maxBytes) {
     std::string bytes;
-    if (!platform::AtomicFile::read(path, bytes))
+    if (!bk_read_file(path, bytes, maxBytes))
         return nullptr;
     return RefPtr<BKMessagePackData>::make(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), true);
 }

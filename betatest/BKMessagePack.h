@@ -31,8 +31,10 @@ public:
     unpackDictionary(std::span<const std::uint8_t> bytes);
     static std::optional<platform::PropertyValue::Array> unpackArray(std::span<const std::uint8_t> bytes);
 
-    // The file's bytes marked as MessagePack; null when it cannot be read.
-    static RefPtr<BKMessagePackData> messagePackWithContentsOfFile(const std::string& path);
+    // The file's bytes marked as MessagePack; null when it cannot be read, and for one larger than
+    // `maxBytes`, which is not read (see bk_read_file).
+    static RefPtr<BKMessagePackData> messagePackWithContentsOfFile(const std::string& path,
+                                                                   std::uint64_t maxBytes);
 
     // A 5-byte header in the 32-bit form whatever the count (dd, df or db and the count), marked as
     // MessagePack: the event queue patches its files' counts in place with them.

@@ -172,3 +172,27 @@ double bk_mp_double(const bk_mp_reader* reader) {
 const std::uint8_t* bk_mp_raw_bytes(const bk_mp_reader* reader) {
     return reader->position + reader->header;
 }
+
+bool bk_mp_skip_elements(bk_mp_reader* reader) {
+    const auto elements = [](const bk_mp_reader& r) -> std::uint64_t {
+        return r.kind == bk_mp_kind::array ? r.length : r.kind == bk_mp_kind::map ? 2ull * r.length : 0;
+    };
+    std::uint64_t pending = elements(*reader);
+    while (pending > 0) {
+        if (bk_mp_next(reader) == bk_mp_kind::invalid)
+            return false;
+        pending += elements(*reader) - 1;
+    }
+    return true;
+}
+
+bool bk_mp_at_end(const bk_mp_reader* reader) {
+    return reader->kind != bk_mp_kind::invalid && reader->kind != bk_mp_kind::none &&
+           reader->remaining == reader->header + (reader->kind == bk_mp_kind::raw ? reader->length : 0);
+}
+
+bool bk_mp_is_one_map(const std::uint8_t* bytes, std::size_t size) {
+    bk_mp_reader reader;
+    bk_mp_init(&reader, bytes, size);
+    return bk_mp_next(&reader) == bk_mp_kind::map && bk_mp_skip_elements(&reader) && bk_mp_at_end(&reader);
+}

@@ -44,6 +44,13 @@ struct bk_mp_reader {
 void bk_mp_init(bk_mp_reader* reader, const std::uint8_t* bytes, std::size_t size);
 // Moves past the current token (its header, and a raw's bytes) and classifies the next one.
 bk_mp_kind bk_mp_next(bk_mp_reader* reader);
+// Moves past every element of the current token when it is an array or a map, however deeply nested, so
+// that the current token is its last; false when the bytes end or turn invalid first.
+bool bk_mp_skip_elements(bk_mp_reader* reader);
+// Whether the current token ends where the bytes do.
+bool bk_mp_at_end(const bk_mp_reader* reader);
+// Whether the bytes are one whole map and nothing more: what every request body of the component is.
+bool bk_mp_is_one_map(const std::uint8_t* bytes, std::size_t size);
 
 // The current token's value; meaningful only for the kinds they name.
 bool bk_mp_bool(const bk_mp_reader* reader);

@@ -29,8 +29,8 @@ std::vector<std::pair<int, std::function<void()>>> BKSDKUpgradeManager::_upgrade
 }
 
 int BKSDKUpgradeManager::_getCurrentSDKUpgradeVersion() const {
-    const RefPtr<BKMessagePackData> file =
-        BKMessagePack::messagePackWithContentsOfFile(_cacheFolder + "/" + kVersionFileName);
+    const RefPtr<BKMessagePackData> file = BKMessagePack::messagePackWithContentsOfFile(
+        _cacheFolder + "/" + kVersionFileName, kBKMaxRecordFileBytes);
     if (!file)
         return 0;
     const auto map = BKMessagePack::unpackDictionary(file->span());

@@ -9,6 +9,7 @@
 #include "betatest/BKMessagePack.h"
 #include "betatest/BKNetworkManager.h"
 #include "betatest/BKURLConnectionOperation.h"
+#include "betatest/BetaKitCrashWriter.h"
 #include "betatest/BetaKitRoutines.h"
 #include "platform/core/ApplicationState.h"
 #include "platform/core/AtomicFile.h"
@@ -156,7 +157,7 @@ BKSessionManager::readPermissions(std::span<const std::uint8_t> bytes) {
 void BKSessionManager::_loadPermissions() {
     std::string bytes;
     std::optional<Permissions> stored;
-    if (platform::AtomicFile::read(bk_sdk_cache_folder() + "/permissions.mpack", bytes))
+    if (bk_read_file(bk_sdk_cache_folder() + "/permissions.mpack", bytes, kBKMaxRecordFileBytes))
         stored = readPermissions(bytesOf(bytes));
     // Without a readable file everything is allowed, until the service says otherwise.
     _serverPermissions = stored.value_or(Permissions{});
@@ -222,7 +223,7 @@ void BKSessionManager::saveEndSessionInformation() {
 std::optional<PropertyValue::Dictionary>
 BKSessionManager::savedEndSessionInformationForSessionID(const std::string& id) {
     std::string bytes;
-    if (!platform::AtomicFile::read(sessionFilePathForFileName(id, "session.mpack"), bytes))
+    if (!bk_read_file(sessionFilePathForFileName(id, "session.mpack"), bytes, kBKMaxRecordFileBytes))
         return std::nullopt;
     return readSessionFile(bytesOf(bytes));
 }
@@ -245,9 +246,7 @@ std::set<std::string> BKSessionManager::sessionIDsWithOldSavedSessionInformation
         const std::string id = name.substr(0, name.size() - kSuffix.size());
         if (id == current)
             continue;
-        std::string head;
-        if (platform::AtomicFile::read(entry.path().string(), head) && head.size() >= 5 &&
-            head.compare(0, 5, std::string("sent\0", 5)) == 0) {
+        if (!bk_is_unsent(entry.path().c_str())) {
             deleteSavedEndSessionInformationForSessionID(id);
             continue;
         }

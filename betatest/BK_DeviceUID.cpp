@@ -1,5 +1,6 @@
 #include "betatest/BK_DeviceUID.h"
 
+#include "betatest/BetaKitRoutines.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/Digest.h"
@@ -72,7 +73,7 @@ std::string BK_DeviceUID::_generateFreshDeviceUID() {
 
 std::optional<PropertyValue::Dictionary> BK_DeviceUID::_getDictFromPasteboard(int slot) const {
     std::string bytes;
-    if (!platform::AtomicFile::read(slotPath(slot), bytes))
+    if (!bk_read_file(slotPath(slot), bytes, kBKMaxRecordFileBytes))
         return std::nullopt;
     auto value = PropertyValue::fromPlist(
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

@@ -5,12 +5,14 @@
 #include "analytics/crashasync/crash_async_thread_stack.h"
 #include "analytics/crashasync/crash_async_thread_state.h"
 #include "analytics/crashasync/crash_async_unwind.h"
+#include "betatest/BKEventManager.h"
 #include "betatest/BKFileDescriptorCodec.h"
 #include "betatest/BKMessagePackReader.h"
 #include "betatest/BKSessionManager.h"
 #include "betatest/BetaKitCrashWriter.h"
 #include "betatest/BetaKitRoutines.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/PlistFile.h"
 #include "platform/core/Uuid.h"
 
 #include <atomic>
@@ -175,20 +177,6 @@ int writeExceptionCrash(crash_async_thread_state* state, void* data) {
 }
 
 // -- old crashes
-
-// Moves the reader past the current token's contents; false when the bytes end first.
-bool skipValue(bk_mp_reader* reader) {
-    const auto children = [](const bk_mp_reader& r) -> std::uint64_t {
-        return r.kind == bk_mp_kind::array ? r.length : r.kind == bk_mp_kind::map ? 2ull * r.length : 0;
-    };
-    std::uint64_t pending = children(*reader);
-    while (pending > 0) {
-        if (bk_mp_next(reader) == bk_mp_kind::invalid)
-            return false;
-        pending += children(*reader) - 1;
-    }
-    return true;
-}
 
 std::string rawText(const bk_mp_reader& reader) {
     return reader.kind == bk_mp_kind::raw
@@ -431,9 +419,14 @@ void bk_send_old_crashes() {
             ::unlink(path.c_str());
             continue;
         }
-        // Sent as it is, damaged or not: the service keeps what it can read.
+        // Sent as it is, damaged or not: the service keeps what it can read. One far larger than any request
+        // body is no crash file of ours, and is kept aside unread.
         std::string bytes;
-        platform::AtomicFile::read(path, bytes);
+        std::string why;
+        if (!platform::AtomicFile::read(path, bytes, &why, BKEventManager::kMaxBodyBytes) && errno == EFBIG) {
+            platform::PlistFile::setAside(path, "beta-testing crash file", why, "not sent");
+            continue;
+        }
         const bk_crash_outline outline = bk_read_crash_outline(
             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
         bk_log_format("BetaKit: Sending the crash report %s (%zu bytes%s)", name.c_str(), bytes.size(),
@@ -459,10 +452,10 @@ bk_crash_outline bk_read_crash_outline(std::span<const std::uint8_t> bytes) {
             return outline;
         const std::string key = rawText(reader);
         outline.keys.push_back(key);
-        if (!skipValue(&reader) || bk_mp_next(&reader) == bk_mp_kind::invalid)
+        if (!bk_mp_skip_elements(&reader) || bk_mp_next(&reader) == bk_mp_kind::invalid)
             return outline;
         if (key != "events" || reader.kind != bk_mp_kind::array) {
-            if (!skipValue(&reader))
+            if (!bk_mp_skip_elements(&reader))
                 return outline;
             continue;
         }
@@ -471,7 +464,7 @@ bk_crash_outline bk_read_crash_outline(std::span<const std::uint8_t> bytes) {
             if (bk_mp_next(&reader) == bk_mp_kind::invalid)
                 return outline;
             if (reader.kind != bk_mp_kind::map) {
-                if (!skipValue(&reader))
+                if (!bk_mp_skip_elements(&reader))
                     return outline;
                 continue;
             }
@@ -481,13 +474,12 @@ bk_crash_outline bk_read_crash_outline(std::span<const std::uint8_t> bytes) {
                 if (bk_mp_next(&reader) == bk_mp_kind::invalid)
                     return outline;
                 keys.push_back(rawText(reader));
-                if (!skipValue(&reader) || bk_mp_next(&reader) == bk_mp_kind::invalid || !skipValue(&reader))
+                if (!bk_mp_skip_elements(&reader) || bk_mp_next(&reader) == bk_mp_kind::invalid ||
+                    !bk_mp_skip_elements(&reader))
                     return outline;
             }
         }
     }
-    // The last token ends where the bytes end.
-    const std::size_t last = reader.header + (reader.kind == bk_mp_kind::raw ? reader.length : 0);
-    outline.whole = outline.pairs == 0 ? reader.remaining == reader.header : reader.remaining == last;
+    outline.whole = bk_mp_at_end(&reader);
     return outline;
 }

@@ -1,10 +1,13 @@
 #include "betatest/BetaKitRoutines.h"
 
 #include "betatest/BKLogManager.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Digest.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <sys/stat.h>
@@ -55,4 +58,15 @@ void bk_log_format(const char* format, ...) {
     }
     va_end(again);
     bk_log_string(message);
+}
+
+bool bk_read_file(const std::string& path, std::string& out, std::uint64_t maxBytes) {
+    std::string why;
+    if (platform::AtomicFile::read(path, out, &why, maxBytes))
+        return true;
+    if (errno == EFBIG) {
+        platform::Log::warning("beta-testing file %s is not read (%s)", path.c_str(), why.c_str());
+        errno = EFBIG;
+    }
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,3 +23,10 @@ void bk_sync(const std::function<void()>& block);
 // "BetaKit: " or, for a host's mistakes, "**BETAKIT WARNING**: ".
 void bk_log_string(std::string_view message);
 void bk_log_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The most a small record file of the component is read up to: its permissions, a session's times, the
+// upgrade version, a device-identifier slot, the queue files' head, each a few hundred bytes.
+inline constexpr std::uint64_t kBKMaxRecordFileBytes = 1u << 20;
+// Reads a file of the component whole; false when it cannot (errno says why). One larger than `maxBytes`
+// is not read at all (errno EFBIG), and a warning names it.
+bool bk_read_file(const std::string& path, std::string& out, std::uint64_t maxBytes);

@@ -1,8 +1,10 @@
 #include "betatest/BKEventManager.h"
 
 #include "BetaServiceFixture.h"
+#include "support/DamagedFile.h"
 
 #include <fstream>
+#include <set>
 
 using platform::PropertyValue;
 using Bytes = std::vector<std::uint8_t>;
@@ -113,4 +115,64 @@ TEST_F(EventFixture, ASingleEventFileTakesAStreamedValue) {
         events->enqueueObject(PropertyValue::Dictionary{{"type", "after"}});
         EXPECT_NE(events->currentPath(), appending) << "the next event starts a new file";
     });
+}
+
+// A queue file is checked before it is sent: a damaged one (and one far over the limit, which is not even
+// read) is moved aside with a warning naming it and never reaches the service, and the others are
+// delivered once.
+TEST_F(EventFixture, ADamagedQueueFileIsMovedAsideNamedAndNeverSentWhileTheOthersGoOnce) {
+    for (const Damage damage : {Damage::RandomBytes, Damage::CutShort, Damage::Huge}) {
+        SCOPED_TRACE(damageName(damage));
+        const std::string folder = BKEventManager::folderPath() + "/events";
+        std::filesystem::remove_all(folder);
+        // What an earlier process left: three files of one event each.
+        std::vector<std::string> left;
+        {
+            RefPtr<BKEventManager> earlier = BKEventManager::eventManagerWithQueueKey("events", std::nullopt);
+            bk_sync([&] {
+                for (int i = 0; i < 3; ++i) {
+                    earlier->enqueueObject(PropertyValue::Dictionary{{"type", "file " + std::to_string(i)}});
+                    earlier->_endCurrentEventQueue();
+                }
+                left = earlier->queuePaths();
+            });
+        }
+        ASSERT_EQ(left.size(), 3u);
+        const std::string damaged = left[1];
+        damageFile(damaged, damage);
+
+        const std::size_t before = server.requests().size();
+        const std::uint64_t readBefore = bytesReadByProcess();
+        testing::internal::CaptureStderr();
+        RefPtr<BKEventManager> events = BKEventManager::eventManagerWithQueueKey("events", url());
+        bk_sync([&] { events->_flush(); });
+        settle();
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (damage == Damage::Huge) {
+            EXPECT_LT(bytesReadByProcess() - readBefore, 16u << 20)
+                << "the file is refused by its size, unread";
+        }
+
+        std::multiset<std::string> sent;
+        const auto requests = server.requests();
+        for (std::size_t i = before; i < requests.size(); ++i) {
+            const auto body = unpackBody(requests[i].body);
+            sent.insert(body ? (*body)["events"][std::size_t(0)]["type"].toString() : "not a map");
+        }
+        EXPECT_EQ(sent, (std::multiset<std::string>{"file 0", "file 2"}));
+        const std::size_t named = log.find(damaged);
+        EXPECT_NE(named, std::string::npos) << log;
+        EXPECT_NE(log.find("moved aside to " + damaged + ".corrupt-", named), std::string::npos) << log;
+        const std::vector<std::string> kept = filesIn(folder);
+        EXPECT_EQ(kept.size(), 1u) << "the sent files are removed, the damaged one kept aside";
+        for (const std::string& name : kept)
+            EXPECT_TRUE(name.starts_with(std::filesystem::path(damaged).filename().string() + ".corrupt-"))
+                << name;
+
+        // A later start finds nothing more to send.
+        events = BKEventManager::eventManagerWithQueueKey("events", url());
+        bk_sync([&] { events->_flush(); });
+        settle();
+        EXPECT_EQ(server.requests().size(), before + 2);
+    }
 }

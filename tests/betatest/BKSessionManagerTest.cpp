@@ -2,6 +2,7 @@
 
 #include "BetaServiceFixture.h"
 #include "platform/core/AtomicFile.h"
+#include "support/DamagedFile.h"
 
 #include <algorithm>
 #include <fstream>
@@ -169,4 +170,26 @@ TEST_F(SessionFixture, OldSessionsCloseFiveAStart) {
     bk_sync([&] { manager().endOldSessions(); });
     bk_sync([] {});
     EXPECT_TRUE(filesIn(folder).empty()) << "the last two at the next start";
+}
+
+// A session's file far over what one holds is neither read for its marker nor for its facts: the session
+// still closes, from what the component knows, and a warning names the file.
+TEST_F(SessionFixture, AnOldSessionsFileFarOverItsSizeIsNotRead) {
+    std::string path;
+    bk_sync([&] {
+        path = manager().sessionFilePathForFileName("HUGE", "session.mpack");
+        platform::AtomicFile::write(path, std::string("\x80"));
+    });
+    damageFile(path, Damage::Huge);
+    const std::uint64_t readBefore = bytesReadByProcess();
+    testing::internal::CaptureStderr();
+    bk_sync([&] {
+        EXPECT_FALSE(manager().savedEndSessionInformationForSessionID("HUGE"));
+        manager().endOldSessions();
+    });
+    bk_sync([] {});
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_LT(bytesReadByProcess() - readBefore, 1u << 20) << "not read";
+    EXPECT_NE(log.find(path), std::string::npos) << log;
+    EXPECT_TRUE(filesIn(bk_sdk_cache_folder() + "/session_info").empty()) << "closed";
 }

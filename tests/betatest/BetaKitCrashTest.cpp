@@ -13,6 +13,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Paths.h"
+#include "support/DamagedFile.h"
 
 #include <chrono>
 #include <climits>
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <sys/mman.h>
 #include <thread>
@@ -368,6 +370,9 @@ TEST_F(CrashFixture, TheNextTakeOffSendsTheCrashOnceAndDeletesFilesMarkedSent) {
     platform::AtomicFile::write(folder() + "/old_crashes/OLDER.crash.mpack",
                                 std::string("sent\0\x84\xa4type", 10));
     platform::AtomicFile::write(folder() + "/old_crashes/notes.txt", std::string("kept"));
+    // Far larger than any upload: kept aside unread, never sent.
+    platform::AtomicFile::write(folder() + "/old_crashes/HUGE.crash.mpack", std::string("\x80"));
+    damageFile(folder() + "/old_crashes/HUGE.crash.mpack", Damage::Huge);
     EXPECT_FALSE(serverSawCrash());
 
     setUpComponent(url);
@@ -390,10 +395,11 @@ TEST_F(CrashFixture, TheNextTakeOffSendsTheCrashOnceAndDeletesFilesMarkedSent) {
     }
     EXPECT_EQ(crashPosts, 1u);
     EXPECT_FALSE(fs::exists(folder() + "/backtrace.mpack"));
-    std::vector<std::string> left;
+    std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator(folder() + "/old_crashes"))
-        left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"notes.txt"}) << "sent on 200, the marked one deleted unsent";
+        left.insert(entry.path().filename().string().substr(0, 25));
+    EXPECT_EQ(left, (std::set<std::string>{"notes.txt", "HUGE.crash.mpack.corrupt-"}))
+        << "sent on 200, the marked one deleted unsent, the huge one kept aside";
 }
 
 // In a run whose cache folder the parent chose, with its standard error going to the file the parent names.
