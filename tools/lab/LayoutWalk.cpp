@@ -358,8 +358,10 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
     // A plain node of pieces only is one picture of them.
     const bool pieces =
         typeid(node) == typeid(VLNode) && node.children().size() > 1 &&
-        std::all_of(node.children().begin(), node.children().end(),
-                    [](const RefPtr<VLNode>& child) { return typeid(*child) == typeid(VLSprite); });
+        std::all_of(node.children().begin(), node.children().end(), [](const RefPtr<VLNode>& child) {
+            const VLNode& piece = *child;
+            return typeid(piece) == typeid(VLSprite);
+        });
     if (!art && !world && arts == 0 && worlds == 0 && opaque(node)) {
         if (pieces)
             addPieces(node);
