@@ -14,7 +14,9 @@
 #include "engine/actions/VLDelayTime.h"
 #include "engine/actions/VLFadeIn.h"
 #include "engine/actions/VLSequence.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "engine/core/scene/VLDirector.h"
+#include "engine/nodes/VLBMFontConfiguration.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItemSprite.h"
@@ -34,7 +36,9 @@
 #include "ui/widgets/WKLWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
+#include <vector>
 
 using platform::Localization;
 using platform::Log;
@@ -59,6 +63,32 @@ constexpr float kLowestRow = 26;
 // its layout is.
 constexpr float kTitleScale = 1.2f;
 constexpr float kCellScale = 1.3f;
+// The small font draws each pixel of its letters two texels wide: a little over half its size, each keeps a
+// pixel of the screen wherever the letter falls between pixels, and its 7-pixel capitals all their strokes.
+// Titles that would be smaller on one line take two.
+constexpr float kLegibleTitleScale = 0.55f;
+// Points kept clear between a text's letters and its cell's edges, above and below.
+constexpr float kCellClear = 2;
+
+// A grid label's letters: their height in the label's points, from the top of its first line's capitals to
+// the foot of its last line's descenders (the font keeps empty rows under them), and the anchor that
+// stands them in the middle of the label's place.
+struct GridLetters {
+    float height;
+    float anchorY;
+};
+
+GridLetters gridLetters(const VLLabelBMFont& label) {
+    const float box = label.contentSize().height;
+    const VLBMFontConfiguration* font = label.configuration();
+    const BMFontDef* glyph = font ? font->fontDef(U'H') : nullptr;
+    if (!glyph || box <= 0 || font->commonHeight() <= 0 || glyph->rect.size.height > font->commonHeight())
+        return {box, 0.5f};
+    const float lineHeight = static_cast<float>(font->commonHeight());
+    const float lines = std::max(1.0f, std::round(box * vlContentScaleFactor() / lineHeight));
+    const float blank = (lineHeight - glyph->rect.size.height) / lineHeight * box / lines;
+    return {box - blank, 0.5f + blank / (2 * box)};
+}
 
 std::string statCount(std::int32_t value) {
     return LocalizedFormat::format("%d", {static_cast<int>(value)});
@@ -224,7 +254,10 @@ bool TrainingLayer::createStatsGrid() {
         return bottom + kRowHeights[static_cast<std::size_t>(rowFromBottom)] * k / 2;
     };
     const auto cell = [&](int column, int rowFromBottom) {
-        return makeLabel("--", kSmallFont, {x(column), y(rowFromBottom)}, grid);
+        VLLabelBMFont* label = makeLabel("--", kSmallFont, {x(column), y(rowFromBottom)}, grid);
+        if (label)
+            label->setAlignment(kVLTextAlignmentCenter);
+        return label;
     };
     mRow1TitleLbl = cell(0, 1);
     mRow2TitleLbl = cell(0, 0);
@@ -481,18 +514,31 @@ void TrainingLayer::updateStatsGrid() {
             if (width > 0)
                 shared = std::min(shared, widths[i] / width);
             // The rows' height as well as the columns' width.
-            const float height = labels[i]->contentSize().height;
+            const float height = gridLetters(*labels[i]).height;
             if (height > 0)
-                shared = std::min(shared, (kLowestRow - 2) * k / height);
+                shared = std::min(shared, (kLowestRow - 2 * kCellClear) * k / height);
         }
-        for (VLLabelBMFont* target : labels)
+        for (VLLabelBMFont* target : labels) {
             target->setScale(shared);
+            target->setAnchorPoint({0.5f, gridLetters(*target).anchorY});
+        }
+        return shared;
     };
-    // The row titles shrink on their own, the column titles together.
-    fitAll(std::span(titles).first(2), std::span(titleTexts).first(2), std::span(titleWidths).first(2),
-           kTitleScale);
-    fitAll(std::span(titles).subspan(2), std::span(titleTexts).subspan(2), std::span(titleWidths).subspan(2),
-           kTitleScale);
+    // The row titles shrink on their own, the column titles together; a group too small to read on one line
+    // breaks its titles of two words onto two.
+    const auto fitTitles = [&fitAll](std::span<VLLabelBMFont* const> labels,
+                                     std::span<const std::string> texts, std::span<const float> widths) {
+        if (fitAll(labels, texts, widths, kTitleScale) >= kLegibleTitleScale)
+            return;
+        std::vector<std::string> broken(texts.begin(), texts.end());
+        for (std::string& text : broken)
+            if (const std::size_t space = text.find(' '); space != std::string::npos)
+                text[space] = '\n';
+        fitAll(labels, broken, widths, kTitleScale);
+    };
+    fitTitles(std::span(titles).first(2), std::span(titleTexts).first(2), std::span(titleWidths).first(2));
+    fitTitles(std::span(titles).subspan(2), std::span(titleTexts).subspan(2),
+              std::span(titleWidths).subspan(2));
     const std::array<std::string, 6> cellTexts{page.cells[0][0], page.cells[0][1], page.cells[1][0],
                                                page.cells[1][1], page.cells[2][0], page.cells[2][1]};
     const std::array<float, 6> cellWidths{room(kColumnWidths[1]), room(kColumnWidths[1]),
@@ -502,9 +548,15 @@ void TrainingLayer::updateStatsGrid() {
 }
 
 TrainingLayer::StatsPage TrainingLayer::shownPage() const {
+    // A title broken onto two lines reads as its words.
+    const auto words = [](const VLLabelBMFont* label) {
+        std::string text = label->string();
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    };
     return {mLabelDescriptionTitle->string(),
-            {mRow1TitleLbl->string(), mRow2TitleLbl->string()},
-            {mColumn1TitleLbl->string(), mColumn2TitleLbl->string(), mColumn3TitleLbl->string()},
+            {words(mRow1TitleLbl.get()), words(mRow2TitleLbl.get())},
+            {words(mColumn1TitleLbl.get()), words(mColumn2TitleLbl.get()), words(mColumn3TitleLbl.get())},
             {{{m1_1Lbl->string(), m1_2Lbl->string()},
               {m2_1Lbl->string(), m2_2Lbl->string()},
               {m3_1Lbl->string(), m3_2Lbl->string()}}}};

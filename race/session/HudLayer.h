@@ -152,6 +152,8 @@ public:
     // What of the top row the victory banner covers: the mini-map, the lap label and the licence's trophy
     // row, hidden while it shows.
     std::vector<VLNode*> topRowUnderVictory() const;
+    // The boost icons of the top row, which go clear while the victory banner shows.
+    std::vector<VLSprite*> miniIcons() const;
     void showTrophyFor(int place) override;
     // A window over the race at `box` on the screen (the end screen's results): the labels whose letters it
     // would cross, the best and last-lap times at the top right of a narrow screen, step aside for good.
@@ -168,6 +170,9 @@ public:
     void updateLicenseBest();
     static std::string licenseBestText(float timeBest);
     VLLabelBMFont* labelLicenseBest() const { return mLabelLicenseBest.get(); }
+    // The trophy row's trophy and time of a medal: 0 bronze, 1 silver, 2 gold; null outside a licence test.
+    VLSprite* licenseTrophy(int medal) const;
+    VLLabelBMFont* licenseTime(int medal) const;
     LicenseInfoLayer* licenseWindow() const { return mLicenseWindow.get(); }
 
     // ---- Conversations

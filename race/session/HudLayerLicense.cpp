@@ -25,6 +25,11 @@ void HudLayer::showLicenseTrophyTime() {
     const Row rows[] = {{"small_bronze_trophy.png", license->timeBronze(), &mLilTrophyBronze, &mLabelBronze},
                         {"small_silver_trophy.png", license->timeSilver(), &mLilTrophySilver, &mLabelSilver},
                         {"small_gold_trophy.png", license->timeGold(), &mLilTrophyGold, &mLabelGold}};
+    // The room between a time and its trophy and the least between a time and the trophy before it, doubled
+    // on a tablet as the rest of the HUD is.
+    const float k = mTablet ? 2.0f : 1.0f;
+    const float toTrophy = 5 * k;
+    const float toTrophyBefore = 3 * k;
     for (std::size_t i = 0; i < 3; ++i) {
         VLSprite* trophy = spriteOfFrame(rows[i].image);
         if (!trophy)
@@ -38,12 +43,12 @@ void HudLayer::showLicenseTrophyTime() {
         if (!label)
             continue;
         label->setAnchorPoint({1, 0});
-        label->setPosition({trophy->position().x - trophy->contentSize().width * trophy->scaleX() - 5,
+        label->setPosition({trophy->position().x - trophy->contentSize().width * trophy->scaleX() - toTrophy,
                             trophy->position().y});
         // The time fits the gap left of its trophy, so that the row's three times stay apart.
         {
             const float gap = mLayout.trophyRow[1].x - mLayout.trophyRow[0].x -
-                              trophy->contentSize().width * trophy->scaleX() - 8;
+                              trophy->contentSize().width * trophy->scaleX() - toTrophy - toTrophyBefore;
             const float width = label->contentSize().width;
             if (width > 0 && gap > 0 && width > gap)
                 label->setScale(gap / width);
@@ -52,6 +57,14 @@ void HudLayer::showLicenseTrophyTime() {
         *rows[i].label = label;
     }
     updateLicenseBest();
+}
+
+VLSprite* HudLayer::licenseTrophy(int medal) const {
+    return (medal == 0 ? mLilTrophyBronze : medal == 1 ? mLilTrophySilver : mLilTrophyGold).get();
+}
+
+VLLabelBMFont* HudLayer::licenseTime(int medal) const {
+    return (medal == 0 ? mLabelBronze : medal == 1 ? mLabelSilver : mLabelGold).get();
 }
 
 std::string HudLayer::licenseBestText(float timeBest) {

@@ -248,6 +248,12 @@ std::vector<VLNode*> HudLayer::topRowUnderVictory() const {
     return nodes;
 }
 
+std::vector<VLSprite*> HudLayer::miniIcons() const {
+    std::vector<VLSprite*> icons{mSpeedMiniIcon.get(), mDamageMiniIcon.get(), mMagnetMiniIcon.get()};
+    std::erase(icons, nullptr);
+    return icons;
+}
+
 void HudLayer::fadeInVictoryAnim() {
     VLSprite* victory = mVictorySprite.get();
     if (!victory)
@@ -255,6 +261,9 @@ void HudLayer::fadeInVictoryAnim() {
     // The banner hangs from the top edge over the top row: what it would cover steps aside while it shows.
     for (VLNode* node : topRowUnderVictory())
         node->setVisible(false);
+    // So do the boost icons, which their boosts show and hide meanwhile: they go clear instead.
+    for (VLSprite* icon : miniIcons())
+        icon->setOpacity(0);
     if (VLTexture2D* texture = victory->texture())
         texture->setAliasTexParameters();
     victory->stopAllActions();
@@ -276,6 +285,8 @@ void HudLayer::invisVictoryAnim() {
     mVictorySprite->setVisible(false);
     for (VLNode* node : topRowUnderVictory())
         node->setVisible(true);
+    for (VLSprite* icon : miniIcons())
+        icon->setOpacity(255);
 }
 
 int HudLayer::trophyForPlace(int place) {

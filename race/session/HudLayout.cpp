@@ -14,8 +14,8 @@ HudLayout HudLayout::forMode(int mode, CGSize size, bool tablet) {
     l.bestAllTime = {best, {1, 1}, {timeX, h - 50 * k}, 0.4f};
     l.lastLap = {best, {1, 1}, {timeX, h - 45 * k}, 0.35f};
     l.lap = {hasLapLabel(mode), {0, 0.5f}, {w - 150 * k, h - 15 * k}, 0.45f};
-    // The speed keeps its size on every screen.
-    l.speed = {true, {0, 0.5f}, {55 * k, h - 34 * k}, 0.7f};
+    // The speed keeps its size on every screen, its figures' tops clear of the speed gauge's foot.
+    l.speed = {true, {0, 0.5f}, {55 * k, h - 37 * k}, 0.7f};
 
     l.gazButton = {w - 70 * k, 70 * k};
     l.gunButton = {110 * k, 50 * k};

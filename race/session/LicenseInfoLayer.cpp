@@ -178,8 +178,9 @@ bool LicenseInfoLayer::initLicenseOver(License* license, bool success, int troph
     if (VLLabelBMFont* banner = VLLabelBMFont::labelWithString(
             Localization::localized(success ? "License Test Passed!" : "License Test Failed"),
             kLargeOutlineFont)) {
+        // Its top 4 points under where the "VICTORY!" banner of a passed test hangs down to.
         banner->setAnchorPoint({0.5f, 1});
-        banner->setPosition({0, 120 * k});
+        banner->setPosition({0, 116 * k});
         banner->setOpacity(0);
         const float scale = 0.5f * k * VLDirector::sharedDirector()->contentScaleFactor();
         banner->setScale(scale);

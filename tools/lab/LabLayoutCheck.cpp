@@ -2,7 +2,10 @@
 #include "tools/lab/LayoutWalk.h"
 
 #include "app/shell/AppDelegate.h"
+#include "app/shell/LoadingScreenLayer.h"
+#include "app/shell/NoticeBoard.h"
 #include "app/shell/RootViewController.h"
+#include "app/shell/SceneLoadingScreen.h"
 #include "app/shell/VisibleScreen.h"
 #include "career/EventBundle.h"
 #include "career/GameSettings.h"
@@ -53,6 +56,8 @@
 #include "tools/lab/CourseViewerLayer.h"
 #include "tools/lab/LabShareScreensLayer.h"
 #include "tools/lab/RaceLabLayer.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/NoticeWindow.h"
 #include "ui/widgets/WKLGrid.h"
 #include "ui/widgets/WKLTextField.h"
 #include "ui/widgets/WKLWindow.h"
@@ -97,6 +102,41 @@ bool& layoutListing() {
 std::string& layoutShots() {
     static std::string folder;
     return folder;
+}
+
+// The pixels an inch of the device's screen holds: the retina phones' twice the phone's, the tablet's (a
+// first-generation pad, 1024 x 768 on 7.8 inches) fewer.
+float layoutPixelsPerInch() {
+    switch (platform::DeviceProfile::current().kind) {
+    case platform::DeviceProfile::Kind::Phone:
+        return LayoutRules::kPhonePixelsPerInch;
+    case platform::DeviceProfile::Kind::Retina:
+    case platform::DeviceProfile::Kind::Retina4:
+        return 2 * LayoutRules::kPhonePixelsPerInch;
+    case platform::DeviceProfile::Kind::Tablet:
+        return 132;
+    }
+    return LayoutRules::kPhonePixelsPerInch;
+}
+
+// What of `ink` stays in sight past a window drawn over it from one side: cut at the window's edge where the
+// window reaches across the whole of it; as it was where it covers none of it or its middle only.
+CGRect layoutUncovered(const CGRect& ink, const CGRect& window) {
+    if (!ink.intersectsRect(window))
+        return ink;
+    float left = ink.minX(), right = ink.maxX(), bottom = ink.minY(), top = ink.maxY();
+    if (window.minY() <= bottom && window.maxY() >= top) {
+        if (window.minX() <= left)
+            left = std::max(left, window.maxX());
+        else if (window.maxX() >= right)
+            right = std::min(right, window.minX());
+    } else if (window.minX() <= left && window.maxX() >= right) {
+        if (window.minY() <= bottom)
+            bottom = std::max(bottom, window.maxY());
+        else if (window.maxY() >= top)
+            top = std::min(top, window.minY());
+    }
+    return {{left, bottom}, {std::max(0.0f, right - left), std::max(0.0f, top - bottom)}};
 }
 
 // The main menu of the scene shown, when it is the title's.
@@ -245,6 +285,33 @@ void showSharePage(const std::string& page) {
     showScene(LabShareScreensLayer::scene());
 }
 
+// The loading screen at "Touch to Start", with the notice a start gives of a defaults file it could not read.
+void showDamagedSaveNotice() {
+    auto* scene = newAutoreleased<VLScene>();
+    LoadingScreenLayer* start =
+        LoadingScreenLayer::layerWithBackgroundImage(SceneLoadingScreen::splashImageName());
+    if (!scene->init() || !start) {
+        platform::Log::error("layout: the loading screen could not be built");
+        return;
+    }
+    scene->addChild(start);
+    showScene(scene);
+    start->showStart();
+    NoticeWindow::show(
+        {NoticeBoard::damagedSaveText("defaults.plist", "defaults.plist.corrupt-20261214-234237"), {}}, {});
+}
+
+// Ok on the notice shown, as the player answers it.
+void answerNotice() {
+    RootViewController* root = AppDelegate::getViewController();
+    NoticeWindow* notice = root ? findNode<NoticeWindow>(root->view()) : nullptr;
+    Navig2DMenuContainer* buttons = notice && notice->window() ? notice->window()->navigButton() : nullptr;
+    if (buttons)
+        buttons->activate();
+    else
+        platform::Log::error("layout: no notice to answer");
+}
+
 // The pictures of the mode menus that no text may cover: the choice arrows, the locks, flags, trophies and
 // medals, the warning sign and the boats' class cards.
 constexpr const char* kModeMenuPictures[] = {
@@ -303,7 +370,8 @@ std::vector<std::string> modeMenuPictureProblems(const std::string& screen,
     const CGSize screenSize = VLDirector::sharedDirector()->winSize();
     const CGRect shown{{0, 0}, screenSize};
     for (const LabLayoutCheck::Label& label : labels) {
-        if (label.sprite || label.window || label.rule || label.spinner || !label.box.intersectsRect(shown))
+        if (label.sprite || label.window || label.rule || label.spinner || label.picture ||
+            !label.box.intersectsRect(shown))
             continue;
         for (const ModeMenuPicture& picture : pictures) {
             const float width = std::min(label.box.maxX(), picture.box.maxX()) -
@@ -478,8 +546,11 @@ const std::vector<LabLayoutCheck::Step>& LabLayoutCheck::steps() {
              false},
             {"results",
              [] {
-                 if (GameLayer* game = shownRace())
+                 // Begun, as a race is before it ends: its throttle and gun buttons go at the start.
+                 if (GameLayer* game = shownRace()) {
+                     game->startRace();
                      game->handleGameOver();
+                 }
              },
              true, "", kLayoutResultsFrames},
             {"treasure", [] {}},
@@ -488,6 +559,10 @@ const std::vector<LabLayoutCheck::Step>& LabLayoutCheck::steps() {
         all.insert(all.end(), race.begin(), race.end());
         std::vector<Step> moments = raceMomentSteps();
         all.insert(all.end(), moments.begin(), moments.end());
+        // The notice of a save that could not be read, over "Touch to Start" as a start finds it; answered
+        // before the share screens.
+        all.push_back({"start", &showDamagedSaveNotice, true, "start (damaged save)"});
+        all.push_back({"", &answerNotice, false});
         for (const std::string& page : LabShareScreensLayer::pages())
             all.push_back({"", [page] { showSharePage(page); }, true, "share " + page});
         // The login page as the Twitter login comes to it: its "Connecting..." box over the screen, going
@@ -546,9 +621,12 @@ bool readPicture(const VLSprite& sprite, const char* sheet, LabLayoutCheck::Labe
     const float scale = vlContentScaleFactor();
     const CGSize texels{std::round(sprite.textureRect().size.width * scale),
                         std::round(sprite.textureRect().size.height * scale)};
-    const CGRect drawn{{0.5f / scale, 0.5f / scale},
+    // Where a trimmed frame stands in the sprite, as its ink does.
+    const CGPoint offset = sprite.offsetPosition();
+    const CGRect drawn{{offset.x + 0.5f / scale, offset.y + 0.5f / scale},
                        {(texels.width - 1) / scale, (texels.height - 1) / scale}};
     picture.box = LayoutWalk::worldBox(sprite, *ink);
+    picture.ink = picture.box;
     picture.framed = true;
     picture.frame = LayoutWalk::worldBox(sprite, drawn);
     picture.node = &sprite;
@@ -686,13 +764,13 @@ int LabLayoutCheck::reports() {
     return layoutReports();
 }
 
-std::vector<LabLayoutCheck::Label> LabLayoutCheck::labelsUnder(const VLNode* root) {
+std::vector<LabLayoutCheck::Label> LabLayoutCheck::labelsUnder(std::span<const VLNode* const> roots) {
     std::vector<Label> labels;
-    if (!root)
-        return labels;
     std::vector<std::pair<CGRect, std::size_t>> windows;
-    LayoutWalk walk{labels, {}, windows, 0, 0, std::nullopt};
-    walk.visit(*root, nullptr);
+    LayoutWalk walk{.out = labels, .allWindows = windows};
+    for (const VLNode* root : roots)
+        if (root)
+            walk.visit(*root, nullptr);
     // A label a window drawn later hides is not read: a question over a screen covers what is under it.
     std::erase_if(labels, [&windows](const Label& label) {
         const CGPoint centre{label.box.origin.x + label.box.size.width / 2,
@@ -701,16 +779,24 @@ std::vector<LabLayoutCheck::Label> LabLayoutCheck::labelsUnder(const VLNode* roo
             return window.second > label.drawn && window.first.containsPoint(centre);
         });
     });
+    // Of one it hides a side of, what is left in sight.
+    for (Label& label : labels)
+        if (label.ink)
+            for (const auto& [window, drawn] : windows)
+                if (drawn > label.drawn)
+                    label.ink = layoutUncovered(*label.ink, window);
+    std::erase_if(labels, [](const Label& label) {
+        return label.ink && (label.ink->size.width <= 0 || label.ink->size.height <= 0);
+    });
     return labels;
 }
 
 void LabLayoutCheck::inspect(const std::string& screen) {
     VLDirector* director = VLDirector::sharedDirector();
-    std::vector<Label> labels = labelsUnder(director->runningScene());
-    if (RootViewController* root = AppDelegate::getViewController()) {
-        std::vector<Label> over = labelsUnder(root->view());
-        labels.insert(labels.end(), over.begin(), over.end());
-    }
+    // The root view's windows and notices are drawn over the scene.
+    RootViewController* root = AppDelegate::getViewController();
+    const VLNode* roots[] = {director->runningScene(), root ? root->view() : nullptr};
+    std::vector<Label> labels = labelsUnder(roots);
     // The victory banner is a picture of its word, hung from the screen's top edge: its letters must show
     // whole, on the screen.
     if (const HudLayer* hud = shownHud())
@@ -718,6 +804,9 @@ void LabLayoutCheck::inspect(const std::string& screen) {
             victory && victory->visible() && LayoutWalk::opaque(*victory)) {
             Label banner;
             banner.text = "VICTORY! (picture)";
+            // Read as its word, not as a picture beside the texts.
+            std::erase_if(labels,
+                          [victory](const Label& label) { return label.picture && label.node == victory; });
             if (readPicture(*victory, HudLayer::kHudSheetImage, banner))
                 labels.push_back(std::move(banner));
             else
@@ -725,12 +814,20 @@ void LabLayoutCheck::inspect(const std::string& screen) {
         }
     if (layoutListing())
         for (const Label& label : labels)
-            if (!label.window)
-                std::printf("layout: %s: label \"%s\" %s%s%s\n", screen.c_str(), label.text.c_str(),
+            if (!label.window) {
+                char glyph[32] = "";
+                if (label.glyphPixels > 0)
+                    std::snprintf(glyph, sizeof glyph, ", capitals %.1f px", label.glyphPixels);
+                std::printf("layout: %s: %s \"%s\" %s%s%s%s%s%s\n", screen.c_str(),
+                            label.picture ? "picture" : "label", label.text.c_str(),
                             LayoutRules::describe(label.box).c_str(), label.framed ? " in " : "",
-                            label.framed ? LayoutRules::describe(label.frame).c_str() : "");
+                            label.framed ? LayoutRules::describe(label.frame).c_str() : "",
+                            label.ink ? ", ink " : "",
+                            label.ink ? LayoutRules::describe(*label.ink).c_str() : "", glyph);
+            }
     int count = 0;
-    std::vector<std::string> found = LayoutRules::problems(labels, director->winSize());
+    const LayoutRules::Screen shape{director->winSize(), vlContentScaleFactor(), layoutPixelsPerInch()};
+    std::vector<std::string> found = LayoutRules::problems(labels, shape);
     const std::vector<std::string> pictures = modeMenuPictureProblems(screen, labels);
     found.insert(found.end(), pictures.begin(), pictures.end());
     for (const std::string& line : found) {

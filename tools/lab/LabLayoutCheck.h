@@ -33,8 +33,8 @@ public:
     // The problems reported so far.
     static int reports();
 
-    // The visible labels under `root`, in drawing order.
-    static std::vector<Label> labelsUnder(const VLNode* root);
+    // The visible labels under `roots`, drawn one after the other, in drawing order.
+    static std::vector<Label> labelsUnder(std::span<const VLNode* const> roots);
 
     void update(float dt) override;
 

@@ -4,14 +4,19 @@
 #include "engine/core/scene/VLContentScale.h"
 #include "engine/core/scene/VLNode.h"
 #include "engine/core/scene/VLRGBAProtocol.h"
+#include "engine/core/text/VLFont.h"
 #include "engine/core/textures/VLTexture2D.h"
+#include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLBMFontConfiguration.h"
 #include "engine/nodes/VLClippingNode.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLabelTTF.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
+#include "engine/nodes/VLSpriteFrame.h"
+#include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/core/PngImage.h"
+#include "race/session/GameLayer.h"
 #include "sharing/screens/SHRActivityIndicator.h"
 #include "tools/labrules/LayoutRules.h"
 #include "ui/controls/TouchButtonSkinnedBase.h"
@@ -20,10 +25,37 @@
 #include "ui/widgets/menus/ScrollingMenu.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <typeinfo>
+
+namespace {
+
+// The box of the inked pixels of a picture of `width` x `height` pixels, rows from the top; none when no
+// pixel is inked.
+struct PixelBox {
+    int left, right, top, bottom;
+};
+
+std::optional<PixelBox> inkedPixels(int width, int height, const std::function<bool(int, int)>& inked) {
+    PixelBox box{width, -1, height, -1};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (inked(x, y)) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    if (box.right < 0)
+        return std::nullopt;
+    return box;
+}
+
+} // namespace
 
 // A node's rectangle of its own space, in screen points.
 CGRect LayoutWalk::worldBox(const VLNode& node, const CGRect& local) {
@@ -57,20 +89,23 @@ bool LayoutWalk::blank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c <= ' '; });
 }
 
+LayoutWalk::LabelSpace LayoutWalk::labelSpace(const VLLabelBMFont& label, const VLNode* renderedBy) {
+    return [&label, renderedBy](const CGRect& local) {
+        const CGRect world = worldBox(label, local);
+        return renderedBy ? worldBox(*renderedBy, world) : world;
+    };
+}
+
 // The letters' box of a bitmap-font label: its line height leaves room above and below that no letter
 // takes, and labels stacked line under line share that room by design.
-// A label a window renders into its own picture has no parent: its place is in the window's space.
-bool LayoutWalk::letterBox(const VLLabelBMFont& label, CGRect& box, const VLNode* renderedBy) {
+bool LayoutWalk::letterBox(const VLLabelBMFont& label, CGRect& box, const LabelSpace& space) {
     bool any = false;
     CGPoint low{1e9f, 1e9f};
     CGPoint high{-1e9f, -1e9f};
     for (const RefPtr<VLNode>& letter : label.children()) {
         if (!letter->visible() || letter->contentSize().width <= 0)
             continue;
-        const CGRect local = letter->boundingBox();
-        CGRect world = worldBox(label, local);
-        if (renderedBy)
-            world = worldBox(*renderedBy, world);
+        const CGRect world = space(letter->boundingBox());
         low = {std::min(low.x, world.minX()), std::min(low.y, world.minY())};
         high = {std::max(high.x, world.maxX()), std::max(high.y, world.maxY())};
         any = true;
@@ -79,7 +114,7 @@ bool LayoutWalk::letterBox(const VLLabelBMFont& label, CGRect& box, const VLNode
     return any;
 }
 
-std::optional<CGRect> LayoutWalk::letterInk(const VLLabelBMFont& label, const VLNode* renderedBy) {
+std::optional<CGRect> LayoutWalk::letterInk(const VLLabelBMFont& label, const LabelSpace& space) {
     const VLBMFontConfiguration* font = label.configuration();
     const platform::PngImage* sheet =
         font ? sheetImage(VLFileUtils::sharedFileUtils()->fullPathForFilename(font->atlasName())) : nullptr;
@@ -100,11 +135,8 @@ std::optional<CGRect> LayoutWalk::letterInk(const VLLabelBMFont& label, const VL
         const CGRect cell = letter->boundingBox();
         const float sx = cell.size.width / letter->contentSize().width;
         const float sy = cell.size.height / letter->contentSize().height;
-        CGRect world =
-            worldBox(label, {{cell.origin.x + ink->origin.x * sx, cell.origin.y + ink->origin.y * sy},
-                             {ink->size.width * sx, ink->size.height * sy}});
-        if (renderedBy)
-            world = worldBox(*renderedBy, world);
+        const CGRect world = space({{cell.origin.x + ink->origin.x * sx, cell.origin.y + ink->origin.y * sy},
+                                    {ink->size.width * sx, ink->size.height * sy}});
         low = {std::min(low.x, world.minX()), std::min(low.y, world.minY())};
         high = {std::max(high.x, world.maxX()), std::max(high.y, world.maxY())};
         any = true;
@@ -112,6 +144,50 @@ std::optional<CGRect> LayoutWalk::letterInk(const VLLabelBMFont& label, const VL
     if (!any)
         return std::nullopt;
     return CGRect{low, {high.x - low.x, high.y - low.y}};
+}
+
+int LayoutWalk::capitalTexels(const VLBMFontConfiguration& font) {
+    static std::map<std::string, int> capitals;
+    const std::string path = VLFileUtils::sharedFileUtils()->fullPathForFilename(font.atlasName());
+    const auto known = capitals.find(path);
+    if (known != capitals.end())
+        return known->second;
+    int capital = 0;
+    const platform::PngImage* sheet = sheetImage(path);
+    const BMFontDef* glyph = nullptr;
+    for (const char32_t code : {U'H', U'0', U'A'})
+        if ((glyph = font.fontDef(code)))
+            break;
+    if (sheet && glyph) {
+        const int x0 = static_cast<int>(glyph->rect.origin.x);
+        const int y0 = static_cast<int>(glyph->rect.origin.y);
+        const int width = static_cast<int>(glyph->rect.size.width);
+        const int height = static_cast<int>(glyph->rect.size.height);
+        if (x0 >= 0 && y0 >= 0 && x0 + width <= sheet->width && y0 + height <= sheet->height)
+            if (const std::optional<PixelBox> ink = inkedPixels(
+                    width, height, [&](int x, int y) { return sheet->pixel(x0 + x, y0 + y)[3] > 0; }))
+                capital = ink->bottom - ink->top + 1;
+    }
+    capitals.emplace(path, capital);
+    return capital;
+}
+
+float LayoutWalk::glyphPixels(const VLLabelBMFont& label, const LabelSpace& space) {
+    const VLBMFontConfiguration* font = label.configuration();
+    const int capital = font ? capitalTexels(*font) : 0;
+    if (capital <= 0)
+        return 0;
+    const float scale = vlContentScaleFactor();
+    for (const RefPtr<VLNode>& child : label.children()) {
+        const auto* letter = dynamic_cast<const VLSprite*>(child.get());
+        if (!letter || !letter->visible() || letter->textureRect().size.height <= 0)
+            continue;
+        // Screen points a texel of the sheet takes, down the letter as it is drawn.
+        const float texels = letter->textureRect().size.height * scale;
+        const float perTexel = space(letter->boundingBox()).size.height / texels;
+        return static_cast<float>(capital) * perTexel * scale;
+    }
+    return 0;
 }
 
 std::optional<CGRect> LayoutWalk::inkOf(const VLSprite& sprite, const platform::PngImage& sheet) {
@@ -130,19 +206,19 @@ std::optional<CGRect> LayoutWalk::inkOf(const VLSprite& sprite, const platform::
     if (x0 < 0 || y0 < 0 || width <= 0 || height <= 0 || x0 + width > sheet.width ||
         y0 + height > sheet.height)
         return std::nullopt;
-    int left = width, right = -1, top = height, bottom = -1;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (sheet.pixel(x0 + x, y0 + y)[3] > 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    if (right < 0)
+    const std::optional<PixelBox> ink =
+        inkedPixels(width, height, [&](int x, int y) { return sheet.pixel(x0 + x, y0 + y)[3] > 0; });
+    if (!ink)
         return std::nullopt;
-    // The sheet's rows run from the top, the sprite's points from the bottom.
-    return CGRect{{left / scale, (height - 1 - bottom) / scale},
+    int left = ink->left, right = ink->right, top = ink->top, bottom = ink->bottom;
+    // The sheet's rows run from the top, the sprite's points from the bottom; a flipped sprite shows its
+    // texels mirrored, and a trimmed frame stands where its offset puts it.
+    if (sprite.flipX())
+        std::tie(left, right) = std::pair{width - 1 - right, width - 1 - left};
+    if (sprite.flipY())
+        std::tie(top, bottom) = std::pair{height - 1 - bottom, height - 1 - top};
+    const CGPoint offset = sprite.offsetPosition();
+    return CGRect{{offset.x + left / scale, offset.y + (height - 1 - bottom) / scale},
                   {(right - left + 1) / scale, (bottom - top + 1) / scale}};
 }
 
@@ -170,6 +246,12 @@ CGRect LayoutWalk::insideBorder(const WKLWindow& window, const CGRect& box) {
             {box.size.width - 2 * across, box.size.height - 2 * down}};
 }
 
+CGRect LayoutWalk::layoutUnion(const CGRect& a, const CGRect& b) {
+    const float left = std::min(a.minX(), b.minX());
+    const float bottom = std::min(a.minY(), b.minY());
+    return {{left, bottom}, {std::max(a.maxX(), b.maxX()) - left, std::max(a.maxY(), b.maxY()) - bottom}};
+}
+
 CGRect LayoutWalk::layoutIntersection(const CGRect& a, const CGRect& b) {
     const float left = std::max(a.minX(), b.minX());
     const float bottom = std::max(a.minY(), b.minY());
@@ -189,11 +271,13 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
         return;
     CGRect own;
     CGRect inner;
+    const std::size_t outerFrameDrawn = frameDrawn;
     if ((dynamic_cast<const WKLWindow*>(&node) || dynamic_cast<const VLMenuItemSprite*>(&node)) &&
         opaque(node)) {
         own = ownBox(node);
         if (own.size.width > 0 && own.size.height > 0) {
             inner = own;
+            frameDrawn = drawn;
             if (const auto* window = dynamic_cast<const WKLWindow*>(&node)) {
                 addWindow(node, own);
                 addRule(*window);
@@ -208,11 +292,13 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
         if (const auto* window = dynamic_cast<const WKLWindow*>(&node))
             if (const VLLabelBMFont* text = window->labelText(); text && !text->parent() && text->visible()) {
                 const std::size_t before = out.size();
+                const LabelSpace space = labelSpace(*text, window);
                 add(*text, text->string(), frame,
-                    [text, window](CGRect& box) { return letterBox(*text, box, window); });
+                    [text, &space](CGRect& box) { return letterBox(*text, box, space); });
                 if (out.size() > before) {
                     out.back().corners = cornersOf(*window);
-                    out.back().ink = letterInk(*text, window);
+                    out.back().ink = letterInk(*text, space);
+                    out.back().glyphPixels = glyphPixels(*text, space);
                 }
             }
     }
@@ -225,33 +311,63 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
     if (const auto* activity = dynamic_cast<const SHRActivityIndicator*>(&node)) {
         own = ownBox(node);
         if (opaque(node) && own.size.width > 0 && own.size.height > 0) {
+            frameDrawn = drawn;
             addWindow(node, own);
             inner = own;
             frame = &inner;
         }
         addSpinner(*activity);
     }
+    // Labels end the walk down: their letters are theirs.
+    const auto restore = [this, outerFrameDrawn] { frameDrawn = outerFrameDrawn; };
     if (!opaque(node) &&
         (dynamic_cast<const VLLabelBMFont*>(&node) || dynamic_cast<const VLLabelTTF*>(&node)))
-        return;
+        return restore();
     if (const auto* label = dynamic_cast<const VLLabelBMFont*>(&node)) {
         const std::size_t before = out.size();
-        add(node, label->string(), frame, [label](CGRect& box) { return letterBox(*label, box); });
+        const LabelSpace space = labelSpace(*label);
+        add(node, label->string(), frame,
+            [label, &space](CGRect& box) { return letterBox(*label, box, space); });
         if (out.size() == before)
-            return;
-        out.back().ink = letterInk(*label);
+            return restore();
+        out.back().ink = letterInk(*label, space);
+        out.back().glyphPixels = glyphPixels(*label, space);
         // The text a window lays out itself keeps off its corners.
         if (const auto* window = dynamic_cast<const WKLWindow*>(node.parent());
             window && window->labelText() == label)
             out.back().corners = cornersOf(*window);
-        return;
+        return restore();
     }
     if (const auto* label = dynamic_cast<const VLLabelTTF*>(&node)) {
+        const std::size_t before = out.size();
         add(node, label->string(), frame, [&node](CGRect& box) {
             box = ownBox(node);
             return box.size.width > 0;
         });
-        return;
+        if (out.size() > before) {
+            out.back().ink = ttfInk(*label);
+            out.back().glyphPixels = ttfGlyphPixels(*label);
+        }
+        return restore();
+    }
+    // What a window or a table draws of itself (its frame's pieces, its rendered rows) is no picture beside
+    // their texts, nor is the race's world under the HUD.
+    const auto* parentWindow = dynamic_cast<const WKLWindow*>(node.parent());
+    const bool art = dynamic_cast<const WKLGrid*>(&node) || (parentWindow && parentWindow->batch() == &node);
+    const bool world = dynamic_cast<const GameLayer*>(&node) != nullptr;
+    // A plain node of pieces only is one picture of them.
+    const bool pieces =
+        typeid(node) == typeid(VLNode) && node.children().size() > 1 &&
+        std::all_of(node.children().begin(), node.children().end(), [](const RefPtr<VLNode>& child) {
+            const VLNode& piece = *child;
+            return typeid(piece) == typeid(VLSprite);
+        });
+    if (!art && !world && arts == 0 && worlds == 0 && opaque(node)) {
+        if (pieces)
+            addPieces(node);
+        else if (const auto* sprite = dynamic_cast<const VLSprite*>(&node);
+                 sprite && !dynamic_cast<const WKLWindow*>(&node))
+            addPicture(*sprite);
     }
     const std::optional<CGRect> outerClip = clip;
     if (dynamic_cast<const VLClippingNode*>(&node))
@@ -271,10 +387,149 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
     });
     const bool strip = dynamic_cast<const ScrollingMenu*>(&node) != nullptr;
     strips += strip ? 1 : 0;
+    arts += art || pieces ? 1 : 0;
+    worlds += world ? 1 : 0;
     for (const VLNode* child : ordered)
         visit(*child, frame);
     strips -= strip ? 1 : 0;
+    arts -= art || pieces ? 1 : 0;
+    worlds -= world ? 1 : 0;
     clip = outerClip;
+    frameDrawn = outerFrameDrawn;
+}
+
+std::string LayoutWalk::textureFile(const VLTexture2D* texture) {
+    if (textureFiles.empty()) {
+        const VLTextureCache* cache = VLTextureCache::sharedTextureCache();
+        for (const std::string& key : cache->allKeys())
+            if (const VLTexture2D* cached = cache->textureForKey(key))
+                textureFiles.emplace(cached, key);
+    }
+    const auto found = textureFiles.find(texture);
+    return found == textureFiles.end() ? std::string() : found->second;
+}
+
+std::optional<CGRect> LayoutWalk::spriteInk(const VLSprite& sprite) {
+    const VLTexture2D* texture = sprite.texture();
+    const std::string file = texture ? textureFile(texture) : std::string();
+    const platform::PngImage* sheet =
+        file.empty() ? nullptr : sheetImage(VLFileUtils::sharedFileUtils()->fullPathForFilename(file));
+    if (!sheet)
+        return std::nullopt;
+    if (const std::optional<CGRect> own = inkOf(sprite, *sheet))
+        return worldBox(sprite, *own);
+    // A sheet that is the texture's and holds no ink there: nothing shows.
+    if (!sprite.textureRectRotated() && texture->pixelsWide() == static_cast<unsigned>(sheet->width) &&
+        texture->pixelsHigh() == static_cast<unsigned>(sheet->height))
+        return CGRect{};
+    return std::nullopt;
+}
+
+void LayoutWalk::addPicture(const VLSprite& sprite) {
+    CGRect box = ownBox(sprite);
+    if (!sprite.texture() || box.size.width <= 0 || box.size.height <= 0)
+        return;
+    std::optional<CGRect> ink = spriteInk(sprite);
+    if (ink && ink->size.width <= 0)
+        return;
+    if (clip) {
+        if (!box.intersectsRect(*clip))
+            return;
+        box = layoutIntersection(box, *clip);
+        if (ink)
+            ink = layoutIntersection(*ink, *clip);
+    }
+    LabLayoutCheck::Label& picture = addMark(sprite, "picture", box);
+    picture.picture = true;
+    picture.ink = ink;
+    const std::string file = textureFile(sprite.texture());
+    const std::size_t slash = file.find_last_of('/');
+    picture.text = "of " + (slash == std::string::npos ? file : file.substr(slash + 1));
+}
+
+void LayoutWalk::addPieces(const VLNode& node) {
+    bool any = false;
+    CGRect box;
+    CGRect ink;
+    const VLSprite* first = nullptr;
+    for (const RefPtr<VLNode>& child : node.children()) {
+        const auto* piece = static_cast<const VLSprite*>(child.get());
+        const CGRect own = ownBox(*piece);
+        if (!piece->visible() || !opaque(*piece) || own.size.width <= 0 || own.size.height <= 0)
+            continue;
+        const CGRect drawn = spriteInk(*piece).value_or(own);
+        box = any ? layoutUnion(box, own) : own;
+        if (drawn.size.width > 0)
+            ink = ink.size.width > 0 ? layoutUnion(ink, drawn) : drawn;
+        first = first ? first : piece;
+        any = true;
+    }
+    if (!any || ink.size.width <= 0)
+        return;
+    if (clip) {
+        if (!box.intersectsRect(*clip))
+            return;
+        box = layoutIntersection(box, *clip);
+        ink = layoutIntersection(ink, *clip);
+    }
+    LabLayoutCheck::Label& picture = addMark(node, "picture", box);
+    picture.picture = true;
+    picture.ink = ink;
+    const std::string file = textureFile(first->texture());
+    const std::size_t slash = file.find_last_of('/');
+    picture.text = "of pieces of " + (slash == std::string::npos ? file : file.substr(slash + 1));
+}
+
+std::optional<CGRect> LayoutWalk::ttfInk(const VLLabelTTF& label) {
+    const VLTexture2D* texture = label.texture();
+    if (!texture || label.shadowEnabled() || label.strokeEnabled())
+        return std::nullopt;
+    // The label draws its text in pixels, at its size times the screen's scale.
+    const float scale = vlContentScaleFactor();
+    RefPtr<VLFont> font(VLFont::fontWithName(label.fontName(), label.fontSize() * scale));
+    if (!font)
+        return std::nullopt;
+    const CGSize dimensions = label.dimensions();
+    const bool boxed = dimensions.width > 0 && dimensions.height > 0;
+    const CGSize pixels =
+        boxed ? CGSize{dimensions.width * scale, dimensions.height * scale}
+              : font->sizeWithFont(label.string(), {FLT_MAX, FLT_MAX}, kVLLineBreakModeWordWrap);
+    VLFont::Mask mask(static_cast<int>(std::ceil(pixels.width)), static_cast<int>(std::ceil(pixels.height)));
+    CGRect rect{{0, 0}, pixels};
+    const int lineBreak = boxed ? label.lineBreakMode() : kVLLineBreakModeWordWrap;
+    const VLVerticalTextAlignment down = boxed ? label.verticalAlignment() : kVLVerticalTextAlignmentTop;
+    if (down == kVLVerticalTextAlignmentCenter || down == kVLVerticalTextAlignmentBottom) {
+        const float room = pixels.height - font->sizeWithFont(label.string(), pixels, lineBreak).height;
+        rect.origin.y += down == kVLVerticalTextAlignmentCenter ? room / 2 : room;
+    }
+    font->drawInRect(label.string(), rect, lineBreak,
+                     boxed ? label.horizontalAlignment() : kVLTextAlignmentCenter, mask);
+    const std::optional<PixelBox> ink =
+        inkedPixels(mask.width, mask.height, [&mask](int x, int y) { return mask.at(x, y) > 0; });
+    if (!ink)
+        return std::nullopt;
+    // The mask's rows run from the top, the label's points from the bottom of its content.
+    const float height = label.contentSize().height;
+    return worldBox(label, {{ink->left / scale, height - (ink->bottom + 1) / scale},
+                            {(ink->right - ink->left + 1) / scale, (ink->bottom - ink->top + 1) / scale}});
+}
+
+float LayoutWalk::ttfGlyphPixels(const VLLabelTTF& label) {
+    const float scale = vlContentScaleFactor();
+    RefPtr<VLFont> font(VLFont::fontWithName(label.fontName(), label.fontSize() * scale));
+    if (!font || label.contentSize().height <= 0)
+        return 0;
+    const CGSize size = font->sizeWithFont("H", {FLT_MAX, FLT_MAX}, kVLLineBreakModeWordWrap);
+    VLFont::Mask mask(static_cast<int>(std::ceil(size.width)), static_cast<int>(std::ceil(size.height)));
+    font->drawInRect("H", {{0, 0}, size}, kVLLineBreakModeWordWrap, kVLTextAlignmentLeft, mask);
+    const std::optional<PixelBox> ink =
+        inkedPixels(mask.width, mask.height, [&mask](int x, int y) { return mask.at(x, y) > 0; });
+    if (!ink)
+        return 0;
+    // As the label is scaled on the screen.
+    const float shown =
+        worldBox(label, {{0, 0}, label.contentSize()}).size.height / label.contentSize().height;
+    return static_cast<float>(ink->bottom - ink->top + 1) * shown;
 }
 
 LabLayoutCheck::Label& LayoutWalk::addMark(const VLNode& node, const char* name, const CGRect& box) {
@@ -287,7 +542,6 @@ LabLayoutCheck::Label& LayoutWalk::addMark(const VLNode& node, const char* name,
 }
 
 void LayoutWalk::addWindow(const VLNode& node, const CGRect& box) {
-    windows.push_back(box);
     allWindows.emplace_back(box, drawn);
     addMark(node, "window", box).window = true;
 }
@@ -344,6 +598,13 @@ std::vector<CGRect> LayoutWalk::cornersOf(const WKLWindow& window) {
 void LayoutWalk::addCells(const WKLGrid& grid) {
     const int columns = grid.nbColumn();
     const std::vector<RefPtr<VLNode>>& cells = grid.labels();
+    // The lines a cell draws along its top and, after the first column, its left side, as thick as the
+    // table draws them.
+    const VLSpriteFrame* piece =
+        VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(WKLGrid::kCellFrame);
+    const CGSize line = piece ? CGSize{piece->originalSize().width * WKLGrid::kLineScale,
+                                       piece->originalSize().height * WKLGrid::kLineScale}
+                              : CGSize{0, 0};
     float top = grid.totalHeight();
     for (int row = 0; row < grid.nbRow() && columns > 0; ++row) {
         const float height = grid.cellHeight(row);
@@ -358,12 +619,20 @@ void LayoutWalk::addCells(const WKLGrid& grid) {
                 // The label stands at its cell's centre in the picture of its rows.
                 const CGPoint centre{left + width / 2 - label->position().x,
                                      top - height / 2 - label->position().y};
-                add(*label, label->string(), &cell, [label, &grid, centre](CGRect& box) {
-                    if (!letterBox(*label, box))
-                        return false;
-                    box = worldBox(grid, {{box.origin.x + centre.x, box.origin.y + centre.y}, box.size});
-                    return true;
-                });
+                const LabelSpace space = [label, &grid, centre](const CGRect& local) {
+                    const CGRect own = worldBox(*label, local);
+                    return worldBox(grid, {{own.origin.x + centre.x, own.origin.y + centre.y}, own.size});
+                };
+                const std::size_t before = out.size();
+                add(*label, label->string(), &cell,
+                    [label, &space](CGRect& box) { return letterBox(*label, box, space); });
+                if (out.size() > before) {
+                    const float inset = column > 0 ? line.width : 0;
+                    out.back().ink = letterInk(*label, space);
+                    out.back().glyphPixels = glyphPixels(*label, space);
+                    out.back().cell =
+                        worldBox(grid, {{left + inset, top - height}, {width - inset, height - line.height}});
+                }
             }
             left += width;
         }
@@ -385,12 +654,14 @@ void LayoutWalk::add(const VLNode& node, const std::string& text, const CGRect* 
     if (frame) {
         label.framed = true;
         label.frame = *frame;
+        label.frameDrawn = frameDrawn;
     } else {
         // The last window drawn under the label's centre.
-        for (auto window = windows.rbegin(); window != windows.rend(); ++window)
-            if (window->containsPoint(centre)) {
+        for (auto window = allWindows.rbegin(); window != allWindows.rend(); ++window)
+            if (window->first.containsPoint(centre)) {
                 label.framed = true;
-                label.frame = *window;
+                label.frame = window->first;
+                label.frameDrawn = window->second;
                 break;
             }
     }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,8 +15,11 @@ namespace platform {
 class PngImage;
 }
 class SHRActivityIndicator;
+class VLBMFontConfiguration;
 class VLSprite;
+class VLTexture2D;
 class VLLabelBMFont;
+class VLLabelTTF;
 class VLNode;
 class WKLGrid;
 class WKLWindow;
@@ -26,13 +30,22 @@ struct LayoutWalk {
     std::vector<LabLayoutCheck::Label>& out;
     // The windows drawn so far, for a label laid over one without being its child, each with its place in
     // the drawing order.
-    std::vector<CGRect> windows;
     std::vector<std::pair<CGRect, std::size_t>>& allWindows;
     std::size_t drawn = 0;
     // How many scrolling strips the walk is inside.
     int strips = 0;
     // What the clipping nodes around the node walked let show, in screen points; none outside them.
-    std::optional<CGRect> clip;
+    std::optional<CGRect> clip{};
+    // How many race worlds the walk is inside: the course, the boats and their effects are no pictures
+    // the texts are laid out against.
+    int worlds = 0;
+    // How many windows' frames and tables' rendered rows the walk is inside.
+    int arts = 0;
+    // The place in the drawing order of the frame the node walked stands in: what was drawn before it lies
+    // under it.
+    std::size_t frameDrawn = 0;
+    // The textures' files, read from the texture cache once a walk.
+    std::map<const VLTexture2D*, std::string> textureFiles{};
 
     void visit(const VLNode& node, const CGRect* frame);
     // The corner pieces of a framed window, in screen points; none without a border.
@@ -61,11 +74,36 @@ struct LayoutWalk {
     static bool blank(const std::string& text);
     // The letters' box of a bitmap-font label: its line height leaves room above and below that no letter
     // takes, and labels stacked line under line share that room by design.
-    // A label a window renders into its own picture has no parent: its place is in the window's space.
-    static bool letterBox(const VLLabelBMFont& label, CGRect& box, const VLNode* renderedBy = nullptr);
+    // A rectangle of a label's own space, in screen points, as the label is drawn.
+    using LabelSpace = std::function<CGRect(const CGRect&)>;
+    // The label's space as it stands in the tree, or, for a label a window renders into its own picture
+    // and that has no parent, in that window's space.
+    static LabelSpace labelSpace(const VLLabelBMFont& label, const VLNode* renderedBy = nullptr);
+    static bool letterBox(const VLLabelBMFont& label, CGRect& box, const LabelSpace& space);
     // What of those letters is inked, from the font's sheet: a line the letters' room reaches over without
     // touching a letter is clear of them. None when the sheet cannot be read.
-    static std::optional<CGRect> letterInk(const VLLabelBMFont& label, const VLNode* renderedBy = nullptr);
+    static std::optional<CGRect> letterInk(const VLLabelBMFont& label, const LabelSpace& space);
+    // How tall the font's capitals are drawn, in device pixels: the inked rows of its "H" (or of its first
+    // digit or letter) at the scale the label's letters take on the screen. 0 when the sheet cannot be read.
+    static float glyphPixels(const VLLabelBMFont& label, const LabelSpace& space);
+    // The inked rows of a font's capital, in texels of its sheet; 0 when the sheet cannot be read.
+    static int capitalTexels(const VLBMFontConfiguration& font);
+    // A picture that is no text and no window (an icon, a gauge, an arrow's or a button's picture), with
+    // the inked part of it where the sheet of its texture can be read.
+    void addPicture(const VLSprite& sprite);
+    // The same of a picture built of pieces: the pieces of a plain node that holds nothing else, as the
+    // share screens' nine-piece boxes are.
+    void addPieces(const VLNode& node);
+    // The inked box of a sprite in screen points, from the sheet of its texture; none when the sheet cannot
+    // be read, and an empty box when it shows nothing.
+    std::optional<CGRect> spriteInk(const VLSprite& sprite);
+    // What of a system-font label's text is inked, in screen points, drawn again as the label drew it; none
+    // for a label with an outline or a shadow.
+    static std::optional<CGRect> ttfInk(const VLLabelTTF& label);
+    // How tall a system-font label's capitals are drawn, in device pixels.
+    static float ttfGlyphPixels(const VLLabelTTF& label);
+    // The file of the texture a sprite shows, as the texture cache keeps it; empty for a texture of none.
+    std::string textureFile(const VLTexture2D* texture);
     // The inked texels of a sprite's frame in `sheet`, the image its texture was made from, in the sprite's
     // own points; none for a frame without ink or one the image does not hold.
     static std::optional<CGRect> inkOf(const VLSprite& sprite, const platform::PngImage& sheet);
@@ -74,5 +112,6 @@ struct LayoutWalk {
     // A window's box less its border: text that touches the border reads as running over it.
     static CGRect insideBorder(const WKLWindow& window, const CGRect& box);
     static CGRect layoutIntersection(const CGRect& a, const CGRect& b);
+    static CGRect layoutUnion(const CGRect& a, const CGRect& b);
     static bool layoutInside(const CGRect& inner, const CGRect& outer);
 };

@@ -1,5 +1,7 @@
 #include "tools/labrules/LayoutRules.h"
 
+#include "engine/core/scene/VLNode.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +14,8 @@ constexpr LayoutRules::Exception kLayoutRuleExceptions[] = {
     {"title", "button", "leaves the screen",
      "the social panel's tab stands against the screen's left edge, out of which the panel slides"},
     {"", "SHARE SCREENS: ", "crosses",
+     "the lab gallery's own caption over the kit's bar, no text of the game"},
+    {"", "SHARE SCREENS: ", "touches",
      "the lab gallery's own caption over the kit's bar, no text of the game"},
     {"share alert", "", "crosses", "the alert stands over the activity box it answers and covers it"},
     {"profile upload question", "--", "crosses \"Yes\"",
@@ -50,6 +54,48 @@ bool layoutOverRule(const CGRect& text, const CGRect& rule) {
     return width > LayoutRules::kSlack && height > 0;
 }
 
+// The room between two boxes: the larger of the gaps across and down, negative when they overlap.
+float layoutGap(const CGRect& a, const CGRect& b) {
+    const float across = std::max(a.minX() - b.maxX(), b.minX() - a.maxX());
+    const float down = std::max(a.minY() - b.maxY(), b.minY() - a.maxY());
+    return std::max(across, down);
+}
+
+// A hundredth of a pixel for the rounding of boxes measured from scaled texels.
+constexpr float kPixelRounding = 0.01f;
+
+bool layoutInkTouching(const CGRect& a, const CGRect& b, float pixelsPerPoint) {
+    return layoutGap(a, b) * pixelsPerPoint <= LayoutRules::kTouchPixels + kPixelRounding;
+}
+
+// The ink of a text inside the room of its cell, with more than the touching distance to its lines.
+bool layoutClearInside(const CGRect& ink, const CGRect& room, float pixelsPerPoint) {
+    const float clear = (LayoutRules::kTouchPixels + kPixelRounding) / pixelsPerPoint;
+    return ink.minX() > room.minX() + clear && ink.maxX() < room.maxX() - clear &&
+           ink.minY() > room.minY() + clear && ink.maxY() < room.maxY() - clear;
+}
+
+CGRect layoutOnScreen(const CGRect& box, const CGRect& screen) {
+    const float left = std::max(box.minX(), screen.minX());
+    const float bottom = std::max(box.minY(), screen.minY());
+    return {{left, bottom},
+            {std::max(0.0f, std::min(box.maxX(), screen.maxX()) - left),
+             std::max(0.0f, std::min(box.maxY(), screen.maxY()) - bottom)}};
+}
+
+bool layoutDescends(const VLNode* node, const VLNode* ancestor) {
+    for (const VLNode* up = node; up && ancestor; up = up->parent())
+        if (up == ancestor)
+            return true;
+    return false;
+}
+
+std::string layoutPixels(float pixels) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", pixels);
+    return text;
+}
+
 // Whole on the screen, but nearer one of its edges than a picture may stand.
 bool layoutAgainstEdge(const CGRect& box, CGSize screen) {
     constexpr float clearance = LayoutRules::kEdgeClearance;
@@ -66,8 +112,15 @@ std::string LayoutRules::describe(const CGRect& box) {
     return text;
 }
 
-std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels, CGSize screenSize) {
+float LayoutRules::legiblePixels(const Screen& screen) {
+    return kLegiblePhonePixels * screen.pixelsPerInch / kPhonePixelsPerInch;
+}
+
+std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels, const Screen& shape) {
     std::vector<std::string> lines;
+    const CGSize screenSize = shape.size;
+    const float pixels = shape.pixelsPerPoint;
+    const float legible = legiblePixels(shape);
     const CGRect screen{{0, 0}, screenSize};
     std::vector<const Label*> onScreen;
     for (const Label& label : labels)
@@ -75,7 +128,7 @@ std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels,
             onScreen.push_back(&label);
     for (std::size_t i = 0; i < onScreen.size(); ++i) {
         const Label& label = *onScreen[i];
-        if (label.window || label.rule)
+        if (label.window || label.rule || label.picture)
             continue;
         const std::string name = "\"" + label.text + "\" " + describe(label.box);
         if (label.spinner) {
@@ -99,16 +152,43 @@ std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels,
         }
         if (label.sprite)
             continue;
+        // What touches is ink: a text whose ink the walk could not read is measured by its size only.
+        const CGRect ink = label.ink.value_or(label.box);
+        const bool inked = label.ink.has_value();
+        if (label.glyphPixels > 0 && label.glyphPixels < legible - kPixelRounding)
+            lines.push_back(name + " has capitals " + layoutPixels(label.glyphPixels) +
+                            " pixels tall, under the " + layoutPixels(legible) + " that read");
+        if (inked && label.cell && !layoutClearInside(ink, *label.cell, pixels))
+            lines.push_back(name + " touches its cell's lines " + describe(*label.cell));
         if (!label.framed)
-            for (const Label* window : onScreen)
-                if (window->window && layoutCrossing(label.box, window->box))
+            for (const Label* window : onScreen) {
+                if (!window->window)
+                    continue;
+                if (layoutCrossing(label.box, window->box))
                     lines.push_back(name + " crosses the edge of a window " + describe(window->box));
+                else if (inked && layoutInkTouching(ink, window->box, pixels))
+                    lines.push_back(name + " touches the edge of a window " + describe(window->box));
+            }
         for (const Label* rule : onScreen)
             if (rule->rule && layoutOverRule(label.ink.value_or(label.box), rule->box))
                 lines.push_back(name + " crosses the rule of a window " + describe(rule->box));
+        for (const Label* picture : onScreen) {
+            if (!inked || !picture->picture || layoutDescends(label.node, picture->node))
+                continue;
+            // Under the window or button the text stands in, not beside the text.
+            if (label.framed && picture->drawn < label.frameDrawn)
+                continue;
+            // Standing on it, as a label on its button's face: the picture is its ground. Of a text that
+            // scrolls past the screen's edge, the part on the screen.
+            if (layoutWithin(layoutOnScreen(ink, screen), picture->box))
+                continue;
+            if (layoutInkTouching(ink, picture->ink.value_or(picture->box), pixels))
+                lines.push_back(name + " touches the picture " + picture->text + " " +
+                                describe(picture->ink.value_or(picture->box)));
+        }
         for (std::size_t j = i + 1; j < onScreen.size(); ++j) {
             const Label& other = *onScreen[j];
-            if (other.sprite || other.window || other.rule || other.spinner)
+            if (other.sprite || other.window || other.rule || other.spinner || other.picture)
                 continue;
             // A shadow: the same text under itself, a point or two aside.
             if (other.text == label.text && std::abs(other.box.origin.x - label.box.origin.x) < 3 &&
@@ -116,6 +196,8 @@ std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels,
                 continue;
             if (layoutCrossing(label.box, other.box))
                 lines.push_back(name + " crosses \"" + other.text + "\" " + describe(other.box));
+            else if (inked && other.ink && layoutInkTouching(ink, *other.ink, pixels))
+                lines.push_back(name + " touches \"" + other.text + "\" " + describe(other.box));
         }
     }
     return lines;

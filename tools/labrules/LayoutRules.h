@@ -11,8 +11,9 @@
 class VLNode;
 
 // The layout check's rules, apart from the walk that finds the labels: what counts as a label leaving its
-// frame or the screen, crossing another or a window's rule, a picture cut by the screen's edge, or a spinner
-// turning without its box, and which of these the game does on purpose.
+// frame or the screen, crossing or touching another, a picture or a window's rule, too small to read, a
+// picture cut by the screen's edge, or a spinner turning without its box, and which of these the game does
+// on purpose.
 class LayoutRules {
 public:
     // A label as the check sees it: its text and its letters' box in screen points.
@@ -25,6 +26,9 @@ public:
         const VLNode* node = nullptr;
         // Its place in the drawing order of the windows and labels.
         std::size_t drawn = 0;
+        // The place in the drawing order of the window or button it stands in: a picture drawn before it
+        // lies under that frame, not beside the text.
+        std::size_t frameDrawn = 0;
         // A button or arrow, not text: only its leaving the screen counts.
         bool sprite = false;
         // On a strip that scrolls past the screen's edges: its leaving the screen does not count.
@@ -44,6 +48,21 @@ public:
         bool spinner = false;
         float shown = 1;
         float boxShown = 1;
+        // A picture, not text: an icon, a gauge, an arrow's or a button's picture. Text keeps clear of it
+        // unless it stands on it, as a button's own label on its face.
+        bool picture = false;
+        // How tall its capital letters are drawn, in device pixels; 0 where the walk could not tell.
+        float glyphPixels = 0;
+        // The room inside the lines of the table cell it stands in, in screen points: its ink keeps clear of
+        // them. None outside a table.
+        std::optional<CGRect> cell;
+    };
+
+    // What the screen is: its size in points, how many device pixels a point takes and how many an inch.
+    struct Screen {
+        CGSize size;
+        float pixelsPerPoint = 1;
+        float pixelsPerInch = kPhonePixelsPerInch;
     };
 
     // Text the game draws over a frame's edge or another label on purpose; each with its reason.
@@ -61,9 +80,25 @@ public:
     static constexpr float kEdgeClearance = 1;
     // How much more of a spinner than of its box may show before it counts: a step of the fade.
     static constexpr float kSpinnerSlack = 0.02f;
+    // The inks of two texts, or of a text and a picture, with this many device pixels or fewer between them
+    // touch: the letters' dark rims run into each other, or onto the picture, and read as one.
+    static constexpr float kTouchPixels = 1;
+    // The phone's screen: 163 pixels an inch.
+    static constexpr float kPhonePixelsPerInch = 163;
+    // The smallest height of capital letters that reads, in pixels of the phone's screen (0.9 mm). The
+    // smallest texts that read well are on the phone: the race's last-lap time and the share screens' login
+    // address, capitals 6.3 pixels tall with their outline. Smaller, the pixel fonts' 7-pixel capitals lose
+    // strokes ("This Class" reads "Ihis Llass" at 5.5).
+    static constexpr float kLegiblePhonePixels = 6;
 
-    // The problems of the labels on a screen of `screenSize`, one line each: "\"TEXT\" (box) PROBLEM".
-    static std::vector<std::string> problems(const std::vector<Label>& labels, CGSize screenSize);
+    // The smallest height of capital letters that reads on `screen`, in its device pixels: as tall on the
+    // screen as the phone's, for letters read at the same distance.
+    static float legiblePixels(const Screen& screen);
+    // The problems of the labels on `screen`, one line each: "\"TEXT\" (box) PROBLEM".
+    static std::vector<std::string> problems(const std::vector<Label>& labels, const Screen& screen);
+    static std::vector<std::string> problems(const std::vector<Label>& labels, CGSize screenSize) {
+        return problems(labels, Screen{screenSize});
+    }
     // Whether `exceptions` excuse the problem `line` of problems() on `screen`.
     static bool excepted(std::span<const Exception> exceptions, const std::string& screen,
                          const std::string& line);

@@ -5,13 +5,26 @@
 #include "app/shell/RootViewController.h"
 #include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/scene/VLDirector.h"
+#include "engine/nodes/VLMenu.h"
 #include "platform/core/DispatchQueue.h"
 #include "ui/widgets/WKLWindow.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr vlColor4B kDimming{0, 0, 0, 120};
 constexpr vlColor3B kCenterColor{45, 110, 235};
+
+// How far the window's answers hang under its foot.
+float answersBelow(const WKLWindow& window) {
+    float below = 0;
+    for (const RefPtr<VLNode>& child : window.children())
+        if (dynamic_cast<const VLMenu*>(child.get()))
+            for (const RefPtr<VLNode>& item : child->children())
+                below = std::max(below, -(child->position().y + item->boundingBox().minY()));
+    return below;
+}
 
 } // namespace
 
@@ -57,8 +70,13 @@ bool NoticeWindow::initWithNotice(const NoticeBoard::Notice& notice, std::functi
         if (root->currentControlProfile() == _window->controlProfile())
             root->setControlProfile(caller.get());
     }
+    // The window and the answers hanging under it stand in the middle together, so that the answers keep
+    // clear of what a screen shows at its foot ("Touch to Start"); the window's top stays on the screen.
     const CGSize screen = VLDirector::sharedDirector()->winSize();
-    _window->setPosition({screen.width / 2, screen.height / 2});
+    const float below = answersBelow(*_window);
+    const float top = screen.height - _window->contentSize().height / 2;
+    _window->setPosition(
+        {screen.width / 2, std::max(screen.height / 2, std::min(top, (screen.height + below) / 2))});
     addChild(_window.get());
     return true;
 }

@@ -27,11 +27,13 @@ bool isPositiveSize(float value) {
     return std::isfinite(value) && value > 0;
 }
 
-// A label of the grid's font; null (logged) when the font cannot be read.
+// A label of the grid's font at the rows' size; null (logged) when the font cannot be read.
 VLLabelBMFont* gridLabel(const std::string& text) {
     VLLabelBMFont* label = VLLabelBMFont::labelWithString(text, WKLGrid::kFont);
     if (!label)
         platform::Log::error("WKLGrid: the font %s cannot be read", WKLGrid::kFont);
+    else
+        label->setScale(WKLGrid::kTextScale);
     return label;
 }
 
@@ -88,6 +90,7 @@ WKLGrid::ResultColumns WKLGrid::resultColumns() {
         columns.time *= 2;
         columns.nameMargin *= 2;
         columns.cellPadding *= 2;
+        columns.timePadding *= 2;
     }
     return columns;
 }
@@ -223,8 +226,6 @@ WKLGrid* WKLGrid::createTitleGrid(float rowHeight, bool withStats) {
         if (!title)
             return nullptr;
         title->setColor(kTitleColor);
-        if (i == 0 || i == 2)
-            title->setScale(kTitleScale);
         fitLabel(title, widths[i] - 2 * padding);
         titles.emplace_back(title);
     }
@@ -300,9 +301,7 @@ std::vector<RefPtr<VLNode>> WKLGrid::createGridObjectArrayFor(std::span<RacerInf
         VLLabelBMFont* label = gridLabel(name);
         if (!label)
             return {};
-        const float width = label->contentSize().width;
-        if (width > nameWidth)
-            label->setScale(nameWidth / width);
+        fitLabel(label, nameWidth);
         if (type == RacerInfo::kTypeHero)
             label->setColor(kPlayerNameColor);
         cells.emplace_back(label);
@@ -321,7 +320,7 @@ std::vector<RefPtr<VLNode>> WKLGrid::createGridObjectArrayFor(std::span<RacerInf
             if (!kills || !time)
                 return {};
             fitLabel(kills, columns.kills - 2 * columns.cellPadding);
-            fitLabel(time, columns.time - 2 * columns.cellPadding);
+            fitLabel(time, columns.time - 2 * columns.timePadding);
             cells.emplace_back(kills);
             cells.emplace_back(time);
         }

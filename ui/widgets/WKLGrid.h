@@ -43,11 +43,14 @@ public:
     static constexpr float kLineScale = 0.1f;
     static constexpr vlColor3B kTitleColor{255, 255, 0};
     static constexpr vlColor3B kPlayerNameColor{0, 150, 255};
-    static constexpr float kTitleScale = 0.95f;
+    // The results' texts at most this large: a line of the font is 22 points tall with its outline, and a
+    // row of 25 less its line keeps a point or two clear of the lines above and below it.
+    static constexpr float kTextScale = 0.9f;
     static constexpr float kRozaScale = 0.6f;
 
-    // The results columns, the room a long name leaves in its column, and the room every other text keeps
-    // from the cell's frame on each side; phone values, doubled on a tablet.
+    // The results columns, the room a long name leaves in its column, the room every other text keeps from
+    // the cell's frame on each side, and the more a time keeps, whose figures run close together; phone
+    // values, doubled on a tablet.
     struct ResultColumns {
         float pos = 35;
         float name = 160;
@@ -56,6 +59,7 @@ public:
         float time = 82;
         float nameMargin = 5;
         float cellPadding = 4;
+        float timePadding = 9;
     };
     static ResultColumns resultColumns();
     // Scales a label down, never up, so that it is at most `room` points wide.

@@ -3,6 +3,7 @@
 // changes nothing of the race, and a whole career event under the computer's driver.
 #include "race/session/HudLayer.h"
 
+#include "BundledLicence.h"
 #include "CareerEvents.h"
 #include "app/shell/AchievementHandler.h"
 #include "app/shell/ControlEvent.h"
@@ -156,6 +157,16 @@ protected:
 
     HudLayer& hud() { return *_huds.back(); }
 
+    // A HUD of the settings on the device, with no race behind it.
+    HudLayer* loneHud(platform::DeviceProfile::Kind device, const GameSettings& settings) {
+        useCourseDevice(device);
+        RefPtr<HudLayer> lone = RefPtr<HudLayer>::make();
+        EXPECT_TRUE(lone->init());
+        _huds.push_back(lone);
+        lone->createWithGameSettings(settings);
+        return lone.get();
+    }
+
     // One finger at a point of the screen in GL points, through the director's dispatcher.
     void touch(VLTouchType phase, CGPoint glPoint, long id = 0) {
         const CGPoint view{glPoint.x, VLDirector::sharedDirector()->winSize().height - glPoint.y};
@@ -232,13 +243,9 @@ TEST_F(HudLayerTest, ATabletDrawsTheHudTwiceAsLarge) {
         float time, lap, speed;
     };
     auto measure = [this](platform::DeviceProfile::Kind device) {
-        useCourseDevice(device);
-        RefPtr<HudLayer> lone = RefPtr<HudLayer>::make();
-        EXPECT_TRUE(lone->init());
-        _huds.push_back(lone);
         GameSettings settings;
         settings.gamemode = 3;
-        lone->createWithGameSettings(settings);
+        HudLayer* lone = loneHud(device, settings);
         lone->labelTimeToGoal()->setString("12.5 s");
         return Sizes{lone->labelTimeToGoal()->contentSize().height * lone->labelTimeToGoal()->scale(),
                      lone->labelLap()->contentSize().height * lone->labelLap()->scale(),
@@ -250,6 +257,44 @@ TEST_F(HudLayerTest, ATabletDrawsTheHudTwiceAsLarge) {
     EXPECT_FLOAT_EQ(tablet.time, 2 * phone.time);
     EXPECT_FLOAT_EQ(tablet.lap, 2 * phone.lap);
     EXPECT_FLOAT_EQ(tablet.speed, 2 * phone.speed);
+}
+
+// The licence's trophy row keeps the phone's room between a time and its trophy and between a time and the
+// trophy before it, doubled on a tablet with the row: the tablet's times stood 5 points from their trophies.
+TEST_F(HudLayerTest, ATabletKeepsTheTrophyRowsRoomDoubled) {
+    struct Room {
+        float toTrophy[3];
+        float toTrophyBefore[2];
+    };
+    auto measure = [this](platform::DeviceProfile::Kind device) {
+        GameSettings settings;
+        settings.gamemode = GameSettings::kLicenseTest;
+        settings.license = bundledLicence(0);
+        const HudLayer* lone = loneHud(device, settings);
+        Room room{};
+        for (int medal = 0; medal < 3; ++medal) {
+            const VLSprite* trophy = lone->licenseTrophy(medal);
+            const VLLabelBMFont* time = lone->licenseTime(medal);
+            EXPECT_TRUE(trophy && time) << medal;
+            if (!trophy || !time)
+                return room;
+            room.toTrophy[medal] = trophy->boundingBox().minX() - time->boundingBox().maxX();
+            if (medal > 0)
+                room.toTrophyBefore[medal - 1] =
+                    time->boundingBox().minX() - lone->licenseTrophy(medal - 1)->boundingBox().maxX();
+        }
+        return room;
+    };
+    const Room phone = measure(platform::DeviceProfile::Kind::Retina);
+    const Room tablet = measure(platform::DeviceProfile::Kind::Tablet);
+    for (int medal = 0; medal < 3; ++medal) {
+        EXPECT_GT(phone.toTrophy[medal], 0) << medal;
+        EXPECT_FLOAT_EQ(tablet.toTrophy[medal], 2 * phone.toTrophy[medal]) << medal;
+    }
+    for (int medal = 0; medal < 2; ++medal) {
+        EXPECT_GT(phone.toTrophyBefore[medal], 0) << medal;
+        EXPECT_FLOAT_EQ(tablet.toTrophyBefore[medal], 2 * phone.toTrophyBefore[medal]) << medal;
+    }
 }
 
 // The gauges show one frame each, the one the boat's speed and ammunition give; the time label follows the

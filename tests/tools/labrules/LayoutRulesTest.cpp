@@ -1,5 +1,7 @@
 #include "tools/labrules/LayoutRules.h"
 
+#include "engine/core/scene/VLNode.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -66,6 +68,16 @@ Label spinner(float shown, float boxShown) {
     label.shown = shown;
     label.boxShown = boxShown;
     return label;
+}
+
+// The one problem `report` names, or none for "".
+void expectOnly(const std::vector<std::string>& lines, const char* report) {
+    if (*report) {
+        ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines.front());
+        EXPECT_EQ(lines.front(), report);
+    } else {
+        EXPECT_TRUE(lines.empty()) << lines.front();
+    }
 }
 
 TEST(LayoutRulesTest, EachRuleReportsItsOwnProblemAndNothingElse) {
@@ -147,13 +159,127 @@ TEST(LayoutRulesTest, EachRuleReportsItsOwnProblemAndNothingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<std::string> lines = LayoutRules::problems(c.labels, kRulesScreen);
-        if (*c.report) {
-            ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ(lines.front(), c.report);
-        } else {
-            EXPECT_TRUE(lines.empty()) << lines.front();
-        }
+        expectOnly(LayoutRules::problems(c.labels, kRulesScreen), c.report);
+    }
+}
+
+Label inkedText(const std::string& words, CGRect ink, float glyphPixels = 0) {
+    Label label = inked(text(words, ink), ink);
+    label.glyphPixels = glyphPixels;
+    return label;
+}
+
+Label picture(const char* name, CGRect box, std::size_t drawn = 0) {
+    Label label = text(name, box);
+    label.picture = true;
+    label.drawn = drawn;
+    return label;
+}
+
+// The rules that count in the device's pixels: a text too small for the screen's pixels to draw it legibly,
+// and texts whose inks come within a pixel of each other, of a picture, of a window they stand beside or of
+// their table cell's lines.
+TEST(LayoutRulesTest, SmallAndTouchingTextsAreCountedInTheDevicesPixels) {
+    const LayoutRules::Screen phone{{480, 320}};
+    const LayoutRules::Screen retina{{480, 320}, 2, 2 * LayoutRules::kPhonePixelsPerInch};
+    const LayoutRules::Screen tablet{{1024, 768}, 1, 132};
+    const CGRect window{{100, 100}, {200, 60}};
+    // A label standing in a window drawn after the picture, which lies under the window.
+    Label inWindow = framedText("Download", {{120, 120}, {80, 20}}, window);
+    inWindow.ink = CGRect{{120, 120}, {80, 20}};
+    inWindow.frameDrawn = 5;
+    // A label on a picture's own node, as a button's text on its face.
+    RefPtr<VLNode> face = RefPtr<VLNode>::make();
+    RefPtr<VLNode> onFace = RefPtr<VLNode>::make();
+    face->addChild(onFace.get());
+    Label faceText = inkedText("Ok", {{10, 10}, {20, 12}});
+    faceText.node = onFace.get();
+    Label faceMark = picture("of window.png", {{30, 10}, {40, 12}});
+    faceMark.node = face.get();
+    // A table's text and the room inside its cell's lines.
+    const auto inCell = [](CGRect ink) {
+        Label label = framedText("00.00s", ink, {{348, 147}, {82, 25}});
+        label.ink = ink;
+        label.cell = CGRect{{349, 147}, {81, 24}};
+        return label;
+    };
+    struct Case {
+        const char* what;
+        LayoutRules::Screen screen;
+        std::vector<Label> labels;
+        const char* report; // "" for none
+    };
+    const std::vector<Case> cases{
+        {"a training title's capitals at 5.5 pixels of the phone",
+         phone,
+         {inkedText("This Class", {{135, 132}, {43, 6}}, 5.5f)},
+         "\"This Class\" (135,132 43x6) has capitals 5.5 pixels tall, under the 6.0 that read"},
+        {"the last lap's 6.3 on the phone",
+         phone,
+         {inkedText("Last Lap: 10.05 s", {{380, 260}, {90, 7}}, 6.3f)},
+         ""},
+        {"the same title on a retina phone, twice the pixels on the same inch",
+         retina,
+         {inkedText("This Class", {{135, 132}, {43, 6}}, 11.4f)},
+         "\"This Class\" (135,132 43x6) has capitals 11.4 pixels tall, under the 12.0 that read"},
+        {"the share screens' small print on the tablet's larger pixels",
+         tablet,
+         {inkedText("Nothing is sent", {{20, 570}, {239, 14}}, 7.7f)},
+         ""},
+        {"a time a pixel from the next",
+         phone,
+         {inkedText("15.00 s", {{123, 301}, {39, 9}}), inkedText("14.00 s", {{163, 301}, {39, 9}})},
+         "\"15.00 s\" (123,301 39x9) touches \"14.00 s\" (163,301 39x9)"},
+        {"a time two pixels from the next",
+         phone,
+         {inkedText("15.00 s", {{123, 301}, {39, 9}}), inkedText("14.00 s", {{164, 301}, {39, 9}})},
+         ""},
+        {"a point apart on a retina phone: two pixels",
+         retina,
+         {inkedText("15.00 s", {{123, 301}, {39, 9}}), inkedText("14.00 s", {{163, 301}, {39, 9}})},
+         ""},
+        {"half a point apart on a retina phone: one pixel",
+         retina,
+         {inkedText("15.00 s", {{123, 301}, {39, 9}}), inkedText("14.00 s", {{162.5f, 301}, {39, 9}})},
+         "\"15.00 s\" (123,301 39x9) touches \"14.00 s\" (162,301 39x9)"},
+        {"a time against its trophy",
+         tablet,
+         {inkedText("15.00 s", {{275, 730}, {86, 19}}), picture("of hud.png", {{362, 728}, {26, 30}})},
+         "\"15.00 s\" (275,730 86x19) touches the picture of hud.png (362,728 26x30)"},
+        {"a time two pixels clear of its trophy",
+         tablet,
+         {inkedText("15.00 s", {{275, 730}, {86, 19}}), picture("of hud.png", {{363, 728}, {26, 30}})},
+         ""},
+        {"a label standing on a picture",
+         phone,
+         {inkedText("250", {{70, 294}, {42, 18}}), picture("of menu.png", {{0, 280}, {200, 40}})},
+         ""},
+        {"a label on its own button's face, beside the face's picture", phone, {faceText, faceMark}, ""},
+        {"a picture under the window the label stands in",
+         phone,
+         {picture("of hud.png", {{195, 110}, {50, 70}}, 2), inWindow},
+         ""},
+        {"the same picture drawn over the window",
+         phone,
+         {picture("of hud.png", {{200, 110}, {50, 70}}, 7), inWindow},
+         "\"Download\" (120,120 80x20) touches the picture of hud.png (200,110 50x70)"},
+        {"a label of no window a pixel under a button's window",
+         phone,
+         {windowBox({{198, 35}, {85, 48}}), inkedText("Touch to Start", {{160, 18}, {160, 16}})},
+         "\"Touch to Start\" (160,18 160x16) touches the edge of a window (198,35 85x48)"},
+        {"a table's text a pixel under its cell's top line",
+         phone,
+         {inCell({{356, 152}, {66, 18}})},
+         "\"00.00s\" (356,152 66x18) touches its cell's lines (349,147 81x24)"},
+        {"a table's text clear of its cell's lines", phone, {inCell({{360, 150}, {62, 16}})}, ""},
+        {"a table's text a pixel from its cell's side",
+         phone,
+         {inCell({{350, 150}, {62, 16}})},
+         "\"00.00s\" (350,150 62x16) touches its cell's lines (349,147 81x24)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectOnly(LayoutRules::problems(c.labels, c.screen), c.report);
     }
 }
 

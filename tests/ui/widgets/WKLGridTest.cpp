@@ -35,7 +35,9 @@ public:
     int nbSpeedUsed() const override { return 0; }
     int nbPwerUsed() const override { return 0; }
     bool hasNotFiredInARaceWithGuns() const override { return false; }
-    std::string formatTotalTime() const override { return "1:02.50s"; }
+    std::string formatTotalTime() const override { return time; }
+
+    std::string time = "1:02.50s";
 
 private:
     // A type outside the boat table has no factory; its boat carries the number all the same.
@@ -252,11 +254,11 @@ TEST_F(WKLGridTest, TheTitleGridNamesTheResultsColumnsInYellow) {
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->string(), platform::Localization::localized(names[i]));
             EXPECT_EQ(label->color(), (vlColor3B{255, 255, 0}));
-            // "pos" is scaled further down to keep its padding in its narrow column.
+            // At the rows' size; "pos" is scaled further down to keep its padding in its narrow column.
             if (i == 2)
-                EXPECT_FLOAT_EQ(label->scale(), 0.95f);
+                EXPECT_FLOAT_EQ(label->scale(), WKLGrid::kTextScale);
             else
-                EXPECT_LE(label->scale(), i == 0 ? 0.95f : 1.0f) << names[i];
+                EXPECT_LE(label->scale(), WKLGrid::kTextScale) << names[i];
         }
     }
 }
@@ -371,7 +373,39 @@ TEST_F(WKLGridTest, ALongNameIsScaledToItsColumnLessTheMargin) {
         auto* name = dynamic_cast<VLLabelBMFont*>(cells[1].get());
         ASSERT_NE(name, nullptr);
         EXPECT_NEAR(name->contentSize().width * name->scale(), c.room, 1e-3) << "tablet " << c.tablet;
-        EXPECT_FLOAT_EQ(cells[4]->scale(), 1) << "a short name keeps its size";
+        EXPECT_FLOAT_EQ(cells[4]->scale(), WKLGrid::kTextScale) << "a short name keeps the rows' size";
+    }
+}
+
+// A time, whose figures run close together, leaves a tenth of its column clear on either side however long
+// it is, where times filled their cells edge to edge; and every text of a row keeps clear of the lines
+// above and below it, where the row's letters came within a pixel of the line above on the phone.
+TEST_F(WKLGridTest, TimesLeaveRoomInTheirCellsAndTextsClearTheRowLines) {
+    const float rowHeight = 25;
+    for (const bool tablet : {false, true}) {
+        if (tablet)
+            useTablet();
+        const float k = tablet ? 2 : 1;
+        const float column = WKLGrid::resultColumnWidths(true)[4];
+        for (const char* time : {"9.87s", "1:02.50s", "12:34.56s", "2:59:59.99s"}) {
+            TestRacer* timed = racer(RacerInfo::kTypeOpponent, 0, {0, 0, 0}, pilotNamed("Bilge Gates"));
+            timed->time = time;
+            RacerInfo* racers[] = {timed};
+            const std::vector<RefPtr<VLNode>> cells = WKLGrid::createGridObjectArrayFor(racers, true);
+            ASSERT_EQ(cells.size(), 5u);
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const auto* label = dynamic_cast<const VLLabelBMFont*>(cells[i].get());
+                if (!label)
+                    continue;
+                // Centred in its cell, a point and a half under the cell's top line, 0.8 of a point thick.
+                EXPECT_LE(label->contentSize().height * label->scale(), (rowHeight - 2 * (0.8f + 1.5f)) * k)
+                    << label->string() << ", tablet " << tablet;
+                if (i == 4) {
+                    EXPECT_LE(label->contentSize().width * label->scale(), 0.8f * column)
+                        << time << ", tablet " << tablet;
+                }
+            }
+        }
     }
 }
 
