@@ -54,6 +54,15 @@ std::filesystem::path folderOf(const std::filesystem::path& target) {
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
+// A name added or taken away lives in the folder: flush it too, or a power cut can still undo the change.
+void flushFolder(const std::filesystem::path& folder) {
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
 } // namespace
 
 bool AtomicFile::write(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
@@ -104,12 +113,7 @@ bool AtomicFile::write(const std::string& path, std::span<const std::uint8_t> by
         return false;
     }
     ::close(fd);
-    // The rename itself lives in the folder: flush it too, or a power cut can still lose the new name.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    flushFolder(folder);
     return true;
 }
 
@@ -241,6 +245,17 @@ std::size_t AtomicFile::removeStaleTemporariesIn(const std::string& folder, cons
     const std::size_t removed = removeUnheldTemporaries(candidates);
     logRemovedTemporaries(what, folder, removed, "in it");
     return removed;
+}
+
+bool AtomicFile::remove(const std::string& path, std::string* error) {
+    if (::unlink(path.c_str()) != 0) {
+        if (errno == ENOENT)
+            return true;
+        setError(error, "cannot remove", path);
+        return false;
+    }
+    flushFolder(folderOf(path));
+    return true;
 }
 
 } // namespace platform

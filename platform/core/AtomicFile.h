@@ -37,6 +37,10 @@ public:
     // files under names it makes up, such as a service kit's folder. Returns how many went.
     static std::size_t removeStaleTemporariesIn(const std::string& folder, const char* what,
                                                 bool recursive = false);
+
+    // Removes the file as durably as `write` replaces one: the folder is flushed after it. True when the
+    // file is gone, also when it was never there.
+    static bool remove(const std::string& path, std::string* error = nullptr);
 };
 
 } // namespace platform

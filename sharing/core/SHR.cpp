@@ -34,8 +34,9 @@ struct Shared {
 
 constexpr const char* kOfflineQueueFolder = "SHR";
 constexpr const char* kOfflineQueueFile = "SHROfflineQueue.plist";
-// Replays wait on their shares, so a few run side by side.
-constexpr int kOfflineJobsAtOnce = 2;
+// One replay at a time: the shares go out in the order they were made, and a stop can catch at most one
+// of them between its request and its reply (the one share that may go twice).
+constexpr int kOfflineJobsAtOnce = 1;
 
 Shared& shared() {
     static Shared s;
@@ -85,20 +86,34 @@ bool loadOfflineQueue(PropertyValue::Array& list) {
     return result.load != platform::PlistFile::Load::Stuck;
 }
 
-// The queue as stored, written back; an empty one leaves no file.
+// The queue as stored, written back; an empty one leaves no file. Either way the change is on the disk
+// when it returns.
 bool storeOfflineQueue(const PropertyValue::Array& list) {
     const std::string path = SHR::offlineQueueListPath();
-    if (list.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        return !ec;
-    }
     std::string error;
-    if (!platform::PlistFile::write(path, list, &error)) {
+    if (list.empty() ? !platform::AtomicFile::remove(path, &error)
+                     : !platform::PlistFile::write(path, list, &error)) {
         Log::error("sharing: cannot write the offline queue %s: %s", path.c_str(), error.c_str());
         return false;
     }
     return true;
+}
+
+// Takes the entry off the queue, then its attachments: a stop between the two leaves files no entry names,
+// never an entry without its files. The entries left, or none when it is not queued or the file cannot be
+// written.
+std::optional<std::size_t> removeOfflineEntry(const PropertyValue& entry) {
+    PropertyValue::Array list;
+    if (!loadOfflineQueue(list))
+        return std::nullopt;
+    const auto found = std::find(list.begin(), list.end(), entry);
+    if (found == list.end())
+        return std::nullopt;
+    list.erase(found);
+    if (!storeOfflineQueue(list))
+        return std::nullopt;
+    SHRItem::removeAttachmentsOf(entry["item"]);
+    return list.size();
 }
 
 // The offline replay's watch of the network (main thread). Made after the platform's reachability and
@@ -551,28 +566,23 @@ void SHR::offlineJobEnded(const PropertyValue::Dictionary& entry, const OfflineR
     if (job != running.end())
         running.erase(job);
     using Outcome = OfflineResult::Outcome;
-    if (result.outcome == Outcome::Sent || result.outcome == Outcome::Failed) {
-        PropertyValue::Array list;
-        if (!loadOfflineQueue(list))
+    // A sent entry left the file as its reply came (offlineShareSent); a refused one leaves it now.
+    if (result.outcome == Outcome::Failed) {
+        const std::optional<std::size_t> left = removeOfflineEntry(stored);
+        if (!left)
             return;
-        const auto found = std::find(list.begin(), list.end(), stored);
-        if (found == list.end())
-            return;
-        list.erase(found);
-        // The entry leaves the file before its attachments go: a stop between the two leaves files no
-        // entry names, never an entry without its files.
-        if (!storeOfflineQueue(list))
-            return;
-        SHRItem::removeAttachmentsOf(stored["item"]);
-        if (result.outcome == Outcome::Sent)
-            Log::info("sharing: an offline share to %s was sent (%zu left)",
-                      stored["sharer"].toString().c_str(), list.size());
-        else
-            Log::warning("sharing: an offline share to %s failed for good (%s); it is dropped (%zu left)",
-                         stored["sharer"].toString().c_str(), result.error.c_str(), list.size());
+        Log::warning("sharing: an offline share to %s failed for good (%s); it is dropped (%zu left)",
+                     stored["sharer"].toString().c_str(), result.error.c_str(), *left);
     }
     if (result.outcome != Outcome::Waiting)
         helper->postOfflineOutcome(stored, result);
+}
+
+void SHR::offlineShareSent(const PropertyValue::Dictionary& entry) {
+    const PropertyValue stored(entry);
+    if (const std::optional<std::size_t> left = removeOfflineEntry(stored))
+        Log::info("sharing: an offline share to %s was sent (%zu left)", stored["sharer"].toString().c_str(),
+                  *left);
 }
 
 void SHR::postOfflineOutcome(const PropertyValue& entry, const OfflineResult& result) {

@@ -33,10 +33,14 @@ class OperationQueue;
 //
 // Shares made offline, or whose service could not be reached, wait in the offline queue,
 // "SHR/SHROfflineQueue.plist" of the caches (an array, oldest first, of {"item": the item's dictionary form,
-// "sharer": the sharer id}), until a flush while online replays each in a job of the presenter's operation
-// queue. An entry stays in the file, with its attachments, until its job has sent it or it has failed for
-// good (the service refused it, or it cannot be sent at all); a share whose service still cannot be
-// reached, that needs a login or whose replay was cut short waits for the next flush.
+// "sharer": the sharer id}), until a flush while online replays them, one at a time and oldest first, in
+// jobs of the presenter's operation queue. An entry stays in the file, with its attachments, until its job
+// has sent it or it has failed for good (the service refused it, or it cannot be sent at all); a share
+// whose service still cannot be reached, that needs a login or whose replay was cut short waits for the
+// next flush. A sent entry leaves the file inside the handling of the service's reply, before anything
+// else is done with it, so a game stopped after that never sends it again. Stopped between sending a
+// share and handling its reply, it sends that one share again at the next flush: the service gives no way
+// to tell a repeated share, so a share goes at least once rather than perhaps never.
 // `replayOfflineQueueWhenOnline` flushes at start and whenever the network comes back. How each replay
 // ended is posted (the presenter is the sender), so that the game can tell the player:
 // "SHROfflineShareSent", "SHROfflineShareFailed" and "SHROfflineShareNeedsLogin", each with the user info
@@ -158,6 +162,9 @@ public:
     static bool addToOfflineQueue(const SHRItem* item, const std::string& sharerId);
     // While online: one job for each queued entry that has none running yet.
     static void flushOfflineQueue();
+    // The service has taken the entry's share: the entry leaves the file at once (replaced whole, flushed
+    // to disk), then its attachments. For the replaying sharer, as it handles the reply.
+    static void offlineShareSent(const platform::PropertyValue::Dictionary& entry);
     // Flushes on the main queue once the caller's set-up is over, and again at each change of the network
     // the kit's reachability hears, until `stopReplayingOfflineQueue`.
     static void replayOfflineQueueWhenOnline();

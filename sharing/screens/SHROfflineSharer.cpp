@@ -22,12 +22,13 @@ std::optional<SHR::OfflineJob> SHROfflineSharer::jobForEntry(const PropertyValue
     SHRItem* item = SHRItem::itemFromDictionary(value["item"]);
     if (!item)
         return std::nullopt;
-    RefPtr<SHROfflineSharer> job = RefPtr<SHROfflineSharer>::make(RefPtr<SHRItem>(item), *sharerId);
+    RefPtr<SHROfflineSharer> job = RefPtr<SHROfflineSharer>::make(RefPtr<SHRItem>(item), *sharerId, entry);
     return SHR::OfflineJob{[job] { return job->main(); }, [job] { job->cancel(); }};
 }
 
-SHROfflineSharer::SHROfflineSharer(RefPtr<SHRItem> item, std::string sharerId)
-    : _item(std::move(item)), _sharerId(std::move(sharerId)) {}
+SHROfflineSharer::SHROfflineSharer(RefPtr<SHRItem> item, std::string sharerId,
+                                   PropertyValue::Dictionary entry)
+    : _item(std::move(item)), _sharerId(std::move(sharerId)), _entry(std::move(entry)) {}
 
 bool SHROfflineSharer::shouldRun() const {
     std::lock_guard lock(_mutex);
@@ -58,7 +59,9 @@ void SHROfflineSharer::share() {
     _sharerTitle = sharer->sharerTitle();
     sharer->setItem(_item.get());
     sharer->setQuiet(true);
-    sharer->setOfflineReplay(true);
+    // Taken off the disk inside the reply's handling: a kill before the job has ended must not leave the
+    // sent share queued for the next start.
+    sharer->setOfflineReplay([entry = _entry] { SHR::offlineShareSent(entry); });
     sharer->setShareDelegate(this);
     // Offline again, the sharer would only queue the share once more: the entry waits as it is.
     if (sharer->shareRequiresInternetConnection() && !SHR::connected()) {

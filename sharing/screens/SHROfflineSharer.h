@@ -12,10 +12,11 @@
 
 // The replay of one share of the offline queue: a job of the presenter's operation queue that does its
 // share on the main thread, through a fresh, quiet sharer of the entry's class, and waits until that share
-// has ended. Only a finished send counts as sent. A share the service refused, or that the sharer declines
-// to send at all, has failed for good; one whose sharer is no longer logged in (or whose login the service
-// refused) needs a login; one offline again, whose service cannot be reached or that was cancelled or cut
-// short waits as it is.
+// has ended. Only a finished send counts as sent, and its entry leaves the queue file the moment the
+// service's reply says so, before the job or anyone else hears of it. A share the service refused, or that
+// the sharer declines to send at all, has failed for good; one whose sharer is no longer logged in (or whose
+// login the service refused) needs a login; one offline again, whose service cannot be reached or that was
+// cancelled or cut short waits as it is.
 class SHROfflineSharer : public SHRSharerDelegate {
 public:
     // Lets the presenter replay its queue through the registered sharers.
@@ -23,7 +24,8 @@ public:
     // The job of a queue entry; none when the entry names no registered sharer or its item is unreadable.
     static std::optional<SHR::OfflineJob> jobForEntry(const platform::PropertyValue::Dictionary& entry);
 
-    SHROfflineSharer(RefPtr<SHRItem> item, std::string sharerId);
+    // `entry` is the queue's entry as stored, which the job takes off the queue once sent.
+    SHROfflineSharer(RefPtr<SHRItem> item, std::string sharerId, platform::PropertyValue::Dictionary entry);
 
     // On the queue's thread: has the share run on the main thread and waits until it has ended.
     SHR::OfflineResult main();
@@ -52,6 +54,7 @@ public:
 private:
     RefPtr<SHRItem> _item;
     const std::string _sharerId;
+    const platform::PropertyValue::Dictionary _entry;
     RefPtr<SHRSharer> _sharer;
     std::string _sharerTitle;
     mutable std::mutex _mutex;

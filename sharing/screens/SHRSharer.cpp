@@ -15,6 +15,7 @@
 #include "sharing/screens/ShareAlert.h"
 
 #include <algorithm>
+#include <utility>
 
 using platform::Defaults;
 using platform::Log;
@@ -430,6 +431,8 @@ void SHRSharer::sendDidStart() {
 
 void SHRSharer::sendDidFinish() {
     const RefPtr<SHRSharer> keep(this);
+    if (std::function<void()> sent = std::exchange(_replaySent, nullptr))
+        sent();
     NotificationCenter::defaultCenter().post(kSendDidFinish, {}, this);
     RefPtr<SHRSharerDelegate>(_shareDelegate)->sharerFinishedSending(this);
 }

@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SHRFormController;
@@ -214,10 +216,16 @@ public:
     void setQuiet(bool quiet) { _quiet = quiet; }
     PendingAction pendingAction() const { return static_cast<PendingAction>(_pendingAction.load()); }
     void setPendingAction(PendingAction action) { _pendingAction = action; }
-    // Set on the sharer that replays an entry of the offline queue: an unreachable service leaves that
-    // entry as it is instead of queueing the share again.
+    // Set on the sharer that replays an entry of the offline queue, with what takes that entry off the
+    // disk. `sent` runs once, the moment the service has taken the share and before anything else is done
+    // with its reply (the notification, the delegate, a next request), so that the game stopped right
+    // after the reply never sends the share again. An unreachable service leaves the entry as it is
+    // instead of queueing the share again.
     bool offlineReplay() const { return _offlineReplay; }
-    void setOfflineReplay(bool replay) { _offlineReplay = replay; }
+    void setOfflineReplay(std::function<void()> sent) {
+        _offlineReplay = true;
+        _replaySent = std::move(sent);
+    }
 
     // Shows an alert with one button; whether a quiet sharer shows one is for the callers to decide.
     static void showAlert(const std::string& title, const std::string& message, const std::string& button);
@@ -240,6 +248,7 @@ private:
     std::atomic<bool> _quiet = false;
     std::atomic<std::int32_t> _pendingAction = SHRPendingNone;
     bool _offlineReplay = false;
+    std::function<void()> _replaySent;
 };
 
 template <class T>

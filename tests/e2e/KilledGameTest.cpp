@@ -16,17 +16,34 @@
 #include "menus/front/DebugLayer.h"
 #include "menus/front/OptionsLayer.h"
 #include "menus/front/SceneOptions.h"
+#include "platform/core/AutoreleasePool.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/OperationQueue.h"
+#include "platform/loopback/LoopbackHttpServer.h"
 #include "race/actors/Hero.h"
+#include "sharing/core/SHRItem.h"
+#include "sharing/core/SharingPUConfigurator.h"
+#include "sharing/oauth/OARequestParameter.h"
+#include "sharing/screens/SHRSharer.h"
+#include "support/ScopedEnv.h"
 #include "ui/widgets/VLSlider.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <mutex>
 #include <poll.h>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+using platform::LoopbackHttpServer;
+using platform::PropertyValue;
 
 // The pipe's end a killed run writes its line into, the line handed to the next start, and the step a run
 // is killed at.
@@ -63,8 +80,10 @@ protected:
 };
 
 // Runs `killedCase` in a fresh process until it dies by SIGKILL, then `nextCase` with the line it told;
-// both in a home of this test's own. Fails when the killed run ended otherwise or told nothing.
-void killThenStartAgain(const std::string& killedCase, const std::string& step, const std::string& nextCase) {
+// both in a home of this test's own. `afterKill` looks at what the kill left before the next start. Fails
+// when the killed run ended otherwise or told nothing.
+void killThenStartAgain(const std::string& killedCase, const std::string& step, const std::string& nextCase,
+                        const std::function<void(const std::string& told)>& afterKill = {}) {
     int pipeEnds[2];
     ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
     // The run inherits the end it writes, and only that.
@@ -84,6 +103,8 @@ void killThenStartAgain(const std::string& killedCase, const std::string& step, 
         EXPECT_EQ(end.signal, SIGKILL) << "the run was to die by SIGKILL";
     }
     ASSERT_EQ(c, '\n') << "the run ended before it told what to find";
+    if (afterKill)
+        afterKill(line);
     FreshProcess next(nextCase, {std::string(kFoundVariable) + "=" + line});
     const ChildEnd end = next.wait(std::chrono::seconds(300));
     EXPECT_TRUE(end.exited && end.status == 0) << "the next start did not find " << line;
@@ -201,6 +222,141 @@ TEST(VolumeKillOwnProcess, AVolumeOutlivesAKillInTheFrameOfItsPressAndDuringItsD
         SCOPED_TRACE(step);
         killThenStartAgain("KilledGame.VolumeDragKilled", step, "NextStart.FindsTheVolumeTheSliderShowed");
     }
+}
+
+// ---- A share replayed from the offline queue
+
+// Twitter and its image host while a replay is killed: they take every upload and status, and once they
+// have answered the killed run's first status they hold whatever comes next (it is seen, never answered)
+// until that run is over, so the game stays at that reply until it dies.
+class HoldingTwitter {
+public:
+    HoldingTwitter()
+        : _server([this](const LoopbackHttpServer::Request& request) { return reply(request); }) {}
+    ~HoldingTwitter() { killedRunOver(); }
+
+    std::string url() const { return _server.url(""); }
+    // The statuses that reached the service, each as sent.
+    std::vector<std::string> statuses() const {
+        std::lock_guard lock(_mutex);
+        return _statuses;
+    }
+    // The next run is answered in full.
+    void killedRunOver() {
+        {
+            std::lock_guard lock(_mutex);
+            _holdAfterFirst = false;
+            _holding = false;
+        }
+        _changed.notify_all();
+    }
+
+private:
+    LoopbackHttpServer::Reply reply(const LoopbackHttpServer::Request& request) {
+        std::unique_lock lock(_mutex);
+        if (request.path == "/1/statuses/update.json")
+            for (const OARequestParameter& parameter : OARequestParameter::parametersFromQuery(request.body))
+                if (parameter.name() == "status")
+                    _statuses.push_back(parameter.value());
+        if (_holding) {
+            _changed.wait_for(lock, std::chrono::seconds(120), [this] { return !_holding; });
+            return LoopbackHttpServer::Reply::hangUp();
+        }
+        if (request.path == "/api/2/upload.xml")
+            return LoopbackHttpServer::Reply(
+                200, "<image><url>http://127.0.0.1/i/" + std::to_string(++_uploads) + ".jpg</url></image>",
+                {{"Content-Type", "application/xml"}});
+        if (request.path != "/1/statuses/update.json")
+            return LoopbackHttpServer::Reply(404);
+        _holding = _holdAfterFirst;
+        return LoopbackHttpServer::Reply(200, R"({"id":1})", {{"Content-Type", "application/json"}});
+    }
+
+    mutable std::mutex _mutex;
+    std::condition_variable _changed;
+    std::vector<std::string> _statuses;
+    int _uploads = 0;
+    bool _holdAfterFirst = true;
+    bool _holding = false;
+    // Last, so that it goes first, once the destructor has let its held requests go.
+    LoopbackHttpServer _server;
+};
+
+// The statuses of the queued shares' items, oldest first.
+std::vector<std::string> queuedStatuses() {
+    std::vector<std::string> statuses;
+    for (const PropertyValue& entry : SHR::getOfflineQueueList())
+        statuses.push_back(entry["item"]["custom"]["status"].toString());
+    return statuses;
+}
+
+// Run by ShareKillOwnProcess: the game starts with two tweets queued and is killed the moment it has
+// handled the service's reply to the first one's status, as "SHRSendDidFinish" tells of it. Tells that
+// status.
+TEST_F(KilledGame, ShareReplayKilledAtItsReply) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of ShareKillOwnProcess";
+    const auto heard = platform::NotificationCenter::defaultCenter().observe(
+        SHRSharer::kSendDidFinish, [](const platform::Notification& notification) {
+            const auto* sharer = static_cast<const SHRSharer*>(notification.sender);
+            dieTelling(sharer->item()->customValueForKey("status").value_or("no status"));
+        });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < end)
+        frame();
+    FAIL() << "no share was sent";
+}
+
+TEST_F(NextStart, SendsWhatTheKillLeftQueued) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of ShareKillOwnProcess";
+    // Until the replays have ended, so that a second send of anything would have reached the service.
+    const auto replaying = [] {
+        const platform::OperationQueue* jobs = SHR::currentHelper()->offlineQueue();
+        return !SHR::getOfflineQueueList().empty() || !jobs || jobs->operationCount() > 0;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (replaying() && std::chrono::steady_clock::now() < end)
+        frame();
+    EXPECT_EQ(queuedStatuses(), std::vector<std::string>{});
+}
+
+// kill -9 the moment a replayed tweet's reply has been handled, with a second tweet queued behind it: the
+// tweet the service took has left the queue, the other waits, and the next start sends only that one, so
+// the service sees each status once.
+TEST(ShareKillOwnProcess, AReplayedTweetKilledAtItsReplyIsNotSentAgain) {
+    HoldingTwitter twitter;
+    ScopedEnv environment;
+    environment.set("WAKELOOP_TWITTER_URL", twitter.url().c_str());
+    environment.set("WAKELOOP_IMAGEHOST_URL", twitter.url().c_str());
+    environment.set("WAKELOOP_SHORTENER_URL", nullptr);
+    environment.set("WAKELOOP_NETWORK", "connected");
+    SHRConfiguration::sharedInstanceWithConfigurator(RefPtr<SharingPUConfigurator>::make().get());
+    {
+        // The two tweets, the game's image share, queued offline by an earlier run that was logged in.
+        AutoreleasePool pool;
+        SHR::setAuthValue("at", "accessKey", "SHRTwitter");
+        SHR::setAuthValue("as", "accessSecret", "SHRTwitter");
+        for (const char* status : {"first tweet", "second tweet"}) {
+            SHRItem* item = SHRItem::image(platform::PngImage(16, 16), MainMenuLayer::kTwitterTitle);
+            item->setCustomValue(status, "status");
+            ASSERT_TRUE(SHR::addToOfflineQueue(item, "SHRTwitter"));
+        }
+    }
+    killThenStartAgain("KilledGame.ShareReplayKilledAtItsReply", "reply",
+                       "NextStart.SendsWhatTheKillLeftQueued", [&](const std::string& told) {
+                           EXPECT_TRUE(told.starts_with("first tweet ")) << "oldest first: " << told;
+                           EXPECT_EQ(queuedStatuses(), std::vector<std::string>{"second tweet"})
+                               << "the tweet the service took must leave the queue with its reply";
+                           twitter.killedRunOver();
+                       });
+    std::vector<std::string> sent = twitter.statuses();
+    for (std::string& status : sent)
+        status = status.substr(0, status.find(" http"));
+    EXPECT_EQ(sent, (std::vector<std::string>{"first tweet", "second tweet"}));
+    EXPECT_EQ(queuedStatuses(), std::vector<std::string>{});
+    SHR::logoutOfService("SHRTwitter");
+    SHRConfiguration::purgeSharedInstance();
 }
 
 } // namespace

@@ -36,6 +36,23 @@ TEST(AtomicFileTest, KeepsTheModeOfTheFileItReplaces) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST(AtomicFileTest, RemovesAFileAndNothingElse) {
+    TempDir dir;
+    const std::string path = dir.path("queue.plist");
+    ASSERT_TRUE(platform::AtomicFile::write(path, std::string("x")));
+    EXPECT_TRUE(platform::AtomicFile::remove(path));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(platform::AtomicFile::remove(path)) << "a file that is not there is removed";
+
+    // A folder in its place stays, with what it holds, and the failure says why.
+    std::filesystem::create_directory(path);
+    ASSERT_TRUE(platform::AtomicFile::write(path + "/inside", std::string("good data")));
+    std::string error;
+    EXPECT_FALSE(platform::AtomicFile::remove(path, &error));
+    EXPECT_NE(error.find(path), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(path + "/inside"));
+}
+
 TEST(AtomicFileTest, FailureLeavesWhatWasThereAndSaysWhy) {
     TempDir dir;
     // A folder in the way of the rename: the write must fail cleanly and leave it and its content alone.

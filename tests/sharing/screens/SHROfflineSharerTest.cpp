@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -161,6 +162,37 @@ TEST_F(SHROfflineSharerTest, EachReplayEndsSentFailedOrWaitingAndSaysSo) {
     ASSERT_NE(kept, nullptr);
     ASSERT_TRUE(kept->imageData().has_value());
     EXPECT_EQ(kept->imageData()->width, 3);
+}
+
+// The replays go one at a time, oldest first, and a sent share has left the queue file before anything is
+// done with its reply: before the sharer tells of it, and before the next share's request goes out. A game
+// killed from then on does not send it again.
+TEST_F(SHROfflineSharerTest, ASentShareLeavesTheQueueWithItsReplyBeforeTheNextGoes) {
+    std::mutex mutex;
+    std::vector<std::vector<std::string>> queuedAtRequest;
+    LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) {
+        std::vector<std::string> queued = queuedTitles();
+        std::lock_guard lock(mutex);
+        queuedAtRequest.push_back(std::move(queued));
+        return LoopbackHttpServer::Reply(200, "");
+    });
+    std::vector<std::vector<std::string>> queuedAtFinish;
+    const auto heard = platform::NotificationCenter::defaultCenter().observe(
+        SHRSharer::kSendDidFinish,
+        [&](const platform::Notification&) { queuedAtFinish.push_back(queuedTitles()); });
+    setOnline(false);
+    queue("SHRLoopback", SHRItem::URL(server.url("/a"), "first"));
+    queue("SHRLoopback", SHRItem::URL(server.url("/b"), "second"));
+
+    setOnline(true);
+    SHR::flushOfflineQueue();
+    ASSERT_TRUE(runJobs(10s));
+    using Queue = std::vector<std::string>;
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(queuedAtRequest,
+              (std::vector<Queue>{{"SHRLoopback:first", "SHRLoopback:second"}, {"SHRLoopback:second"}}));
+    EXPECT_EQ(queuedAtFinish, (std::vector<Queue>{{"SHRLoopback:second"}, {}}));
+    EXPECT_TRUE(queuedTitles().empty());
 }
 
 TEST_F(SHROfflineSharerTest, ADamagedQueueIsMovedAsideAndCountsEmpty) {
