@@ -195,7 +195,7 @@ void LoadingScreenLayer::showStart() {
         _loadingTxt->setVisible(false);
     _isLoaded = true;
     VisibleScreen::enter("start");
-    Log::info("\"Touch to Start\" %.3f s after the process started",
+    Log::info("\"Touch to Start\" %.3f s after the program started",
               platform::ProcessClock::secondsSinceStart());
     setupControllerForLayer();
 }

@@ -1,43 +1,20 @@
 // The least any program pays to show a first frame on this machine's GL: SDL's video, a window with the
 // game's OpenGL ES 2 context (RGB565, 24-bit depth, 8-bit stencil), one clear and one swap, and nothing of
 // the game or its engine. With --quad the frame also draws one blended, textured quad, the least a picture
-// costs (the driver builds its first program and drawing state). It prints "first frame X s after the process
+// costs (the driver builds its first program and drawing state). It prints "first frame X s after the program
 // started", counted as the game counts its "Touch to Start".
 //
 //     gl-start-floor [--quad]
+#include "platform/core/ProcessClock.h"
+
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <unistd.h>
 
 namespace {
-
-// Seconds since the process started: field 22 of /proc/self/stat against the boot clock, as the game does.
-double floorSecondsSinceStart() {
-    std::FILE* file = std::fopen("/proc/self/stat", "r");
-    if (!file)
-        return -1;
-    std::array<char, 1024> buffer{};
-    const std::size_t read = std::fread(buffer.data(), 1, buffer.size() - 1, file);
-    std::fclose(file);
-    buffer[read] = '\0';
-    const char* field = std::strrchr(buffer.data(), ')');
-    unsigned long long ticks = 0;
-    for (int index = 2; field && *field; ++field)
-        if (*field == ' ' && ++index == 22) {
-            if (std::sscanf(field + 1, "%llu", &ticks) != 1)
-                return -1;
-            break;
-        }
-    timespec now{};
-    ::clock_gettime(CLOCK_BOOTTIME, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
-           static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
 
 GLuint floorShader(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
@@ -109,7 +86,8 @@ int main(int argc, char** argv) {
         drawFloorQuad();
     SDL_GL_SwapWindow(window);
     glFinish();
-    std::printf("first frame %.3f s after the process started\n", floorSecondsSinceStart());
+    std::printf("first frame %.3f s after the program started\n",
+                platform::ProcessClock::secondsSinceStart());
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

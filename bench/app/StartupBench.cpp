@@ -1,8 +1,9 @@
 // The start-up as the player meets it: `wakeloop --frames 2` run headless, timed by the game's own log line
-// ""Touch to Start" X s after the process started", which counts from the process's start, the dynamic
-// loader and the GL driver included. The runs share a data home of their own, as a player's launches share
-// theirs; a first run, untimed, makes its saves. The time reported is the mean of the runs; "fastest_ms" is
-// the least, the nearest to an idle machine on a shared one.
+// ""Touch to Start" X s after the program started", which counts from the program's start (its libraries
+// mapped by the dynamic loader, none of their initialisers run yet), the GL driver's loading included. The
+// runs share a data home of their own, as a player's launches share theirs; a first run, untimed, makes its
+// saves. The time reported is the mean of the runs; "fastest_ms" is the least, the nearest to an idle
+// machine on a shared one.
 // Beside it, the floor it stands on: `gl-start-floor`, a program of nothing but SDL and the same GL context,
 // timed the same way to its first frame, a clear alone and a clear with one textured quad.
 #include "bench/support/TemporaryDataHome.h"

@@ -2,9 +2,9 @@
 
 namespace platform {
 
-// How long the process has been running, from the kernel's record of its start (so the time before main,
-// loading libraries, counts too), to a hundredth of a second. Where that record cannot be read, from the
-// first call instead.
+// How long this program has been running: from the moment it was given control, before any library's
+// initialiser and main. Not from the process's start, which the kernel records at the fork: a script that
+// builds and then execs the program (./run) would count its whole build.
 class ProcessClock {
 public:
     static double secondsSinceStart();

@@ -30,17 +30,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A program of the build, started with some variables of the environment changed, its stdout and stderr
-// read as they come.
+// A program of the build, started with some variables of the environment changed (and through `launcher`,
+// words before the program's path, when given), its stdout and stderr read as they come.
 class Program {
 public:
     Program(const std::string& name, const std::vector<std::string>& arguments,
-            const std::map<std::string, std::string>& environment) {
+            const std::map<std::string, std::string>& environment,
+            const std::vector<std::string>& launcher = {}) {
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0)
             return;
-        const std::string path = platform::Paths::executableDir() + "/" + name;
-        std::vector<std::string> words{path};
+        std::vector<std::string> words = launcher;
+        words.push_back(platform::Paths::executableDir() + "/" + name);
         words.insert(words.end(), arguments.begin(), arguments.end());
         _pid = ::fork();
         if (_pid == 0) {
@@ -52,7 +53,7 @@ public:
             for (std::string& word : words)
                 argv.push_back(word.data());
             argv.push_back(nullptr);
-            ::execv(path.c_str(), argv.data());
+            ::execv(argv.front(), argv.data());
             ::_exit(127);
         }
         ::close(pipeFds[1]);
@@ -176,6 +177,37 @@ TEST(ProgramsTest, ASignalEndsEveryProgramThroughItsQuitWithTheLastSave) {
             const platform::Defaults saved(defaults);
             EXPECT_EQ(saved.stringForKey("caf\xEF\xBF\xBD"), "caf\xEF\xBF\xBD") << program.output();
         }
+    }
+}
+
+// Started by a process that had run a while before it handed over to the program (./run execs the game once
+// it has built it), the game and the lab count "Touch to Start" from the program's own start: never more
+// than it can have run, though the process began three seconds before.
+TEST(ProgramsTest, TheStartTimeLoggedIsTheProgramsOwnHoweverItWasLaunched) {
+    const struct {
+        const char* program;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"wakeloop", {"--frames", "30"}},
+        {"wakeloop-lab", {"monkey", "--seed", "1", "--frames", "30"}},
+    };
+    constexpr auto kWaitBeforeExec = std::chrono::seconds(3);
+    const std::string logged = "\"Touch to Start\" ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        TempDir home;
+        const auto launched = Clock::now();
+        Program program(
+            c.program, c.arguments, homeIn(home),
+            {"/bin/sh", "-c", "sleep " + std::to_string(kWaitBeforeExec.count()) + "; exec \"$0\" \"$@\""});
+        ASSERT_TRUE(program.waitFor(" s after the program started", kStartLimit)) << program.output();
+        const std::chrono::duration<double> ranAtMost = Clock::now() - launched - kWaitBeforeExec;
+        const std::size_t at = program.output().find(logged);
+        ASSERT_NE(at, std::string::npos) << program.output();
+        const double seconds = std::strtod(program.output().c_str() + at + logged.size(), nullptr);
+        EXPECT_GT(seconds, 0) << program.output();
+        EXPECT_LE(seconds, ranAtMost.count() + 0.001) << "(logged to the millisecond) " << program.output();
+        EXPECT_EQ(program.finish(kStartLimit), 0) << program.output();
     }
 }
 
