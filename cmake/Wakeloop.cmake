@@ -161,9 +161,9 @@ set(WAKELOOP_TEST_ENV
     "SDL_VIDEODRIVER=offscreen"
     "SDL_AUDIODRIVER=dummy"
     "ALSOFT_DRIVERS=null"
-    # One drawing thread a GL context: tests run side by side, one a core, and more threads only wait for
-    # each other.
-    "LP_NUM_THREADS=1"
+    # No drawing thread: the main thread rasterises, as the programs do themselves (see VLEngineHost), so that
+    # no fence of Mesa's software rasteriser is freed under the thread that signals it.
+    "LP_NUM_THREADS=0"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 

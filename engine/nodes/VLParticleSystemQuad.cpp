@@ -240,9 +240,12 @@ WKL_AVX2_WHERE_PRESENT void turnsOf(const float* rotations, Turns& turns, unsign
 
 #if defined(__SSE2__)
 
-// Two floats from memory into the low half of a vector, the high half zero.
+// Two floats from memory into the low half of a vector, the high half zero. The pair is aligned only as a
+// float is, so its eight bytes are copied rather than read through a double (the same single load).
 [[gnu::always_inline]] inline __m128 lowPair(const float* pair) {
-    return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(pair)));
+    double both;
+    std::memcpy(&both, pair, sizeof both);
+    return _mm_castpd_ps(_mm_set_sd(both));
 }
 
 // One particle's quad: its colour on every corner and a square of its size about `at` (in the low half;

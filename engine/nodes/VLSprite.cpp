@@ -44,7 +44,7 @@ VLSprite* makeSprite(Init init) {
 #endif
 
 #if defined(VL_SPRITES_ON_THE_HEAP)
-constexpr bool kPooledSprites = true;
+constexpr bool kPooledSprites = false;
 #else
 constexpr bool kPooledSprites = true;
 #endif

@@ -97,7 +97,7 @@ TEST_F(TelemetryGlobalVariableStorageTest,
        OriginsHoldNineParametersBesideTheirVersionAndMoveToTheEndWhenRepeated) {
     PropertyValue::Dictionary nine;
     for (int i = 0; i < 9; ++i)
-        nine["p" + std::to_string(i)] = i;
+        nine[std::string(1, 'p').append(std::to_string(i))] = i;
     EXPECT_TRUE(settings->recordOrigin("first", "1.0", nine));
     PropertyValue::Dictionary ten = nine;
     ten["p9"] = 9;

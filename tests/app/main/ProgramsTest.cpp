@@ -80,6 +80,7 @@ public:
     }
 
     void signal(int number) { ::kill(_pid, number); }
+    pid_t pid() const { return _pid; }
 
     // Reads the rest and waits for the end: the exit status as a shell gives it (128 + the signal that
     // killed it), or -1 when it did not end in time (it is killed then).
@@ -208,6 +209,46 @@ TEST(ProgramsTest, TheStartTimeLoggedIsTheProgramsOwnHoweverItWasLaunched) {
         EXPECT_GT(seconds, 0) << program.output();
         EXPECT_LE(seconds, ranAtMost.count() + 0.001) << "(logged to the millisecond) " << program.output();
         EXPECT_EQ(program.finish(kStartLimit), 0) << program.output();
+    }
+}
+
+// The threads of a running program whose names begin with `prefix`.
+int threadsNamed(pid_t pid, const std::string& prefix) {
+    int count = 0;
+    std::error_code ec;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::string name;
+        if (platform::AtomicFile::read(task.path().string() + "/comm", name) && name.starts_with(prefix))
+            ++count;
+    }
+    return count;
+}
+
+// Mesa's software rasteriser frees a fence under the thread that signals it (a rare heap corruption in the
+// allocator, frames later): every program rasterises on its main thread unless the player asks for threads.
+TEST(ProgramsTest, TheSoftwareRasteriserRunsNoThreadsOfItsOwnUnlessAsked) {
+    const struct {
+        const char* program;
+        std::vector<std::string> arguments;
+        const char* running;
+    } cases[] = {
+        {"wakeloop", {"--frames", "1000000"}, "\"Touch to Start\""},
+        {"wakeloop-lab", {"race", "--frames", "1000000"}, "race: frame 120,"},
+        {"engine-demo", {"--frames", "1000000"}, "window "},
+    };
+    for (const char* asked : {static_cast<const char*>(nullptr), "2"}) {
+        ScopedEnv scoped;
+        scoped.set("LP_NUM_THREADS", asked);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.program) + (asked ? " with LP_NUM_THREADS=2" : ""));
+            TempDir home;
+            Program program(c.program, c.arguments, homeIn(home));
+            ASSERT_TRUE(program.waitFor(c.running, kStartLimit)) << program.output();
+            if (program.output().find("llvmpipe") == std::string::npos)
+                GTEST_SKIP() << "not on Mesa's software rasteriser: " << program.output();
+            EXPECT_EQ(threadsNamed(program.pid(), "llvmpipe"), asked ? 2 : 0) << program.output();
+        }
     }
 }
 
