@@ -232,8 +232,11 @@ public:
     // The control profile of the race, made once and made current; while the begin-race window or the
     // licence's start window stands over the race, that window's instead.
     void setupControllerForLayer() override;
-    // A control event: throttle, fire, pause.
+    // A control event: throttle, fire, pause; in the credits race B and the pause press the credits' Back.
     void handleControl(bool pressed, int code);
+    // What presses the Back of the screen over a race that is left rather than paused (the credits); empty,
+    // B and the pause do there nothing.
+    void setBackHandler(std::function<void()> back) { mBackHandler = std::move(back); }
     ControlProfile* controlProfile() const { return mControlProfile.get(); }
     void startRace();
     // The first touch of a race with lights.
@@ -404,6 +407,7 @@ private:
     // Presses the throttle for whatever holds it now (a control, else a finger on the throttle half).
     void driveHeldThrottle();
     RefPtr<ControlProfile> mControlProfile;
+    std::function<void()> mBackHandler;
     int mGameOverCount = 0;
     WeakRef<EndRaceLayer> mEndRaceLayer;
     bool mHasRewards = false;

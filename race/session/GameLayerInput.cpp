@@ -232,12 +232,18 @@ void GameLayer::handleControl(bool pressed, int code) {
         mHeldControls |= code;
     else
         mHeldControls &= ~code;
+    // The credits are left, not paused: B (Backspace) and the pause (Escape) press their Back, as a click
+    // does.
+    if (mCurrentGameMode == GameSettings::kCreditsRace && (ControlEvent::isBack(code) || code == 2048)) {
+        if (pressed && mBackHandler) {
+            // A copy: pressing Back may replace the handler.
+            const std::function<void()> back = mBackHandler;
+            back();
+        }
+        return;
+    }
     switch (code) {
     case ControlEvent::kB:
-        // The credits are left from their own screen.
-        if (mCurrentGameMode == GameSettings::kCreditsRace)
-            return;
-        [[fallthrough]];
     case ControlEvent::kRight:
     case ControlEvent::kA:
         if (pressed && mGazPressedButton == 0) {

@@ -1,6 +1,6 @@
 // Keys reach a screen the way touches do: only once its scene runs and while it is shown, a press and its
-// release on the same screen, Escape as Back on the menus and as the pause in a race, and a throttle held
-// from the press that shows the start lights.
+// release on the same screen, Escape as Back on the menus and the credits and as the pause in a race, and a
+// throttle held from the press that shows the start lights.
 #include "PlayedGame.h"
 #include "PrivateHome.h"
 #include "menus/front/DebugLayer.h"
@@ -154,6 +154,31 @@ TEST_F(InputRoutingTest, AThrottleHeldFromThePressThatShowsTheLightsGetsTheWeakB
     EXPECT_TRUE(race()->hero()->isGazButtonPressed());
     _input.addKey({SDLK_RIGHT, false, _frame});
     frame();
+}
+
+TEST_F(InputRoutingTest, TheCreditsAreLeftByBackspaceOrEscapeWhileTheKeysDriveTheBoat) {
+    ASSERT_TRUE(waitFor("start"));
+    ASSERT_TRUE(clickTo(480, 320, "title"));
+    _autopilot = false;
+    for (const SDL_Keycode back : {SDLK_BACKSPACE, SDLK_ESCAPE}) {
+        SCOPED_TRACE(SDL_GetKeyName(back));
+        if (VisibleScreen::name() != "options") {
+            ASSERT_TRUE(clickTo(820, 560, "options"));
+        }
+        ASSERT_TRUE(clickTo(160, 320, "credits"));
+        ASSERT_NE(race(), nullptr);
+        _input.addKey({SDLK_RIGHT, true, _frame});
+        _input.addKey({SDLK_LCTRL, true, _frame});
+        frames(30);
+        EXPECT_TRUE(race()->hero()->isGazButtonPressed());
+        EXPECT_TRUE(race()->hero()->getIsShooting());
+        _input.addKey({SDLK_RIGHT, false, _frame});
+        _input.addKey({SDLK_LCTRL, false, _frame});
+        frames(2);
+        press(back, 0);
+        EXPECT_TRUE(waitFor("options", 120)) << "the credits stayed";
+        frames(60);
+    }
 }
 
 } // namespace
