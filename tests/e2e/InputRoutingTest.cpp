@@ -1,6 +1,7 @@
-// Keys reach a screen the way touches do: only once its scene runs and while it is shown, a press and its
-// release on the same screen, Escape as Back on the menus and the credits and as the pause in a race, and a
-// throttle held from the press that shows the start lights.
+// Keys reach a screen the way touches do: only once its scene runs and while it is shown, only a button a
+// click could press (never one slid off the screen), a press and its release on the same screen, Escape as
+// Back on the menus and the credits and as the pause in a race, and a throttle held from the press that
+// shows the start lights.
 #include "PlayedGame.h"
 #include "PrivateHome.h"
 #include "menus/front/DebugLayer.h"
@@ -179,6 +180,28 @@ TEST_F(InputRoutingTest, TheCreditsAreLeftByBackspaceOrEscapeWhileTheKeysDriveTh
         EXPECT_TRUE(waitFor("options", 120)) << "the credits stayed";
         frames(60);
     }
+}
+
+TEST_F(InputRoutingTest, KeysPressOnlyTheButtonsOnTheScreenWhileTheTitleAndTheCareerMenuSlide) {
+    ASSERT_TRUE(waitFor("start"));
+    ASSERT_TRUE(DebugLayer::unlockAll());
+    click(480, 320, 0);
+    ASSERT_TRUE(waitFor("title"));
+    // The title's buttons are still below the screen as it comes: Return presses nothing.
+    press(SDLK_RETURN, 60);
+    ASSERT_EQ(VisibleScreen::name(), "title") << "Return pressed Career before it came onto the screen";
+    // Career, then Arcade once it has slid away: only the career submenu opens.
+    press(SDLK_RETURN, 20);
+    press(SDLK_DOWN, 5);
+    press(SDLK_RETURN, 60);
+    ASSERT_EQ(VisibleScreen::name(), "career") << "Return pressed Arcade after it left the screen";
+    // Licenses, then Escape once Back has slid away: the licences open and stay.
+    frames(30);
+    press(SDLK_RETURN, 20);
+    press(SDLK_ESCAPE, 0);
+    EXPECT_TRUE(waitFor("licences", 120));
+    frames(60);
+    EXPECT_EQ(VisibleScreen::name(), "licences") << "Escape pressed Back after it left the screen";
 }
 
 } // namespace
