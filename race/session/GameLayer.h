@@ -226,7 +226,8 @@ public:
     bool touchEndedAt(float x, float y, const VLTouch* touch);
     bool pressGaz();
     void releaseGaz();
-    // The controls' pause (Escape on a keyboard): the throttle they held let go, then the pause menu as the
+    // The controls' pause (Escape on a keyboard): the throttle they held let go once the race runs (a hold
+    // through the start lights is kept, as under a click on the pause button), then the pause menu as the
     // HUD's pause button opens it, at any moment of the race; a race without a HUD pauses only once started.
     void pauseFromControls();
     // The control profile of the race, made once and made current; while the begin-race window or the

@@ -283,8 +283,12 @@ void GameLayer::handleControl(bool pressed, int code) {
 }
 
 void GameLayer::pauseFromControls() {
-    mGazPressedButton = 0;
-    touchEndedAt(static_cast<float>(mScreenW), 0, nullptr);
+    // Before the start nothing drives yet: a throttle held through the lights stays held, as under a click on
+    // the pause button, and the pause's end lets go of it if it was let go meanwhile.
+    if (mIsRaceStarted) {
+        mGazPressedButton = 0;
+        touchEndedAt(static_cast<float>(mScreenW), 0, nullptr);
+    }
     if (HudLayer* hud = mHudLayerRef.get())
         hud->pauseRace();
     else

@@ -1,7 +1,7 @@
 // Keys reach a screen the way touches do: only once its scene runs and while it is shown, only a button a
 // click could press (never one slid off the screen), a press and its release on the same screen, Escape as
 // Back on the menus and the credits and as the pause in a race, and a throttle held from the press that
-// shows the start lights.
+// shows the start lights, through a pause too.
 #include "PlayedGame.h"
 #include "PrivateHome.h"
 #include "menus/front/DebugLayer.h"
@@ -202,6 +202,41 @@ TEST_F(InputRoutingTest, KeysPressOnlyTheButtonsOnTheScreenWhileTheTitleAndTheCa
     EXPECT_TRUE(waitFor("licences", 120));
     frames(60);
     EXPECT_EQ(VisibleScreen::name(), "licences") << "Escape pressed Back after it left the screen";
+}
+
+TEST_F(InputRoutingTest, AThrottleHeldThroughAPauseByEscapeDuringTheLightsKeepsTheWeakBoost) {
+    ASSERT_TRUE(waitFor("start"));
+    ASSERT_TRUE(DebugLayer::unlockAll());
+    ASSERT_TRUE(clickTo(480, 320, "title"));
+    _autopilot = false;
+    for (const bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo ? "let go under the pause" : "held through the pause");
+        if (VisibleScreen::name() != "title") {
+            ASSERT_TRUE(escapeTo("title"));
+        }
+        arcadeRace();
+        // Return shows the lights and stays down; Escape pauses before green, Backspace resumes.
+        _input.addKey({SDLK_RETURN, true, _frame});
+        frames(10);
+        ASSERT_TRUE(race()->isInCountdown());
+        ASSERT_TRUE(escapeTo("pause"));
+        if (letGo) {
+            _input.addKey({SDLK_RETURN, false, _frame});
+            frames(10);
+        }
+        press(SDLK_BACKSPACE, 1);
+        ASSERT_TRUE(waitFor("race", 60));
+        for (int i = 0; i < 240 && !race()->isRaceStarted(); ++i)
+            frame();
+        ASSERT_TRUE(race()->isRaceStarted());
+        EXPECT_FLOAT_EQ(race()->hero()->accelerateBooster(), letGo ? 1.0f : GameLayer::kWeakBoost);
+        EXPECT_EQ(race()->hero()->isGazButtonPressed(), !letGo);
+        if (!letGo)
+            _input.addKey({SDLK_RETURN, false, _frame});
+        // The results' way out is long: the pause menu's leave to the title.
+        ASSERT_TRUE(escapeTo("pause"));
+        ASSERT_TRUE(clickTo(480, 420, "title"));
+    }
 }
 
 } // namespace
