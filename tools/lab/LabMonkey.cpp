@@ -68,6 +68,7 @@ constexpr std::array<const char*, 5> kTexts{{"Nadia", "Wake", "42", "Zoe Loop", 
 
 struct Run {
     std::uint32_t seed = 0;
+    bool keysOnly = false;
     std::vector<LabMonkey::Input> inputs;
     std::function<void()> finish;
     int faults = 0;
@@ -132,7 +133,8 @@ std::string lockedRace() {
 
 } // namespace
 
-std::vector<LabMonkey::Input> LabMonkey::plan(std::uint32_t seed, long frames, int width, int height) {
+std::vector<LabMonkey::Input> LabMonkey::plan(std::uint32_t seed, long frames, int width, int height,
+                                              bool keysOnly) {
     std::mt19937 random(seed);
     const auto between = [&random](long low, long high) {
         return std::uniform_int_distribution<long>(low, high)(random);
@@ -142,7 +144,10 @@ std::vector<LabMonkey::Input> LabMonkey::plan(std::uint32_t seed, long frames, i
     for (long frame = between(20, 40); frame < frames - 50; frame += between(2, 24)) {
         Input input;
         input.frame = frame;
-        const long kind = between(0, 99);
+        long kind = between(0, 99);
+        // Without the mouse, what would have been a click or a drag is a key or a controller's button.
+        if (keysOnly && kind >= 40 && kind < 78)
+            kind = kind < 64 ? 0 : 84;
         if (kind < 40) {
             input.kind = Input::Kind::Key;
             input.code = kKeys[static_cast<std::size_t>(between(0, kKeys.size() - 1))].code;
@@ -204,6 +209,18 @@ std::string LabMonkey::replayOptions(const std::vector<Input>& inputs) {
     return options;
 }
 
+std::span<const platform::LaunchOptions::Extra> LabMonkey::options() {
+    static const std::vector<platform::LaunchOptions::Extra> extras{
+        {"--keys-only", "",
+         "monkey: keys, typed text and controller buttons only, as a player without a mouse",
+         [](const std::string&, std::string&) {
+             run().keysOnly = true;
+             return true;
+         }},
+    };
+    return extras;
+}
+
 void LabMonkey::script(platform::LaunchOptions& options) {
     if (options.frames <= 0)
         options.frames = kDefaultFrames;
@@ -211,8 +228,8 @@ void LabMonkey::script(platform::LaunchOptions& options) {
         options.seed = std::random_device{}();
     Run& state = run();
     state.seed = *options.seed;
-    state.inputs =
-        plan(state.seed, options.frames, options.device.widthPixels(), options.device.heightPixels());
+    state.inputs = plan(state.seed, options.frames, options.device.widthPixels(),
+                        options.device.heightPixels(), state.keysOnly);
     for (const Input& input : state.inputs) {
         switch (input.kind) {
         case Input::Kind::Key:
@@ -233,8 +250,8 @@ void LabMonkey::script(platform::LaunchOptions& options) {
             break;
         }
     }
-    std::printf("monkey: seed %u, %ld frames on %s, %zu inputs\n", state.seed, options.frames,
-                options.device.name.c_str(), state.inputs.size());
+    std::printf("monkey: seed %u, %ld frames on %s, %s%zu inputs\n", state.seed, options.frames,
+                options.device.name.c_str(), state.keysOnly ? "keys only, " : "", state.inputs.size());
     std::fflush(stdout);
 }
 
