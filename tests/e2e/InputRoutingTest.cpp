@@ -182,7 +182,7 @@ TEST_F(InputRoutingTest, TheCreditsAreLeftByBackspaceOrEscapeWhileTheKeysDriveTh
     }
 }
 
-TEST_F(InputRoutingTest, KeysPressOnlyTheButtonsOnTheScreenWhileTheTitleAndTheCareerMenuSlide) {
+TEST_F(InputRoutingTest, KeysPressOnlyTheButtonsOnTheScreenWhileTheMenusSlide) {
     ASSERT_TRUE(waitFor("start"));
     ASSERT_TRUE(DebugLayer::unlockAll());
     click(480, 320, 0);
@@ -201,7 +201,13 @@ TEST_F(InputRoutingTest, KeysPressOnlyTheButtonsOnTheScreenWhileTheTitleAndTheCa
     press(SDLK_ESCAPE, 0);
     EXPECT_TRUE(waitFor("licences", 120));
     frames(60);
-    EXPECT_EQ(VisibleScreen::name(), "licences") << "Escape pressed Back after it left the screen";
+    ASSERT_EQ(VisibleScreen::name(), "licences") << "Escape pressed Back after it left the screen";
+    // A category's tests, Back, then Return once Start has slid away with them: no test starts.
+    ASSERT_TRUE(clickTo(135, 245, "licence tests"));
+    press(SDLK_ESCAPE, 22);
+    press(SDLK_RETURN, 60);
+    EXPECT_EQ(VisibleScreen::name(), "licences");
+    EXPECT_EQ(race(), nullptr) << "Return pressed Start after it left the screen";
 }
 
 TEST_F(InputRoutingTest, AThrottleHeldThroughAPauseByEscapeDuringTheLightsKeepsTheWeakBoost) {
