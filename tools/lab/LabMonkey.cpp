@@ -16,6 +16,7 @@
 #include "platform/core/Defaults.h"
 #include "platform/core/Log.h"
 #include "story/StoryCoordinator.h"
+#include "tools/lab/LabTitleScene.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <random>
 
 namespace {
@@ -77,6 +79,27 @@ struct Run {
 Run& run() {
     static Run state;
     return state;
+}
+
+std::string careerName(LabTitleScene::Career career) {
+    switch (career) {
+    case LabTitleScene::Career::New:
+        return "new";
+    case LabTitleScene::Career::Licensed:
+        return "licensed";
+    case LabTitleScene::Career::All:
+        return "all";
+    }
+    return "new";
+}
+
+// Where a replay starts: the profile the run wrote, when it wrote one.
+std::string replayProfile() {
+    const auto career = LabTitleScene::settings().career;
+    if (!career)
+        return "";
+    return " (on a profile that `wakeloop-lab title --career " + careerName(*career) +
+           " --frames 30` writes)";
 }
 
 const char* keyName(int code) {
@@ -250,8 +273,10 @@ void LabMonkey::script(platform::LaunchOptions& options) {
             break;
         }
     }
-    std::printf("monkey: seed %u, %ld frames on %s, %s%zu inputs\n", state.seed, options.frames,
-                options.device.name.c_str(), state.keysOnly ? "keys only, " : "", state.inputs.size());
+    const std::optional<LabTitleScene::Career> career = LabTitleScene::settings().career;
+    std::printf("monkey: seed %u, %ld frames on %s, %s%s%zu inputs\n", state.seed, options.frames,
+                options.device.name.c_str(), state.keysOnly ? "keys only, " : "",
+                career ? ("career " + careerName(*career) + ", ").c_str() : "", state.inputs.size());
     std::fflush(stdout);
 }
 
@@ -296,6 +321,13 @@ void LabMonkey::pressButtonsDue() {
 void LabMonkey::update(float) {
     if (run().faults > 0)
         return;
+    // The career the loading screen has just loaded, written before the title menu reads it.
+    const std::optional<LabTitleScene::Career> career = LabTitleScene::settings().career;
+    if (career && !mCareerWritten && GlobalDataManager::existingInstance() &&
+        VisibleScreen::name() == "start") {
+        LabTitleScene::writeCareer(*career);
+        mCareerWritten = true;
+    }
     pressButtonsDue();
     const std::vector<Input>& inputs = run().inputs;
     std::size_t played = 0;
@@ -324,8 +356,8 @@ void LabMonkey::fault(const std::string& what) {
     for (const Input& input : state.inputs)
         if (input.frame < mFrame)
             led.push_back(input);
-    std::printf("monkey: fault at frame %ld: %s\nmonkey: seed %u; the inputs that led to it:\n%s\n", mFrame,
-                what.c_str(), state.seed, replayOptions(led).c_str());
+    std::printf("monkey: fault at frame %ld: %s\nmonkey: seed %u; the inputs that led to it%s:\n%s\n", mFrame,
+                what.c_str(), state.seed, replayProfile().c_str(), replayOptions(led).c_str());
     std::fflush(stdout);
     if (state.finish)
         state.finish();
@@ -356,7 +388,7 @@ bool LabMonkey::savesLoad() {
         }
     if (!loads) {
         ++run().faults;
-        std::printf("monkey: seed %u; the inputs of the run:\n%s\n", run().seed,
+        std::printf("monkey: seed %u; the inputs of the run%s:\n%s\n", run().seed, replayProfile().c_str(),
                     replayOptions(run().inputs).c_str());
     }
     std::fflush(stdout);

@@ -14,11 +14,12 @@ class VLScene;
 // The lab's random-input explorer: the whole game from "Touch to Start" on a new profile (in a data home of
 // its own), driven by random keys, clicks, drags, typed text and controller buttons at random frames, fades,
 // conversations and windows included, the same for a seed; or, keys only, as a player without a mouse: keys,
-// typed text and controller buttons. Every frame it checks that no screen shows that
-// the profile has locked (Arcade before its unlock, a licence test or event whose card is locked) and that
-// the game is not stuck (some screen change within kStuckInputs inputs); at the end, that every save loads.
-// At a fault it prints the seed and the inputs up to it as the options that replay them, and the run exits
-// with status 1. A crash or a sanitizer report ends the process itself; the seed printed first replays it.
+// typed text and controller buttons. With the title's --career the profile is written as "Touch to Start"
+// shows, for a run past the tutorial. Every frame it checks that no screen shows what the profile has locked
+// (Arcade before its unlock, a licence test or event whose card is locked) and that the game is not stuck
+// (some screen change within kStuckInputs inputs); at the end, that every save loads. At a fault it prints
+// the seed and the inputs up to it as the options that replay them, and the run exits with status 1. A crash
+// or a sanitizer report ends the process itself; the seed printed first replays it.
 class LabMonkey : public VLNode {
 public:
     static constexpr int kTag = 0x3047;
@@ -65,6 +66,7 @@ private:
     void pressButtonsDue();
 
     long mFrame = 0;
+    bool mCareerWritten = false;
     std::size_t mNextButton = 0;
     std::string mScreen;
     std::size_t mInputsAtChange = 0;
