@@ -19,6 +19,7 @@
 #include "race/actors/Hero.h"
 #include "race/actors/Target.h"
 #include "race/session/GameLayer.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
 
 #include <algorithm>
 
@@ -79,6 +80,9 @@ bool CreditLayer::initWithGame(GameLayer* game) {
     mMenu = VLMenu::menuWithItems({back});
     mMenu->setPosition({0, 0});
     addChild(mMenu.get(), 3);
+    // B (Backspace) and the pause (Escape) reach the race under the credits, which has them press Back.
+    WeakRef<VLMenuItemSprite> backItem(back);
+    game->setBackHandler([backItem] { Navig2DMenuContainer::pressItem(backItem.get()); });
 
     mCurrentSpeed = kStartSpeed;
     scheduleUpdate();

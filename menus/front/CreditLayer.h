@@ -14,7 +14,7 @@ class VLMenu;
 // the 37 lines upwards without end, a label that leaves at the top coming back under the lowest one with the
 // next line. Meanwhile the player drives and shoots: the guns stay full, targets keep appearing far ahead
 // while the boat runs at its top speed, and whatever falls far behind is taken away. Back returns to the
-// options. Touches go on to the race.
+// options; B (Backspace) and the pause (Escape) press it too. Touches and other keys go on to the race.
 class CreditLayer : public VLLayer {
 public:
     static constexpr int kLabelCount = 11;

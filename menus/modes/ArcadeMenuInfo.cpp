@@ -470,5 +470,5 @@ void ArcadeMenuInfo::startArcadeGame() {
 }
 
 void ArcadeMenuInfo::pressA(const VLNode* row) {
-    (row == mBackButton.get() ? mBackButton : mStartButton)->activate();
+    Navig2DMenuContainer::pressItem((row == mBackButton.get() ? mBackButton : mStartButton).get());
 }

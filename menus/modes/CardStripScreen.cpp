@@ -214,7 +214,7 @@ void CardStripScreen::pressSideways(const VLNode* row, bool left) {
 
 void CardStripScreen::pressA(const VLNode* row) {
     if (row == stripRow())
-        mStartButItem->activate();
+        Navig2DMenuContainer::pressItem(mStartButItem.get());
     else
         ModeMenuScreen::pressA(row);
 }

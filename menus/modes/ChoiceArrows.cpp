@@ -6,6 +6,7 @@
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "menus/modes/MenuArrow.h"
 #include "menus/modes/MenuSlide.h"
+#include "ui/widgets/Navig2DMenuContainer.h"
 
 bool ChoiceArrows::add(const VLNode* window, CGPoint centre, CGSize size, float factor,
                        std::function<void(bool)> step, MenuArrow::RightArrow right) {
@@ -34,8 +35,7 @@ VLMenuItemSprite* ChoiceArrows::arrow(const VLNode* window, bool left) const {
 
 bool ChoiceArrows::press(const VLNode* row, bool left) const {
     VLMenuItemSprite* pressed = row ? arrow(row, left) : nullptr;
-    if (pressed)
-        pressed->activate();
+    Navig2DMenuContainer::pressItem(pressed);
     return pressed != nullptr;
 }
 

@@ -24,7 +24,8 @@ public:
 
     // The window's arrow; null for a window without arrows.
     VLMenuItemSprite* arrow(const VLNode* window, bool left) const;
-    // Presses the arrow of the window on the pad's row; false when the row has none.
+    // Presses the arrow of the window on the pad's row as a click could (once faded in, on the screen); false
+    // when the row has none.
     bool press(const VLNode* row, bool left) const;
     // Each pair fades in over `seconds` once its window has arrived where the slide shows it.
     void fadeIn(const MenuSlide& slide, float seconds) const;

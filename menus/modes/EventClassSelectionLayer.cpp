@@ -619,7 +619,7 @@ void EventClassSelectionLayer::hideMenuInstantly() {
 void EventClassSelectionLayer::pressA(const VLNode* row) {
     // On the boat's row A starts as it does on the strip's.
     if (row == rozaItem.get())
-        mStartButItem->activate();
+        Navig2DMenuContainer::pressItem(mStartButItem.get());
     else
         CardStripScreen::pressA(row);
 }

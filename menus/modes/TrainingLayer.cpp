@@ -605,7 +605,7 @@ void TrainingLayer::startEvent() {
 }
 
 void TrainingLayer::pressA(const VLNode* /*row*/) {
-    mStartButItem->activate();
+    Navig2DMenuContainer::pressItem(mStartButItem.get());
 }
 
 VLMenuItemSprite* TrainingLayer::trackArrow(bool left) const {

@@ -226,14 +226,18 @@ public:
     bool touchEndedAt(float x, float y, const VLTouch* touch);
     bool pressGaz();
     void releaseGaz();
-    // The controls' pause (Escape on a keyboard): the throttle they held let go, then the pause menu as the
+    // The controls' pause (Escape on a keyboard): the throttle they held let go once the race runs (a hold
+    // through the start lights is kept, as under a click on the pause button), then the pause menu as the
     // HUD's pause button opens it, at any moment of the race; a race without a HUD pauses only once started.
     void pauseFromControls();
     // The control profile of the race, made once and made current; while the begin-race window or the
     // licence's start window stands over the race, that window's instead.
     void setupControllerForLayer() override;
-    // A control event: throttle, fire, pause.
+    // A control event: throttle, fire, pause; in the credits race B and the pause press the credits' Back.
     void handleControl(bool pressed, int code);
+    // What presses the Back of the screen over a race that is left rather than paused (the credits); empty,
+    // B and the pause do there nothing.
+    void setBackHandler(std::function<void()> back) { mBackHandler = std::move(back); }
     ControlProfile* controlProfile() const { return mControlProfile.get(); }
     void startRace();
     // The first touch of a race with lights.
@@ -404,6 +408,7 @@ private:
     // Presses the throttle for whatever holds it now (a control, else a finger on the throttle half).
     void driveHeldThrottle();
     RefPtr<ControlProfile> mControlProfile;
+    std::function<void()> mBackHandler;
     int mGameOverCount = 0;
     WeakRef<EndRaceLayer> mEndRaceLayer;
     bool mHasRewards = false;

@@ -232,12 +232,18 @@ void GameLayer::handleControl(bool pressed, int code) {
         mHeldControls |= code;
     else
         mHeldControls &= ~code;
+    // The credits are left, not paused: B (Backspace) and the pause (Escape) press their Back, as a click
+    // does.
+    if (mCurrentGameMode == GameSettings::kCreditsRace && (ControlEvent::isBack(code) || code == 2048)) {
+        if (pressed && mBackHandler) {
+            // A copy: pressing Back may replace the handler.
+            const std::function<void()> back = mBackHandler;
+            back();
+        }
+        return;
+    }
     switch (code) {
     case ControlEvent::kB:
-        // The credits are left from their own screen.
-        if (mCurrentGameMode == GameSettings::kCreditsRace)
-            return;
-        [[fallthrough]];
     case ControlEvent::kRight:
     case ControlEvent::kA:
         if (pressed && mGazPressedButton == 0) {
@@ -277,8 +283,12 @@ void GameLayer::handleControl(bool pressed, int code) {
 }
 
 void GameLayer::pauseFromControls() {
-    mGazPressedButton = 0;
-    touchEndedAt(static_cast<float>(mScreenW), 0, nullptr);
+    // Before the start nothing drives yet: a throttle held through the lights stays held, as under a click on
+    // the pause button, and the pause's end lets go of it if it was let go meanwhile.
+    if (mIsRaceStarted) {
+        mGazPressedButton = 0;
+        touchEndedAt(static_cast<float>(mScreenW), 0, nullptr);
+    }
     if (HudLayer* hud = mHudLayerRef.get())
         hud->pauseRace();
     else

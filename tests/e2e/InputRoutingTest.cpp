@@ -1,6 +1,7 @@
-// Keys reach a screen the way touches do: only once its scene runs and while it is shown, a press and its
-// release on the same screen, Escape as Back on the menus and as the pause in a race, and a throttle held
-// from the press that shows the start lights.
+// Keys reach a screen the way touches do: only once its scene runs and while it is shown, only a button a
+// click could press (never one slid off the screen), a press and its release on the same screen, Escape as
+// Back on the menus and the credits and as the pause in a race, and a throttle held from the press that
+// shows the start lights, through a pause too.
 #include "PlayedGame.h"
 #include "PrivateHome.h"
 #include "menus/front/DebugLayer.h"
@@ -154,6 +155,94 @@ TEST_F(InputRoutingTest, AThrottleHeldFromThePressThatShowsTheLightsGetsTheWeakB
     EXPECT_TRUE(race()->hero()->isGazButtonPressed());
     _input.addKey({SDLK_RIGHT, false, _frame});
     frame();
+}
+
+TEST_F(InputRoutingTest, TheCreditsAreLeftByBackspaceOrEscapeWhileTheKeysDriveTheBoat) {
+    ASSERT_TRUE(waitFor("start"));
+    ASSERT_TRUE(clickTo(480, 320, "title"));
+    _autopilot = false;
+    for (const SDL_Keycode back : {SDLK_BACKSPACE, SDLK_ESCAPE}) {
+        SCOPED_TRACE(SDL_GetKeyName(back));
+        if (VisibleScreen::name() != "options") {
+            ASSERT_TRUE(clickTo(820, 560, "options"));
+        }
+        ASSERT_TRUE(clickTo(160, 320, "credits"));
+        ASSERT_NE(race(), nullptr);
+        _input.addKey({SDLK_RIGHT, true, _frame});
+        _input.addKey({SDLK_LCTRL, true, _frame});
+        frames(30);
+        EXPECT_TRUE(race()->hero()->isGazButtonPressed());
+        EXPECT_TRUE(race()->hero()->getIsShooting());
+        _input.addKey({SDLK_RIGHT, false, _frame});
+        _input.addKey({SDLK_LCTRL, false, _frame});
+        frames(2);
+        press(back, 0);
+        EXPECT_TRUE(waitFor("options", 120)) << "the credits stayed";
+        frames(60);
+    }
+}
+
+TEST_F(InputRoutingTest, KeysPressOnlyTheButtonsOnTheScreenWhileTheMenusSlide) {
+    ASSERT_TRUE(waitFor("start"));
+    ASSERT_TRUE(DebugLayer::unlockAll());
+    click(480, 320, 0);
+    ASSERT_TRUE(waitFor("title"));
+    // The title's buttons are still below the screen as it comes: Return presses nothing.
+    press(SDLK_RETURN, 60);
+    ASSERT_EQ(VisibleScreen::name(), "title") << "Return pressed Career before it came onto the screen";
+    // Career, then Arcade once it has slid away: only the career submenu opens.
+    press(SDLK_RETURN, 20);
+    press(SDLK_DOWN, 5);
+    press(SDLK_RETURN, 60);
+    ASSERT_EQ(VisibleScreen::name(), "career") << "Return pressed Arcade after it left the screen";
+    // Licenses, then Escape once Back has slid away: the licences open and stay.
+    frames(30);
+    press(SDLK_RETURN, 20);
+    press(SDLK_ESCAPE, 0);
+    EXPECT_TRUE(waitFor("licences", 120));
+    frames(60);
+    ASSERT_EQ(VisibleScreen::name(), "licences") << "Escape pressed Back after it left the screen";
+    // A category's tests, Back, then Return once Start has slid away with them: no test starts.
+    ASSERT_TRUE(clickTo(135, 245, "licence tests"));
+    press(SDLK_ESCAPE, 22);
+    press(SDLK_RETURN, 60);
+    EXPECT_EQ(VisibleScreen::name(), "licences");
+    EXPECT_EQ(race(), nullptr) << "Return pressed Start after it left the screen";
+}
+
+TEST_F(InputRoutingTest, AThrottleHeldThroughAPauseByEscapeDuringTheLightsKeepsTheWeakBoost) {
+    ASSERT_TRUE(waitFor("start"));
+    ASSERT_TRUE(DebugLayer::unlockAll());
+    ASSERT_TRUE(clickTo(480, 320, "title"));
+    _autopilot = false;
+    for (const bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo ? "let go under the pause" : "held through the pause");
+        if (VisibleScreen::name() != "title") {
+            ASSERT_TRUE(escapeTo("title"));
+        }
+        arcadeRace();
+        // Return shows the lights and stays down; Escape pauses before green, Backspace resumes.
+        _input.addKey({SDLK_RETURN, true, _frame});
+        frames(10);
+        ASSERT_TRUE(race()->isInCountdown());
+        ASSERT_TRUE(escapeTo("pause"));
+        if (letGo) {
+            _input.addKey({SDLK_RETURN, false, _frame});
+            frames(10);
+        }
+        press(SDLK_BACKSPACE, 1);
+        ASSERT_TRUE(waitFor("race", 60));
+        for (int i = 0; i < 240 && !race()->isRaceStarted(); ++i)
+            frame();
+        ASSERT_TRUE(race()->isRaceStarted());
+        EXPECT_FLOAT_EQ(race()->hero()->accelerateBooster(), letGo ? 1.0f : GameLayer::kWeakBoost);
+        EXPECT_EQ(race()->hero()->isGazButtonPressed(), !letGo);
+        if (!letGo)
+            _input.addKey({SDLK_RETURN, false, _frame});
+        // The results' way out is long: the pause menu's leave to the title.
+        ASSERT_TRUE(escapeTo("pause"));
+        ASSERT_TRUE(clickTo(480, 420, "title"));
+    }
 }
 
 } // namespace

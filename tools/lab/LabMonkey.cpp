@@ -16,6 +16,7 @@
 #include "platform/core/Defaults.h"
 #include "platform/core/Log.h"
 #include "story/StoryCoordinator.h"
+#include "tools/lab/LabTitleScene.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <random>
 
 namespace {
@@ -68,6 +70,7 @@ constexpr std::array<const char*, 5> kTexts{{"Nadia", "Wake", "42", "Zoe Loop", 
 
 struct Run {
     std::uint32_t seed = 0;
+    bool keysOnly = false;
     std::vector<LabMonkey::Input> inputs;
     std::function<void()> finish;
     int faults = 0;
@@ -76,6 +79,27 @@ struct Run {
 Run& run() {
     static Run state;
     return state;
+}
+
+std::string careerName(LabTitleScene::Career career) {
+    switch (career) {
+    case LabTitleScene::Career::New:
+        return "new";
+    case LabTitleScene::Career::Licensed:
+        return "licensed";
+    case LabTitleScene::Career::All:
+        return "all";
+    }
+    return "new";
+}
+
+// Where a replay starts: the profile the run wrote, when it wrote one.
+std::string replayProfile() {
+    const auto career = LabTitleScene::settings().career;
+    if (!career)
+        return "";
+    return " (on a profile that `wakeloop-lab title --career " + careerName(*career) +
+           " --frames 30` writes)";
 }
 
 const char* keyName(int code) {
@@ -132,7 +156,8 @@ std::string lockedRace() {
 
 } // namespace
 
-std::vector<LabMonkey::Input> LabMonkey::plan(std::uint32_t seed, long frames, int width, int height) {
+std::vector<LabMonkey::Input> LabMonkey::plan(std::uint32_t seed, long frames, int width, int height,
+                                              bool keysOnly) {
     std::mt19937 random(seed);
     const auto between = [&random](long low, long high) {
         return std::uniform_int_distribution<long>(low, high)(random);
@@ -142,7 +167,10 @@ std::vector<LabMonkey::Input> LabMonkey::plan(std::uint32_t seed, long frames, i
     for (long frame = between(20, 40); frame < frames - 50; frame += between(2, 24)) {
         Input input;
         input.frame = frame;
-        const long kind = between(0, 99);
+        long kind = between(0, 99);
+        // Without the mouse, what would have been a click or a drag is a key or a controller's button.
+        if (keysOnly && kind >= 40 && kind < 78)
+            kind = kind < 64 ? 0 : 84;
         if (kind < 40) {
             input.kind = Input::Kind::Key;
             input.code = kKeys[static_cast<std::size_t>(between(0, kKeys.size() - 1))].code;
@@ -204,6 +232,18 @@ std::string LabMonkey::replayOptions(const std::vector<Input>& inputs) {
     return options;
 }
 
+std::span<const platform::LaunchOptions::Extra> LabMonkey::options() {
+    static const std::vector<platform::LaunchOptions::Extra> extras{
+        {"--keys-only", "",
+         "monkey: keys, typed text and controller buttons only, as a player without a mouse",
+         [](const std::string&, std::string&) {
+             run().keysOnly = true;
+             return true;
+         }},
+    };
+    return extras;
+}
+
 void LabMonkey::script(platform::LaunchOptions& options) {
     if (options.frames <= 0)
         options.frames = kDefaultFrames;
@@ -211,8 +251,8 @@ void LabMonkey::script(platform::LaunchOptions& options) {
         options.seed = std::random_device{}();
     Run& state = run();
     state.seed = *options.seed;
-    state.inputs =
-        plan(state.seed, options.frames, options.device.widthPixels(), options.device.heightPixels());
+    state.inputs = plan(state.seed, options.frames, options.device.widthPixels(),
+                        options.device.heightPixels(), state.keysOnly);
     for (const Input& input : state.inputs) {
         switch (input.kind) {
         case Input::Kind::Key:
@@ -233,8 +273,10 @@ void LabMonkey::script(platform::LaunchOptions& options) {
             break;
         }
     }
-    std::printf("monkey: seed %u, %ld frames on %s, %zu inputs\n", state.seed, options.frames,
-                options.device.name.c_str(), state.inputs.size());
+    const std::optional<LabTitleScene::Career> career = LabTitleScene::settings().career;
+    std::printf("monkey: seed %u, %ld frames on %s, %s%s%zu inputs\n", state.seed, options.frames,
+                options.device.name.c_str(), state.keysOnly ? "keys only, " : "",
+                career ? ("career " + careerName(*career) + ", ").c_str() : "", state.inputs.size());
     std::fflush(stdout);
 }
 
@@ -279,6 +321,13 @@ void LabMonkey::pressButtonsDue() {
 void LabMonkey::update(float) {
     if (run().faults > 0)
         return;
+    // The career the loading screen has just loaded, written before the title menu reads it.
+    const std::optional<LabTitleScene::Career> career = LabTitleScene::settings().career;
+    if (career && !mCareerWritten && GlobalDataManager::existingInstance() &&
+        VisibleScreen::name() == "start") {
+        LabTitleScene::writeCareer(*career);
+        mCareerWritten = true;
+    }
     pressButtonsDue();
     const std::vector<Input>& inputs = run().inputs;
     std::size_t played = 0;
@@ -307,8 +356,8 @@ void LabMonkey::fault(const std::string& what) {
     for (const Input& input : state.inputs)
         if (input.frame < mFrame)
             led.push_back(input);
-    std::printf("monkey: fault at frame %ld: %s\nmonkey: seed %u; the inputs that led to it:\n%s\n", mFrame,
-                what.c_str(), state.seed, replayOptions(led).c_str());
+    std::printf("monkey: fault at frame %ld: %s\nmonkey: seed %u; the inputs that led to it%s:\n%s\n", mFrame,
+                what.c_str(), state.seed, replayProfile().c_str(), replayOptions(led).c_str());
     std::fflush(stdout);
     if (state.finish)
         state.finish();
@@ -339,7 +388,7 @@ bool LabMonkey::savesLoad() {
         }
     if (!loads) {
         ++run().faults;
-        std::printf("monkey: seed %u; the inputs of the run:\n%s\n", run().seed,
+        std::printf("monkey: seed %u; the inputs of the run%s:\n%s\n", run().seed, replayProfile().c_str(),
                     replayOptions(run().inputs).c_str());
     }
     std::fflush(stdout);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,13 @@ class VLScene;
 
 // The lab's random-input explorer: the whole game from "Touch to Start" on a new profile (in a data home of
 // its own), driven by random keys, clicks, drags, typed text and controller buttons at random frames, fades,
-// conversations and windows included, the same for a seed. Every frame it checks that no screen shows that
-// the profile has locked (Arcade before its unlock, a licence test or event whose card is locked) and that
-// the game is not stuck (some screen change within kStuckInputs inputs); at the end, that every save loads.
-// At a fault it prints the seed and the inputs up to it as the options that replay them, and the run exits
-// with status 1. A crash or a sanitizer report ends the process itself; the seed printed first replays it.
+// conversations and windows included, the same for a seed; or, keys only, as a player without a mouse: keys,
+// typed text and controller buttons. With the title's --career the profile is written as "Touch to Start"
+// shows, for a run past the tutorial. Every frame it checks that no screen shows what the profile has locked
+// (Arcade before its unlock, a licence test or event whose card is locked) and that the game is not stuck
+// (some screen change within kStuckInputs inputs); at the end, that every save loads. At a fault it prints
+// the seed and the inputs up to it as the options that replay them, and the run exits with status 1. A crash
+// or a sanitizer report ends the process itself; the seed printed first replays it.
 class LabMonkey : public VLNode {
 public:
     static constexpr int kTag = 0x3047;
@@ -36,11 +39,15 @@ public:
         std::string text;
     };
 
-    // The run's inputs for the seed over the frames on the device's screen, in order of their frames.
-    static std::vector<Input> plan(std::uint32_t seed, long frames, int widthPixels, int heightPixels);
+    // The run's inputs for the seed over the frames on the device's screen, in order of their frames; with
+    // keysOnly neither a click nor a drag.
+    static std::vector<Input> plan(std::uint32_t seed, long frames, int widthPixels, int heightPixels,
+                                   bool keysOnly = false);
     // The inputs as the shared options give them (--press/--release, --click, --drag, --text).
     static std::string replayOptions(const std::vector<Input>& inputs);
 
+    // The monkey's own options: --keys-only.
+    static std::span<const platform::LaunchOptions::Extra> options();
     // Plans the run into the options' scripted input (frames and seed defaulted), for the lab's host.
     static void script(platform::LaunchOptions& options);
     // Autoreleased: the game's first screen with the checker on the root view; null when it cannot be built.
@@ -59,6 +66,7 @@ private:
     void pressButtonsDue();
 
     long mFrame = 0;
+    bool mCareerWritten = false;
     std::size_t mNextButton = 0;
     std::string mScreen;
     std::size_t mInputsAtChange = 0;

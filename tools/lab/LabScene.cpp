@@ -107,12 +107,13 @@ const std::vector<LabScene>& labScenes() {
          "activity spinner without its box ('layout: SCREEN: ...'); exits with 1 when any was reported",
          &LabLayoutCheck::scene, nullptr, &LabLayoutCheck::options, true},
         {"monkey",
-         "[--seed N] [--frames M]: the game from \"Touch to Start\" on a new profile (in a data home of "
-         "its own) under random keys, clicks, drags, text and controller buttons, checked every frame for a "
-         "locked screen "
-         "shown or a stuck game, and at the end for saves that load; a fault prints the seed and the inputs "
-         "that led to it as options that replay them, and exits with 1",
-         &LabMonkey::scene, nullptr, nullptr, true},
+         "[--seed N] [--frames M] [--keys-only] [--career new|licensed|all]: the game from \"Touch to "
+         "Start\" on a new profile (in a data home of its own; --career writes it as the title does) under "
+         "random keys, clicks, drags, text and controller buttons (with --keys-only no click or drag), "
+         "checked every frame for a locked screen shown or a stuck game, and at the end for saves that load; "
+         "a fault prints the seed and the inputs that led to it as options that replay them, and exits with "
+         "1",
+         &LabMonkey::scene, nullptr, &LabMonkey::options, true},
     };
     return scenes;
 }

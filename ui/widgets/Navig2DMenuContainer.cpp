@@ -9,6 +9,7 @@
 #include "engine/actions/VLEaseBack.h"
 #include "engine/actions/VLScaleTo.h"
 #include "engine/actions/VLSequence.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/core/scene/VLNodeShown.h"
 #include "engine/core/scene/VLRGBAProtocol.h"
 #include "engine/nodes/VLMenu.h"
@@ -32,6 +33,13 @@ WKLWindow* highlightedWindow(VLNode* item) {
         if (auto* window = dynamic_cast<WKLWindow*>(sprite->normalImage()); window && window->isLive())
             return window;
     return nullptr;
+}
+
+// Whether a touch could land on the item: a click lands on the screen, so an item wholly off it (sliding in
+// or out) is out of reach.
+bool reachesScreen(const VLMenuItem* item) {
+    const CGRect screen{{0, 0}, VLDirector::sharedDirector()->winSize()};
+    return item->nodeToWorldTransform().apply(item->activeArea()).intersectsRect(screen);
 }
 
 } // namespace
@@ -182,7 +190,7 @@ void Navig2DMenuContainer::pressItem(VLNode* node) {
     const RefPtr<VLNode> item(node);
     auto* menuItem = dynamic_cast<VLMenuItem*>(item.get());
     if (!menuItem || !menuItem->isEnabled() || !menuItem->isRunning() || menuItem->displayedOpacity() == 0 ||
-        !vlNodeIsShown(menuItem))
+        !vlNodeIsShown(menuItem) || !reachesScreen(menuItem))
         return;
     if (const auto* menu = dynamic_cast<const VLMenu*>(menuItem->parent()); menu && !menu->enabled())
         return;

@@ -60,8 +60,9 @@ public:
     // Activates the current item as pressItem does.
     void activate();
     // Activates the item when it is a menu item that a touch could press now: enabled, on the stage and
-    // shown with every node above it, not transparent (an image item's normal image neither), and in a menu
-    // that takes touches; so that no key or button starts what the screen does not offer.
+    // shown with every node above it, not transparent (an image item's normal image neither), at least in
+    // part on the screen (not slid off it) and in a menu that takes touches; so that no key or button starts
+    // what the screen does not offer.
     static void pressItem(VLNode* item);
     // A controller press on the grid: up, right, down and left move the selection with its highlight, A
     // activates it. False for any other code, which is the screen's own.

@@ -140,4 +140,24 @@ TEST_F(Navig2DMenuContainerTest, AFullyTransparentButtonIsNotActivated) {
     EXPECT_EQ(pressed, std::vector<std::string>{"a"});
 }
 
+// A button slid off the screen is out of a click's reach, and so of a key's; any part of it on the screen
+// (480 x 320) is not.
+TEST_F(Navig2DMenuContainerTest, AButtonWhollyOffTheScreenIsNotActivated) {
+    VLMenuItemSprite* a = button("a");
+    RefPtr<Navig2DMenuContainer> g = grid({1, 1}, false, {a});
+    struct Case {
+        CGPoint at;
+        bool pressed;
+    };
+    // The button is 60 x 30 from its anchor (0.5, 0.5).
+    const Case cases[] = {{{240, -15}, false}, {{240, -14}, true}, {{-30, 160}, false}, {{-29, 160}, true},
+                          {{510, 160}, false}, {{509, 160}, true}, {{240, 335}, false}, {{240, 334}, true}};
+    for (const Case& c : cases) {
+        pressed.clear();
+        a->setPosition(c.at);
+        g->activate();
+        EXPECT_EQ(pressed.size(), c.pressed ? 1u : 0u) << c.at.x << "," << c.at.y;
+    }
+}
+
 } // namespace

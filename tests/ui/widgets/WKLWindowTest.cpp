@@ -370,6 +370,8 @@ TEST_F(WKLWindowTest, TheWindowsProfileMovesOnDirectionsAndPressesOnA) {
     auto* w = newAutoreleased<WKLWindow>();
     ASSERT_TRUE(w->initConfirmWindowWithTxt("Sure?", 4, WKLWindow::kStyleYesNo, {1, 2, 3}, {4, 5, 6},
                                             [&](bool yes) { answers.push_back(yes); }));
+    // On the screen, its buttons hanging below it, where a click could press them.
+    w->setPosition({100, 160});
     root->addChild(w);
     const RefPtr<ControlProfile> profile(w->controlProfile());
     ASSERT_TRUE(profile);

@@ -38,6 +38,8 @@ TEST_F(WindowInGameTest, ArrowsAndReturnAnswerAConfirmWindow) {
     const RefPtr<WKLWindow> window(newAutoreleased<WKLWindow>());
     ASSERT_TRUE(window->initConfirmWindowWithTxt("Race again?", 4, WKLWindow::kStyleYesNo, {255, 255, 0},
                                                  {0, 0, 255}, [&](bool yes) { answers.push_back(yes); }));
+    // On the screen, its buttons hanging below it, where a click could press them.
+    window->setPosition({100, 160});
     _director->runningScene()->addChild(window.get());
     RootViewController* root = AppDelegate::getViewController();
     ASSERT_NE(root, nullptr);
