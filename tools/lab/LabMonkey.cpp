@@ -81,24 +81,12 @@ Run& run() {
     return state;
 }
 
-std::string careerName(LabTitleScene::Career career) {
-    switch (career) {
-    case LabTitleScene::Career::New:
-        return "new";
-    case LabTitleScene::Career::Licensed:
-        return "licensed";
-    case LabTitleScene::Career::All:
-        return "all";
-    }
-    return "new";
-}
-
 // Where a replay starts: the profile the run wrote, when it wrote one.
 std::string replayProfile() {
     const auto career = LabTitleScene::settings().career;
     if (!career)
         return "";
-    return " (on a profile that `wakeloop-lab title --career " + careerName(*career) +
+    return std::string(" (on a profile that `wakeloop-lab title --career ") + LabTitleScene::name(*career) +
            " --frames 30` writes)";
 }
 
@@ -276,7 +264,8 @@ void LabMonkey::script(platform::LaunchOptions& options) {
     const std::optional<LabTitleScene::Career> career = LabTitleScene::settings().career;
     std::printf("monkey: seed %u, %ld frames on %s, %s%s%zu inputs\n", state.seed, options.frames,
                 options.device.name.c_str(), state.keysOnly ? "keys only, " : "",
-                career ? ("career " + careerName(*career) + ", ").c_str() : "", state.inputs.size());
+                career ? ("career " + std::string(LabTitleScene::name(*career)) + ", ").c_str() : "",
+                state.inputs.size());
     std::fflush(stdout);
 }
 

@@ -37,6 +37,18 @@ bool parseMenu(const std::string& value, std::pair<int, int>& menu) {
 
 } // namespace
 
+const char* LabTitleScene::name(Career career) {
+    switch (career) {
+    case Career::New:
+        return "new";
+    case Career::Licensed:
+        return "licensed";
+    case Career::All:
+        return "all";
+    }
+    return "new";
+}
+
 LabTitleScene::Settings& LabTitleScene::settings() {
     static Settings chosen;
     return chosen;
@@ -48,17 +60,13 @@ std::span<const platform::LaunchOptions::Extra> LabTitleScene::options() {
          "title: write the current profile's career first (nothing done; licence category 0 passed and the "
          "tutorial over; every bundle unlocked too)",
          [](const std::string& value, std::string& error) {
-             if (value == "new")
-                 settings().career = Career::New;
-             else if (value == "licensed")
-                 settings().career = Career::Licensed;
-             else if (value == "all")
-                 settings().career = Career::All;
-             else {
-                 error = "--career wants new, licensed or all, not '" + value + "'";
-                 return false;
-             }
-             return true;
+             for (const Career career : {Career::New, Career::Licensed, Career::All})
+                 if (value == name(career)) {
+                     settings().career = career;
+                     return true;
+                 }
+             error = "--career wants new, licensed or all, not '" + value + "'";
+             return false;
          }},
         {"--menu", "MODE,SECTION",
          "title: the menu settings the title menu opens on, such as 5,1 for the shop",

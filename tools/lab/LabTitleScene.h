@@ -14,6 +14,8 @@ class VLScene;
 class LabTitleScene {
 public:
     enum class Career { New, Licensed, All };
+    // The career as --career names it.
+    static const char* name(Career career);
     struct Settings {
         std::optional<Career> career;
         std::optional<std::pair<int, int>> menu;
