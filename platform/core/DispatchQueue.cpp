@@ -318,10 +318,10 @@ void DispatchQueue::sync(Task task) {
                 failure = std::current_exception();
             }
         }
-        {
-            std::lock_guard lock(waitMutex);
-            done = true;
-        }
+        // Woken under the lock: once the caller sees `done` it returns, and a worker's waiting condition
+        // (on its stack) goes with it, so nothing of the caller may be touched after the lock is let go.
+        std::lock_guard lock(waitMutex);
+        done = true;
         waitWake.notify_all();
     });
 

@@ -182,7 +182,7 @@ void VLTextureCache::addImageAsync(const std::string& path, Callback block) {
         _pending.try_emplace(key, load);
     }
     WeakRef<VLTextureCache> self(this);
-    _loadingQueue->async([self, key, path, promise, load, block = std::move(block)] {
+    _loadingQueue->async([self, key, path, promise, load, block = std::move(block)]() mutable {
         PendingLoad::Decoded decoded;
         const std::string fullPath =
             VLFileUtils::sharedFileUtils()->fullPathForFilename(path, &decoded.resolution);
@@ -203,12 +203,17 @@ void VLTextureCache::addImageAsync(const std::string& path, Callback block) {
                 Log::error("VLTextureCache: cannot read image '%s': %s", fullPath.c_str(), error.c_str());
         }
         promise->set_value(std::move(decoded));
-        vlPerformBlock(platform::DispatchQueue::main(), [self, key, load, block] {
-            if (VLTextureCache* cache = self.get())
-                cache->finishAsync(key, load, block);
-            else if (block)
-                block(nullptr);
-        });
+        promise.reset();
+        // The load and the callback move on, not copies of them: once they have been used on the main
+        // thread what they hold (a texture's name, a target kept alive) may go, and it must not go here,
+        // off the main thread, after the call.
+        vlPerformBlock(platform::DispatchQueue::main(),
+                       [self, key, load = std::move(load), block = std::move(block)] {
+                           if (VLTextureCache* cache = self.get())
+                               cache->finishAsync(key, load, block);
+                           else if (block)
+                               block(nullptr);
+                       });
     });
 }
 

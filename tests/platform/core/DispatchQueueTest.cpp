@@ -120,6 +120,27 @@ TEST(DispatchQueueTest, WorkerSyncOntoMainWaitsForTheNextDrainOnTheMainThread) {
     EXPECT_TRUE(hopped);
 }
 
+// A caller off the main thread waits on a condition in its own frame, which is gone once sync returns: the
+// queue's thread must be done with it by then. ThreadSanitizer (./test --tsan) sees a late wake-up at once;
+// the many short waits give a plain build its best chance to trip over one.
+TEST(DispatchQueueTest, SyncFromOtherThreadsTouchesNothingOfTheCallerAfterItReturns) {
+    auto queue = DispatchQueue::serial("target");
+    std::atomic<int> ran{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t)
+        callers.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                DispatchQueue& target = (i + t) % 4 == 0 ? DispatchQueue::main() : *queue;
+                target.sync([&] { ran.fetch_add(1); });
+            }
+        });
+    while (ran.load() < 4 * 200)
+        DispatchQueue::main().drain();
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_EQ(ran.load(), 4 * 200);
+}
+
 TEST(DispatchQueueTest, FrameLoopDrainsTheMainQueueBeforeEachFrame) {
     platform::FrameLoop loop({.interval = 1.0 / 60, .maxFrames = 3});
     std::vector<std::string> log;

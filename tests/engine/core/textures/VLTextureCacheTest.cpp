@@ -282,6 +282,30 @@ TEST_F(VLTextureCacheTest, AsyncSelectorFormRetainsItsTarget) {
     EXPECT_NE(cache()->textureForKey("fixtures/buoy.png"), nullptr);
 }
 
+// A callback that counts its copies let go of off the main thread: what a callback holds (the target of the
+// selector form) must never be released on the loading thread, after the call, while the game goes on.
+struct ThreadNotingCallback {
+    std::shared_ptr<std::atomic<int>> offMain = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<int> calls = std::make_shared<int>(0);
+    void operator()(VLTexture2D*) const { ++*calls; }
+    ThreadNotingCallback() = default;
+    ThreadNotingCallback(const ThreadNotingCallback&) = default;
+    ~ThreadNotingCallback() {
+        if (!platform::DispatchQueue::isMainThread())
+            ++*offMain;
+    }
+};
+
+TEST_F(VLTextureCacheTest, AsyncCallbackIsLetGoOfOnTheMainThreadOnly) {
+    const ThreadNotingCallback noting;
+    cache()->addImageAsync("fixtures/buoy.png", noting);
+    // The loading queue runs in order: once a later load has called back, the first one's task is over.
+    bool later = false;
+    cache()->addImageAsync("fixtures/crate_v2_rgba8888.pvr.gz", [&](VLTexture2D*) { later = true; });
+    ASSERT_TRUE(pumpUntil([&] { return later && *noting.calls == 1; }));
+    EXPECT_EQ(noting.offMain->load(), 0) << "a copy of the callback went on the loading thread";
+}
+
 TEST_F(VLTextureCacheTest, APurgeWithLoadsInFlightCallsBackWithNull) {
     bool done = false;
     RefPtr<VLTexture2D> result;
