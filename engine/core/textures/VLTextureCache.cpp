@@ -203,10 +203,10 @@ void VLTextureCache::addImageAsync(const std::string& path, Callback block) {
                 Log::error("VLTextureCache: cannot read image '%s': %s", fullPath.c_str(), error.c_str());
         }
         promise->set_value(std::move(decoded));
+        // The promise is let go before the post and the load and the callback move on, not copies of them:
+        // once the main thread has used them what they hold (the decoded picture, a texture's name, a
+        // target kept alive) may go, and the last of it must go there, never here after the call.
         promise.reset();
-        // The load and the callback move on, not copies of them: once they have been used on the main
-        // thread what they hold (a texture's name, a target kept alive) may go, and it must not go here,
-        // off the main thread, after the call.
         vlPerformBlock(platform::DispatchQueue::main(),
                        [self, key, load = std::move(load), block = std::move(block)] {
                            if (VLTextureCache* cache = self.get())
