@@ -79,10 +79,15 @@ void VLCardinalSplineTo::update(float t) {
     VLNode* node = targetNode();
     if (!node || !_points || _points->count() == 0)
         return;
-    // Moves by others add up for the rest of the run, rather than for the one frame they are seen in.
+    // A move by others offsets the node by all the moves seen so far, on the update that sees it only: the
+    // next update without one puts the node back on the spline point.
     const CGPoint diff = node->position() - _previousPosition;
-    _accumulatedDiff = _accumulatedDiff + diff;
-    updatePosition(pointAt(t) + _accumulatedDiff);
+    CGPoint position = pointAt(t);
+    if (diff.x != 0 || diff.y != 0) {
+        _accumulatedDiff = _accumulatedDiff + diff;
+        position = position + _accumulatedDiff;
+    }
+    updatePosition(position);
 }
 
 void VLCardinalSplineTo::updatePosition(CGPoint position) {

@@ -6,7 +6,8 @@
 
 // Moves a node along a cardinal spline through control points, each segment taking an equal share of the
 // time; tension 0 gives a Catmull-Rom curve's shape at 0.5 and a straight polyline at 1. The point list is
-// shared, not copied. Moves made by others while it runs are carried along, as with the move actions.
+// shared, not copied. An update that finds the node moved by others places it off the spline point by all
+// such moves seen so far; an update that finds no such move places it on the spline point.
 class VLCardinalSplineTo : public VLActionInterval {
 public:
     // The list is required.
@@ -25,11 +26,11 @@ public:
     void update(float t) override;
     VLCardinalSplineTo* reverse() const override;
 
-    // The spline point at progress t, before the carried moves and the relative start.
+    // The spline point at progress t, before the moves by others and the relative start.
     CGPoint pointAt(float t) const;
 
 protected:
-    // Places the node at a spline point (plus the carried moves).
+    // Places the node at a spline point (plus the moves by others, on an update that sees one).
     virtual void updatePosition(CGPoint position);
     // A new action of the receiver's class with the same duration and tension on another list.
     virtual RefPtr<VLCardinalSplineTo> withPoints(VLPointArray* points) const;

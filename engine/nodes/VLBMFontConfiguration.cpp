@@ -153,7 +153,8 @@ std::optional<std::u32string> VLBMFontConfiguration::parseConfigText(std::string
     std::size_t firstMalformed = 0;
     std::size_t number = 0;
     // The font is drawn from one image: the first page's. Characters on further pages are left out rather
-    // than cut from the wrong image.
+    // than cut from the wrong image (taking every character with the last page's image would draw the
+    // others' glyphs from it). A later line for the same page replaces its image.
     std::optional<long> page;
     std::size_t furtherPages = 0;
     std::size_t leftOut = 0;
@@ -165,13 +166,15 @@ std::optional<std::u32string> VLBMFontConfiguration::parseConfigText(std::string
         } else if (startsWith(line, "common lineHeight")) {
             ok = parseCommonArguments(line);
         } else if (startsWith(line, "page id")) {
-            if (page) {
+            const auto pieces = split(line, '=');
+            const long id = pieces.size() >= 2 ? leadingInteger(pieces[1], kIntMin, kIntMax).value_or(0) : 0;
+            if (page && id != *page) {
                 ++furtherPages;
                 continue;
             }
             ok = parseImageFileName(line, file);
             if (ok)
-                page = leadingInteger(split(line, '=')[1], kIntMin, kIntMax).value_or(0);
+                page = id;
         } else if (startsWith(line, "chars c")) {
             continue;
         } else if (startsWith(line, "char")) {

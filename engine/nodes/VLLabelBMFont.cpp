@@ -175,11 +175,9 @@ int VLLabelBMFont::kerningAmountForFirst(char32_t first, char32_t second) const 
 }
 
 void VLLabelBMFont::createFontChars() {
-    // An empty text shows nothing and takes no room.
-    if (_string.empty() || !_configuration) {
-        setContentSize(CGSize{});
+    // An empty text shows no letter and keeps the size of the text before it.
+    if (_string.empty() || !_configuration)
         return;
-    }
     const float scale = vlContentScaleFactor();
     const int lineHeight = _configuration->commonHeight();
     int lines = 1;

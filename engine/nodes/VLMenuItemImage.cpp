@@ -5,15 +5,13 @@
 
 namespace {
 
-// Null for an empty name; `failed` is set when a named file gives no sprite.
-VLSprite* spriteFor(const std::string& file, bool& failed) {
+// Null for an empty name, and (with a log line naming it) for a file that gives no sprite.
+VLSprite* spriteFor(const std::string& file) {
     if (file.empty())
         return nullptr;
     VLSprite* sprite = VLSprite::spriteWithFile(file);
-    if (!sprite) {
+    if (!sprite)
         platform::Log::warning("VLMenuItemImage: image \"%s\" cannot be loaded", file.c_str());
-        failed = true;
-    }
     return sprite;
 }
 
@@ -42,12 +40,10 @@ VLMenuItemImage* VLMenuItemImage::itemWithNormalImage(const std::string& normal,
 
 bool VLMenuItemImage::initWithNormalImage(const std::string& normal, const std::string& selected,
                                           const std::string& disabled, Block block) {
-    bool failed = false;
-    VLSprite* normalSprite = spriteFor(normal, failed);
-    VLSprite* selectedSprite = spriteFor(selected, failed);
-    VLSprite* disabledSprite = spriteFor(disabled, failed);
-    if (failed)
-        return false;
+    // The item is made with the images that load; without its normal one it has nothing to show.
+    VLSprite* normalSprite = spriteFor(normal);
+    VLSprite* selectedSprite = spriteFor(selected);
+    VLSprite* disabledSprite = spriteFor(disabled);
     return initWithNormalSprite(normalSprite, selectedSprite, disabledSprite, std::move(block));
 }
 

@@ -26,7 +26,8 @@ public:
         return itemWithNormalImage(normal, selected, disabled, blockFor(target, selector));
     }
 
-    // A file that is named but cannot be loaded makes the item fail (null, and a log line naming it).
+    // A file that is named but cannot be loaded is left out, with a log line naming it; without its normal
+    // image the item fails.
     [[nodiscard]] virtual bool initWithNormalImage(const std::string& normal, const std::string& selected,
                                                    const std::string& disabled, Block block);
 

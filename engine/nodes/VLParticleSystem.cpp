@@ -211,19 +211,12 @@ bool VLParticleSystem::loadDictionary(const PropertyValue& dict, const std::stri
         Log::warning("particle file %s: the root is not a dictionary", source.c_str());
         return false;
     }
+    // Like every key, an absent pool size reads 0: a system that never emits.
     const PropertyValue& maxParticles = dict["maxParticles"];
     const std::int64_t count = maxParticles.toInteger();
-    if (maxParticles.isNull() || count < 0 || count > std::int64_t(kMaxParticles)) {
+    if (count < 0 || count > std::int64_t(kMaxParticles)) {
         Log::warning("particle file %s: maxParticles must be a count from 0 to %u, not '%s'", source.c_str(),
-                     kMaxParticles, maxParticles.isNull() ? "(missing)" : maxParticles.toString().c_str());
-        return false;
-    }
-    // The emission rate is the pool over the life: without a positive life there is no rate.
-    const PropertyValue& lifespan = dict["particleLifespan"];
-    const double life = lifespan.toDouble();
-    if (lifespan.isNull() || !(life > 0) || !std::isfinite(life)) {
-        Log::warning("particle file %s: particleLifespan must be a positive number of seconds, not '%s'",
-                     source.c_str(), lifespan.isNull() ? "(missing)" : lifespan.toString().c_str());
+                     kMaxParticles, maxParticles.toString().c_str());
         return false;
     }
     if (!initWithTotalParticles(static_cast<unsigned>(count)))
@@ -273,6 +266,8 @@ bool VLParticleSystem::loadDictionary(const PropertyValue& dict, const std::stri
     }
     _life = f("particleLifespan");
     _lifeVar = f("particleLifespanVariance");
+    // A life of 0 (an absent key) gives an endless rate, or none for an empty pool (0 / 0): the step
+    // emits at most the pool either way, and particles of no life die at their first step.
     _emissionRate = static_cast<float>(_totalParticles) / _life;
 
     if (_batchNode)

@@ -82,8 +82,8 @@ public:
     [[nodiscard]] virtual bool init();
     // False (with a log line) for more than kMaxParticles or when the pool cannot be allocated.
     [[nodiscard]] virtual bool initWithTotalParticles(unsigned count);
-    // Definition files: a property list of emitter settings and the texture. False, with one log line naming
-    // the file, when it cannot be read or its pool size is missing, negative or too large.
+    // Definition files: a property list of emitter settings and the texture; an absent key reads 0. False,
+    // with one log line naming the file, when it cannot be read or its pool size is negative or too large.
     [[nodiscard]] bool initWithFile(const std::string& file);
     [[nodiscard]] bool initWithDictionary(const platform::PropertyValue& dictionary);
     [[nodiscard]] bool initWithDictionary(const platform::PropertyValue& dictionary, const std::string& path);

@@ -154,6 +154,7 @@ void VLTMXMapInfo::internalInit(const std::string& file, const std::string& reso
     _state = {};
     _failed = false;
     _nesting = 0;
+    _afterTile = false;
 }
 
 namespace {
@@ -334,18 +335,20 @@ bool VLTMXMapInfo::openElement(std::string_view name, const char** attributes) {
     } else if (name == "property" && parent == Open::Properties) {
         storeProperty(attributes);
         opened = Open::Property;
-    } else if (name == "properties" &&
-               (parent == Open::Map || parent == Open::Tile || parent == Open::Layer ||
-                parent == Open::ObjectGroup || parent == Open::Object)) {
+    } else if (name == "properties" && (parent == Open::Map || parent == Open::Tile ||
+                                        parent == Open::Layer || parent == Open::ObjectGroup ||
+                                        parent == Open::Object || (parent == Open::Tileset && _afterTile))) {
         opened = Open::Properties;
     } else if (parent == Open::Map) {
         if (name == "tileset") {
             startTileset(attributes);
             opened = Open::Tileset;
         } else if (name == "layer") {
+            _afterTile = false;
             startLayer(attributes);
             opened = Open::Layer;
         } else if (name == "objectgroup") {
+            _afterTile = false;
             auto group = RefPtr<VLTMXObjectGroup>::make();
             group->setGroupName(attributeString(attributes, "name"));
             group->setPositionOffset({float(attributeInt(attributes, "x")) * _tileSize.width,
@@ -401,6 +404,10 @@ void VLTMXMapInfo::updateParentElement() {
     _parentElement = kNoParent;
     for (auto it = _state.open.rbegin(); it != _state.open.rend() && _parentElement == kNoParent; ++it)
         _parentElement = kOwner[std::size_t(*it)];
+    // Between the end of a tile and the next layer or object group, properties written in a tileset or in
+    // the map are still that tile's, as the format is read.
+    if (_afterTile && (_parentElement == kTilesetParent || _parentElement == kMapParent))
+        _parentElement = kTileParent;
 }
 
 void VLTMXMapInfo::startMap(const char** attributes) {
@@ -631,6 +638,8 @@ void VLTMXMapInfo::parserDidEndElement(std::string_view) {
     _state.open.pop_back();
     if (closed == Open::Data)
         endData();
+    else if (closed == Open::Tile)
+        _afterTile = true;
     updateParentElement();
 }
 

@@ -25,14 +25,19 @@ enum VLTMXOrientation : int {
 //
 // Bad files fail as a whole: the factories return null after one log line naming the file (unreadable or
 // malformed XML, a missing or too deeply nested external tileset, entity declarations, an infinite map).
+// What was read before such a fault is not handed on: it looks like a whole map, so a course or a boat
+// would be built without whatever came after the fault (layers, tilesets, objects) and nothing would say
+// so, and a missing file would pass for an empty map.
 // Damaged tile data (wrong length, unknown encoding or compression, undecodable text) leaves that one layer
 // empty, also with a log line, so that the rest of a map still loads.
 //
 // Every element belongs to the element it is written in: properties go to their own owner, a tileset's
-// image to that tileset. Elements the engine does not read (groups, image layers, per-tile images and
-// collision shapes, tileset properties, ...) are skipped together with everything inside them, with one
-// log line per kind and file, instead of being attached to whatever was read last. Relative names resolve
-// beside the file that writes them, so a tileset file in another folder finds its own image.
+// image to that tileset. The one exception is part of the format: properties written after the end of a
+// tile and before the next layer or object group, in a tileset or in the map, are that tile's. Elements the
+// engine does not read (groups, image layers, per-tile images and collision shapes, a tileset's own
+// properties, ...) are skipped together with everything inside them, with one log line per kind and file,
+// instead of being attached to whatever was read last. Relative names resolve beside the file that writes
+// them, so a tileset file in another folder finds its own image.
 class VLTMXMapInfo : public Ref {
 public:
     using TileProperties = std::map<std::uint32_t, platform::PropertyValue::Dictionary>;
@@ -165,6 +170,9 @@ private:
     std::uint32_t _parentGID = 0;
     std::uint32_t _currentFirstGID = 0;
     bool _QVdoubleSize = false;
+    // A tile element has ended and no layer or object group has begun since: properties outside any other
+    // owner go to that tile (`_parentGID`).
+    bool _afterTile = false;
     // Where the data element being read was unreadable before its text arrived (unknown encoding).
     bool _dataRefused = false;
     int _nesting = 0;

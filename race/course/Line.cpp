@@ -178,8 +178,13 @@ bool Line::initWith(CGPoint a, CGPoint b, float thickness) {
                      double(a.y), double(b.x), double(b.y));
         return false;
     }
-    // The segment's own sprite shows nothing: its parts do.
-    if (!init())
+    VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
+    // The segment's own sprite shows the fog frame where it stands, never moved from (0, 0); without the
+    // frame it shows nothing, with the frame cache's log line.
+    VLSpriteFrame* fog = frames->spriteFrameByName(kFogFrame);
+    if (!fog)
+        frames->reportMissingFrame(kFogFrame);
+    if (fog ? !initWithSpriteFrame(fog) : !init())
         return false;
     mPointA = a;
     mPointB = b;
@@ -188,8 +193,7 @@ bool Line::initWith(CGPoint a, CGPoint b, float thickness) {
     const CGPoint n{d.x / length, d.y / length};
 
     // A part whose frame is missing is left out, with the frame cache's log line.
-    auto part = [](const char* frame) -> VLSprite* {
-        VLSpriteFrameCache* frames = VLSpriteFrameCache::sharedSpriteFrameCache();
+    auto part = [frames](const char* frame) -> VLSprite* {
         if (VLSpriteFrame* found = frames->spriteFrameByName(frame))
             return VLSprite::spriteWithSpriteFrame(found);
         frames->reportMissingFrame(frame);

@@ -15,8 +15,8 @@ class Random;
 }
 
 // One straight segment of a lightning bolt: a glowing body ("boltCenter.png") stretched from one end to the
-// other, with a round cap ("boltSide.png") centred on each end. The segment's own sprite has no picture: it
-// only carries the fade that it passes to its three parts.
+// other, with a round cap ("boltSide.png") centred on each end. The segment's own sprite shows the fog frame
+// ("fog.png") at (0, 0), where it is never moved from, and carries the fade that it passes to its parts.
 //
 // The class also makes jagged bolts with branches. Their shape is computed apart from any sprite (points
 // only, from a random source of the caller's), so that a worker queue can compute it while sprites are made,
@@ -26,6 +26,7 @@ class Line : public VLSprite {
 public:
     static constexpr const char* kCenterFrame = "boltCenter.png";
     static constexpr const char* kSideFrame = "boltSide.png";
+    static constexpr const char* kFogFrame = "fog.png";
     static constexpr unsigned kBatchCapacity = 50;
     // The thickness of the sky's bolts: a scale of the body's and caps' height.
     static constexpr float kBoltThickness = 0.08f;

@@ -57,17 +57,24 @@ TEST_F(VLSplineActionsTest, ASplinePassesThroughItsControlPoints) {
     }
 }
 
-TEST_F(VLSplineActionsTest, MovesByOthersAreCarriedForTheRestOfTheRun) {
+TEST_F(VLSplineActionsTest, AMoveByOthersOffsetsOnlyTheUpdateThatSeesIt) {
     auto spline = RefPtr<VLCatmullRomTo>::make(1, list({{0, 0}, {100, 0}, {100, 100}}));
     EXPECT_EQ(spline->tension(), 0.5f);
     spline->startWithTarget(node.get());
     spline->update(0);
     node->setPosition(node->position() + CGPoint{10, 0});
     spline->update(0.5f);
-    EXPECT_NEAR(node->position().x, 110, 1e-4);
+    EXPECT_NEAR(node->position().x, 110, 1e-4) << "10 points right of the spline point";
+    EXPECT_NEAR(node->position().y, 0, 1e-4);
+    spline->update(0.75f);
+    const CGPoint onSpline = spline->pointAt(0.75f);
+    EXPECT_NEAR(node->position().x, onSpline.x, 1e-4) << "no further move: exactly on the spline point";
+    EXPECT_NEAR(node->position().y, onSpline.y, 1e-4);
+    // A second move is added to the first on the update that sees it.
+    node->setPosition(node->position() + CGPoint{0, 5});
     spline->update(1);
-    EXPECT_NEAR(node->position().x, 110, 1e-4) << "no snap back to the bare spline";
-    EXPECT_NEAR(node->position().y, 100, 1e-4);
+    EXPECT_NEAR(node->position().x, 110, 1e-4);
+    EXPECT_NEAR(node->position().y, 105, 1e-4);
 }
 
 TEST_F(VLSplineActionsTest, RelativeSplinesStartFromTheNodeAndReverseToIt) {

@@ -2,6 +2,7 @@
 
 #include "SpriteTestSupport.h"
 #include "engine/core/text/VLUnicode.h"
+#include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLBMFontConfiguration.h"
 #include "engine/nodes/VLSprite.h"
 #include "platform/core/CompilerWarnings.h"
@@ -154,6 +155,28 @@ TEST_F(VLLabelBMFontTest, AFontOfSeveralPagesKeepsTheFirstPageAndItsCharactersOn
     EXPECT_NE(log.find("fonts/paged.fnt has 2 page(s) after its first"), std::string::npos) << log;
     EXPECT_NE(log.find("1 character(s) on the others are left out"), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+
+    // A label draws from one image, the first page's. D's rectangle lies on another image; cut from this
+    // one it would be A's glyph, so D shows no letter rather than a wrong one.
+    writeQuadrants("fonts/test.png", 64, 16);
+    ::testing::internal::CaptureStderr();
+    VLLabelBMFont* label = VLLabelBMFont::labelWithString("AD", writeText("fonts/paged.fnt", text));
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->texture(), VLTextureCache::sharedTextureCache()->addImage(_dir.path("fonts/test.png")));
+    ASSERT_NE(letter(label, 0), nullptr);
+    EXPECT_EQ(letter(label, 0)->textureRect(), (CGRect{{0, 0}, {8, 10}}));
+    EXPECT_TRUE(letter(label, 1) == nullptr || !letter(label, 1)->visible());
+
+    // A later line for the same page replaces its image, and every character stays.
+    std::string redrawn = kFont;
+    redrawn.insert(redrawn.find("chars count"), "page id=0 file=\"redrawn.png\"\n");
+    RefPtr<VLBMFontConfiguration> again = RefPtr<VLBMFontConfiguration>::make();
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(again->initWithFNTText(redrawn, "fonts/redrawn.fnt"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(again->atlasName(), "fonts/redrawn.png");
+    EXPECT_EQ(again->fontDefCount(), 4u);
 }
 
 TEST_F(VLLabelBMFontTest, LettersArePlacedFromTheMetricsWithKerning) {
@@ -180,8 +203,9 @@ TEST_F(VLLabelBMFontTest, LettersArePlacedFromTheMetricsWithKerning) {
     label->setString("AxB");
     EXPECT_FALSE(letter(label, 1)->visible()) << "a character the font lacks shows no letter";
     EXPECT_EQ(letter(label, 2)->position().x, 9 + 3 - 2) << "and takes no room: A and B still kern";
+    const CGSize before = label->contentSize();
     label->setString("");
-    EXPECT_EQ(label->contentSize(), (CGSize{0, 0}));
+    EXPECT_EQ(label->contentSize(), before) << "an empty text keeps the size of the text before it";
     EXPECT_TRUE(std::none_of(label->children().begin(), label->children().end(),
                              [](const RefPtr<VLNode>& child) { return child->visible(); }));
 }

@@ -1,4 +1,5 @@
 #include "SceneTestSupport.h"
+#include "TempDir.h"
 #include "engine/nodes/VLLabelAtlas.h"
 #include "engine/nodes/VLLabelProtocol.h"
 #include "engine/nodes/VLLabelTTF.h"
@@ -8,6 +9,7 @@
 #include "engine/nodes/VLMenuItemLabel.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLMenuItemToggle.h"
+#include "platform/core/PngImage.h"
 
 namespace {
 
@@ -192,7 +194,30 @@ TEST_F(VLMenuItemTest, ASpriteItemShowsTheImageOfItsState) {
     EXPECT_EQ(item->contentSize(), (CGSize{90, 30}));
     EXPECT_EQ(item->children().size(), 1u);
     EXPECT_EQ(VLMenuItemSprite::itemWithNormalSprite(nullptr, image(10)), nullptr);
-    EXPECT_EQ(VLMenuItemImage::itemWithNormalImage("no-such-button.png", ""), nullptr);
+}
+
+TEST_F(VLMenuItemTest, AnImageItemIsMadeWithTheImagesThatLoad) {
+    TempDir dir;
+    const std::string button = dir.path("button.png");
+    platform::PngImage(40, 16).write(button);
+    ::testing::internal::CaptureStderr();
+    VLMenuItemImage* item =
+        VLMenuItemImage::itemWithNormalImage(button, dir.path("gone-selected.png"), dir.path("gone-off.png"));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->contentSize(), (CGSize{40, 16}));
+    EXPECT_EQ(item->selectedImage(), nullptr);
+    EXPECT_EQ(item->disabledImage(), nullptr);
+    EXPECT_NE(log.find("gone-selected.png"), std::string::npos) << log;
+    EXPECT_NE(log.find("gone-off.png"), std::string::npos) << log;
+    item->selected();
+    EXPECT_TRUE(item->normalImage()->visible()) << "no selected image: the normal one stays";
+    item->unselected();
+    item->setIsEnabled(false);
+    EXPECT_TRUE(item->normalImage()->visible()) << "no disabled image: the normal one stays";
+
+    EXPECT_EQ(VLMenuItemImage::itemWithNormalImage(dir.path("no-such-button.png"), button), nullptr)
+        << "without its normal image an item has nothing to show";
 }
 
 TEST_F(VLMenuItemTest, ATargetIsNotOwnedAndADeadOneIsNotCalled) {

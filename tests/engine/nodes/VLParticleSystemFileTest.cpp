@@ -131,6 +131,21 @@ TEST_F(VLParticleSystemFileTest, AbsentKeysReadAsZero) {
     VLParticleSystemQuad* other = fromDictionary(d);
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->speed(), 0.0f);
+
+    // Without a pool size the pool is empty; without a life each particle dies at its first step.
+    VLParticleSystemQuad* noPool = fromDictionary({{"particleLifespan", 2.0}});
+    ASSERT_NE(noPool, nullptr);
+    EXPECT_EQ(noPool->totalParticles(), 0u);
+    VLParticleSystemQuad* noLife = fromDictionary({{"maxParticles", 10}});
+    ASSERT_NE(noLife, nullptr);
+    EXPECT_EQ(noLife->totalParticles(), 10u);
+    EXPECT_EQ(noLife->life(), 0.0f);
+    for (VLParticleSystemQuad* system : {noPool, noLife}) {
+        system->update(0.5f);
+        system->update(0.5f);
+        EXPECT_EQ(system->particleCount(), 0u);
+        system->visit();
+    }
 }
 
 TEST_F(VLParticleSystemFileTest, BadDefinitionsAreRefusedOrLeftWithoutTexture) {
@@ -152,11 +167,13 @@ TEST_F(VLParticleSystemFileTest, BadDefinitionsAreRefusedOrLeftWithoutTexture) {
         return d;
     };
     const Case cases[] = {
-        {"no pool size", without(minimal(), "maxParticles"), false, false},
+        {"no pool size", without(minimal(), "maxParticles"), true, false},
         {"negative pool", with(minimal(), "maxParticles", -5), false, false},
         {"huge pool", with(minimal(), "maxParticles", 1u << 30), false, false},
-        {"no life", without(minimal(), "particleLifespan"), false, false},
-        {"zero life", with(minimal(), "particleLifespan", 0), false, false},
+        {"pool past the limit", with(minimal(), "maxParticles", VLParticleSystem::kMaxParticles + 1), false,
+         false},
+        {"no life", without(minimal(), "particleLifespan"), true, false},
+        {"negative life", with(minimal(), "particleLifespan", -1), true, false},
         {"embedded image", with(minimal(), "textureImageData", base64(zlibOf(png))), true, true},
         {"not Base64", with(minimal(), "textureImageData", "%%%%"), true, false},
         {"not compressed", with(minimal(), "textureImageData", base64(png)), true, false},

@@ -171,6 +171,41 @@ TEST_F(VLTMXMapInfoTest, MalformedOrHostileXMLFailsAsAWhole) {
     EXPECT_EQ(VLTMXMapInfo::formatWithTMXFile(_dir.path("missing.tmx")), nullptr);
 }
 
+// What a parser reads before a fault looks like a whole map: a course built from it would miss everything
+// after the cut and nobody would know. A map cut anywhere is refused instead, naming the file.
+TEST_F(VLTMXMapInfoTest, AMapCutShortIsRefusedRatherThanHandedOnInPart) {
+    const std::string tileset = "<tileset firstgid=\"1\" name=\"s\" tilewidth=\"16\" tileheight=\"16\">"
+                                "<image source=\"s.png\"/></tileset>";
+    const std::string ground = layer("ground", 4, 2, data({1, 1, 1, 1, 1, 1, 1, 1}, "zlib"));
+    const std::string whole =
+        map(tileset + ground + layer("layer", 4, 2, data({0, 9, 0, 9, 2, 2, 2, 2}, "zlib")) +
+            "<objectgroup name=\"g\"><object name=\"start\" x=\"0\" y=\"0\"/></objectgroup>");
+    VLTMXMapInfo* complete = VLTMXMapInfo::formatWithXML(whole, "");
+    ASSERT_TRUE(complete);
+    ASSERT_EQ(complete->layers().size(), 2u);
+
+    // Cut after its first layer, the map read so far is a map of one layer with nothing to tell it apart.
+    const std::size_t cut = whole.find(ground) + ground.size();
+    VLTMXMapInfo* readSoFar = VLTMXMapInfo::formatWithXML(whole.substr(0, cut) + "</map>", "");
+    ASSERT_TRUE(readSoFar);
+    EXPECT_EQ(readSoFar->layers().size(), 1u);
+    EXPECT_TRUE(readSoFar->objectGroups().empty());
+
+    const std::string path = write("cut.tmx", whole.substr(0, cut));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(VLTMXMapInfo::formatWithTMXFile(path), nullptr);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("TMX " + path + ": "), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+
+    // Wherever it is cut.
+    const std::size_t end = whole.rfind("</map>") + std::string("</map>").size();
+    ::testing::internal::CaptureStderr();
+    for (std::size_t at = 0; at < end; ++at)
+        EXPECT_EQ(VLTMXMapInfo::formatWithXML(whole.substr(0, at), ""), nullptr) << "cut at " << at;
+    ::testing::internal::GetCapturedStderr();
+}
+
 TEST_F(VLTMXMapInfoTest, DeepNestingParsesWithoutRecursion) {
     std::string deep;
     for (int i = 0; i < 20000; ++i)
@@ -237,7 +272,9 @@ TEST_F(VLTMXMapInfoTest, PropertiesGoToTheElementThatOwnsThem) {
     VLTMXMapInfo* info = VLTMXMapInfo::formatWithXML(xml, "res");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->properties(), (platform::PropertyValue::Dictionary{{"m", std::string("map")}}));
-    EXPECT_EQ(info->tileProperties().at(13), (platform::PropertyValue::Dictionary{{"a", std::string("1")}}));
+    EXPECT_EQ(info->tileProperties().at(13),
+              (platform::PropertyValue::Dictionary{{"a", std::string("1")}, {"tileset", std::string("2")}}))
+        << "properties after a tile are still that tile's";
     EXPECT_EQ(info->tilesets()[0]->sourceImage(), "res/s.png");
     EXPECT_EQ(info->layers()[0]->properties().at("vl_vertexz").toString(), "automatic");
     const VLTMXObjectGroup& group = *info->objectGroups()[0];
@@ -247,6 +284,46 @@ TEST_F(VLTMXMapInfoTest, PropertiesGoToTheElementThatOwnsThem) {
     EXPECT_EQ(object->at("op").toString(), "4");
     EXPECT_EQ(object->at("polylinePoints").toString(), "0,0 5,5");
     EXPECT_EQ(group.objectNamed("nobody"), nullptr);
+}
+
+TEST_F(VLTMXMapInfoTest, PropertiesAfterATileGoToItUntilTheNextLayerOrGroup) {
+    auto properties = [](const std::string& name) {
+        return "<properties><property name=\"" + name + "\" value=\"" + name + "\"/></properties>";
+    };
+    auto tileset = [&](int firstGid) {
+        return "<tileset firstgid=\"" + std::to_string(firstGid) +
+               "\" name=\"s\" tilewidth=\"16\" tileheight=\"16\">" + properties("own") +
+               "<image source=\"s.png\"/><tile id=\"3\">" + properties("inside") + "</tile>" +
+               properties("inTileset") + "</tileset>";
+    };
+    const std::string cells = data(std::vector<std::uint32_t>(8));
+    const struct {
+        const char* what;
+        std::string body;
+        platform::PropertyValue::Dictionary tile, map;
+    } cases[] = {
+        {"in the tileset and in the map",
+         tileset(10) + properties("inMap") + layer("l", 4, 2, cells) + properties("afterLayer"),
+         {{"inside", std::string("inside")},
+          {"inTileset", std::string("inTileset")},
+          {"inMap", std::string("inMap")}},
+         {{"afterLayer", std::string("afterLayer")}}},
+        {"up to an object group",
+         tileset(10) + "<objectgroup name=\"g\"/>" + properties("afterGroup"),
+         {{"inside", std::string("inside")}, {"inTileset", std::string("inTileset")}},
+         {{"afterGroup", std::string("afterGroup")}}},
+        {"before any tile the map's own",
+         properties("first") + tileset(10),
+         {{"inside", std::string("inside")}, {"inTileset", std::string("inTileset")}},
+         {{"first", std::string("first")}}},
+    };
+    for (const auto& c : cases) {
+        VLTMXMapInfo* info = VLTMXMapInfo::formatWithXML(map(c.body), "");
+        ASSERT_TRUE(info) << c.what;
+        ASSERT_EQ(info->tileProperties().size(), 1u) << c.what;
+        EXPECT_EQ(info->tileProperties().at(13), c.tile) << c.what;
+        EXPECT_EQ(info->properties(), c.map) << c.what;
+    }
 }
 
 // Elements the engine does not read used to attach themselves to whatever was read last: a group's

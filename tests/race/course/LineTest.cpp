@@ -2,6 +2,7 @@
 
 #include "CourseTestSupport.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
+#include "engine/nodes/VLSpriteFrame.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Random.h"
@@ -87,12 +88,15 @@ TEST_F(LineTest, BranchesLeaveTheMainBoltOnlyWhenItHasSegments) {
 }
 
 // A segment: the body stretched from a to b, a cap centred on each end facing out, colour and opacity passed
-// on to all three; the segment's own sprite shows no picture.
+// on to all three; the segment's own sprite shows the fog frame at (0, 0).
 TEST_F(LineTest, ASegmentIsABodyBetweenTwoCaps) {
     RefPtr<Line> line = Line::lineWith({10, 20}, {10, 120}, 0.08f);
     ASSERT_TRUE(line && line->body() && line->side1() && line->side2());
-    EXPECT_EQ(line->texture(), nullptr);
-    EXPECT_EQ(line->textureRect().size, (CGSize{0, 0}));
+    VLSpriteFrame* fog = VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(Line::kFogFrame);
+    ASSERT_TRUE(fog);
+    EXPECT_EQ(line->texture(), line->body()->texture()) << "one sheet: the segment goes in the bolts' batch";
+    EXPECT_EQ(line->textureRect(), fog->rect());
+    EXPECT_EQ(line->position(), (CGPoint{0, 0}));
     const VLSprite& body = *line->body();
     EXPECT_EQ(body.position(), (CGPoint{10, 20}));
     EXPECT_FLOAT_EQ(body.rotation(), -90);
@@ -119,16 +123,20 @@ TEST_F(LineTest, ASegmentIsABodyBetweenTwoCaps) {
     EXPECT_TRUE(batch->children().empty());
 }
 
-// A missing frame leaves that part out, with a log line; a segment made off the main thread is refused.
+// A missing frame leaves that part (or the fog) out, with a log line; a segment made off the main thread is
+// refused.
 TEST_F(LineTest, MissingFramesAndWorkerThreadsMakeNoSprites) {
     VLSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrameByName(Line::kSideFrame);
+    VLSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrameByName(Line::kFogFrame);
     testing::internal::CaptureStderr();
     RefPtr<Line> capless = Line::lineWith({0, 0}, {50, 0}, 0.08f);
     std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(capless);
     EXPECT_TRUE(capless->body());
     EXPECT_EQ(capless->side1(), nullptr);
+    EXPECT_EQ(capless->textureRect().size, (CGSize{0, 0}));
     EXPECT_NE(log.find(Line::kSideFrame), std::string::npos) << log;
+    EXPECT_NE(log.find(Line::kFogFrame), std::string::npos) << log;
 
     Line* offMain = reinterpret_cast<Line*>(1);
     testing::internal::CaptureStderr();

@@ -386,9 +386,9 @@ TEST_F(SkyTest, FlashesShowBoltsOnlyWhenTheSkyIsNotZoomedIn) {
     EXPECT_EQ(log.find("off the main thread"), std::string::npos) << log;
 }
 
-// During a flash the bolts' own segment sprites stand at the sky's corner without a picture: the corner looks
-// as the rest of its row does.
-TEST_F(SkyTest, NoPictureAtTheCornerDuringAFlash) {
+// During a flash each bolt segment's own sprite shows the fog frame where it stands, at the sky's corner;
+// once the flash is over the corner looks as the rest of its row does.
+TEST_F(SkyTest, TheSegmentsFogShowsAtTheCornerDuringAFlash) {
     RefPtr<Sky> sky = skyFor(13);
     sky->setScale(0.5f);
     thunderUntil(*sky, 1);
@@ -397,16 +397,22 @@ TEST_F(SkyTest, NoPictureAtTheCornerDuringAFlash) {
     sky->sprite()->setColor({40, 40, 40});
     VLRenderTexture* target = VLRenderTexture::renderTextureWithWidth(sky->screenW(), sky->screenH());
     ASSERT_TRUE(target);
-    target->beginWithClear(0, 0, 0, 1);
-    sky->visit();
-    target->end();
-    const std::vector<std::uint8_t> pixels =
-        readTexture(target->texture()->name(), sky->screenW(), sky->screenH());
-    for (const int x : {1, 8, 30})
-        for (const int y : {1, 6})
-            EXPECT_EQ(at(pixels, sky->screenW(), x, y), at(pixels, sky->screenW(), sky->screenW() - 2, y))
-                << x << ", " << y;
+    auto render = [&] {
+        target->beginWithClear(0, 0, 0, 1);
+        sky->visit();
+        target->end();
+        return readTexture(target->texture()->name(), sky->screenW(), sky->screenH());
+    };
+    std::vector<std::uint8_t> pixels = render();
+    const Pixel row = at(pixels, sky->screenW(), sky->screenW() - 2, 1);
+    const Pixel corner = at(pixels, sky->screenW(), 1, 1);
+    EXPECT_GT(corner[0], row[0] + 100) << "the pale fog over the dark sky";
+    EXPECT_GT(corner[2], row[2] + 100);
+
     sky->endThunderThread(Sky::kBoltTime);
+    pixels = render();
+    for (const int x : {1, 8, 30})
+        EXPECT_EQ(at(pixels, sky->screenW(), x, 1), at(pixels, sky->screenW(), sky->screenW() - 2, 1)) << x;
 }
 
 // Decorations whose frames are missing are left out of the sky, each with a log line.
