@@ -146,8 +146,8 @@ protected:
 
 // An arcade race alone of 3 laps with the throttle held: it ends once, its 3 lap times add up to the total,
 // the best lap is the fastest of them, and two runs of the same seed and keys match at every frame. The
-// course's rocks wreck the boat on the way: it explodes, counts a crash, falls silent, comes back with its
-// engine and still finishes.
+// course's rocks wreck the boat on the way: it explodes, falls silent, comes back with its engine and still
+// finishes; a wreck on the rocks counts no crash (only a shot's does).
 TEST_F(GameLayerRaceTest, ThreeLapRaceEndsOnceAndRepeats) {
     std::vector<std::uint64_t> hashes[2];
     for (std::vector<std::uint64_t>& run : hashes) {
@@ -174,7 +174,7 @@ TEST_F(GameLayerRaceTest, ThreeLapRaceEndsOnceAndRepeats) {
         ASSERT_TRUE(layer->isRaceOver());
         EXPECT_GE(explosions, 1);
         EXPECT_GE(revivals, 1);
-        EXPECT_EQ(layer->hero()->crashCount(), explosions);
+        EXPECT_EQ(layer->hero()->crashCount(), 0);
         if (engine) {
             EXPECT_EQ(silentWhileOut, explosions);
             EXPECT_EQ(heardWhenBack, revivals);
