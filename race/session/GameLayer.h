@@ -226,9 +226,10 @@ public:
     bool touchEndedAt(float x, float y, const VLTouch* touch);
     bool pressGaz();
     void releaseGaz();
-    // The controls' pause (Escape on a keyboard): the throttle they held let go once the race runs (a hold
-    // through the start lights is kept, as under a click on the pause button), then the pause menu as the
-    // HUD's pause button opens it, at any moment of the race; a race without a HUD pauses only once started.
+    // The controls' pause. A controller's or a cabinet's lets go of the throttle and asks the pause menu,
+    // which refuses before the start. The keyboard's Escape is the HUD's pause button: the throttle let go
+    // once the race runs (a hold through the start lights is kept, as under a click on that button), then
+    // the pause menu at any moment of the race; a race without a HUD pauses only once started.
     void pauseFromControls();
     // The control profile of the race, made once and made current; while the begin-race window or the
     // licence's start window stands over the race, that window's instead.

@@ -658,17 +658,16 @@ TEST_F(GameLayerRaceTest, StartLightsAndBoosts) {
 
 // A throttle down when the lights' race starts drives, with the weak boost of a throttle held from before
 // green: the key or the finger that showed the lights and stayed down. One let go before the start, or a
-// finger resting on the left half, drives nothing and gets no boost.
+// finger resting on the left half, drives nothing and gets no boost. A controller's pause during the lights
+// pauses nothing but lets go of the throttle: the key still down drives, without the boost.
 TEST_F(GameLayerRaceTest, ThrottleHeldFromTheLightsDrivesAtTheStart) {
-    enum class Hold { Right, A, FingerRight, FingerLeft, RightLetGo };
+    enum class Hold { Right, A, FingerRight, FingerLeft, RightLetGo, RightControllerPause };
     const struct {
         Hold hold;
-        bool drives;
-    } cases[] = {{Hold::Right, true},
-                 {Hold::A, true},
-                 {Hold::FingerRight, true},
-                 {Hold::FingerLeft, false},
-                 {Hold::RightLetGo, false}};
+        bool drives, boost;
+    } cases[] = {{Hold::Right, true, true},        {Hold::A, true, true},
+                 {Hold::FingerRight, true, true},  {Hold::FingerLeft, false, false},
+                 {Hold::RightLetGo, false, false}, {Hold::RightControllerPause, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.hold));
         platform::Random::srand(5);
@@ -680,6 +679,7 @@ TEST_F(GameLayerRaceTest, ThrottleHeldFromTheLightsDrivesAtTheStart) {
         switch (c.hold) {
         case Hold::Right:
         case Hold::RightLetGo:
+        case Hold::RightControllerPause:
             layer->handleControl(true, kR);
             break;
         case Hold::A:
@@ -695,14 +695,16 @@ TEST_F(GameLayerRaceTest, ThrottleHeldFromTheLightsDrivesAtTheStart) {
         ASSERT_TRUE(layer->isInCountdown());
         if (c.hold == Hold::RightLetGo)
             layer->handleControl(false, kR);
+        if (c.hold == Hold::RightControllerPause)
+            layer->handleControl(true, ControlEvent::kPause);
         for (int i = 0; i < 400 && !layer->isRaceStarted(); ++i)
             layer->update(kDt);
         ASSERT_TRUE(layer->isRaceStarted());
         EXPECT_EQ(hero.isGazButtonPressed(), c.drives);
-        EXPECT_FLOAT_EQ(hero.accelerateBooster(), c.drives ? GameLayer::kWeakBoost : 1.0f);
+        EXPECT_FLOAT_EQ(hero.accelerateBooster(), c.boost ? GameLayer::kWeakBoost : 1.0f);
         if (!c.drives)
             continue;
-        if (c.hold == Hold::Right || c.hold == Hold::A)
+        if (c.hold == Hold::Right || c.hold == Hold::A || c.hold == Hold::RightControllerPause)
             layer->handleControl(false, c.hold == Hold::A ? kA : kR);
         else
             layer->touchEndedAt(w - 10, 10, &finger);
