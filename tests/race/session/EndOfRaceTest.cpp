@@ -563,6 +563,14 @@ TEST_F(EndOfRaceTest, TreasureCountsAndChest) {
     HudLayer::loadAnimations();
     RefPtr<EndRaceLayer> screen = EndRaceLayer::node();
     ASSERT_TRUE(screen);
+    // A button pressed shows its face flipped, greyed and half see-through.
+    for (VLMenuItemSprite* button : {screen->exitButton(), screen->retryButton(), screen->shopButton()}) {
+        auto* pressed = dynamic_cast<VLSprite*>(button->selectedImage());
+        ASSERT_TRUE(pressed);
+        EXPECT_TRUE(pressed->flipY());
+        EXPECT_EQ(pressed->color(), (vlColor3B{128, 128, 128}));
+        EXPECT_EQ(pressed->opacity(), 128);
+    }
     screen->prepareWithGameRef(nullptr, 999, 1000, 3, 100, 1, true, true, true);
     screen->onEnter();
     ASSERT_TRUE(screen->createTreasureWindow());
