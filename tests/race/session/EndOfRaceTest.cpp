@@ -319,6 +319,9 @@ TEST_F(EndOfRaceTest, PauseMenu) {
     ASSERT_TRUE(layer);
     PauseMenu* menu = hud().pauseLayer();
     ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->countDownLabel());
+    EXPECT_EQ(menu->countDownLabel()->fntFile(), "zozazFontLarge2.fnt");
+    EXPECT_FLOAT_EQ(menu->countDownLabel()->scale(), 1.5f);
     EXPECT_FALSE(PauseMenu::PauseIfYouCanPlz(false)) << "before the start";
     EXPECT_FALSE(menu->visible());
     // The HUD's button before the start resumes at once.
