@@ -58,9 +58,6 @@ class GameLayer : public RaceLayer, public TerrainHost, public ControlProtocol {
 public:
     static constexpr float kMaxFrameTime = 0.05f;
     static constexpr float kMinScale = 0.42f;
-    // The credits race runs at its top speed throughout: the camera stays close enough for the boat and
-    // the targets ahead of it to read beside the credits.
-    static constexpr float kCreditsMinScale = 0.8f;
     static constexpr float kScaleEasing = 30;
     static constexpr float kSkyParallax = 0.06f;
     static constexpr float kTiltDeadZone = 0.1f;

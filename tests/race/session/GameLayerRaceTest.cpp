@@ -246,9 +246,8 @@ TEST_F(GameLayerRaceTest, CreditsOpponentsExplodeWithoutAHud) {
     EXPECT_FALSE(far.isIncapacitated());
 }
 
-// The credits race runs at full throttle, and its camera stays close enough to show the boat where another
-// race at that speed would zoom out to its floor.
-TEST_F(GameLayerRaceTest, CreditsCameraStaysCloseAtTopSpeed) {
+// The credits race runs at full throttle, and its camera zooms out with the speed as any race's does.
+TEST_F(GameLayerRaceTest, CreditsCameraAtTopSpeed) {
     ProfileSettings::sharedInstance()->setGame(7, 0, 0, 25, nullptr, nullptr, "", nullptr, true);
     RefPtr<GameLayer> layer = GameLayer::layerWithHud(nullptr);
     ASSERT_TRUE(layer);
@@ -258,7 +257,7 @@ TEST_F(GameLayerRaceTest, CreditsCameraStaysCloseAtTopSpeed) {
     for (int frame = 0; frame < 900; ++frame)
         layer->update(kDt);
     EXPECT_GT(layer->hero()->getSpeed(), 15);
-    EXPECT_NEAR(layer->scale(), GameLayer::kCreditsMinScale, 0.01f);
+    EXPECT_NEAR(layer->scale(), std::max(GameLayer::kMinScale, 1 - layer->hero()->getSpeed() / 35), 0.01f);
 }
 
 // Against 3 opponents idling on the grid the player finishes first, and each opponent gets the time its
