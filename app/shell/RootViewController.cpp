@@ -469,8 +469,11 @@ void RootViewController::handleEvent(const SDL_Event& event) {
         if (const PresentedEventHandler presented = _presentedEvents; presented && presented(event))
             break;
         // Kept alive through the call: a report may turn the reader off.
-        if (const RefPtr<iCadeReaderView> reader = miCadeControl)
+        if (const RefPtr<iCadeReaderView> reader = miCadeControl) {
+            _deliveringKey = event.type != SDL_TEXTINPUT;
             reader->handleEvent(event);
+            _deliveringKey = false;
+        }
         break;
     case SDL_MOUSEWHEEL:
         if (const PresentedEventHandler presented = _presentedEvents)

@@ -148,6 +148,9 @@ public:
     // Whether typed letters count as a cabinet's; handed to the reader when it is turned on.
     void setKeyboardIsCabinet(bool cabinet);
     bool keyboardIsCabinet() const { return _keyboardIsCabinet; }
+    // True while a desktop keyboard's key is being delivered as a control event, false for a controller's
+    // buttons and a cabinet's typed letters: a screen may take a key for the on-screen button it stands for.
+    bool isDeliveringKey() const { return _deliveringKey; }
 
     void stateChanged(int state) override;
     void buttonDown(int button) override;
@@ -210,6 +213,7 @@ private:
     // The controller whose handlers are installed: its events come here, and its accelerometer is the tilt.
     WeakRef<platform::GameController> _mfiController;
     bool _keyboardIsCabinet = false;
+    bool _deliveringKey = false;
     PresentedEventHandler _presentedEvents;
     KeyboardHandler _keyboardTaker;
 };

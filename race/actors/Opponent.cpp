@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 using platform::Log;
@@ -27,10 +28,38 @@ struct TunedSpeed {
     float speed;
 };
 
-// Approach speeds tuned by hand, by entry of the bump list, in phone units.
-constexpr TunedSpeed kTrack4[] = {{2, 11.5f},  {4, 10.5f},  {6, 11.5f},  {8, 11.0f},  {10, 12.0f},
-                                  {14, 10.5f}, {16, 13.0f}, {18, 13.0f}, {19, 11.0f}, {27, 10.0f},
-                                  {33, 9.3f},  {39, 8.5f},  {47, 14.5f}};
+// Approach speeds tuned by hand, by entry of the bump list. A tablet's list is its own (counted at twice the
+// step it is filled at), so its entries and speeds (already doubled) are tuned apart from the phone's.
+constexpr TunedSpeed kTrack4Phone[] = {{2, 11.5f},  {4, 10.5f},  {6, 11.5f},  {8, 11.0f},  {10, 12.0f},
+                                       {14, 10.5f}, {16, 13.0f}, {18, 13.0f}, {19, 11.0f}, {27, 10.0f},
+                                       {33, 9.3f},  {39, 8.5f},  {47, 14.5f}};
+constexpr TunedSpeed kTrack4Tablet[] = {{1, 23.0f},  {3, 21.0f},  {5, 23.0f},  {7, 22.0f},  {9, 24.0f},
+                                        {13, 21.0f}, {15, 26.0f}, {17, 26.0f}, {19, 27.0f}, {27, 20.0f},
+                                        {32, 18.6f}, {39, 17.0f}, {46, 29.0f}};
+
+// Calls `turn` with the x of every turning point of the height profile sampled every `step` points.
+template <typename Turn>
+void forEachTurningPoint(const RaceLayer& race, float length, float step, Turn&& turn) {
+    int direction = 0;
+    float previous = race.getTerrainHeightAtX(0);
+    for (float x = 0; x < length; x += step) {
+        const float h = race.getTerrainHeightAtX(x);
+        bool turns = false;
+        if (h > previous) {
+            turns = direction < 1;
+            direction = 1;
+        } else if (h < previous) {
+            turns = direction > -1;
+            direction = -1;
+        } else {
+            turns = direction != 0;
+            direction = 0;
+        }
+        if (turns)
+            turn(x);
+        previous = h;
+    }
+}
 
 float clampPercent(float value, const char* what, int pilotId) {
     if (value >= 0 && value <= 100)
@@ -191,43 +220,36 @@ void Opponent::loadBumps() {
     const RaceLayer* race = gameRef();
     if (!race)
         return;
+    // A tablet counts its bumps at its own, doubled step but takes them from a scan at the phone's: its list
+    // may end before the course does, and track 4's tablet table is tuned to that list.
     const float k = device();
-    scanCourse(*race, race->getTerrainLenght(), kBumpStep * k, kNoLimitSpeed * k, mAIPosList, mAISpeedList);
+    scanCourse(*race, race->getTerrainLenght(), kBumpStep * k, kBumpStep, kNoLimitSpeed * k, mAIPosList,
+               mAISpeedList);
     setApproachSpeeds(*race, race->getTrackName(), k, mAIPosList, mAISpeedList);
     mAIListSize = static_cast<int>(mAIPosList.size());
 }
 
-void Opponent::scanCourse(const RaceLayer& race, float length, float step, float noLimitSpeed,
-                          std::vector<float>& positions, std::vector<float>& speeds) {
+void Opponent::scanCourse(const RaceLayer& race, float length, float countStep, float fillStep,
+                          float noLimitSpeed, std::vector<float>& positions, std::vector<float>& speeds) {
     positions.clear();
     speeds.clear();
-    if (!(length > 0) || !(step > 0))
+    if (!(length > 0) || !(countStep > 0) || !(fillStep > 0))
         return;
-    int direction = 0;
-    float previous = race.getTerrainHeightAtX(0);
-    for (float x = 0; x < length; x += step) {
-        const float h = race.getTerrainHeightAtX(x);
-        bool turns = false;
-        if (h > previous) {
-            turns = direction < 1;
-            direction = 1;
-        } else if (h < previous) {
-            turns = direction > -1;
-            direction = -1;
-        } else {
-            turns = direction != 0;
-            direction = 0;
-        }
-        if (turns) {
+    std::size_t count = 0;
+    forEachTurningPoint(race, length, countStep, [&count](float) { ++count; });
+    positions.reserve(count);
+    speeds.reserve(count);
+    forEachTurningPoint(race, length, fillStep, [&](float x) {
+        if (positions.size() < count) {
             positions.push_back(x);
             speeds.push_back(noLimitSpeed);
         }
-        previous = h;
-    }
+    });
 }
 
 bool Opponent::hasTunedSpeeds(int track) {
-    return track == 4;
+    // The other courses (7, 16-22, 24 and the credits') keep the scanned list: no bump limits the speed.
+    return (track >= 0 && track <= 15 && track != 7) || track == 23;
 }
 
 float Opponent::defaultApproachSpeed(const RaceLayer& race, float device, const std::vector<float>& positions,
@@ -251,19 +273,27 @@ float Opponent::defaultApproachSpeed(const RaceLayer& race, float device, const 
     return std::clamp(19.0f - 12.0f * slope - rise / 40.0f, 8.0f, 20.0f);
 }
 
-void Opponent::setApproachSpeeds(const RaceLayer& race, int track, float device,
-                                 const std::vector<float>& positions, std::vector<float>& speeds) {
-    if (hasTunedSpeeds(track)) {
-        for (const TunedSpeed& tuned : kTrack4)
-            if (static_cast<std::size_t>(tuned.index) < speeds.size())
-                speeds[static_cast<std::size_t>(tuned.index)] = tuned.speed * device;
-        return;
-    }
+void Opponent::setShapeSpeeds(const RaceLayer& race, float device, const std::vector<float>& positions,
+                              std::vector<float>& speeds) {
     for (std::size_t i = 0; i < speeds.size(); ++i) {
         const float speed = defaultApproachSpeed(race, device, positions, i);
         if (speed < kNoLimitSpeed)
             speeds[i] = speed * device;
     }
+}
+
+void Opponent::setApproachSpeeds(const RaceLayer& race, int track, float device,
+                                 const std::vector<float>& positions, std::vector<float>& speeds) {
+    if (track == 4) {
+        const bool tablet = device > 1;
+        for (const TunedSpeed& tuned :
+             tablet ? std::span<const TunedSpeed>(kTrack4Tablet) : std::span<const TunedSpeed>(kTrack4Phone))
+            if (static_cast<std::size_t>(tuned.index) < speeds.size())
+                speeds[static_cast<std::size_t>(tuned.index)] = tuned.speed;
+        return;
+    }
+    if (hasTunedSpeeds(track))
+        setShapeSpeeds(race, device, positions, speeds);
 }
 
 // ---- Driving
@@ -346,11 +376,6 @@ void Opponent::updateAI(float offset) {
     const float length = race->getTerrainLenght();
     const float x = length > 0 ? std::fmod(position().x, length) : position().x;
 
-    if (mAIListSize == 0) {
-        // Nothing to brake for: the boat keeps to its speed target.
-        mIsGazButtonPressed = v < mAICurrentSpeedTarget * k;
-        return;
-    }
     const int passed = passedBumpCount(mAIPosList, x);
     if (passed != mCurrentBump) {
         mSpeedOffset = 0;
@@ -409,7 +434,7 @@ bool Opponent::systemWantsOn(int systemType) const {
     case kSystemShield:
         return mTimeSinceLastDamage < kShieldAfterHit;
     case kSystemBoost:
-        return mIsGazButtonPressed && mVelocity.x < mEffectiveTopSpeed - kBoostMargin * device();
+        return mIsGazButtonPressed && mVelocity.x < mEffectiveTopSpeed - kBoostMargin;
     case kSystemRepair:
         return mCurrentZozazLevel < kRepairBelow;
     default:

@@ -19,7 +19,8 @@ class PilotNpc;
 // player err more and boats behind err less. It levels itself in the water, and fires at the racers in a box
 // ahead of it.
 //
-// Lengths and speeds are phone values, doubled on a tablet. The driving allocates nothing.
+// Lengths and speeds are phone values, doubled on a tablet, except the boost's margin and the step the scan
+// fills its list at (the same on every device), and track 4's tablet table. The driving allocates nothing.
 class Opponent : public Ship {
 public:
     // The scan samples the course every this many points.
@@ -46,8 +47,8 @@ public:
     // Active-system types as the driver tells them apart.
     static constexpr int kSystemShield = 1, kSystemBoost = 2, kSystemRepair = 3, kSystemStun = 4,
                          kSystemJump = 5;
-    // A shield goes up this soon after a hit, a boost below the top speed less this margin, a repair below
-    // this share of the hull.
+    // A shield goes up this soon after a hit, a boost below the top speed less this margin (on any device),
+    // a repair below this share of the hull.
     static constexpr float kShieldAfterHit = 0.8f;
     static constexpr float kBoostMargin = 0.5f;
     static constexpr float kRepairBelow = 0.85f;
@@ -90,18 +91,22 @@ public:
 
     // ---- The rules, on their own
 
-    // The turning points of a height profile sampled every `step` points from x 0 while x < `length`, each
-    // with the no-limit speed. One pass, so that the list is the same whatever the step.
-    static void scanCourse(const RaceLayer& race, float length, float step, float noLimitSpeed,
-                           std::vector<float>& positions, std::vector<float>& speeds);
-    // The approach speeds of a track: its tuned table, or the speeds the course's shape gives. Phone values,
-    // doubled on a tablet; an entry the list does not have is left out.
+    // The turning points of a height profile from x 0 while x < `length`, each with the no-limit speed: as
+    // many as sampling every `countStep` points finds, taken in order from sampling every `fillStep` points.
+    static void scanCourse(const RaceLayer& race, float length, float countStep, float fillStep,
+                           float noLimitSpeed, std::vector<float>& positions, std::vector<float>& speeds);
+    // The approach speeds of a track: track 4's tuned tables (the phone's and the tablet's own), the speeds
+    // the course's shape gives on the other tuned tracks, none elsewhere. An entry the list does not have is
+    // left out.
     static void setApproachSpeeds(const RaceLayer& race, int track, float device,
                                   const std::vector<float>& positions, std::vector<float>& speeds);
+    // The speeds the course's shape gives every bump: phone values, doubled on a tablet.
+    static void setShapeSpeeds(const RaceLayer& race, float device, const std::vector<float>& positions,
+                               std::vector<float>& speeds);
     // The approach speed the shape of the course gives the bump at `index` (phone units).
     static float defaultApproachSpeed(const RaceLayer& race, float device,
                                       const std::vector<float>& positions, std::size_t index);
-    // Whether the track has a tuned table.
+    // Whether the track's bumps get approach speeds (track 4's tables, the course's shape elsewhere).
     static bool hasTunedSpeeds(int track);
     // The number of bumps below x, 0 once every bump is passed.
     static int passedBumpCount(const std::vector<float>& positions, float x);

@@ -100,10 +100,13 @@ CGPoint capped(CGPoint p, float cap) {
     return p;
 }
 
-// The sprite's rotation for a heading, clockwise in degrees: the shot points where it flies, left as well
-// as right.
+// The sprite's rotation for a heading, clockwise in degrees, from the slope alone: a shot flying left shows
+// the rotation of the opposite, rightward heading. Straight up or down the slope is infinite (a quarter
+// turn); a shot at rest has no slope and stays level rather than taking a NaN.
 float headingDegrees(CGPoint t) {
-    return -(std::atan2(t.y, t.x) * kShotDegrees);
+    if (t.x == 0 && t.y == 0)
+        return 0;
+    return -(std::atan(t.y / t.x) * kShotDegrees);
 }
 
 } // namespace

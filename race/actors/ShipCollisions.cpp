@@ -158,9 +158,8 @@ void Ship::obstacleCollision(float dt) {
             Log::info("Ship: the player's boat hits a rock, %d pixels", hit);
         else
             Log::debug("Ship: type %d hits a rock", mType);
-        // A boat wrecked on the rocks has crashed, as one destroyed by a shot has.
-        if (breakIfBelowLevel())
-            setCrashCount(crashCount() + 1);
+        // A wreck on the rocks counts no crash: the count is of boats destroyed by a shot.
+        breakIfBelowLevel();
         if (!mIsIncapacited)
             playBoatSfx(platform::Random::rand() % 2 == 0 ? 5 : 6, 0, isHeroType(), p.x, race);
         return;

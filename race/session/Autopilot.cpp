@@ -16,9 +16,15 @@ Autopilot* Autopilot::autopilotFor(GameLayer* race) {
 
 void Autopilot::scan(GameLayer& race) {
     const float k = GlobalSettings::sharedInstance()->isOnIpad() ? 2.0f : 1.0f;
-    Opponent::scanCourse(race, race.getTerrainLenght(), Opponent::kBumpStep * k, Opponent::kNoLimitSpeed * k,
-                         mPositions, mSpeeds);
-    Opponent::setApproachSpeeds(race, race.getTrackName(), k, mPositions, mSpeeds);
+    Opponent::scanCourse(race, race.getTerrainLenght(), Opponent::kBumpStep * k, Opponent::kBumpStep,
+                         Opponent::kNoLimitSpeed * k, mPositions, mSpeeds);
+    // Where the computer's boats take every crest at full speed, the autopilot still slows for the high
+    // ones: it stands in for a player who wants to finish, not for a rival.
+    const int track = race.getTrackName();
+    if (Opponent::hasTunedSpeeds(track))
+        Opponent::setApproachSpeeds(race, track, k, mPositions, mSpeeds);
+    else
+        Opponent::setShapeSpeeds(race, k, mPositions, mSpeeds);
     mScanned = true;
 }
 

@@ -129,7 +129,7 @@ VLMenuItemSprite* EndRaceLayer::iconButton(const char* icon, void (EndRaceLayer:
     }
     WeakRef<EndRaceLayer> self = this;
     VLMenuItemSprite* item =
-        WKLWindow::buttonWithFace(window, WKLWindow::PressedLook::Greyed, [self, action](VLMenuItem*) {
+        WKLWindow::buttonWithFace(window, WKLWindow::PressedLook::GreyedFaded, [self, action](VLMenuItem*) {
             if (EndRaceLayer* layer = self.get())
                 (layer->*action)();
         });

@@ -58,9 +58,6 @@ class GameLayer : public RaceLayer, public TerrainHost, public ControlProtocol {
 public:
     static constexpr float kMaxFrameTime = 0.05f;
     static constexpr float kMinScale = 0.42f;
-    // The credits race runs at its top speed throughout: the camera stays close enough for the boat and
-    // the targets ahead of it to read beside the credits.
-    static constexpr float kCreditsMinScale = 0.8f;
     static constexpr float kScaleEasing = 30;
     static constexpr float kSkyParallax = 0.06f;
     static constexpr float kTiltDeadZone = 0.1f;
@@ -226,9 +223,10 @@ public:
     bool touchEndedAt(float x, float y, const VLTouch* touch);
     bool pressGaz();
     void releaseGaz();
-    // The controls' pause (Escape on a keyboard): the throttle they held let go once the race runs (a hold
-    // through the start lights is kept, as under a click on the pause button), then the pause menu as the
-    // HUD's pause button opens it, at any moment of the race; a race without a HUD pauses only once started.
+    // The controls' pause. A controller's or a cabinet's lets go of the throttle and asks the pause menu,
+    // which refuses before the start. The keyboard's Escape is the HUD's pause button: the throttle let go
+    // once the race runs (a hold through the start lights is kept, as under a click on that button), then
+    // the pause menu at any moment of the race; a race without a HUD pauses only once started.
     void pauseFromControls();
     // The control profile of the race, made once and made current; while the begin-race window or the
     // licence's start window stands over the race, that window's instead.

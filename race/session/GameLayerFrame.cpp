@@ -208,8 +208,7 @@ void GameLayer::updateScale() {
     const float y = std::max(mHero->position().y, static_cast<float>(h));
     const float byHeight = static_cast<float>(h) / y;
     const float bySpeed = 1 - mHero->getSpeed() / 35;
-    const float floor = mCurrentGameMode == GameSettings::kCreditsRace ? kCreditsMinScale : kMinScale;
-    const float target = std::max(floor, std::min(byHeight, bySpeed));
+    const float target = std::max(kMinScale, std::min(byHeight, bySpeed));
     mScale += (target - mScale) / kScaleEasing;
     mTerrain->setScale(mScale);
     const float heroX = mHero->position().x;

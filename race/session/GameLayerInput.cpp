@@ -283,16 +283,24 @@ void GameLayer::handleControl(bool pressed, int code) {
 }
 
 void GameLayer::pauseFromControls() {
-    // Before the start nothing drives yet: a throttle held through the lights stays held, as under a click on
-    // the pause button, and the pause's end lets go of it if it was let go meanwhile.
-    if (mIsRaceStarted) {
-        mGazPressedButton = 0;
-        touchEndedAt(static_cast<float>(mScreenW), 0, nullptr);
+    const RootViewController* root = mViewControllerRef.get();
+    if (root && root->isDeliveringKey()) {
+        // Escape is the keyboard's pause button: before the start nothing drives yet, so a throttle held
+        // through the lights stays held, as under a click on that button, and the pause's end lets go of it
+        // if it was let go meanwhile.
+        if (mIsRaceStarted) {
+            mGazPressedButton = 0;
+            touchEndedAt(static_cast<float>(mScreenW), 0, nullptr);
+        }
+        if (HudLayer* hud = mHudLayerRef.get())
+            hud->pauseRace();
+        else
+            PauseMenu::PauseIfYouCanPlz(false);
+        return;
     }
-    if (HudLayer* hud = mHudLayerRef.get())
-        hud->pauseRace();
-    else
-        PauseMenu::PauseIfYouCanPlz(false);
+    mGazPressedButton = 0;
+    touchEndedAt(static_cast<float>(mScreenW), 0, nullptr);
+    PauseMenu::PauseIfYouCanPlz(false);
 }
 
 void GameLayer::holdTouch(long id, float x) {

@@ -32,7 +32,6 @@ namespace {
 
 constexpr int kPauseWindowStyle = 2;
 constexpr int kPauseButtonStyle = WKLWindow::kStyleLive;
-constexpr float kLabelScale = 2.5f;
 
 // The live menu: set when its enter transition finishes, cleared when it exits.
 WeakRef<PauseMenu>& live() {
@@ -65,7 +64,7 @@ bool PauseMenu::initWithBackSceneClass(RaceScenes scenes, const std::string& bac
 
     mCountDownTxt = VLLabelBMFont::labelWithString(" ", kFont);
     if (mCountDownTxt) {
-        mCountDownTxt->setScale(kLabelScale * k);
+        mCountDownTxt->setScale(kCountdownScale * k);
         mCountDownTxt->setPosition({screen.width / 2, screen.height / 2});
         mCountDownTxt->setVisible(false);
         addChild(mCountDownTxt.get(), 2);

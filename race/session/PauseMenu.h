@@ -41,8 +41,9 @@ public:
     static constexpr int kRestartSound = 34;
     static constexpr float kButtonScale = 0.75f;
     static constexpr float kButtonPadding = 15;
-    // The countdown's digits: outlined, so that they read over sand, water and sky alike.
-    static constexpr const char* kFont = "zozazFontLargeOutline2.fnt";
+    // The countdown's digits, at this scale on a phone (doubled on a tablet).
+    static constexpr const char* kFont = "zozazFontLarge2.fnt";
+    static constexpr float kCountdownScale = 1.5f;
 
     // Autoreleased; null when the layer cannot be built.
     [[nodiscard]] static PauseMenu* menuWithBackScene(RaceScenes scenes, const std::string& backLabel);

@@ -227,9 +227,9 @@ VLMenuItemSprite* WKLWindow::buttonWithFace(WKLWindow* face, PressedLook look,
     VLSprite* pressed = texture ? VLSprite::spriteWithTexture(texture) : nullptr;
     if (pressed) {
         pressed->setFlipY(true);
-        if (look == PressedLook::Greyed)
+        if (look != PressedLook::Faded)
             pressed->setColor(kPressedTint);
-        else
+        if (look != PressedLook::Greyed)
             pressed->setOpacity(kPressedOpacity);
     }
     return VLMenuItemSprite::itemWithNormalSprite(face, pressed,

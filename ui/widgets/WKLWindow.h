@@ -141,8 +141,8 @@ public:
     // '.', '-' or '_' where it can be, for a confirm window, whose text is not wrapped by the label.
     static std::string wrappedText(const std::string& words, std::size_t width);
 
-    // How a window button shows its press: its face greyed, or half see-through.
-    enum class PressedLook { Greyed, Faded };
+    // How a window button shows its press: its face greyed, half see-through, or both.
+    enum class PressedLook { Greyed, Faded, GreyedFaded };
     // A button whose face is the window: a menu item showing `face`, and while pressed a copy of the face's
     // texture (rendered, so flipped upright) in `look`. The action gets the pressed item. Null without a
     // face. Autoreleased.

@@ -79,44 +79,53 @@ protected:
     std::vector<RefPtr<Opponent>> _boats;
 };
 
-// The scan finds where the profile turns: nothing on flat water, rise, fall and flat around one hill, and
-// one list for a phone and a tablet, whose course is the same twice as large.
+// The scan finds where the profile turns: nothing on flat water, rise, fall and flat around one hill. A
+// tablet counts its turning points every 40 points but takes them, in order, from a scan every 20: on the
+// same course twice as large each is found 20 points sooner, and a ripple that only the finer scan sees
+// takes the place of a later bump.
 TEST_F(OpponentTest, LoadBumpsOnSyntheticCourses) {
+    _race->track = 7;
+    const auto ripple = [](float x) { return x > 50 && x < 70 ? kWater + 2 : kWater; };
     struct Case {
         const char* name;
+        Kind device;
+        float length;
         std::function<float(float)> water;
         std::vector<float> positions;
     };
+    const auto twice = [](float (*water)(float)) { return [water](float x) { return 2 * water(x / 2); }; };
     const Case cases[] = {
-        {"flat", [](float) { return kWater; }, {}},
-        {"one hill", [](float x) { return hill(x, 1000, 60); }, {1020, 1220, 1420}},
+        {"flat", Kind::Phone, 20000, [](float) { return kWater; }, {}},
+        {"one hill", Kind::Phone, 20000, [](float x) { return hill(x, 1000, 60); }, {1020, 1220, 1420}},
         {"two hills",
+         Kind::Phone,
+         20000,
          [](float x) { return hill(x, 1000, 60) + hill(x, 3000, 30) - kWater; },
          {1020, 1220, 1420, 3020, 3220, 3420}},
+        {"tablet, one hill",
+         Kind::Tablet,
+         40000,
+         twice([](float x) { return hill(x, 1000, 60); }),
+         {2020, 2420, 2820}},
+        {"tablet, a ripple then a hill",
+         Kind::Tablet,
+         40000,
+         [&ripple](float x) { return ripple(x) + hill(x, 2000, 120) - kWater; },
+         {60, 80, 100}},
     };
     for (const Case& c : cases) {
+        useCourseDevice(c.device);
         _race->water = c.water;
+        _race->length = c.length;
         Opponent* boat = opponent();
         ASSERT_TRUE(boat);
         boat->loadBumps();
         EXPECT_EQ(boat->aiPosList(), c.positions) << c.name;
         EXPECT_EQ(boat->aiListSize(), static_cast<int>(c.positions.size())) << c.name;
-        EXPECT_EQ(boat->aiSpeedList().size(), c.positions.size()) << c.name;
-
-        useCourseDevice(Kind::Tablet);
-        _race->water = [&c](float x) { return 2 * c.water(x / 2); };
-        _race->length = 40000;
-        Opponent* tablet = opponent();
-        ASSERT_TRUE(tablet);
-        tablet->loadBumps();
-        ASSERT_EQ(tablet->aiListSize(), boat->aiListSize()) << c.name;
-        for (std::size_t i = 0; i < c.positions.size(); ++i) {
-            EXPECT_FLOAT_EQ(tablet->aiPosList()[i], 2 * boat->aiPosList()[i]) << c.name << " " << i;
-            EXPECT_FLOAT_EQ(tablet->aiSpeedList()[i], 2 * boat->aiSpeedList()[i]) << c.name << " " << i;
-        }
-        useCourseDevice(Kind::Phone);
-        _race->length = 20000;
+        const float noLimit = Opponent::kNoLimitSpeed * (c.device == Kind::Tablet ? 2 : 1);
+        EXPECT_EQ(boat->aiSpeedList(), std::vector<float>(c.positions.size(), noLimit)) << c.name;
     }
+    useCourseDevice(Kind::Phone);
     _race->length = 0;
     Opponent* nowhere = opponent();
     ASSERT_TRUE(nowhere);
@@ -124,7 +133,8 @@ TEST_F(OpponentTest, LoadBumpsOnSyntheticCourses) {
     EXPECT_EQ(nowhere->aiListSize(), 0) << "a course of no length has no bumps";
 }
 
-// Track 4's tuned speeds land on their entries; entries the list does not have are left out.
+// Track 4's tuned speeds land on their entries, the phone's and the tablet's own; entries the list does not
+// have are left out.
 TEST_F(OpponentTest, TunedSpeedsLandOnTheirEntries) {
     _race->track = 4;
     // A wave every 400 points: a turning point every 200.
@@ -155,25 +165,37 @@ TEST_F(OpponentTest, TunedSpeedsLandOnTheirEntries) {
     Opponent* tablet = opponent();
     ASSERT_TRUE(tablet);
     tablet->loadBumps();
-    ASSERT_GE(tablet->aiListSize(), 48);
-    EXPECT_FLOAT_EQ(tablet->aiSpeedList()[2], 23.0f);
-    EXPECT_FLOAT_EQ(tablet->aiSpeedList()[47], 29.0f);
+    ASSERT_GE(tablet->aiListSize(), 47);
+    const std::pair<int, float> tabletSpeeds[] = {{1, 23.0f},  {3, 21.0f}, {19, 27.0f}, {32, 18.6f},
+                                                  {46, 29.0f}, {0, 80.0f}, {2, 80.0f},  {47, 80.0f}};
+    for (const auto& [index, speed] : tabletSpeeds)
+        EXPECT_FLOAT_EQ(tablet->aiSpeedList()[static_cast<std::size_t>(index)], speed) << index;
+    useCourseDevice(Kind::Phone);
 }
 
-// A track without a tuned table slows the boat before high crests only; troughs and small waves keep the
-// no-limit speed, and no speed leaves the tuned range.
-TEST_F(OpponentTest, DefaultSpeedsSlowBeforeHighCrests) {
-    _race->track = 7;
+// The other tuned tracks slow the boat before high crests only (troughs and small waves keep the no-limit
+// speed, and no speed leaves the tuned range); tracks 7, 16-22 and 24 keep the scanned list.
+TEST_F(OpponentTest, ShapeSpeedsOnTunedTracksOnly) {
     _race->water = [](float x) { return hill(x, 1000, 200) + hill(x, 3000, 10) - kWater; };
-    Opponent* boat = opponent();
-    ASSERT_TRUE(boat);
-    boat->loadBumps();
-    ASSERT_EQ(boat->aiListSize(), 6);
-    const std::vector<float>& speeds = boat->aiSpeedList();
-    EXPECT_GE(speeds[1], 3.0f) << "the high crest";
-    EXPECT_LE(speeds[1], 20.0f) << "the high crest";
-    for (const std::size_t i : {0u, 2u, 3u, 4u, 5u})
-        EXPECT_FLOAT_EQ(speeds[i], Opponent::kNoLimitSpeed) << i;
+    for (const int track : {0, 9, 23}) {
+        _race->track = track;
+        Opponent* boat = opponent();
+        ASSERT_TRUE(boat);
+        boat->loadBumps();
+        ASSERT_EQ(boat->aiListSize(), 6) << track;
+        const std::vector<float>& speeds = boat->aiSpeedList();
+        EXPECT_GE(speeds[1], 3.0f) << "the high crest of track " << track;
+        EXPECT_LE(speeds[1], 20.0f) << "the high crest of track " << track;
+        for (const std::size_t i : {0u, 2u, 3u, 4u, 5u})
+            EXPECT_FLOAT_EQ(speeds[i], Opponent::kNoLimitSpeed) << track << " " << i;
+    }
+    for (const int track : {7, 16, 22, 24, 25}) {
+        _race->track = track;
+        Opponent* boat = opponent();
+        ASSERT_TRUE(boat);
+        boat->loadBumps();
+        EXPECT_EQ(boat->aiSpeedList(), std::vector<float>(6, Opponent::kNoLimitSpeed)) << track;
+    }
 }
 
 // The common set-up and the driving parameters: the end distance, the targets, the shift by category, the
@@ -364,7 +386,7 @@ TEST_F(OpponentTest, PilotBoostsAreClamped) {
     EXPECT_FLOAT_EQ(boat->aiMistakeProb(), 100);
 
     _race->water = [](float x) { return hill(x, 1000, 150); };
-    _race->track = 7;
+    _race->track = 0;
     boat->initAI(0);
     ASSERT_LT(boat->aiSpeedList()[1], 20.0f);
     placeAt(*boat, 1220 - 260, 21);
@@ -377,8 +399,8 @@ TEST_F(OpponentTest, PilotBoostsAreClamped) {
     EXPECT_FALSE(Opponent::opponentWithPilot(nullptr, _race.get(), false, true));
 }
 
-// The throttle: released before the start and when out of action; a course without bumps keeps the speed
-// target.
+// The throttle: released before the start and when out of action; on a course without bumps it stays full,
+// whatever the speed.
 TEST_F(OpponentTest, ThrottleStates) {
     Opponent* boat = opponent();
     ASSERT_TRUE(boat);
@@ -390,7 +412,7 @@ TEST_F(OpponentTest, ThrottleStates) {
     EXPECT_TRUE(boat->started());
     placeAt(*boat, 500, boat->aiCurrentSpeedTarget() + 1);
     boat->updateAI(0);
-    EXPECT_FALSE(boat->isGazButtonPressed()) << "at its speed target";
+    EXPECT_TRUE(boat->isGazButtonPressed()) << "past its speed target";
 
     boat->setIsGazButtonPressed(true);
     _race->started = false;
@@ -530,6 +552,15 @@ TEST_F(OpponentTest, ActiveSystemRules) {
     booster->setIsGazButtonPressed(true);
     booster->controlGun();
     EXPECT_FALSE(booster->firesSecondary()) << "at the top speed";
+    useCourseDevice(Kind::Tablet);
+    Opponent* tabletBooster = opponent();
+    ASSERT_TRUE(tabletBooster);
+    ASSERT_TRUE(tabletBooster->attachActiveSystem(RozaActiveSystem::kBoost, 5));
+    placeAt(*tabletBooster, 500, tabletBooster->effectiveTopSpeed() - 0.75f);
+    tabletBooster->setIsGazButtonPressed(true);
+    tabletBooster->controlGun();
+    EXPECT_TRUE(tabletBooster->firesSecondary()) << "the margin is the phone's on a tablet too";
+    useCourseDevice(Kind::Phone);
     EXPECT_FALSE(booster->systemWantsOn(Opponent::kSystemJump));
     EXPECT_FALSE(booster->systemWantsOn(0));
 

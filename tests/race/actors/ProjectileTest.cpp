@@ -244,17 +244,19 @@ TEST_F(ProjectileTest, GrenadeExplodesOnceAndMineVanishes) {
     EXPECT_TRUE(grenade->isIncapacitated());
 }
 
-// Rockets and torpedoes point where they fly, left as well as right, and a target straight above or a
-// zero direction neither divides by zero nor turns the shot into NaN.
-TEST_F(ProjectileTest, HomingHeadingsInEveryQuadrant) {
+// Rockets and torpedoes turn by the slope of their flight alone: flying left they show the rotation of the
+// opposite, rightward heading; straight up they turn a quarter, and a shot with no direction stays level,
+// never NaN.
+TEST_F(ProjectileTest, HomingHeadingsBySlope) {
     struct Case {
         int type;
         CGPoint trajectory, target;
     };
     const Case cases[] = {
-        {Projectile::kRocket, {-150, 0}, {-1, 0}},  {Projectile::kRocket, {0, 150}, {0, 1}},
-        {Projectile::kRocket, {150, 0}, {0, 0}},    {Projectile::kRocket, {0, 0}, {0, 0}},
-        {Projectile::kTorpedo, {-300, 0}, {-1, 0}}, {Projectile::kTorpedo, {0, -10}, {0, 0}},
+        {Projectile::kRocket, {-150, 0}, {-1, 0}},   {Projectile::kRocket, {-150, 150}, {-1, 1}},
+        {Projectile::kRocket, {0, 150}, {0, 1}},     {Projectile::kRocket, {150, 0}, {0, 0}},
+        {Projectile::kRocket, {0, 0}, {0, 0}},       {Projectile::kTorpedo, {-300, 0}, {-1, 0}},
+        {Projectile::kTorpedo, {-300, 60}, {-1, 0}}, {Projectile::kTorpedo, {0, -10}, {0, 0}},
     };
     for (const Case& c : cases) {
         // Under water for the torpedo, well above it for the rocket.
@@ -268,21 +270,26 @@ TEST_F(ProjectileTest, HomingHeadingsInEveryQuadrant) {
         const float rotation = shot->sprite()->rotation();
         EXPECT_TRUE(std::isfinite(t.x) && std::isfinite(t.y)) << c.trajectory.x << "," << c.trajectory.y;
         EXPECT_TRUE(std::isfinite(rotation)) << c.trajectory.x << "," << c.trajectory.y;
-        if (t.x != 0 || t.y != 0) {
-            float expected = -std::atan2(t.y, t.x) * 57.29578f;
-            float difference = std::fmod(std::fabs(rotation - expected), 360.0f);
-            if (c.type == Projectile::kTorpedo)
-                difference = std::min(difference, 360 - difference);
-            EXPECT_LT(std::min(difference, 360 - difference), c.type == Projectile::kTorpedo ? 20 : 0.01)
+        EXPECT_GE(rotation, -90.01f) << c.trajectory.x << "," << c.trajectory.y;
+        EXPECT_LE(rotation, 90.01f) << c.trajectory.x << "," << c.trajectory.y;
+        if (t.x != 0) {
+            const float expected = -std::atan(t.y / t.x) * 57.29578f;
+            EXPECT_NEAR(rotation, expected, c.type == Projectile::kTorpedo ? 20 : 0.01)
                 << c.trajectory.x << "," << c.trajectory.y;
         }
     }
-    // Flying left towards a target on the left, the rocket faces left (about 180 degrees), not right.
-    Projectile* left = fire(Projectile::kRocket, {0, kWater + 500}, {-150, 0}, 5);
+    // Flying left and up, the rocket shows the rotation of a shot flying right and down.
+    Projectile* left = fire(Projectile::kRocket, {0, kWater + 500}, {-150, 150}, 5);
     ASSERT_TRUE(left);
-    left->setTargetDirection({-1, 0});
+    left->setTargetDirection({-1, 1});
     left->update(kDt);
-    EXPECT_NEAR(std::fabs(left->sprite()->rotation()), 180, 0.01);
+    EXPECT_NEAR(left->sprite()->rotation(), 45, 0.01);
+    // Straight up, a quarter turn.
+    Projectile* up = fire(Projectile::kRocket, {0, kWater + 500}, {0, 150}, 5);
+    ASSERT_TRUE(up);
+    up->setTargetDirection({0, 1});
+    up->update(kDt);
+    EXPECT_NEAR(up->sprite()->rotation(), -90, 0.01);
     // A disabled rocket turns away from its target.
     Projectile* disabled = fire(Projectile::kRocket, {0, kWater + 500}, {0, 0}, 5);
     ASSERT_TRUE(disabled);

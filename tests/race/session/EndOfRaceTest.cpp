@@ -319,6 +319,9 @@ TEST_F(EndOfRaceTest, PauseMenu) {
     ASSERT_TRUE(layer);
     PauseMenu* menu = hud().pauseLayer();
     ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->countDownLabel());
+    EXPECT_EQ(menu->countDownLabel()->fntFile(), "zozazFontLarge2.fnt");
+    EXPECT_FLOAT_EQ(menu->countDownLabel()->scale(), 1.5f);
     EXPECT_FALSE(PauseMenu::PauseIfYouCanPlz(false)) << "before the start";
     EXPECT_FALSE(menu->visible());
     // The HUD's button before the start resumes at once.
@@ -563,6 +566,14 @@ TEST_F(EndOfRaceTest, TreasureCountsAndChest) {
     HudLayer::loadAnimations();
     RefPtr<EndRaceLayer> screen = EndRaceLayer::node();
     ASSERT_TRUE(screen);
+    // A button pressed shows its face flipped, greyed and half see-through.
+    for (VLMenuItemSprite* button : {screen->exitButton(), screen->retryButton(), screen->shopButton()}) {
+        auto* pressed = dynamic_cast<VLSprite*>(button->selectedImage());
+        ASSERT_TRUE(pressed);
+        EXPECT_TRUE(pressed->flipY());
+        EXPECT_EQ(pressed->color(), (vlColor3B{128, 128, 128}));
+        EXPECT_EQ(pressed->opacity(), 128);
+    }
     screen->prepareWithGameRef(nullptr, 999, 1000, 3, 100, 1, true, true, true);
     screen->onEnter();
     ASSERT_TRUE(screen->createTreasureWindow());

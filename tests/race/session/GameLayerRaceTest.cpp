@@ -146,8 +146,8 @@ protected:
 
 // An arcade race alone of 3 laps with the throttle held: it ends once, its 3 lap times add up to the total,
 // the best lap is the fastest of them, and two runs of the same seed and keys match at every frame. The
-// course's rocks wreck the boat on the way: it explodes, counts a crash, falls silent, comes back with its
-// engine and still finishes.
+// course's rocks wreck the boat on the way: it explodes, falls silent, comes back with its engine and still
+// finishes; a wreck on the rocks counts no crash (only a shot's does).
 TEST_F(GameLayerRaceTest, ThreeLapRaceEndsOnceAndRepeats) {
     std::vector<std::uint64_t> hashes[2];
     for (std::vector<std::uint64_t>& run : hashes) {
@@ -174,7 +174,7 @@ TEST_F(GameLayerRaceTest, ThreeLapRaceEndsOnceAndRepeats) {
         ASSERT_TRUE(layer->isRaceOver());
         EXPECT_GE(explosions, 1);
         EXPECT_GE(revivals, 1);
-        EXPECT_EQ(layer->hero()->crashCount(), explosions);
+        EXPECT_EQ(layer->hero()->crashCount(), 0);
         if (engine) {
             EXPECT_EQ(silentWhileOut, explosions);
             EXPECT_EQ(heardWhenBack, revivals);
@@ -246,9 +246,8 @@ TEST_F(GameLayerRaceTest, CreditsOpponentsExplodeWithoutAHud) {
     EXPECT_FALSE(far.isIncapacitated());
 }
 
-// The credits race runs at full throttle, and its camera stays close enough to show the boat where another
-// race at that speed would zoom out to its floor.
-TEST_F(GameLayerRaceTest, CreditsCameraStaysCloseAtTopSpeed) {
+// The credits race runs at full throttle, and its camera zooms out with the speed as any race's does.
+TEST_F(GameLayerRaceTest, CreditsCameraAtTopSpeed) {
     ProfileSettings::sharedInstance()->setGame(7, 0, 0, 25, nullptr, nullptr, "", nullptr, true);
     RefPtr<GameLayer> layer = GameLayer::layerWithHud(nullptr);
     ASSERT_TRUE(layer);
@@ -258,7 +257,7 @@ TEST_F(GameLayerRaceTest, CreditsCameraStaysCloseAtTopSpeed) {
     for (int frame = 0; frame < 900; ++frame)
         layer->update(kDt);
     EXPECT_GT(layer->hero()->getSpeed(), 15);
-    EXPECT_NEAR(layer->scale(), GameLayer::kCreditsMinScale, 0.01f);
+    EXPECT_NEAR(layer->scale(), std::max(GameLayer::kMinScale, 1 - layer->hero()->getSpeed() / 35), 0.01f);
 }
 
 // Against 3 opponents idling on the grid the player finishes first, and each opponent gets the time its
@@ -658,17 +657,16 @@ TEST_F(GameLayerRaceTest, StartLightsAndBoosts) {
 
 // A throttle down when the lights' race starts drives, with the weak boost of a throttle held from before
 // green: the key or the finger that showed the lights and stayed down. One let go before the start, or a
-// finger resting on the left half, drives nothing and gets no boost.
+// finger resting on the left half, drives nothing and gets no boost. A controller's pause during the lights
+// pauses nothing but lets go of the throttle: the key still down drives, without the boost.
 TEST_F(GameLayerRaceTest, ThrottleHeldFromTheLightsDrivesAtTheStart) {
-    enum class Hold { Right, A, FingerRight, FingerLeft, RightLetGo };
+    enum class Hold { Right, A, FingerRight, FingerLeft, RightLetGo, RightControllerPause };
     const struct {
         Hold hold;
-        bool drives;
-    } cases[] = {{Hold::Right, true},
-                 {Hold::A, true},
-                 {Hold::FingerRight, true},
-                 {Hold::FingerLeft, false},
-                 {Hold::RightLetGo, false}};
+        bool drives, boost;
+    } cases[] = {{Hold::Right, true, true},        {Hold::A, true, true},
+                 {Hold::FingerRight, true, true},  {Hold::FingerLeft, false, false},
+                 {Hold::RightLetGo, false, false}, {Hold::RightControllerPause, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.hold));
         platform::Random::srand(5);
@@ -680,6 +678,7 @@ TEST_F(GameLayerRaceTest, ThrottleHeldFromTheLightsDrivesAtTheStart) {
         switch (c.hold) {
         case Hold::Right:
         case Hold::RightLetGo:
+        case Hold::RightControllerPause:
             layer->handleControl(true, kR);
             break;
         case Hold::A:
@@ -695,14 +694,16 @@ TEST_F(GameLayerRaceTest, ThrottleHeldFromTheLightsDrivesAtTheStart) {
         ASSERT_TRUE(layer->isInCountdown());
         if (c.hold == Hold::RightLetGo)
             layer->handleControl(false, kR);
+        if (c.hold == Hold::RightControllerPause)
+            layer->handleControl(true, ControlEvent::kPause);
         for (int i = 0; i < 400 && !layer->isRaceStarted(); ++i)
             layer->update(kDt);
         ASSERT_TRUE(layer->isRaceStarted());
         EXPECT_EQ(hero.isGazButtonPressed(), c.drives);
-        EXPECT_FLOAT_EQ(hero.accelerateBooster(), c.drives ? GameLayer::kWeakBoost : 1.0f);
+        EXPECT_FLOAT_EQ(hero.accelerateBooster(), c.boost ? GameLayer::kWeakBoost : 1.0f);
         if (!c.drives)
             continue;
-        if (c.hold == Hold::Right || c.hold == Hold::A)
+        if (c.hold == Hold::Right || c.hold == Hold::A || c.hold == Hold::RightControllerPause)
             layer->handleControl(false, c.hold == Hold::A ? kA : kR);
         else
             layer->touchEndedAt(w - 10, 10, &finger);

@@ -1,4 +1,7 @@
+#include "app/shell/AppDelegate.h"
+#include "app/shell/ControlEvent.h"
 #include "app/shell/LaunchedGame.h"
+#include "app/shell/RootViewController.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
 #include "race/actors/Hero.h"
@@ -86,4 +89,41 @@ TEST_F(RaceControlsInGameTest, AFireKeyFollowsWhatIsHeldWhenThePauseEnds) {
         frame();
         EXPECT_FALSE(hero.getIsShooting()) << "the key let go after the pause lets go as before";
     }
+}
+
+// A controller's pause (1024, or a cabinet's 2048) lets go of the throttle and pauses only a race under way;
+// Escape is the keyboard's pause button, which pauses before the start too.
+TEST_F(RaceControlsInGameTest, TheControllersPausePausesOnlyARaceUnderWay) {
+    GameLayer* race = startRace();
+    ASSERT_TRUE(race);
+    RootViewController* root = AppDelegate::getViewController();
+    ASSERT_TRUE(root);
+    PauseMenu* menu = PauseMenu::liveInstance();
+    ASSERT_TRUE(menu);
+    ASSERT_FALSE(race->isRaceStarted());
+    for (const int code : {ControlEvent::kPause, 2048}) {
+        root->triggerEvent({true, code});
+        root->triggerEvent({false, code});
+        frame();
+        EXPECT_FALSE(menu->visible()) << code << " before the start";
+    }
+    key(SDLK_ESCAPE, true);
+    key(SDLK_ESCAPE, false);
+    frame();
+    EXPECT_TRUE(menu->visible()) << "Escape before the start";
+    menu->resume();
+    frame();
+
+    key(SDLK_RIGHT, true);
+    frame();
+    ASSERT_TRUE(race->isRaceStarted());
+    ASSERT_TRUE(race->hero()->isGazButtonPressed());
+    root->triggerEvent({true, ControlEvent::kPause});
+    frame();
+    EXPECT_TRUE(menu->visible()) << "the race is under way";
+    EXPECT_FALSE(race->hero()->isGazButtonPressed());
+    root->triggerEvent({false, ControlEvent::kPause});
+    menu->resume();
+    key(SDLK_RIGHT, false);
+    frame();
 }
