@@ -52,6 +52,10 @@ struct CrashTime {
     // One report per process: the first crash writes it, whatever follows (the abort after an uncaught
     // exception) leaves it alone.
     std::atomic<bool> reportWritten{false};
+    // That report was written whole; and the post-crash callback ran, once, at the signal after it: an
+    // uncaught exception's report is written by the terminate handler, and its callback runs at the abort.
+    std::atomic<bool> reportComplete{false};
+    std::atomic<bool> callbackCalled{false};
     CrashLogWriter writer;
     char reportPath[PATH_MAX] = {};
     CrashReporterCallbacks callbacks;
@@ -61,6 +65,9 @@ struct CrashTime {
     // The crashed thread's frames, walked in the handler; off its small stack.
     std::uint64_t frames[CrashLogWriter::kMaxFrames] = {};
 };
+
+// The flags are read and set in signal handlers.
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 CrashTime& crashTime() {
     static Immortal<CrashTime> state;
@@ -107,6 +114,7 @@ int writePendingReport(pid_t crashed, const crash_async_thread_state* state,
     time.writer.close();
     if (!file.close() && result == CRASH_ESUCCESS)
         result = CRASH_EINTERNAL;
+    time.reportComplete = result == CRASH_ESUCCESS;
     return result;
 }
 
@@ -129,8 +137,8 @@ bool onCrashSignal(int signo, siginfo_t* info, void* uap, void*, const crash_sig
     if (!time.reportWritten)
         frames = std::span<const std::uint64_t>(
             time.frames, crash_async_unwind_from_signal(state, time.frames, CrashLogWriter::kMaxFrames));
-    if (writePendingReport(currentThread(), &state, signal, frames) == CRASH_ESUCCESS &&
-        time.callbacks.handleSignal)
+    writePendingReport(currentThread(), &state, signal, frames);
+    if (time.reportComplete && time.callbacks.handleSignal && !time.callbackCalled.exchange(true))
         time.callbacks.handleSignal(info, static_cast<ucontext_t*>(uap), time.callbacks.context);
     // Not handled, and no earlier handler either: the default action ends the process by this signal.
     return false;

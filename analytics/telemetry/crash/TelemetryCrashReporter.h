@@ -22,7 +22,8 @@ public:
     const char* name() const { return kName; }
 };
 
-// Called after a crash report was written, in the signal handler: async-signal-safe code only.
+// Called once after a crash report was written whole, in the signal handler of the crash (for an uncaught
+// exception, that of the abort that follows its report): async-signal-safe code only.
 struct CrashReporterCallbacks {
     std::uint32_t version = 0;
     void* context = nullptr;

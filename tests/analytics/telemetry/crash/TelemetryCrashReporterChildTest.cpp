@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -12,20 +13,44 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 // Starts the crash child (a program of its own, so that nothing of the test framework catches or
-// unwinds) and answers the signal it died by.
-int runCrashChild(const std::string& identifier, const std::string& how) {
+// unwinds) and answers the signal it died by; what it wrote to its standard output goes to `output`, when
+// given.
+int runCrashChild(const std::string& identifier, const std::string& how, std::string* output = nullptr,
+                  const char* option = nullptr) {
     std::vector<std::string> words{CRASH_CHILD_PROGRAM, identifier, how};
+    if (option)
+        words.emplace_back(option);
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
+    int out[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output) {
+        if (pipe(out) != 0)
+            return -1;
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+    }
     pid_t child = -1;
-    if (posix_spawn(&child, CRASH_CHILD_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = posix_spawn(&child, CRASH_CHILD_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (output) {
+        close(out[1]);
+        char buffer[256];
+        for (ssize_t got; spawned == 0 && (got = read(out[0], buffer, sizeof buffer)) != 0;)
+            if (got > 0)
+                output->append(buffer, static_cast<std::size_t>(got));
+        close(out[0]);
+    }
+    if (spawned != 0)
         return -1;
     int status = 0;
     waitpid(child, &status, 0);
@@ -144,5 +169,26 @@ INSTANTIATE_TEST_SUITE_P(EveryWayOfDying, TelemetryCrashReporterChildTest,
                                      c = '_';
                              return name;
                          });
+
+// A post-crash callback runs once after the report is written, whatever the crash: a fault, an abort, and an
+// uncaught exception, whose report the terminate handler writes before the abort that follows.
+TEST(TelemetryCrashReporterChildTest, ThePostCrashCallbackRunsOnceAfterTheReportOfEveryCrash) {
+    const std::pair<const char*, int> crashes[] = {
+        {"abort", SIGABRT}, {"throw", SIGABRT}, {"late-library", SIGSEGV}};
+    for (const auto& [how, signal] : crashes) {
+        SCOPED_TRACE(how);
+        const std::string identifier = std::string("test.crash.callback.") + how;
+        const auto reporter =
+            RefPtr<TelemetryCrashReporter>::make(identifier, "1.0", TelemetryCrashReporterConfig());
+        std::filesystem::remove_all(reporter->crashReportDirectory());
+        std::string output;
+        EXPECT_EQ(signal, runCrashChild(identifier, how, &output, "callback"));
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "post-crash callback %02d\n", signal);
+        EXPECT_EQ(expected, output);
+        EXPECT_TRUE(reporter->hasPendingCrashReport());
+        std::filesystem::remove_all(reporter->crashReportDirectory());
+    }
+}
 
 } // namespace
