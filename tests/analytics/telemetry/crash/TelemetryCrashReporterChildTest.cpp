@@ -170,6 +170,73 @@ INSTANTIATE_TEST_SUITE_P(EveryWayOfDying, TelemetryCrashReporterChildTest,
                              return name;
                          });
 
+// The frames gdb shows of the crash child dying as told, from the top to the one naming `down` (its
+// addresses; the top one is the program counter), and the text gdb printed. gdb stops the child at the
+// signal before the reporter sees it, prints its backtrace, and lets the signal go on: the report is then
+// of the same process, at the same addresses.
+std::vector<std::uint64_t> gdbFrames(const std::string& identifier, const std::string& how,
+                                     const std::string& down, std::string* text) {
+    const std::string command = "gdb -nx -batch -iex 'set debuginfod enabled off' -ex run -ex 'p/x $pc' "
+                                "-ex bt -ex continue --args " CRASH_CHILD_PROGRAM " " +
+                                identifier + " " + how + " 2>&1";
+    FILE* gdb = popen(command.c_str(), "r");
+    if (!gdb)
+        return {};
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, gdb))
+        text->append(buffer);
+    pclose(gdb);
+    std::vector<std::uint64_t> frames;
+    std::smatch match;
+    std::istringstream lines(*text);
+    for (std::string line; std::getline(lines, line);) {
+        if (frames.empty() && std::regex_match(line, match, std::regex(R"(\$1 = 0x([0-9a-f]+))")))
+            frames.push_back(std::stoull(match[1], nullptr, 16));
+        else if (!frames.empty() &&
+                 std::regex_search(line, match, std::regex(R"(^#[1-9][0-9]* +0x([0-9a-f]+) in )"))) {
+            frames.push_back(std::stoull(match[1], nullptr, 16));
+            if (line.find(down) != std::string::npos)
+                return frames;
+        }
+    }
+    return {};
+}
+
+// An abort's report starts with the frames gdb shows, down to the function that aborted: the C library's
+// pthread_kill included, which reaches the signal by a tail call and has no frame of its own on the stack.
+TEST(TelemetryCrashReporterChildTest, AnAbortsFramesStartWhereGdbsDo) {
+    if (access("/usr/bin/gdb", X_OK) != 0)
+        GTEST_SKIP() << "no gdb";
+    const std::string identifier = "test.crash.child.gdb";
+    const auto reporter =
+        RefPtr<TelemetryCrashReporter>::make(identifier, "1.0", TelemetryCrashReporterConfig());
+    std::filesystem::remove_all(reporter->crashReportDirectory());
+    std::string text;
+    const std::vector<std::uint64_t> seen = gdbFrames(identifier, "abort", "crashChildAborts", &text);
+    ASSERT_GE(seen.size(), 2u) << text;
+    // Without the C library's debugging information gdb names none of its inner functions (the top frame
+    // reads "??") and sees no tail call in it: a debugger that sees less than the report is no measure.
+    const std::size_t top = text.find("\n#0 ");
+    if (top != std::string::npos &&
+        text.substr(top, text.find('\n', top + 1) - top).find("??") != std::string::npos)
+        GTEST_SKIP() << "gdb has no debugging information of the C library:\n" << text;
+
+    CrashReporterError error;
+    const std::optional<TelemetryCrashReporting::Data> data =
+        reporter->loadPendingCrashReportDataAndReturnError(&error);
+    ASSERT_TRUE(data) << error.description() << "\n" << text;
+    const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(*data, &error);
+    ASSERT_TRUE(report) << error.description();
+    std::vector<std::uint64_t> listed;
+    for (const TelemetryCrashReportThreadInfo& thread : report->threads())
+        if (thread.crashed())
+            for (const TelemetryCrashReportStackFrameInfo& frame : thread.stackFrames())
+                if (listed.size() < seen.size())
+                    listed.push_back(frame.instructionPointer());
+    EXPECT_EQ(listed, seen) << text << "\n" << TelemetryCrashReportTextFormatter().formatReport(*report);
+    std::filesystem::remove_all(reporter->crashReportDirectory());
+}
+
 // A post-crash callback runs once after the report is written, whatever the crash: a fault, an abort, and an
 // uncaught exception, whose report the terminate handler writes before the abort that follows.
 TEST(TelemetryCrashReporterChildTest, ThePostCrashCallbackRunsOnceAfterTheReportOfEveryCrash) {
