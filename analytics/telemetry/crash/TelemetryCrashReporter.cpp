@@ -6,7 +6,6 @@
 #include "analytics/crashasync/crash_async_thread_stack.h"
 #include "analytics/crashasync/crash_async_unwind.h"
 #include "analytics/telemetry/TelemetryUtil.h"
-#include "analytics/telemetry/crash/TelemetryCrashReport.h"
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
@@ -305,14 +304,9 @@ TelemetryCrashReporter::loadPendingCrashReportDataAndReturnError(CrashReporterEr
         setReporterError(error, systemError(number));
         return std::nullopt;
     }
-    const Data bytes(text.begin(), text.end());
-    // A report the crash could not finish is no report: its bytes are not handed on.
-    CrashReporterError invalid;
-    if (!TelemetryCrashReport::decodeCrashData(bytes, &invalid)) {
-        setReporterError(error, invalid);
-        return std::nullopt;
-    }
-    return bytes;
+    // As they stand, whole or cut short by the crash: the former session carries them in its crash record,
+    // and the decoder that reads them refuses a report that is not whole.
+    return Data(text.begin(), text.end());
 }
 
 bool TelemetryCrashReporter::purgePendingCrashReportAndReturnError(CrashReporterError* error) {

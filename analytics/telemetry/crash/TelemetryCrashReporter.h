@@ -62,6 +62,8 @@ public:
     bool enableCrashReporterAndReturnError(CrashReporterError* error = nullptr);
     bool enabled() const { return _enabled; }
     bool populateCrashReportDirectoryAndReturnError(CrashReporterError* error = nullptr) const;
+    // The pending report's bytes as they stand, also those of a report its crash cut short (the decoder
+    // refuses it); none when the file cannot be read, or is many times larger than any report (unread).
     std::optional<Data> loadPendingCrashReportDataAndReturnError(CrashReporterError* error = nullptr) const;
     bool purgePendingCrashReportAndReturnError(CrashReporterError* error = nullptr);
     std::optional<Data> generateLiveReportAndReturnError(CrashReporterError* error = nullptr);
