@@ -8,6 +8,7 @@
 #include "betatest/BKNetworkManager.h"
 #include "betatest/BetaKitRoutines.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/Log.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/core/PlistFile.h"
 #include "platform/core/Uuid.h"
@@ -240,7 +241,8 @@ BKEventManager::FileCheck BKEventManager::checkedQueueFile(const std::string& pa
     if (!platform::AtomicFile::read(path, bytes, why, kMaxBodyBytes)) {
         if (errno == ENOENT)
             return FileCheck::Missing;
-        return errno == EACCES || errno == EPERM ? FileCheck::Unreadable : FileCheck::Damaged;
+        // Far larger than any body is damage; any other failure says nothing of the content.
+        return errno == EFBIG ? FileCheck::Damaged : FileCheck::Unreadable;
     }
     if (bk_mp_is_one_map(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
         return FileCheck::Whole;
@@ -266,8 +268,11 @@ void BKEventManager::_flush() {
         case FileCheck::Damaged:
             platform::PlistFile::setAside(path, "beta-testing event file", why, "not sent");
             break;
-        case FileCheck::Missing:
         case FileCheck::Unreadable:
+            // A failed read is no damage: the file stays, and the next start's flush tries it again.
+            platform::Log::warning("beta-testing event file: %s; kept for the next try", why.c_str());
+            break;
+        case FileCheck::Missing:
             break;
         }
     };

@@ -21,7 +21,8 @@
 // to each new file. A file is ended once it reaches 500,001 bytes (the event that crosses stays in it), by a
 // flush, by a token change or by a single-event file; a flush hands every ended file to the network
 // manager, once it is found whole (checkedQueueFile): a damaged one is moved aside as "NAME.corrupt-DATE"
-// with a warning naming it, and never sent. Used on the SDK queue only.
+// with a warning naming it, and never sent; one that cannot be read stays, with a warning, for the next
+// start. Used on the SDK queue only.
 class BKEventManager : public Ref {
 public:
     static constexpr std::uint64_t kMaxFileBytes = 500001;
@@ -50,8 +51,9 @@ public:
     enum class FileCheck {
         Whole,      // one whole MessagePack map and nothing more: it may be sent
         Missing,    // no file
-        Unreadable, // its permissions keep it from being read: not damaged, left as it is
-        Damaged,    // anything else (cut short, replaced, over kMaxBodyBytes and unread): `why` says how
+        Unreadable, // the read failed (permissions, an I/O error, no memory, a folder in its place): its
+                    // content is not known to be damaged, so it is left as it is for the next try
+        Damaged,    // read and cut short or replaced, or over kMaxBodyBytes and unread: `why` says how
     };
     // The file checked before it is sent.
     static FileCheck checkedQueueFile(const std::string& path, std::string* why);

@@ -50,15 +50,6 @@ void crash_signal_handler(int signo, siginfo_t* info, void* uap) {
     errno = savedErrno;
 }
 
-bool chainHas(crash_signal_callback_function function, void* context) {
-    gCallbacks.beginReading();
-    bool found = false;
-    for (const CallbackList::node* item = gCallbacks.first(); item && !found; item = CallbackList::next(item))
-        found = item->value.function == function && item->value.context == context;
-    gCallbacks.endReading();
-    return found;
-}
-
 bool fail(CrashReporterError* error, const char* text, int savedErrno) {
     if (error)
         *error = CrashReporterError::localized(CrashReporterError::OperatingSystem, text, savedErrno);
@@ -70,10 +61,9 @@ bool installLocked(const stack_t& stack, int signo, CrashReporterError* error) {
     if (sigaltstack(&stack, nullptr) != 0)
         return fail(error, "Could not initialize alternative signal stack", errno);
 
-    // One forwarder at the end of the chain serves every signal: the saved actions are looked up by signal
-    // number. Appending one per registration would run the previous action once per registered signal.
-    if (!chainHas(&crash_forward_to_previous_handlers, nullptr))
-        gCallbacks.append({&crash_forward_to_previous_handlers, nullptr});
+    // A forwarder for every registration. Each one runs the rest of the chain before it looks up the saved
+    // action, so only the last one calls it: the previous action still runs once.
+    gCallbacks.append({&crash_forward_to_previous_handlers, nullptr});
 
     bool installed = false;
     gPreviousActions.beginReading();
@@ -151,8 +141,7 @@ bool TelemetryCrashSignalHandler::registerHandlerForSignal(int signo, crash_sign
     const std::lock_guard lock(gRegistrationMutex);
     if (!installLocked(_sigstk, signo, error))
         return false;
-    if (!chainHas(callback, context))
-        gCallbacks.prepend({callback, context});
+    gCallbacks.prepend({callback, context});
     return true;
 }
 

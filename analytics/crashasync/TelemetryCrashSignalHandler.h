@@ -50,11 +50,13 @@ public:
     TelemetryCrashSignalHandler(const TelemetryCrashSignalHandler&) = delete;
     TelemetryCrashSignalHandler& operator=(const TelemetryCrashSignalHandler&) = delete;
 
-    // Sets this thread's alternate stack and installs the action for the signal, once per signal: the first
-    // action it replaced is the one kept for forwarding. False with a code-1 error when the system refuses.
+    // Sets this thread's alternate stack, appends a forwarder to the chain's end (at every call), and
+    // installs the action for the signal, once per signal: the first action it replaced is the one kept for
+    // forwarding. False with a code-1 error when the system refuses.
     bool registerHandlerWithSignal(int signo, CrashReporterError* error = nullptr);
-    // As above, then puts the callback at the front of the chain (once: the same function and context
-    // registered for several signals is one link).
+    // As above, then puts the callback at the front of the chain: a link per successful registration, so
+    // a callback registered for several signals stands in the chain as often (a callback that proceeds
+    // runs that many times; one that handles the signal, as the crash reporter's does, ends the chain).
     bool registerHandlerForSignal(int signo, crash_signal_callback_function callback, void* context,
                                   CrashReporterError* error = nullptr);
 

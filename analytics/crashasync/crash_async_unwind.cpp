@@ -192,7 +192,119 @@ std::uint64_t currentStackPointer() {
     return reinterpret_cast<std::uint64_t>(__builtin_frame_address(0));
 }
 
+// The start of the function whose unwind table covers `address`; 0 for code without one.
+std::uint64_t functionStart(std::uint64_t address) {
+    crash_unwind_bases bases{};
+    if (!_Unwind_Find_FDE(reinterpret_cast<void*>(address), &bases))
+        return 0;
+    return reinterpret_cast<std::uint64_t>(bases.function);
+}
+
+// The direct calls and jumps of the processor: where the call that ends at a return address leads, and
+// where a jump found at an offset of some code leads and ends.
+#if defined(__x86_64__)
+constexpr std::size_t kLongestJump = 5;
+
+std::uint64_t directCallTarget(std::uint64_t returnAddress) {
+    std::uint8_t call[5] = {};
+    if (returnAddress < sizeof call ||
+        crash_async_read(returnAddress - sizeof call, 0, call, sizeof call) != CRASH_ESUCCESS ||
+        call[0] != 0xE8) // call rel32
+        return 0;
+    std::int32_t displacement = 0;
+    crash_async_memcpy(&displacement, call + 1, sizeof displacement);
+    return returnAddress + static_cast<std::uint64_t>(static_cast<std::int64_t>(displacement));
+}
+
+// A jump (jmp rel32 or jmp rel8) at code[at], of the code that starts at `address`: its target, and its end
+// in `end`; 0 when there is none there. Every byte is tried as an instruction's start, so a jump is
+// accepted only where its target is the one sought and its function is the caller's (see the caller).
+std::uint64_t jumpTarget(const std::uint8_t* code, std::size_t size, std::size_t at, std::uint64_t address,
+                         std::uint64_t* end) {
+    if (code[at] == 0xE9 && at + 5 <= size) {
+        std::int32_t displacement = 0;
+        crash_async_memcpy(&displacement, code + at + 1, sizeof displacement);
+        *end = address + at + 5;
+        return *end + static_cast<std::uint64_t>(static_cast<std::int64_t>(displacement));
+    }
+    if (code[at] == 0xEB && at + 2 <= size) {
+        *end = address + at + 2;
+        return *end +
+               static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int8_t>(code[at + 1])));
+    }
+    return 0;
+}
+#elif defined(__aarch64__)
+constexpr std::size_t kLongestJump = 4;
+
+// The signed 26-bit word offset of a b or bl instruction, in bytes.
+std::int64_t branchOffset(std::uint32_t word) {
+    return static_cast<std::int64_t>(static_cast<std::int32_t>(word << 6) >> 6) * 4;
+}
+
+std::uint64_t directCallTarget(std::uint64_t returnAddress) {
+    std::uint32_t word = 0;
+    if (returnAddress < 4 || crash_async_read(returnAddress - 4, 0, &word, sizeof word) != CRASH_ESUCCESS ||
+        (word & 0xFC000000u) != 0x94000000u) // bl
+        return 0;
+    return returnAddress - 4 + static_cast<std::uint64_t>(branchOffset(word));
+}
+
+std::uint64_t jumpTarget(const std::uint8_t* code, std::size_t size, std::size_t at, std::uint64_t address,
+                         std::uint64_t* end) {
+    if (at % 4 != 0 || at + 4 > size)
+        return 0;
+    std::uint32_t word = 0;
+    crash_async_memcpy(&word, code + at, sizeof word);
+    if ((word & 0xFC000000u) != 0x14000000u) // b
+        return 0;
+    *end = address + at + 4;
+    return address + at + static_cast<std::uint64_t>(branchOffset(word));
+}
+#else
+constexpr std::size_t kLongestJump = 0;
+
+std::uint64_t directCallTarget(std::uint64_t) {
+    return 0;
+}
+
+std::uint64_t jumpTarget(const std::uint8_t*, std::size_t, std::size_t, std::uint64_t, std::uint64_t*) {
+    return 0;
+}
+#endif
+
+// How far into a function its tail call is looked for: a function that ends in one is as a rule short.
+constexpr std::uint64_t kMaxTailCallerBytes = 4096;
+
 } // namespace
+
+std::uint64_t crash_async_tail_call_site(std::uint64_t returnAddress, std::uint64_t function) {
+    const std::uint64_t caller = directCallTarget(returnAddress);
+    // The caller must be a function of its own (not a stub of the linker's tables, which jumps indirectly).
+    if (caller == 0 || function == 0 || caller == function || functionStart(caller) != caller)
+        return 0;
+    constexpr std::size_t kChunk = 64;
+    std::uint8_t code[kChunk + kLongestJump] = {};
+    for (std::uint64_t offset = 0; kLongestJump > 0 && offset < kMaxTailCallerBytes; offset += kChunk) {
+        // Past the caller's own code nothing more is its.
+        if (offset > 0 && functionStart(caller + offset) != caller)
+            break;
+        // The last chunk of mapped code may have no bytes after it.
+        std::size_t size = sizeof code;
+        if (crash_async_read(caller + offset, 0, code, size) != CRASH_ESUCCESS) {
+            size = kChunk;
+            if (crash_async_read(caller + offset, 0, code, size) != CRASH_ESUCCESS)
+                break;
+        }
+        for (std::size_t at = 0; at < kChunk && at < size; ++at) {
+            std::uint64_t end = 0;
+            if (jumpTarget(code, size, at, caller + offset, &end) == function &&
+                functionStart(end - 1) == caller)
+                return end;
+        }
+    }
+    return 0;
+}
 
 bool crash_async_stack_bounds(std::uint64_t sp, std::uint64_t* low, std::uint64_t* high) {
     const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
@@ -273,8 +385,19 @@ std::size_t crash_async_unwind_from_signal(const State& interrupted, std::uint64
     walk.keeper = &keeper;
     walk.lastCfa = sp;
     walkTablesThenFramePointers(walk);
-    if (walk.found)
-        return keeper.finish();
+    if (walk.found) {
+        std::size_t count = keeper.finish();
+        // Only where the walk kept every frame and there is room, so that listing the tail call drops none.
+        if (count >= 2 && count < capacity) {
+            if (const std::uint64_t site = crash_async_tail_call_site(frames[1], functionStart(pc))) {
+                for (std::size_t i = count; i > 1; --i)
+                    frames[i] = frames[i - 1];
+                frames[1] = site;
+                ++count;
+            }
+        }
+        return count;
+    }
 
     // The tables did not reach the interrupted frame (a jump to no code, or code the unwinder does not
     // know): its frame, then the return address a call just pushed when the pc is no code at all, then

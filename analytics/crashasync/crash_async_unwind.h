@@ -30,6 +30,16 @@ std::size_t crash_async_walk_frame_pointers(std::uint64_t framePointer, std::uin
 std::size_t crash_async_unwind_from_caller(std::uint64_t* frames, std::size_t capacity);
 
 // The frames of the thread a signal interrupted, from the interrupted instruction (frame 0, the state's
-// program counter) outward. Called on that thread, inside its signal handler.
+// program counter) outward. Called on that thread, inside its signal handler. A function that the
+// interrupted one was reached from by a tail call (it jumped there as its last act, leaving no frame of its
+// own, as the C library's pthread_kill does on the way from raise) is listed between them, as a debugger
+// that sees the tail call lists it: at the address just past its jump.
 std::size_t crash_async_unwind_from_signal(const crash_async_thread_state& interrupted, std::uint64_t* frames,
                                            std::size_t capacity);
+
+// The tail call between a return address and the function the call that precedes it led to: when the
+// instruction before `returnAddress` is a direct call to a function other than the one starting at
+// `function`, and that function's own code holds a direct jump to the start of `function`, the address just
+// past that jump; 0 otherwise (an indirect call, a call straight to `function`, no such jump, an unknown
+// processor). Reads code through crash_async_read: safe in a signal handler.
+std::uint64_t crash_async_tail_call_site(std::uint64_t returnAddress, std::uint64_t function);

@@ -560,7 +560,7 @@ void Telemetry::logError(const Value& errorId, const Value& message, const std::
     if (!errorTexts(errorId, message, id, text) || !open("+[Telemetry logError:message:exception:]"))
         return;
     if (const RefPtr<TelemetryImpl> session = TelemetrySession::currentSession())
-        session->recordError(*id, *text, exception, TelemetryError::Exception, liveReport());
+        session->recordException(*id, *text, exception, liveReport());
 }
 
 void Telemetry::recordUncaughtException(const std::string& name, const std::string& reason) {

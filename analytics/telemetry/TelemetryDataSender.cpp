@@ -8,6 +8,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/Log.h"
 #include "platform/core/PlistFile.h"
 
 #include <mutex>
@@ -169,7 +170,9 @@ void TelemetryDataSender::retransmitNotSentBlocks() {
                 damaged.emplace_back(block, why);
                 break;
             case TelemetryDataSenderBlockInfo::Check::Unreadable:
-                break; // readable again once its permissions are mended
+                // A failed read is no damage: the block stays listed, for the next try.
+                platform::Log::warning("analytics upload block: %s; kept for the next try", why.c_str());
+                break;
             }
         }
     } catch (const std::exception& exception) {

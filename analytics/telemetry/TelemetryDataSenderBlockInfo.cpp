@@ -72,7 +72,8 @@ TelemetryDataSenderBlockInfo::Check TelemetryDataSenderBlockInfo::checkedData(Da
     if (!read) {
         if (errno == ENOENT)
             return Check::Missing;
-        return errno == EACCES || errno == EPERM ? Check::Unreadable : Check::Damaged;
+        // Far larger than any body is damage; any other failure says nothing of the content.
+        return errno == EFBIG ? Check::Damaged : Check::Unreadable;
     }
     if (!TelemetryBodyReader::checksumHolds(*read, why))
         return Check::Damaged;

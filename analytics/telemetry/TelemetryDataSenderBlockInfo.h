@@ -42,8 +42,9 @@ public:
     enum class Check {
         Whole,      // `body` holds it, its checksum holds
         Missing,    // no file
-        Unreadable, // its permissions keep it from being read: not damaged, left as it is
-        Damaged,    // cut short, replaced, too large, no file but a folder: `why` says how
+        Unreadable, // the read failed (permissions, an I/O error, no memory, a folder in its place): its
+                    // content is not known to be damaged, so it is left as it is for the next try
+        Damaged,    // read and cut short or replaced, or too large to be a body: `why` says how
     };
     // The body read for sending and checked against its own checksum.
     Check checkedData(Data& body, std::string* why) const;

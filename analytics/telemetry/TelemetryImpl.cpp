@@ -174,13 +174,14 @@ void TelemetryImpl::endTimedEvent(const std::string& name, const TelemetryEvent:
 void TelemetryImpl::recordError(const std::string& errorId, const std::string& message,
                                 const std::exception* exception, const Data& liveReport) {
     // The exception may not outlive the caller: what the session keeps of it is taken now.
-    const std::string described =
-        exception ? TelemetryUtil::exceptionName(*exception) + ": " + exception->what() : "nil";
-    perform([=](TelemetrySession& s) {
-        TelemetryUtil::log("TelemetrySession: Recording error id[%s] with message[%s] and exception[%s]",
-                           errorId.c_str(), message.c_str(), described.c_str());
-        s.recordError(errorId, message, described, TelemetryError::Exception, liveReport);
-    });
+    recordException(errorId, message,
+                    exception ? TelemetryUtil::exceptionName(*exception) + ": " + exception->what() : "nil",
+                    liveReport);
+}
+
+void TelemetryImpl::recordException(const std::string& errorId, const std::string& message,
+                                    const std::string& described, const Data& liveReport) {
+    perform([=](TelemetrySession& s) { s.recordException(errorId, message, described, liveReport); });
 }
 
 void TelemetryImpl::recordError(const std::string& errorId, const std::string& message,

@@ -63,6 +63,9 @@ public:
                      const Data& liveReport);
     void recordError(const std::string& errorId, const std::string& message,
                      const std::string& exceptionString, int errorType, const Data& liveReport);
+    // An exception described already ("name: reason"), as the form with an exception records it.
+    void recordException(const std::string& errorId, const std::string& message, const std::string& described,
+                         const Data& liveReport);
     void recordPurchaseItem(const platform::PropertyValue& item);
     // Held open by a background task until the pause (which may write files and upload) is done.
     void pauseSession();

@@ -199,6 +199,9 @@ public:
                      const Data& liveReport);
     void recordError(const std::string& errorId, const std::string& message, const std::error_code& error,
                      const Data& liveReport);
+    // An exception described already ("name: reason", or "nil"), as the form with an exception records it.
+    void recordException(const std::string& errorId, const std::string& message, const std::string& described,
+                         const Data& liveReport);
 
     // --- Offsets ---
     // Milliseconds from the start to the date.

@@ -68,9 +68,11 @@ void TelemetrySession::endTimedEvent(const std::string& name, const TelemetryEve
     for (const auto* log : {&_eventLog, &_pendingEventLog})
         for (const RefPtr<TelemetryEvent>& event : *log)
             if (event->isUnterminated() && event->name() == name) {
-                event->setEnded(TelemetryProtocolData::now());
+                const Date ended = TelemetryProtocolData::now();
+                event->setEnded(ended);
                 event->updateParameters(parameters);
-                TelemetryUtil::log("TelemetrySession: event named[%s] ended", name.c_str());
+                TelemetryUtil::log("TelemetrySession: event named[%s] ended at %.3f", name.c_str(),
+                                   TelemetryProtocolData::secondsSince1970(ended));
                 return;
             }
 }
@@ -131,8 +133,13 @@ void TelemetrySession::recordError(const std::string& errorId, const std::string
 
 void TelemetrySession::recordError(const std::string& errorId, const std::string& message,
                                    const std::exception* exception, const Data& liveReport) {
-    const std::string described =
-        exception ? TelemetryUtil::exceptionName(*exception) + ": " + exception->what() : "nil";
+    recordException(errorId, message,
+                    exception ? TelemetryUtil::exceptionName(*exception) + ": " + exception->what() : "nil",
+                    liveReport);
+}
+
+void TelemetrySession::recordException(const std::string& errorId, const std::string& message,
+                                       const std::string& described, const Data& liveReport) {
     TelemetryUtil::log("TelemetrySession: Recording error id[%s] with message[%s] and exception[%s]",
                        errorId.c_str(), message.c_str(), described.c_str());
     recordError(errorId, message, described, TelemetryError::Exception, liveReport);

@@ -161,6 +161,15 @@ std::string TelemetryUtil::demangledTypeName(const char* mangled) {
     return name;
 }
 
+void TelemetryUtil::handleException(const std::error_code& error) {
+    if (!gShowErrorInLog)
+        return;
+    log("Telemetry: Caught Error in Telemetry Analytics Code");
+    log("Telemetry: -----------------------------------------");
+    log("Telemetry: Code:%ld Domain:%s", static_cast<long>(error.value()), error.category().name());
+    log("Telemetry: %s", error.message().c_str());
+}
+
 void TelemetryUtil::handleUnknownException() {
     if (!gShowErrorInLog)
         return;
@@ -706,6 +715,14 @@ TelemetryUtil::Rect TelemetryUtil::screenBounds(std::optional<std::string_view> 
     if (canvasInLandscape(orientation))
         return {0, 0, device.height + 0.1, device.width};
     return {0, 0, device.width, device.height + 0.1};
+}
+
+bool TelemetryUtil::viewIsVisible(const View& view) {
+    const Rect& window = view.keyWindowVisible;
+    const double x = view.visibleInKeyWindow.x + view.visibleInKeyWindow.width / 2;
+    const double y = view.visibleInKeyWindow.y + view.visibleInKeyWindow.height / 2;
+    return view.inKeyWindow && !view.hidden && x >= window.x && x < window.x + window.width &&
+           y >= window.y && y < window.y + window.height;
 }
 
 bool TelemetryUtil::theAppIsActive() {

@@ -7,6 +7,7 @@
 #include "platform/core/PropertyValue.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -14,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 class KeyedArchiver;
@@ -45,6 +47,8 @@ public:
     // Whether `handleException` reports anything; off by default.
     static void setShowErrorInLogEnabled(bool enabled);
     static void handleException(const std::exception& exception);
+    // An error object: its code, its category as the domain, and its message.
+    static void handleException(const std::error_code& error);
     // The name an exception is reported under: the wire format's own by the name it carries ("Malformed
     // data"), any other by its type.
     static std::string exceptionName(const std::exception& exception);
@@ -102,6 +106,9 @@ public:
     static platform::Digest::Sha1 hashData(Bytes bytes) { return platform::Digest::sha1(bytes); }
     static std::string hashDataToHexString(Bytes bytes) { return platform::Digest::hex(bytes); }
     static std::string md5String(std::string_view text) { return platform::Digest::md5Hex(text); }
+    // The platform's word-sized integers as the 32-bit ones of the records, kept modulo 2^32.
+    static std::uint32_t uint32FromNSUInteger(std::size_t value) { return static_cast<std::uint32_t>(value); }
+    static std::int32_t int32FromNSInteger(std::ptrdiff_t value) { return static_cast<std::int32_t>(value); }
     // The one 32-bit hash of an API key (FNV-1a of its bytes) in every file and data key of the component:
     // printed signed in file names, unsigned in the upload blocks' key.
     static std::uint32_t stringHash(std::string_view text);
@@ -123,9 +130,10 @@ public:
     static void cleanupStoredIdentifierForVendor();
     static std::string generateCFUUID();
     static std::string generateCFUUIDBasedUID(); // "ID" + a UUID
-    // No advertising service exists here: no identifier, and tracking is off.
+    // No advertising service exists here: no identifier; and tracking reads as enabled, as it does wherever
+    // the platform offers no such service.
     static std::optional<std::string> getTelemetryId() { return std::nullopt; }
-    static bool isAdTrackingEnabled() { return false; }
+    static bool isAdTrackingEnabled() { return true; }
 
     // --- System and device ---
     // "c0.c1.c2" as c0 * 10000 + c1 * 100 + c2 (further components ignored, missing ones 0).
@@ -147,7 +155,7 @@ public:
     static std::string preferredLanguage();
     enum BatteryState { BatteryUnknown = 0, BatteryUnplugged = 1, BatteryCharging = 2, BatteryFull = 3 };
     struct Battery {
-        float level = -1; // percent; -1 when unknown
+        float level = -100; // percent; -100 (the unknown level -1, times 100) when unknown
         BatteryState state = BatteryUnknown;
     };
     // The first battery among the power supplies of the folder (/sys/class/power_supply); unknown without.
@@ -203,6 +211,17 @@ public:
     static Rect deviceScreenBounds();
     // The same with 0.1 added to the longer side, turned to landscape when the canvas is.
     static Rect screenBounds(std::optional<std::string_view> orientation = std::nullopt);
+    // What is known of a view on screen: whether its window is the key window, whether it is hidden, its
+    // visible rectangle converted to the key window, and the key window's visible rectangle.
+    struct View {
+        bool inKeyWindow = false;
+        bool hidden = false;
+        Rect visibleInKeyWindow;
+        Rect keyWindowVisible;
+    };
+    // In the key window, not hidden, and the centre of its visible rectangle inside the key window's (the
+    // lower edges included, the upper ones not).
+    static bool viewIsVisible(const View& view);
     static bool theAppIsActive();
     static bool isPortaitOrientationSupportedForWindow();
     // No alert window exists here.

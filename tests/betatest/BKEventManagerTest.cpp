@@ -21,6 +21,38 @@ struct EventFixture : BetaServiceFixture {
     std::string url() const {
         return "http://127.0.0.1:" + std::to_string(server.port()) + "/flightdeck/1.0/sessions.mpack";
     }
+    static std::string queueFolder() { return BKEventManager::folderPath() + "/events"; }
+    // What an earlier process left in a fresh queue folder: three files of one event each, "file 0" to
+    // "file 2".
+    static std::vector<std::string> leaveThreeQueueFiles() {
+        std::filesystem::remove_all(queueFolder());
+        std::vector<std::string> left;
+        RefPtr<BKEventManager> earlier = BKEventManager::eventManagerWithQueueKey("events", std::nullopt);
+        bk_sync([&] {
+            for (int i = 0; i < 3; ++i) {
+                earlier->enqueueObject(PropertyValue::Dictionary{{"type", "file " + std::to_string(i)}});
+                earlier->_endCurrentEventQueue();
+            }
+            left = earlier->queuePaths();
+        });
+        return left;
+    }
+    // A new start's flush, once its files have reached the service.
+    void startAndFlush() const {
+        RefPtr<BKEventManager> events = BKEventManager::eventManagerWithQueueKey("events", url());
+        bk_sync([&] { events->_flush(); });
+        settle();
+    }
+    // The type of the event each request from the `first` on carried.
+    std::multiset<std::string> sentFrom(std::size_t first) const {
+        std::multiset<std::string> sent;
+        const auto requests = server.requests();
+        for (std::size_t i = first; i < requests.size(); ++i) {
+            const auto body = unpackBody(requests[i].body);
+            sent.insert(body ? (*body)["events"][std::size_t(0)]["type"].toString() : "not a map");
+        }
+        return sent;
+    }
 };
 
 } // namespace
@@ -123,20 +155,7 @@ TEST_F(EventFixture, ASingleEventFileTakesAStreamedValue) {
 TEST_F(EventFixture, ADamagedQueueFileIsMovedAsideNamedAndNeverSentWhileTheOthersGoOnce) {
     for (const Damage damage : {Damage::RandomBytes, Damage::CutShort, Damage::Huge}) {
         SCOPED_TRACE(damageName(damage));
-        const std::string folder = BKEventManager::folderPath() + "/events";
-        std::filesystem::remove_all(folder);
-        // What an earlier process left: three files of one event each.
-        std::vector<std::string> left;
-        {
-            RefPtr<BKEventManager> earlier = BKEventManager::eventManagerWithQueueKey("events", std::nullopt);
-            bk_sync([&] {
-                for (int i = 0; i < 3; ++i) {
-                    earlier->enqueueObject(PropertyValue::Dictionary{{"type", "file " + std::to_string(i)}});
-                    earlier->_endCurrentEventQueue();
-                }
-                left = earlier->queuePaths();
-            });
-        }
+        const std::vector<std::string> left = leaveThreeQueueFiles();
         ASSERT_EQ(left.size(), 3u);
         const std::string damaged = left[1];
         damageFile(damaged, damage);
@@ -144,35 +163,62 @@ TEST_F(EventFixture, ADamagedQueueFileIsMovedAsideNamedAndNeverSentWhileTheOther
         const std::size_t before = server.requests().size();
         const std::uint64_t readBefore = bytesReadByProcess();
         testing::internal::CaptureStderr();
-        RefPtr<BKEventManager> events = BKEventManager::eventManagerWithQueueKey("events", url());
-        bk_sync([&] { events->_flush(); });
-        settle();
+        startAndFlush();
         const std::string log = testing::internal::GetCapturedStderr();
         if (damage == Damage::Huge) {
             EXPECT_LT(bytesReadByProcess() - readBefore, 16u << 20)
                 << "the file is refused by its size, unread";
         }
 
-        std::multiset<std::string> sent;
-        const auto requests = server.requests();
-        for (std::size_t i = before; i < requests.size(); ++i) {
-            const auto body = unpackBody(requests[i].body);
-            sent.insert(body ? (*body)["events"][std::size_t(0)]["type"].toString() : "not a map");
-        }
-        EXPECT_EQ(sent, (std::multiset<std::string>{"file 0", "file 2"}));
+        EXPECT_EQ(sentFrom(before), (std::multiset<std::string>{"file 0", "file 2"}));
         const std::size_t named = log.find(damaged);
         EXPECT_NE(named, std::string::npos) << log;
         EXPECT_NE(log.find("moved aside to " + damaged + ".corrupt-", named), std::string::npos) << log;
-        const std::vector<std::string> kept = filesIn(folder);
+        const std::vector<std::string> kept = filesIn(queueFolder());
         EXPECT_EQ(kept.size(), 1u) << "the sent files are removed, the damaged one kept aside";
         for (const std::string& name : kept)
             EXPECT_TRUE(name.starts_with(std::filesystem::path(damaged).filename().string() + ".corrupt-"))
                 << name;
 
         // A later start finds nothing more to send.
-        events = BKEventManager::eventManagerWithQueueKey("events", url());
-        bk_sync([&] { events->_flush(); });
-        settle();
+        startAndFlush();
         EXPECT_EQ(server.requests().size(), before + 2);
+    }
+}
+
+// A queue file whose read fails is not damaged: it stays under its name, with a warning naming it, while the
+// others go; once it reads again, the next start sends it. Reading the process's own memory at address 0
+// is an I/O error (EIO); a folder in the file's place fails with EISDIR.
+TEST_F(EventFixture, AQueueFileThatCannotBeReadStaysForTheNextStartWithAWarning) {
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder in its place" : "an I/O error");
+        const std::vector<std::string> left = leaveThreeQueueFiles();
+        ASSERT_EQ(left.size(), 3u);
+        const std::string unreadable = left[1];
+        const std::string waiting = unreadable + ".waiting";
+        std::filesystem::rename(unreadable, waiting);
+        if (folder)
+            std::filesystem::create_directory(unreadable);
+        else
+            std::filesystem::create_symlink("/proc/self/mem", unreadable);
+
+        std::size_t before = server.requests().size();
+        testing::internal::CaptureStderr();
+        startAndFlush();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(sentFrom(before), (std::multiset<std::string>{"file 0", "file 2"}));
+        const std::size_t named = log.find(unreadable);
+        EXPECT_NE(named, std::string::npos) << log;
+        EXPECT_NE(log.find("kept for the next try", named), std::string::npos) << log;
+        EXPECT_EQ(log.find(".corrupt-"), std::string::npos) << log;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(unreadable)));
+
+        // Readable again: the next start sends it.
+        std::filesystem::remove(unreadable);
+        std::filesystem::rename(waiting, unreadable);
+        before = server.requests().size();
+        startAndFlush();
+        EXPECT_EQ(sentFrom(before), (std::multiset<std::string>{"file 1"}));
+        EXPECT_TRUE(filesIn(queueFolder()).empty());
     }
 }

@@ -6,7 +6,6 @@
 #include "analytics/crashasync/crash_async_thread_stack.h"
 #include "analytics/crashasync/crash_async_unwind.h"
 #include "analytics/telemetry/TelemetryUtil.h"
-#include "analytics/telemetry/crash/TelemetryCrashReport.h"
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
@@ -52,6 +51,10 @@ struct CrashTime {
     // One report per process: the first crash writes it, whatever follows (the abort after an uncaught
     // exception) leaves it alone.
     std::atomic<bool> reportWritten{false};
+    // That report was written whole; and the post-crash callback ran, once, at the signal after it: an
+    // uncaught exception's report is written by the terminate handler, and its callback runs at the abort.
+    std::atomic<bool> reportComplete{false};
+    std::atomic<bool> callbackCalled{false};
     CrashLogWriter writer;
     char reportPath[PATH_MAX] = {};
     CrashReporterCallbacks callbacks;
@@ -61,6 +64,9 @@ struct CrashTime {
     // The crashed thread's frames, walked in the handler; off its small stack.
     std::uint64_t frames[CrashLogWriter::kMaxFrames] = {};
 };
+
+// The flags are read and set in signal handlers.
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 CrashTime& crashTime() {
     static Immortal<CrashTime> state;
@@ -107,6 +113,7 @@ int writePendingReport(pid_t crashed, const crash_async_thread_state* state,
     time.writer.close();
     if (!file.close() && result == CRASH_ESUCCESS)
         result = CRASH_EINTERNAL;
+    time.reportComplete = result == CRASH_ESUCCESS;
     return result;
 }
 
@@ -129,8 +136,8 @@ bool onCrashSignal(int signo, siginfo_t* info, void* uap, void*, const crash_sig
     if (!time.reportWritten)
         frames = std::span<const std::uint64_t>(
             time.frames, crash_async_unwind_from_signal(state, time.frames, CrashLogWriter::kMaxFrames));
-    if (writePendingReport(currentThread(), &state, signal, frames) == CRASH_ESUCCESS &&
-        time.callbacks.handleSignal)
+    writePendingReport(currentThread(), &state, signal, frames);
+    if (time.reportComplete && time.callbacks.handleSignal && !time.callbackCalled.exchange(true))
         time.callbacks.handleSignal(info, static_cast<ucontext_t*>(uap), time.callbacks.context);
     // Not handled, and no earlier handler either: the default action ends the process by this signal.
     return false;
@@ -297,14 +304,9 @@ TelemetryCrashReporter::loadPendingCrashReportDataAndReturnError(CrashReporterEr
         setReporterError(error, systemError(number));
         return std::nullopt;
     }
-    const Data bytes(text.begin(), text.end());
-    // A report the crash could not finish is no report: its bytes are not handed on.
-    CrashReporterError invalid;
-    if (!TelemetryCrashReport::decodeCrashData(bytes, &invalid)) {
-        setReporterError(error, invalid);
-        return std::nullopt;
-    }
-    return bytes;
+    // As they stand, whole or cut short by the crash: the former session carries them in its crash record,
+    // and the decoder that reads them refuses a report that is not whole.
+    return Data(text.begin(), text.end());
 }
 
 bool TelemetryCrashReporter::purgePendingCrashReportAndReturnError(CrashReporterError* error) {

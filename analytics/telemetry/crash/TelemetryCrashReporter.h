@@ -22,7 +22,8 @@ public:
     const char* name() const { return kName; }
 };
 
-// Called after a crash report was written, in the signal handler: async-signal-safe code only.
+// Called once after a crash report was written whole, in the signal handler of the crash (for an uncaught
+// exception, that of the abort that follows its report): async-signal-safe code only.
 struct CrashReporterCallbacks {
     std::uint32_t version = 0;
     void* context = nullptr;
@@ -61,6 +62,8 @@ public:
     bool enableCrashReporterAndReturnError(CrashReporterError* error = nullptr);
     bool enabled() const { return _enabled; }
     bool populateCrashReportDirectoryAndReturnError(CrashReporterError* error = nullptr) const;
+    // The pending report's bytes as they stand, also those of a report its crash cut short (the decoder
+    // refuses it); none when the file cannot be read, or is many times larger than any report (unread).
     std::optional<Data> loadPendingCrashReportDataAndReturnError(CrashReporterError* error = nullptr) const;
     bool purgePendingCrashReportAndReturnError(CrashReporterError* error = nullptr);
     std::optional<Data> generateLiveReportAndReturnError(CrashReporterError* error = nullptr);

@@ -171,18 +171,31 @@ TEST(TelemetryCrashSignalHandlerTest, ForwardingFollowsThePreviousAction) {
     EXPECT_EQ(0, end.status);
 }
 
-TEST(TelemetryCrashSignalHandlerTest, SixSignalsShareOneForwarderAndOneLinkPerCallback) {
+// Every registration appends a forwarder and every successful one puts its callback at the front: six
+// signals give six of each, the callbacks ahead of the forwarders. A failed registration adds no callback.
+TEST(TelemetryCrashSignalHandlerTest, EveryRegistrationAddsAForwarderAndPutsItsCallbackAtTheFront) {
     const ChildEnd end = inChild([] {
         TelemetryCrashSignalHandler& handler = TelemetryCrashSignalHandler::sharedHandler();
         for (const int signo : {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGTRAP})
             if (!handler.registerHandlerForSignal(signo, &handledCallback, nullptr))
                 return 10;
-        if (TelemetryCrashSignalHandler::forwarderCount() != 1)
+        if (TelemetryCrashSignalHandler::forwarderCount() != 6)
             return 11;
-        if (TelemetryCrashSignalHandler::callbackCount() != 2)
+        if (TelemetryCrashSignalHandler::callbackCount() != 12)
             return 12;
+        // Its forwarder goes in before the system refuses the action; its callback does not.
+        if (handler.registerHandlerForSignal(SIGKILL, &handledCallback, nullptr))
+            return 13;
+        if (TelemetryCrashSignalHandler::callbackCount() != 13)
+            return 14;
+        // Ahead of the callbacks that handle every signal: only at the front does it see one.
+        if (!handler.registerHandlerForSignal(SIGUSR1, &frameCallback, nullptr))
+            return 15;
+        raise(SIGUSR1);
+        if (gFrame == 0)
+            return 16;
         TelemetryCrashSignalHandler::resetHandlers();
-        return TelemetryCrashSignalHandler::callbackCount() == 0 ? 0 : 13;
+        return TelemetryCrashSignalHandler::callbackCount() == 0 ? 0 : 17;
     });
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(0, end.status);

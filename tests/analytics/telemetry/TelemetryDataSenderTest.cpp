@@ -103,6 +103,20 @@ protected:
         }
         return true;
     }
+    // "first", `middle` and "third" stored by a sender with no endpoint, which is then let go: the path of
+    // the middle one's block.
+    std::string storeThreeBodies(const char* middle) {
+        fs::remove_all(TelemetryUtil::filePathDirectory());
+        platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, std::nullopt);
+        RefPtr<TelemetryDataSender> sender = start();
+        for (const char* body : {"first", middle, "third"})
+            EXPECT_TRUE(send(sender, body));
+        const std::string path = onQueue([&] {
+            return sender->dataIndex()->notSentBlocksForDataKey(*TelemetryDataSender::dataKey())[1]->path();
+        });
+        TelemetryDataSender::cleanup();
+        return path;
+    }
     static std::size_t blockFiles() {
         std::size_t count = 0;
         for (const auto& entry : fs::directory_iterator(TelemetryUtil::filePathDirectory()))
@@ -259,15 +273,7 @@ TEST_F(TelemetryDataSenderTest, AChangedKeyDropsTheOldKeysBlocksAndAMissingBlock
 TEST_F(TelemetryDataSenderTest, ADamagedBlockIsMovedAsideNamedAndNeverSentWhileTheOthersGoOnce) {
     for (const Damage damage : {Damage::RandomBytes, Damage::CutShort, Damage::Huge}) {
         SCOPED_TRACE(damageName(damage));
-        fs::remove_all(TelemetryUtil::filePathDirectory());
-        platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, std::nullopt);
-        RefPtr<TelemetryDataSender> sender = start();
-        for (const char* body : {"first", "damaged", "third"})
-            ASSERT_TRUE(send(sender, body));
-        const std::string damaged = onQueue([&] {
-            return sender->dataIndex()->notSentBlocksForDataKey(*TelemetryDataSender::dataKey())[1]->path();
-        });
-        TelemetryDataSender::cleanup();
+        const std::string damaged = storeThreeBodies("damaged");
         damageFile(damaged, damage);
 
         LoopbackHttpServer service(
@@ -275,7 +281,7 @@ TEST_F(TelemetryDataSenderTest, ADamagedBlockIsMovedAsideNamedAndNeverSentWhileT
         platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, service.url(""));
         const std::uint64_t readBefore = bytesReadByProcess();
         testing::internal::CaptureStderr();
-        sender = start();
+        RefPtr<TelemetryDataSender> sender = start();
         const bool settled = waitFor([&] { return running(sender) == 0 && blocks(sender) == 0; });
         const std::string log = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(settled);
@@ -302,6 +308,51 @@ TEST_F(TelemetryDataSenderTest, ADamagedBlockIsMovedAsideNamedAndNeverSentWhileT
         sender = start();
         EXPECT_EQ(blocks(sender), 0u);
         EXPECT_EQ(service.requests().size(), 2u);
+        TelemetryDataSender::cleanup();
+    }
+}
+
+// A block whose read fails is not damaged: it stays under its name and listed, with a warning naming it,
+// while the others go; once it reads again, the next try sends it. Reading the process's own memory at
+// address 0 is an I/O error (EIO); a folder in the file's place fails with EISDIR.
+TEST_F(TelemetryDataSenderTest, ABlockThatCannotBeReadStaysListedForTheNextTryWithAWarning) {
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder in its place" : "an I/O error");
+        const std::string unreadable = storeThreeBodies("unreadable");
+        const std::string waiting = unreadable + ".waiting";
+        fs::rename(unreadable, waiting);
+        if (folder)
+            fs::create_directory(unreadable);
+        else
+            fs::create_symlink("/proc/self/mem", unreadable);
+
+        LoopbackHttpServer service(
+            [](const LoopbackHttpServer::Request&) { return Reply(200, cookieReply({})); });
+        platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, service.url(""));
+        testing::internal::CaptureStderr();
+        RefPtr<TelemetryDataSender> sender = start();
+        const bool settled = waitFor([&] { return running(sender) == 0 && service.requests().size() == 2; });
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(settled);
+        std::multiset<std::string> bodies;
+        for (const auto& request : service.requests())
+            bodies.insert(request.body);
+        EXPECT_EQ(bodies, (std::multiset<std::string>{sealed("first"), sealed("third")}));
+        EXPECT_EQ(blocks(sender), 1u) << "still listed";
+        const std::size_t named = log.find(unreadable);
+        EXPECT_NE(named, std::string::npos) << log;
+        EXPECT_NE(log.find("kept for the next try", named), std::string::npos) << log;
+        EXPECT_EQ(log.find(".corrupt-"), std::string::npos) << log;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(unreadable)));
+
+        // Readable again: the next try sends it.
+        TelemetryDataSender::cleanup();
+        fs::remove(unreadable);
+        fs::rename(waiting, unreadable);
+        sender = start();
+        ASSERT_TRUE(waitFor([&] { return running(sender) == 0 && blocks(sender) == 0; }));
+        ASSERT_EQ(service.requests().size(), 3u);
+        EXPECT_EQ(service.requests()[2].body, sealed("unreadable"));
         TelemetryDataSender::cleanup();
     }
 }

@@ -7,6 +7,9 @@
 
 #include "platform/core/NotificationCenter.h"
 
+#include <cstdio>
+#include <stdexcept>
+
 namespace {
 
 using platform::NotificationCenter;
@@ -103,6 +106,36 @@ TEST_F(TelemetryTest, ANumberAsEventNameAndALateAppVersionAreRefused) {
     EXPECT_EQ(inspect([](TelemetrySession& s) { return s.eventLog().size(); }), 1u);
     EXPECT_EQ(inspect([](TelemetrySession& s) { return s.eventCounts().size(); }), 1u);
     EXPECT_EQ(inspect([](TelemetrySession& s) { return s.totalErrorCount(); }), 0);
+}
+
+// At log level 2 an error is logged as it is recorded and once more when complete, whether the exception
+// comes as an object or as its description; an ended timed event is logged with its end.
+TEST_F(TelemetryTest, ErrorsAreLoggedBeforeAndAfterRecordingAndAnEndedEventWithItsEnd) {
+    Telemetry::startSession(kAnalyticsKey);
+    TelemetryUtil::setLogLevel(TelemetryUtil::kVerboseLogLevel);
+    testing::internal::CaptureStderr();
+    Telemetry::logEvent("race", {}, true);
+    advance(2.5);
+    Telemetry::endTimedEvent("race", {});
+    const std::out_of_range thrown("vector::at");
+    Telemetry::logError("Object", "Crash!", &thrown);
+    Telemetry::logError("Text", "Crash!", "std::out_of_range: vector::at");
+    const std::optional<Date> ended =
+        inspect([](TelemetrySession& s) { return s.eventLog().at(0)->ended(); });
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    ASSERT_TRUE(ended);
+    char endedLine[96];
+    std::snprintf(endedLine, sizeof endedLine, "TelemetrySession: event named[race] ended at %.3f\n",
+                  TelemetryProtocolData::secondsSince1970(*ended));
+    EXPECT_NE(log.find(endedLine), std::string::npos) << log;
+    for (const std::string id : {"Object", "Text"}) {
+        const std::string line = "TelemetrySession: Recording error id[" + id +
+                                 "] with message[Crash!] and exception[std::out_of_range: vector::at]";
+        const std::size_t before = log.find(line + "\n");
+        EXPECT_NE(before, std::string::npos) << id << "\n" << log;
+        EXPECT_NE(log.find(line + " complete\n", before), std::string::npos) << id << "\n" << log;
+    }
 }
 
 // The application's key never reaches the log at the default level, from the start to an error.

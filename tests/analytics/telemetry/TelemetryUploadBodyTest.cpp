@@ -58,7 +58,8 @@ TEST_F(TelemetryUploadBodyTest, AnEmptyBodyHoldsEveryFixedFieldAndItsChecksum) {
         .milliseconds(ms(now()))
         .text("ANALYTICSTESTKEY")
         .text("1.2")({0x00, 0x01, 0x00, 0x06})
-        .text(vendor)({0x00, 0x00, 0x00})
+        // A zero byte, no report sent before, ad tracking on (no advertising service here to say no).
+        .text(vendor)({0x00, 0x00, 0x01})
         .milliseconds(ms(now())) // the first start under this key is this one
         .milliseconds(ms(now()))({0x00, 0x05})
         .text("device.model.1")

@@ -10,11 +10,13 @@
 #include "PrivateHome.h"
 #include "TempDir.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <zlib.h>
 
@@ -33,6 +35,7 @@ TEST(TelemetryUtilTest, TheComponentIsSilentBelowLogLevelTwo) {
         TelemetryUtil::log("Telemetry: plain %d", 1);
         TelemetryUtil::logError("Telemetry: failure %d", 2);
         TelemetryUtil::handleException(std::runtime_error("why"));
+        TelemetryUtil::handleException(std::make_error_code(std::errc::no_space_on_device));
         TelemetryUtil::incrementCounter("sent");
         return testing::internal::GetCapturedStderr();
     };
@@ -47,6 +50,18 @@ TEST(TelemetryUtilTest, TheComponentIsSilentBelowLogLevelTwo) {
     TelemetryUtil::setShowErrorInLogEnabled(true);
     text = logged();
     EXPECT_NE(text.find("Telemetry: Name:std::runtime_error Reason:why"), std::string::npos) << text;
+    // An error object: the heading, the dashed line, its code and domain, then what it says.
+    const std::string error = "Telemetry: Caught Error in Telemetry Analytics Code\n";
+    const std::size_t heading = text.find(error);
+    ASSERT_NE(heading, std::string::npos) << text;
+    const std::size_t code =
+        text.find("Telemetry: Code:" + std::to_string(ENOSPC) + " Domain:generic\n", heading);
+    EXPECT_NE(text.find("Telemetry: -----------------------------------------\n", heading),
+              std::string::npos);
+    EXPECT_NE(code, std::string::npos) << text;
+    EXPECT_NE(text.find("Telemetry: " + std::make_error_code(std::errc::no_space_on_device).message(), code),
+              std::string::npos)
+        << text;
     EXPECT_EQ(TelemetryUtil::allCounters().at("sent"), 2);
     TelemetryUtil::setShowErrorInLogEnabled(false);
     TelemetryUtil::setLogLevel(TelemetryUtil::kDefaultLogLevel);
@@ -204,7 +219,7 @@ TEST(TelemetryUtilTest, SafeUnarchivingDeletesADamagedArchive) {
 
 TEST(TelemetryUtilTest, NoAdvertisingIdentifierAndAVendorIdentifierKeptPerInstall) {
     EXPECT_FALSE(TelemetryUtil::getTelemetryId());
-    EXPECT_FALSE(TelemetryUtil::isAdTrackingEnabled());
+    EXPECT_TRUE(TelemetryUtil::isAdTrackingEnabled()) << "no service to say it is off";
     const std::optional<std::string> vendor = TelemetryUtil::getIdentifierForVendor();
     ASSERT_TRUE(vendor);
     EXPECT_EQ(vendor->size(), 36u);
@@ -247,18 +262,40 @@ TEST(TelemetryUtilTest, BatteryComesFromTheFirstBatteryAmongThePowerSupplies) {
             std::ofstream(dir.path(name + "/status")) << status << "\n";
     };
     const auto battery = [&] { return TelemetryUtil::readBattery(dir.root()); };
-    EXPECT_EQ(battery().level, -1);
+    // Unknown is the platform's level -1 times 100, as every known level is.
+    EXPECT_EQ(battery().level, -100);
     EXPECT_EQ(battery().state, TelemetryUtil::BatteryUnknown);
     supply("AC", "Mains", nullptr, nullptr);
-    EXPECT_EQ(battery().level, -1);
+    EXPECT_EQ(battery().level, -100);
     supply("BAT1", "Battery", "80", "Full");
     supply("BAT0", "Battery", "57", "Charging");
     EXPECT_EQ(battery().level, 57);
     EXPECT_EQ(battery().state, TelemetryUtil::BatteryCharging);
     supply("BAT0", "Battery", "lots", "Discharging");
-    EXPECT_EQ(battery().level, -1);
+    EXPECT_EQ(battery().level, -100);
     EXPECT_EQ(battery().state, TelemetryUtil::BatteryUnplugged);
-    EXPECT_EQ(TelemetryUtil::readBattery(dir.path("nowhere")).level, -1);
+    EXPECT_EQ(TelemetryUtil::readBattery(dir.path("nowhere")).level, -100);
+}
+
+TEST(TelemetryUtilTest, AViewIsVisibleInTheKeyWindowUnhiddenWithItsCentreInside) {
+    using Rect = TelemetryUtil::Rect;
+    const Rect window{0, 0, 480, 320};
+    struct Case {
+        const char* what;
+        TelemetryUtil::View view;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"whole, inside", {true, false, {10, 10, 100, 50}, window}, true},
+        {"half off the window, centre inside", {true, false, {-40, 300, 100, 38}, window}, true},
+        {"centre on the lower edges", {true, false, {-50, -20, 100, 40}, window}, true},
+        {"centre on the right edge", {true, false, {430, 10, 100, 50}, window}, false},
+        {"centre below the bottom", {true, false, {10, 300, 100, 60}, window}, false},
+        {"hidden", {true, true, {10, 10, 100, 50}, window}, false},
+        {"in another window", {false, false, {10, 10, 100, 50}, window}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TelemetryUtil::viewIsVisible(c.view), c.visible) << c.what;
 }
 
 TEST(TelemetryUtilTest, DeviceFactsOfThisMachine) {

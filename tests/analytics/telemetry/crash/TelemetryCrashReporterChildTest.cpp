@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -12,20 +13,44 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 // Starts the crash child (a program of its own, so that nothing of the test framework catches or
-// unwinds) and answers the signal it died by.
-int runCrashChild(const std::string& identifier, const std::string& how) {
+// unwinds) and answers the signal it died by; what it wrote to its standard output goes to `output`, when
+// given.
+int runCrashChild(const std::string& identifier, const std::string& how, std::string* output = nullptr,
+                  const char* option = nullptr) {
     std::vector<std::string> words{CRASH_CHILD_PROGRAM, identifier, how};
+    if (option)
+        words.emplace_back(option);
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
+    int out[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output) {
+        if (pipe(out) != 0)
+            return -1;
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+    }
     pid_t child = -1;
-    if (posix_spawn(&child, CRASH_CHILD_PROGRAM, nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = posix_spawn(&child, CRASH_CHILD_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (output) {
+        close(out[1]);
+        char buffer[256];
+        for (ssize_t got; spawned == 0 && (got = read(out[0], buffer, sizeof buffer)) != 0;)
+            if (got > 0)
+                output->append(buffer, static_cast<std::size_t>(got));
+        close(out[0]);
+    }
+    if (spawned != 0)
         return -1;
     int status = 0;
     waitpid(child, &status, 0);
@@ -144,5 +169,93 @@ INSTANTIATE_TEST_SUITE_P(EveryWayOfDying, TelemetryCrashReporterChildTest,
                                      c = '_';
                              return name;
                          });
+
+// The frames gdb shows of the crash child dying as told, from the top to the one naming `down` (its
+// addresses; the top one is the program counter), and the text gdb printed. gdb stops the child at the
+// signal before the reporter sees it, prints its backtrace, and lets the signal go on: the report is then
+// of the same process, at the same addresses.
+std::vector<std::uint64_t> gdbFrames(const std::string& identifier, const std::string& how,
+                                     const std::string& down, std::string* text) {
+    const std::string command = "gdb -nx -batch -iex 'set debuginfod enabled off' -ex run -ex 'p/x $pc' "
+                                "-ex bt -ex continue --args " CRASH_CHILD_PROGRAM " " +
+                                identifier + " " + how + " 2>&1";
+    FILE* gdb = popen(command.c_str(), "r");
+    if (!gdb)
+        return {};
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, gdb))
+        text->append(buffer);
+    pclose(gdb);
+    std::vector<std::uint64_t> frames;
+    std::smatch match;
+    std::istringstream lines(*text);
+    for (std::string line; std::getline(lines, line);) {
+        if (frames.empty() && std::regex_match(line, match, std::regex(R"(\$1 = 0x([0-9a-f]+))")))
+            frames.push_back(std::stoull(match[1], nullptr, 16));
+        else if (!frames.empty() &&
+                 std::regex_search(line, match, std::regex(R"(^#[1-9][0-9]* +0x([0-9a-f]+) in )"))) {
+            frames.push_back(std::stoull(match[1], nullptr, 16));
+            if (line.find(down) != std::string::npos)
+                return frames;
+        }
+    }
+    return {};
+}
+
+// An abort's report starts with the frames gdb shows, down to the function that aborted: the C library's
+// pthread_kill included, which reaches the signal by a tail call and has no frame of its own on the stack.
+TEST(TelemetryCrashReporterChildTest, AnAbortsFramesStartWhereGdbsDo) {
+    if (access("/usr/bin/gdb", X_OK) != 0)
+        GTEST_SKIP() << "no gdb";
+    const std::string identifier = "test.crash.child.gdb";
+    const auto reporter =
+        RefPtr<TelemetryCrashReporter>::make(identifier, "1.0", TelemetryCrashReporterConfig());
+    std::filesystem::remove_all(reporter->crashReportDirectory());
+    std::string text;
+    const std::vector<std::uint64_t> seen = gdbFrames(identifier, "abort", "crashChildAborts", &text);
+    ASSERT_GE(seen.size(), 2u) << text;
+    // Without the C library's debugging information gdb names none of its inner functions (the top frame
+    // reads "??") and sees no tail call in it: a debugger that sees less than the report is no measure.
+    const std::size_t top = text.find("\n#0 ");
+    if (top != std::string::npos &&
+        text.substr(top, text.find('\n', top + 1) - top).find("??") != std::string::npos)
+        GTEST_SKIP() << "gdb has no debugging information of the C library:\n" << text;
+
+    CrashReporterError error;
+    const std::optional<TelemetryCrashReporting::Data> data =
+        reporter->loadPendingCrashReportDataAndReturnError(&error);
+    ASSERT_TRUE(data) << error.description() << "\n" << text;
+    const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(*data, &error);
+    ASSERT_TRUE(report) << error.description();
+    std::vector<std::uint64_t> listed;
+    for (const TelemetryCrashReportThreadInfo& thread : report->threads())
+        if (thread.crashed())
+            for (const TelemetryCrashReportStackFrameInfo& frame : thread.stackFrames())
+                if (listed.size() < seen.size())
+                    listed.push_back(frame.instructionPointer());
+    EXPECT_EQ(listed, seen) << text << "\n" << TelemetryCrashReportTextFormatter().formatReport(*report);
+    std::filesystem::remove_all(reporter->crashReportDirectory());
+}
+
+// A post-crash callback runs once after the report is written, whatever the crash: a fault, an abort, and an
+// uncaught exception, whose report the terminate handler writes before the abort that follows.
+TEST(TelemetryCrashReporterChildTest, ThePostCrashCallbackRunsOnceAfterTheReportOfEveryCrash) {
+    const std::pair<const char*, int> crashes[] = {
+        {"abort", SIGABRT}, {"throw", SIGABRT}, {"late-library", SIGSEGV}};
+    for (const auto& [how, signal] : crashes) {
+        SCOPED_TRACE(how);
+        const std::string identifier = std::string("test.crash.callback.") + how;
+        const auto reporter =
+            RefPtr<TelemetryCrashReporter>::make(identifier, "1.0", TelemetryCrashReporterConfig());
+        std::filesystem::remove_all(reporter->crashReportDirectory());
+        std::string output;
+        EXPECT_EQ(signal, runCrashChild(identifier, how, &output, "callback"));
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "post-crash callback %02d\n", signal);
+        EXPECT_EQ(expected, output);
+        EXPECT_TRUE(reporter->hasPendingCrashReport());
+        std::filesystem::remove_all(reporter->crashReportDirectory());
+    }
+}
 
 } // namespace

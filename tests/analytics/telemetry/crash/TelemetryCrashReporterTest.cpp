@@ -218,12 +218,18 @@ TEST(TelemetryCrashReporterTest, TheFolderIsTheIdentifierWithSlashesAsUnderscore
     EXPECT_EQ(0u, Config::defaultConfiguration().symbolicationStrategy());
 }
 
-TEST(TelemetryCrashReporterTest, ADamagedPendingReportIsRefused) {
+// A report its crash cut short is handed on as it stands, for the former session's crash record; the
+// decoder is what refuses it.
+TEST(TelemetryCrashReporterTest, APendingReportCutShortIsHandedOnAsItStandsAndOneFarLargerIsRefused) {
     const RefPtr<TelemetryCrashReporter> made = reporter("test.damaged");
     ASSERT_TRUE(made->populateCrashReportDirectoryAndReturnError());
-    std::ofstream(made->crashReportPath()) << "wkcrash\x01\x0a\x05";
+    const std::string cut("wkcrash\x01\x0a\x05", 10);
+    std::ofstream(made->crashReportPath()) << cut;
     CrashReporterError error;
-    EXPECT_FALSE(made->loadPendingCrashReportDataAndReturnError(&error));
+    const std::optional<Data> bytes = made->loadPendingCrashReportDataAndReturnError(&error);
+    ASSERT_TRUE(bytes) << error.description();
+    EXPECT_EQ(*bytes, Data(cut.begin(), cut.end()));
+    EXPECT_FALSE(TelemetryCrashReport::initWithData(*bytes, &error));
     EXPECT_EQ(CrashReporterError::InvalidCrashReport, error.code());
 
     // Far larger than any report: refused by its size, unread.

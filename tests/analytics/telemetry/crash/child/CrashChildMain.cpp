@@ -1,18 +1,22 @@
 // Enables the crash reporter of the identifier given, then dies as told: "abort", "throw" (an exception
 // nothing catches), "late-library" (a fault inside a library opened after enabling), "overflow" (a
 // recursion that runs out of stack) or "overflow-on-a-queue" (the same on a dispatch queue's thread that
-// was running before the reporter was enabled). The report it leaves is the test's to read.
+// was running before the reporter was enabled). The report it leaves is the test's to read. With a third
+// word "callback" it sets a post-crash callback first, which writes "post-crash callback N" (N the signal)
+// to its standard output.
 
 #include "analytics/crashasync/crash_async_image_list.h"
 #include "analytics/telemetry/crash/TelemetryCrashReporter.h"
 #include "platform/core/DispatchQueue.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -54,10 +58,19 @@ __attribute__((noinline)) int crashChildBeginsARecursion() {
     return crashChildRecurses(0) + 1;
 }
 
+// In the signal handler: a line built in place, one write.
+void crashChildCallback(siginfo_t* info, ucontext_t*, void*) {
+    char line[] = "post-crash callback 00\n";
+    const int signo = info ? info->si_signo : 0;
+    line[sizeof line - 4] = static_cast<char>('0' + signo / 10 % 10);
+    line[sizeof line - 3] = static_cast<char>('0' + signo % 10);
+    (void)!write(STDOUT_FILENO, line, sizeof line - 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3)
+    if (argc != 3 && !(argc == 4 && std::strcmp(argv[3], "callback") == 0))
         return 2;
     const auto queue = platform::DispatchQueue::serial("crash child");
     queue->sync([] {});
@@ -65,6 +78,8 @@ int main(int argc, char** argv) {
         argv[1], "1.0",
         TelemetryCrashReporterConfig(TelemetryCrashReporterConfig::kSignalHandlerTypeBSD,
                                      CRASH_SYMBOL_STRATEGY_ALL));
+    if (argc == 4)
+        reporter->setCrashCallbacks({0, nullptr, &crashChildCallback});
     if (!reporter->enableCrashReporterAndReturnError())
         return 1;
     if (std::strcmp(argv[2], "abort") == 0)
