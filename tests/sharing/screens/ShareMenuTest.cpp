@@ -200,6 +200,27 @@ TEST_F(ShareMenuTest, ActionSheetOffersFavouritesMoreAndCancel) {
     EXPECT_EQ(sharesDone(), 1) << "a delegate answering no stops the share";
 }
 
+// The sharer chosen on the sheet or in the menu goes first among the item's favourites (three at most),
+// whether the share then goes ahead or not.
+TEST_F(ShareMenuTest, TheChosenSharerGoesFirstAmongTheFavourites) {
+    SHRItem* item = SHRItem::text("a lap record");
+    SHR::setFavorites({"SHRTwitter", "SHRMail"}, item);
+    SHRActionSheet* sheet = SHRActionSheet::actionSheetForItem(item);
+    ASSERT_NE(sheet, nullptr);
+    sheet->setShareDelegate(RefPtr<Answering>::make(false).get());
+    sheet->dismissWithClickedButtonIndex(1, false);
+    EXPECT_EQ(SHR::favoriteSharersForItem(item), (Names{"SHRMail", "SHRTwitter"}));
+
+    SHRShareMenu* menu = SHRShareMenu::menuForItem(item);
+    ASSERT_NE(menu, nullptr);
+    RefPtr<SHRShareMenu> keep(menu);
+    menu->selectRow(0, 0); // Copy
+    EXPECT_EQ(SHR::favoriteSharersForItem(item), (Names{"SHRCopy", "SHRMail", "SHRTwitter"}));
+    menu->selectRow(1, 0); // Twitter
+    EXPECT_EQ(SHR::favoriteSharersForItem(item), (Names{"SHRTwitter", "SHRCopy", "SHRMail"}));
+    EXPECT_EQ(sharesDone(), 2);
+}
+
 TEST_F(ShareMenuTest, MenuListsSortedSectionsAndUnknownNamesGetNoRow) {
     SHRShareMenu* menu = SHRShareMenu::menuForItem(SHRItem::text("t"));
     ASSERT_NE(menu, nullptr);
