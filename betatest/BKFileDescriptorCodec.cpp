@@ -67,6 +67,10 @@ bool writeSized(int fd, std::uint32_t count, std::uint8_t fix, std::uint32_t fix
 
 } // namespace
 
+bool bk_fd_read_all(int fd, void* bytes, std::size_t length) {
+    return readAll(fd, bytes, length);
+}
+
 std::size_t bk_string_length(const char* string) {
     std::size_t length = 0;
     if (string)

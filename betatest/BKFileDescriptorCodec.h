@@ -40,6 +40,8 @@ std::int64_t bk_fd_read_array32_header(int fd);
 
 // Every byte written (a short write goes on, an interrupted one is retried); false on failure.
 bool bk_fd_write_all(int fd, const void* bytes, std::size_t length);
+// Every byte read, in the same way; false on failure or at the end of the file.
+bool bk_fd_read_all(int fd, void* bytes, std::size_t length);
 
 // The length of a zero-terminated string, measured without the C library.
 std::size_t bk_string_length(const char* string);

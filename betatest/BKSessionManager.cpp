@@ -44,8 +44,8 @@ bool packTo(const std::string& path, const PropertyValue& value) {
     return packed && platform::AtomicFile::write(path, packed->span());
 }
 
-// A boolean of the reply or the permissions file: a number; a key of another type makes the whole reply
-// unreadable, a missing one reads NO.
+// A boolean of the permissions file: a number; a key of another type makes the whole file unreadable, a
+// missing one reads NO.
 std::optional<bool> flag(const PropertyValue::Dictionary& map, const char* key, bool* wrongType) {
     const auto found = map.find(key);
     if (found == map.end())
@@ -293,23 +293,20 @@ BKSessionManager::readHandshakeReply(std::span<const std::uint8_t> bytes, std::s
     HandshakeReply reply;
     reply.dictionary = *value->dictionary();
     const PropertyValue::Dictionary& map = reply.dictionary;
-    bool wrongType = false;
-    const bool valid = flag(map, "valid", &wrongType).value_or(false);
+    // Only a "valid" that is a true number recognises the token: one missing or of another type refuses it.
+    // A permission that is not a number is not granted, and a keep-alive that is not one is not taken.
+    const auto granted = [&map](const char* key) {
+        const auto found = map.find(key);
+        return found != map.end() && found->second.isNumber() && found->second.toBool();
+    };
+    const bool valid = granted("valid");
     reply.permissions.applicationTokenValid = valid;
-    reply.permissions.sendsLogs = valid && flag(map, "send_logs", &wrongType).value_or(false);
-    reply.permissions.sendsCrashes = valid && flag(map, "send_crashes", &wrongType).value_or(false);
-    reply.permissions.sendsCheckpoints = valid && flag(map, "send_checkpoints", &wrongType).value_or(false);
-    if (const auto keepAlive = map.find("session_keep_alive_timeout"); keepAlive != map.end()) {
-        if (keepAlive->second.isNumber())
-            reply.keepAlive = keepAlive->second.toDouble();
-        else
-            wrongType = true;
-    }
-    if (wrongType || !map.contains("valid")) {
-        if (why)
-            *why = "a map with values of the wrong types";
-        return std::nullopt;
-    }
+    reply.permissions.sendsLogs = valid && granted("send_logs");
+    reply.permissions.sendsCrashes = valid && granted("send_crashes");
+    reply.permissions.sendsCheckpoints = valid && granted("send_checkpoints");
+    if (const auto keepAlive = map.find("session_keep_alive_timeout");
+        valid && keepAlive != map.end() && keepAlive->second.isNumber())
+        reply.keepAlive = keepAlive->second.toDouble();
     return reply;
 }
 

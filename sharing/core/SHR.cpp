@@ -30,6 +30,7 @@ struct Shared {
     RefPtr<SHR> helper;
     std::optional<PropertyValue::Dictionary> sharers;
     SHR::OfflineJobMaker offlineJobMaker;
+    SHR::ServiceLogout serviceLogout;
 };
 
 constexpr const char* kOfflineQueueFolder = "SHR";
@@ -387,13 +388,20 @@ void SHR::logoutOfAll() {
 }
 
 void SHR::logoutOfService(const std::string& sharerId) {
-    const std::string service = authServiceForSharer(sharerId);
-    if (const auto accounts = ZRKeychain::accountsForService(service))
-        for (const PropertyValue::Dictionary& attributes : *accounts) {
-            const auto account = attributes.find(ZRKeychain::kAccountAttribute);
-            if (account != attributes.end() && account->second.string())
-                ZRKeychain::deletePasswordForService(service, *account->second.string());
-        }
+    ServiceLogout logout;
+    {
+        Shared& s = shared();
+        std::lock_guard lock(s.mutex);
+        logout = s.serviceLogout;
+    }
+    if (!logout || !logout(sharerId))
+        Log::error("sharing: no sharer class %s to log out of", sharerId.c_str());
+}
+
+void SHR::setServiceLogout(ServiceLogout logout) {
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    s.serviceLogout = std::move(logout);
 }
 
 // ---- The rest

@@ -108,8 +108,13 @@ public:
     static std::string authServiceForSharer(const std::string& sharerId);
     // Logs out of every sharer of the list's "services".
     static void logoutOfAll();
-    // Removes every credential the sharer keeps.
+    // Logs out as the sharer's class does (its credentials, and whatever else its login left, such as the
+    // service's cookies); a sharer no class answers for is logged as an error and nothing is removed.
     static void logoutOfService(const std::string& sharerId);
+    // Logs out of the service of the class named by the id; false when no class answers to it. Only the
+    // share screens know the sharer classes: they set it as they register them.
+    using ServiceLogout = std::function<bool(const std::string& sharerId)>;
+    static void setServiceLogout(ServiceLogout logout);
 
     // ---- The rest
 

@@ -21,7 +21,7 @@ RefPtr<SHRSharer> SHRStartSharer(const std::string& className, SHRItem* item, SH
     RefPtr<SHRSharer> sharer = sharerClass->make();
     if (!sharer)
         return nullptr;
-    sharer->setItem(item);
+    sharer->loadItem(item);
     const std::optional<bool> answer =
         delegate ? delegate->aboutToShareItem(item, sharer.get()) : std::nullopt;
     if (approved)

@@ -56,7 +56,8 @@ private:
     RefPtr<ShareSheet> _sheet;
 };
 
-// Makes the sharer of that class, gives it the item and shares it unless the delegate says no. Null when
-// the class is unknown; the sharer otherwise, shared or not.
+// Makes the sharer of that class and loads the item into it (so the sharer goes first among the item's
+// favourites, whatever the delegate answers), then asks the delegate whether the share may go ahead, into
+// `approved`. Null when the class is unknown.
 RefPtr<SHRSharer> SHRStartSharer(const std::string& className, SHRItem* item, SHRShareItemDelegate* delegate,
                                  bool* approved = nullptr);

@@ -49,8 +49,11 @@ MailMessage SHRMail::mailMessage() const {
     const bool html = shared->isMailHTML();
     const std::string separator = html ? "<br/><br/>" : "\n\n";
     std::string body = shared->text();
-    // A plain mail joins its parts with the separator too, so the lines never run into each other.
-    const auto append = [&](const std::string& line) { body += (body.empty() ? "" : separator) + line; };
+    // An HTML mail puts the separator before each line, after an empty body too; a plain mail joins its
+    // parts with its own separator, so the lines never run into each other and none starts with blank lines.
+    const auto append = [&](const std::string& line) {
+        body += (html || !body.empty() ? separator : "") + line;
+    };
     if (!shared->URL().empty())
         append(unescaped(shared->URL()));
     if (shared->data())

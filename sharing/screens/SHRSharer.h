@@ -141,6 +141,11 @@ public:
     virtual void authorizationFormCancel(SHRFormController* form);
     // Forgets the service's credentials.
     virtual void logout();
+    // Whether a new sharer of class T is logged in to its service.
+    template <class T>
+    static bool isServiceAuthorized() {
+        return RefPtr<T>::make()->isAuthorized();
+    }
     std::optional<std::string> getAuthValueForKey(const std::string& key) const;
 
     // "<sharerId>_shouldAutoShare": the player chose to skip the share form.

@@ -1,5 +1,7 @@
 #include "sharing/screens/SHRSharerRegistry.h"
 
+#include "sharing/core/SHR.h"
+
 #include <map>
 
 namespace {
@@ -13,6 +15,7 @@ std::map<std::string, SHRSharerClass, std::less<>>& classes() {
 
 void SHRSharerRegistry::registerSharer(const std::string& className, SHRSharerClass sharerClass) {
     classes()[className] = std::move(sharerClass);
+    SHR::setServiceLogout(&SHRSharerRegistry::logout);
 }
 
 const SHRSharerClass* SHRSharerRegistry::sharerClass(const std::string& className) {
@@ -24,6 +27,15 @@ bool SHRSharerRegistry::canShareItem(const std::string& className, const SHRItem
     const SHRSharerClass* sharer = sharerClass(className);
     return sharer && (!sharer->canShare || sharer->canShare()) &&
            (!sharer->canShareItem || sharer->canShareItem(item));
+}
+
+bool SHRSharerRegistry::logout(const std::string& className) {
+    const SHRSharerClass* sharer = sharerClass(className);
+    if (!sharer)
+        return false;
+    if (const RefPtr<SHRSharer> made = sharer->make())
+        made->logout();
+    return true;
 }
 
 void SHRSharerRegistry::unregisterAll() {

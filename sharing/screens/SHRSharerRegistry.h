@@ -33,6 +33,9 @@ public:
     static const SHRSharerClass* sharerClass(const std::string& className);
     // Whether the class is registered, can share at all and can share `item`.
     static bool canShareItem(const std::string& className, const SHRItem* item);
+    // Logs out of the class's service as a new sharer of it does; false for a name nobody registered. The
+    // presenter's `SHR::logoutOfService` comes here once a class is registered.
+    static bool logout(const std::string& className);
     // Forgets every class, for tests.
     static void unregisterAll();
 };

@@ -90,15 +90,44 @@ TEST_F(SessionFixture, ABadHandshakeReplyLeavesThePermissions) {
     bk_sync([&] {
         BKSessionManager& m = manager();
         const BKSessionManager::Permissions before = m.permissions();
-        for (const std::string& reply :
-             {replyBody({{"valid", "yes"}}), std::string("\x93\xc3"), std::string("\xa2hi")})
+        for (const std::string& reply : {std::string("\x93\xc3"), std::string("\xa2hi")})
             m.finishedHandshakeWithData(platform::HttpClient::Bytes(reply.begin(), reply.end()), 0);
         EXPECT_EQ(m.permissions(), before);
     });
     const auto lines = logLines();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 2u);
     for (const std::string& line : lines)
         EXPECT_TRUE(line.starts_with("BetaKit: Bad data received from Handshake: ")) << line;
+}
+
+// A reply whose "valid" is missing or not a number refuses the token: nothing is allowed, from now on and at
+// the next start.
+TEST_F(SessionFixture, AReplyWithoutAValidNumberIsATokenError) {
+    const PropertyValue::Dictionary grantsAll{
+        {"valid", true}, {"send_logs", true}, {"send_crashes", true}, {"send_checkpoints", true}};
+    const PropertyValue::Dictionary refusals[] = {
+        {{"send_logs", true}, {"send_crashes", true}, {"send_checkpoints", true}},
+        {{"valid", "yes"}, {"send_logs", true}, {"send_crashes", true}, {"send_checkpoints", true}},
+        {{"valid", PropertyValue::Array{1}}, {"send_logs", true}},
+    };
+    captureLog();
+    std::vector<std::string> expected;
+    for (const PropertyValue::Dictionary& refusal : refusals) {
+        bk_sync([&] {
+            BKSessionManager& m = manager();
+            for (const PropertyValue::Dictionary& reply : {grantsAll, refusal}) {
+                const std::string body = replyBody(reply);
+                m.finishedHandshakeWithData(platform::HttpClient::Bytes(body.begin(), body.end()), 0);
+            }
+            EXPECT_EQ(m.permissions(), (BKSessionManager::Permissions{false, false, false, false}));
+        });
+        BKSessionManager again;
+        EXPECT_EQ(again.permissions(), (BKSessionManager::Permissions{false, false, false, false}));
+        expected.insert(expected.end(), {"BetaKit: App Token is recognized",
+                                         "BetaKit: App Token Error - Your App Token is not recognized "
+                                         "https://beta.wakeloop.net/tokens"});
+    }
+    EXPECT_EQ(logLines(), expected);
 }
 
 TEST_F(SessionFixture, CheckpointRefusalsSayWhy) {

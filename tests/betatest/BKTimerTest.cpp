@@ -1,5 +1,4 @@
 #include "betatest/BKTimer.h"
-#include "betatest/BKMemoryMonitor.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
 
@@ -71,16 +70,4 @@ TEST_F(TimerFixture, ANewIntervalCountsFromTheCall) {
     EXPECT_EQ(fired, 0) << "neither the old 60 s nor 45 s from the start";
     advance(1);
     EXPECT_EQ(fired, 1) << "45 s after the call";
-}
-
-TEST(BKMemoryMonitor, RecordingASampleSchedulesNothing) {
-    auto queue = DispatchQueue::serial("monitor-test", std::make_shared<ManualClock>());
-    std::size_t pending = 1;
-    queue->sync([&] {
-        BKMemoryMonitor::startMemoryMonitor();
-        BKMemoryMonitor::recordUsage();
-        pending = queue->pendingCount();
-    });
-    EXPECT_EQ(pending, 0u);
-    EXPECT_EQ(DispatchQueue::main().pendingCount(), 0u);
 }

@@ -355,7 +355,8 @@ TEST(ShareKillOwnProcess, AReplayedTweetKilledAtItsReplyIsNotSentAgain) {
         status = status.substr(0, status.find(" http"));
     EXPECT_EQ(sent, (std::vector<std::string>{"first tweet", "second tweet"}));
     EXPECT_EQ(queuedStatuses(), std::vector<std::string>{});
-    SHR::logoutOfService("SHRTwitter");
+    for (const char* key : {"accessKey", "accessSecret"})
+        SHR::removeAuthValueForKey(key, "SHRTwitter");
     SHRConfiguration::purgeSharedInstance();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLayerGradient.h"
 #include "platform/core/AtomicFile.h"
+#include "platform/core/Defaults.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OpenURL.h"
 #include "platform/core/Paths.h"
@@ -258,7 +259,10 @@ void LabShareScreensLayer::showPage() {
     const std::string& page = currentPage();
     SHR* shr = SHR::currentHelper();
     if (page == "sheet") {
-        SHRActionSheet::actionSheetForItem(labItem())->show();
+        // On the configured favourites, whichever sharer an earlier run chose (a choice goes first).
+        SHRItem* item = labItem();
+        platform::Defaults::standard().remove(SHR::favoritesKeyForItem(item));
+        SHRActionSheet::actionSheetForItem(item)->show();
     } else if (page == "menu") {
         shr->showViewController(SHRShareMenu::menuForItem(labItem()));
     } else if (page == "login") {

@@ -193,9 +193,24 @@ TEST_F(SHRTest, CredentialsLiveUnderTheSharersService) {
     EXPECT_EQ(ZRKeychain::passwordForService("SHR_AUTH_SHRTwitter", "accessSecret"), "secret");
     SHR::removeAuthValueForKey("accessKey", "SHRTwitter");
     EXPECT_EQ(SHR::getAuthValueForKey("accessKey", "SHRTwitter"), std::nullopt);
+
+    // Logging out is the sharer class's own: the presenter asks for it, service by service of the list.
+    Ids loggedOut;
+    SHR::setServiceLogout([&loggedOut](const std::string& id) {
+        loggedOut.push_back(id);
+        if (id != "SHRTwitter")
+            return false;
+        SHR::removeAuthValueForKey("accessSecret", id);
+        return true;
+    });
+    testing::internal::CaptureStderr();
     SHR::logoutOfAll();
+    const std::string log = testing::internal::GetCapturedStderr();
+    SHR::setServiceLogout(nullptr);
+    EXPECT_EQ(loggedOut, (Ids{"SHRTwitter", "SHRFacebook"}));
     EXPECT_EQ(SHR::getAuthValueForKey("accessSecret", "SHRTwitter"), std::nullopt) << "a service logs out";
     EXPECT_EQ(SHR::getAuthValueForKey("email", "SHRMail"), "me") << "an action keeps its values";
+    EXPECT_NE(log.find("no sharer class SHRFacebook to log out of"), std::string::npos) << log;
     SHR::removeAuthValueForKey("email", "SHRMail");
 
     const SHRError error = SHR::error("Twitter did not answer");

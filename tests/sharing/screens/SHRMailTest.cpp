@@ -186,6 +186,8 @@ TEST_F(SHRMailTest, TheBodyCarriesTheAddressAndTheAttachedFile) {
     sharer = RefPtr<SHRMail>::make();
     sharer->setItem(link);
     EXPECT_EQ(sharer->mailMessage().body, "Hi<br/><br/>https://example.com/a lap");
+    link->setText("");
+    EXPECT_EQ(sharer->mailMessage().body, "<br/><br/>https://example.com/a lap") << "after an empty body too";
 
     SHRItem* file = SHRItem::file({1, 2, 3}, "lap.csv", "text/csv", "");
     file->setIsMailHTML(false);

@@ -319,14 +319,20 @@ TEST_F(SHRTwitterTest, ErrorRepliesLogInAgainOrFail) {
     }
 }
 
+// Logging out of the service, as the share menu does for a service the player hides, is Twitter's own
+// logout: the accounts, the user information and the authorisation page's cookies all go.
 TEST_F(SHRTwitterTest, AStoredKeyWithoutItsSecretIsNoLoginAndLogoutForgetsEverything) {
     SHR::setAuthValue("at", "accessKey", "SHRTwitter");
     auto sharer = RefPtr<SHRTwitter>::make();
     EXPECT_FALSE(sharer->isAuthorized());
+    EXPECT_FALSE(SHRSharer::isServiceAuthorized<SHRTwitter>());
     storeToken();
     SHR::setAuthValue("h", "sessionHandle", "SHRTwitter");
     EXPECT_TRUE(sharer->isAuthorized());
+    EXPECT_TRUE(SHRSharer::isServiceAuthorized<SHRTwitter>());
     EXPECT_EQ(sharer->accessToken().sessionHandle(), "h");
+    platform::Defaults::standard().set(SHRTwitter::kUserInfoKey,
+                                       platform::PropertyValue::Dictionary{{"screen_name", "wakeloop"}});
 
     // The authorisation page leaves a cookie, which logout takes away with the accounts.
     platform::HttpClient::Request page;
@@ -335,10 +341,12 @@ TEST_F(SHRTwitterTest, AStoredKeyWithoutItsSecretIsNoLoginAndLogoutForgetsEveryt
     std::optional<platform::HttpClient::Response> login;
     platform::HttpClient::shared().send(page, [&](const auto& r) { login = r; });
     waitFor([&] { return login.has_value(); });
-    sharer->logout();
+    SHRSharerRegistry::registerClass<SHRTwitter>();
+    SHR::logoutOfService("SHRTwitter");
     EXPECT_FALSE(ZRKeychain::passwordForService("SHR_AUTH_SHRTwitter", "accessKey"));
     EXPECT_FALSE(ZRKeychain::passwordForService("SHR_AUTH_SHRTwitter", "sessionHandle"));
-    EXPECT_FALSE(RefPtr<SHRTwitter>::make()->isAuthorized());
+    EXPECT_FALSE(SHRSharer::isServiceAuthorized<SHRTwitter>());
+    EXPECT_FALSE(platform::Defaults::standard().contains(SHRTwitter::kUserInfoKey));
     platform::HttpClient::Request access;
     access.method = "POST";
     access.url = server.url("/oauth/access_token");

@@ -42,6 +42,8 @@ public:
 // Needs no login and no form: a share sends at once and reports finished at the main queue's next drain.
 class FinishingSharer : public SHRSharer {
 public:
+    explicit FinishingSharer(std::string id) : _id(std::move(id)) {}
+    std::string sharerId() const override { return _id; }
     bool requiresAuthentication() const override { return false; }
     bool shareRequiresInternetConnection() const override { return false; }
     bool shouldAutoShare() const override { return true; }
@@ -50,6 +52,9 @@ public:
             [self = RefPtr<FinishingSharer>(this)] { self->sendDidFinish(); });
         return true;
     }
+
+private:
+    std::string _id;
 };
 
 class Answering : public SHRShareItemDelegate {
@@ -135,7 +140,7 @@ protected:
 
     static void registerSharer(const std::string& name, const std::string& title, bool canShare) {
         SHRSharerRegistry::registerSharer(
-            name, {[] { return RefPtr<SHRSharer>(RefPtr<FinishingSharer>::make()); },
+            name, {[name] { return RefPtr<SHRSharer>(RefPtr<FinishingSharer>::make(name)); },
                    [canShare] { return canShare; }, nullptr, [title] { return title; }});
     }
 
@@ -195,6 +200,27 @@ TEST_F(ShareMenuTest, ActionSheetOffersFavouritesMoreAndCancel) {
     EXPECT_EQ(sharesDone(), 1) << "a delegate answering no stops the share";
 }
 
+// The sharer chosen on the sheet or in the menu goes first among the item's favourites (three at most),
+// whether the share then goes ahead or not.
+TEST_F(ShareMenuTest, TheChosenSharerGoesFirstAmongTheFavourites) {
+    SHRItem* item = SHRItem::text("a lap record");
+    SHR::setFavorites({"SHRTwitter", "SHRMail"}, item);
+    SHRActionSheet* sheet = SHRActionSheet::actionSheetForItem(item);
+    ASSERT_NE(sheet, nullptr);
+    sheet->setShareDelegate(RefPtr<Answering>::make(false).get());
+    sheet->dismissWithClickedButtonIndex(1, false);
+    EXPECT_EQ(SHR::favoriteSharersForItem(item), (Names{"SHRMail", "SHRTwitter"}));
+
+    SHRShareMenu* menu = SHRShareMenu::menuForItem(item);
+    ASSERT_NE(menu, nullptr);
+    RefPtr<SHRShareMenu> keep(menu);
+    menu->selectRow(0, 0); // Copy
+    EXPECT_EQ(SHR::favoriteSharersForItem(item), (Names{"SHRCopy", "SHRMail", "SHRTwitter"}));
+    menu->selectRow(1, 0); // Twitter
+    EXPECT_EQ(SHR::favoriteSharersForItem(item), (Names{"SHRTwitter", "SHRCopy", "SHRMail"}));
+    EXPECT_EQ(sharesDone(), 2);
+}
+
 TEST_F(ShareMenuTest, MenuListsSortedSectionsAndUnknownNamesGetNoRow) {
     SHRShareMenu* menu = SHRShareMenu::menuForItem(SHRItem::text("t"));
     ASSERT_NE(menu, nullptr);
@@ -204,7 +230,7 @@ TEST_F(ShareMenuTest, MenuListsSortedSectionsAndUnknownNamesGetNoRow) {
 }
 
 TEST_F(ShareMenuTest, HiddenSharersStayHiddenAcrossReloads) {
-    SHR::setAuthValue("secret", "token", "SHRTwitter");
+    SHR::setAuthValue("me", "username", "SHRTwitter");
     SHRShareMenu* menu = SHRShareMenu::menuForItem(SHRItem::text("t"));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->rightButtonTitle(), "Edit");
@@ -214,7 +240,7 @@ TEST_F(ShareMenuTest, HiddenSharersStayHiddenAcrossReloads) {
     menu->selectRow(0, 0); // Copy off...
     menu->selectRow(0, 0); // ...and on again
     EXPECT_EQ(names(menu->tableData()[1]), (Names{"SHRTwitter"})) << "still listed while editing";
-    EXPECT_FALSE(SHR::getAuthValueForKey("token", "SHRTwitter")) << "switching a service off logs it out";
+    EXPECT_FALSE(SHR::getAuthValueForKey("username", "SHRTwitter")) << "switching a service off logs it out";
     menu->save();
     EXPECT_TRUE(menu->tableData()[1].empty());
     EXPECT_EQ(names(menu->tableData()[0]), (Names{"SHRCopy", "SHRMail"}));

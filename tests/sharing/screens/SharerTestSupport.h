@@ -7,6 +7,7 @@
 #include "sharing/core/SHR.h"
 #include "sharing/core/SHRConfiguration.h"
 #include "sharing/core/SharingPUConfigurator.h"
+#include "sharing/core/ZRKeychain.h"
 #include "sharing/screens/SHRActivityIndicator.h"
 #include "sharing/screens/SHRSharer.h"
 #include "sharing/screens/SHRSharerRegistry.h"
@@ -104,7 +105,16 @@ protected:
             defaults.remove(key);
         defaults.synchronize();
         for (const char* id : {"SHRFake", "SHRTwitter", "SHRLoopback", "SHRLogin"})
-            SHR::logoutOfService(id);
+            forgetCredentials(id);
+    }
+    // Every credential stored for the sharer, whichever keys its class uses.
+    static void forgetCredentials(const std::string& sharerId) {
+        const std::string service = SHR::authServiceForSharer(sharerId);
+        if (const auto accounts = ZRKeychain::accountsForService(service))
+            for (const platform::PropertyValue::Dictionary& attributes : *accounts)
+                if (const auto account = attributes.find(ZRKeychain::kAccountAttribute);
+                    account != attributes.end() && account->second.string())
+                    ZRKeychain::deletePasswordForService(service, *account->second.string());
     }
 
 private:
