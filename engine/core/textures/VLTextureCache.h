@@ -74,7 +74,7 @@ public:
 
     // One "Velumo: ..." log line per texture and a summary line.
     void dumpCachedTextureInfo() const;
-    std::string description() const;
+    std::string description() const override;
 
     std::size_t count() const;
     std::vector<std::string> allKeys() const;
