@@ -27,6 +27,16 @@ std::pair<int, int> inkedColumns(const VLFont::Mask& mask) {
     return {first, last};
 }
 
+// Arial at 48 filled in red, with a blue outline of the given width.
+VLFontDefinition* redOutlinedInBlue(float strokeSize) {
+    VLFontDefinition* definition = VLFontDefinition::definitionWithFontName("arial", 48);
+    definition->setFontFillColor({255, 0, 0});
+    definition->enableStroke(true);
+    definition->setStrokeColor({0, 0, 255});
+    definition->setStrokeSize(strokeSize);
+    return definition;
+}
+
 TEST_F(VLLabelTTFTest, TextTexturesAreSizedByBoxOrByText) {
     RefPtr<VLTexture2D> empty = RefPtr<VLTexture2D>::make();
     ASSERT_TRUE(empty->initWithString("", "Helvetica", 16));
@@ -73,11 +83,7 @@ TEST_F(VLLabelTTFTest, TextTexturesAreSizedByBoxOrByText) {
 }
 
 TEST_F(VLLabelTTFTest, EffectsPaintTheFillOverTheOutlineWithTheShadowWhereItsOffsetPoints) {
-    VLFontDefinition* definition = VLFontDefinition::definitionWithFontName("arial", 48);
-    definition->setFontFillColor({255, 0, 0});
-    definition->enableStroke(true);
-    definition->setStrokeColor({0, 0, 255});
-    definition->setStrokeSize(2);
+    VLFontDefinition* definition = redOutlinedInBlue(2);
     definition->enableShadow(true);
     definition->setShadowOffset({6, -6}); // right and down
     RefPtr<VLTexture2D> texture = RefPtr<VLTexture2D>::make();
@@ -125,11 +131,7 @@ TEST_F(VLLabelTTFTest, EffectsPaintTheFillOverTheOutlineWithTheShadowWhereItsOff
 // Without a shadow the outline reaches out on every side, and the text sits in the middle of the margin the
 // outline adds: the hook of a "J" and the tail of a "g" keep their rim instead of running off the edges.
 TEST_F(VLLabelTTFTest, AnOutlineWithoutAShadowStaysInsideTheTexture) {
-    VLFontDefinition* definition = VLFontDefinition::definitionWithFontName("arial", 48);
-    definition->setFontFillColor({255, 0, 0});
-    definition->enableStroke(true);
-    definition->setStrokeColor({0, 0, 255});
-    definition->setStrokeSize(4);
+    VLFontDefinition* definition = redOutlinedInBlue(4);
     RefPtr<VLTexture2D> texture = RefPtr<VLTexture2D>::make();
     ASSERT_TRUE(texture->initWithString("Jg", definition));
     const int w = static_cast<int>(texture->pixelsWide()), h = static_cast<int>(texture->pixelsHigh());
