@@ -39,9 +39,9 @@ void VLTouchDispatcher::addHandler(VLTouchHandler* handler) {
     }
     // A removal of the same delegate queued earlier in this dispatch is cancelled, and the new handler is
     // still applied afterwards: the delegate's last registration wins, with its new priority and swallowing.
-    // Dropping it instead would keep the old handler, so that a layer that turns modal from a touch (the
-    // shop's confirmation re-registers it in front, swallowing) would let the next touches through to the
-    // menus behind its window.
+    // Dropping it instead would keep the old handler, so that a layer that turns modal from a touch (it
+    // re-registers in front, swallowing, as a window opens over it) would let the next touches through to
+    // the menus behind that window.
     std::erase_if(_handlersToRemove,
                   [handler](const RefPtr<Ref>& d) { return d.get() == handler->delegate(); });
     _handlersToAdd.emplace_back(handler);

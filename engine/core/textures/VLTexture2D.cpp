@@ -682,8 +682,8 @@ bool VLTexture2D::initWithString(const std::string& string, const VLFontDefiniti
         shadeY = -static_cast<int>(shadow.m_shadowOffset.height);
     }
     // Premultiplied layers, bottom up: the platform's shadow (black at a third), the outline, the fill. The
-    // outline goes under the fill so that a thick one rims the glyphs instead of eating into them. The
-    // outline alone (the platform's stroke drawing mode) would lose the fill colour: the text would take the
+    // outline goes under the fill so that a thick one rims the glyphs instead of eating into them. Drawing
+    // the outline alone (a stroke-only text mode) would lose the fill colour: the text would take the
     // outline's colour, solid where its strokes are thin and hollow only where they are wide.
     const vlColor3B fillColor = definition->fontFillColor();
     const vlColor3B strokeColor = stroke.m_strokeColor;
