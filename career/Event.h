@@ -87,7 +87,8 @@ public:
 
     const std::string& name() const { return mName; }
     const std::string& typeName() const { return mTypeName; }
-    const std::string& description() const { return mDescription; }
+    // The card's text, which is also how the event describes itself inside lists and logs.
+    std::string description() const override { return mDescription; }
     int opponentNumber() const { return mOpponentNumber; }
     int lapNumber() const { return mLapNumber; }
     int prizeForGold() const { return mPrizeForGold; }

@@ -82,7 +82,8 @@ public:
 
     const std::string& name() const { return mName; }
     const std::string& nonLocalizedName() const { return mNonLocalizedNameWhichIsAlsoTheKey; }
-    const std::string& description() const { return mDescription; }
+    // The card's text, which is also how the licence describes itself inside lists and logs.
+    std::string description() const override { return mDescription; }
     const std::string& tip() const { return mTip; }
     float timeBest() const;
     bool isLocked() const;

@@ -19,5 +19,5 @@ public:
     virtual void setDelegate(PageViewControllerDelegate* delegate) = 0;
     // Called with the new delegate after every change of it; an empty function stops the calls.
     virtual void observeDelegate(std::function<void(PageViewControllerDelegate*)> observer) = 0;
-    virtual std::string description() const = 0;
+    std::string description() const override = 0;
 };

@@ -53,7 +53,7 @@ public:
     void deletePersistentData() const;
     std::string path() const;
     // "Block [identifier, creation date]".
-    std::string description() const;
+    std::string description() const override;
 
     const std::string& identifier() const { return _identifier; }
     std::int32_t dataSize() const { return _dataSize; }

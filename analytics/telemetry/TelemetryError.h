@@ -35,7 +35,7 @@ public:
 
     // The error's record in the session's upload: id, time, texts, type and the report when there is one.
     void appendToData(Data& data) const;
-    std::string description() const;
+    std::string description() const override;
 
     int errorID() const { return _errorID; }
     void setErrorID(int id) { _errorID = id; }

@@ -47,7 +47,7 @@ public:
     bool isSuccess() const { return _statusCode >= 200 && _statusCode <= 399; }
     bool isError() const { return !isSuccess(); }
     // "status:%ld error:%@ body:%@".
-    std::string description() const;
+    std::string description() const override;
 
     // Writes {"statusCode", "body", "headers"} to filePath(now in whole seconds) atomically; the path, or
     // none when it could not be written.

@@ -41,7 +41,7 @@ public:
     // One loop, in seconds.
     float duration() const { return _totalDelayUnits * _delayPerUnit; }
     RefPtr<VLAnimation> copy() const;
-    std::string description() const;
+    std::string description() const override;
 
     const Frames& frames() const { return _frames; }
     void setFrames(Frames frames);

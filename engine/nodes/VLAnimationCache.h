@@ -35,7 +35,7 @@ public:
     // Frames the sprite-frame cache does not hold are left out; the animation is stored even without frames.
     void parseVersion2(const platform::PropertyValue& animations);
 
-    std::string description() const;
+    std::string description() const override;
     std::size_t count() const { return _animations.size(); }
 
 private:

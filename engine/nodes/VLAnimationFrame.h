@@ -20,7 +20,7 @@ public:
                                            platform::PropertyValue userInfo = {});
     // A frame with a copy of the sprite frame and of the user info.
     RefPtr<VLAnimationFrame> copy() const;
-    std::string description() const;
+    std::string description() const override;
 
     VLSpriteFrame* spriteFrame() const { return _spriteFrame.get(); }
     void setSpriteFrame(VLSpriteFrame* frame);

@@ -62,7 +62,7 @@ public:
     void purgeFontDefDictionary() { _fontDefDictionary.clear(); }
     void purgeKerningDictionary() { _kerningDictionary.clear(); }
 
-    std::string description() const;
+    std::string description() const override;
 
     const std::set<char32_t>& characterSet() const { return _characterSet; }
     const std::string& atlasName() const { return _atlasName; }

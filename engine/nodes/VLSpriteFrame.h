@@ -35,7 +35,7 @@ public:
                                                CGPoint offset, CGSize originalSize);
 
     RefPtr<VLSpriteFrame> copy() const;
-    std::string description() const;
+    std::string description() const override;
 
     CGRect rect() const { return _rect; }
     void setRect(CGRect rect);

@@ -51,7 +51,7 @@ public:
     void removeSpriteFramesFromDictionary(const platform::PropertyValue& dictionary);
     void removeSpriteFramesFromTexture(VLTexture2D* texture);
 
-    std::string description() const;
+    std::string description() const override;
     std::size_t count() const { return _spriteFrames.size(); }
     bool hasLoadedFile(const std::string& plist) const { return _loadedFilenames.count(plist) != 0; }
     // Logs a frame name that was asked for but is unknown, once per name, so gaps in the art show.

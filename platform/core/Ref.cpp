@@ -3,7 +3,10 @@
 #include "platform/core/AutoreleasePool.h"
 #include "platform/core/Log.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 
 namespace {
 std::atomic<long> liveObjects{0};
@@ -17,6 +20,16 @@ Ref::~Ref() {
     if (_alive)
         _alive->store(false, std::memory_order_release);
     liveObjects.fetch_sub(1, std::memory_order_relaxed);
+}
+
+std::string Ref::description() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
+    return std::string("<") + (status == 0 ? demangled.get() : mangled) + " = " + address + ">";
 }
 
 void Ref::retain() {

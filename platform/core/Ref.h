@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 // The object model every engine and game class stands on: an intrusive reference count.
 //
@@ -19,6 +20,10 @@ public:
     void release();
     Ref* autorelease();
     unsigned retainCount() const { return _referenceCount.load(std::memory_order_relaxed); }
+
+    // What the object is, for logs and debuggers; "<ClassName = 0x...>" unless a class says more. Containers
+    // describe their elements through it.
+    virtual std::string description() const;
 
     // The shared liveness flag behind weak handles; created on first use.
     std::shared_ptr<const std::atomic<bool>> aliveFlag() const;

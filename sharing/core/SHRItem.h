@@ -64,7 +64,7 @@ public:
     static void removeAttachmentsOf(const platform::PropertyValue& dictionary);
 
     // The fields, a line each, for the log.
-    std::string description() const;
+    std::string description() const override;
 
     int shareType() const { return mShareType; }
     void setShareType(int type) { mShareType = type; }

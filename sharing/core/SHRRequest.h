@@ -40,7 +40,7 @@ public:
     bool success() const { return _success; }
     // The reply's body as text, made once.
     const std::string& getResult();
-    std::string description() const;
+    std::string description() const override;
 
 private:
     void finish(const platform::HttpClient::Response& response);

@@ -268,6 +268,6 @@ void VLArray::sortUsingSelector(const std::function<int(Ref* receiver, Ref* argu
 std::string VLArray::description() const {
     std::string text = vlDescribe(this) + " = ( ";
     for (Ref* object : *this)
-        text += vlDescribe(object) + ", ";
+        text += vlDescription(object) + ", ";
     return text + ")";
 }

@@ -118,7 +118,7 @@ public:
     Ref* const* begin() const { return _data->items.get(); }
     Ref* const* end() const { return _data->items.get() + _data->itemCount; }
 
-    std::string description() const;
+    std::string description() const override;
 
 private:
     std::unique_ptr<vlArray> _data;

@@ -39,6 +39,9 @@ void VLTouchDispatcher::addHandler(VLTouchHandler* handler) {
     }
     // A removal of the same delegate queued earlier in this dispatch is cancelled, and the new handler is
     // still applied afterwards: the delegate's last registration wins, with its new priority and swallowing.
+    // Dropping it instead would keep the old handler, so that a layer that turns modal from a touch (it
+    // re-registers in front, swallowing, as a window opens over it) would let the next touches through to
+    // the menus behind that window.
     std::erase_if(_handlersToRemove,
                   [handler](const RefPtr<Ref>& d) { return d.get() == handler->delegate(); });
     _handlersToAdd.emplace_back(handler);
@@ -80,7 +83,8 @@ void VLTouchDispatcher::removeDelegate(Ref* delegate) {
         return;
     }
     // An addition queued in this dispatch is simply dropped; a delegate that is also registered already is
-    // removed after the dispatch, since removal was the last thing asked of it.
+    // removed after the dispatch, since removal was the last thing asked of it. Leaving it registered would
+    // keep a layer that re-registered and then left the scene within one touch retained and taking touches.
     const auto queued =
         std::find_if(_handlersToAdd.begin(), _handlersToAdd.end(),
                      [delegate](const RefPtr<VLTouchHandler>& h) { return h->delegate() == delegate; });

@@ -52,7 +52,7 @@ public:
     // Shows the frame just drawn, then waits until the renderer is at most VLFrameFence::kFramesInFlight
     // frames behind, so that the driver's queue stays bounded however far ahead the CPU could run.
     void present();
-    std::string description() const;
+    std::string description() const override;
 
 private:
     std::unique_ptr<platform::Window> _window;

@@ -1,12 +1,12 @@
 #include "engine/core/render/VLGLProgram.h"
 
+#include "engine/core/files/VLFileUtils.h"
 #include "engine/core/render/VLGLShim.h"
 #include "engine/core/render/VLGLStateCache.h"
 #include "engine/core/render/VLMatrix.h"
 #include "engine/core/render/VLMatrixStack.h"
 #include "engine/core/scene/VLDirector.h"
 #include "platform/core/Log.h"
-#include "platform/core/Paths.h"
 #include "platform/core/RefPtr.h"
 
 #include <cmath>
@@ -58,9 +58,9 @@ std::string logForOpenGLObject(GLuint object, LogLengthGetter lengthOf, LogGette
 }
 
 std::optional<std::string> readText(const std::string& name) {
-    std::string path = name;
-    if (!name.empty() && name.front() != '/')
-        path = platform::Paths::bundleDir() + "/" + name;
+    const std::string path = VLFileUtils::sharedFileUtils()->fullPathForFilenameIgnoringResolutions(name);
+    if (path.empty())
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;

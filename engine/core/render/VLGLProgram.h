@@ -46,8 +46,8 @@ public:
     // Autoreleased; null when a shader does not compile (the log says why).
     [[nodiscard]] static VLGLProgram* programWithVertexShaderByteArray(const char* vertexSource,
                                                                        const char* fragmentSource);
-    // Files named relative to the bundle (or absolute); null when neither exists or a shader does not
-    // compile.
+    // Files found as file-name resolution finds them, without device suffixes (the search paths and the
+    // name lookup apply); null when neither is found or a shader does not compile.
     [[nodiscard]] static VLGLProgram* programWithVertexShaderFilename(const std::string& vertexFile,
                                                                       const std::string& fragmentFile);
 
@@ -88,7 +88,7 @@ public:
     std::string vertexShaderLog() const;
     std::string fragmentShaderLog() const;
     std::string programLog() const;
-    std::string description() const;
+    std::string description() const override;
 
     GLuint program() const { return _program; }
     GLint uniform(int which) const { return _uniforms[static_cast<std::size_t>(which)]; }

@@ -54,7 +54,7 @@ public:
     virtual void reuse();
     virtual void calculateVertexPoints();
 
-    std::string description() const;
+    std::string description() const override;
 
 protected:
     VLGridBase();

@@ -31,7 +31,7 @@ public:
     // Multiplies the current matrix by the look-at matrix, rebuilt first if the camera moved.
     void locate();
 
-    std::string description() const;
+    std::string description() const override;
 
 private:
     float _eyeX = 0, _eyeY = 0, _eyeZ = 0;

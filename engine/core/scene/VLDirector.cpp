@@ -2,6 +2,7 @@
 
 #include "engine/core/base/VLDescription.h"
 #include "engine/core/input/VLTouchDispatcher.h"
+#include "engine/core/render/VLGLView.h"
 #include "engine/core/render/VLMatrixStack.h"
 #include "engine/core/scene/VLStatsDisplay.h"
 #include "engine/core/scene/VLTransitionSceneProtocol.h"
@@ -111,11 +112,11 @@ void VLDirector::purgeCachedData() {
 
 std::string VLDirector::description() const {
     char text[96];
-    std::snprintf(text, sizeof text, " | Size: %0.f x %0.f>", _winSizeInPoints.width,
+    std::snprintf(text, sizeof text, " | Size: %0.f x %0.f, view = ", _winSizeInPoints.width,
                   _winSizeInPoints.height);
     std::string head = vlDescribe(this);
     head.pop_back();
-    return head + text;
+    return head + text + vlDescription(view()) + ">";
 }
 
 // ---- Frames

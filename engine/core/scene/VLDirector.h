@@ -15,6 +15,7 @@
 
 class VLActionManager;
 class VLDirectorDelegate;
+class VLGLView;
 class VLScheduler;
 class VLStatsDisplay;
 class VLTouchDispatcher;
@@ -54,7 +55,9 @@ public:
     // `purgeCachedData` too. Each function is registered once however often it is added.
     static void addCachePurger(CachePurger purge, bool onMemoryWarning);
 
-    std::string description() const;
+    std::string description() const override;
+    // The GL view drawn to; none without a display.
+    virtual VLGLView* view() const { return nullptr; }
 
     // ---- Frames
 

@@ -14,7 +14,7 @@ public:
     // Attaches the view: window sizes from its bounds, GL defaults, touches from the view to the touch
     // dispatcher, and a first layout. Null detaches.
     void setView(VLGLView* view);
-    VLGLView* view() const { return _view.get(); }
+    VLGLView* view() const override { return _view.get(); }
 
     void setGLDefaultValues();
     // On: premultiplied blending (ONE, ONE_MINUS_SRC_ALPHA); off: (ONE, ZERO).

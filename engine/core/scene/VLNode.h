@@ -34,7 +34,7 @@ public:
     ~VLNode() override;
     [[nodiscard]] static VLNode* node();
 
-    virtual std::string description() const;
+    std::string description() const override;
 
     // Stops all actions and timers of this node and its subtree.
     virtual void cleanup();

@@ -643,7 +643,8 @@ bool VLTexture2D::initWithString(const std::string& string, const VLFontDefiniti
     const int alignment = definition->alignment();
     const int vAlignment = definition->vertAlignment();
     // The shadow falls on the side the offset points to (x right, y up); the text keeps clear of it. An
-    // outline alone reaches out on every side, so the text sits in the middle of its margin.
+    // outline alone reaches out on every side, so the text sits in the middle of its margin: at (0, margin)
+    // the rim of a first letter such as "J" would run off the left edge, and that of "g" off the bottom.
     CGRect rect{
         {shadow.m_shadowEnabled && shadow.m_shadowOffset.width < 0 ? static_cast<float>(marginX) : 0.0f,
          shadow.m_shadowEnabled && shadow.m_shadowOffset.height < 0 ? 0.0f : static_cast<float>(marginY)},
@@ -681,7 +682,9 @@ bool VLTexture2D::initWithString(const std::string& string, const VLFontDefiniti
         shadeY = -static_cast<int>(shadow.m_shadowOffset.height);
     }
     // Premultiplied layers, bottom up: the platform's shadow (black at a third), the outline, the fill. The
-    // outline goes under the fill so that a thick one rims the glyphs instead of eating into them.
+    // outline goes under the fill so that a thick one rims the glyphs instead of eating into them. Drawing
+    // the outline alone (a stroke-only text mode) would lose the fill colour: the text would take the
+    // outline's colour, solid where its strokes are thin and hollow only where they are wide.
     const vlColor3B fillColor = definition->fontFillColor();
     const vlColor3B strokeColor = stroke.m_strokeColor;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);

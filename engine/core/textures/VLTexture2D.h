@@ -127,7 +127,7 @@ public:
     // Bits a pixel takes in GL; RGB888 counts 32. -1 for an unknown format.
     static int bitsPerZozazForFormat(int format);
     int bitsPerZozazForFormat() const { return bitsPerZozazForFormat(_format); }
-    std::string description() const;
+    std::string description() const override;
 
     // The format images with alpha are converted to. Only formats an image can be converted to are taken
     // (RGBA8888, RGB888, RGB565, A8, RGBA4444, RGB5A1); anything else is refused with a log line and the

@@ -113,7 +113,7 @@ public:
     // Draws n quads from `start`, clipped to the capacity.
     void drawNumberOfQuads(unsigned n, unsigned start);
 
-    std::string description() const;
+    std::string description() const override;
 
     unsigned totalQuads() const { return _totalQuads; }
     unsigned capacity() const { return _capacity; }

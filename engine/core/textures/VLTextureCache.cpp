@@ -41,6 +41,10 @@ struct VLTextureCache::PendingLoad {
         int resolution = kVLResolutionUnknown;
     };
     std::shared_future<Decoded> decoded;
+    // The texture made of it, on the main thread, by whichever of addImage and the callback came first. The
+    // other takes this one even after a purge has dropped it from the dictionary: uploading the picture
+    // again would give the name a second texture, and store it behind the purge's back.
+    RefPtr<VLTexture2D> texture;
 };
 
 VLTextureCache* VLTextureCache::sharedTextureCache() {
@@ -175,7 +179,7 @@ void VLTextureCache::addImageAsync(const std::string& path, Callback block) {
         return;
     }
     auto promise = std::make_shared<std::promise<PendingLoad::Decoded>>();
-    auto load = std::make_shared<PendingLoad>(PendingLoad{promise->get_future().share()});
+    auto load = std::make_shared<PendingLoad>(PendingLoad{promise->get_future().share(), nullptr});
     {
         // A load of the key already under way stays the one addImage waits for.
         std::lock_guard lock(_dictMutex);
@@ -227,16 +231,19 @@ std::shared_ptr<VLTextureCache::PendingLoad> VLTextureCache::takePending(const s
     return load;
 }
 
-VLTexture2D* VLTextureCache::textureOfLoad(const std::string& key, const PendingLoad& load) {
+VLTexture2D* VLTextureCache::textureOfLoad(const std::string& key, PendingLoad& load) {
     // An earlier load of the same name may have finished meanwhile; its texture wins.
     if (VLTexture2D* texture = cached(key))
         return texture;
+    if (load.texture)
+        return load.texture.get();
     const PendingLoad::Decoded& decoded = load.decoded.get();
     if (decoded.pvr) {
         auto* made = newAutoreleased<VLTexture2D>();
         if (!made->initWithPVRContents(decoded.pvr.get(), decoded.resolution, key))
             return nullptr;
         store(key, made);
+        load.texture = made;
         return made;
     }
     if (decoded.image) {
@@ -249,6 +256,7 @@ VLTexture2D* VLTextureCache::textureOfLoad(const std::string& key, const Pending
             return nullptr;
         }
         store(key, made);
+        load.texture = made;
         return made;
     }
     return nullptr;

@@ -26,9 +26,10 @@ class VLTexturePVR;
 // read and decoded (PNG) or read and inflated (PVR) on the cache's serial loading queue, and the texture is
 // uploaded and cached on the main thread, where the callback then runs. GL textures are made only where the
 // main context is current, so no second context is needed. A file is never read twice at once: `addImage`
-// of a file whose background load is under way waits for that load's decoding and uploads its image, so a
-// screen can start its files loading early and take them synchronously when it needs them. The dictionary
-// is guarded by a lock and can be asked from any thread; textures themselves belong to the main thread.
+// of a file whose background load is under way waits for that load's decoding and uploads its image (the
+// load then calls back with that texture), so a screen can start its files loading early and take them
+// synchronously when it needs them. The dictionary is guarded by a lock and can be asked from any thread;
+// textures themselves belong to the main thread.
 //
 // Returned textures are autoreleased: a caller retains what it keeps.
 class VLTextureCache : public Ref {
@@ -73,7 +74,7 @@ public:
 
     // One "Velumo: ..." log line per texture and a summary line.
     void dumpCachedTextureInfo() const;
-    std::string description() const;
+    std::string description() const override;
 
     std::size_t count() const;
     std::vector<std::string> allKeys() const;
@@ -86,8 +87,8 @@ private:
     VLTexture2D* cached(const std::string& key) const;
     void store(const std::string& key, VLTexture2D* texture);
     // Main thread: the texture of a background load's decoded file, cached; null when it could not be read
-    // or made. Waits for the decoding when it is still under way.
-    VLTexture2D* textureOfLoad(const std::string& key, const PendingLoad& load);
+    // or made. Waits for the decoding when it is still under way. A load is uploaded once.
+    VLTexture2D* textureOfLoad(const std::string& key, PendingLoad& load);
     // The background load of the key under way, taken out of the list; null when there is none.
     std::shared_ptr<PendingLoad> takePending(const std::string& key);
     // Main thread: makes the texture of a finished background load and calls back.

@@ -35,7 +35,7 @@ public:
     int tag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
 
-    std::string description() const;
+    std::string description() const override;
 
 protected:
     void setTarget(Ref* target);

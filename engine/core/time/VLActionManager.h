@@ -43,7 +43,7 @@ public:
     void reserveTargets(std::size_t count);
     std::size_t targetCount() const { return _targets.size(); }
 
-    std::string description() const;
+    std::string description() const override;
 
     // ---- Older names, kept as forwarders
     // The director's action manager.

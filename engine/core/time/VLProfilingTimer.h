@@ -16,7 +16,7 @@ public:
     // Ends a measurement begun by `start` (or the last reset) and adds it.
     void start();
     void stop();
-    std::string description() const;
+    std::string description() const override;
 
     const std::string& name() const { return _name; }
     double averageTime() const { return _averageTime; }

@@ -81,7 +81,7 @@ public:
 
     void update(float dt);
 
-    std::string description() const;
+    std::string description() const override;
 
     // ---- Older names, kept as forwarders
     // The director's scheduler.

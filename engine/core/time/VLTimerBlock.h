@@ -19,6 +19,7 @@ public:
     Ref* target() const { return _target.get(); }
     const std::string& key() const { return _key; }
 
+    std::string description() const override;
     void trigger() override;
     void cancel() override;
 

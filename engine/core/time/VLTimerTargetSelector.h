@@ -3,6 +3,8 @@
 #include "engine/core/time/VLSelector.h"
 #include "engine/core/time/VLTimer.h"
 
+#include <string>
+
 // A timer that calls a member function of its target. The target is not owned (the scheduler keeps it
 // alive while it has timers); a call through a target that is gone does nothing.
 class VLTimerTargetSelector : public VLTimer {
@@ -20,6 +22,7 @@ public:
     Ref* target() const { return _target.get(); }
     VLSelector selector() const { return _selector; }
 
+    std::string description() const override;
     void trigger() override;
     void cancel() override;
 

@@ -27,6 +27,16 @@ std::pair<int, int> inkedColumns(const VLFont::Mask& mask) {
     return {first, last};
 }
 
+// Arial at 48 filled in red, with a blue outline of the given width.
+VLFontDefinition* redOutlinedInBlue(float strokeSize) {
+    VLFontDefinition* definition = VLFontDefinition::definitionWithFontName("arial", 48);
+    definition->setFontFillColor({255, 0, 0});
+    definition->enableStroke(true);
+    definition->setStrokeColor({0, 0, 255});
+    definition->setStrokeSize(strokeSize);
+    return definition;
+}
+
 TEST_F(VLLabelTTFTest, TextTexturesAreSizedByBoxOrByText) {
     RefPtr<VLTexture2D> empty = RefPtr<VLTexture2D>::make();
     ASSERT_TRUE(empty->initWithString("", "Helvetica", 16));
@@ -73,11 +83,7 @@ TEST_F(VLLabelTTFTest, TextTexturesAreSizedByBoxOrByText) {
 }
 
 TEST_F(VLLabelTTFTest, EffectsPaintTheFillOverTheOutlineWithTheShadowWhereItsOffsetPoints) {
-    VLFontDefinition* definition = VLFontDefinition::definitionWithFontName("arial", 48);
-    definition->setFontFillColor({255, 0, 0});
-    definition->enableStroke(true);
-    definition->setStrokeColor({0, 0, 255});
-    definition->setStrokeSize(2);
+    VLFontDefinition* definition = redOutlinedInBlue(2);
     definition->enableShadow(true);
     definition->setShadowOffset({6, -6}); // right and down
     RefPtr<VLTexture2D> texture = RefPtr<VLTexture2D>::make();
@@ -120,6 +126,33 @@ TEST_F(VLLabelTTFTest, EffectsPaintTheFillOverTheOutlineWithTheShadowWhereItsOff
     EXPECT_GT(shadowIn(bottom + 4, stem, w), 0) << "below, to the right";
     EXPECT_EQ(shadowIn(top - 3, 0, w), 0) << "nothing above";
     EXPECT_EQ(shadowIn(bottom + 4, 0, first - 2), 0) << "nothing to the left";
+}
+
+// Without a shadow the outline reaches out on every side, and the text sits in the middle of the margin the
+// outline adds: the hook of a "J" and the tail of a "g" keep their rim instead of running off the edges.
+TEST_F(VLLabelTTFTest, AnOutlineWithoutAShadowStaysInsideTheTexture) {
+    VLFontDefinition* definition = redOutlinedInBlue(4);
+    RefPtr<VLTexture2D> texture = RefPtr<VLTexture2D>::make();
+    ASSERT_TRUE(texture->initWithString("Jg", definition));
+    const int w = static_cast<int>(texture->pixelsWide()), h = static_cast<int>(texture->pixelsHigh());
+    const std::vector<std::uint8_t> pixels = readTexture(texture->name(), w, h);
+    ASSERT_FALSE(pixels.empty());
+    auto alpha = [&](int x, int y) { return pixels[(static_cast<std::size_t>(y) * w + x) * 4 + 3]; };
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int y = 0; y < h; ++y) {
+        left = std::max<int>(left, alpha(0, y));
+        right = std::max<int>(right, alpha(w - 1, y));
+    }
+    for (int x = 0; x < w; ++x) {
+        top = std::max<int>(top, alpha(x, 0));
+        bottom = std::max<int>(bottom, alpha(x, h - 1));
+    }
+    // At most the faint edge of the antialiasing, no solid rim cut off (the text at (0, margin) loses the
+    // hook's rim on the left and the tail's underneath).
+    EXPECT_LT(left, 128);
+    EXPECT_LT(right, 128);
+    EXPECT_LT(top, 128);
+    EXPECT_LT(bottom, 128);
 }
 
 TEST_F(VLLabelTTFTest, LinesBreakAndAlignByMode) {

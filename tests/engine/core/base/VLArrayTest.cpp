@@ -1,5 +1,6 @@
 #include "engine/core/base/VLArray.h"
 
+#include "engine/core/base/VLDescription.h"
 #include "platform/core/AutoreleasePool.h"
 #include "platform/core/CoderRegistry.h"
 #include "platform/core/KeyedArchiver.h"
@@ -193,6 +194,20 @@ TEST_F(VLArrayTest, CopiesAreShallowAndRetainTheSameObjects) {
     EXPECT_EQ(made[1]->retainCount(), 3u);
     VLArray* fromList = VLArray::arrayWithNSArray(array->getNSArray());
     EXPECT_TRUE(fromList->isEqualToArray(array.get()));
+}
+
+TEST_F(VLArrayTest, DescriptionShowsEachElementsOwnDescription) {
+    class Named : public Ref {
+    public:
+        std::string description() const override { return "<named>"; }
+    };
+    auto array = RefPtr<VLArray>::make();
+    const auto named = RefPtr<Named>::make();
+    const auto plain = RefPtr<Item>::make();
+    array->addObject(named.get());
+    array->addObject(plain.get());
+    EXPECT_EQ(array->description(),
+              vlDescribe(array.get()) + " = ( <named>, " + vlDescribe(plain.get()) + ", )");
 }
 
 TEST_F(VLArrayTest, ArchivesRoundTripWithSharedObjectsKept) {

@@ -149,25 +149,33 @@ TEST_F(VLTouchDispatcherTest, ChangesMadeDuringADispatchWaitUntilItEnds) {
     EXPECT_EQ(d.targetedHandlers().size(), 1u);
 }
 
+// What a layer does when a touch opens a modal window over it (removes and re-adds itself in front,
+// swallowing), and when one re-registers and then leaves the scene within the same touch.
 TEST_F(VLTouchDispatcherTest, ReRegisteringDuringADispatchKeepsTheLastRegistration) {
     VLTouchDispatcher& d = *_dispatcher;
     Delegate* a = delegate("a");
     Delegate* b = delegate("b");
+    Delegate* behind = delegate("behind", false);
     d.addTargetedDelegate(a, 0, false);
     d.addTargetedDelegate(b, 5, false);
+    d.addTargetedDelegate(behind, 3, false);
     a->onCall = [&] {
-        // a leaves and comes back behind b, now swallowing; b comes back and then leaves for good.
+        // a comes back in front of everyone, now swallowing; b comes back and then leaves for good.
         d.removeDelegate(a);
-        d.addTargetedDelegate(a, 10, true);
+        d.addTargetedDelegate(a, -10, true);
         d.addTargetedDelegate(b, 1, false);
         d.removeDelegate(b);
     };
     d.touchesBegan(touches({1}), nullptr);
     a->onCall = nullptr;
     ASSERT_NE(d.findHandler(a), nullptr);
-    EXPECT_EQ(d.findHandler(a)->priority(), 10);
+    EXPECT_EQ(d.findHandler(a)->priority(), -10);
     EXPECT_TRUE(static_cast<VLTargetedTouchHandler*>(d.findHandler(a))->swallowsTouches());
     EXPECT_EQ(d.findHandler(b), nullptr);
+    journal.clear();
+    d.touchesBegan(touches({2}), nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:began2"}))
+        << "a's touches no longer reach the delegate behind it, and b takes none";
 }
 
 TEST_F(VLTouchDispatcherTest, PrioritiesOrderHandlersAndNewcomersGoFirstAmongEquals) {

@@ -3,7 +3,14 @@
 #include "engine/core/render/VLMatrixStack.h"
 #include "engine/core/render/VLShaderCache.h"
 
+#include "TempDir.h"
 #include "engine/core/VLGLTestContext.h"
+#include "engine/core/files/VLFileUtils.h"
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +76,29 @@ TEST_F(VLGLProgramTest, ABrokenShaderGivesNoProgramInsteadOfStopping) {
                                                             "void main() { gl_FragColor = vec4(1.0); }"),
               nullptr);
     EXPECT_EQ(VLGLProgram::programWithVertexShaderFilename("no/such.vsh", "no/such.fsh"), nullptr);
+}
+
+// Shader files are found the way other resources are: a folder on the search path and the name lookup apply.
+TEST_F(VLGLProgramTest, ShaderFilesAreFoundThroughFileNameResolution) {
+    TempDir dir;
+    std::ofstream(dir.path("flat.vsh")) << "attribute vec4 a_position;\n"
+                                           "void main() { gl_Position = VL_MVPMatrix * a_position; }\n";
+    std::ofstream(dir.path("flat-v2.fsh")) << "void main() { gl_FragColor = vec4(1.0); }\n";
+    VLFileUtils* files = VLFileUtils::sharedFileUtils();
+    const std::vector<std::string> searchPath = files->searchPath();
+    const std::map<std::string, std::string> lookup = files->filenameLookup();
+    files->setSearchPath({"", dir.root()});
+    files->setFilenameLookup({{"flat.fsh", "flat-v2.fsh"}});
+    files->purgeCachedEntries();
+    RefPtr<VLGLProgram> program(VLGLProgram::programWithVertexShaderFilename("flat.vsh", "flat.fsh"));
+    files->setSearchPath(searchPath);
+    files->setFilenameLookup(lookup);
+    files->purgeCachedEntries();
+    ASSERT_TRUE(program);
+    program->addAttribute("a_position", 0);
+    EXPECT_TRUE(program->link()) << "both stages were read";
+    program->updateUniforms();
+    EXPECT_TRUE(program->usesMVP());
 }
 
 TEST_F(VLGLProgramTest, UniformReachesGLOnlyWhenItsBytesChange) {

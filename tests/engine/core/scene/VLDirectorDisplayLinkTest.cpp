@@ -1,5 +1,6 @@
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 
+#include "engine/core/base/VLDescription.h"
 #include "engine/core/files/VLFileUtils.h"
 #include "engine/core/input/VLTouchDispatcher.h"
 #include "engine/core/input/VLTouchOneByOneDelegate.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -192,6 +194,15 @@ TEST_F(VLDirectorOnScreenTest, ViewSizesTheWindowInPointsAndTheSurfaceInPixels) 
     EXPECT_EQ(VLGLShim::count(VLGLShim::Call::DiscardFramebuffer),
               _view->discardFramebufferSupported() ? 1u : 0u)
         << "the finished frame's depth is dropped where the driver allows";
+}
+
+TEST_F(VLDirectorOnScreenTest, DescriptionNamesTheSizeInPointsAndTheView) {
+    std::string head = vlDescribe(_director);
+    head.pop_back();
+    EXPECT_EQ(_director->description(), head + " | Size: 48 x 32, view = " + _view->description() + ">");
+    EXPECT_EQ(_view->description(), vlDescribe(_view));
+    _director->setView(nullptr);
+    EXPECT_EQ(_director->description(), head + " | Size: 0 x 0, view = (null)>");
 }
 
 TEST_F(VLDirectorOnScreenTest, SwitchingRetinaSwitchesTheDensityOfTheFilesFound) {

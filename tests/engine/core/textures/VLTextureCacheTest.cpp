@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/stat.h>
 #include <thread>
@@ -257,6 +258,32 @@ TEST_F(VLTextureCacheTest, AddImageTakesTheImageOfALoadUnderWayInsteadOfReadingA
     ASSERT_TRUE(pumpUntil([&] { return done; }));
     EXPECT_EQ(loaded.get(), texture) << "the load calls back with the texture addImage made";
     EXPECT_EQ(cache()->count(), 1u);
+}
+
+// addImage uploads the picture a background load decoded; when a purge then drops that texture before the
+// load calls back, the callback still gets it: the picture is not uploaded a second time, and the purge
+// holds.
+TEST_F(VLTextureCacheTest, ALoadTakenByAddImageIsUploadedOnceEvenAfterAPurge) {
+    const std::function<void()> purges[] = {
+        [] { cache()->removeAllTextures(); },
+        [] { cache()->removeTextureForKey("fixtures/buoy.png"); },
+    };
+    for (const auto& purge : purges) {
+        bool done = false;
+        RefPtr<VLTexture2D> loaded;
+        cache()->addImageAsync("fixtures/buoy.png", [&](VLTexture2D* t) {
+            done = true;
+            loaded = t;
+        });
+        const RefPtr<VLTexture2D> taken(cache()->addImage("fixtures/buoy.png"));
+        ASSERT_TRUE(taken);
+        purge();
+        const long live = Ref::liveObjectCount();
+        ASSERT_TRUE(pumpUntil([&] { return done; }));
+        EXPECT_EQ(loaded, taken) << "the load calls back with the texture addImage made of its picture";
+        EXPECT_EQ(Ref::liveObjectCount(), live) << "no second texture";
+        EXPECT_EQ(cache()->count(), 0u) << "nothing stored again behind the purge";
+    }
 }
 
 // The target-and-selector form keeps its target alive until the call.

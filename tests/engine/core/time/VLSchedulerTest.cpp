@@ -1,5 +1,7 @@
 #include "engine/core/time/VLScheduler.h"
 
+#include "engine/core/base/VLDescription.h"
+#include "engine/core/time/VLTimerBlock.h"
 #include "engine/core/time/VLTimerTargetSelector.h"
 #include "platform/core/AutoreleasePool.h"
 
@@ -28,6 +30,7 @@ public:
             onCall();
     }
     void tock(float) { _journal->push_back(_name + ".tock"); }
+    std::string description() const override { return "<target " + _name + ">"; }
 
     float lastDt = -1;
     float lastElapsed = -1;
@@ -262,6 +265,21 @@ TEST_F(VLSchedulerTest, BlocksAreFoundByKeyAndTarget) {
     _scheduler->unscheduleBlockForKey("k", t);
     _scheduler->update(0.1f);
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(VLSchedulerTest, TimersDescribeTheirTargetAndSelectorOrTheirBlock) {
+    auto head = [](const Ref* timer) {
+        std::string text = vlDescribe(timer);
+        text.pop_back();
+        return text;
+    };
+    Target* a = target("a");
+    auto* bySelector = VLTimerTargetSelector::timerWithTarget(a, vlSelector(&Target::tick));
+    const std::string text = bySelector->description();
+    EXPECT_EQ(text.rfind(head(bySelector) + " | target:<target a> selector:(0x", 0), 0u) << text;
+    EXPECT_TRUE(text.ends_with(")>")) << text;
+    auto* byBlock = VLTimerBlock::timerWithTarget(a, 0, "key", [](float) {});
+    EXPECT_EQ(byBlock->description(), head(byBlock) + " | block>");
 }
 
 } // namespace
