@@ -6,7 +6,6 @@
 #include "PrivateHome.h"
 #include "career/Event.h"
 #include "career/RozaStats.h"
-#include "menus/front/DebugLayer.h"
 #include "story/StoryCoordinator.h"
 
 namespace {
@@ -41,12 +40,7 @@ protected:
 };
 
 TEST_F(ChampionshipTest, TheBossSpeaksAfterAChampionshipLostAndAfterOneWon) {
-    ASSERT_TRUE(waitFor("start"));
-    ASSERT_TRUE(DebugLayer::unlockAll());
-    ASSERT_TRUE(clickTo(480, 320, "title"));
-    ASSERT_TRUE(clickTo(820, 320, "career"));
-    ASSERT_TRUE(clickTo(820, 320, "event classes"));
-    ASSERT_TRUE(clickTo(135, 245, "events"));
+    ASSERT_TRUE(openFirstClassEvents());
     for (int card = 0; card < kChampionshipCard; ++card)
         press(SDLK_RIGHT);
     ASSERT_TRUE(clickTo(kStartX, kStartY, "race"));
