@@ -212,6 +212,8 @@ void MainMenuLayer::createMainMenu() {
     // Arcade's locked look: its face flipped and greyed, with the padlock on it.
     if (VLMenuItemSprite* arcade = mEntries[kArcade].get()) {
         auto* face = dynamic_cast<VLSprite*>(arcade->normalImage());
+        if (!face || !face->texture())
+            Log::error("main menu: Arcade's face is no picture; it shows no locked look");
         if (VLSprite* locked =
                 face && face->texture() ? VLSprite::spriteWithTexture(face->texture()) : nullptr) {
             locked->setFlipY(true);
@@ -446,7 +448,7 @@ void MainMenuLayer::launchArcade() {
             arcade->showMenu();
             return;
         }
-        Log::info("main menu: no arcade menu is installed");
+        Log::error("main menu: no arcade menu is installed");
         showMenuDefault();
     });
 }
@@ -489,7 +491,7 @@ void MainMenuLayer::showBundleMenu(RefPtr<ModeMenuLayer>& layer, const ModeMenuF
                                    const char* name, Bundle* bundle, Section section) {
     ModeMenuLayer* menu = modeMenu(layer, factory, name, 0);
     if (!menu) {
-        Log::info("main menu: no %s menu is installed", name);
+        Log::error("main menu: no %s menu is installed", name);
         showCampaignMenu();
         return;
     }
@@ -530,7 +532,7 @@ void MainMenuLayer::showmMenuTraining() {
     const bool existed = mTrainingLayer != nullptr;
     ModeMenuLayer* training = modeMenu(mTrainingLayer, factories().training, "training", 0);
     if (!training) {
-        Log::info("main menu: no training menu is installed");
+        Log::error("main menu: no training menu is installed");
         showCampaignMenu();
         return;
     }

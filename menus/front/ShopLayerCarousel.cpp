@@ -141,12 +141,12 @@ std::vector<VLMenuItem*> ShopLayer::buildArrayForRoza() {
 void ShopLayer::applyColorFor(VLMenuItemRoza* item) {
     if (!item || !shop_look::player()->hasRoza(item->rozaStats()))
         return;
-    if (auto* normal = dynamic_cast<WKLWindow*>(item->normalImage())) {
+    if (WKLWindow* normal = item->normalWindow()) {
         normal->recolorSide(shop_look::kBlue);
         normal->recolorCenter({25, 205, 90});
         normal->recolorCorners({0, 150, 0});
     }
-    if (auto* selected = dynamic_cast<WKLWindow*>(item->selectedImage())) {
+    if (WKLWindow* selected = item->selectedWindow()) {
         selected->recolorSide(kShopWhite);
         selected->recolorCenter({45, 235, 110});
         selected->recolorCorners({10, 245, 40});

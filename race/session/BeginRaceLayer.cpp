@@ -36,18 +36,18 @@ BeginRaceLayer::DeviceConstants BeginRaceLayer::deviceConstants() {
     return c;
 }
 
-BeginRaceLayer* BeginRaceLayer::layerWithRacersList(std::span<RacerInfo* const> racers, VLNode* parent) {
+BeginRaceLayer* BeginRaceLayer::layerWithRacersList(std::span<RacerInfo* const> racers, GameLayer* race) {
     auto* layer = newAutoreleased<BeginRaceLayer>();
-    return layer->initWithRacersList(racers, parent) ? layer : nullptr;
+    return layer->initWithRacersList(racers, race) ? layer : nullptr;
 }
 
 BeginRaceLayer::BeginRaceLayer() = default;
 BeginRaceLayer::~BeginRaceLayer() = default;
 
-bool BeginRaceLayer::initWithRacersList(std::span<RacerInfo* const> racers, VLNode* parent) {
+bool BeginRaceLayer::initWithRacersList(std::span<RacerInfo* const> racers, GameLayer* race) {
     if (!VLLayer::init())
         return false;
-    mParentLayer = parent;
+    mParentLayer = race;
     if (racers.empty())
         Log::warning("begin window: no racers to list");
     if (racers.size() > std::size_t(kMaxRacers)) {
@@ -180,10 +180,12 @@ void BeginRaceLayer::closeLayer() {
     RefPtr<BeginRaceLayer> self = this;
     runAction(VLSequence::actions(
         {VLMoveTo::actionWithDuration(kSlideTime, {p.x - width, p.y}), VLCallBlock::actionWithBlock([self] {
-             RefPtr<VLNode> parent = self->mParentLayer.get();
+             RefPtr<GameLayer> race = self->mParentLayer.get();
              self->removeFromParentAndCleanup(true);
-             if (auto* below = dynamic_cast<ControlProtocol*>(parent.get()))
-                 below->setupControllerForLayer();
+             if (race)
+                 race->setupControllerForLayer();
+             else
+                 Log::error("begin window: closed with no race to give the controller back to");
          })}));
 }
 
@@ -200,11 +202,14 @@ void BeginRaceLayer::setupControllerForLayer() {
 void BeginRaceLayer::handleControl(bool pressed, int code) {
     if (!pressed)
         return;
-    if (code == ControlEvent::kA || code == ControlEvent::kRight)
+    if (code == ControlEvent::kA || code == ControlEvent::kRight) {
         closeLayer();
-    else if (code == ControlEvent::kPause)
-        if (auto* race = dynamic_cast<GameLayer*>(mParentLayer.get()))
+    } else if (code == ControlEvent::kPause) {
+        if (GameLayer* race = mParentLayer.get())
             race->pauseFromControls();
+        else
+            Log::error("begin window: a pause with no race to pause");
+    }
 }
 
 void BeginRaceLayer::onExit() {

@@ -9,6 +9,7 @@
 #include <span>
 
 class ControlProfile;
+class GameLayer;
 class RacerInfo;
 class VLClippingNode;
 class WKLGrid;
@@ -16,7 +17,7 @@ class WKLWindow;
 
 // The window that lists a career event's racers in starting order before the start, over the race: a
 // framed "Racers" table whose rows scroll by touch when there are more than fit. A touch outside it, or the
-// controller's A or right, slides it out to the left and gives the controller back to the layer below.
+// controller's A or right, slides it out to the left and gives the controller back to the race.
 //
 // It takes touches before the race does, so the first touch closes it and only the next one starts the
 // lights; once it is closing it takes no more touches, and it closes only once however many ways it is
@@ -40,13 +41,13 @@ public:
     };
     static DeviceConstants deviceConstants();
 
-    // Autoreleased; null when the window cannot be built. `parent` (held weakly) takes the controller back
-    // when the window closes.
+    // Autoreleased; null when the window cannot be built. `race` (held weakly: the window stands over it)
+    // takes the controller back when the window closes, and pauses at the controller's pause.
     [[nodiscard]] static BeginRaceLayer* layerWithRacersList(std::span<RacerInfo* const> racers,
-                                                             VLNode* parent);
+                                                             GameLayer* race);
     BeginRaceLayer();
     ~BeginRaceLayer() override;
-    [[nodiscard]] bool initWithRacersList(std::span<RacerInfo* const> racers, VLNode* parent);
+    [[nodiscard]] bool initWithRacersList(std::span<RacerInfo* const> racers, GameLayer* race);
     [[nodiscard]] bool createResultWindow(std::span<RacerInfo* const> racers);
     void enableTouch();
     // Slides out and goes, once.
@@ -89,5 +90,5 @@ private:
     bool mIsTouching = false;
     bool mIsClosing = false;
     RefPtr<ControlProfile> mControlProfile;
-    WeakRef<VLNode> mParentLayer;
+    WeakRef<GameLayer> mParentLayer;
 };

@@ -322,11 +322,11 @@ void EndRaceLayer::moveToResultsWindow() {
     if (!mSwipeMenu)
         return;
     const CGPoint shown = posForSwipeMenuItem(0);
-    if (mResultsShown && mResultsWindow) {
+    if (mHud && mResultsWindow) {
         const CGRect box = mResultsWindow->boundingBox();
         const CGPoint low = convertToWorldSpace({shown.x + box.minX(), shown.y + box.minY()});
         const CGPoint high = convertToWorldSpace({shown.x + box.maxX(), shown.y + box.maxY()});
-        mResultsShown({low, {high.x - low.x, high.y - low.y}});
+        mHud->stepAsideFrom({low, {high.x - low.x, high.y - low.y}});
     }
     mSwipeMenu->stopAllActions();
     mSwipeMenu->runAction(VLMoveTo::actionWithDuration(kSlideTime, shown));
@@ -377,18 +377,23 @@ void EndRaceLayer::moveExitButton() {
     Log::info("end race: buttons shown");
     if (mHasToLaunchConvo) {
         mHasToLaunchConvo = false;
+        if (!mHud) {
+            Log::error("end race: the championship's conversation has no HUD to play over");
+            return;
+        }
+        RefPtr<HudLayer> hud = mHud;
         const Convo convo = mConvo;
-        WeakRef<VLNode> hudRef = parent();
-        runAction(VLCallBlock::actionWithBlock([hudRef, convo] {
-            auto* hud = dynamic_cast<HudLayer*>(hudRef.get());
-            if (!hud)
-                return;
+        runAction(VLCallBlock::actionWithBlock([hud, convo] {
             if (convo == Convo::Win)
                 hud->launchAfterWinChampionConvo();
-            else if (convo == Convo::Lose)
+            else
                 hud->launchAfterLoseChampionConvo();
         }));
     }
+}
+
+void EndRaceLayer::setHud(HudLayer* hud) {
+    mHud = hud;
 }
 
 EndRaceLayer::Convo EndRaceLayer::championConvoFor(int category, int place, bool winDone, bool loseDone) {

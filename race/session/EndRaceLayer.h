@@ -9,13 +9,13 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 class ControlProfile;
 class GameLayer;
+class HudLayer;
 class Navig2DMenuContainer;
 class RacerInfo;
 class RozaStats;
@@ -102,11 +102,10 @@ public:
     [[nodiscard]] bool init() override;
     // Where exit and shop lead (back) and what retry starts (race).
     void setRaceScenes(RaceScenes scenes) { mScenes = std::move(scenes); }
-    // Told, as the results window slides in, where on the screen it will stand: the HUD over the race
-    // clears what of its own it would cross.
-    void setResultsShownHandler(std::function<void(const CGRect&)> handler) {
-        mResultsShown = std::move(handler);
-    }
+    // The HUD over the race, set where the race builds this screen: told, as the results window slides in,
+    // where on the screen it will stand (it clears what of its own it would cross), and the host of the
+    // championship's conversation.
+    void setHud(HudLayer* hud);
 
     void prepareWithGameRef(GameLayer* race, int coins, int tools, int trophy, int trophyGold, int place,
                             bool showResults, bool showTreasure, bool showButtons);
@@ -286,5 +285,5 @@ private:
     int mCategory = -1;
     bool mIsLeaving = false;
     RaceScenes mScenes = RaceScenes::standard();
-    std::function<void(const CGRect&)> mResultsShown;
+    RefPtr<HudLayer> mHud;
 };

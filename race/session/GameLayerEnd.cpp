@@ -202,10 +202,7 @@ void GameLayer::createEndRaceLayer() {
         return;
     }
     layer->setRaceScenes(hud->raceScenes());
-    layer->setResultsShownHandler([weakHud = WeakRef<HudLayer>(hud)](const CGRect& results) {
-        if (HudLayer* shown = weakHud.get())
-            shown->stepAsideFrom(results);
-    });
+    layer->setHud(hud);
     layer->setVisible(false);
     layer->setPosition({static_cast<float>(mScreenW) / 2, static_cast<float>(mScreenH) / 2});
     addChild(layer, kEndRaceZ);

@@ -177,8 +177,8 @@ public:
 
     // ---- Conversations
 
-    // The story's conversations, which the HUD starts; set at start-up. Without one nothing is started (and
-    // once-only conversations are not marked).
+    // The story's conversations, which the HUD starts; set at start-up. Without one nothing is started (an
+    // error in the log) and once-only conversations are not marked.
     static void setConversationLauncher(RefPtr<ConversationLauncher> launcher);
     static ConversationLauncher* conversationLauncher();
     void launchAfterExploConvo();

@@ -65,14 +65,18 @@ int HudLayer::convoForChampion(int category, bool won) {
 
 void HudLayer::launchConvo(int id, bool onceOnly) {
     ConversationLauncher* launcher = conversationLauncher();
-    if (!launcher)
+    if (!launcher) {
+        Log::error("hud: conversation %d: no story was installed to start it", id);
         return;
+    }
     if (onceOnly && launcher->hasDoneConvo(id))
         return;
-    if (VLNode* conversation = launcher->startConvo(id, this))
+    if (VLNode* conversation = launcher->startConvo(id, this)) {
+        Log::info("hud: conversation %d", id);
         waitForConversation(conversation);
-    else
-        Log::warning("hud: conversation %d cannot be made", id);
+    } else {
+        Log::error("hud: conversation %d cannot be made", id);
+    }
     // Marked even when it could not be made, so that a broken conversation is not tried at every start.
     if (onceOnly)
         launcher->setConvoDone(id);

@@ -78,22 +78,22 @@ std::vector<LicenseInfoLayer::Button> LicenseInfoLayer::buttonsFor(bool hasBundl
     return buttons;
 }
 
-LicenseInfoLayer* LicenseInfoLayer::layerLicenseStart(License* license, VLNode* parent) {
+LicenseInfoLayer* LicenseInfoLayer::layerLicenseStart(License* license, GameLayer* race) {
     auto* layer = newAutoreleased<LicenseInfoLayer>();
-    return layer->initLicenseStart(license, parent) ? layer : nullptr;
+    return layer->initLicenseStart(license, race) ? layer : nullptr;
 }
 
 LicenseInfoLayer* LicenseInfoLayer::layerLicenseOver(License* license, bool success, int trophy, float time,
-                                                     bool newRecord, int gain, VLNode* parent) {
+                                                     bool newRecord, int gain, GameLayer* race) {
     auto* layer = newAutoreleased<LicenseInfoLayer>();
-    return layer->initLicenseOver(license, success, trophy, time, newRecord, gain, parent) ? layer : nullptr;
+    return layer->initLicenseOver(license, success, trophy, time, newRecord, gain, race) ? layer : nullptr;
 }
 
 LicenseInfoLayer::LicenseInfoLayer() = default;
 
 LicenseInfoLayer::~LicenseInfoLayer() = default;
 
-bool LicenseInfoLayer::initLicenseStart(License* license, VLNode* parent) {
+bool LicenseInfoLayer::initLicenseStart(License* license, GameLayer* race) {
     if (!license || !VLLayer::init())
         return false;
     const float k = infoDeviceScale();
@@ -116,7 +116,7 @@ bool LicenseInfoLayer::initLicenseStart(License* license, VLNode* parent) {
     // The window's centre is the layer's origin.
     window->setAnchorPoint({0.5f, 0.5f});
     addChild(window.get());
-    mParentLayer = parent;
+    mParentLayer = race;
     setupControllerForLayer();
     return true;
 }
@@ -158,7 +158,7 @@ std::string LicenseInfoLayer::hintFor(const License& license, RootViewController
 }
 
 bool LicenseInfoLayer::initLicenseOver(License* license, bool success, int trophy, float time, bool newRecord,
-                                       int gain, VLNode* parent) {
+                                       int gain, GameLayer* race) {
     if (!license || !VLLayer::init())
         return false;
     const float k = infoDeviceScale();
@@ -268,7 +268,7 @@ bool LicenseInfoLayer::initLicenseOver(License* license, bool success, int troph
     menu->setPosition({0, 0});
     window->addChild(menu);
     createNavig(items);
-    mParentLayer = parent;
+    mParentLayer = race;
 
     if (gain > 0) {
         const int reward = GameLayer::licenseRewardFor(gain, bundle ? bundle->goldPrize() : 0);
@@ -331,10 +331,12 @@ void LicenseInfoLayer::closeLayer() {
         return;
     mIsClosing = true;
     RefPtr<LicenseInfoLayer> self = this;
-    RefPtr<VLNode> parent = mParentLayer.get();
+    RefPtr<GameLayer> race = mParentLayer.get();
     removeFromParentAndCleanup(true);
-    if (auto* below = dynamic_cast<ControlProtocol*>(parent.get()))
-        below->setupControllerForLayer();
+    if (race)
+        race->setupControllerForLayer();
+    else
+        Log::error("licence window: closed with no race to give the controller back to");
 }
 
 void LicenseInfoLayer::registerWithTouchDispatcher() {
@@ -380,9 +382,12 @@ void LicenseInfoLayer::handleControl(bool pressed, int code) {
         break;
     case ControlEvent::kPause:
         // The start window stands before the race, which pauses from it as from the race itself.
-        if (!mNavigButton)
-            if (auto* race = dynamic_cast<GameLayer*>(mParentLayer.get()))
-                race->pauseFromControls();
+        if (mNavigButton)
+            break;
+        if (GameLayer* race = mParentLayer.get())
+            race->pauseFromControls();
+        else
+            Log::error("licence window: a pause with no race to pause");
         break;
     default:
         break;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class ControlProfile;
+class GameLayer;
 class License;
 class Navig2DMenuContainer;
 class VLLabelBMFont;
@@ -38,17 +39,18 @@ public:
     // input in use (a controller's motion, its stick, or the Up and Down keys).
     static std::string hintFor(const License& license, RootViewController::TiltInput input);
 
-    // Autoreleased; null when the window cannot be built. `parent` (held weakly) takes the controller back.
-    [[nodiscard]] static LicenseInfoLayer* layerLicenseStart(License* license, VLNode* parent);
+    // Autoreleased; null when the window cannot be built. `race` (held weakly: the window stands over it)
+    // takes the controller back when the window closes, and pauses at the controller's pause.
+    [[nodiscard]] static LicenseInfoLayer* layerLicenseStart(License* license, GameLayer* race);
     [[nodiscard]] static LicenseInfoLayer* layerLicenseOver(License* license, bool success, int trophy,
                                                             float time, bool newRecord, int gain,
-                                                            VLNode* parent);
+                                                            GameLayer* race);
 
     LicenseInfoLayer();
     ~LicenseInfoLayer() override;
-    [[nodiscard]] bool initLicenseStart(License* license, VLNode* parent);
+    [[nodiscard]] bool initLicenseStart(License* license, GameLayer* race);
     [[nodiscard]] bool initLicenseOver(License* license, bool success, int trophy, float time, bool newRecord,
-                                       int gain, VLNode* parent);
+                                       int gain, GameLayer* race);
     void closeLayer();
     void createNavig(const std::vector<VLNode*>& items);
 
@@ -73,7 +75,7 @@ private:
                              CGPoint position, std::function<void()> action);
 
     RefPtr<WKLWindow> mWindow;
-    WeakRef<VLNode> mParentLayer;
+    WeakRef<GameLayer> mParentLayer;
     RefPtr<ControlProfile> mControlProfile;
     RefPtr<Navig2DMenuContainer> mNavigButton;
     RefPtr<VLMenuItemSprite> mRetryLicenseButItem;

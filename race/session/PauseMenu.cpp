@@ -159,7 +159,7 @@ bool PauseMenu::PauseIfYouCanPlz(bool resume) {
     return false;
 }
 
-void PauseMenu::onPauseButton(VLNode* layerUnder, bool countdown) {
+void PauseMenu::onPauseButton(GameLayer* layerUnder, bool countdown) {
     // Leaving or resuming: the menu is already on its way out.
     if (mIsLeaving || mIsResuming || visible())
         return;
@@ -206,10 +206,12 @@ void PauseMenu::hideMenu() {
 void PauseMenu::resume() {
     // The race takes the controls back here too when the menu resumes at once (without the countdown that
     // hands them over first), and it drives again by what is still held.
-    if (auto* under = dynamic_cast<ControlProtocol*>(mLayerUnder.get()))
-        under->setupControllerForLayer();
-    if (auto* race = dynamic_cast<GameLayer*>(mLayerUnder.get()))
+    if (GameLayer* race = mLayerUnder.get()) {
+        race->setupControllerForLayer();
         race->resumeHeldControls();
+    } else {
+        Log::error("pause: resumed with no race to give the controller back to");
+    }
     VLDirector::sharedDirector()->resume();
     if (WKLSounds* sounds = WKLSounds::existingInstance())
         sounds->resume();
@@ -223,8 +225,8 @@ void PauseMenu::resume() {
 }
 
 void PauseMenu::onPlayButton() {
-    if (auto* under = dynamic_cast<ControlProtocol*>(mLayerUnder.get()))
-        under->setupControllerForLayer();
+    if (GameLayer* race = mLayerUnder.get())
+        race->setupControllerForLayer();
     setOpacity(0);
     if (mIsResuming || mIsLeaving)
         return;

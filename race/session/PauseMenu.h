@@ -11,6 +11,7 @@
 #include <string>
 
 class ControlProfile;
+class GameLayer;
 class HudLayer;
 class Navig2DMenuContainer;
 class VLLabelBMFont;
@@ -58,9 +59,9 @@ public:
     // The menu between the end of its enter transition and its exit; null otherwise.
     static PauseMenu* liveInstance();
 
-    // Shows the menu over `layerUnder` (which gets the controller back on resume) and pauses everything;
+    // Shows the menu over the race (which gets the controller back on resume) and pauses everything;
     // `countdown`: resume through the countdown.
-    void onPauseButton(VLNode* layerUnder, bool countdown);
+    void onPauseButton(GameLayer* layerUnder, bool countdown);
     void onPlayButton();
     void resume();
     void onRestartButton();
@@ -112,7 +113,7 @@ private:
     std::string mCoveredScreen;
     RefPtr<ControlProfile> mControlProfile;
     RefPtr<Navig2DMenuContainer> mNavigButton;
-    WeakRef<VLNode> mLayerUnder;
+    WeakRef<GameLayer> mLayerUnder;
     bool mCanPause = false;
     // The countdown: its step (1 "2", 2 "1") and the time in it, on the frame observer's clock.
     int mCountdownStep = 0;

@@ -7,7 +7,6 @@
 #include "career/Event.h"
 #include "career/EventBundle.h"
 #include "career/PilotPlayer.h"
-#include "menus/front/DebugLayer.h"
 
 namespace {
 
@@ -30,12 +29,7 @@ constexpr int kExitX = 710, kExitY = 540;
 constexpr int kDriftwood = 0;
 
 TEST_F(EventWalkTest, AnEventFromTheRaceMenuAndTheShopByItsShortcut) {
-    ASSERT_TRUE(waitFor("start"));
-    ASSERT_TRUE(DebugLayer::unlockAll());
-    ASSERT_TRUE(clickTo(480, 320, "title"));
-    ASSERT_TRUE(clickTo(820, 320, "career"));
-    ASSERT_TRUE(clickTo(820, 320, "event classes"));
-    ASSERT_TRUE(clickTo(135, 245, "events"));
+    ASSERT_TRUE(openFirstClassEvents());
 
     // The class's first event, on its shortest track.
     ASSERT_TRUE(clickTo(kStartX, kStartY, "race"));

@@ -9,6 +9,7 @@
 #include "engine/core/render/VLGLView.h"
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/host/VLEngineHost.h"
+#include "menus/front/DebugLayer.h"
 #include "menus/front/SceneMainMenu.h"
 #include "menus/modes/ModeMenus.h"
 #include "platform/core/Defaults.h"
@@ -147,6 +148,26 @@ protected:
                                                  << VisibleScreen::name() << "', not '" << screen << "'";
         frames(60);
         readConversations();
+        return ::testing::AssertionSuccess();
+    }
+
+    // From "Touch to Start", on a profile the debug menu opens, through the title and the career to the
+    // first class's events (its conversation read).
+    ::testing::AssertionResult openFirstClassEvents() {
+        if (!waitFor("start"))
+            return ::testing::AssertionFailure() << "no \"Touch to Start\"";
+        if (!DebugLayer::unlockAll())
+            return ::testing::AssertionFailure() << "the debug menu's unlock was not saved";
+        struct Step {
+            int x, y;
+            const char* screen;
+        };
+        for (const Step& step : {Step{480, 320, "title"},
+                                 {820, 320, "career"},
+                                 {820, 320, "event classes"},
+                                 {135, 245, "events"}})
+            if (::testing::AssertionResult shown = clickTo(step.x, step.y, step.screen); !shown)
+                return shown;
         return ::testing::AssertionSuccess();
     }
 

@@ -90,8 +90,8 @@ public:
     std::string formatTotalTime() const override { return "-"; }
 };
 
-// The layer below the begin window: it counts the times it takes the controller back.
-class ControllerOwner : public VLNode, public ControlProtocol {
+// The race below the begin window: it counts the times it takes the controller back.
+class ControllerOwner : public GameLayer {
 public:
     void setupControllerForLayer() override { ++takeBacks; }
     int takeBacks = 0;
