@@ -257,8 +257,9 @@ TEST(ProgramsTest, TheSoftwareRasteriserKeepsItsThreadsAndNoFenceIsFreedUnderThe
         ASSERT_TRUE(program.waitFor(c.running, kStartLimit)) << program.output();
         if (program.output().find("llvmpipe") == std::string::npos)
             GTEST_SKIP() << "not on Mesa's software rasteriser: " << program.output();
-        if (cores)
+        if (cores) {
             EXPECT_GT(threadsNamed(program.pid(), "llvmpipe"), 0) << program.output();
+        }
         EXPECT_EQ(program.finish(kStartLimit), 0) << program.output();
         const std::size_t at = program.output().find("fence probe: ");
         ASSERT_NE(at, std::string::npos) << program.output();
@@ -269,8 +270,9 @@ TEST(ProgramsTest, TheSoftwareRasteriserKeepsItsThreadsAndNoFenceIsFreedUnderThe
                   2)
             << program.output();
         EXPECT_EQ(afterDestroy, 0u) << program.output();
-        if (cores)
+        if (cores) {
             EXPECT_GT(heldBack, 0u) << "no rasteriser thread signalled a fence: " << program.output();
+        }
     }
 
     SCOPED_TRACE("with LP_NUM_THREADS=2");
