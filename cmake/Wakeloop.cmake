@@ -161,8 +161,9 @@ set(WAKELOOP_TEST_ENV
     "SDL_VIDEODRIVER=offscreen"
     "SDL_AUDIODRIVER=dummy"
     "ALSOFT_DRIVERS=null"
-    # No drawing thread: the main thread rasterises, as the programs do themselves (see VLEngineHost), so that
-    # no fence of Mesa's software rasteriser is freed under the thread that signals it.
+    # No drawing thread: the main thread rasterises. A test binary that draws has no destroy that waits out
+    # the thread signalling a fence of Mesa's software rasteriser (the programs have, see VLRasteriserThreads),
+    # and many tests run at once; the tests of the programs' own threads unset it.
     "LP_NUM_THREADS=0"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

@@ -2,6 +2,7 @@
 
 #include "engine/core/render/VLGLView.h"
 #include "engine/core/scene/VLDirectorDisplayLink.h"
+#include "engine/host/VLRasteriserThreads.h"
 #include "engine/nodes/VLStatsLabels.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -17,20 +18,11 @@ namespace {
 
 constexpr std::size_t kLaunchHeapBytes = std::size_t{24} << 20;
 
-// Mesa's software rasteriser (llvmpipe, Debian 12's 22.3) reads a fence as done once its last thread has
-// counted itself in, and may free it then, while that thread still unlocks the fence's mutex: a zero written
-// into freed heap, which now and then crashed the program in the allocator frames later. Without rasteriser
-// threads the main thread signals every fence itself. Set before any thread starts (the environment has no
-// lock); a player's own LP_NUM_THREADS is kept.
-void rasteriseOnTheMainThread() {
-    setenv("LP_NUM_THREADS", "0", 0);
-}
-
 } // namespace
 
 VLEngineHost::VLEngineHost(const platform::LaunchOptions& options)
     : _options(options), _loop({1.0 / 60.0, options.frames}) {
-    rasteriseOnTheMainThread();
+    VLRasteriserThreads::choose();
     if (const char* level = std::getenv("WAKELOOP_LOG_LEVEL")) {
         Log::Level parsed;
         if (Log::parseLevel(level, parsed))

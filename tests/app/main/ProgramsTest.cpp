@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -225,31 +227,60 @@ int threadsNamed(pid_t pid, const std::string& prefix) {
     return count;
 }
 
-// Mesa's software rasteriser frees a fence under the thread that signals it (a rare heap corruption in the
-// allocator, frames later): every program rasterises on its main thread unless the player asks for threads.
-TEST(ProgramsTest, TheSoftwareRasteriserRunsNoThreadsOfItsOwnUnlessAsked) {
+// Mesa's software rasteriser frees a fence once its count shows that every one of its threads has signalled
+// it, while the last of them may still be letting go of the fence's mutex. Every program keeps the driver's
+// threads and frees no fence under them: with a probe that holds back each rasteriser thread's unlock after
+// its wake-up call by two milliseconds, no unlock comes after its mutex's destroy, since the programs' own
+// destroy waits for it. A player's LP_NUM_THREADS is kept.
+TEST(ProgramsTest, TheSoftwareRasteriserKeepsItsThreadsAndNoFenceIsFreedUnderThem) {
     const struct {
         const char* program;
         std::vector<std::string> arguments;
         const char* running;
     } cases[] = {
-        {"wakeloop", {"--frames", "1000000"}, "\"Touch to Start\""},
-        {"wakeloop-lab", {"race", "--frames", "1000000"}, "race: frame 120,"},
-        {"engine-demo", {"--frames", "1000000"}, "window "},
+        {"wakeloop", {"--frames", "300"}, "\"Touch to Start\""},
+        {"wakeloop-lab",
+         {"race", "--mode", "arcade", "--opponents", "5", "--autopilot", "--frames", "300"},
+         "race: frame 120,"},
+        {"engine-demo", {"bunnymark", "--frames", "300"}, "window "},
     };
-    for (const char* asked : {static_cast<const char*>(nullptr), "2"}) {
-        ScopedEnv scoped;
-        scoped.set("LP_NUM_THREADS", asked);
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.program) + (asked ? " with LP_NUM_THREADS=2" : ""));
-            TempDir home;
-            Program program(c.program, c.arguments, homeIn(home));
-            ASSERT_TRUE(program.waitFor(c.running, kStartLimit)) << program.output();
-            if (program.output().find("llvmpipe") == std::string::npos)
-                GTEST_SKIP() << "not on Mesa's software rasteriser: " << program.output();
-            EXPECT_EQ(threadsNamed(program.pid(), "llvmpipe"), asked ? 2 : 0) << program.output();
+    const bool cores = std::thread::hardware_concurrency() > 1;
+    ScopedEnv scoped;
+    scoped.set("LP_NUM_THREADS", nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        TempDir home;
+        auto environment = homeIn(home);
+        environment["LD_PRELOAD"] = WAKELOOP_FENCE_UNLOCK_PROBE;
+        environment["FENCE_PROBE_DELAY_US"] = "2000";
+        Program program(c.program, c.arguments, environment);
+        ASSERT_TRUE(program.waitFor(c.running, kStartLimit)) << program.output();
+        if (program.output().find("llvmpipe") == std::string::npos)
+            GTEST_SKIP() << "not on Mesa's software rasteriser: " << program.output();
+        if (cores) {
+            EXPECT_GT(threadsNamed(program.pid(), "llvmpipe"), 0) << program.output();
+        }
+        EXPECT_EQ(program.finish(kStartLimit), 0) << program.output();
+        const std::size_t at = program.output().find("fence probe: ");
+        ASSERT_NE(at, std::string::npos) << program.output();
+        unsigned long afterDestroy = 0, heldBack = 0;
+        ASSERT_EQ(std::sscanf(program.output().c_str() + at,
+                              "fence probe: %lu unlocks after a destroy, %lu unlocks held back",
+                              &afterDestroy, &heldBack),
+                  2)
+            << program.output();
+        EXPECT_EQ(afterDestroy, 0u) << program.output();
+        if (cores) {
+            EXPECT_GT(heldBack, 0u) << "no rasteriser thread signalled a fence: " << program.output();
         }
     }
+
+    SCOPED_TRACE("with LP_NUM_THREADS=2");
+    scoped.set("LP_NUM_THREADS", "2");
+    TempDir home;
+    Program program("wakeloop-lab", {"race", "--frames", "1000000"}, homeIn(home));
+    ASSERT_TRUE(program.waitFor("race: frame 120,", kStartLimit)) << program.output();
+    EXPECT_EQ(threadsNamed(program.pid(), "llvmpipe"), 2) << program.output();
 }
 
 // Without its asset bundle, or with one the build did not finish, a program says what is missing in one line

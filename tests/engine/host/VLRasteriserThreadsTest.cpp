@@ -1,0 +1,43 @@
+#include "engine/host/VLRasteriserThreads.h"
+
+#include <atomic>
+#include <chrono>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <thread>
+
+// How the software rasteriser's threads signal a fence: one takes the fence's mutex, counts itself in, and is
+// still inside, short of its unlock, when the main thread reads the count without the lock and destroys the
+// mutex to free the fence. The destroy that a library opened later binds to (the driver's) waits for the
+// unlock, where the C library's own returns at once with EBUSY and the unlock then writes into freed memory.
+TEST(VLRasteriserThreadsTest, ADestroyWaitsForTheThreadStillLettingGoOfTheMutex) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's runtime owns pthread_mutex_destroy";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "ThreadSanitizer's runtime owns pthread_mutex_destroy";
+#endif
+#endif
+    ASSERT_TRUE(VLRasteriserThreads::destroyWaitsForTheHolder());
+    using Destroy = int (*)(pthread_mutex_t*);
+    const auto destroy = reinterpret_cast<Destroy>(dlsym(RTLD_DEFAULT, "pthread_mutex_destroy"));
+    ASSERT_NE(destroy, nullptr);
+
+    pthread_mutex_t mutex;
+    ASSERT_EQ(pthread_mutex_init(&mutex, nullptr), 0);
+    std::atomic<int> count{0};
+    std::atomic<bool> unlocking{false};
+    std::thread signaller([&] {
+        pthread_mutex_lock(&mutex);
+        count = 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        unlocking = true;
+        pthread_mutex_unlock(&mutex);
+    });
+    while (count.load() == 0)
+        std::this_thread::yield();
+    EXPECT_EQ(destroy(&mutex), 0);
+    EXPECT_TRUE(unlocking.load()) << "the mutex was destroyed while its thread still held it";
+    signaller.join();
+}
