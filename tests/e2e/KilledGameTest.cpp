@@ -14,6 +14,7 @@
 #include "career/RozaStats.h"
 #include "career/SaveQueue.h"
 #include "menus/front/DebugLayer.h"
+#include "menus/front/MainMenuLayer.h"
 #include "menus/front/OptionsLayer.h"
 #include "menus/front/SceneOptions.h"
 #include "platform/core/AutoreleasePool.h"
