@@ -209,7 +209,7 @@ TEST_F(TrainingMenuTest, TheStoredBoatIsChosenWhileOwnedElseTheFirstClassWithACu
     }
 }
 
-TEST_F(TrainingMenuTest, StoredTracksAreCheckedAndNoBoatIsStoredAsMinusOne) {
+TEST_F(TrainingMenuTest, StoredTracksAreCheckedAndNoBoatIsStoredAsZero) {
     store(TrainingChoice::kBoatKey, 1);
     for (const auto& [track, index] : std::vector<std::pair<PropertyValue, int>>{{PropertyValue(7), 7},
                                                                                  {PropertyValue(16), 0},
@@ -219,7 +219,8 @@ TEST_F(TrainingMenuTest, StoredTracksAreCheckedAndNoBoatIsStoredAsMinusOne) {
         EXPECT_EQ(TrainingChoice::load(player(), 16).trackIndex, index);
     }
 
-    // Without a boat, Back stores -1, which reads as none rather than boat type 0.
+    // Without a boat, Back stores 0, as stored profiles hold it: it reads as boat type 0 when owned, else
+    // as the fallback. A -1 of an older store reads as none.
     ownBoats({});
     TrainingLayer* layer = open();
     EXPECT_EQ(layer->currentRozaStats(), nullptr);
@@ -227,12 +228,15 @@ TEST_F(TrainingMenuTest, StoredTracksAreCheckedAndNoBoatIsStoredAsMinusOne) {
     layer->backButton()->activate();
     wait(0.5f);
     EXPECT_FALSE(layer->visible());
-    EXPECT_EQ(stored(TrainingChoice::kBoatKey).toInteger(), TrainingChoice::kNoBoat);
-    ownBoats({0, 1});
-    EXPECT_EQ(TrainingChoice::load(player(), 16).boatIndex, 0) << "the fallback, boat type 0";
+    ASSERT_TRUE(stored(TrainingChoice::kBoatKey).isNumber());
+    EXPECT_EQ(stored(TrainingChoice::kBoatKey).toInteger(), 0);
+    ownBoats({1, 0});
+    EXPECT_EQ(TrainingChoice::load(player(), 16).boatIndex, 1) << "boat type 0";
+    ownBoats({6, 1});
+    EXPECT_EQ(TrainingChoice::load(player(), 16).boatIndex, 1) << "no boat type 0: class C's current boat";
     store(TrainingChoice::kBoatKey, TrainingChoice::kNoBoat);
     ownBoats({1, 0});
-    EXPECT_EQ(TrainingChoice::load(player(), 16).boatIndex, 1) << "boat type 0 by the fallback, not by -1";
+    EXPECT_EQ(TrainingChoice::load(player(), 16).boatIndex, 1) << "boat type 0 by the fallback";
 }
 
 TEST_F(TrainingMenuTest, ABoatBoughtLaterIsOfferedAndAnyOwnedBoatRacesAnOpenTrack) {
