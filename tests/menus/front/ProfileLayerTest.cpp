@@ -235,7 +235,8 @@ TEST_F(ProfileLayerTest, DeletingASlotLeavesNothingOfItAndTheGameOnSlotZero) {
     EXPECT_EQ(keysStartingWith("?22!"), std::vector<std::string>{});
     EXPECT_EQ(GlobalSettings::sharedInstance()->currentProfile(), 0);
     EXPECT_EQ(_layer->selectedBox(), box(0));
-    EXPECT_EQ(shown(box(1)->nameLabel()), "--");
+    EXPECT_EQ(shown(box(1)->nameLabel()), "2.  --") << "a free slot after a delete";
+    EXPECT_EQ(box(1)->menu(), nullptr);
     EXPECT_FALSE(ProfileBox::checkIfUsed(1));
 
     // A new profile in the slot starts with nothing of the old one.
