@@ -158,10 +158,19 @@ bool ArcadeMenuInfo::createArcadeMenu() {
         choice->setAnchorPoint({0, 0});
         addChild(choice.get());
     }
-    mSlide.add({mBackButton, {60 * k, -70 * k}, {60 * k, 30 * k}, kArcadeMove, kArcadeMove});
-    mSlide.add({mStartButton, {W - 60 * k, -70 * k}, {W - 60 * k, 30 * k}, kArcadeMove, kArcadeMove});
+    // Back and Start wait at their shown places; the laps window starts off the right edge and hides a
+    // little nearer.
+    const auto startingAt = [](CGPoint start, MenuSlide::Move move) {
+        move.start = start;
+        return move;
+    };
+    const CGPoint back{60 * k, 30 * k}, start{W - 60 * k, 30 * k};
+    mSlide.add(startingAt(back, {mBackButton, {60 * k, -70 * k}, back, kArcadeMove, kArcadeMove}));
+    mSlide.add(startingAt(start, {mStartButton, {W - 60 * k, -70 * k}, start, kArcadeMove, kArcadeMove}));
     mSlide.add({mArcadeWindow, {W / 2, H + 70 * k}, {W / 2, H - 30 * k}, kArcadeMove, kArcadeMove});
-    mSlide.add({mWindows[kLaps], {W + 60 * k, 162 * k}, {W - 160 * k, 162 * k}, kArcadeMove, kArcadeMove});
+    mSlide.add(
+        startingAt({585 * k, 162 * k},
+                   {mWindows[kLaps], {580 * k, 162 * k}, {W - 160 * k, 162 * k}, kArcadeMove, kArcadeMove}));
     mSlide.add({mWindows[kOpponents],
                 {W + 60 * k, 60 * k},
                 {W - 160 * k, 60 * k},

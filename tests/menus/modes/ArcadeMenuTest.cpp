@@ -219,6 +219,35 @@ TEST_F(ArcadeMenuTest, TheLayerIsMadeHiddenWithTheTitleMenuAndSlidesInWithItsCho
     EXPECT_EQ(layer->roza()->stats()->rozaInfos().rozaType, 1);
 }
 
+// Back and Start wait at their places for the first showing; the laps window comes in from the right and
+// hides a little nearer than it started.
+TEST_F(ArcadeMenuTest, BackAndStartStartInPlaceAndTheLapsWindowFromTheRight) {
+    using Kind = platform::DeviceProfile::Kind;
+    for (const auto& [kind, k] : {std::pair{Kind::Phone, 1.0f}, std::pair{Kind::Tablet, 2.0f}}) {
+        SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
+        useStoryDevice(kind);
+        VLLabelBMFont::purgeCachedData();
+        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        const float W = VLDirector::sharedDirector()->winSize().width;
+        ArcadeMenuInfo* layer = arcade();
+        ASSERT_NE(layer, nullptr);
+        const WKLWindow* laps = layer->choiceWindow(ArcadeMenuInfo::kLaps);
+        EXPECT_EQ(layer->backButton()->position(), (CGPoint{60 * k, 30 * k}));
+        EXPECT_EQ(layer->startButton()->position(), (CGPoint{W - 60 * k, 30 * k}));
+        EXPECT_EQ(laps->position(), (CGPoint{585 * k, 162 * k}));
+        layer->showMenu();
+        wait(0.6f);
+        EXPECT_EQ(layer->backButton()->position(), (CGPoint{60 * k, 30 * k}));
+        EXPECT_EQ(laps->position(), (CGPoint{W - 160 * k, 162 * k}));
+        layer->closeAndGoToParent();
+        wait(0.6f);
+        EXPECT_EQ(layer->backButton()->position(), (CGPoint{60 * k, -70 * k}));
+        EXPECT_EQ(layer->startButton()->position(), (CGPoint{W - 60 * k, -70 * k}));
+        EXPECT_EQ(laps->position(), (CGPoint{580 * k, 162 * k}));
+    }
+    VLLabelBMFont::purgeCachedData();
+}
+
 TEST_F(ArcadeMenuTest, TheValuesAreAsLargeInPointsAsOnTheRetinaScreenAndTwiceOnTheTablet) {
     using Kind = platform::DeviceProfile::Kind;
     struct Case {
