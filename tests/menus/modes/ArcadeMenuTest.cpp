@@ -227,9 +227,7 @@ TEST_F(ArcadeMenuTest, BackAndStartStartInPlaceAndTheLapsWindowFromTheRight) {
     using Kind = platform::DeviceProfile::Kind;
     for (const auto& [kind, k] : {std::pair{Kind::Phone, 1.0f}, std::pair{Kind::Tablet, 2.0f}}) {
         SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
-        useStoryDevice(kind);
-        VLLabelBMFont::purgeCachedData();
-        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        ASSERT_TRUE(useMenuDevice(kind));
         const float W = VLDirector::sharedDirector()->winSize().width;
         ArcadeMenuInfo* layer = arcade();
         ASSERT_NE(layer, nullptr);
@@ -260,10 +258,7 @@ TEST_F(ArcadeMenuTest, TheValuesAreAsLargeInPointsAsOnTheRetinaScreenAndTwiceOnT
     // retina screen's content scale of 2.
     for (const Case& device : {Case{Kind::Phone, 1}, Case{Kind::Retina, 1}, Case{Kind::Tablet, 2}}) {
         SCOPED_TRACE(platform::DeviceProfile::forKind(device.kind).name);
-        useStoryDevice(device.kind);
-        // The fonts of the device before are let go with its art.
-        VLLabelBMFont::purgeCachedData();
-        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        ASSERT_TRUE(useMenuDevice(device.kind));
         ArcadeMenuInfo* layer = shown();
         ASSERT_NE(layer, nullptr);
         VLLabelBMFont* laps = layer->lapLabel();
@@ -280,9 +275,7 @@ TEST_F(ArcadeMenuTest, TheArrowsKeepOffTheAttributesAndInsideTheScreen) {
     using Kind = platform::DeviceProfile::Kind;
     for (const auto& [kind, k] : {std::pair{Kind::Phone, 1.0f}, std::pair{Kind::Tablet, 2.0f}}) {
         SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
-        useStoryDevice(kind);
-        VLLabelBMFont::purgeCachedData();
-        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        ASSERT_TRUE(useMenuDevice(kind));
         ArcadeMenuInfo* layer = shown();
         ASSERT_NE(layer, nullptr);
         const WKLGrid* table = tableIn(layer->choiceWindow(ArcadeMenuInfo::kRoza));
@@ -312,9 +305,7 @@ TEST_F(ArcadeMenuTest, EachAttributeStandsInItsRowOfTheTable) {
     for (const auto& [kind, k] :
          {std::pair{Kind::Phone, 1.0f}, std::pair{Kind::Retina4, 1.0f}, std::pair{Kind::Tablet, 2.0f}}) {
         SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
-        useStoryDevice(kind);
-        VLLabelBMFont::purgeCachedData();
-        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        ASSERT_TRUE(useMenuDevice(kind));
         ArcadeMenuInfo* layer = shown();
         ASSERT_NE(layer, nullptr);
         for (int boat = 0; boat < 3; ++boat, layer->nextRoza()) {

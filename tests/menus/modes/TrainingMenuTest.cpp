@@ -353,9 +353,7 @@ TEST_F(TrainingMenuTest, TheStatisticsTableStandsBetweenItsArrowsAndTheArrowsIns
     using Kind = platform::DeviceProfile::Kind;
     for (const auto& [kind, k] : {std::pair{Kind::Phone, 1.0f}, std::pair{Kind::Tablet, 2.0f}}) {
         SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
-        useStoryDevice(kind);
-        VLLabelBMFont::purgeCachedData();
-        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        ASSERT_TRUE(useMenuDevice(kind));
         TrainingLayer* layer = open();
         ASSERT_NE(layer, nullptr);
         const WKLGrid* table = tableIn(layer->statsWindow());
@@ -383,9 +381,7 @@ TEST_F(TrainingMenuTest, TheBoatAndTrackNamesAreAsLargeInPointsAsTheLayoutOnEver
     // phone's in points.
     for (const Case& device : {Case{Kind::Phone, 1}, Case{Kind::Tablet, 2}}) {
         SCOPED_TRACE(platform::DeviceProfile::forKind(device.kind).name);
-        useStoryDevice(device.kind);
-        VLLabelBMFont::purgeCachedData();
-        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        ASSERT_TRUE(useMenuDevice(device.kind));
         TrainingLayer* layer = open();
         ASSERT_NE(layer, nullptr);
         for (const VLLabelBMFont* name : {layer->rozaLabel(), layer->trackLabel()})
