@@ -426,7 +426,8 @@ void ArcadeMenuInfo::updateRozaLabel() {
     mWindows[kRoza]->addChild(mRoza.get());
     mLabelRoza->setString(stats->rozaInfos().rozaName);
     fitLabel(mLabelRoza.get(), labelScale(0.5f), 230 * k);
-    // Every line at one scale, the largest at which each name fits its cell and each line its row.
+    // Every line at one scale, the largest at which each name fits its cell (2 points clear of the column's
+    // line) and each line its row.
     const auto columns = attributeColumns(stats->baseAttributes());
     float scale = labelScale(kAttributesScale);
     for (std::size_t row = 0; row < kAttributeLines; ++row) {

@@ -585,6 +585,11 @@ constexpr int kLayoutPlainLicence = 1;
 constexpr int kLayoutTipConvo = 4;
 // Frames the won race is driven before its boat is put past the line: a lap time of two figures.
 constexpr int kLayoutLapFrames = 600;
+// Frames for the licence result to slide in and show its reward.
+constexpr int kLayoutLicenceResultFrames = 240;
+// The racers the results window shows without scrolling.
+constexpr int kLayoutShownRacers = 6;
+
 // A label of the text drawn whole (shown, at full opacity) in the running scene; null when there is none.
 const VLLabelBMFont* shownLabel(const std::string& text, const VLNode* node = nullptr) {
     if (!node)
@@ -598,11 +603,6 @@ const VLLabelBMFont* shownLabel(const std::string& text, const VLNode* node = nu
             return found;
     return nullptr;
 }
-
-// Frames for the licence result to slide in and show its reward.
-constexpr int kLayoutLicenceResultFrames = 240;
-// The racers the results window shows without scrolling.
-constexpr int kLayoutShownRacers = 6;
 
 HudLayer* shownHud() {
     GameLayer* game = shownRace();
@@ -659,8 +659,6 @@ void endLicence(bool passed) {
 
 } // namespace
 
-// The race's moments beyond its screens: the licence's windows (under the instructor's tip too), the
-// victory banner of a passed test and of a won race, the HUD's last lap, and a won race's results.
 // A career event of category 0 from its start to its treasure: the pause over it, the results, the
 // treasure window, and its reward lines as they show in turn: the trophy the race raised, with the name of
 // its licence category, and the first boat it unlocked.
@@ -699,6 +697,8 @@ std::vector<LabLayoutCheck::Step> LabLayoutCheck::careerRaceSteps() {
     };
 }
 
+// The race's moments beyond its screens: the licence's windows (under the instructor's tip too), the
+// victory banner of a passed test and of a won race, the HUD's last lap, and a won race's results.
 std::vector<LabLayoutCheck::Step> LabLayoutCheck::raceMomentSteps() {
     return {
         {"race",

@@ -56,8 +56,8 @@ public:
         // The room inside the lines of the table cell it stands in, in screen points: its ink keeps clear of
         // them. None outside a table.
         std::optional<CGRect> cell;
-        // The ink of each of its lines, from the top (an empty box for a line without ink): a label of
-        // several lines laid over a table keeps each line inside one of its cells.
+        // The ink of each of its lines, from the top (an empty box for a line without ink): a label laid
+        // over a table keeps each of its lines inside one of the table's cells.
         std::vector<CGRect> lines;
         // A table's cell, not text: the room inside its lines.
         bool table = false;
