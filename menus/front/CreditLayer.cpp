@@ -1,5 +1,6 @@
 #include "menus/front/CreditLayer.h"
 
+#include "app/settings/GlobalSettings.h"
 #include "app/shell/VisibleScreen.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/TargetStats.h"
@@ -47,11 +48,13 @@ bool CreditLayer::initWithGame(GameLayer* game) {
     mCredits = CreditsList::fromBundle();
 
     mFactor = MenuButtons::deviceFactor();
-    mSpacing = kLineSpacing * mFactor;
+    const bool tablet = GlobalSettings::sharedInstance()->isOnIpad();
+    mColumnScale = tablet ? kTabletColumnScale : 1;
+    mSpacing = kLineSpacing * mColumnScale;
     const CGSize screen = VLDirector::sharedDirector()->winSize();
-    mTopLine = screen.height + mSpacing;
+    mTopLine = kTopLineY * mColumnScale;
     const float x = screen.width * 5 / 8;
-    const float top = screen.height - kFirstLineDrop * mFactor;
+    const float top = kFirstLineY * mColumnScale;
     mLabels.reserve(kLabelCount);
     for (int i = 0; i < kLabelCount; ++i) {
         VLLabelBMFont* label = VLLabelBMFont::labelWithString("", kFont);
@@ -76,7 +79,7 @@ bool CreditLayer::initWithGame(GameLayer* game) {
     if (!back)
         return false;
     back->setAnchorPoint({0, 1});
-    back->setPosition({5 * mFactor, screen.height - 5 * mFactor});
+    back->setPosition({kBackCorner.x * screen.width / kPhoneWidth, kBackCorner.y * mColumnScale});
     mMenu = VLMenu::menuWithItems({back});
     mMenu->setPosition({0, 0});
     addChild(mMenu.get(), 3);

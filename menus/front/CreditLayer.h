@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/base/VLGeometry.h"
 #include "engine/nodes/VLLayer.h"
 #include "platform/core/RefPtr.h"
 
@@ -20,9 +21,17 @@ public:
     static constexpr int kLabelCount = 11;
     static constexpr float kStartSpeed = 50;
     static constexpr float kMaxDragSpeed = 200;
-    // Phone points, doubled on a tablet: between two lines, and the first line under the top of the screen.
+    // The column, in a 3.5-inch phone's points: between two lines, the first line's height, and where a
+    // label leaves at the top. A tablet takes these 2.4 times (the phone's height to the tablet's), other
+    // phones as they are.
     static constexpr float kLineSpacing = 30;
-    static constexpr float kFirstLineDrop = 60;
+    static constexpr float kFirstLineY = 260;
+    static constexpr float kTopLineY = 350;
+    static constexpr float kTabletColumnScale = 2.4f;
+    // Back's top-left corner on a 3.5-inch phone; its x follows the screen's width over 480, and on a
+    // tablet its y is 2.4 times as high.
+    static constexpr CGPoint kBackCorner{5, 315};
+    static constexpr float kPhoneWidth = 480;
     // Targets appear this far ahead on every device, one chance in this many a frame.
     static constexpr float kTargetAhead = 1400;
     static constexpr int kTargetChance = 100;
@@ -93,6 +102,7 @@ private:
     bool isUpdating = false;
     WeakRef<GameLayer> mGameLayerRef;
     float mFactor = 1;
+    float mColumnScale = 1;
     float mSpacing = kLineSpacing;
     float mTopLine = 350;
     bool mLeaving = false;

@@ -292,8 +292,9 @@ void IapScreenLayer::buy(int index) {
         if (WKL_IAP::getINappIdFromProdIdentifier(product->productIdentifier()) == index) {
             GlobalSettings::sharedInstance()->setIsInIAPTransaction(true);
             store->buyProduct(product.get());
+            // No timeout: the payment queue always answers, and a purchase still under way must not read
+            // as failed.
             showHUD(text("Processing..."));
-            scheduleOnce(&IapScreenLayer::onTimeout, kTimeout);
             return;
         }
     Log::warning("store: the store gave no product %d; nothing is bought", index);

@@ -32,7 +32,7 @@ class IapScreenLayer : public VLLayerColor {
 public:
     using Block = std::function<void(bool hasBought)>;
 
-    // Seconds before a products request or a purchase gives up waiting, and a message stays up.
+    // Seconds before a products request gives up waiting, and a message stays up.
     static constexpr float kTimeout = 60;
     static constexpr float kMessageSeconds = 2.5f;
     static constexpr int kTouchPriority = -1000;

@@ -226,10 +226,7 @@ void ProfileBox::refreshLabels() {
         mProgressLbl->setString(LocalizedFormat::format("%.0f%%", {static_cast<double>(progressPercent())}));
     if (mNameLbl) {
         const std::string name = profileName(mSlotProfile);
-        // A free slot's box shows the placeholder alone, as when it was made.
-        const bool free = mSlotProfile != 0 && name == kFree;
-        mNameLbl->setString(free ? std::string(kFree)
-                                 : LocalizedFormat::format("%d.  %@", {mSlotProfile + 1, name}));
+        mNameLbl->setString(LocalizedFormat::format("%d.  %@", {mSlotProfile + 1, name}));
         mNameLbl->setScale(nameScale(WKLTextField::utf16Length(name)));
         // Our font is wider than the one these scales were made for: a long name is drawn smaller still
         // rather than run into the progress beside it.

@@ -219,8 +219,9 @@ void ProfileLayer::showTxtField() {
 }
 
 void ProfileLayer::wipeProfile(int profile) {
-    // Every key of the slot: what goes to the cloud and what stays on this machine (ghosts, shop position,
-    // volumes, the menus' records), so that a new profile in the slot starts with nothing of the old one.
+    // Every key of the slot, not only those that go to the cloud: what stays on this machine (ghosts, shop
+    // position, volumes, the menus' records) would pass to a new profile in the slot, whose licence tests
+    // would then race the deleted pilot's ghosts.
     const std::size_t removed =
         platform::Defaults::standard().removeKeysWithPrefix(GlobalSettings::profSaveStr(profile));
     Log::info("profiles: slot %d wiped (%zu keys)", profile, removed);

@@ -278,16 +278,19 @@ bool ShopLayer::createShopMenu() {
         mInfoLabel->setVisible(false);
         mStatsWindow->addChild(mInfoLabel.get(), 2);
     }
+    // A locked boat's requirement, beside its stat bars: at the bottom right, where the buttons a locked
+    // boat does not have would stand, the trophy before the text.
     mLockInfoContainer = VLNode::node();
     mLockInfoContainer->setVisible(false);
-    mStatsWindow->addChild(mLockInfoContainer.get(), 2);
-    mLockInfoLabel = shop_look::label(
-        LocalizedFormat::format("Requires %d more %@", {0, std::string("Class C")}), shop_look::kOutlineFont,
-        {statsSize.width / 2, statsSize.height / 2 - 20 * f}, 0.9f, {0.5f, 0.5f}, mLockInfoContainer.get());
+    mLockInfoContainer->setPosition({win.width - 5 * f, 26 * f});
+    addChild(mLockInfoContainer.get(), 2);
+    mLockInfoLabel =
+        shop_look::label(LocalizedFormat::format("Requires %d more %@", {0, std::string("Class C")}),
+                         shop_look::kOutlineFont, {0, 0}, 0.9f, {1, 0.5f}, mLockInfoContainer.get());
     mLockInfoSprite = shop_look::frame(Event::getTrophyImageFor(1).value_or("large_bronze_trophy.png"));
     if (mLockInfoSprite) {
-        mLockInfoSprite->setPosition({statsSize.width / 2, statsSize.height / 2 + 20 * f});
         mLockInfoContainer->addChild(mLockInfoSprite.get());
+        shop_look::placeBefore(mLockInfoSprite.get(), mLockInfoLabel.get());
     }
 
     mShopMenu = VLMenu::menuWithItems({mBackButItem.get(), mBuyButItem.get(), mBuyMoreButItem.get(),
@@ -386,8 +389,9 @@ void ShopLayer::showMenu() {
 }
 
 void ShopLayer::hideMenu() {
-    for (VLNode* node : {static_cast<VLNode*>(mLabelCoins.get()), static_cast<VLNode*>(mCoin.get()),
-                         mGoldCostContainer.get(), static_cast<VLNode*>(mLabelTools.get())})
+    for (VLNode* node :
+         {static_cast<VLNode*>(mLabelCoins.get()), static_cast<VLNode*>(mCoin.get()),
+          mGoldCostContainer.get(), mLockInfoContainer.get(), static_cast<VLNode*>(mLabelTools.get())})
         shop_look::show(node, false);
     placeButtons(false, kSlow);
     WeakRef<ScrollingMenu> carousel(mBoatsMenu.get());
@@ -404,7 +408,7 @@ void ShopLayer::hideMenu() {
 
 void ShopLayer::hideMenuInstantly() {
     for (VLNode* node : {static_cast<VLNode*>(mLabelCoins.get()), static_cast<VLNode*>(mCoin.get()),
-                         mGoldCostContainer.get()})
+                         mGoldCostContainer.get(), mLockInfoContainer.get()})
         shop_look::show(node, false);
     placeButtons(false, 0);
     mBoatsMenu->stopAllActions();

@@ -190,8 +190,7 @@ void ShopLayer::rozaSelected(VLMenuItemRoza* item, bool playSound) {
             trophy ? VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(*trophy) : nullptr;
         if (mLockInfoSprite && image)
             mLockInfoSprite->setDisplayFrame(image);
-        // The requirement takes the stat bars' place.
-        shop_look::show(mStatsContainer.get(), false);
+        shop_look::placeBefore(mLockInfoSprite.get(), mLockInfoLabel.get());
     }
 }
 

@@ -75,7 +75,9 @@ void ShopLayer::createStatsBars(CGPoint position, CGSize size) {
             if (*bar)
                 mStatsContainer->addChild(bar->get());
         }
-        // Name and value beside the bar, where they stay clear of the rows above and below.
+        // Name and value beside the bar, at 0.6 and 0.7. Above it at 0.8, 10 points up, each row's labels
+        // stand level with the next row's bar and read as its own, the top row's run over the window's
+        // header, and "Acceleration" over its bar.
         const float labelY = y + size.height / 2;
         shop_look::label(Localization::localized(kStatNames[row]), kShopLargeFont, {8 * f, labelY}, 0.6f,
                          {0, 0.5f}, mStatsContainer.get());

@@ -34,10 +34,15 @@ void shop_look::setPrice(VLNode* container, VLLabelBMFont* price, int amount) {
     if (!price)
         return;
     price->setString(LocalizedFormat::format("%d", {amount}));
-    if (VLNode* icon = container ? container->getChildByTag(kPriceIconTag) : nullptr)
-        icon->setPosition({-price->contentSize().width * price->scaleX() - kPriceIconGap * k() -
-                               icon->contentSize().width * icon->scaleX() / 2,
-                           0});
+    placeBefore(container ? container->getChildByTag(kPriceIconTag) : nullptr, price);
+}
+
+void shop_look::placeBefore(VLNode* icon, const VLLabelBMFont* text) {
+    if (!icon || !text)
+        return;
+    icon->setPosition({-text->contentSize().width * text->scaleX() - kPriceIconGap * k() -
+                           icon->contentSize().width * icon->scaleX() / 2,
+                       0});
 }
 
 void ShopLayer::createGoldCostContainer() {
@@ -50,7 +55,7 @@ void ShopLayer::createGoldCostContainer() {
     }
     mLabelCoins =
         shop_look::label(LocalizedFormat::format("%d", {shop_look::player()->currentGold()}),
-                         shop_look::kOutlineFont, {40 * f, win.height - 18 * f}, 1, {0, 0.5f}, this, 2);
+                         shop_look::kOutlineFont, {70 * f, win.height - 18 * f}, 1, {0, 0.5f}, this, 2);
     // The price of the shown boat, left of the buttons at the bottom right.
     mGoldCostContainer = VLNode::node();
     mGoldCostContainer->setPosition(priceOrigin());

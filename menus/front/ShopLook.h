@@ -45,5 +45,7 @@ void show(VLNode* node, bool visible);
 // A price beside the buttons at the bottom right: the number ends at its container's origin, the icon
 // stands before it.
 void setPrice(VLNode* container, VLLabelBMFont* price, int amount);
+// Puts the icon just left of a text that ends at its parent's origin, level with it.
+void placeBefore(VLNode* icon, const VLLabelBMFont* text);
 
 } // namespace shop_look

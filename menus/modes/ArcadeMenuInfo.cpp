@@ -42,8 +42,12 @@ constexpr std::uint8_t kArcadeChoiceOpacity = 220;
 constexpr int kArcadeChoiceStyle = WKLWindow::kStyleLive | WKLWindow::kStyleHeader;
 constexpr float kAttributesScale = 0.85f;
 // The attributes' grid in the boat window, phone points: clear of the window's left arrow, which reaches 13
-// points in.
+// points in. Its two columns and its four rows, and where the names begin in theirs.
 constexpr CGPoint kAttributesGrid{16, 8};
+constexpr float kNamesWidth = 90;
+constexpr float kValuesWidth = 40;
+constexpr float kAttributeRow = 20;
+constexpr float kNameInset = 7;
 
 std::string countText(int value) {
     return std::to_string(value) + " ";
@@ -66,27 +70,42 @@ float labelScale(float phone) {
 
 // The four attribute lines, each split where its localised format leaves its run of blanks: the names go
 // into the grid's left column and the values into its right one, so that they line up whatever the font.
-std::pair<std::string, std::string> attributeColumns(const RozaAttributes& base) {
-    const std::array<std::pair<const char*, float>, 4> lines{
+std::array<std::pair<std::string, std::string>, ArcadeMenuInfo::kAttributeLines>
+attributeColumns(const RozaAttributes& base) {
+    const std::array<std::pair<const char*, float>, ArcadeMenuInfo::kAttributeLines> lines{
         {{"top speed:    %.0f", base.topSpeed},
          {"accel.:              %.0f", base.acceleration},
          {"braking:         %.0f", base.braking},
          {"downforce:   %.0f", base.downforce}}};
-    std::string names, values;
-    for (const auto& [format, value] : lines) {
-        const std::string line = LocalizedFormat::format(format, {double(value)});
+    std::array<std::pair<std::string, std::string>, ArcadeMenuInfo::kAttributeLines> columns;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = LocalizedFormat::format(lines[i].first, {double(lines[i].second)});
         const std::size_t blanks = line.find("  ");
         const std::size_t start =
             line.find_first_not_of(' ', blanks == std::string::npos ? line.size() : blanks);
-        if (!names.empty()) {
-            names += '\n';
-            values += '\n';
-        }
-        names += line.substr(0, std::min(blanks, line.size()));
+        columns[i].first = line.substr(0, std::min(blanks, line.size()));
         if (start != std::string::npos)
-            values += line.substr(start);
+            columns[i].second = line.substr(start);
     }
-    return {names, values};
+    return columns;
+}
+
+// Stands the label's letters, not its line, on its position's height: the font's letters fill the top of
+// its lines, and a line centred on a row of the table would hold them high in it.
+void centreLetters(VLLabelBMFont* label) {
+    float low = 0, high = 0;
+    bool any = false;
+    for (const RefPtr<VLNode>& letter : label->children()) {
+        if (!letter->visible())
+            continue;
+        const CGRect box = letter->boundingBox();
+        low = any ? std::min(low, box.minY()) : box.minY();
+        high = any ? std::max(high, box.maxY()) : box.maxY();
+        any = true;
+    }
+    const float height = label->contentSize().height;
+    if (any && height > 0)
+        label->setAnchorPoint({label->anchorPoint().x, (low + high) / 2 / height});
 }
 
 } // namespace
@@ -158,10 +177,19 @@ bool ArcadeMenuInfo::createArcadeMenu() {
         choice->setAnchorPoint({0, 0});
         addChild(choice.get());
     }
-    mSlide.add({mBackButton, {60 * k, -70 * k}, {60 * k, 30 * k}, kArcadeMove, kArcadeMove});
-    mSlide.add({mStartButton, {W - 60 * k, -70 * k}, {W - 60 * k, 30 * k}, kArcadeMove, kArcadeMove});
+    // Back and Start wait at their shown places; the laps window starts off the right edge and hides a
+    // little nearer.
+    const auto startingAt = [](CGPoint start, MenuSlide::Move move) {
+        move.start = start;
+        return move;
+    };
+    const CGPoint back{60 * k, 30 * k}, start{W - 60 * k, 30 * k};
+    mSlide.add(startingAt(back, {mBackButton, {60 * k, -70 * k}, back, kArcadeMove, kArcadeMove}));
+    mSlide.add(startingAt(start, {mStartButton, {W - 60 * k, -70 * k}, start, kArcadeMove, kArcadeMove}));
     mSlide.add({mArcadeWindow, {W / 2, H + 70 * k}, {W / 2, H - 30 * k}, kArcadeMove, kArcadeMove});
-    mSlide.add({mWindows[kLaps], {W + 60 * k, 162 * k}, {W - 160 * k, 162 * k}, kArcadeMove, kArcadeMove});
+    mSlide.add(
+        startingAt({585 * k, 162 * k},
+                   {mWindows[kLaps], {580 * k, 162 * k}, {W - 160 * k, 162 * k}, kArcadeMove, kArcadeMove}));
     mSlide.add({mWindows[kOpponents],
                 {W + 60 * k, 60 * k},
                 {W - 160 * k, 60 * k},
@@ -190,8 +218,9 @@ bool ArcadeMenuInfo::createArcadeMenu() {
     WKLWindow* rozaWindow = mWindows[kRoza].get();
     mRozaLock = frame("lock.png");
     placeIn(rozaWindow, mRozaLock.get(), {250 - 30, 30}, 2);
-    const std::array<float, 2> widths{90 * k, 40 * k};
-    const std::array<float, 4> heights{20 * k, 20 * k, 20 * k, 20 * k};
+    const std::array<float, 2> widths{kNamesWidth * k, kValuesWidth * k};
+    const std::array<float, kAttributeLines> heights{kAttributeRow * k, kAttributeRow * k, kAttributeRow * k,
+                                                     kAttributeRow * k};
     auto* grid = newAutoreleased<WKLGrid>();
     if (grid->initWithSize(widths, false, heights, false, 2, 4)) {
         grid->setAnchorPoint({0, 0});
@@ -202,12 +231,23 @@ bool ArcadeMenuInfo::createArcadeMenu() {
             piece->setColor(kGridTint);
         rozaWindow->addChild(grid);
     }
-    // The attributes fill the grid: names a little in from its left side, values centred in the right column.
-    const CGPoint names{(kAttributesGrid.x + 7) * k, (kAttributesGrid.y + 40) * k};
-    mLabelStats = scaled(makeLabel("", kSmallFont, names, rozaWindow), labelScale(kAttributesScale));
-    mLabelStatValues =
-        scaled(makeLabel("", kSmallFont, {(kAttributesGrid.x + 90 + 20) * k, names.y}, rozaWindow),
-               labelScale(kAttributesScale));
+    // The attributes fill the grid, a line in each row: names a little in from its left side, values
+    // centred in the right column. A label a line, as the rows keep their height: four lines of one label
+    // stand a line of the font apart, which no scale that fits the names makes a row.
+    for (std::size_t row = 0; row < kAttributeLines; ++row) {
+        const float y =
+            (kAttributesGrid.y + (static_cast<float>(kAttributeLines - row) - 0.5f) * kAttributeRow) * k;
+        mStatNames[row] =
+            scaled(makeLabel("", kSmallFont, {(kAttributesGrid.x + kNameInset) * k, y}, rozaWindow),
+                   labelScale(kAttributesScale));
+        mStatValues[row] =
+            scaled(makeLabel("", kSmallFont, {(kAttributesGrid.x + kNamesWidth + kValuesWidth / 2) * k, y},
+                             rozaWindow),
+                   labelScale(kAttributesScale));
+        if (!mStatNames[row] || !mStatValues[row])
+            return false;
+        mStatNames[row]->setAnchorPoint({0, 0.5f});
+    }
     mLabelRoza = scaled(makeLabel("", kOutlineFont, {120 * k, 88 * k}, rozaWindow), labelScale(0.5f));
     mLabelTrack = scaled(makeLabel(countText(currentTrackInfos().trackName()), kLargeFont, {130 * k, 30 * k},
                                    mWindows[kTrack].get()),
@@ -216,10 +256,8 @@ bool ArcadeMenuInfo::createArcadeMenu() {
     placeIn(mWindows[kTrack].get(), mTrackLock.get(), {30, 30}, 2);
     mLabelGuns =
         scaled(makeLabel("", kLargeFont, {79 * k, 25 * k}, mWindows[kGun].get()), labelScale(kGunScale));
-    if (!mLabelLap || !mLabelOpponents || !mLabelStats || !mLabelStatValues || !mLabelRoza || !mLabelTrack ||
-        !mLabelGuns)
+    if (!mLabelLap || !mLabelOpponents || !mLabelRoza || !mLabelTrack || !mLabelGuns)
         return false;
-    mLabelStats->setAnchorPoint({0, 0.5f});
     mLabelRoza->setAnchorPoint({0.5f, 0});
 
     if (!createAllArrows())
@@ -374,8 +412,10 @@ void ArcadeMenuInfo::updateRozaLabel() {
         Log::error("arcade: boat type %d cannot be drawn; it cannot be raced", entry.rozaType());
         mRoza = nullptr;
         mLabelRoza->setString(RozaStats::createRozaStatsFromType(entry.rozaType())->rozaInfos().rozaName);
-        mLabelStats->setString("");
-        mLabelStatValues->setString("");
+        for (std::size_t row = 0; row < kAttributeLines; ++row) {
+            mStatNames[row]->setString("");
+            mStatValues[row]->setString("");
+        }
         if (mRozaLock)
             mRozaLock->setVisible(true);
         updateStartButton();
@@ -386,19 +426,27 @@ void ArcadeMenuInfo::updateRozaLabel() {
     mWindows[kRoza]->addChild(mRoza.get());
     mLabelRoza->setString(stats->rozaInfos().rozaName);
     fitLabel(mLabelRoza.get(), labelScale(0.5f), 230 * k);
-    const RozaAttributes& base = stats->baseAttributes();
-    const auto [names, values] = attributeColumns(base);
-    mLabelStats->setString(names);
-    mLabelStatValues->setString(values);
-    // Both columns at one scale, so that each value stays on its name's line inside the grid.
-    const CGSize text = mLabelStats->contentSize();
+    // Every line at one scale, the largest at which each name fits its cell (2 points clear of the column's
+    // line) and each line its row.
+    const auto columns = attributeColumns(stats->baseAttributes());
     float scale = labelScale(kAttributesScale);
-    if (text.width > 0)
-        scale = std::min(scale, 81 * k / text.width);
-    if (text.height > 0)
-        scale = std::min(scale, 78 * k / text.height);
-    mLabelStats->setScale(scale);
-    mLabelStatValues->setScale(scale);
+    for (std::size_t row = 0; row < kAttributeLines; ++row) {
+        mStatNames[row]->setString(columns[row].first);
+        mStatValues[row]->setString(columns[row].second);
+        for (const auto& [label, room] : {std::pair{mStatNames[row].get(), kNamesWidth - kNameInset - 2},
+                                          std::pair{mStatValues[row].get(), kValuesWidth - kNameInset}}) {
+            const CGSize text = label->contentSize();
+            if (text.width > 0)
+                scale = std::min(scale, room * k / text.width);
+            if (text.height > 0)
+                scale = std::min(scale, (kAttributeRow - 1) * k / text.height);
+        }
+    }
+    for (std::size_t row = 0; row < kAttributeLines; ++row)
+        for (VLLabelBMFont* label : {mStatNames[row].get(), mStatValues[row].get()}) {
+            label->setScale(scale);
+            centreLetters(label);
+        }
     mRoza->setColor(entry.isLocked() ? kLockedBoatBlack : kWhite);
     if (mRozaLock)
         mRozaLock->setVisible(entry.isLocked());

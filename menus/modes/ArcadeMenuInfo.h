@@ -25,6 +25,8 @@ public:
     static constexpr float kGunScale = 0.48f;
     static constexpr float kLongGunScale = 0.45f;
     static constexpr std::size_t kLongGunName = 16;
+    // The boat's attributes: top speed, acceleration, braking and downforce.
+    static constexpr std::size_t kAttributeLines = 4;
 
     ArcadeMenuInfo();
     ~ArcadeMenuInfo() override;
@@ -91,7 +93,9 @@ public:
     VLLabelBMFont* trackLabel() const { return mLabelTrack.get(); }
     VLLabelBMFont* gunLabel() const { return mLabelGuns.get(); }
     VLLabelBMFont* rozaLabel() const { return mLabelRoza.get(); }
-    VLLabelBMFont* statsLabel() const { return mLabelStats.get(); }
+    // The boat's attribute of a row of its table, 0 the top one: its name and its value.
+    VLLabelBMFont* statName(std::size_t row) const { return mStatNames.at(row).get(); }
+    VLLabelBMFont* statValue(std::size_t row) const { return mStatValues.at(row).get(); }
     Roza* roza() const { return mRoza.get(); }
     VLSprite* rozaLock() const { return mRozaLock.get(); }
     VLSprite* trackLock() const { return mTrackLock.get(); }
@@ -114,8 +118,8 @@ private:
     RefPtr<VLMenuItemSprite> mBackButton, mStartButton;
     RefPtr<WKLWindow> mArcadeWindow;
     std::array<RefPtr<WKLWindow>, kChoices> mWindows;
-    RefPtr<VLLabelBMFont> mLabelLap, mLabelOpponents, mLabelTrack, mLabelGuns, mLabelRoza, mLabelStats,
-        mLabelStatValues;
+    RefPtr<VLLabelBMFont> mLabelLap, mLabelOpponents, mLabelTrack, mLabelGuns, mLabelRoza;
+    std::array<RefPtr<VLLabelBMFont>, kAttributeLines> mStatNames, mStatValues;
     RefPtr<Roza> mRoza;
     RefPtr<VLSprite> mRozaLock, mTrackLock;
     std::vector<RozaInfo> mRozaArray;

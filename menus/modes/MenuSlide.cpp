@@ -8,7 +8,7 @@
 void MenuSlide::add(Move move) {
     if (!move.node)
         return;
-    move.node->setPosition(move.hidden);
+    move.node->setPosition(move.start.value_or(move.hidden));
     mMoves.push_back(std::move(move));
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/base/VLGeometry.h"
 #include "platform/core/RefPtr.h"
 
+#include <optional>
 #include <vector>
 
 class VLNode;
@@ -23,9 +24,11 @@ public:
         float hideTime = 0.3f;
         float showDelay = 0;
         float hideDelay = 0;
+        // Where it stands until it is first shown, when that is not where it hides.
+        std::optional<CGPoint> start{};
     };
 
-    // Places the node at its hidden position now; null nodes are left out.
+    // Places the node at its start (else hidden) position now; null nodes are left out.
     void add(Move move);
     // Every element to its shown (hidden) position: a move of its time after its delay, in place of the
     // slide under way.

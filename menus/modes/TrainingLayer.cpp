@@ -310,7 +310,7 @@ void TrainingLayer::chooseRoza(int index) {
 
 bool TrainingLayer::save() const {
     return TrainingChoice::save(mCurrentRozaStats ? mCurrentRozaStats->rozaInfos().rozaType
-                                                  : TrainingChoice::kNoBoat,
+                                                  : TrainingChoice::kNoBoatStored,
                                 mCurrentTrackIndex);
 }
 

@@ -556,6 +556,13 @@ void EndRaceLayer::constructRewards() {
         return;
     const DeviceConstants c = deviceConstants();
     const float k = GlobalSettings::sharedInstance()->isOnIpad() ? 2.0f : 1.0f;
+    const float gridX = mRightGrid ? mRightGrid->position().x : c.margin;
+    const float gridY = mRightGrid ? mRightGrid->position().y : c.margin;
+    // The lines keep to the part of the right-hand cell left of the chest, which they would reach over, a
+    // little clear of it.
+    constexpr float kChestGap = 3;
+    const float chestLeft = mChest ? mChest->position().x - mChest->contentSize().width * mChest->scaleX()
+                                   : gridX + (mRightGrid ? mRightGrid->totalWidth() : 0);
     if (mNewTrophy > 0) {
         const std::optional<std::string> image = License::getTrophyImageFor(mNewTrophy);
         VLSprite* trophy = image ? frameSprite(*image) : nullptr;
@@ -569,13 +576,14 @@ void EndRaceLayer::constructRewards() {
             x = trophy->contentSize().width * trophy->scale() + 5 * k;
         }
         const std::string name = mCategory >= 0 ? LicenseBundle::nameForCategory(mCategory) : "";
+        const CGPoint at{mLeftGrid ? mLeftGrid->totalWidth() + c.margin + 8 * k : 8 * k, c.margin + 10 * k};
         if (VLLabelBMFont* label = VLLabelBMFont::labelWithString(name, kFont)) {
             label->setAnchorPoint({0, 0});
             label->setPosition({x, 0});
             line->addChild(label);
+            WKLGrid::fitLabel(label, chestLeft - kChestGap * k - at.x - x);
         }
-        line->setPosition(
-            {mLeftGrid ? mLeftGrid->totalWidth() + c.margin + 8 * k : 8 * k, c.margin + 10 * k});
+        line->setPosition(at);
         line->setOpacity(0);
         mTreasureWindow->addChild(line.get(), 3);
         mRewardNodeArray.push_back(line);
@@ -585,15 +593,17 @@ void EndRaceLayer::constructRewards() {
             continue;
         RefPtr<VLNodeRGBA> line = VLNodeRGBA::node();
         line->setCascadeOpacityEnabled(true);
-        const float gridX = mRightGrid ? mRightGrid->position().x : c.margin;
-        const float gridY = mRightGrid ? mRightGrid->position().y : c.margin;
+        // The boat with "NEW!" over it: beside the boat, the word would reach over the chest.
+        const float x = (gridX + chestLeft) / 2;
+        float top = gridY + 32 * k;
         if (VLSprite* boat = frameSprite(RozaStats::spriteNameForRozaType(roza->rozaInfos().rozaType))) {
-            boat->setPosition({gridX + 50 * k, gridY + 32 * k});
+            boat->setPosition({x, gridY + 32 * k});
             line->addChild(boat);
+            top = boat->boundingBox().maxY();
         }
         if (VLLabelBMFont* label = VLLabelBMFont::labelWithString(Localization::localized("NEW!"), kFont)) {
-            label->setAnchorPoint({0, 0.5f});
-            label->setPosition({gridX + 100 * k, gridY + 25 * k});
+            label->setAnchorPoint({0.5f, 0});
+            label->setPosition({x, top + 3 * k});
             line->addChild(label);
         }
         line->setPosition({0, 0});

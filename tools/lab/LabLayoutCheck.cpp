@@ -13,6 +13,7 @@
 #include "career/License.h"
 #include "career/LicenseBundle.h"
 #include "career/PilotPlayer.h"
+#include "career/ProfileSettings.h"
 #include "career/RozaInfos.h"
 #include "career/RozaStats.h"
 #include "engine/core/files/VLFileUtils.h"
@@ -39,6 +40,7 @@
 #include "menus/front/VLMenuItemRoza.h"
 #include "menus/modes/TrainingLayer.h"
 #include "platform/core/DeviceProfile.h"
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 #include "platform/core/PngImage.h"
 #include "platform/core/Window.h"
@@ -370,7 +372,7 @@ std::vector<std::string> modeMenuPictureProblems(const std::string& screen,
     const CGSize screenSize = VLDirector::sharedDirector()->winSize();
     const CGRect shown{{0, 0}, screenSize};
     for (const LabLayoutCheck::Label& label : labels) {
-        if (label.sprite || label.window || label.rule || label.spinner || label.picture ||
+        if (label.sprite || label.window || label.rule || label.spinner || label.picture || label.table ||
             !label.box.intersectsRect(shown))
             continue;
         for (const ModeMenuPicture& picture : pictures) {
@@ -449,6 +451,19 @@ const std::vector<LabLayoutCheck::Step>& LabLayoutCheck::steps() {
     static const std::vector<Step> walk = [] {
         std::vector<Step> all{
             {"title", [] {}},
+        };
+        // The career race comes first, before the shop unlocks every boat it lists: the boats its win
+        // unlocks show on its treasure window as "NEW!".
+        const std::vector<Step> careerRace = careerRaceSteps();
+        all.insert(all.end(), careerRace.begin(), careerRace.end());
+        std::vector<Step> menus{
+            // The title itself, not the events the race's menu settings reopen.
+            {"title",
+             [] {
+                 ProfileSettings::sharedInstance()->resetMenuSettings();
+                 freshTitle();
+             },
+             false},
             {"career", [] { onMainMenu(&MainMenuLayer::launchCampaign); }},
             {"licences", [] { onMainMenu(&MainMenuLayer::launchLicenses); }},
             {"licence tests",
@@ -468,6 +483,7 @@ const std::vector<LabLayoutCheck::Step>& LabLayoutCheck::steps() {
             {"career", [] { onMainMenu(&MainMenuLayer::launchCampaign); }, false},
             {"training 1", [] { onMainMenu(&MainMenuLayer::launchTraining); }},
         };
+        all.insert(all.end(), menus.begin(), menus.end());
         for (const char* page : {"training 2", "training 3", "training 4"})
             all.push_back({page, [] {
                                if (TrainingLayer* training = shownNode<TrainingLayer>())
@@ -527,36 +543,7 @@ const std::vector<LabLayoutCheck::Step>& LabLayoutCheck::steps() {
                                        (box->*ask)();
                            }});
         }
-        std::vector<Step> race{
-            {"race", [] { startRace(GameSettings::kCareerEvent, true); }, true, "race (career event)"},
-            {"pause",
-             [] {
-                 if (GameLayer* game = shownRace())
-                     if (HudLayer* hud = game->hudLayer())
-                         if (VLMenuItem* button = hud->pauseButton())
-                             button->activate();
-             }},
-            {"race",
-             [] {
-                 if (GameLayer* game = shownRace())
-                     if (HudLayer* hud = game->hudLayer())
-                         if (PauseMenu* pause = hud->pauseLayer())
-                             pause->onPlayButton();
-             },
-             false},
-            {"results",
-             [] {
-                 // Begun, as a race is before it ends: its throttle and gun buttons go at the start.
-                 if (GameLayer* game = shownRace()) {
-                     game->startRace();
-                     game->handleGameOver();
-                 }
-             },
-             true, "", kLayoutResultsFrames},
-            {"treasure", [] {}},
-            {"race", [] { startRace(GameSettings::kArcade, false); }, true, "race (arcade)"},
-        };
-        all.insert(all.end(), race.begin(), race.end());
+        all.push_back({"race", [] { startRace(GameSettings::kArcade, false); }, true, "race (arcade)"});
         std::vector<Step> moments = raceMomentSteps();
         all.insert(all.end(), moments.begin(), moments.end());
         // The notice of a save that could not be read, over "Touch to Start" as a start finds it; answered
@@ -602,6 +589,20 @@ constexpr int kLayoutLapFrames = 600;
 constexpr int kLayoutLicenceResultFrames = 240;
 // The racers the results window shows without scrolling.
 constexpr int kLayoutShownRacers = 6;
+
+// A label of the text drawn whole (shown, at full opacity) in the running scene; null when there is none.
+const VLLabelBMFont* shownLabel(const std::string& text, const VLNode* node = nullptr) {
+    if (!node)
+        node = VLDirector::sharedDirector()->runningScene();
+    if (!node || !node->visible())
+        return nullptr;
+    if (const auto* label = dynamic_cast<const VLLabelBMFont*>(node))
+        return label->string() == text && label->displayedOpacity() == 255 ? label : nullptr;
+    for (const RefPtr<VLNode>& child : node->children())
+        if (const VLLabelBMFont* found = shownLabel(text, child.get()))
+            return found;
+    return nullptr;
+}
 
 HudLayer* shownHud() {
     GameLayer* game = shownRace();
@@ -657,6 +658,44 @@ void endLicence(bool passed) {
 }
 
 } // namespace
+
+// A career event of category 0 from its start to its treasure: the pause over it, the results, the
+// treasure window, and its reward lines as they show in turn: the trophy the race raised, with the name of
+// its licence category, and the first boat it unlocked.
+std::vector<LabLayoutCheck::Step> LabLayoutCheck::careerRaceSteps() {
+    return {
+        {"race", [] { startRace(GameSettings::kCareerEvent, true); }, true, "race (career event)"},
+        {"pause",
+         [] {
+             if (GameLayer* game = shownRace())
+                 if (HudLayer* hud = game->hudLayer())
+                     if (VLMenuItem* button = hud->pauseButton())
+                         button->activate();
+         }},
+        {"race",
+         [] {
+             if (GameLayer* game = shownRace())
+                 if (HudLayer* hud = game->hudLayer())
+                     if (PauseMenu* pause = hud->pauseLayer())
+                         pause->onPlayButton();
+         },
+         false},
+        {"results",
+         [] {
+             // Begun, as a race is before it ends: its throttle and gun buttons go at the start.
+             if (GameLayer* game = shownRace()) {
+                 game->startRace();
+                 game->handleGameOver();
+             }
+         },
+         true, "", kLayoutResultsFrames},
+        {"treasure", [] {}},
+        {"", [] {}, true, "treasure (trophy)", 1,
+         [] { return shownLabel(LicenseBundle::nameForCategory(0)) != nullptr; }},
+        {"", [] {}, true, "treasure (new boat)", 1,
+         [] { return shownLabel(platform::Localization::localized("NEW!")) != nullptr; }},
+    };
+}
 
 // The race's moments beyond its screens: the licence's windows (under the instructor's tip too), the
 // victory banner of a passed test and of a won race, the HUD's last lap, and a won race's results.
@@ -814,7 +853,7 @@ void LabLayoutCheck::inspect(const std::string& screen) {
         }
     if (layoutListing())
         for (const Label& label : labels)
-            if (!label.window) {
+            if (!label.window && !label.table) {
                 char glyph[32] = "";
                 if (label.glyphPixels > 0)
                     std::snprintf(glyph, sizeof glyph, ", capitals %.1f px", label.glyphPixels);
@@ -837,8 +876,8 @@ void LabLayoutCheck::inspect(const std::string& screen) {
         ++count;
     }
     layoutReports() += count;
-    const auto texts =
-        std::count_if(labels.begin(), labels.end(), [](const Label& label) { return !label.window; });
+    const auto texts = std::count_if(labels.begin(), labels.end(),
+                                     [](const Label& label) { return !label.window && !label.table; });
     std::printf("layout: %s: %zu labels, %d problems\n", screen.c_str(), static_cast<std::size_t>(texts),
                 count);
     std::fflush(stdout);

@@ -41,6 +41,7 @@ public:
 private:
     struct Step;
     static const std::vector<Step>& steps();
+    static std::vector<Step> careerRaceSteps();
     static std::vector<Step> raceMomentSteps();
     void inspect(const std::string& screen);
 

@@ -16,6 +16,7 @@
 #include "engine/nodes/VLSpriteFrame.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/core/PngImage.h"
+#include "race/session/EndRaceLayer.h"
 #include "race/session/GameLayer.h"
 #include "sharing/screens/SHRActivityIndicator.h"
 #include "tools/labrules/LayoutRules.h"
@@ -114,15 +115,14 @@ bool LayoutWalk::letterBox(const VLLabelBMFont& label, CGRect& box, const LabelS
     return any;
 }
 
-std::optional<CGRect> LayoutWalk::letterInk(const VLLabelBMFont& label, const LabelSpace& space) {
+std::vector<CGRect> LayoutWalk::lineInks(const VLLabelBMFont& label, const LabelSpace& space) {
+    std::vector<CGRect> lines;
     const VLBMFontConfiguration* font = label.configuration();
     const platform::PngImage* sheet =
         font ? sheetImage(VLFileUtils::sharedFileUtils()->fullPathForFilename(font->atlasName())) : nullptr;
-    if (!sheet)
-        return std::nullopt;
-    bool any = false;
-    CGPoint low{1e9f, 1e9f};
-    CGPoint high{-1e9f, -1e9f};
+    const float lineHeight = font ? static_cast<float>(font->commonHeight()) / vlContentScaleFactor() : 0;
+    if (!sheet || lineHeight <= 0)
+        return lines;
     for (const RefPtr<VLNode>& child : label.children()) {
         const auto* letter = dynamic_cast<const VLSprite*>(child.get());
         if (!letter || !letter->visible() || letter->contentSize().width <= 0 ||
@@ -137,13 +137,22 @@ std::optional<CGRect> LayoutWalk::letterInk(const VLLabelBMFont& label, const La
         const float sy = cell.size.height / letter->contentSize().height;
         const CGRect world = space({{cell.origin.x + ink->origin.x * sx, cell.origin.y + ink->origin.y * sy},
                                     {ink->size.width * sx, ink->size.height * sy}});
-        low = {std::min(low.x, world.minX()), std::min(low.y, world.minY())};
-        high = {std::max(high.x, world.maxX()), std::max(high.y, world.maxY())};
-        any = true;
+        // Its line, counted from the top: a letter's box begins at most a line below its line's top.
+        const float fromTop = label.contentSize().height - cell.maxY();
+        const auto line = static_cast<std::size_t>(std::max(0.0f, std::floor(fromTop / lineHeight + 0.001f)));
+        if (lines.size() <= line)
+            lines.resize(line + 1);
+        lines[line] = lines[line].size.width > 0 ? layoutUnion(lines[line], world) : world;
     }
-    if (!any)
-        return std::nullopt;
-    return CGRect{low, {high.x - low.x, high.y - low.y}};
+    return lines;
+}
+
+std::optional<CGRect> LayoutWalk::letterInk(const VLLabelBMFont& label, const LabelSpace& space) {
+    std::optional<CGRect> all;
+    for (const CGRect& line : lineInks(label, space))
+        if (line.size.width > 0)
+            all = all ? layoutUnion(*all, line) : line;
+    return all;
 }
 
 int LayoutWalk::capitalTexels(const VLBMFontConfiguration& font) {
@@ -330,6 +339,7 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
             [label, &space](CGRect& box) { return letterBox(*label, box, space); });
         if (out.size() == before)
             return restore();
+        out.back().lines = lineInks(*label, space);
         out.back().ink = letterInk(*label, space);
         out.back().glyphPixels = glyphPixels(*label, space);
         // The text a window lays out itself keeps off its corners.
@@ -355,6 +365,13 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
     const auto* parentWindow = dynamic_cast<const WKLWindow*>(node.parent());
     const bool art = dynamic_cast<const WKLGrid*>(&node) || (parentWindow && parentWindow->batch() == &node);
     const bool world = dynamic_cast<const GameLayer*>(&node) != nullptr;
+    // The end screen the race holds over its world is a screen: its icons and chest are pictures, the
+    // coins the chest spills are its animation.
+    const auto* endRace = dynamic_cast<const EndRaceLayer*>(&node);
+    const bool endScreen = endRace != nullptr;
+    if (endRace)
+        for (const RefPtr<VLSprite>& coin : endRace->chestCoins())
+            effects.push_back(coin.get());
     // A plain node of pieces only is one picture of them.
     const bool pieces =
         typeid(node) == typeid(VLNode) && node.children().size() > 1 &&
@@ -366,15 +383,18 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
         if (pieces)
             addPieces(node);
         else if (const auto* sprite = dynamic_cast<const VLSprite*>(&node);
-                 sprite && !dynamic_cast<const WKLWindow*>(&node))
+                 sprite && !dynamic_cast<const WKLWindow*>(&node) &&
+                 std::find(effects.begin(), effects.end(), &node) == effects.end())
             addPicture(*sprite);
     }
     const std::optional<CGRect> outerClip = clip;
     if (dynamic_cast<const VLClippingNode*>(&node))
         if (const CGRect box = ownBox(node); box.size.width > 0 && box.size.height > 0)
             clip = clip ? layoutIntersection(*clip, box) : box;
-    if (const auto* grid = dynamic_cast<const WKLGrid*>(&node); grid && opaque(node))
+    if (const auto* grid = dynamic_cast<const WKLGrid*>(&node); grid && opaque(node)) {
+        addTableCells(*grid);
         addCells(*grid);
+    }
     // In drawing order: the frames the walk steps through are not drawn, and a node's children are
     // sorted by their z only when it is.
     std::vector<const VLNode*> ordered;
@@ -389,8 +409,12 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
     strips += strip ? 1 : 0;
     arts += art || pieces ? 1 : 0;
     worlds += world ? 1 : 0;
+    const int outerWorlds = worlds;
+    if (endScreen)
+        worlds = 0;
     for (const VLNode* child : ordered)
         visit(*child, frame);
+    worlds = outerWorlds;
     strips -= strip ? 1 : 0;
     arts -= art || pieces ? 1 : 0;
     worlds -= world ? 1 : 0;
@@ -595,9 +619,8 @@ std::vector<CGRect> LayoutWalk::cornersOf(const WKLWindow& window) {
     return corners;
 }
 
-void LayoutWalk::addCells(const WKLGrid& grid) {
-    const int columns = grid.nbColumn();
-    const std::vector<RefPtr<VLNode>>& cells = grid.labels();
+CGRect LayoutWalk::cellRoom(const WKLGrid& grid, int column, float left, float top, float width,
+                            float height) {
     // The lines a cell draws along its top and, after the first column, its left side, as thick as the
     // table draws them.
     const VLSpriteFrame* piece =
@@ -605,6 +628,29 @@ void LayoutWalk::addCells(const WKLGrid& grid) {
     const CGSize line = piece ? CGSize{piece->originalSize().width * WKLGrid::kLineScale,
                                        piece->originalSize().height * WKLGrid::kLineScale}
                               : CGSize{0, 0};
+    const float inset = column > 0 ? line.width : 0;
+    return worldBox(grid, {{left + inset, top - height}, {width - inset, height - line.height}});
+}
+
+void LayoutWalk::addTableCells(const WKLGrid& grid) {
+    float top = grid.totalHeight();
+    for (int row = 0; row < grid.nbRow(); ++row) {
+        const float height = grid.cellHeight(row);
+        float left = 0;
+        for (int column = 0; column < grid.nbColumn(); ++column) {
+            const float width = grid.cellWidth(column);
+            const CGRect room = cellRoom(grid, column, left, top, width, height);
+            if (!clip || layoutInside(room, *clip))
+                addMark(grid, "table cell", room).table = true;
+            left += width;
+        }
+        top -= height;
+    }
+}
+
+void LayoutWalk::addCells(const WKLGrid& grid) {
+    const int columns = grid.nbColumn();
+    const std::vector<RefPtr<VLNode>>& cells = grid.labels();
     float top = grid.totalHeight();
     for (int row = 0; row < grid.nbRow() && columns > 0; ++row) {
         const float height = grid.cellHeight(row);
@@ -627,11 +673,9 @@ void LayoutWalk::addCells(const WKLGrid& grid) {
                 add(*label, label->string(), &cell,
                     [label, &space](CGRect& box) { return letterBox(*label, box, space); });
                 if (out.size() > before) {
-                    const float inset = column > 0 ? line.width : 0;
                     out.back().ink = letterInk(*label, space);
                     out.back().glyphPixels = glyphPixels(*label, space);
-                    out.back().cell =
-                        worldBox(grid, {{left + inset, top - height}, {width - inset, height - line.height}});
+                    out.back().cell = cellRoom(grid, column, left, top, width, height);
                 }
             }
             left += width;

@@ -44,6 +44,9 @@ struct LayoutWalk {
     // The place in the drawing order of the frame the node walked stands in: what was drawn before it lies
     // under it.
     std::size_t frameDrawn = 0;
+    // Pictures that fly across the screen as an animation, no part of its layout: the end screen's chest
+    // coins.
+    std::vector<const VLNode*> effects{};
     // The textures' files, read from the texture cache once a walk.
     std::map<const VLTexture2D*, std::string> textureFiles{};
 
@@ -53,6 +56,12 @@ struct LayoutWalk {
     // A table draws its cells' labels into its pictures: each is read in its cell, which is its frame. Rows
     // the table's clipper cuts are not read; they scroll into view whole.
     void addCells(const WKLGrid& grid);
+    // A table's cells as marks, each the room inside its lines: what is laid over the table keeps a line of
+    // text to a cell.
+    void addTableCells(const WKLGrid& grid);
+    // The room inside the lines of the cell of the column whose top-left corner is (left, top) in the
+    // table's points, in screen points.
+    static CGRect cellRoom(const WKLGrid& grid, int column, float left, float top, float width, float height);
     void add(const VLNode& node, const std::string& text, const CGRect* frame,
              const std::function<bool(CGRect&)>& measure);
     // A mark that is no text (a window, a button, a rule, a spinner), in drawing order; the caller says
@@ -83,6 +92,8 @@ struct LayoutWalk {
     // What of those letters is inked, from the font's sheet: a line the letters' room reaches over without
     // touching a letter is clear of them. None when the sheet cannot be read.
     static std::optional<CGRect> letterInk(const VLLabelBMFont& label, const LabelSpace& space);
+    // The same line by line, from the top: each line's inked box, an empty one for a line without ink.
+    static std::vector<CGRect> lineInks(const VLLabelBMFont& label, const LabelSpace& space);
     // How tall the font's capitals are drawn, in device pixels: the inked rows of its "H" (or of its first
     // digit or letter) at the scale the label's letters take on the screen. 0 when the sheet cannot be read.
     static float glyphPixels(const VLLabelBMFont& label, const LabelSpace& space);

@@ -103,6 +103,39 @@ bool layoutAgainstEdge(const CGRect& box, CGSize screen) {
            box.maxY() > screen.height - clearance;
 }
 
+// Each line of a label laid over a table (drawn before it) stands in one of its cells, clear of the lines
+// around it: a line that reaches into a cell without being clear inside it stands on a line of the table.
+// Once a line, by the line's own text.
+void tableLineProblems(const LayoutRules::Label& label,
+                       const std::vector<const LayoutRules::Label*>& onScreen, float pixels,
+                       std::vector<std::string>& lines) {
+    std::vector<std::string> texts;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = label.text.find('\n', start);
+        texts.push_back(label.text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    for (std::size_t line = 0; line < label.lines.size(); ++line) {
+        const CGRect& ink = label.lines[line];
+        if (ink.size.width <= 0)
+            continue;
+        for (const LayoutRules::Label* cell : onScreen) {
+            if (!cell->table || cell->drawn > label.drawn || !layoutCrossing(ink, cell->box) ||
+                layoutClearInside(ink, cell->box, pixels))
+                continue;
+            const std::string text = line < texts.size() ? texts[line] : label.text;
+            const std::string of =
+                texts.size() > 1 ? " (line " + std::to_string(line + 1) + " of \"" + texts.front() + "...\")"
+                                 : "";
+            lines.push_back("\"" + text + "\" " + LayoutRules::describe(ink) + of +
+                            " stands on the lines of the table under it " + LayoutRules::describe(cell->box));
+            break;
+        }
+    }
+}
+
 } // namespace
 
 std::string LayoutRules::describe(const CGRect& box) {
@@ -128,7 +161,7 @@ std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels,
             onScreen.push_back(&label);
     for (std::size_t i = 0; i < onScreen.size(); ++i) {
         const Label& label = *onScreen[i];
-        if (label.window || label.rule || label.picture)
+        if (label.window || label.rule || label.picture || label.table)
             continue;
         const std::string name = "\"" + label.text + "\" " + describe(label.box);
         if (label.spinner) {
@@ -160,6 +193,8 @@ std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels,
                             " pixels tall, under the " + layoutPixels(legible) + " that read");
         if (inked && label.cell && !layoutClearInside(ink, *label.cell, pixels))
             lines.push_back(name + " touches its cell's lines " + describe(*label.cell));
+        if (!label.cell)
+            tableLineProblems(label, onScreen, pixels, lines);
         if (!label.framed)
             for (const Label* window : onScreen) {
                 if (!window->window)
@@ -188,7 +223,7 @@ std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels,
         }
         for (std::size_t j = i + 1; j < onScreen.size(); ++j) {
             const Label& other = *onScreen[j];
-            if (other.sprite || other.window || other.rule || other.spinner || other.picture)
+            if (other.sprite || other.window || other.rule || other.spinner || other.picture || other.table)
                 continue;
             // A shadow: the same text under itself, a point or two aside.
             if (other.text == label.text && std::abs(other.box.origin.x - label.box.origin.x) < 3 &&

@@ -56,6 +56,11 @@ public:
         // The room inside the lines of the table cell it stands in, in screen points: its ink keeps clear of
         // them. None outside a table.
         std::optional<CGRect> cell;
+        // The ink of each of its lines, from the top (an empty box for a line without ink): a label laid
+        // over a table keeps each of its lines inside one of the table's cells.
+        std::vector<CGRect> lines;
+        // A table's cell, not text: the room inside its lines.
+        bool table = false;
     };
 
     // What the screen is: its size in points, how many device pixels a point takes and how many an inch.

@@ -85,6 +85,43 @@ TEST_F(CreditLayerTest, ALineTakesSevenPointEightSecondsFromTheBottomToTheRecycl
     EXPECT_EQ(credits->bottomLabel(), lowest);
 }
 
+// The column and Back have their own values on each screen: the tablet's 2.4 times the 3.5-inch phone's.
+TEST_F(CreditLayerTest, EachScreenHasItsOwnColumnAndBackButton) {
+    using Kind = platform::DeviceProfile::Kind;
+    struct Case {
+        Kind kind;
+        float x, firstY, spacing, top;
+        CGPoint back;
+    };
+    for (const Case& c : {Case{Kind::Phone, 300, 260, 30, 350, {5, 315}},
+                          Case{Kind::Retina4, 355, 260, 30, 350, {5.9167f, 315}},
+                          Case{Kind::Tablet, 640, 624, 72, 840, {10.6667f, 756}}}) {
+        SCOPED_TRACE(platform::DeviceProfile::forKind(c.kind).name);
+        useStoryDevice(c.kind);
+        CreditLayer* credits = race();
+        const auto& labels = credits->labels();
+        EXPECT_NEAR(labels[0]->position().x, c.x, 0.01f);
+        EXPECT_FLOAT_EQ(labels[0]->position().y, c.firstY);
+        EXPECT_FLOAT_EQ(labels[1]->position().y, c.firstY - c.spacing);
+        EXPECT_FLOAT_EQ(labels.back()->position().y, c.firstY - 10 * c.spacing);
+        EXPECT_FLOAT_EQ(credits->topLine(), c.top);
+        EXPECT_FLOAT_EQ(credits->bottomLine(), -c.spacing);
+        ASSERT_FALSE(credits->menu()->children().empty());
+        const VLNode* back = credits->menu()->children().front().get();
+        EXPECT_NEAR(back->position().x, c.back.x, 0.001f);
+        EXPECT_FLOAT_EQ(back->position().y, c.back.y);
+        // A label past the top comes back a line under the lowest.
+        VLLabelBMFont* top = labels[0].get();
+        const float lowest = labels.back()->position().y;
+        top->setPosition({top->position().x, c.top - 0.1f});
+        credits->scroll(1.0f / 60);
+        EXPECT_FLOAT_EQ(top->position().y, lowest - c.spacing);
+        _race->cleanup();
+        _race = nullptr;
+    }
+    useStoryDevice(platform::DeviceProfile::Kind::Phone);
+}
+
 TEST_F(CreditLayerTest, TheIndicesWrapOverTheThirtySevenLinesBothWays) {
     CreditLayer* credits = race();
     ASSERT_EQ(credits->credits().size(), static_cast<std::size_t>(CreditsList::kLineCount));

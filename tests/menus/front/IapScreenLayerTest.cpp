@@ -143,18 +143,19 @@ TEST_F(IapScreenLayerTest, LoadingTimesOutAfterSixtySecondsAndALaterPurchaseStil
     EXPECT_EQ(hudText(), "none") << "the products' answer cancelled the timeout";
 }
 
-TEST_F(IapScreenLayerTest, ProcessingTimesOutToo) {
+TEST_F(IapScreenLayerTest, APurchaseWaitsForItsAnswerHoweverLong) {
     loadProducts();
     IapScreenLayer* screen = open(true);
-    // A purchase whose answer never comes: the queue is left alone.
+    const int tools = player()->currentTool();
+    // The answer comes late: the queue is left alone meanwhile.
     screen->buy(2);
     ASSERT_EQ(hudText(), "Processing... / ");
-    wait(60.1f);
-    EXPECT_EQ(hudText(), "Timeout / Please try again later");
-    wait(2.6f);
+    wait(90);
+    EXPECT_EQ(hudText(), "Processing... / ") << "no timeout while the purchase is under way";
+    drain();
     EXPECT_EQ(hudText(), "none");
-    drain(); // the purchase completes late: still credited
     EXPECT_TRUE(screen->hasBought());
+    EXPECT_EQ(player()->currentTool(), tools + 100);
 }
 
 TEST_F(IapScreenLayerTest, NoInternetShowsItsMessageForTwoAndAHalfSeconds) {

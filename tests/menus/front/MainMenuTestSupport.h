@@ -3,9 +3,11 @@
 #include "app/shell/LoadingScreenLayer.h"
 #include "career/EventBundle.h"
 #include "career/LicenseBundle.h"
+#include "engine/nodes/VLLabelBMFont.h"
 #include "menus/front/MainMenuLayer.h"
 #include "menus/front/ModeMenuLayer.h"
 #include "menus/front/SceneMainMenu.h"
+#include "platform/core/DeviceProfile.h"
 #include "story/StoryTestSupport.h"
 
 #include <string>
@@ -53,6 +55,14 @@ protected:
         }
         MainMenuLayer::setModeMenuFactories({});
         StoryTest::TearDown();
+    }
+
+    // The device, with its art and its fonts loaded as the loading screen loads them: the fonts of the
+    // device before are let go with its art.
+    [[nodiscard]] static bool useMenuDevice(platform::DeviceProfile::Kind kind) {
+        useStoryDevice(kind);
+        VLLabelBMFont::purgeCachedData();
+        return LoadingScreenLayer::preloadSheets();
     }
 
     void installFakeMenus() {

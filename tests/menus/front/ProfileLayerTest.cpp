@@ -1,6 +1,7 @@
 #include "menus/front/ProfileLayer.h"
 
 #include "app/shell/AppDelegate.h"
+#include "career/GameSettings.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItem.h"
@@ -9,6 +10,7 @@
 #include "platform/core/CloudStore.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/DeviceProfile.h"
+#include "race/actors/Hero.h"
 
 #include "support/ScreenBox.h"
 
@@ -229,20 +231,24 @@ TEST_F(ProfileLayerTest, DeletingASlotLeavesNothingOfItAndTheGameOnSlotZero) {
     enterName("Ghost");
     ASSERT_EQ(GlobalSettings::sharedInstance()->currentProfile(), 1);
     Defaults::standard().set("?22!shoppos", 7);
-    Defaults::standard().set("?22!licenseGhost3", platform::PropertyValue::Data{1, 2, 3});
+    // The old pilot's best run of licence test 3, which its test replays as a ghost.
+    Defaults::standard().set(Hero::licenseGhostKey(3), platform::PropertyValue::Data{1, 2, 3});
+    ASSERT_EQ(Hero::licenseGhostKey(3), "?22!licenseGhost3");
     Defaults::standard().set("?22!music_volume", 0.2f);
     _layer->deleteProfile(box(1));
     EXPECT_EQ(keysStartingWith("?22!"), std::vector<std::string>{});
     EXPECT_EQ(GlobalSettings::sharedInstance()->currentProfile(), 0);
     EXPECT_EQ(_layer->selectedBox(), box(0));
-    EXPECT_EQ(shown(box(1)->nameLabel()), "--");
+    EXPECT_EQ(shown(box(1)->nameLabel()), "2.  --") << "a free slot after a delete";
+    EXPECT_EQ(box(1)->menu(), nullptr);
     EXPECT_FALSE(ProfileBox::checkIfUsed(1));
 
-    // A new profile in the slot starts with nothing of the old one.
+    // A new profile in the slot starts with nothing of the old one: its licence test races no ghost of the
+    // pilot deleted.
     _layer->selectBox(box(1));
     enterName("New");
     EXPECT_EQ(GlobalSettings::sharedInstance()->currentProfile(), 1);
-    EXPECT_FALSE(Defaults::standard().contains("?22!licenseGhost3"));
+    EXPECT_TRUE(Hero::storedGhostFor(GameSettings::kLicenseTest, 3, 0, 0).empty());
     EXPECT_EQ(Defaults::standard().integerForKey("?22!shoppos"), 0);
 
     // Slot 0 is wiped too, but stays in use and selected.

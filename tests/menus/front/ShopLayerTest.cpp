@@ -405,6 +405,11 @@ TEST_F(ShopTest, PricesKeepClearOfTheButtonsAndAPartsTextsOfEachOther) {
         show(shop, dearest->rozaStats()->rozaInfos().rozaType);
         ASSERT_TRUE(shop->buyButton()->visible());
         EXPECT_LE(screenBoxOf(*shop->goldPriceLabel()).maxX(), screenBoxOf(*shop->buyButton()).minX());
+        // The gold counter begins 70 points in, 18 under the top, where the store screen shows its balance.
+        const float k = device == platform::DeviceProfile::Kind::Tablet ? 2 : 1;
+        const CGSize screen = VLDirector::sharedDirector()->winSize();
+        EXPECT_EQ(shop->coinsLabel()->position(), (CGPoint{70 * k, screen.height - 18 * k}));
+        EXPECT_EQ(shop->coinsLabel()->anchorPoint(), (CGPoint{0, 0.5f}));
 
         // Every part of the boat shown: its name within the window and under the rule below the window's
         // header, its stats under the name, its stats and upgrade side by side (a gun's one over the other),
@@ -464,9 +469,17 @@ TEST_F(ShopTest, ALockedBoatNamesTheTrophiesItStillNeeds) {
     }
     show(shop, roza->rozaInfos().rozaType);
     EXPECT_TRUE(shop->lockInfo()->visible());
+    EXPECT_TRUE(shop->statsContainer()->visible()) << "its stat bars beside what it needs";
     EXPECT_FALSE(shop->buyButton()->visible());
     EXPECT_FALSE(shop->buyMoreButton()->visible());
     EXPECT_EQ(shop->lockLabel()->string(), "Requires 3 more Class C");
+    // In the bottom row, clear of Back and of the Information window above it.
+    const CGRect requirement = screenBoxOf(*shop->lockLabel());
+    EXPECT_GE(requirement.minX(), screenBoxOf(*shop->backButton()).maxX());
+    EXPECT_LE(requirement.maxY(), screenBoxOf(*shop->statsContainer()->parent()).minY());
+    EXPECT_LE(requirement.maxX(), VLDirector::sharedDirector()->winSize().width);
+    shop->hideMenu();
+    EXPECT_FALSE(shop->lockInfo()->visible()) << "it goes with the shop";
     for (auto& [event, wasLocked] : placed) {
         event->resetForDebug();
         if (!wasLocked)

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -205,7 +206,8 @@ TEST_F(ArcadeMenuTest, TheLayerIsMadeHiddenWithTheTitleMenuAndSlidesInWithItsCho
     ASSERT_NE(layer->roza(), nullptr);
     EXPECT_EQ(layer->roza()->stats()->rozaInfos().rozaType, 0);
     EXPECT_EQ(layer->rozaLabel()->string(), layer->roza()->stats()->rozaInfos().rozaName);
-    EXPECT_NE(layer->statsLabel()->string().find("top speed:"), std::string::npos);
+    EXPECT_EQ(layer->statName(0)->string(), "top speed:");
+    EXPECT_EQ(layer->statName(3)->string(), "downforce:");
     EXPECT_TRUE(layer->startButton()->isEnabled());
 
     // The arrows step their choice.
@@ -219,6 +221,33 @@ TEST_F(ArcadeMenuTest, TheLayerIsMadeHiddenWithTheTitleMenuAndSlidesInWithItsCho
     EXPECT_EQ(layer->roza()->stats()->rozaInfos().rozaType, 1);
 }
 
+// Back and Start wait at their places for the first showing; the laps window comes in from the right and
+// hides a little nearer than it started.
+TEST_F(ArcadeMenuTest, BackAndStartStartInPlaceAndTheLapsWindowFromTheRight) {
+    using Kind = platform::DeviceProfile::Kind;
+    for (const auto& [kind, k] : {std::pair{Kind::Phone, 1.0f}, std::pair{Kind::Tablet, 2.0f}}) {
+        SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
+        ASSERT_TRUE(useMenuDevice(kind));
+        const float W = VLDirector::sharedDirector()->winSize().width;
+        ArcadeMenuInfo* layer = arcade();
+        ASSERT_NE(layer, nullptr);
+        const WKLWindow* laps = layer->choiceWindow(ArcadeMenuInfo::kLaps);
+        EXPECT_EQ(layer->backButton()->position(), (CGPoint{60 * k, 30 * k}));
+        EXPECT_EQ(layer->startButton()->position(), (CGPoint{W - 60 * k, 30 * k}));
+        EXPECT_EQ(laps->position(), (CGPoint{585 * k, 162 * k}));
+        layer->showMenu();
+        wait(0.6f);
+        EXPECT_EQ(layer->backButton()->position(), (CGPoint{60 * k, 30 * k}));
+        EXPECT_EQ(laps->position(), (CGPoint{W - 160 * k, 162 * k}));
+        layer->closeAndGoToParent();
+        wait(0.6f);
+        EXPECT_EQ(layer->backButton()->position(), (CGPoint{60 * k, -70 * k}));
+        EXPECT_EQ(layer->startButton()->position(), (CGPoint{W - 60 * k, -70 * k}));
+        EXPECT_EQ(laps->position(), (CGPoint{580 * k, 162 * k}));
+    }
+    VLLabelBMFont::purgeCachedData();
+}
+
 TEST_F(ArcadeMenuTest, TheValuesAreAsLargeInPointsAsOnTheRetinaScreenAndTwiceOnTheTablet) {
     using Kind = platform::DeviceProfile::Kind;
     struct Case {
@@ -229,10 +258,7 @@ TEST_F(ArcadeMenuTest, TheValuesAreAsLargeInPointsAsOnTheRetinaScreenAndTwiceOnT
     // retina screen's content scale of 2.
     for (const Case& device : {Case{Kind::Phone, 1}, Case{Kind::Retina, 1}, Case{Kind::Tablet, 2}}) {
         SCOPED_TRACE(platform::DeviceProfile::forKind(device.kind).name);
-        useStoryDevice(device.kind);
-        // The fonts of the device before are let go with its art.
-        VLLabelBMFont::purgeCachedData();
-        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        ASSERT_TRUE(useMenuDevice(device.kind));
         ArcadeMenuInfo* layer = shown();
         ASSERT_NE(layer, nullptr);
         VLLabelBMFont* laps = layer->lapLabel();
@@ -249,9 +275,7 @@ TEST_F(ArcadeMenuTest, TheArrowsKeepOffTheAttributesAndInsideTheScreen) {
     using Kind = platform::DeviceProfile::Kind;
     for (const auto& [kind, k] : {std::pair{Kind::Phone, 1.0f}, std::pair{Kind::Tablet, 2.0f}}) {
         SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
-        useStoryDevice(kind);
-        VLLabelBMFont::purgeCachedData();
-        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        ASSERT_TRUE(useMenuDevice(kind));
         ArcadeMenuInfo* layer = shown();
         ASSERT_NE(layer, nullptr);
         const WKLGrid* table = tableIn(layer->choiceWindow(ArcadeMenuInfo::kRoza));
@@ -260,6 +284,50 @@ TEST_F(ArcadeMenuTest, TheArrowsKeepOffTheAttributesAndInsideTheScreen) {
         const float screen = VLDirector::sharedDirector()->winSize().width;
         for (const ArcadeMenuInfo::Choice choice : {ArcadeMenuInfo::kLaps, ArcadeMenuInfo::kOpponents})
             EXPECT_FLOAT_EQ(screenBoxOf(*layer->arrow(choice, false)).maxX(), screen - 3 * k) << choice;
+    }
+    VLLabelBMFont::purgeCachedData();
+}
+
+// Each attribute's name and value stand in their row of the table, the letters clear of the lines above and
+// below them, the name in the left column and the value in the right one.
+TEST_F(ArcadeMenuTest, EachAttributeStandsInItsRowOfTheTable) {
+    using Kind = platform::DeviceProfile::Kind;
+    const auto letters = [](const VLLabelBMFont& label) {
+        CGPoint low{1e9f, 1e9f}, high{-1e9f, -1e9f};
+        for (const RefPtr<VLNode>& letter : label.children())
+            if (letter->visible()) {
+                const CGRect box = screenBoxOf(*letter);
+                low = {std::min(low.x, box.minX()), std::min(low.y, box.minY())};
+                high = {std::max(high.x, box.maxX()), std::max(high.y, box.maxY())};
+            }
+        return CGRect{low, {high.x - low.x, high.y - low.y}};
+    };
+    for (const auto& [kind, k] :
+         {std::pair{Kind::Phone, 1.0f}, std::pair{Kind::Retina4, 1.0f}, std::pair{Kind::Tablet, 2.0f}}) {
+        SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
+        ASSERT_TRUE(useMenuDevice(kind));
+        ArcadeMenuInfo* layer = shown();
+        ASSERT_NE(layer, nullptr);
+        for (int boat = 0; boat < 3; ++boat, layer->nextRoza()) {
+            const WKLGrid* table = tableIn(layer->choiceWindow(ArcadeMenuInfo::kRoza));
+            ASSERT_NE(table, nullptr);
+            const CGRect grid = screenBoxOf(*table);
+            const float divider = grid.minX() + 90 * k;
+            for (std::size_t row = 0; row < ArcadeMenuInfo::kAttributeLines; ++row) {
+                SCOPED_TRACE(layer->statName(row)->string());
+                const float top = grid.maxY() - 20 * k * static_cast<float>(row);
+                const CGRect name = letters(*layer->statName(row));
+                const CGRect value = letters(*layer->statValue(row));
+                for (const CGRect& text : {name, value}) {
+                    EXPECT_GT(text.minY(), top - 20 * k);
+                    EXPECT_LT(text.maxY(), top - k) << "clear of the line along the row's top";
+                }
+                EXPECT_GT(name.minX(), grid.minX());
+                EXPECT_LT(name.maxX(), divider);
+                EXPECT_GT(value.minX(), divider);
+                EXPECT_LT(value.maxX(), grid.maxX());
+            }
+        }
     }
     VLLabelBMFont::purgeCachedData();
 }

@@ -209,7 +209,7 @@ TEST_F(TrainingMenuTest, TheStoredBoatIsChosenWhileOwnedElseTheFirstClassWithACu
     }
 }
 
-TEST_F(TrainingMenuTest, StoredTracksAreCheckedAndNoBoatIsStoredAsMinusOne) {
+TEST_F(TrainingMenuTest, StoredTracksAreCheckedAndNoBoatIsStoredAsZero) {
     store(TrainingChoice::kBoatKey, 1);
     for (const auto& [track, index] : std::vector<std::pair<PropertyValue, int>>{{PropertyValue(7), 7},
                                                                                  {PropertyValue(16), 0},
@@ -219,7 +219,8 @@ TEST_F(TrainingMenuTest, StoredTracksAreCheckedAndNoBoatIsStoredAsMinusOne) {
         EXPECT_EQ(TrainingChoice::load(player(), 16).trackIndex, index);
     }
 
-    // Without a boat, Back stores -1, which reads as none rather than boat type 0.
+    // Without a boat, Back stores 0, as stored profiles hold it: it reads as boat type 0 when owned, else
+    // as the fallback. A -1 of an older store reads as none.
     ownBoats({});
     TrainingLayer* layer = open();
     EXPECT_EQ(layer->currentRozaStats(), nullptr);
@@ -227,12 +228,15 @@ TEST_F(TrainingMenuTest, StoredTracksAreCheckedAndNoBoatIsStoredAsMinusOne) {
     layer->backButton()->activate();
     wait(0.5f);
     EXPECT_FALSE(layer->visible());
-    EXPECT_EQ(stored(TrainingChoice::kBoatKey).toInteger(), TrainingChoice::kNoBoat);
-    ownBoats({0, 1});
-    EXPECT_EQ(TrainingChoice::load(player(), 16).boatIndex, 0) << "the fallback, boat type 0";
+    ASSERT_TRUE(stored(TrainingChoice::kBoatKey).isNumber());
+    EXPECT_EQ(stored(TrainingChoice::kBoatKey).toInteger(), 0);
+    ownBoats({1, 0});
+    EXPECT_EQ(TrainingChoice::load(player(), 16).boatIndex, 1) << "boat type 0";
+    ownBoats({6, 1});
+    EXPECT_EQ(TrainingChoice::load(player(), 16).boatIndex, 1) << "no boat type 0: class C's current boat";
     store(TrainingChoice::kBoatKey, TrainingChoice::kNoBoat);
     ownBoats({1, 0});
-    EXPECT_EQ(TrainingChoice::load(player(), 16).boatIndex, 1) << "boat type 0 by the fallback, not by -1";
+    EXPECT_EQ(TrainingChoice::load(player(), 16).boatIndex, 1) << "boat type 0 by the fallback";
 }
 
 TEST_F(TrainingMenuTest, ABoatBoughtLaterIsOfferedAndAnyOwnedBoatRacesAnOpenTrack) {
@@ -349,9 +353,7 @@ TEST_F(TrainingMenuTest, TheStatisticsTableStandsBetweenItsArrowsAndTheArrowsIns
     using Kind = platform::DeviceProfile::Kind;
     for (const auto& [kind, k] : {std::pair{Kind::Phone, 1.0f}, std::pair{Kind::Tablet, 2.0f}}) {
         SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
-        useStoryDevice(kind);
-        VLLabelBMFont::purgeCachedData();
-        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        ASSERT_TRUE(useMenuDevice(kind));
         TrainingLayer* layer = open();
         ASSERT_NE(layer, nullptr);
         const WKLGrid* table = tableIn(layer->statsWindow());
@@ -379,9 +381,7 @@ TEST_F(TrainingMenuTest, TheBoatAndTrackNamesAreAsLargeInPointsAsTheLayoutOnEver
     // phone's in points.
     for (const Case& device : {Case{Kind::Phone, 1}, Case{Kind::Tablet, 2}}) {
         SCOPED_TRACE(platform::DeviceProfile::forKind(device.kind).name);
-        useStoryDevice(device.kind);
-        VLLabelBMFont::purgeCachedData();
-        ASSERT_TRUE(LoadingScreenLayer::preloadSheets());
+        ASSERT_TRUE(useMenuDevice(device.kind));
         TrainingLayer* layer = open();
         ASSERT_NE(layer, nullptr);
         for (const VLLabelBMFont* name : {layer->rozaLabel(), layer->trackLabel()})

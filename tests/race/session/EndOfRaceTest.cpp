@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -615,6 +616,40 @@ TEST_F(EndOfRaceTest, TreasureCountsAndChest) {
     EXPECT_EQ(screen->currentCoins(), 1099);
     screen->onExit();
     screen->cleanup();
+}
+
+// The line of a boat the race unlocked, "NEW!" over the boat, keeps to its cell and clear of the chest on
+// every screen.
+TEST_F(EndOfRaceTest, ANewBoatsLineKeepsClearOfTheChest) {
+    const std::function<const VLLabelBMFont*(const VLNode&)> newLabel =
+        [&newLabel](const VLNode& node) -> const VLLabelBMFont* {
+        if (const auto* label = dynamic_cast<const VLLabelBMFont*>(&node); label && label->string() == "NEW!")
+            return label;
+        for (const RefPtr<VLNode>& child : node.children())
+            if (const VLLabelBMFont* found = newLabel(*child))
+                return found;
+        return nullptr;
+    };
+    for (const auto device : {platform::DeviceProfile::Kind::Phone, platform::DeviceProfile::Kind::Retina4,
+                              platform::DeviceProfile::Kind::Tablet}) {
+        SCOPED_TRACE(platform::DeviceProfile::forKind(device).name);
+        useCourseDevice(device);
+        HudLayer::preloadTextures();
+        RefPtr<EndRaceLayer> screen = EndRaceLayer::node();
+        ASSERT_TRUE(screen);
+        screen->prepareWithGameRef(nullptr, 100, 10, 0, 0, 1, false, true, true);
+        screen->showResult(0, 0, {RefPtr<RozaStats>(RozaStats::createRozaStatsFromType(6))});
+        ASSERT_TRUE(screen->createTreasureWindow());
+        ASSERT_EQ(screen->rewardLineCount(), 1u);
+        const VLLabelBMFont* label = newLabel(*screen->treasureWindow());
+        ASSERT_TRUE(label && screen->chest());
+        const CGRect word = hudLetters(*label);
+        const CGRect chest = onScreen(*screen->chest());
+        EXPECT_FALSE(word.intersectsRect(chest));
+        EXPECT_LE(word.maxX(), chest.minX());
+        EXPECT_TRUE(inside(word, onScreen(*screen->chestCell())));
+        screen->cleanup();
+    }
 }
 
 TEST_F(EndOfRaceTest, ScreenRules) {

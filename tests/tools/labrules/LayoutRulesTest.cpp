@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,26 @@ TEST(LayoutRulesTest, SmallAndTouchingTextsAreCountedInTheDevicesPixels) {
     faceText.node = onFace.get();
     Label faceMark = picture("of window.png", {{30, 10}, {40, 12}});
     faceMark.node = face.get();
+    // Two rows of a table's left column, the room inside each one's lines, drawn before the texts over it.
+    const auto tableCell = [](CGRect room) {
+        Label cell = text("table cell", room);
+        cell.table = true;
+        return cell;
+    };
+    const Label upperRow = tableCell({{51, 190}, {90, 19}});
+    const Label lowerRow = tableCell({{51, 170}, {90, 19}});
+    // A label over it, a line of ink each, drawn after it.
+    const auto overTable = [](const std::string& words, std::vector<CGRect> lines) {
+        CGRect all = lines.front();
+        for (const CGRect& line : lines)
+            all = {{std::min(all.minX(), line.minX()), std::min(all.minY(), line.minY())},
+                   {std::max(all.maxX(), line.maxX()) - std::min(all.minX(), line.minX()),
+                    std::max(all.maxY(), line.maxY()) - std::min(all.minY(), line.minY())}};
+        Label label = inkedText(words, all);
+        label.lines = std::move(lines);
+        label.drawn = 5;
+        return label;
+    };
     // A table's text and the room inside its cell's lines.
     const auto inCell = [](CGRect ink) {
         Label label = framedText("00.00s", ink, {{348, 147}, {82, 25}});
@@ -276,6 +297,30 @@ TEST(LayoutRulesTest, SmallAndTouchingTextsAreCountedInTheDevicesPixels) {
          phone,
          {inCell({{350, 150}, {62, 16}})},
          "\"00.00s\" (350,150 62x16) touches its cell's lines (349,147 81x24)"},
+        {"two lines over a table, each in its row",
+         phone,
+         {upperRow, lowerRow,
+          overTable("top speed:\naccel.:", {{{58, 193}, {79, 12}}, {{58, 173}, {60, 12}}})},
+         ""},
+        {"two lines over a table, the second on the line between the rows",
+         phone,
+         {upperRow, lowerRow,
+          overTable("top speed:\naccel.:", {{{58, 193}, {79, 12}}, {{58, 182}, {60, 12}}})},
+         "\"accel.:\" (58,182 60x12) (line 2 of \"top speed:...\") stands on the lines of the table under it "
+         "(51,190 90x19)"},
+        {"a line of one a pixel over its row's bottom line",
+         phone,
+         {lowerRow, overTable("braking:", {{{58, 171}, {60, 12}}})},
+         "\"braking:\" (58,171 60x12) stands on the lines of the table under it (51,170 90x19)"},
+        {"a table drawn over the text, which it covers",
+         phone,
+         {[&] {
+              Label over = lowerRow;
+              over.drawn = 9;
+              return over;
+          }(),
+          overTable("braking:", {{{58, 171}, {60, 12}}})},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
