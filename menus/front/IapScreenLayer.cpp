@@ -337,7 +337,7 @@ void IapScreenLayer::productPurchaseFailed(const platform::PaymentTransaction* t
 }
 
 void IapScreenLayer::timeout() {
-    if (ProgressHUD* hud = static_cast<ProgressHUD*>(mHud.get())) {
+    if (ProgressHUD* hud = mHud.get()) {
         if (VLSprite* icon = VLSprite::spriteWithFile("Icon-Small.png"))
             hud->setCustomView(icon);
         hud->setMode(ProgressHUD::kModeCustomView);
@@ -374,7 +374,7 @@ void IapScreenLayer::showHUD(const std::string& label) {
 }
 
 void IapScreenLayer::removeHUD(bool animated) {
-    RefPtr<VLNode> hud = std::move(mHud);
+    RefPtr<ProgressHUD> hud = std::move(mHud);
     if (!hud)
         return;
     RootViewController* root = AppDelegate::getViewController();
@@ -387,7 +387,11 @@ void IapScreenLayer::removeHUD(bool animated) {
 void IapScreenLayer::showMessage(const std::string& label, const std::string& details,
                                  const std::string& image) {
     showHUD(label);
-    auto* hud = static_cast<ProgressHUD*>(mHud.get());
+    ProgressHUD* hud = mHud.get();
+    if (!hud) {
+        Log::error("store: no overlay for \"%s\"", label.c_str());
+        return;
+    }
     hud->setDetailsLabelText(details);
     if (VLSprite* icon = VLSprite::spriteWithFile(image))
         hud->setCustomView(icon);

@@ -3,6 +3,7 @@
 #include "engine/nodes/VLLayerColor.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RefPtr.h"
+#include "ui/widgets/hud/ProgressHUD.h"
 
 #include <functional>
 #include <string>
@@ -85,7 +86,7 @@ public:
     VLLabelBMFont* currencyLabel() const { return mLabelCurrency.get(); }
     VLSprite* currencySprite() const { return mSprite.get(); }
     // The progress overlay while it is up, and the "Error!" window while it is open.
-    VLNode* hud() const { return mHud.get(); }
+    ProgressHUD* hud() const { return mHud.get(); }
     WKLWindow* errorWindow() const { return mErrorWindow.get(); }
     VLMenu* menu() const { return mMenu.get(); }
     ControlProfile* controlProfile() const { return mControlProfile.get(); }
@@ -130,7 +131,7 @@ private:
     RefPtr<ControlProfile> mControlProfile;
     WeakRef<ControlProfile> mCallerProfile;
     RefPtr<Navig2DMenuContainer> mNavigButton;
-    RefPtr<VLNode> mHud;
+    RefPtr<ProgressHUD> mHud;
     WeakRef<WKLWindow> mErrorWindow;
     std::vector<platform::NotificationCenter::Subscription> mObservations;
 };

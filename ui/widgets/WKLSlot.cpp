@@ -146,6 +146,9 @@ void WKLSlot::activating() {
         menu->deactivateAll();
     else if (auto* scrolling = dynamic_cast<WKLScrollingSlotMenu*>(parent()))
         scrolling->deactivateAll();
+    else if (parent())
+        // Two slots of one row would then both show as chosen.
+        platform::Log::error("WKLSlot: activated outside a slot menu; the others stay active");
     mIsActivated = true;
     refreshColors(mIsOwned);
     refreshDraw();

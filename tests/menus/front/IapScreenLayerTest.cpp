@@ -77,7 +77,7 @@ protected:
         return _screen.get();
     }
     std::string hudText() const {
-        const auto* hud = static_cast<const ProgressHUD*>(_screen->hud());
+        const auto* hud = _screen->hud();
         return hud ? hud->labelText() + " / " + hud->detailsLabelText() : "none";
     }
 
