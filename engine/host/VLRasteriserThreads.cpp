@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <time.h>
 
 // ThreadSanitizer's runtime defines pthread_mutex_destroy itself, to follow every mutex's life.
 #if defined(__SANITIZE_THREAD__)
@@ -19,14 +20,23 @@
 // pthread_mutex_destroy through the driver's PLT (glibc's C11 mtx_destroy, which would bypass it, is used by
 // Mesa's Android builds only). Taking the mutex waits for a thread still inside its unlock: glibc's unlock
 // writes nothing to the mutex after the release that lets the lock here through (a wake-up call at most,
-// harmless on freed memory). For every other mutex of the process this costs a lock and an unlock of a
-// mutex nobody holds, since destroying one that is held is undefined anyway; one held by a thread that
-// never lets go would wait here instead of returning EBUSY.
+// harmless on freed memory). For every other mutex of the process this costs a try of a mutex nobody holds,
+// since destroying one that is held is undefined anyway. The wait is bounded: a mutex held for good (by the
+// caller itself, say) gets the C library's EBUSY a second later instead of hanging the program, while a
+// thread inside its unlock lets go within microseconds, or within the time a loaded machine leaves it off
+// its core.
 extern "C" int pthread_mutex_destroy(pthread_mutex_t* mutex) noexcept {
     using Destroy = int (*)(pthread_mutex_t*);
     static const auto next = reinterpret_cast<Destroy>(dlsym(RTLD_NEXT, "pthread_mutex_destroy"));
-    if (pthread_mutex_lock(mutex) == 0)
+    if (pthread_mutex_trylock(mutex) == 0) {
         pthread_mutex_unlock(mutex);
+    } else {
+        timespec deadline{};
+        clock_gettime(CLOCK_REALTIME, &deadline);
+        deadline.tv_sec += 1;
+        if (pthread_mutex_timedlock(mutex, &deadline) == 0)
+            pthread_mutex_unlock(mutex);
+    }
     return next(mutex);
 }
 #endif

@@ -1,6 +1,7 @@
 #include "engine/host/VLRasteriserThreads.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -40,4 +41,32 @@ TEST(VLRasteriserThreadsTest, ADestroyWaitsForTheThreadStillLettingGoOfTheMutex)
     EXPECT_EQ(destroy(&mutex), 0);
     EXPECT_TRUE(unlocking.load()) << "the mutex was destroyed while its thread still held it";
     signaller.join();
+}
+
+// Destroying a mutex that is held for good (by another thread, or by the caller itself) is the caller's fault,
+// which the C library answers with EBUSY; the wait for a holder must not turn it into a program that hangs.
+TEST(VLRasteriserThreadsTest, ADestroyOfAMutexHeldForGoodEndsWithTheCLibrarysAnswer) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's runtime owns pthread_mutex_destroy";
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "ThreadSanitizer's runtime owns pthread_mutex_destroy";
+#endif
+#endif
+    using Destroy = int (*)(pthread_mutex_t*);
+    const auto destroy = reinterpret_cast<Destroy>(dlsym(RTLD_DEFAULT, "pthread_mutex_destroy"));
+    ASSERT_NE(destroy, nullptr);
+    pthread_mutex_t mutex;
+    ASSERT_EQ(pthread_mutex_init(&mutex, nullptr), 0);
+    pthread_mutex_lock(&mutex);
+    std::atomic<int> result{-1};
+    std::thread destroyer([&] { result = destroy(&mutex); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (result.load() == -1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int answer = result.load();
+    pthread_mutex_unlock(&mutex);
+    destroyer.join();
+    EXPECT_EQ(answer, EBUSY) << "the destroy of a held mutex did not come back";
+    EXPECT_EQ(pthread_mutex_destroy(&mutex), 0);
 }
