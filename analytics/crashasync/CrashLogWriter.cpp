@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
@@ -24,6 +26,24 @@
 namespace {
 
 using File = crash_async_file;
+
+// A programming error, checked where a crash may be on its way: in a build with assertions it is said with
+// one write and ends the process by abort, both async-signal-safe; a build without them goes on, so that a
+// crash being reported is never ended before its report.
+void assertHolds(bool holds, const char* what) {
+#ifndef NDEBUG
+    if (holds)
+        return;
+    static constexpr char kPrefix[] = "assertion failed: ";
+    (void)!::write(STDERR_FILENO, kPrefix, sizeof kPrefix - 1);
+    (void)!::write(STDERR_FILENO, what, std::strlen(what));
+    (void)!::write(STDERR_FILENO, "\n", 1);
+    std::abort();
+#else
+    (void)holds;
+    (void)what;
+#endif
+}
 
 // The report message's field numbers.
 namespace field {
@@ -436,6 +456,7 @@ int CrashLogWriter::init(const std::string& identifier, const std::string& versi
 
 void CrashLogWriter::setException(const std::string& name, const std::string& reason,
                                   std::span<const std::uint64_t> returnAddresses) {
+    assertHolds(!_hasException, "CrashLogWriter: a second exception set on one record");
     if (_hasException)
         return;
     _exceptionName = name;

@@ -50,7 +50,8 @@ public:
     int init(const std::string& identifier, const std::string& version, unsigned symbolStrategy,
              bool userRequested);
     // The uncaught exception that ends the process, with the return addresses of its throw when known.
-    // Once per record.
+    // Once per record: a second call is a programming error, asserted (a build without assertions keeps
+    // the first exception).
     void setException(const std::string& name, const std::string& reason,
                       std::span<const std::uint64_t> returnAddresses = {});
     bool hasException() const { return _hasException; }

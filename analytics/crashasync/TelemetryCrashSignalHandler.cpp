@@ -1,5 +1,6 @@
 #include "analytics/crashasync/TelemetryCrashSignalHandler.h"
 
+#include "analytics/crashasync/crash_async_immortal.h"
 #include "analytics/crashasync/crash_async_list.h"
 
 #include <cerrno>
@@ -15,9 +16,13 @@ struct previous_action {
 using CallbackList = crash_async_list<crash_signal_callback>;
 
 // The process-wide signal context. Constant-initialised, so that a signal arriving before or during the
-// program's start finds valid (empty) lists; freed at exit with every node, free lists included.
-constinit CallbackList gCallbacks;
-constinit crash_async_list<previous_action> gPreviousActions;
+// program's start finds valid (empty) lists; and never freed, nodes and free lists included: the actions
+// stay installed to the end of the process, and a fatal signal late in its exit (a destructor that faults)
+// still walks these lists.
+constinit crash_async_immortal<CallbackList> gCallbackStorage;
+constinit crash_async_immortal<crash_async_list<previous_action>> gPreviousActionStorage;
+constinit CallbackList& gCallbacks = gCallbackStorage.value;
+constinit crash_async_list<previous_action>& gPreviousActions = gPreviousActionStorage.value;
 constinit std::mutex gRegistrationMutex;
 
 bool runFrom(const CallbackList::node* item, int signo, siginfo_t* info, void* uap);
@@ -120,8 +125,10 @@ bool crash_forward_to_previous_handlers(int signo, siginfo_t* info, void* uap, v
 }
 
 TelemetryCrashSignalHandler& TelemetryCrashSignalHandler::sharedHandler() {
-    static TelemetryCrashSignalHandler shared;
-    return shared;
+    // Its alternate stack stays registered with the threads that installed it, so it lives as long as they
+    // may take a signal: to the very end of the process.
+    static crash_async_immortal<TelemetryCrashSignalHandler> shared;
+    return shared.value;
 }
 
 TelemetryCrashSignalHandler::TelemetryCrashSignalHandler()

@@ -43,7 +43,7 @@ public:
     static constexpr std::size_t kAlternateStackSize = 65536;
     static constexpr int kActionFlags = SA_ONSTACK | SA_SIGINFO;
 
-    // The shared handler, made on first use (never first used in a signal handler).
+    // The shared handler, made on first use (never first used in a signal handler) and never destroyed.
     static TelemetryCrashSignalHandler& sharedHandler();
 
     TelemetryCrashSignalHandler();

@@ -170,8 +170,10 @@ void TelemetryDataSender::retransmitNotSentBlocks() {
                 damaged.emplace_back(block, why);
                 break;
             case TelemetryDataSenderBlockInfo::Check::Unreadable:
-                // A failed read is no damage: the block stays listed, for the next try.
-                platform::Log::warning("analytics upload block: %s; kept for the next try", why.c_str());
+                // A failed read is no damage: the block stays listed, for the next try. Every upload round
+                // tries it again; the warning comes once for the file.
+                if (_unreadableWarned.insert(block->identifier()).second)
+                    platform::Log::warning("analytics upload block: %s; kept for the next try", why.c_str());
                 break;
             }
         }

@@ -75,4 +75,6 @@ private:
     void setup();
 
     RefPtr<TelemetryDataSenderIndex> _dataIndex;
+    // The blocks whose file could not be read and was said so, once each in this run.
+    std::set<std::string, std::less<>> _unreadableWarned;
 };

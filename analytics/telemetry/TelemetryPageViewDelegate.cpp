@@ -18,7 +18,7 @@ bool tracked(PageViewSource::Kind kind) {
 }
 
 std::string describe(const PageViewControllerDelegate* delegate) {
-    return delegate ? "delegate" : "(null)";
+    return delegate ? delegate->description() : "(null)";
 }
 
 } // namespace

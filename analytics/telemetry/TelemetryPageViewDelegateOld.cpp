@@ -22,7 +22,7 @@ void TelemetryPageViewDelegateOld::createDelegateOnTarget(const RefPtr<PageViewS
     target->setDelegate(interposer.get());
     interposerRegistry().push_back(interposer);
     TelemetryUtil::log("TelemetryPageViewDelegateOld: delegate[%s] created",
-                       interposer->_delegate ? "delegate" : "(null)");
+                       interposer->_delegate ? interposer->_delegate->description().c_str() : "(null)");
 }
 
 std::size_t TelemetryPageViewDelegateOld::registeredCount() {

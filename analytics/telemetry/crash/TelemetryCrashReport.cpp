@@ -1,6 +1,7 @@
 #include "analytics/telemetry/crash/TelemetryCrashReport.h"
 
 #include "platform/core/Localization.h"
+#include "platform/core/Log.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -204,28 +205,27 @@ TelemetryCrashReport::Message TelemetryCrashReport::decodeCrashData(std::span<co
         wkcrash__crash_report__unpack(nullptr, data.size() - kHeaderSize, data.data() + kHeaderSize));
     if (message)
         return message;
-    // Said as closely as the bytes allow: a report cut short (the writer's limit, a full disk, a crash while
-    // it was written) ends inside one of its parts, or before a part it must have.
+    // The error says only that the message does not unpack; the log says where, as closely as the bytes
+    // allow: a report cut short (the writer's limit, a full disk, a crash while it was written) ends inside
+    // one of its parts, or before a part it must have.
     WireCheck check;
-    std::string text;
     switch (check.check(wkcrash__crash_report__descriptor, data, kHeaderSize, data.size(), "")) {
     case WireCheck::Problem::Cut:
-        text =
-            filled("Could not decode crash report cut at byte %d, inside %s", check.offset(), check.where());
+        platform::Log::warning("crash report: cut at byte %zu, inside %s", check.offset(),
+                               check.where().c_str());
         break;
     case WireCheck::Problem::Damaged:
-        text = filled("Could not decode crash report damaged at byte %d, inside %s", check.offset(),
-                      check.where());
+        platform::Log::warning("crash report: damaged at byte %zu, inside %s", check.offset(),
+                               check.where().c_str());
         break;
     case WireCheck::Problem::Missing:
-        text = filled("Could not decode crash report of %d bytes without its required %s", data.size(),
-                      check.where());
+        platform::Log::warning("crash report: %zu bytes without its required %s", data.size(),
+                               check.where().c_str());
         break;
     case WireCheck::Problem::None:
-        invalid(error, "An unknown error occured decoding the crash report");
-        return message;
+        break;
     }
-    setError(error, CrashReporterError::verbatim(CrashReporterError::InvalidCrashReport, text));
+    invalid(error, "An unknown error occured decoding the crash report");
     return message;
 }
 

@@ -25,8 +25,9 @@
 
 // A crash report file, decoded and checked: "wkcrash", a version byte 1, then one wkcrash.CrashReport
 // message. Every part is an immutable value; a file that fails any check gives no report at all, only an
-// error of code 2 (invalid crash report) that says what was wrong. The report keeps the unpacked message
-// for its whole life.
+// error of code 2 (invalid crash report) that says what was wrong; of a message that does not unpack, the
+// error says only that, and a warning in the log says where its bytes end or go wrong. The report keeps the
+// unpacked message for its whole life.
 class TelemetryCrashReport : public Ref {
 public:
     static constexpr std::string_view kMagic = "wkcrash";
@@ -42,7 +43,7 @@ public:
     // The report, or null with `error` saying why (the first failed check).
     static RefPtr<TelemetryCrashReport> initWithData(std::span<const std::uint8_t> data,
                                                      CrashReporterError* error = nullptr);
-    // The file's header checked and its message unpacked, or null with `error`.
+    // The file's header checked and its message unpacked, or null with `error` (and the log's warning).
     static Message decodeCrashData(std::span<const std::uint8_t> data, CrashReporterError* error = nullptr);
 
     // Each turns one part of an unpacked message into its value, or fails with `error` (a missing part or

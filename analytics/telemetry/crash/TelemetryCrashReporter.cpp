@@ -2,6 +2,7 @@
 
 #include "analytics/crashasync/CrashLogWriter.h"
 #include "analytics/crashasync/TelemetryCrashSignalHandler.h"
+#include "analytics/crashasync/crash_async_immortal.h"
 #include "analytics/crashasync/crash_async_read.h"
 #include "analytics/crashasync/crash_async_thread_stack.h"
 #include "analytics/crashasync/crash_async_unwind.h"
@@ -34,20 +35,15 @@ namespace {
 
 constexpr std::array<int, 6> kMonitoredSignals = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGTRAP};
 
-// Kept alive to the very end of the process: a crash during the exit's destructors still finds it.
-template <typename T>
-union Immortal {
-    T value;
-    Immortal() : value() {}
-    ~Immortal() {}
-};
-
 // What the crash-time code uses, prepared at enable time; the signal handler touches nothing else.
 struct CrashTime {
     std::mutex enableMutex;
     bool enableCalled = false;
     // Set once a reporter is wholly enabled: only then are crashes written.
     std::atomic<bool> armed{false};
+    // The thread that handles the crash, 0 until one does: another thread that crashes meanwhile waits
+    // for it (see claimCrash).
+    std::atomic<pid_t> crashingThread{0};
     // One report per process: the first crash writes it, whatever follows (the abort after an uncaught
     // exception) leaves it alone.
     std::atomic<bool> reportWritten{false};
@@ -67,9 +63,11 @@ struct CrashTime {
 
 // The flags are read and set in signal handlers.
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 CrashTime& crashTime() {
-    static Immortal<CrashTime> state;
+    // Kept alive to the very end of the process: a crash during the exit's destructors still finds it.
+    static crash_async_immortal<CrashTime> state;
     return state.value;
 }
 
@@ -98,6 +96,29 @@ void describe(std::string* text, const CrashReporterError& error) {
         *text = error.description();
 }
 
+// Takes the crash for the calling thread. The same thread passes again (a fault inside its own handler, the
+// abort after its uncaught exception's report). Another thread that crashes meanwhile waits here until the
+// crash is released or, as a signal's crash always is, ends with the process: ending the process at its own
+// crash would cut the report being written, which the decoder then refuses. True when the calling thread
+// took it now (and is the one to release it). Async-signal-safe.
+bool claimCrash() {
+    std::atomic<pid_t>& owner = crashTime().crashingThread;
+    const pid_t self = currentThread();
+    for (;;) {
+        pid_t expected = 0;
+        if (owner.compare_exchange_strong(expected, self))
+            return true;
+        if (expected == self)
+            return false;
+        const timespec pause{0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+void releaseCrash() {
+    crashTime().crashingThread.store(0);
+}
+
 // Opens the pending report and writes it: CRASH_ESUCCESS, CRASH_EINTERNAL when the file cannot be opened
 // or closed, else the writer's answer. Async-signal-safe.
 int writePendingReport(pid_t crashed, const crash_async_thread_state* state,
@@ -117,14 +138,22 @@ int writePendingReport(pid_t crashed, const crash_async_thread_state* state,
     return result;
 }
 
-bool onCrashSignal(int signo, siginfo_t* info, void* uap, void*, const crash_signal_next*) {
-    // A fault inside the report ends the process instead of coming back here.
+void restoreDefaultActions() {
     for (const int monitored : kMonitoredSignals) {
         struct sigaction fallback {};
         fallback.sa_handler = SIG_DFL;
         sigemptyset(&fallback.sa_mask);
         sigaction(monitored, &fallback, nullptr);
     }
+}
+
+bool onCrashSignal(int signo, siginfo_t* info, void* uap, void*, const crash_signal_next*) {
+    // Never released: this thread ends the process. The actions stay ours while the report is written, so
+    // that another thread's crash comes here and waits instead of ending the process under the default
+    // action. A fault of this thread inside the report still ends it: the same signal is blocked here, which
+    // the kernel answers with the default action, and any other comes back, finds the report taken, and is
+    // raised again under its default.
+    claimCrash();
     crash_async_thread_state state;
     state.initWithContext(*static_cast<const ucontext_t*>(uap));
     // A signal another process or raise() sent has no faulting address: that field holds the sender.
@@ -137,6 +166,8 @@ bool onCrashSignal(int signo, siginfo_t* info, void* uap, void*, const crash_sig
         frames = std::span<const std::uint64_t>(
             time.frames, crash_async_unwind_from_signal(state, time.frames, CrashLogWriter::kMaxFrames));
     writePendingReport(currentThread(), &state, signal, frames);
+    // Whatever comes after the report (a fault in the post-crash callback) ends the process at once.
+    restoreDefaultActions();
     if (time.reportComplete && time.callbacks.handleSignal && !time.callbackCalled.exchange(true))
         time.callbacks.handleSignal(info, static_cast<ucontext_t*>(uap), time.callbacks.context);
     // Not handled, and no earlier handler either: the default action ends the process by this signal.
@@ -174,7 +205,7 @@ struct ThreadStateRequest {
 };
 
 ThreadStateRequest& threadStateRequest() {
-    static Immortal<ThreadStateRequest> request;
+    static crash_async_immortal<ThreadStateRequest> request;
     return request.value;
 }
 
@@ -381,6 +412,18 @@ bool TelemetryCrashReporter::writeUncaughtExceptionReport(const std::string& nam
                                                           std::span<const std::uint64_t> throwFrames) {
     CrashTime& time = crashTime();
     if (!time.armed || time.reportWritten)
+        return false;
+    // Two threads' exceptions, or an exception and another thread's fault, at once: one report, the first's.
+    // Released once it is written, as the abort that follows may wait on what a waiting thread holds.
+    const bool claimed = claimCrash();
+    struct Release {
+        bool claimed;
+        ~Release() {
+            if (claimed)
+                releaseCrash();
+        }
+    } release{claimed};
+    if (time.reportWritten)
         return false;
     time.writer.setException(name, reason, throwFrames);
     struct Write {

@@ -312,9 +312,10 @@ TEST_F(TelemetryDataSenderTest, ADamagedBlockIsMovedAsideNamedAndNeverSentWhileT
     }
 }
 
-// A block whose read fails is not damaged: it stays under its name and listed, with a warning naming it,
-// while the others go; once it reads again, the next try sends it. Reading the process's own memory at
-// address 0 is an I/O error (EIO); a folder in the file's place fails with EISDIR.
+// A block whose read fails is not damaged: it stays under its name and listed, with a warning naming it
+// (once, however many upload rounds try it again), while the others go; once it reads again, the next try
+// sends it. Reading the process's own memory at address 0 is an I/O error (EIO); a folder in the file's
+// place fails with EISDIR.
 TEST_F(TelemetryDataSenderTest, ABlockThatCannotBeReadStaysListedForTheNextTryWithAWarning) {
     for (const bool folder : {false, true}) {
         SCOPED_TRACE(folder ? "a folder in its place" : "an I/O error");
@@ -331,17 +332,25 @@ TEST_F(TelemetryDataSenderTest, ABlockThatCannotBeReadStaysListedForTheNextTryWi
         platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, service.url(""));
         testing::internal::CaptureStderr();
         RefPtr<TelemetryDataSender> sender = start();
-        const bool settled = waitFor([&] { return running(sender) == 0 && service.requests().size() == 2; });
+        bool settled = waitFor([&] { return running(sender) == 0 && service.requests().size() == 2; });
+        // Every accepted upload starts another round over what is left.
+        for (const char* body : {"fourth", "fifth", "sixth"}) {
+            settled = settled && send(sender, body) &&
+                      waitFor([&] { return running(sender) == 0 && blocks(sender) == 1; });
+        }
         const std::string log = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(settled);
         std::multiset<std::string> bodies;
         for (const auto& request : service.requests())
             bodies.insert(request.body);
-        EXPECT_EQ(bodies, (std::multiset<std::string>{sealed("first"), sealed("third")}));
+        EXPECT_EQ(bodies, (std::multiset<std::string>{sealed("first"), sealed("third"), sealed("fourth"),
+                                                      sealed("fifth"), sealed("sixth")}));
         EXPECT_EQ(blocks(sender), 1u) << "still listed";
         const std::size_t named = log.find(unreadable);
         EXPECT_NE(named, std::string::npos) << log;
         EXPECT_NE(log.find("kept for the next try", named), std::string::npos) << log;
+        EXPECT_EQ(log.find("kept for the next try", log.find("kept for the next try") + 1), std::string::npos)
+            << "said once: " << log;
         EXPECT_EQ(log.find(".corrupt-"), std::string::npos) << log;
         EXPECT_TRUE(fs::exists(fs::symlink_status(unreadable)));
 
@@ -351,8 +360,8 @@ TEST_F(TelemetryDataSenderTest, ABlockThatCannotBeReadStaysListedForTheNextTryWi
         fs::rename(waiting, unreadable);
         sender = start();
         ASSERT_TRUE(waitFor([&] { return running(sender) == 0 && blocks(sender) == 0; }));
-        ASSERT_EQ(service.requests().size(), 3u);
-        EXPECT_EQ(service.requests()[2].body, sealed("unreadable"));
+        ASSERT_EQ(service.requests().size(), 6u);
+        EXPECT_EQ(service.requests()[5].body, sealed("unreadable"));
         TelemetryDataSender::cleanup();
     }
 }

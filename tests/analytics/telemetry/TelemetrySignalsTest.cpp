@@ -3,6 +3,7 @@
 #include "analytics/telemetry/TelemetryPageViewDelegate.h"
 #include "analytics/telemetry/TelemetryPageViewDelegateOld.h"
 #include "analytics/telemetry/TelemetryReachability.h"
+#include "analytics/telemetry/TelemetryUtil.h"
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
@@ -132,6 +133,7 @@ public:
                                                                    const std::string&) override {
         return false;
     }
+    std::string description() const override { return "the application's delegate"; }
     std::vector<std::string> selected;
 };
 
@@ -186,6 +188,35 @@ TEST_F(TelemetryPageViewTest, AReplacedDelegateIsStillCalledAndPageViewsStillCou
     ASSERT_NE(navigation->delegate(), application.get());
     navigation->delegate()->navigationControllerDidShowViewController(*navigation, "race", true);
     EXPECT_EQ(pageViews, 3);
+}
+
+// The log names the delegate an interposer stands in front of, by its description, as it comes and goes.
+TEST_F(TelemetryPageViewTest, TheLogNamesTheDelegateAsAnInterposerComesAndGoes) {
+    TelemetryUtil::setLogLevel(TelemetryUtil::kVerboseLogLevel);
+    auto application = RefPtr<AppDelegate>::make();
+    auto tabs = RefPtr<Controller>::make(PageViewSource::Kind::TabBarController);
+    auto bare = RefPtr<Controller>::make(PageViewSource::Kind::NavigationController);
+    auto navigation = RefPtr<Controller>::make(PageViewSource::Kind::NavigationController);
+    tabs->setDelegate(application.get());
+    navigation->setDelegate(application.get());
+    testing::internal::CaptureStderr();
+    TelemetryPageViewDelegate::createDelegateOnTarget(tabs);
+    TelemetryPageViewDelegate::destroyDelegateOnTarget(tabs);
+    TelemetryPageViewDelegate::createDelegateOnTarget(bare);
+    TelemetryPageViewDelegate::destroyDelegateOnTarget(bare);
+    TelemetryPageViewDelegateOld::createDelegateOnTarget(navigation);
+    const std::string log = testing::internal::GetCapturedStderr();
+    TelemetryUtil::setLogLevel(TelemetryUtil::kDefaultLogLevel);
+
+    std::size_t at = 0;
+    for (const char* line : {"TelemetryPageViewDelegate: delegate[the application's delegate] created",
+                             "TelemetryPageViewDelegate: delegate[the application's delegate] destroyed",
+                             "TelemetryPageViewDelegate: delegate[(null)] created",
+                             "TelemetryPageViewDelegate: delegate[(null)] destroyed",
+                             "TelemetryPageViewDelegateOld: delegate[the application's delegate] created"}) {
+        at = log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << " not in order in:\n" << log;
+    }
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // A crash report file of any bytes: decoded and checked, and when it is a report, printed as text.
 #include "analytics/telemetry/crash/TelemetryCrashReport.h"
 #include "analytics/telemetry/crash/TelemetryCrashReportTextFormatter.h"
+#include "platform/core/Log.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Where a message goes wrong is a warning in the log, which would only slow the run down.
+    platform::Log::setLevel(platform::Log::Level::Off);
     CrashReporterError error;
     const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData({data, size}, &error);
     if (!report) {

@@ -266,3 +266,21 @@ TEST(CrashLogWriterTest, ReadsProcessAndKernelFacts) {
     EXPECT_EQ(5u, partial.major);
     EXPECT_EQ(15u, partial.minor);
 }
+
+// A second exception on one record is a programming error: asserted in a build with assertions (a death
+// test, so its own process); a build without them keeps the first, and the report carries it.
+TEST(CrashLogWriterOwnProcess, ASecondExceptionIsAProgrammingErrorAndTheFirstStays) {
+    CrashLogWriter writer;
+    ASSERT_EQ(CRASH_ESUCCESS, writer.init("net.wakeloop.test", "7", CRASH_SYMBOL_STRATEGY_NONE, false));
+    writer.setException("std::length_error", "the first");
+    EXPECT_DEBUG_DEATH(writer.setException("std::out_of_range", "the second"),
+                       "assertion failed: CrashLogWriter: a second exception set on one record");
+    const Written written = writeReport(writer);
+    ASSERT_EQ(CRASH_ESUCCESS, written.result);
+    std::string why;
+    const RefPtr<TelemetryCrashReport> report = decode(written.file, &why);
+    ASSERT_TRUE(report) << why;
+    ASSERT_TRUE(report->exceptionInfo());
+    EXPECT_EQ("std::length_error", report->exceptionInfo()->exceptionName());
+    EXPECT_EQ("the first", report->exceptionInfo()->exceptionReason());
+}

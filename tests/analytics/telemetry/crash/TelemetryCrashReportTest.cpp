@@ -51,48 +51,63 @@ TEST(TelemetryCrashReportTest, FilesThatAreNoReport) {
     CrashReportFixture noSignal;
     noSignal.report.signal = nullptr;
 
+    // A message that does not unpack has one description; the log says where the bytes went wrong.
+    const std::string unknown = "An unknown error occured decoding the crash report";
     struct Case {
         const char* what;
         Bytes file;
         std::string description;
+        std::string logged = "";
     };
     const Case cases[] = {
         {"empty", {}, "Could not decode truncated crash log"},
         {"header only", bytesOf(std::string("wkcrash\x01", 8)), "Could not decode truncated crash log"},
         {"bad magic", badMagic, "Could not decode invalid crash log header"},
         {"version 2", version2, "Could not decode unsupported crash report version: 2"},
-        {"not a message", garbage, "Could not decode crash report cut at byte 11, inside the report"},
-        {"no wire type of the format", bytesOf(std::string("wkcrash\x01\x0f", 9)),
-         "Could not decode crash report damaged at byte 9, inside system_info"},
-        {"no signal", noSignal.file(),
-         "Could not decode crash report of " + std::to_string(noSignal.file().size()) +
+        {"not a message", garbage, unknown, "crash report: cut at byte 11, inside the report"},
+        {"no wire type of the format", bytesOf(std::string("wkcrash\x01\x0f", 9)), unknown,
+         "crash report: damaged at byte 9, inside system_info"},
+        {"no signal", noSignal.file(), unknown,
+         "crash report: " + std::to_string(noSignal.file().size()) +
              " bytes without its required signal.name"},
         {"no threads", noThreads.file(), "Crash report is missing thread state information"},
         {"no images", noImages.file(), "Crash report is missing binary image information"},
         {"15-byte report UUID", shortUUID.file(), "Report UUID value is not a standard 16 bytes"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.description, rejection(c.file)) << c.what;
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const std::string description = rejection(c.file);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.description, description) << c.what;
+        if (c.logged.empty())
+            EXPECT_EQ("", log) << c.what;
+        else
+            EXPECT_NE(std::string::npos, log.find(c.logged + "\n")) << c.what << ": " << log;
+    }
 }
 
 TEST(TelemetryCrashReportTest, EveryCutOfAReportFailsOrLosesOnlyWholeOptionalParts) {
     // As the writer's size limit leaves a file. Each part is length-delimited, so a cut inside one fails the
     // whole file; only a cut between the message's top-level parts can leave a report, which then lacks
     // nothing but whole optional parts at the end (process, machine, report information).
-    // A cut that fails says where the report ends: inside a part, or before a part it must have.
+    // A cut that fails says in the log where the report ends: inside a part, or before a part it must have.
     const Bytes whole = TelemetryCrashSampleReport::x86_64Report();
     ASSERT_EQ("", rejection(whole));
     int decoded = 0;
     for (std::size_t length = TelemetryCrashReport::kHeaderSize + 1; length < whole.size(); ++length) {
         const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(length));
-        const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(cut);
+        testing::internal::CaptureStderr();
+        CrashReporterError error;
+        const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(cut, &error);
+        const std::string log = testing::internal::GetCapturedStderr();
         if (!report) {
-            const std::string why = rejection(cut);
-            EXPECT_TRUE(why.starts_with("Could not decode crash report cut at byte " +
-                                        std::to_string(length) + ", inside ") ||
-                        why.starts_with("Could not decode crash report of " + std::to_string(length) +
-                                        " bytes without its required "))
-                << why;
+            EXPECT_EQ(CrashReporterError::InvalidCrashReport, error.code());
+            EXPECT_EQ("An unknown error occured decoding the crash report", error.description());
+            EXPECT_TRUE(log.find("crash report: cut at byte " + std::to_string(length) + ", inside ") !=
+                            std::string::npos ||
+                        log.find("crash report: " + std::to_string(length) +
+                                 " bytes without its required ") != std::string::npos)
+                << log;
             continue;
         }
         ++decoded;

@@ -258,4 +258,56 @@ TEST(TelemetryCrashReporterChildTest, ThePostCrashCallbackRunsOnceAfterTheReport
     }
 }
 
+// Two threads fault at once: the second waits while the first writes, and the report is whole, with the
+// first as its crashed thread. Were the second to end the process at its own crash, the report would be cut
+// short. Faulting at the same moment, a few times over, as which thread comes first and when is the
+// scheduler's choice; and the second faulting once the first one's report is open.
+TEST(TelemetryCrashReporterChildTest, TwoThreadsFaultingAtOnceLeaveOneWholeReport) {
+    const std::string identifier = "test.crash.child.two-threads";
+    const auto reporter =
+        RefPtr<TelemetryCrashReporter>::make(identifier, "1.0", TelemetryCrashReporterConfig());
+    for (const char* how : {"two-threads", "two-threads", "two-threads", "two-threads-while-writing"}) {
+        SCOPED_TRACE(how);
+        std::filesystem::remove_all(reporter->crashReportDirectory());
+        EXPECT_EQ(SIGSEGV, runCrashChild(identifier, how));
+        CrashReporterError error;
+        const std::optional<TelemetryCrashReporting::Data> data =
+            reporter->loadPendingCrashReportDataAndReturnError(&error);
+        ASSERT_TRUE(data) << error.description();
+        const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(*data, &error);
+        ASSERT_TRUE(report) << error.description() << " (" << data->size() << " bytes)";
+        EXPECT_EQ("SIGSEGV", report->signalInfo().name());
+        const std::string text = TelemetryCrashReportTextFormatter().formatReport(*report);
+        const std::vector<std::string> frames = section(text, std::regex("Thread [0-9]+ Crashed:"));
+        bool named = false;
+        for (const std::string& frame : frames)
+            named = named || frame.find("crashChildFaultsAlongside") != std::string::npos;
+        EXPECT_TRUE(named) << text;
+    }
+    std::filesystem::remove_all(reporter->crashReportDirectory());
+}
+
+// A fault after every destructor of the program ran still finds the handler's stack and its lists whole,
+// and is reported like any other.
+TEST(TelemetryCrashReporterChildTest, AFaultLateInTheExitIsReported) {
+    const std::string identifier = "test.crash.child.late-in-exit";
+    const auto reporter =
+        RefPtr<TelemetryCrashReporter>::make(identifier, "1.0", TelemetryCrashReporterConfig());
+    std::filesystem::remove_all(reporter->crashReportDirectory());
+    std::string output;
+    EXPECT_EQ(SIGSEGV, runCrashChild(identifier, "late-in-exit", &output, "callback"));
+    EXPECT_EQ("post-crash callback 11\n", output);
+    CrashReporterError error;
+    const std::optional<TelemetryCrashReporting::Data> data =
+        reporter->loadPendingCrashReportDataAndReturnError(&error);
+    ASSERT_TRUE(data) << error.description();
+    const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(*data, &error);
+    ASSERT_TRUE(report) << error.description();
+    const std::string text = TelemetryCrashReportTextFormatter().formatReport(*report);
+    const std::vector<std::string> frames = section(text, std::regex("Thread [0-9]+ Crashed:"));
+    ASSERT_FALSE(frames.empty()) << text;
+    EXPECT_NE(std::string::npos, frames[0].find("crashChildFaultsLateInExit")) << text;
+    std::filesystem::remove_all(reporter->crashReportDirectory());
+}
+
 } // namespace
