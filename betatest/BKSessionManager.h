@@ -111,7 +111,8 @@ public:
 private:
     void _savePermissions();
     void _loadPermissions();
-    void sendEndEvent(platform::PropertyValue::Dictionary event, const std::string& sessionID, bool inAHurry);
+    void sendEndEvent(platform::PropertyValue::Dictionary event, const std::string& sessionID, bool inAHurry,
+                      bool sendLogs, bool valid);
 
     std::optional<std::string> _appToken;
     std::optional<std::string> _url;
