@@ -234,24 +234,30 @@ void BKSessionManager::deleteSavedEndSessionInformationForSessionID(const std::s
 }
 
 std::set<std::string> BKSessionManager::sessionIDsWithOldSavedSessionInformation() {
-    std::optional<std::string> current;
-    bk_sync([&] { current = _sessionID; });
     std::set<std::string> ids;
-    static constexpr std::string_view kSuffix = ".session.mpack";
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(bk_sdk_cache_folder() + "/session_info", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.ends_with(kSuffix) || name.size() == kSuffix.size())
-            continue;
-        const std::string id = name.substr(0, name.size() - kSuffix.size());
-        if (id == current)
-            continue;
-        if (!bk_is_unsent(entry.path().c_str())) {
-            deleteSavedEndSessionInformationForSessionID(id);
-            continue;
+    // The current session read and the folder listed in one task of the SDK queue: a session starting
+    // between the two (the application coming to the front during the take-off) would be listed as one left
+    // over, and closed, its files and log deleted, while it runs. The folder holds a few small files.
+    bk_sync([&] {
+        const std::optional<std::string> current = _sessionID;
+        if (_testAfterCurrentSessionRead)
+            _testAfterCurrentSessionRead();
+        static constexpr std::string_view kSuffix = ".session.mpack";
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(bk_sdk_cache_folder() + "/session_info", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.ends_with(kSuffix) || name.size() == kSuffix.size())
+                continue;
+            const std::string id = name.substr(0, name.size() - kSuffix.size());
+            if (id == current)
+                continue;
+            if (!bk_is_unsent(entry.path().c_str())) {
+                deleteSavedEndSessionInformationForSessionID(id);
+                continue;
+            }
+            ids.insert(id);
         }
-        ids.insert(id);
-    }
+    });
     return ids;
 }
 

@@ -276,3 +276,23 @@ TEST_F(SessionFixture, TheEndSendsWhatTheSessionWasGrantedAtItsEnd) {
             EXPECT_FALSE(ends[0]["log"].array()) << "with the session's log, not an empty one";
     }
 }
+
+// The take-off's look for sessions left open runs beside the SDK queue, where a session may start at that
+// moment (the application coming to the front): a session started then is the running one, not one left
+// over, and is neither closed nor its files and log deleted.
+TEST_F(SessionFixture, ASessionStartingWhileOldOnesAreLookedUpIsNotTakenForOne) {
+    BKSessionManager& m = manager();
+    m._setTestAfterCurrentSessionRead([&m] {
+        // The start is queued once the current session was read; waiting for it shows whether anything
+        // queued can still come before the folder is listed (a wait from the queue itself returns at once).
+        bk_async([&m] { m.startSession(false); });
+        bk_sync([] {});
+    });
+    const std::set<std::string> old = m.sessionIDsWithOldSavedSessionInformation();
+    m._setTestAfterCurrentSessionRead({});
+    bk_sync([] {});
+    std::optional<std::string> started;
+    bk_sync([&] { started = m.sessionID(); });
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(old.empty()) << *old.begin();
+}
