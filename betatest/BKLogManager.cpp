@@ -3,7 +3,6 @@
 #include "betatest/BKMessagePackReader.h"
 #include "betatest/BetaKitCrashWriter.h"
 #include "betatest/BetaKitRoutines.h"
-#include "platform/core/AtomicFile.h"
 #include "platform/core/DispatchQueue.h"
 
 #include <cerrno>
@@ -190,26 +189,11 @@ std::string BKLogManager::_pathForSessionID(const std::string& sessionID) const 
     return _cacheFolder + "/logs/" + sessionID;
 }
 
-bool BKLogManager::zlogIsWhole(const std::string& sessionID) {
-    std::string bytes;
-    const std::string path = _pathForSessionID(sessionID) + ".zlog";
-    if (::access(path.c_str(), F_OK) != 0)
-        return true;
-    std::string error;
-    // A log over the upload's limit was replaced by its notice before this is asked.
-    if (!bk_read_file(path, bytes, kMaxUploadBytes))
-        return false;
-    const std::span<const std::uint8_t> zlog(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                             bytes.size());
-    const auto end = inflateStreams(zlog, 0, &error, [](std::span<const std::uint8_t>) {});
-    return end && *end == zlog.size();
-}
-
 bool BKLogManager::writeLogFor(const std::string& sessionID, int fd, bool inAHurry,
                                std::uint64_t* bytesWritten) {
-    bool written = false;
     *bytesWritten = 0;
-    [&] {
+    bk_remote_log_snapshot snapshot;
+    {
         std::lock_guard lock(_mutex);
         const std::string base = _pathForSessionID(sessionID);
         const std::uint64_t total = sizeOf(base + ".ulog") + sizeOf(base + ".zlog");
@@ -226,14 +210,17 @@ bool BKLogManager::writeLogFor(const std::string& sessionID, int fd, bool inAHur
             if (!current)
                 bk_remote_log_close(&log);
         } else if (inAHurry && total > kRemoteLogChunkBytes) {
-            return;
+            return false;
         }
-        if (!zlogIsWhole(sessionID)) {
-            logAsync("BetaKit: The log of session " + sessionID + " is damaged and is not sent");
-            return;
-        }
-        written = bk_remote_log_copy_to_fd(_cacheFolder.c_str(), sessionID.c_str(), fd, false, bytesWritten);
-    }();
+        if (!bk_remote_log_snapshot_take(_cacheFolder.c_str(), sessionID.c_str(), false, &snapshot))
+            return false;
+    }
+    // The copy of up to 16 MiB is made outside the lock, from the log as it stood: every thread's lines,
+    // the main thread's too, go on being recorded meanwhile (past the snapshot, so not into this value).
+    if (_testWhileCopying)
+        _testWhileCopying();
+    const bool written = bk_remote_log_snapshot_copy(&snapshot, fd, bytesWritten);
+    bk_remote_log_snapshot_release(&snapshot);
     return written;
 }
 

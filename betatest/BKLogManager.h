@@ -58,10 +58,12 @@ public:
     bool logCheckpoints() const { return _logCheckpoints.load(); }
     void setLogCheckpoints(bool on) { _logCheckpoints.store(on); }
 
-    // Writes the session's log value to `fd`; false when none was written. A log above 16 MiB is replaced by
-    // a log of the one notice record; in a hurry a log above 64 KiB is not written; a log whose compressed
-    // part is damaged is refused with a log line.
+    // Writes the session's log value to `fd`, its files copied as they stand; false when none was written. A
+    // log above 16 MiB is replaced by a log of the one notice record; in a hurry a log above 64 KiB is not
+    // written. Only taking the log's snapshot holds the lock: the copy itself does not hold back lines.
     bool writeLogFor(const std::string& sessionID, int fd, bool inAHurry, std::uint64_t* bytesWritten);
+    // Runs in `writeLogFor` between the snapshot and the copy (tests: what a line logged meanwhile meets).
+    void _setTestWhileCopying(std::function<void()> block) { _testWhileCopying = std::move(block); }
     // Sessions with a log left by an earlier process (logs marked sent are deleted on the way).
     std::set<std::string> sessionIDsWithOldLogs();
     void deleteLogFor(const std::string& sessionID);
@@ -88,11 +90,11 @@ public:
 private:
     void record(std::string_view message, double time, pid_t thread);
     void internalDeleteLogFor(const std::string& sessionID);
-    bool zlogIsWhole(const std::string& sessionID);
 
     const std::string _cacheFolder;
     const Clock _clock;
     std::shared_ptr<platform::DispatchQueue> _queue;
+    std::function<void()> _testWhileCopying;
 
     // Guarded by _mutex.
     std::mutex _mutex;

@@ -88,7 +88,21 @@ void cutBack(int fd, std::uint64_t length) {
 
 // ---- One sample
 
+void BKMemoryMonitor::startMemoryMonitor() {}
+
 bool BKMemoryMonitor::recordUsage(const std::string& path, std::string* error) {
+    if (!recordSample(path, error))
+        return false;
+    if (platform::DispatchQueue* queue = platform::DispatchQueue::current())
+        queue->after(kSampleInterval, [path] {
+            std::string why;
+            if (!recordUsage(path, &why))
+                bk_log_string("BetaKit: Memory samples stop: " + why);
+        });
+    return true;
+}
+
+bool BKMemoryMonitor::recordSample(const std::string& path, std::string* error) {
     const std::time_t now = std::time(nullptr);
     const auto time =
         static_cast<std::int32_t>(std::clamp<std::time_t>(now, 0, std::numeric_limits<std::int32_t>::max()));
@@ -199,61 +213,4 @@ BKMemoryMonitor::Usage BKMemoryMonitor::currentUsage() {
         return static_cast<std::uint32_t>(count > most / page ? most : std::min(count * page, most));
     };
     return {bytes(residentPages), bytes(pages)};
-}
-
-// ---- Sampling
-
-RefPtr<BKMemoryMonitor> BKMemoryMonitor::startMemoryMonitor(std::string path,
-                                                            std::shared_ptr<platform::DispatchQueue> queue) {
-    if (!queue || path.empty())
-        return nullptr;
-    auto monitor = RefPtr<BKMemoryMonitor>::make(std::move(path), std::move(queue));
-    std::lock_guard lock(monitor->_state->mutex);
-    const std::weak_ptr<State> weak = monitor->_state;
-    monitor->_state->scheduled = monitor->_state->queue->after(0.0, [weak] {
-        if (const std::shared_ptr<State> state = weak.lock())
-            sample(state);
-    });
-    return monitor;
-}
-
-BKMemoryMonitor::BKMemoryMonitor(std::string path, std::shared_ptr<platform::DispatchQueue> queue)
-    : _state(std::make_shared<State>()) {
-    _state->path = std::move(path);
-    _state->queue = std::move(queue);
-}
-
-BKMemoryMonitor::~BKMemoryMonitor() {
-    stop();
-}
-
-void BKMemoryMonitor::sample(const std::shared_ptr<State>& state) {
-    std::lock_guard lock(state->mutex);
-    state->scheduled = 0;
-    if (!state->running)
-        return;
-    std::string error;
-    if (!recordUsage(state->path, &error)) {
-        state->running = false;
-        bk_log_string("BetaKit: Memory samples stop: " + error);
-        return;
-    }
-    const std::weak_ptr<State> weak = state;
-    state->scheduled = state->queue->after(kSampleInterval, [weak] {
-        if (const std::shared_ptr<State> next = weak.lock())
-            sample(next);
-    });
-}
-
-void BKMemoryMonitor::stop() {
-    std::lock_guard lock(_state->mutex);
-    _state->running = false;
-    if (_state->scheduled != 0)
-        _state->queue->cancel(_state->scheduled);
-    _state->scheduled = 0;
-}
-
-bool BKMemoryMonitor::isRunning() const {
-    std::lock_guard lock(_state->mutex);
-    return _state->running;
 }

@@ -317,9 +317,9 @@ bool bk_remote_log_compress(int from, int to) {
     });
 }
 
-bool bk_remote_log_copy_to_fd(const char* cacheFolder, const char* sessionID, int fd, bool inAHurry,
-                              std::uint64_t* bytesWritten) {
-    *bytesWritten = 0;
+bool bk_remote_log_snapshot_take(const char* cacheFolder, const char* sessionID, bool inAHurry,
+                                 bk_remote_log_snapshot* snapshot) {
+    *snapshot = bk_remote_log_snapshot{};
     bk_remote_log log;
     if (!bk_remote_log_init(&log, cacheFolder, sessionID))
         return false;
@@ -328,50 +328,84 @@ bool bk_remote_log_copy_to_fd(const char* cacheFolder, const char* sessionID, in
     if (!withSuffix(log.path, ".ulog", ulog, sizeof ulog) ||
         !withSuffix(log.path, ".zlog", zlog, sizeof zlog))
         return false;
-    const int source = ::open(ulog, O_RDONLY | O_CLOEXEC);
-    if (source < 0) {
+    snapshot->uncompressed_file = ::open(ulog, O_RDONLY | O_CLOEXEC);
+    if (snapshot->uncompressed_file < 0)
+        return true;
+    snapshot->compressed_file = ::open(zlog, O_RDONLY | O_CLOEXEC);
+    const off_t uncompressedEnd = fileSize(snapshot->uncompressed_file);
+    const off_t compressedEnd = snapshot->compressed_file >= 0 ? fileSize(snapshot->compressed_file) : 0;
+    if (uncompressedEnd < off_t(sizeof snapshot->header) || compressedEnd < 0 ||
+        readSome(snapshot->uncompressed_file, snapshot->header, sizeof snapshot->header) !=
+            ssize_t(sizeof snapshot->header) ||
+        std::memcmp(snapshot->header, "sent", 5) == 0 || (inAHurry && snapshot->compressed_file >= 0)) {
+        bk_remote_log_snapshot_release(snapshot);
+        return false;
+    }
+    snapshot->uncompressed_end = static_cast<std::uint64_t>(uncompressedEnd);
+    snapshot->compressed_end = static_cast<std::uint64_t>(compressedEnd);
+    return true;
+}
+
+bool bk_remote_log_snapshot_copy(const bk_remote_log_snapshot* snapshot, int fd,
+                                 std::uint64_t* bytesWritten) {
+    *bytesWritten = 0;
+    if (snapshot->uncompressed_file < 0) {
         const std::uint8_t empty = 0x90;
         if (!bk_fd_write_all(fd, &empty, 1))
             return false;
         *bytesWritten = 1;
         return true;
     }
-    std::uint8_t header[5];
-    const int compressed = ::open(zlog, O_RDONLY | O_CLOEXEC);
-    const auto finish = [&](bool ok) {
-        ::close(source);
-        if (compressed >= 0)
-            ::close(compressed);
-        return ok;
-    };
-    if (readSome(source, header, sizeof header) != 5 || std::memcmp(header, "sent", 5) == 0 ||
-        (inAHurry && compressed >= 0))
-        return finish(false);
-
     const off_t start = ::lseek(fd, 0, SEEK_CUR);
-    if (start < 0 || !bk_fd_write_raw32_header(fd, 0) || !bk_fd_write_all(fd, header, sizeof header))
-        return finish(false);
-    std::uint64_t copied = sizeof header;
+    if (start < 0 || !bk_fd_write_raw32_header(fd, 0) ||
+        !bk_fd_write_all(fd, snapshot->header, sizeof snapshot->header))
+        return false;
+    // Each file up to its length at the snapshot, read by offset: what the log appends meanwhile is not
+    // this value's.
+    std::uint64_t copied = sizeof snapshot->header;
     std::uint8_t piece[512];
-    for (const int from : {compressed, source}) {
-        if (from < 0)
-            continue;
-        for (;;) {
-            const ssize_t got = readSome(from, piece, sizeof piece);
-            if (got < 0)
-                return finish(false);
-            if (got == 0)
-                break;
-            if (!bk_fd_write_all(fd, piece, static_cast<std::size_t>(got)))
-                return finish(false);
+    const auto copyRange = [&](int from, std::uint64_t offset, std::uint64_t end) {
+        while (offset < end) {
+            const ssize_t got = ::pread(from, piece, std::min<std::uint64_t>(sizeof piece, end - offset),
+                                        static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            // A file cut below its length since (a log opened afresh under the same id) cannot give it.
+            if (got <= 0 || !bk_fd_write_all(fd, piece, static_cast<std::size_t>(got)))
+                return false;
+            offset += static_cast<std::uint64_t>(got);
             copied += static_cast<std::uint64_t>(got);
         }
-    }
+        return true;
+    };
+    if ((snapshot->compressed_file >= 0 &&
+         !copyRange(snapshot->compressed_file, 0, snapshot->compressed_end)) ||
+        !copyRange(snapshot->uncompressed_file, sizeof snapshot->header, snapshot->uncompressed_end))
+        return false;
     if (copied > 0xffffffffu || ::lseek(fd, start, SEEK_SET) < 0 ||
         !bk_fd_write_raw32_header(fd, static_cast<std::uint32_t>(copied)) || ::lseek(fd, 0, SEEK_END) < 0)
-        return finish(false);
+        return false;
     *bytesWritten = 5 + copied;
-    return finish(true);
+    return true;
+}
+
+void bk_remote_log_snapshot_release(bk_remote_log_snapshot* snapshot) {
+    if (snapshot->uncompressed_file >= 0)
+        ::close(snapshot->uncompressed_file);
+    if (snapshot->compressed_file >= 0)
+        ::close(snapshot->compressed_file);
+    *snapshot = bk_remote_log_snapshot{};
+}
+
+bool bk_remote_log_copy_to_fd(const char* cacheFolder, const char* sessionID, int fd, bool inAHurry,
+                              std::uint64_t* bytesWritten) {
+    *bytesWritten = 0;
+    bk_remote_log_snapshot snapshot;
+    if (!bk_remote_log_snapshot_take(cacheFolder, sessionID, inAHurry, &snapshot))
+        return false;
+    const bool copied = bk_remote_log_snapshot_copy(&snapshot, fd, bytesWritten);
+    bk_remote_log_snapshot_release(&snapshot);
+    return copied;
 }
 
 bool bk_remote_log_mark_sent(const char* cacheFolder, const char* sessionID) {

@@ -39,8 +39,27 @@ bool bk_remote_log_write_record(bk_remote_log* log, const char* message, std::si
 bool bk_remote_log_append(bk_remote_log* log, const std::uint8_t* bytes, std::size_t length);
 // Deflates everything from `from`'s position to its end into one zlib stream appended to `to`.
 bool bk_remote_log_compress(int from, int to);
-// Writes the session's log value to `fd`: a raw 32 of the header, the ".zlog" and the tail (an empty
-// fixarray when the session has no ".ulog"). In a hurry, a log with a ".zlog" is not copied.
+// A session's log as one moment left it, for an upload: the ".ulog"'s header and its length, the ".zlog"'s
+// length, and both files held open. Records appended later go past those lengths, a chunk deflated later
+// goes into a new ".ulog" and past the ".zlog"'s length, and a deletion leaves the open files readable: the
+// copy taken from it holds the count's records, whatever the log does meanwhile.
+struct bk_remote_log_snapshot {
+    int uncompressed_file = -1; // -1: the session has no ".ulog" (its value is an empty fixarray)
+    int compressed_file = -1;   // -1: no ".zlog"
+    std::uint8_t header[5] = {};
+    std::uint64_t uncompressed_end = 0; // the ".ulog"'s length, header included
+    std::uint64_t compressed_end = 0;
+};
+
+// Takes the snapshot; false, holding nothing, for a ".ulog" marked sent, one whose header cannot be read,
+// or (in a hurry) one that has a ".zlog".
+bool bk_remote_log_snapshot_take(const char* cacheFolder, const char* sessionID, bool inAHurry,
+                                 bk_remote_log_snapshot* snapshot);
+// Writes the snapshot's log value to `fd`: a raw 32 of the header, the ".zlog" and the tail, copied as they
+// stand (an empty fixarray when the session has no ".ulog").
+bool bk_remote_log_snapshot_copy(const bk_remote_log_snapshot* snapshot, int fd, std::uint64_t* bytesWritten);
+void bk_remote_log_snapshot_release(bk_remote_log_snapshot* snapshot);
+// The three at once.
 bool bk_remote_log_copy_to_fd(const char* cacheFolder, const char* sessionID, int fd, bool inAHurry,
                               std::uint64_t* bytesWritten);
 // Marks the ".ulog" as sent with a crash ("sent" and its zero in the first five bytes).

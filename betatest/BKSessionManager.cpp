@@ -234,24 +234,30 @@ void BKSessionManager::deleteSavedEndSessionInformationForSessionID(const std::s
 }
 
 std::set<std::string> BKSessionManager::sessionIDsWithOldSavedSessionInformation() {
-    std::optional<std::string> current;
-    bk_sync([&] { current = _sessionID; });
     std::set<std::string> ids;
-    static constexpr std::string_view kSuffix = ".session.mpack";
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(bk_sdk_cache_folder() + "/session_info", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.ends_with(kSuffix) || name.size() == kSuffix.size())
-            continue;
-        const std::string id = name.substr(0, name.size() - kSuffix.size());
-        if (id == current)
-            continue;
-        if (!bk_is_unsent(entry.path().c_str())) {
-            deleteSavedEndSessionInformationForSessionID(id);
-            continue;
+    // The current session read and the folder listed in one task of the SDK queue: a session starting
+    // between the two (the application coming to the front during the take-off) would be listed as one left
+    // over, and closed, its files and log deleted, while it runs. The folder holds a few small files.
+    bk_sync([&] {
+        const std::optional<std::string> current = _sessionID;
+        if (_testAfterCurrentSessionRead)
+            _testAfterCurrentSessionRead();
+        static constexpr std::string_view kSuffix = ".session.mpack";
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(bk_sdk_cache_folder() + "/session_info", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.ends_with(kSuffix) || name.size() == kSuffix.size())
+                continue;
+            const std::string id = name.substr(0, name.size() - kSuffix.size());
+            if (id == current)
+                continue;
+            if (!bk_is_unsent(entry.path().c_str())) {
+                deleteSavedEndSessionInformationForSessionID(id);
+                continue;
+            }
+            ids.insert(id);
         }
-        ids.insert(id);
-    }
+    });
     return ids;
 }
 
@@ -429,10 +435,9 @@ void BKSessionManager::respondToFeedbackCustom(const std::optional<std::string>&
 }
 
 void BKSessionManager::sendEndEvent(PropertyValue::Dictionary event, const std::string& sessionID,
-                                    bool inAHurry) {
-    const bool valid = _serverPermissions.applicationTokenValid;
+                                    bool inAHurry, bool sendLogs, bool valid) {
     bool sent = false;
-    if (shouldSendLogs() && valid)
+    if (sendLogs && valid)
         sent = _eventManager->enqueueDictionary(event, "log", [sessionID, inAHurry](int fd) {
             std::uint64_t written = 0;
             return BKLogManager::sharedManager().writeLogFor(sessionID, fd, inAHurry, &written);
@@ -450,6 +455,10 @@ void BKSessionManager::endSession(bool manual) {
     _persistSessionTimer = nullptr;
     saveEndSessionInformation();
     _lastSessionEndTime = unixTime();
+    // What the session may send is what it was granted at its end: a handshake reply or a switch that comes
+    // before the sending step runs is for the sessions after it.
+    const bool sendLogs = shouldSendLogs();
+    const bool valid = _serverPermissions.applicationTokenValid;
     // A Linux process is never suspended, so it may always run on to send (no "UIApplicationExitsOnSuspend").
     const bool mayRunOn = platform::ApplicationState::isMultitaskingSupported();
     PropertyValue::Dictionary event = currentSessionInformation();
@@ -462,13 +471,13 @@ void BKSessionManager::endSession(bool manual) {
         return;
     const std::string id = *_sessionID;
     if (!mayRunOn) {
-        sendEndEvent(std::move(event), id, true);
+        sendEndEvent(std::move(event), id, true, sendLogs, valid);
         return;
     }
     auto& application = platform::ApplicationState::shared();
     const auto task = application.beginBackgroundTask({});
-    bk_async([this, event = std::move(event), id, task]() mutable {
-        sendEndEvent(std::move(event), id, false);
+    bk_async([this, event = std::move(event), id, task, sendLogs, valid]() mutable {
+        sendEndEvent(std::move(event), id, false, sendLogs, valid);
         platform::ApplicationState::shared().endBackgroundTask(task);
     });
 }
@@ -506,7 +515,8 @@ void BKSessionManager::endOldSessions() {
             event["type"] = "session_end";
             event["session_id"] = id;
             event["sequence_number"] = sequence;
-            sendEndEvent(std::move(event), id, false);
+            sendEndEvent(std::move(event), id, false, shouldSendLogs(),
+                         _serverPermissions.applicationTokenValid);
             BKLogManager::sharedManager().deleteLogFor(id);
         }
         if (!limited)

@@ -98,6 +98,11 @@ public:
     savedEndSessionInformationForSessionID(const std::string& id);
     void deleteSavedEndSessionInformationForSessionID(const std::string& id);
     std::set<std::string> sessionIDsWithOldSavedSessionInformation();
+    // Runs in `sessionIDsWithOldSavedSessionInformation` once the current session is read (tests: what a
+    // session start queued meanwhile meets).
+    void _setTestAfterCurrentSessionRead(std::function<void()> block) {
+        _testAfterCurrentSessionRead = std::move(block);
+    }
 
     // Every member back to its first value, the timer ended, a new event queue and the permissions read
     // again from the folder (BetaKit::_testReset, on the SDK queue).
@@ -111,7 +116,8 @@ public:
 private:
     void _savePermissions();
     void _loadPermissions();
-    void sendEndEvent(platform::PropertyValue::Dictionary event, const std::string& sessionID, bool inAHurry);
+    void sendEndEvent(platform::PropertyValue::Dictionary event, const std::string& sessionID, bool inAHurry,
+                      bool sendLogs, bool valid);
 
     std::optional<std::string> _appToken;
     std::optional<std::string> _url;
@@ -129,4 +135,5 @@ private:
     std::int32_t _nextSeqNumber = 0;
     double _sessionKeepAliveTimeout = -1.0;
     std::function<double()> _clock;
+    std::function<void()> _testAfterCurrentSessionRead;
 };

@@ -212,6 +212,9 @@ std::string BK_DeviceUID::compute(Error* error) {
 void BK_DeviceUID::setOptOut(bool optOut) {
     (void)value();
     std::lock_guard lock(_mutex);
+    // A reader stores nothing, the application's choice included: that is the application's own to make.
+    if (_readOnly)
+        return;
     PropertyValue stored = _defaults.object(kRecordKey);
     PropertyValue::Dictionary record;
     if (const auto* dictionary = stored.dictionary())

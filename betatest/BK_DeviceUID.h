@@ -31,8 +31,8 @@ public:
     static BK_DeviceUID& shared();
     BK_DeviceUID(std::string slotFolder, platform::Defaults& defaults);
 
-    // A reader that works the identifier out as usual but stores nothing (no slot, no defaults): for
-    // reports of what the component would send.
+    // A reader that works the identifier out as usual but stores nothing (no slot, no defaults; an opt-out
+    // changes nothing): for reports of what the component would send.
     void setReadOnly(bool readOnly);
 
     std::string value();

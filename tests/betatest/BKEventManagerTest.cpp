@@ -37,10 +37,11 @@ struct EventFixture : BetaServiceFixture {
         });
         return left;
     }
-    // A new start's flush, once its files have reached the service.
-    void startAndFlush() const {
+    // A new start's flushes (the flush timer's rounds), once its files have reached the service.
+    void startAndFlush(int rounds = 1) const {
         RefPtr<BKEventManager> events = BKEventManager::eventManagerWithQueueKey("events", url());
-        bk_sync([&] { events->_flush(); });
+        for (int round = 0; round < rounds; ++round)
+            bk_sync([&] { events->_flush(); });
         settle();
     }
     // The type of the event each request from the `first` on carried.
@@ -186,9 +187,9 @@ TEST_F(EventFixture, ADamagedQueueFileIsMovedAsideNamedAndNeverSentWhileTheOther
     }
 }
 
-// A queue file whose read fails is not damaged: it stays under its name, with a warning naming it, while the
-// others go; once it reads again, the next start sends it. Reading the process's own memory at address 0
-// is an I/O error (EIO); a folder in the file's place fails with EISDIR.
+// A queue file whose read fails is not damaged: it stays under its name, with a warning naming it once in a
+// run of several flushes, while the others go; once it reads again, the next start sends it. Reading the
+// process's own memory at address 0 is an I/O error (EIO); a folder in the file's place fails with EISDIR.
 TEST_F(EventFixture, AQueueFileThatCannotBeReadStaysForTheNextStartWithAWarning) {
     for (const bool folder : {false, true}) {
         SCOPED_TRACE(folder ? "a folder in its place" : "an I/O error");
@@ -204,12 +205,14 @@ TEST_F(EventFixture, AQueueFileThatCannotBeReadStaysForTheNextStartWithAWarning)
 
         std::size_t before = server.requests().size();
         testing::internal::CaptureStderr();
-        startAndFlush();
+        startAndFlush(3);
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(sentFrom(before), (std::multiset<std::string>{"file 0", "file 2"}));
         const std::size_t named = log.find(unreadable);
         EXPECT_NE(named, std::string::npos) << log;
         EXPECT_NE(log.find("kept for the next try", named), std::string::npos) << log;
+        EXPECT_EQ(log.find("kept for the next try", log.find("kept for the next try") + 1), std::string::npos)
+            << "once a run: " << log;
         EXPECT_EQ(log.find(".corrupt-"), std::string::npos) << log;
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(unreadable)));
 

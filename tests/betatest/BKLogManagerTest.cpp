@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -178,16 +180,63 @@ TEST_F(LogFixture, UploadRefusals) {
         c = static_cast<char>('!' + (seed = seed * 1103515245u + 12345u) % 90);
     manager.log(noise);
     EXPECT_FALSE(manager.writeLogFor("S1", fd, true, &written));
-    // A damaged stream is refused, not sent.
-    Bytes damaged = readLogFile(zlog());
-    damaged[damaged.size() / 2] ^= 0xff;
-    {
-        std::ofstream out(zlog(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(damaged.data()),
-                  static_cast<std::streamsize>(damaged.size()));
-    }
-    EXPECT_FALSE(manager.writeLogFor("S1", fd, false, &written));
     ::close(fd);
+}
+
+// The upload carries the files as they stand, never decoded: the ".ulog"'s header, the whole ".zlog" (here
+// with a damaged stream, which the service, not the device, finds) and the tail.
+TEST_F(LogFixture, TheUploadCarriesTheFilesAsTheyStand) {
+    open();
+    manager.log(sized(40000, 'a'));
+    manager.log(sized(40000, 'b'));
+    Bytes compressed = readLogFile(zlog());
+    compressed[compressed.size() / 2] ^= 0xff;
+    std::ofstream(zlog(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(compressed.data()),
+               static_cast<std::streamsize>(compressed.size()));
+    const Bytes tail = readLogFile(ulog());
+
+    const int fd = ::memfd_create("value", 0);
+    std::uint64_t written = 0;
+    ASSERT_TRUE(manager.writeLogFor("S1", fd, false, &written));
+    Bytes value(written);
+    ::pread(fd, value.data(), value.size(), 0);
+    ::close(fd);
+    const std::uint32_t length = static_cast<std::uint32_t>(tail.size() + compressed.size());
+    Bytes expected{0xdb, static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+                   static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
+    expected.insert(expected.end(), tail.begin(), tail.begin() + 5);
+    expected.insert(expected.end(), compressed.begin(), compressed.end());
+    expected.insert(expected.end(), tail.begin() + 5, tail.end());
+    EXPECT_EQ(value, expected);
+}
+
+// Lines of other threads go on while a log is copied out for an upload: the copy holds no lock. The line
+// logged meanwhile (one that fills a chunk, so that the ".zlog" grows and a new ".ulog" replaces the one
+// being copied) is not in this value, which holds the records its count says, and is in the next.
+TEST_F(LogFixture, ALineIsNotHeldBackWhileALogIsCopiedForAnUpload) {
+    open();
+    for (const char fill : {'a', 'b', 'c'})
+        manager.log(sized(30000, fill));
+    std::future<void> line;
+    manager._setTestWhileCopying([&] {
+        line = std::async(std::launch::async, [&] { manager.log(sized(45000, 'd')); });
+        // Generous: the line takes microseconds; held back, it would wait for the whole copy.
+        EXPECT_EQ(line.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+            << "the line waited for the copy";
+    });
+    const auto records = uploaded();
+    manager._setTestWhileCopying({});
+    ASSERT_TRUE(line.valid()) << "the log was copied";
+    line.wait();
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), 3u);
+    EXPECT_EQ((*records)[2].message, sized(30000, 'c'));
+    EXPECT_EQ(inflateAll(readLogFile(zlog())), (std::pair<int, std::size_t>{2, 2 * 65536}));
+    const auto after = uploaded();
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->size(), 4u);
+    EXPECT_EQ((*after)[3].message, sized(45000, 'd'));
 }
 
 TEST_F(LogFixture, OldLogsAreThoseOfEarlierProcessesAndNotSent) {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -89,24 +90,6 @@ std::uint32_t countIn(const Bytes& file) {
 }
 
 } // namespace
-
-TEST(BKMemoryMonitor, SamplesTheProcessIntoANewFile) {
-    TempDir dir;
-    const std::string path = dir.path("memory.samples");
-    std::string error;
-    ASSERT_TRUE(BKMemoryMonitor::recordUsage(path, &error)) << error;
-    struct stat status {};
-    ASSERT_EQ(::stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0644u);
-    const Bytes file = readAll(path);
-    ASSERT_EQ(file.size(), 21u);
-    EXPECT_EQ(Bytes(file.begin(), file.begin() + 5), header(1));
-    EXPECT_EQ(Bytes(file.begin() + 5, file.begin() + 7), (Bytes{0x93, 0xd2}));
-    EXPECT_NEAR(static_cast<double>(bigEndianAt(file, 7)), static_cast<double>(std::time(nullptr)), 5);
-    const BKMemoryMonitor::Usage usage = BKMemoryMonitor::currentUsage();
-    EXPECT_GT(usage.residentSize, 0u);
-    EXPECT_GE(usage.virtualSize, usage.residentSize);
-}
 
 // A fall of the resident size by more than 409,600 bytes since the last sample is marked, the sample behind
 // a mark counting as the last.
@@ -191,61 +174,83 @@ TEST(BKMemoryMonitor, ASampleCutShortByAStopIsWrittenOver) {
 namespace {
 
 struct MonitorFixture : BetaServiceFixture {
-    std::shared_ptr<ManualClock> sampleClock = std::make_shared<ManualClock>();
-    std::shared_ptr<DispatchQueue> queue = DispatchQueue::serial("memory-monitor-test", sampleClock);
     TempDir dir;
     const std::string path = dir.path("memory.samples");
+    std::shared_ptr<ManualClock> sampleClock = std::make_shared<ManualClock>();
+    // Ended first: the sample it would run next is dropped with it.
+    std::shared_ptr<DispatchQueue> queue = DispatchQueue::serial("memory-monitor-test", sampleClock);
 
     void advance(double seconds) {
         sampleClock->advanceSeconds(seconds);
         queue->sync([] {});
         queue->sync([] {});
     }
-    std::uint32_t samples() const { return countIn(readAll(path)); }
+    std::uint32_t samples(const std::string& file) const { return countIn(readAll(file)); }
+    std::uint32_t samples() const { return samples(path); }
+    bool recordOnQueue(std::string* error = nullptr) {
+        bool recorded = false;
+        queue->sync([&] { recorded = BKMemoryMonitor::recordUsage(path, error); });
+        return recorded;
+    }
 };
 
 } // namespace
 
-TEST_F(MonitorFixture, SamplesEveryTenthOfASecondUntilStoppedOrReleased) {
-    RefPtr<BKMemoryMonitor> monitor = BKMemoryMonitor::startMemoryMonitor(path, queue);
-    ASSERT_TRUE(monitor);
-    advance(0);
-    EXPECT_EQ(samples(), 1u) << "one at once";
+// Starting does nothing; a sample taken on a queue takes the next one there 0.1 s later, and so on.
+TEST_F(MonitorFixture, ASampleOnAQueueSchedulesTheNextThere) {
+    const std::size_t mainBefore = DispatchQueue::main().pendingCount();
+    BKMemoryMonitor::startMemoryMonitor();
+    EXPECT_EQ(queue->pendingCount(), 0u);
+    EXPECT_EQ(DispatchQueue::main().pendingCount(), mainBefore);
+
+    std::string error;
+    ASSERT_TRUE(recordOnQueue(&error)) << error;
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u);
+    const Bytes file = readAll(path);
+    ASSERT_EQ(file.size(), 21u);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 5), header(1));
+    EXPECT_EQ(Bytes(file.begin() + 5, file.begin() + 7), (Bytes{0x93, 0xd2}));
+    EXPECT_NEAR(static_cast<double>(bigEndianAt(file, 7)), static_cast<double>(std::time(nullptr)), 5);
+    const BKMemoryMonitor::Usage usage = BKMemoryMonitor::currentUsage();
+    EXPECT_GT(usage.residentSize, 0u);
+    EXPECT_GE(usage.virtualSize, usage.residentSize);
+
     advance(0.09);
     EXPECT_EQ(samples(), 1u);
     advance(0.01);
     EXPECT_EQ(samples(), 2u);
     advance(0.1);
     EXPECT_EQ(samples(), 3u);
-    EXPECT_TRUE(monitor->isRunning());
-    monitor.reset();
-    advance(1);
-    EXPECT_EQ(samples(), 3u) << "released, it samples no more";
-    EXPECT_EQ(queue->pendingCount(), 0u) << "and leaves nothing scheduled";
+    EXPECT_EQ(queue->pendingCount(), 1u) << "the next one";
+    EXPECT_EQ(DispatchQueue::main().pendingCount(), mainBefore);
 
-    // Started and stopped on its queue, where the first sample cannot have run in between.
-    RefPtr<BKMemoryMonitor> stopped;
-    queue->sync([&] {
-        stopped = BKMemoryMonitor::startMemoryMonitor(path, queue);
-        stopped->stop();
-    });
+    // On a thread of no queue there is nowhere to take the next one.
+    const std::string alone = dir.path("alone.samples");
+    std::thread([&] { EXPECT_TRUE(BKMemoryMonitor::recordUsage(alone)); }).join();
     advance(1);
-    EXPECT_EQ(samples(), 3u) << "stopped before its first sample";
-    EXPECT_FALSE(stopped->isRunning());
-    EXPECT_EQ(queue->pendingCount(), 0u);
-    EXPECT_EQ(DispatchQueue::main().pendingCount(), 0u);
-    EXPECT_FALSE(BKMemoryMonitor::startMemoryMonitor(path, nullptr));
-    EXPECT_FALSE(BKMemoryMonitor::startMemoryMonitor("", queue));
+    EXPECT_EQ(samples(alone), 1u);
+    EXPECT_EQ(queue->pendingCount(), 1u);
+    EXPECT_EQ(DispatchQueue::main().pendingCount(), mainBefore);
 }
 
+// A file that is not one of samples is refused every time: the first sample says why to its caller, a
+// scheduled one in the log, and neither schedules another.
 TEST_F(MonitorFixture, AFileThatIsNotOneOfSamplesStopsTheSamplingAndSaysWhy) {
     captureLog();
     const Bytes text{'n', 'o', 't', 'e', 's', '\n'};
     writeAll(path, text);
-    RefPtr<BKMemoryMonitor> monitor = BKMemoryMonitor::startMemoryMonitor(path, queue);
-    advance(0);
+    std::string error;
+    EXPECT_FALSE(recordOnQueue(&error));
+    EXPECT_EQ(error, path + ": not a file of memory samples: no array header");
+    EXPECT_EQ(queue->pendingCount(), 0u);
+
+    std::filesystem::remove(path);
+    ASSERT_TRUE(recordOnQueue());
+    writeAll(path, text);
+    advance(0.1);
     advance(1);
-    EXPECT_FALSE(monitor->isRunning());
     EXPECT_EQ(queue->pendingCount(), 0u);
     EXPECT_EQ(readAll(path), text);
     EXPECT_EQ(logLines(), std::vector<std::string>{"BetaKit: Memory samples stop: " + path +

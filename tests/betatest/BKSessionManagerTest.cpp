@@ -222,3 +222,77 @@ TEST_F(SessionFixture, AnOldSessionsFileFarOverItsSizeIsNotRead) {
     EXPECT_NE(log.find(path), std::string::npos) << log;
     EXPECT_TRUE(filesIn(bk_sdk_cache_folder() + "/session_info").empty()) << "closed";
 }
+
+// What a session may send is settled at its end: a refused token or a switch that comes before its sending
+// step runs (on the SDK queue, after the end) is for the sessions after it.
+TEST_F(SessionFixture, TheEndSendsWhatTheSessionWasGrantedAtItsEnd) {
+    const auto reply = [](const PropertyValue::Dictionary& dictionary) {
+        const std::string body = replyBody(dictionary);
+        return platform::HttpClient::Bytes(body.begin(), body.end());
+    };
+    const PropertyValue::Dictionary grantsAll{
+        {"valid", true}, {"send_logs", true}, {"send_crashes", true}, {"send_checkpoints", true}};
+    struct Case {
+        const char* name;
+        std::function<void(BKSessionManager&)> afterTheEnd;
+    };
+    const Case cases[] = {
+        {"the token refused",
+         [&](BKSessionManager& m) {
+             m.finishedHandshakeWithData(reply({{"valid", false}}), 0);
+         }},
+        {"logs only with a crash", [](BKSessionManager& m) { m.setSendLogOnlyOnCrash(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        now += 100; // past the keep-alive: a session of its own
+        std::string id;
+        bk_sync([&] {
+            BKSessionManager& m = manager();
+            m.setSendLogOnlyOnCrash(false);
+            m.finishedHandshakeWithData(reply(grantsAll), 0);
+            m.startSession(false);
+            id = *m.sessionID();
+            BKLogManager::sharedManager().setCurrentSessionID(id);
+            BKLogManager::sharedManager().log("a line of the session");
+            m.endSession(false);
+            c.afterTheEnd(m); // before the sending step, which is queued behind this block
+        });
+        bk_sync([] {});
+        std::vector<PropertyValue> ends;
+        const std::string folder = BKEventManager::folderPath() + "/events";
+        for (const std::string& name : filesIn(folder)) {
+            std::string bytes;
+            platform::AtomicFile::read(folder + "/" + name, bytes);
+            const auto body = unpackBody(bytes);
+            if (body && (*body)["events"].array())
+                for (const PropertyValue& event : *(*body)["events"].array())
+                    if (event["type"] == PropertyValue("session_end") &&
+                        event["session_id"] == PropertyValue(id))
+                        ends.push_back(event);
+        }
+        EXPECT_EQ(ends.size(), 1u) << "the end event is sent";
+        if (!ends.empty())
+            EXPECT_FALSE(ends[0]["log"].array()) << "with the session's log, not an empty one";
+    }
+}
+
+// The take-off's look for sessions left open runs beside the SDK queue, where a session may start at that
+// moment (the application coming to the front): a session started then is the running one, not one left
+// over, and is neither closed nor its files and log deleted.
+TEST_F(SessionFixture, ASessionStartingWhileOldOnesAreLookedUpIsNotTakenForOne) {
+    BKSessionManager& m = manager();
+    m._setTestAfterCurrentSessionRead([&m] {
+        // The start is queued once the current session was read; waiting for it shows whether anything
+        // queued can still come before the folder is listed (a wait from the queue itself returns at once).
+        bk_async([&m] { m.startSession(false); });
+        bk_sync([] {});
+    });
+    const std::set<std::string> old = m.sessionIDsWithOldSavedSessionInformation();
+    m._setTestAfterCurrentSessionRead({});
+    bk_sync([] {});
+    std::optional<std::string> started;
+    bk_sync([&] { started = m.sessionID(); });
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(old.empty()) << *old.begin();
+}

@@ -77,3 +77,17 @@ TEST(BK_DeviceUID, TheStartRemovesTheSlotsLeftoverTemporaries) {
     EXPECT_FALSE(std::filesystem::exists(dir.path("slots/.slot-1.a1B2c3")));
     EXPECT_TRUE(std::filesystem::exists(dir.path("slots/slot-0")));
 }
+
+// A reader for reports stores nothing, not even an opt-out: neither a slot nor the defaults change.
+TEST(BK_DeviceUID, AReadOnlyReaderStoresNoOptOut) {
+    TempDir dir;
+    App app(dir, "app");
+    app.uid.setReadOnly(true);
+    const std::string id = app.uid.value();
+    for (const bool optOut : {true, false})
+        app.uid.setOptOut(optOut);
+    EXPECT_FALSE(std::filesystem::exists(dir.path("slots/slot-0")));
+    EXPECT_TRUE(app.defaults.object("DeviceUID").isNull());
+    EXPECT_FALSE(std::filesystem::exists(dir.path("app.plist")));
+    EXPECT_EQ(app.uid.value(), id);
+}
