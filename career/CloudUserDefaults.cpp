@@ -22,13 +22,21 @@ using platform::PropertyValue;
 
 namespace {
 
-constexpr int kNoDownload = -1;
+// The profiles whose download waits for the cloud, one bit each: a download started for one profile keeps
+// another's waiting. The external-change handler claims bits on the posting thread while the main thread
+// starts downloads.
+std::atomic<unsigned>& pendingProfiles() {
+    static std::atomic<unsigned> profiles{0};
+    return profiles;
+}
 
-// The profile whose download waits for the cloud, or kNoDownload. The external-change handler reads and
-// claims it on the posting thread while the main thread starts downloads.
-std::atomic<int>& pendingProfile() {
-    static std::atomic<int> profile{kNoDownload};
-    return profile;
+unsigned bitOf(int profile) {
+    return 1u << unsigned(profile);
+}
+
+// Ends the wait of one profile; the others' go on. Whether it was waiting.
+bool claimPending(int profile) {
+    return (pendingProfiles().fetch_and(~bitOf(profile)) & bitOf(profile)) != 0;
 }
 
 std::mutex& stateMutex() {
@@ -85,46 +93,58 @@ bool finishDownload() {
     return saved;
 }
 
-// A download that waited for the cloud: the changed keys of its profile, as the cloud holds them now (a
-// key it no longer holds is removed), then the rest of the download.
-void completePendingDownload(int profile, const std::vector<std::string>& keys) {
+// One waiting profile's share of an external change: the changed keys of that profile.
+struct PendingCopy {
+    int profile;
+    std::vector<std::string> keys;
+};
+
+// Downloads that waited for the cloud: the changed keys of their profiles, as the cloud holds them now (a
+// key it no longer holds is removed), then the rest of the download, once for all of them.
+void completePendingDownloads(const std::vector<PendingCopy>& copies) {
     std::lock_guard lock(GlobalDataManager::careerLock());
     const CloudStore& cloud = CloudStore::defaultStore();
     Defaults& defaults = Defaults::standard();
     // A value the defaults cannot hold is left out (logged by the store); the rest of the change is taken.
-    for (const std::string& key : keys)
-        defaults.set(key, cloud.object(key));
+    for (const PendingCopy& copy : copies)
+        for (const std::string& key : copy.keys)
+            defaults.set(key, cloud.object(key));
     const bool saved = finishDownload();
-    Log::info("cloud: the pending download of profile %d is complete (%zu keys)%s", profile, keys.size(),
-              saved ? "" : ", but the defaults could not be written");
+    for (const PendingCopy& copy : copies)
+        Log::info("cloud: the pending download of profile %d is complete (%zu keys)%s", copy.profile,
+                  copy.keys.size(), saved ? "" : ", but the defaults could not be written");
 }
 
 void externalChange(const Notification& notification) {
     const auto reasonEntry = notification.userInfo.find(CloudStore::kChangeReasonKey);
     if (reasonEntry == notification.userInfo.end() || !reasonEntry->second.isNumber())
         return;
-    int profile = pendingProfile().load();
-    if (profile == kNoDownload)
+    if (pendingProfiles().load() == 0)
         return;
     const std::int64_t reason = reasonEntry->second.toInteger();
     if (reason != CloudStore::ServerChange && reason != CloudStore::InitialSyncChange)
         return;
-    // Only the pending profile's keys: another profile's change must not overwrite its local save.
-    const std::string prefix = CloudUserDefaults::profilePrefix(profile);
-    std::vector<std::string> keys;
     const auto changed = notification.userInfo.find(CloudStore::kChangedKeysKey);
-    if (changed != notification.userInfo.end() && changed->second.array())
-        for (const PropertyValue& key : *changed->second.array())
+    const PropertyValue::Array* names =
+        changed != notification.userInfo.end() ? changed->second.array() : nullptr;
+    std::vector<PendingCopy> copies;
+    for (int profile = 0; profile < GlobalSettings::ProfileCount && names; ++profile) {
+        if ((pendingProfiles().load() & bitOf(profile)) == 0)
+            continue;
+        // Only a waiting profile's keys: another profile's change must not overwrite its local save.
+        const std::string prefix = CloudUserDefaults::profilePrefix(profile);
+        PendingCopy copy{profile, {}};
+        for (const PropertyValue& key : *names)
             if (const std::string* text = key.string(); text && text->starts_with(prefix))
-                keys.push_back(*text);
-    // A change that brings nothing of the profile leaves the download waiting for one that does.
-    if (keys.empty())
-        return;
-    // Claimed once: a second notice of the same change finds nothing pending.
-    if (!pendingProfile().compare_exchange_strong(profile, kNoDownload))
-        return;
-    platform::DispatchQueue::main().async(
-        [profile, keys = std::move(keys)] { completePendingDownload(profile, keys); });
+                copy.keys.push_back(*text);
+        // A change that brings nothing of the profile leaves its download waiting for one that does.
+        // Claimed once: a second notice of the same change finds nothing pending.
+        if (!copy.keys.empty() && claimPending(profile))
+            copies.push_back(std::move(copy));
+    }
+    if (!copies.empty())
+        platform::DispatchQueue::main().async(
+            [copies = std::move(copies)] { completePendingDownloads(copies); });
 }
 
 } // namespace
@@ -284,7 +304,7 @@ CloudUserDefaults::CopyStatus CloudUserDefaults::downloadiCloudDataFor(int profi
         Log::error("cloud: no profile %d to download", profile);
         return CopyStatus::Failed;
     }
-    pendingProfile() = profile;
+    pendingProfiles().fetch_or(bitOf(profile));
     const std::string prefix = profilePrefix(profile);
     PropertyValue::Dictionary copy = CloudStore::defaultStore().snapshot();
     std::erase_if(copy, [&prefix](const auto& entry) { return !entry.first.starts_with(prefix); });
@@ -300,8 +320,7 @@ CloudUserDefaults::CopyStatus CloudUserDefaults::downloadiCloudDataFor(int profi
         if (!Defaults::canStore(key, value, &why)) {
             Log::error("cloud: profile %d in the cloud cannot be stored (\"%s\": %s); nothing is downloaded",
                        profile, key.c_str(), why.c_str());
-            int pending = profile;
-            pendingProfile().compare_exchange_strong(pending, kNoDownload);
+            claimPending(profile);
             return CopyStatus::Failed;
         }
     }
@@ -310,14 +329,17 @@ CloudUserDefaults::CopyStatus CloudUserDefaults::downloadiCloudDataFor(int profi
     defaults.removeKeysWithPrefix(prefix);
     for (const auto& [key, value] : copy)
         defaults.set(key, value);
-    int pending = profile;
-    pendingProfile().compare_exchange_strong(pending, kNoDownload);
+    claimPending(profile);
     return finishDownload() ? CopyStatus::Done : CopyStatus::Failed;
 }
 
-std::optional<int> CloudUserDefaults::pendingDownload() {
-    const int profile = pendingProfile().load();
-    return profile == kNoDownload ? std::nullopt : std::optional<int>(profile);
+std::vector<int> CloudUserDefaults::pendingDownloads() {
+    const unsigned pending = pendingProfiles().load();
+    std::vector<int> profiles;
+    for (int profile = 0; profile < GlobalSettings::ProfileCount; ++profile)
+        if (pending & bitOf(profile))
+            profiles.push_back(profile);
+    return profiles;
 }
 
 void CloudUserDefaults::registerForNotifications() {

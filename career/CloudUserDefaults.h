@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The store of the career's save data: class operations over the platform's defaults, where each key of
 // the current profile lives under the profile's prefix and "iCloud", and over the cloud key-value store to
@@ -98,13 +98,14 @@ public:
     // synchronises the defaults and stores the current profile's "prog". When the cloud holds no key of
     // the profile nothing changes and the download is Pending. The plain per-profile keys stay local.
     static CopyStatus downloadiCloudDataFor(int profile);
-    // The profile whose download waits for the cloud; none when no download is pending.
-    static std::optional<int> pendingDownload();
+    // The profiles whose download waits for the cloud, in order; each waits on its own, whatever downloads
+    // of other profiles start or end meanwhile.
+    static std::vector<int> pendingDownloads();
 
-    // Subscribes, once, to the default cloud store's external changes: while a download is pending, a
-    // server change or an initial sync that brings keys of the pending profile copies those keys and
-    // completes the download on the main queue. Other reasons, other profiles' keys and a change without
-    // a reason are ignored.
+    // Subscribes, once, to the default cloud store's external changes: while downloads are pending, a
+    // server change or an initial sync that brings keys of a pending profile copies those keys and
+    // completes that profile's download on the main queue. Other reasons, other profiles' keys and a change
+    // without a reason are ignored.
     static void registerForNotifications();
     static void removeNotifications();
 

@@ -72,8 +72,11 @@ void PilotPlayer::load() {
     mAllTimeTool = loadWholeNumber(kAllTimeToolKey).value_or(0);
     loadBoats();
     loadLeagueInfos();
+    // A profile that never stored a league (or one whose league is no number) is in league 0.
     if (const std::optional<std::int32_t> league = loadWholeNumber(kCurrentLeagueKey))
         setCurrentLeague(*league);
+    else
+        mCurrentLeague = 0;
 }
 
 void PilotPlayer::loadName() {

@@ -20,12 +20,14 @@
 #include "platform/core/Defaults.h"
 #include "platform/core/Log.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using platform::CloudStore;
 using platform::Defaults;
@@ -93,13 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CloudUserDefaults::CopyStatus status = CloudUserDefaults::downloadiCloudDataFor(profile);
     const PropertyValue::Dictionary after = defaults.snapshot();
     const std::string current = GlobalSettings::sharedInstance()->currentProfSaveStr() + "iCloud";
+    // Downloads of other profiles that earlier inputs left waiting wait on, whatever this one does.
+    const std::vector<int> waiting = CloudUserDefaults::pendingDownloads();
+    const bool pending = std::ranges::find(waiting, profile) != waiting.end();
     switch (status) {
     case CloudUserDefaults::CopyStatus::Pending:
-        if (!copy.empty() || after != before || CloudUserDefaults::pendingDownload() != profile)
+        if (!copy.empty() || after != before || !pending)
             std::abort();
         break;
     case CloudUserDefaults::CopyStatus::Done:
-        if (copy.empty() || CloudUserDefaults::pendingDownload())
+        if (copy.empty() || pending)
             std::abort();
         // The profile's mirrored keys are the cloud's, exactly.
         for (const auto& [key, value] : after)

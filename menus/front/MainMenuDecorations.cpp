@@ -48,6 +48,9 @@ constexpr CGPoint kPanelClosed{-110, 45};
 constexpr CGPoint kPanelOpen{110, 45};
 // Between a row's left edge and its first button.
 constexpr float kLabelRoom = 100;
+// Scales are the same on every device: the tablet's art and fonts are drawn twice as large already.
+constexpr float kRowScale = 1.1f;
+constexpr float kSocialLabelScale = 1.05f;
 
 // A loose picture of the pixel art, drawn without blending its pixels.
 VLSprite* picture(const char* file) {
@@ -263,26 +266,31 @@ void MainMenuLayer::createSocialWindow() {
         const char* text;
         float y;
     };
-    for (const Line line : {Line{"Get the latest news!", 74}, Line{"Share the game link!", 43},
-                            Line{"Gift/rate this game!", 12}}) {
+    const std::array<Line, 3> lines{
+        {{"Get the latest news!", 74}, {"Share the game link!", 43}, {"Gift/rate this game!", 12}}};
+    for (std::size_t row = 0; row < lines.size(); ++row) {
         VLLabelBMFont* label =
-            VLLabelBMFont::labelWithString(platform::Localization::localized(line.text), kLabelFont);
+            VLLabelBMFont::labelWithString(platform::Localization::localized(lines[row].text), kLabelFont);
         if (!label)
             continue;
         label->setAnchorPoint({0, 0.5f});
-        label->setPosition({3 * mK, line.y * mK});
-        // The line stays left of the row's first button, however long its translation.
+        label->setPosition({3 * mK, lines[row].y * mK});
+        // Our font draws the English lines well over twice as wide as the row's room at their scale, across
+        // the row's buttons on every device: a line too long for the room is drawn smaller, never over the
+        // buttons. The tablet's font is already twice as large, so the scale is the phone's.
         const float width = label->contentSize().width;
-        label->setScale(width > 0 ? std::min(1.1f * mK, kLabelRoom * mK / width) : 1.1f * mK);
+        label->setScale(width > 0 ? std::min(kRowScale, kLabelRoom * mK / width) : kRowScale);
         window->addChild(label);
+        mSocialRows[row] = label;
     }
-    if (VLLabelBMFont* label = VLLabelBMFont::labelWithString(
-            "Share the game! Every 100k\ndownloads we'll add a new\nvisual skin!", kLabelFont, 99999,
-            kVLTextAlignmentLeft)) {
-        label->setAnchorPoint({0, 1});
-        label->setPosition({90 * mK, 0});
-        label->setScale(1.05f * mK);
-        window->addChild(label);
+    mSocialLabel =
+        VLLabelBMFont::labelWithString("Share the game! Every 100k\ndownloads we'll add a new\nvisual skin!",
+                                       kLabelFont, 99999, kVLTextAlignmentLeft);
+    if (mSocialLabel) {
+        mSocialLabel->setAnchorPoint({0, 1});
+        mSocialLabel->setPosition({90 * mK, 0});
+        mSocialLabel->setScale(kSocialLabelScale);
+        window->addChild(mSocialLabel.get());
     }
     window->setOpacity(0);
 }

@@ -22,6 +22,7 @@
 #include "engine/actions/VLRepeatForever.h"
 #include "engine/actions/VLSequence.h"
 #include "engine/core/scene/VLDirector.h"
+#include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"

@@ -177,6 +177,9 @@ public:
     VLSprite* socialWindowSprite() const { return mSocialWindowSprite.get(); }
     VLMenu* socialWindow() const { return mSocialWindow.get(); }
     bool isSocialWindowOpen() const { return mIsSocialWindowOpen; }
+    // The panel's three row labels (news, share, gift) and the skin note under them.
+    VLLabelBMFont* socialRowLabel(int row) const { return mSocialRows[std::size_t(row)].get(); }
+    VLLabelBMFont* socialLabel() const { return mSocialLabel.get(); }
     SHRSharer* sharer() const { return mSharer.get(); }
     // The shares whose end this layer heard.
     int sharesFinished() const { return mSharesFinished; }
@@ -217,6 +220,9 @@ private:
     RefPtr<VLSprite> mSocialWindowSprite;
     RefPtr<VLMenu> mSocialWindow;
     bool mIsSocialWindowOpen = false;
+    // mLabelNews, mLabelShare, mLabelGift.
+    std::array<RefPtr<VLLabelBMFont>, 3> mSocialRows;
+    RefPtr<VLLabelBMFont> mSocialLabel;
     RefPtr<SHRSharer> mSharer;
     // The share's end is heard only while the layer is on screen: a share that finishes later reaches
     // nothing.

@@ -7,9 +7,11 @@
 #include "app/shell/RootViewController.h"
 #include "app/shell/Tools.h"
 #include "app/shell/VisibleScreen.h"
+#include "app/sounds/WKLSounds.h"
 #include "career/CloudUserDefaults.h"
 #include "career/GlobalDataManager.h"
 #include "career/LocalizedFormat.h"
+#include "career/PilotLeagueInfo.h"
 #include "career/PilotPlayer.h"
 #include "engine/actions/VLFadeIn.h"
 #include "engine/actions/VLFadeOut.h"
@@ -22,6 +24,7 @@
 #include "menus/front/DebugLayer.h"
 #include "menus/front/MenuButtons.h"
 #include "menus/front/ProfileBox.h"
+#include "menus/front/ShopLayer.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/Localization.h"
 #include "platform/core/Log.h"
@@ -29,7 +32,9 @@
 #include "ui/widgets/WKLGrid.h"
 #include "ui/widgets/WKLWindow.h"
 
+#include <algorithm>
 #include <mutex>
+#include <string_view>
 
 using platform::Log;
 
@@ -39,8 +44,33 @@ constexpr const char* kProfileFont = "zozazFontLargeOutline2.fnt";
 constexpr int kProfileBackSound = 36;
 constexpr float kFieldFadeIn = 1.0f;
 constexpr float kFieldFadeOut = 0.4f;
+// What stands between a slot's prefix and the name of a cloud-mirrored key.
+constexpr std::string_view kMirroredPart = "iCloud";
 // Points between the greeting and the status on the top line.
 constexpr float kGreetingGap = 8;
+
+// The plain keys the game keeps per profile, by name: the slot's prefix and the name, with no "iCloud"
+// between them. A key of a profile that is not named here would outlive a deletion of its slot, and pass to
+// the next profile made there. The mode menus' keys are named as those menus store them.
+constexpr std::array<std::string_view, 15> kPlainProfileKeys{
+    GlobalDataManager::kTrainingGhostsKey,
+    PilotLeagueInfo::kRozaDicKey,
+    WKLSounds::kMusicVolumeKey,
+    WKLSounds::kSfxVolumeKey,
+    ShopLayer::kPositionKey,
+    "arcadelapnum",
+    "arcadeopponum",
+    "arcadeguntype",
+    "arcadetrack",
+    "arcadeidx",
+    "arcadetypes",
+    "trainingboattype",
+    "trainingtrack",
+    "boatdic",
+    "licdic",
+};
+// The best run of a licence test that the test replays as a ghost: the name, then the licence id.
+constexpr std::string_view kLicenseGhostKey = "licenseGhost";
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -218,12 +248,32 @@ void ProfileLayer::showTxtField() {
         mTextField->setVisible(true);
 }
 
+bool ProfileLayer::isKeyOfSlot(std::string_view key, int profile) {
+    const std::string prefix = GlobalSettings::profSaveStr(profile);
+    if (!key.starts_with(prefix))
+        return false;
+    const std::string_view name = key.substr(prefix.size());
+    if (name.starts_with(kMirroredPart))
+        return true;
+    if (name.starts_with(kLicenseGhostKey)) {
+        const std::string_view id = name.substr(kLicenseGhostKey.size());
+        return !id.empty() && std::ranges::all_of(id, [](char c) { return c >= '0' && c <= '9'; });
+    }
+    return std::ranges::find(kPlainProfileKeys, name) != kPlainProfileKeys.end();
+}
+
 void ProfileLayer::wipeProfile(int profile) {
     // Every key of the slot, not only those that go to the cloud: what stays on this machine (ghosts, shop
     // position, volumes, the menus' records) would pass to a new profile in the slot, whose licence tests
-    // would then race the deleted pilot's ghosts.
-    const std::size_t removed =
-        platform::Defaults::standard().removeKeysWithPrefix(GlobalSettings::profSaveStr(profile));
+    // would then race the deleted pilot's ghosts. Only the slot's own keys, named: slot 0's prefix "11" may
+    // begin any other key, which a wipe of every key that begins so would take with it.
+    platform::Defaults& defaults = platform::Defaults::standard();
+    std::size_t removed = 0;
+    for (const auto& [key, value] : defaults.snapshot())
+        if (isKeyOfSlot(key, profile)) {
+            defaults.remove(key);
+            ++removed;
+        }
     Log::info("profiles: slot %d wiped (%zu keys)", profile, removed);
     CloudUserDefaults::synchronize();
 }

@@ -52,8 +52,11 @@ public:
     void hideTxtField();
     void showTxtField();
     // Removes every stored key of the slot, its cloud-mirrored ones and its plain ones alike, then writes the
-    // defaults.
+    // defaults. Nothing else goes, whatever its name begins with.
     static void wipeProfile(int profile);
+    // Whether the defaults key is one the game keeps for the slot: its prefix, then "iCloud" and any name
+    // (the cloud-mirrored keys), or its prefix and the name of one of the plain per-profile keys.
+    static bool isKeyOfSlot(std::string_view key, int profile);
     // The box's slot wiped; the game goes on with slot 0.
     void deleteProfile(ProfileBox* box);
     void unselectBoxes();

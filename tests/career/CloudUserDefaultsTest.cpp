@@ -128,7 +128,8 @@ protected:
         platform::DispatchQueue::main().drain();
         CloudUserDefaults::removeNotifications();
         CloudUserDefaults::setRebuildHandler({});
-        EXPECT_FALSE(CloudUserDefaults::pendingDownload()) << "a download left waiting for the next test";
+        EXPECT_EQ(CloudUserDefaults::pendingDownloads(), std::vector<int>{})
+            << "a download left waiting for the next test";
         CloudStore::defaultStore().checkForExternalChanges();
         CloudUserDefaults::flushiCloud();
         GlobalSettings::sharedInstance()->setCurrentProfile(0);
@@ -249,7 +250,7 @@ TEST_F(CloudCopyTest, ADownloadReplacesOnlyTheProfilesMirroredKeys) {
     const WeakRef<GlobalDataManager> old(GlobalDataManager::sharedInstance());
 
     EXPECT_EQ(CloudUserDefaults::downloadiCloudDataFor(1), Status::Done);
-    EXPECT_FALSE(CloudUserDefaults::pendingDownload());
+    EXPECT_EQ(CloudUserDefaults::pendingDownloads(), std::vector<int>{});
     EXPECT_EQ(_rebuilds, 1);
     EXPECT_FALSE(old.get());
     EXPECT_EQ(GlobalDataManager::sharedInstance()->pilotPlayer()->name(), "Skipper");
@@ -278,7 +279,7 @@ TEST_F(CloudCopyTest, ADownloadFromAnEmptyCloudWaitsForTheCloud) {
     GlobalDataManager::sharedInstance();
     const Dictionary before = Defaults::standard().snapshot();
     EXPECT_EQ(CloudUserDefaults::downloadiCloudDataFor(1), Status::Pending);
-    EXPECT_EQ(CloudUserDefaults::pendingDownload(), 1);
+    EXPECT_EQ(CloudUserDefaults::pendingDownloads(), std::vector<int>{1});
     EXPECT_EQ(Defaults::standard().snapshot(), before);
     EXPECT_EQ(_rebuilds, 0);
     // A cloud with another profile in it holds nothing of this one either: replacing the profile's keys
@@ -290,7 +291,7 @@ TEST_F(CloudCopyTest, ADownloadFromAnEmptyCloudWaitsForTheCloud) {
 
     anotherDeviceUploads({{"?22!iCloudname", "Skipper"}, {"?33!iCloudname", "Cow"}});
     ASSERT_TRUE(CloudStore::defaultStore().checkForExternalChanges());
-    EXPECT_FALSE(CloudUserDefaults::pendingDownload()) << "claimed by the handler";
+    EXPECT_EQ(CloudUserDefaults::pendingDownloads(), std::vector<int>{}) << "claimed by the handler";
     EXPECT_EQ(Defaults::standard().snapshot(), before) << "the copy waits for the main queue";
     platform::DispatchQueue::main().drain();
     EXPECT_EQ(_rebuilds, 1);
@@ -303,6 +304,37 @@ TEST_F(CloudCopyTest, ADownloadFromAnEmptyCloudWaitsForTheCloud) {
     EXPECT_EQ(Defaults(Defaults::standard().path()).stringForKey("?22!iCloudname"), "Skipper")
         << "the next save keeps the download";
     EXPECT_EQ(Defaults::standard().floatForKey("?22!iCloudprog"), EventManager::progressPercent());
+}
+
+// A download started for one profile keeps another's waiting, whether it waits too or completes at once:
+// each profile's download completes when the cloud brings that profile, and the player is told of each.
+TEST_F(CloudCopyTest, DownloadsOfTwoProfilesWaitEachForItsOwnProfile) {
+    fill({{"11iCloudname", "Zero"}, {"?22!iCloudname", "One"}, {"?33!iCloudname", "Two"}});
+    GlobalDataManager::sharedInstance();
+    EXPECT_EQ(CloudUserDefaults::downloadiCloudDataFor(1), Status::Pending);
+    EXPECT_EQ(CloudUserDefaults::downloadiCloudDataFor(2), Status::Pending);
+    EXPECT_EQ(CloudUserDefaults::pendingDownloads(), (std::vector<int>{1, 2}));
+    // Profile 0 is in the cloud already: its download completes and leaves the others waiting.
+    anotherDeviceUploads({{"11iCloudname", "Cloud zero"}});
+    ASSERT_TRUE(CloudStore::defaultStore().checkForExternalChanges());
+    platform::DispatchQueue::main().drain();
+    EXPECT_EQ(CloudUserDefaults::downloadiCloudDataFor(0), Status::Done);
+    EXPECT_EQ(CloudUserDefaults::pendingDownloads(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Defaults::standard().stringForKey("?22!iCloudname"), "One");
+
+    anotherDeviceUploads({{"?33!iCloudname", "Cloud two"}});
+    ASSERT_TRUE(CloudStore::defaultStore().checkForExternalChanges());
+    platform::DispatchQueue::main().drain();
+    EXPECT_EQ(Defaults::standard().stringForKey("?33!iCloudname"), "Cloud two");
+    EXPECT_EQ(Defaults::standard().stringForKey("?22!iCloudname"), "One");
+    EXPECT_EQ(CloudUserDefaults::pendingDownloads(), std::vector<int>{1});
+
+    anotherDeviceUploads({{"?22!iCloudname", "Cloud one"}});
+    ASSERT_TRUE(CloudStore::defaultStore().checkForExternalChanges());
+    platform::DispatchQueue::main().drain();
+    EXPECT_EQ(Defaults::standard().stringForKey("?22!iCloudname"), "Cloud one");
+    EXPECT_EQ(Defaults::standard().stringForKey("?33!iCloudname"), "Cloud two");
+    EXPECT_EQ(CloudUserDefaults::pendingDownloads(), std::vector<int>{});
 }
 
 // Notices that do not complete a download change nothing: other reasons, no reason, no download pending,
@@ -337,11 +369,11 @@ TEST_F(CloudCopyTest, OnlyAServerChangeOrAnInitialSyncOfThePendingProfileCounts)
         }
         postChange(c.userInfo);
         EXPECT_EQ(Defaults::standard().snapshot(), before);
-        EXPECT_EQ(CloudUserDefaults::pendingDownload().has_value(), c.pending);
+        EXPECT_EQ(!CloudUserDefaults::pendingDownloads().empty(), c.pending);
         EXPECT_EQ(_rebuilds, 0);
     }
 
-    ASSERT_EQ(CloudUserDefaults::pendingDownload(), 1);
+    ASSERT_EQ(CloudUserDefaults::pendingDownloads(), std::vector<int>{1});
     CloudStore::defaultStore().set("?22!iCloudname", "Skipper");
     CloudStore::defaultStore().set("?33!iCloudname", "Dog");
     postChange({{reason, 0}, {changed, keys}});

@@ -62,10 +62,12 @@ TEST_F(PilotPlayerTest, AFirstStartNamesOnlyTheFirstProfile) {
     EXPECT_EQ(first->allTimeGold(), 0);
     EXPECT_EQ(first->allTimeTool(), 0);
     EXPECT_EQ(first->rozaOwnedformatted(), "0 / " + std::to_string(RozaStats::RozaOrderForMenu(15).size()));
+    EXPECT_EQ(first->currentLeague(), 0) << "no league stored";
 
     GlobalSettings::sharedInstance()->setCurrentProfile(2);
     const RefPtr<PilotPlayer> third = loaded();
     EXPECT_EQ(third->name(), "");
+    EXPECT_EQ(third->currentLeague(), 0);
     EXPECT_FALSE(CloudUserDefaults::valueForKey("name"));
     third->save();
     EXPECT_FALSE(CloudUserDefaults::valueForKey("name"));
@@ -273,7 +275,7 @@ TEST_F(PilotPlayerTest, SavedBoatsChoicesAndLeagueComeBack) {
 
 // Stored boats that cannot be shown (not a boat, a type outside 0-51, a type owned twice) are left out; the
 // others stay, and the whole stored value is kept aside. So are league information and a league of the wrong
-// shape.
+// shape, which reads as league 0, as a missing one does.
 TEST_F(PilotPlayerTest, DamagedBoatsAndLeaguesAreLeftOutAndKeptAside) {
     const auto archived = [](PropertyValue root) { return PropertyValue(rawArchive(root)); };
     struct Case {
@@ -303,7 +305,7 @@ TEST_F(PilotPlayerTest, DamagedBoatsAndLeaguesAreLeftOutAndKeptAside) {
          archived(PropertyValue::Dictionary{{"A", 4}}),
          {},
          -1},
-        {"a league that is text", "linguini", PropertyValue("0"), {}, -1},
+        {"a league that is text", "linguini", PropertyValue("0"), {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "menus/front/SceneMainMenu.h"
 #include "menus/front/ShopLayer.h"
+#include "platform/core/Localization.h"
 #include "platform/core/Random.h"
 #include "race/session/RaceScenes.h"
 #include "story/ConversationWindow.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 namespace {
@@ -290,6 +292,38 @@ TEST_F(MainMenuTest, TheSocialPanelSlidesOpenAndShutFromWhereItIs) {
     wait(0.4f);
     EXPECT_EQ(panel->position(), (CGPoint{-110, 45}));
     EXPECT_FALSE(menu->isSocialWindowOpen());
+}
+
+// The panel's texts have the same scales on every device, the tablet's font being twice as large already: a
+// row line as long as its room allows at 1.1 and smaller past it, clear of the row's first button, and the
+// skin note at 1.05.
+TEST_F(MainMenuTest, ThePanelsTextsKeepTheirScaleOnEveryDeviceAndClearOfTheButtons) {
+    const std::map<std::string, std::string, std::less<>> shortLines{{"Get the latest news!", "News!"},
+                                                                     {"Share the game link!", "Share!"},
+                                                                     {"Gift/rate this game!", "Rate!"}};
+    for (const auto kind : {platform::DeviceProfile::Kind::Phone, platform::DeviceProfile::Kind::Tablet}) {
+        SCOPED_TRACE(kind == platform::DeviceProfile::Kind::Tablet ? "tablet" : "phone");
+        ASSERT_TRUE(useMenuDevice(kind));
+        for (const bool translated : {false, true}) {
+            platform::Localization::shared().setTable("Localizable",
+                                                      translated ? shortLines : decltype(shortLines){});
+            MainMenuLayer* menu = build(false);
+            EXPECT_FLOAT_EQ(menu->socialLabel()->scale(), 1.05f);
+            const VLMenu* buttons = menu->socialWindow();
+            for (int row = 0; row < 3; ++row) {
+                const VLLabelBMFont* label = menu->socialRowLabel(row);
+                ASSERT_NE(label, nullptr);
+                if (translated)
+                    EXPECT_FLOAT_EQ(label->scale(), 1.1f) << row;
+                else
+                    EXPECT_LE(label->scale(), 1.1f) << row;
+                // Rows' first buttons: Facebook, Share, gift.
+                const VLNode* first = buttons->children()[std::size_t(row == 0 ? 0 : row == 1 ? 2 : 6)].get();
+                EXPECT_LE(label->boundingBox().maxX(), first->boundingBox().minX()) << row;
+            }
+        }
+    }
+    platform::Localization::shared().setTable("Localizable", {});
 }
 
 TEST_F(MainMenuTest, TheMenuSettingsBroughtBackFromARaceReopenItsSection) {

@@ -262,4 +262,69 @@ TEST_F(ProfileLayerTest, DeletingASlotLeavesNothingOfItAndTheGameOnSlotZero) {
     EXPECT_EQ(ProfileBox::profileName(1), "New") << "the other slots keep their profiles";
 }
 
+// Slot 0's prefix "11" may begin keys that are not the slot's: deleting the slot takes its own keys, named,
+// and leaves the game's other keys, the services', the other slots' and any other key that begins with "11".
+TEST_F(ProfileLayerTest, DeletingSlotZeroTakesItsOwnKeysOnly) {
+    const std::string deleted = "the deleted pilot's";
+    std::vector<std::string> own{"11iCloudname", "11iCloudgold", "11iCloud", "11licenseGhost0",
+                                 "11licenseGhost21"};
+    for (const char* name : {"trainingghosts", "rozaDic", "music_volume", "sfx_volume", "shoppos",
+                             "arcadelapnum", "arcadeopponum", "arcadeguntype", "arcadetrack", "arcadeidx",
+                             "arcadetypes", "trainingboattype", "trainingtrack", "boatdic", "licdic"})
+        own.push_back(std::string("11") + name);
+    // The plain keys of the game and of its services, as a played game leaves them, the other slots' keys,
+    // and keys that only begin like slot 0's.
+    const std::vector<std::string> others{"ver",
+                                          "wasLaunched",
+                                          "cabinetKeyboard",
+                                          "watchClock",
+                                          "iapCreditedTransactions",
+                                          "SHRExcluded",
+                                          "SHR_FAVS_3",
+                                          "kSHRStoredShareInfo",
+                                          "kSHRTwitterUserInfo",
+                                          "SHRTwitter_shouldAutoShare",
+                                          "OAUTH_SHR_AUTH__SHRTwitter_KEY",
+                                          "TelemetryIdentifierForVendor",
+                                          "TelemetryAppCloudUserId",
+                                          "telemetryOriginVersion",
+                                          "net.wakeloop.betakit.firstSession",
+                                          "DeviceUID",
+                                          "DeviceUID_appUID",
+                                          "BKSkippedVersion",
+                                          "?22!iCloudname",
+                                          "?22!shoppos",
+                                          "?33!licenseGhost3",
+                                          "11",
+                                          "1100",
+                                          "11th",
+                                          "11licenseGhost",
+                                          "11licenseGhost3b",
+                                          "11shopposition",
+                                          "11music_volume_old",
+                                          "11icloudname",
+                                          "iCloudname",
+                                          "?2!iCloudname"};
+    open();
+    for (const std::string& key : own)
+        Defaults::standard().set(key, deleted);
+    for (const std::string& key : others)
+        Defaults::standard().set(key, key);
+    _layer->deleteProfile(box(0));
+    for (const std::string& key : own)
+        EXPECT_NE(Defaults::standard().object(key), platform::PropertyValue(deleted))
+            << key << " outlived the slot";
+    for (const std::string& key : others)
+        EXPECT_EQ(Defaults::standard().stringForKey(key), key) << key << " went with slot 0";
+    Defaults reread(Defaults::standard().path());
+    EXPECT_EQ(reread.stringForKey("1100"), "1100") << "and the file keeps it";
+    EXPECT_FALSE(reread.contains("11licenseGhost21"));
+
+    // The same names make the keys of the other slots, and no slot takes another's.
+    for (const auto& [key, slot] :
+         {std::pair{"?22!licenseGhost7", 1}, {"?33!iCloudprog", 2}, {"?22!boatdic", 1}})
+        for (int profile = 0; profile < 3; ++profile)
+            EXPECT_EQ(ProfileLayer::isKeyOfSlot(key, profile), profile == slot) << key << " " << profile;
+}
+
 } // namespace
