@@ -205,11 +205,11 @@ bool VLSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 
 bool VLSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
                                                  const std::string& textureFilename) {
-    return addFramesFromFile(plist, TextureReference{nullptr, &textureFilename});
+    return addFramesFromFile(plist, TextureReference{nullptr, &textureFilename, false});
 }
 
 bool VLSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, VLTexture2D* texture) {
-    return addFramesFromFile(plist, TextureReference{texture, nullptr});
+    return addFramesFromFile(plist, TextureReference{texture, nullptr, false});
 }
 
 bool VLSpriteFrameCache::addFramesFromFile(const std::string& plist, const TextureReference& reference) {
@@ -245,12 +245,12 @@ bool VLSpriteFrameCache::addFramesFromFile(const std::string& plist, const Textu
 bool VLSpriteFrameCache::addSpriteFramesWithDictionary(const PropertyValue& dictionary,
                                                        const std::string& textureFilename,
                                                        std::string_view source) {
-    return addFrames(dictionary, TextureReference{nullptr, &textureFilename}, source);
+    return addFrames(dictionary, TextureReference{nullptr, &textureFilename, false}, source);
 }
 
 bool VLSpriteFrameCache::addSpriteFramesWithDictionary(const PropertyValue& dictionary, VLTexture2D* texture,
                                                        std::string_view source) {
-    return addFrames(dictionary, TextureReference{texture, nullptr}, source);
+    return addFrames(dictionary, TextureReference{texture, nullptr, false}, source);
 }
 
 bool VLSpriteFrameCache::addFrames(const PropertyValue& dictionary, const TextureReference& reference,
