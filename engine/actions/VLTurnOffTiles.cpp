@@ -59,7 +59,12 @@ void VLTurnOffTiles::update(float t) {
     const std::uint32_t height = std::uint32_t(gridSize().height);
     if (height == 0)
         return;
-    const std::uint32_t l = std::uint32_t(float(_tilesCount) * t);
+    // An ease that undershoots gives a progress below 0 (and one that overshoots, above 1): a count out of
+    // range would not convert to an unsigned one, so it is held to none and to all tiles.
+    const float turnedOff = float(_tilesCount) * t;
+    const std::uint32_t l = !(turnedOff > 0)                  ? 0u
+                            : turnedOff >= float(_tilesCount) ? _tilesCount
+                                                              : std::uint32_t(turnedOff);
     for (std::uint32_t k = 0; k < _tilesOrder.size(); ++k) {
         const std::uint32_t a = _tilesOrder[k];
         const CGPoint p{float(a / height), float(a % height)};

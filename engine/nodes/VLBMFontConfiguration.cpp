@@ -148,16 +148,19 @@ std::optional<std::u32string> VLBMFontConfiguration::parseConfigText(std::string
                      file.c_str(), kind);
         return std::nullopt;
     }
-    std::u32string characters;
     std::size_t malformed = 0;
     std::size_t firstMalformed = 0;
     std::size_t number = 0;
-    // The font is drawn from one image: the first page's. Characters on further pages are left out rather
-    // than cut from the wrong image (taking every character with the last page's image would draw the
-    // others' glyphs from it). A later line for the same page replaces its image.
+    // A later page line replaces an earlier one: the font is drawn from the last page line's image. Only
+    // the characters on that page are kept, since the one image cannot draw the others (cut from it, their
+    // rectangles would show pieces of other glyphs).
     std::optional<long> page;
-    std::size_t furtherPages = 0;
-    std::size_t leftOut = 0;
+    bool otherPages = false;
+    struct PagedDefinition {
+        BMFontDef definition;
+        long page;
+    };
+    std::vector<PagedDefinition> definitions;
     for (std::string_view line : split(text, '\n')) {
         ++number;
         bool ok = true;
@@ -168,13 +171,11 @@ std::optional<std::u32string> VLBMFontConfiguration::parseConfigText(std::string
         } else if (startsWith(line, "page id")) {
             const auto pieces = split(line, '=');
             const long id = pieces.size() >= 2 ? leadingInteger(pieces[1], kIntMin, kIntMax).value_or(0) : 0;
-            if (page && id != *page) {
-                ++furtherPages;
-                continue;
-            }
             ok = parseImageFileName(line, file);
-            if (ok)
+            if (ok) {
+                otherPages = otherPages || (page && *page != id);
                 page = id;
+            }
         } else if (startsWith(line, "chars c")) {
             continue;
         } else if (startsWith(line, "char")) {
@@ -183,26 +184,31 @@ std::optional<std::u32string> VLBMFontConfiguration::parseConfigText(std::string
             const auto pieces = split(line, '=');
             const long onPage =
                 pieces.size() >= 10 ? leadingInteger(pieces[9], kIntMin, kIntMax).value_or(0) : 0;
-            if (ok && page && onPage != *page) {
-                ++leftOut;
-            } else if (ok) {
-                _fontDefDictionary[definition.charID] = definition;
-                characters.push_back(definition.charID);
-            }
+            if (ok)
+                definitions.push_back({definition, onPage});
         } else if (startsWith(line, "kerning first")) {
             ok = parseKerningEntry(line);
         }
         if (!ok && malformed++ == 0)
             firstMalformed = number;
     }
+    std::u32string characters;
+    std::size_t leftOut = 0;
+    for (const PagedDefinition& paged : definitions) {
+        if (page && paged.page != *page) {
+            ++leftOut;
+            continue;
+        }
+        _fontDefDictionary[paged.definition.charID] = paged.definition;
+        characters.push_back(paged.definition.charID);
+    }
     if (malformed)
         Log::warning("VLBMFontConfiguration: %zu malformed line(s) skipped in %s (the first is line %zu)",
                      malformed, file.c_str(), firstMalformed);
-    if (furtherPages)
-        Log::warning(
-            "VLBMFontConfiguration: %s has %zu page(s) after its first; only the first (%s) is read, "
-            "%zu character(s) on the others are left out",
-            file.c_str(), furtherPages, _atlasName.c_str(), leftOut);
+    if (otherPages || leftOut)
+        Log::warning("VLBMFontConfiguration: %s has more than one page; only the last (%s) is read, %zu "
+                     "character(s) on the others are left out",
+                     file.c_str(), _atlasName.c_str(), leftOut);
     return characters;
 }
 

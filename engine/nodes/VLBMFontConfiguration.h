@@ -31,10 +31,10 @@ struct BMFontPadding {
 //
 // Lines are read by position: a line is split at each "=" and numbers are the leading integers of the
 // pieces. Lines too short for their kind, or whose numbers do not parse, are skipped (one log line per file
-// says how many); a character defined twice keeps its later definition. A font is drawn from one image, its
-// first page (a later line for that page replaces its image): further pages and the characters on them are
-// left out, with one log line, since the one image cannot draw them. The XML and binary forms of a
-// description are refused with one log line naming the file and its form.
+// says how many); a character defined twice keeps its later definition. A font is drawn from one image: a
+// later page line replaces an earlier one, so the last page line's image is the font's. Characters on other
+// pages are left out, with one log line, since that one image cannot draw them. The XML and binary forms of
+// a description are refused with one log line naming the file and its form.
 class VLBMFontConfiguration : public Ref {
 public:
     [[nodiscard]] static VLBMFontConfiguration* configurationWithFNTFile(const std::string& file);

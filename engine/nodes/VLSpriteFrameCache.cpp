@@ -165,67 +165,79 @@ CGSize VLSpriteFrameCache::sizeFromString(std::string_view text) {
     return {v[0], v[1]};
 }
 
-std::optional<PropertyValue> VLSpriteFrameCache::readPropertyList(const std::string& name, const char* what) {
+std::optional<PropertyValue> VLSpriteFrameCache::readPropertyList(const std::string& name, const char* what,
+                                                                  bool logFailure) {
     const std::string path = VLFileUtils::sharedFileUtils()->fullPathForFilename(name);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
-        Log::warning("%s %s: no such file", what, name.c_str());
+        if (logFailure)
+            Log::warning("%s %s: no such file", what, name.c_str());
         return std::nullopt;
     }
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error || size > PropertyValue::kMaxPlistBytes) {
-        Log::warning("%s %s: unreadable or larger than %zu bytes", what, path.c_str(),
-                     PropertyValue::kMaxPlistBytes);
+        if (logFailure)
+            Log::warning("%s %s: unreadable or larger than %zu bytes", what, path.c_str(),
+                         PropertyValue::kMaxPlistBytes);
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     std::ifstream in(path, std::ios::binary);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        Log::warning("%s %s: cannot be read", what, path.c_str());
+        if (logFailure)
+            Log::warning("%s %s: cannot be read", what, path.c_str());
         return std::nullopt;
     }
     std::string reason;
     std::optional<PropertyValue> root = PropertyValue::fromPlist(bytes, &reason);
     if (!root || !root->dictionary()) {
-        Log::warning("%s %s: not a property list with a dictionary at its root%s%s", what, path.c_str(),
-                     reason.empty() ? "" : ": ", reason.c_str());
+        if (logFailure)
+            Log::warning("%s %s: not a property list with a dictionary at its root%s%s", what, path.c_str(),
+                         reason.empty() ? "" : ": ", reason.c_str());
         return std::nullopt;
     }
     return root;
 }
 
 bool VLSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
-    if (_loadedFilenames.count(plist))
-        return true;
-    std::optional<PropertyValue> dictionary = readPropertyList(plist, "sprite sheet");
-    if (!dictionary)
-        return false;
-    std::string texture;
-    if (const std::string* named = (*dictionary)["metadata"]["textureFileName"].string())
-        texture = folderOfPlist(plist) + *named;
-    else
-        texture = withPngExtension(plist);
-    if (!addFrames(*dictionary, TextureReference{nullptr, &texture}, plist))
-        return false;
-    _loadedFilenames.insert(plist);
-    return true;
+    return addFramesFromFile(plist, TextureReference{nullptr, nullptr, true});
 }
 
 bool VLSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
                                                  const std::string& textureFilename) {
-    return addFramesFromFile(plist, TextureReference{nullptr, &textureFilename});
+    return addFramesFromFile(plist, TextureReference{nullptr, &textureFilename, false});
 }
 
 bool VLSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, VLTexture2D* texture) {
-    return addFramesFromFile(plist, TextureReference{texture, nullptr});
+    return addFramesFromFile(plist, TextureReference{texture, nullptr, false});
 }
 
 bool VLSpriteFrameCache::addFramesFromFile(const std::string& plist, const TextureReference& reference) {
     if (_loadedFilenames.count(plist))
         return true;
-    std::optional<PropertyValue> dictionary = readPropertyList(plist, "sprite sheet");
-    if (!dictionary || !addFrames(*dictionary, reference, plist))
+    // A sheet that failed is read again on every call (it may have been put right since), but said only
+    // once: screens ask for their sheets each time they open.
+    const bool firstFailure = !_reportedUnreadable.count(plist);
+    std::optional<PropertyValue> dictionary = readPropertyList(plist, "sprite sheet", firstFailure);
+    bool added = false;
+    if (dictionary) {
+        std::string texture;
+        TextureReference sheetReference = reference;
+        if (reference.namedBySheet) {
+            // The texture the sheet names, beside the sheet; else the sheet's own name as a PNG.
+            if (const std::string* named = (*dictionary)["metadata"]["textureFileName"].string())
+                texture = folderOfPlist(plist) + *named;
+            else
+                texture = withPngExtension(plist);
+            sheetReference.filename = &texture;
+        }
+        added = addFrames(*dictionary, sheetReference, plist, firstFailure);
+    }
+    if (!added) {
+        _reportedUnreadable.insert(plist);
         return false;
+    }
+    _reportedUnreadable.erase(plist);
     _loadedFilenames.insert(plist);
     return true;
 }
@@ -233,22 +245,23 @@ bool VLSpriteFrameCache::addFramesFromFile(const std::string& plist, const Textu
 bool VLSpriteFrameCache::addSpriteFramesWithDictionary(const PropertyValue& dictionary,
                                                        const std::string& textureFilename,
                                                        std::string_view source) {
-    return addFrames(dictionary, TextureReference{nullptr, &textureFilename}, source);
+    return addFrames(dictionary, TextureReference{nullptr, &textureFilename, false}, source);
 }
 
 bool VLSpriteFrameCache::addSpriteFramesWithDictionary(const PropertyValue& dictionary, VLTexture2D* texture,
                                                        std::string_view source) {
-    return addFrames(dictionary, TextureReference{texture, nullptr}, source);
+    return addFrames(dictionary, TextureReference{texture, nullptr, false}, source);
 }
 
 bool VLSpriteFrameCache::addFrames(const PropertyValue& dictionary, const TextureReference& reference,
-                                   std::string_view source) {
+                                   std::string_view source, bool logFailure) {
     const int format = sheetFormat(dictionary);
     if (format < 0) {
         // Frames of an unknown layout would carry made-up geometry; the whole sheet is refused instead.
-        Log::warning("sprite sheet %.*s: format %lld is not one of 0 to 3; no frames added",
-                     static_cast<int>(source.size()), source.data(),
-                     static_cast<long long>(dictionary["metadata"]["format"].toInteger()));
+        if (logFailure)
+            Log::warning("sprite sheet %.*s: format %lld is not one of 0 to 3; no frames added",
+                         static_cast<int>(source.size()), source.data(),
+                         static_cast<long long>(dictionary["metadata"]["format"].toInteger()));
         return false;
     }
     const PropertyValue::Dictionary* frames = dictionary["frames"].dictionary();

@@ -26,7 +26,8 @@ public:
     ~VLSpriteFrameCache() override;
 
     // Reads a sheet once: a name already loaded is skipped. A sheet that cannot be read or has an unknown
-    // format adds nothing, is logged once with its name and is not remembered, so a later call retries.
+    // format adds nothing and is not remembered as loaded, so a later call reads it again (it may have been
+    // put right); its failure is logged once with its name, not on every call.
     // The texture is the sheet's "textureFileName" beside the sheet, else the sheet's name with ".png".
     bool addSpriteFramesWithFile(const std::string& plist);
     bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFilename);
@@ -59,7 +60,9 @@ public:
 
     // A property-list file by its resolved name whose root is a dictionary; null with one log line naming
     // the file when it is missing, too large, unreadable or of another shape.
-    static std::optional<platform::PropertyValue> readPropertyList(const std::string& name, const char* what);
+    // `logFailure` false reads without the log line (for a caller that has told the failure already).
+    static std::optional<platform::PropertyValue> readPropertyList(const std::string& name, const char* what,
+                                                                   bool logFailure = true);
 
     // "{{x,y},{w,h}}", "{x,y}" and "{w,h}"; malformed text or non-finite numbers give zero, as missing
     // keys do.
@@ -71,13 +74,17 @@ private:
     struct TextureReference {
         VLTexture2D* texture = nullptr;
         const std::string* filename = nullptr;
+        // The texture is the one the sheet names (or the sheet's name as a PNG).
+        bool namedBySheet = false;
     };
     bool addFramesFromFile(const std::string& plist, const TextureReference& reference);
     bool addFrames(const platform::PropertyValue& dictionary, const TextureReference& reference,
-                   std::string_view source);
+                   std::string_view source, bool logFailure = true);
 
     std::map<std::string, RefPtr<VLSpriteFrame>, std::less<>> _spriteFrames;
     std::map<std::string, std::string, std::less<>> _spriteFramesAliases;
     std::set<std::string, std::less<>> _loadedFilenames;
     std::set<std::string, std::less<>> _reportedMissing;
+    // Sheets whose last read failed and was logged.
+    std::set<std::string, std::less<>> _reportedUnreadable;
 };

@@ -297,14 +297,12 @@ const char* openName(int open) {
 void VLTMXMapInfo::skipElement(std::string_view name) {
     ++_state.skipDepth;
     if (_state.open.empty()) {
-        // The root of a tileset file must be a tileset; anything else is the wrong kind of file.
-        if (_nesting > 0) {
-            Log::error("TMX %s: <%.*s> is not a tileset", _parsingName.c_str(), int(name.size()),
-                       name.data());
-            fail();
-            return;
-        }
-        reportOnce(std::string("<").append(name).append("> is not a map; skipped"));
+        // The root of a map file must be a map, and of a tileset file a tileset; anything else is the wrong
+        // kind of file (an error page saved under the map's name, say). Skipped, it would pass for an empty
+        // map and a course would be built without its tiles, with nothing saying why.
+        Log::error("TMX %s: <%.*s> is not a %s", _parsingName.c_str(), int(name.size()), name.data(),
+                   _nesting > 0 ? "tileset" : "map");
+        fail();
         return;
     }
     const Open parent = _state.open.back();
@@ -326,7 +324,7 @@ bool VLTMXMapInfo::openElement(std::string_view name, const char** attributes) {
         if (name == "map" && _nesting == 0) {
             startMap(attributes);
             opened = Open::Map;
-        } else if (name == "tileset") {
+        } else if (name == "tileset" && _nesting > 0) {
             startTileset(attributes);
             opened = Open::Tileset;
         } else {

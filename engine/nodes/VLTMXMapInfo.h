@@ -24,7 +24,8 @@ enum VLTMXOrientation : int {
 // tile layers and the race course all build on these records.
 //
 // Bad files fail as a whole: the factories return null after one log line naming the file (unreadable or
-// malformed XML, a missing or too deeply nested external tileset, entity declarations, an infinite map).
+// malformed XML, a root element other than a map, a missing or too deeply nested external tileset, entity
+// declarations, an infinite map).
 // What was read before such a fault is not handed on: it looks like a whole map, so a course or a boat
 // would be built without whatever came after the fault (layers, tilesets, objects) and nothing would say
 // so, and a missing file would pass for an empty map.

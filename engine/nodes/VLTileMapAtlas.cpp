@@ -1,5 +1,6 @@
 #include "engine/nodes/VLTileMapAtlas.h"
 
+#include "engine/core/base/VLException.h"
 #include "engine/core/files/VLFileUtils.h"
 #include "engine/core/scene/VLContentScale.h"
 #include "engine/core/textures/VLTexture2D.h"
@@ -41,11 +42,9 @@ bool VLTileMapAtlas::initWithTileFile(const std::string& tile, const std::string
 bool VLTileMapAtlas::loadTGAfile(const std::string& file) {
     const std::string path = VLFileUtils::sharedFileUtils()->fullPathForFilename(file);
     std::unique_ptr<sImageTGA> image = vlTGALoad(path.empty() ? file : path);
-    if (!image || image->status != sImageTGA::kOK) {
-        platform::Log::error("TileMapAtlasLoadTGA: TileMapAtas cannot load TGA file %s (status %d)",
-                             file.c_str(), image ? image->status : -1);
-        return false;
-    }
+    // The node cannot be built without its map; the caller catches this and says which files it used.
+    if (!image || image->status != sImageTGA::kOK)
+        throw VLException("TileMapAtlasLoadTGA", "TileMapAtas cannot load TGA file");
     // Cells are read as three bytes each.
     if (image->zozazDepth != 24) {
         platform::Log::error("TileMapAtlasLoadTGA: %s has %u bits a pixel; a map needs 24", file.c_str(),

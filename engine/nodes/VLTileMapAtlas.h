@@ -12,8 +12,9 @@
 // quad of the atlas, fixed when the map loads: cells can change their tile but not become non-empty.
 class VLTileMapAtlas : public VLAtlasNode {
 public:
-    // Null (and a log line naming the file) when the tile sheet or the map cannot be used: a map that does
-    // not load, is not 24-bit, or a sheet with no whole tile in a row.
+    // A map file that does not load raises VLException "TileMapAtlasLoadTGA" ("TileMapAtas cannot load TGA
+    // file"); the node is not built. Null (and a log line naming the file) when the tile sheet or a loaded
+    // map cannot be used: a map that is not 24-bit, or a sheet with no whole tile in a row.
     [[nodiscard]] static VLTileMapAtlas* tileMapAtlasWithTileFile(const std::string& tile,
                                                                   const std::string& mapFile,
                                                                   unsigned tileWidth, unsigned tileHeight);

@@ -43,6 +43,10 @@ bool TileWorld::initWithTMXFile(const std::string& file, float scaleLimit) {
 bool TileWorld::initWithMapInfo(VLTMXMapInfo* mapInfo, float scaleLimit, const std::string& name) {
     mTileSet = name;
     FastTMXTiledMap::initWithMapInfo(mapInfo, scaleLimit, false);
+    // The race goes on over water alone; the line says which map is missing, beside the reader's reason.
+    if (!mapInfo)
+        Log::error("TileWorld: the course map %s did not load; this stretch of the course has no tiles",
+                   name.c_str());
     takeLayer();
     return true;
 }

@@ -3,6 +3,7 @@
 // newspaper tapped away mid-spin.
 #include "story/DialogWindow.h"
 #include "StoryTestSupport.h"
+#include "TempDir.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLDrawNode.h"
@@ -11,6 +12,7 @@
 #include "story/NewspaperWindow.h"
 
 #include <cmath>
+#include <fstream>
 
 namespace {
 
@@ -158,6 +160,38 @@ TEST_F(DialogWindowTest, SpeakersShowTheirPortraitAndName) {
         EXPECT_GE(height, 60) << c.avatar;
         EXPECT_LE(height, 90) << c.avatar;
     }
+}
+
+// Every speaker window asks for the band's sheet. One that cannot be read leaves the band out of each window
+// and is read again each time, but the log tells it once, not once a window.
+TEST_F(DialogWindowTest, AnUnreadableWindowSheetIsToldOnceNotOnceAWindow) {
+    TempDir dir;
+    std::ofstream(dir.path(DialogWindow::kWindowSheet)) << "<html><body>502 Bad Gateway</body></html>\n";
+    VLFileUtils* files = VLFileUtils::sharedFileUtils();
+    const std::vector<std::string> searchPath = files->searchPath();
+    std::vector<std::string> first = searchPath;
+    first.insert(first.begin(), dir.root());
+    files->setSearchPath(first);
+    files->purgeCachedEntries();
+    VLSpriteFrameCache::purgeSharedSpriteFrameCache();
+
+    ::testing::internal::CaptureStderr();
+    for (int avatar : {1, 2, 3}) {
+        RefPtr<DialogWindow> speaker = DialogWindow::windowWithAvatar(avatar);
+        ASSERT_TRUE(speaker);
+        EXPECT_EQ(speaker->blackStripe(), nullptr);
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    files->setSearchPath(searchPath);
+    files->purgeCachedEntries();
+    VLSpriteFrameCache::purgeSharedSpriteFrameCache();
+
+    std::size_t told = 0;
+    for (std::size_t at = 0;
+         (at = log.find("sprite sheet " + dir.path(DialogWindow::kWindowSheet), at)) != std::string::npos;
+         ++at)
+        ++told;
+    EXPECT_EQ(told, 1u) << log;
 }
 
 // A newspaper spins in from a tenth of its size in 0.7 s; a tap during the spin brings the next step at once.

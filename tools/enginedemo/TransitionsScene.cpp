@@ -1,5 +1,6 @@
 #include "tools/enginedemo/TransitionsScene.h"
 
+#include "engine/core/base/VLException.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/nodes/VLLabelBMFont.h"
@@ -108,7 +109,15 @@ void addSplash(VLNode* page, CGSize win) {
 
 void addHarbour(VLNode* page, CGSize win) {
     page->addChild(VLLayerGradient::layerWithColor({38, 28, 84, 255}, {242, 128, 84, 255}));
-    if (VLTileMapAtlas* map = VLTileMapAtlas::tileMapAtlasWithTileFile(kTiles, kMap, 16, 16)) {
+    VLTileMapAtlas* map = nullptr;
+    // A map file missing from the bundle raises: the page then shows its sky alone.
+    try {
+        map = VLTileMapAtlas::tileMapAtlasWithTileFile(kTiles, kMap, 16, 16);
+    } catch (const VLException& e) {
+        platform::Log::error("transitions: the tile map %s over %s did not load: %s", kMap, kTiles, e.what());
+        return;
+    }
+    if (map) {
         map->texture()->setAliasTexParameters();
         map->setScale(std::min(win.width / std::max(1.0f, map->contentSize().width),
                                win.height / std::max(1.0f, map->contentSize().height)));

@@ -22,8 +22,20 @@ bool VLTouchDispatcher::isRegistered(const Ref* delegate) const {
 void VLTouchDispatcher::forceAddHandler(VLTouchHandler* handler, Handlers& list) {
     // A delegate has at most one handler in a list: the new one replaces the old.
     RefPtr<VLTouchHandler> keep(handler);
-    std::erase_if(
-        list, [handler](const RefPtr<VLTouchHandler>& h) { return h->delegate() == handler->delegate(); });
+    const auto old = std::find_if(list.begin(), list.end(), [handler](const RefPtr<VLTouchHandler>& h) {
+        return h->delegate() == handler->delegate();
+    });
+    if (old != list.end()) {
+        // The touches the delegate claimed stay claimed: a delegate that re-registers while it holds a
+        // touch (a layer removing and adding itself from its touch-began handler) still gets that touch's
+        // moves and its end, which would otherwise go to nobody.
+        auto* previous = dynamic_cast<VLTargetedTouchHandler*>(old->get());
+        auto* replacement = dynamic_cast<VLTargetedTouchHandler*>(handler);
+        if (previous && replacement)
+            for (const RefPtr<VLTouch>& touch : previous->claimedTouches())
+                replacement->claim(touch.get());
+        list.erase(old);
+    }
     // Before every handler of equal priority.
     const auto position = std::find_if(list.begin(), list.end(), [handler](const RefPtr<VLTouchHandler>& h) {
         return h->priority() >= handler->priority();

@@ -4,6 +4,7 @@
 #include "engine/core/render/VLShaders.h"
 #include "platform/core/Log.h"
 
+#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -13,10 +14,7 @@ RefPtr<VLShaderCache>& shaderCacheSlot() {
     return shared;
 }
 
-struct Attribute {
-    const char* name;
-    GLuint index;
-};
+using Attribute = VLShaderCache::Attribute;
 
 struct DefaultProgram {
     const char* key;
@@ -98,19 +96,36 @@ void VLShaderCache::buildDefault(std::size_t index) const {
         return;
     _defaultsTried |= bit;
     const DefaultProgram& entry = defaults[index];
+    RefPtr<VLGLProgram> program =
+        buildEngineProgram(entry.key, *entry.vertex, *entry.fragment,
+                           std::span<const Attribute>(entry.attributes, std::size_t(entry.attributeCount)));
+    if (program)
+        _programs[entry.key] = program;
+}
+
+RefPtr<VLGLProgram> VLShaderCache::buildEngineProgram(const char* key, const char* vertexSource,
+                                                      const char* fragmentSource,
+                                                      std::span<const Attribute> attributes) {
     RefPtr<VLGLProgram> program = RefPtr<VLGLProgram>::make();
-    if (!program->initWithVertexShaderByteArray(*entry.vertex, *entry.fragment)) {
-        platform::Log::error("VLShaderCache: built-in program \"%s\" left out", entry.key);
-        return;
+    if (!program->initWithVertexShaderByteArray(vertexSource, fragmentSource)) {
+        // Without a GL program nothing was compiled: no context is current, which is no fault of the source.
+        if (program->program() == 0) {
+            platform::Log::error("VLShaderCache: built-in program \"%s\" left out", key);
+            return nullptr;
+        }
+        platform::Log::error("VLShaderCache: the engine's program \"%s\" does not compile (its source is "
+                             "above); stopping",
+                             key);
+        std::abort();
     }
-    for (int i = 0; i < entry.attributeCount; ++i)
-        program->addAttribute(entry.attributes[i].name, entry.attributes[i].index);
+    for (const Attribute& attribute : attributes)
+        program->addAttribute(attribute.name, attribute.index);
     if (!program->link()) {
-        platform::Log::error("VLShaderCache: built-in program \"%s\" left out", entry.key);
-        return;
+        platform::Log::error("VLShaderCache: the engine's program \"%s\" does not link; stopping", key);
+        std::abort();
     }
     program->updateUniforms();
-    _programs[entry.key] = program;
+    return program;
 }
 
 VLGLProgram* VLShaderCache::programForKey(const std::string& key) const {

@@ -4,6 +4,7 @@
 #include "platform/core/RefPtr.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -22,18 +23,30 @@ inline constexpr const char* kVLShader_PositionLengthTexureColor = "ShaderPositi
 // any later screen needs them.
 class VLShaderCache : public Ref {
 public:
+    struct Attribute {
+        const char* name;
+        GLuint index;
+    };
+
     static VLShaderCache* sharedShaderCache();
     static void purgeSharedShaderCache();
     static void purgeSharedTextureCache() { purgeSharedShaderCache(); }
 
     VLShaderCache();
-    // Builds the built-in programs not asked for yet. One that fails to build is logged and left out (and
-    // not tried again), so that a driver problem shows as a missing program instead of a dead process.
+    // Builds the built-in programs not asked for yet.
     void loadDefaultShaders();
     // The program of the key; a built-in one is built on its first request. Null for an unknown key.
     VLGLProgram* programForKey(const std::string& key) const;
     // A program under the key, or none when null; a built-in key so replaced or removed is never rebuilt.
     void addProgram(VLGLProgram* program, const std::string& key);
+
+    // Builds one of the engine's own programs: compiled, its attributes bound, linked, its uniforms found.
+    // The engine's sources always build, so one that does not is a programming error: the log shows the
+    // driver's reason and the source, and the process stops, rather than run on with every node that draws
+    // with it drawing nothing. Null only when no GL program can be made at all (no context is current).
+    static RefPtr<VLGLProgram> buildEngineProgram(const char* key, const char* vertexSource,
+                                                  const char* fragmentSource,
+                                                  std::span<const Attribute> attributes);
 
 private:
     // The built-in program at `index` of the built-in list, built once.

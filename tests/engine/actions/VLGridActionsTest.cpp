@@ -1,6 +1,7 @@
 #include "engine/core/TextureTestSupport.h"
 
 #include "engine/actions/VLAccelDeccelAmplitude.h"
+#include "engine/actions/VLEaseBack.h"
 #include "engine/actions/VLFadeOutTRTiles.h"
 #include "engine/actions/VLFlipX3D.h"
 #include "engine/actions/VLLens3D.h"
@@ -228,6 +229,32 @@ TEST_F(VLGridActionsTest, TurnOffTilesOrderFollowsItsSeedWithoutTouchingTheProce
     for (const vlQuad3& q : tiled()->vertices())
         off += isOff(q);
     EXPECT_EQ(off, 6);
+}
+
+// An ease that undershoots (back-in dips below 0 early on) or overshoots hands the action a progress
+// outside 0..1: below 0 no tile is off yet, above 1 all are.
+TEST_F(VLGridActionsTest, TurnOffTilesHoldsAProgressOutsideZeroToOneToNoneOrAll) {
+    auto turnOff = RefPtr<VLTurnOffTiles>::make(1, CGSize{8, 8}, 5u);
+    RefPtr<VLEaseBackIn> eased(VLEaseBackIn::actionWithAction(turnOff.get()));
+    eased->startWithTarget(node.get());
+    auto countOff = [&] {
+        int off = 0;
+        for (const vlQuad3& q : tiled()->vertices())
+            off += isOff(q);
+        return off;
+    };
+    for (const float t : {0.2f, 0.4f}) {
+        eased->update(t);
+        EXPECT_EQ(countOff(), 0) << "eased progress at " << t << " is below 0";
+    }
+    for (const float t : {-0.5f, -100.0f, -1e30f}) {
+        turnOff->update(t);
+        EXPECT_EQ(countOff(), 0) << t;
+    }
+    for (const float t : {1.5f, 1e30f}) {
+        turnOff->update(t);
+        EXPECT_EQ(countOff(), 64) << t;
+    }
 }
 
 TEST_F(VLGridActionsTest, ShuffleTilesEndsWithEveryTileInItsTarget) {

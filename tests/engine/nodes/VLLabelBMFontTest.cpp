@@ -8,6 +8,7 @@
 #include "platform/core/CompilerWarnings.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -139,25 +140,32 @@ TEST_F(VLLabelBMFontTest, OtherFormsOfDescriptionAreRefusedNamingFileAndForm) {
     }
 }
 
-TEST_F(VLLabelBMFontTest, AFontOfSeveralPagesKeepsTheFirstPageAndItsCharactersOnly) {
+// A later page line replaces an earlier one: the font is drawn from the last page line's image, and only
+// the characters on that page are kept, since that one image cannot draw the others.
+TEST_F(VLLabelBMFontTest, AFontOfSeveralPagesKeepsTheLastPageAndItsCharactersOnly) {
     std::string text = kFont;
-    text.insert(text.find("chars count"), "page id=1 file=\"second.png\"\npage id=2 file=\"third.png\"\n");
-    text += "char id=68 x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=9 page=1 chnl=15\n"
-            "char id=69 x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=9 page=0 chnl=15\n";
+    for (std::size_t at = 0; (at = text.find("page=0", at)) != std::string::npos;)
+        text.replace(at, 6, "page=1");
+    text.replace(text.find("page id=0 file=\"test.png\""), std::string("page id=0 file=\"test.png\"").size(),
+                 "page id=0 file=\"first.png\"\npage id=1 file=\"test.png\"");
+    text += "char id=68 x=0 y=0 width=8 height=10 xoffset=0 yoffset=0 xadvance=9 page=0 chnl=15\n";
     RefPtr<VLBMFontConfiguration> configuration = RefPtr<VLBMFontConfiguration>::make();
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(configuration->initWithFNTText(text, "fonts/paged.fnt"));
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(configuration->atlasName(), "fonts/test.png");
     EXPECT_EQ(configuration->fontDef(U'D'), nullptr) << "drawn from another image";
-    EXPECT_NE(configuration->fontDef(U'E'), nullptr);
-    EXPECT_EQ(configuration->fontDefCount(), 5u);
-    EXPECT_NE(log.find("fonts/paged.fnt has 2 page(s) after its first"), std::string::npos) << log;
-    EXPECT_NE(log.find("1 character(s) on the others are left out"), std::string::npos) << log;
+    EXPECT_NE(configuration->fontDef(U'A'), nullptr);
+    EXPECT_EQ(configuration->fontDefCount(), 4u);
+    EXPECT_EQ(configuration->characterSet(), (std::set<char32_t>{U'A', U'B', U'C', U' '}));
+    EXPECT_NE(log.find("fonts/paged.fnt has more than one page; only the last (fonts/test.png) is read, 1 "
+                       "character(s) on the others are left out"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 
-    // A label draws from one image, the first page's. D's rectangle lies on another image; cut from this
-    // one it would be A's glyph, so D shows no letter rather than a wrong one.
+    // The label draws its letters from the last page's image. D's rectangle lies on another image; cut
+    // from this one it would be A's glyph, so D shows no letter rather than a wrong one.
     writeQuadrants("fonts/test.png", 64, 16);
     ::testing::internal::CaptureStderr();
     VLLabelBMFont* label = VLLabelBMFont::labelWithString("AD", writeText("fonts/paged.fnt", text));

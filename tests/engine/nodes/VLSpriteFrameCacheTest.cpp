@@ -4,6 +4,8 @@
 #include "engine/nodes/VLSpriteFrame.h"
 #include "platform/core/PropertyValue.h"
 
+#include <algorithm>
+
 namespace {
 
 using platform::PropertyValue;
@@ -135,6 +137,40 @@ TEST_F(VLSpriteFrameCacheTest, ASheetIsReadOnceAndAFailedReadIsRetried) {
     EXPECT_TRUE(cache()->addSpriteFramesWithFile(broken)) << "a repaired sheet loads on the next try";
     EXPECT_NE(cache()->spriteFrameByName("b"), nullptr);
     EXPECT_FALSE(cache()->addSpriteFramesWithFile(_dir.path("missing.plist")));
+}
+
+// A screen asks for its sheets each time it opens: a sheet that fails is read again each time (it may have
+// been put right), and its failure is told once, not once a screen.
+TEST_F(VLSpriteFrameCacheTest, ASheetThatFailsIsToldOnceHoweverOftenItIsAskedFor) {
+    const std::string frame =
+        "<key>frames</key><dict><key>f</key><dict><key>width</key><real>3</real></dict></dict>";
+    const std::string broken = writeText("broken.plist", "<plist><dict><key>frames");
+    const std::string format9 = writeText(
+        "format9.plist", plist("<key>metadata</key><dict><key>format</key><integer>9</integer></dict>"));
+    const std::string missing = _dir.path("missing.plist");
+    for (const std::string& sheet : {broken, format9, missing}) {
+        ::testing::internal::CaptureStderr();
+        for (int call = 0; call < 3; ++call) {
+            EXPECT_FALSE(cache()->addSpriteFramesWithFile(sheet)) << sheet;
+            EXPECT_FALSE(cache()->addSpriteFramesWithFile(sheet, "sheet.png")) << sheet;
+            EXPECT_FALSE(cache()->addSpriteFramesWithFile(sheet, static_cast<VLTexture2D*>(nullptr)))
+                << sheet;
+        }
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("sprite sheet " + sheet + ":"), std::string::npos) << log;
+    }
+
+    // Put right, the sheet loads on the next call; should it fail again after a removal, that is told anew.
+    writeText("broken.plist", plist(frame));
+    EXPECT_TRUE(cache()->addSpriteFramesWithFile(broken));
+    EXPECT_NE(cache()->spriteFrameByName("f"), nullptr);
+    cache()->removeSpriteFramesFromFile(broken);
+    writeText("broken.plist", "not a plist");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(cache()->addSpriteFramesWithFile(broken));
+    const std::string again = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), 1) << again;
 }
 
 TEST_F(VLSpriteFrameCacheTest, AnUnknownFormatAddsNothing) {

@@ -171,6 +171,34 @@ TEST_F(VLTMXMapInfoTest, MalformedOrHostileXMLFailsAsAWhole) {
     EXPECT_EQ(VLTMXMapInfo::formatWithTMXFile(_dir.path("missing.tmx")), nullptr);
 }
 
+// A file of another kind saved under a map's name (an error page from a download, a tileset) is well-formed
+// XML: read as a map it would be an empty one that loaded fine. It is refused like any malformed map.
+TEST_F(VLTMXMapInfoTest, AFileWhoseRootIsNotAMapIsRefusedNamingIt) {
+    const struct {
+        const char* what;
+        std::string xml;
+        const char* root;
+    } cases[] = {
+        {"error page",
+         "<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head>"
+         "<body><h1>Not Found</h1></body></html>",
+         "<html>"},
+        {"tileset",
+         "<tileset name=\"s\" tilewidth=\"16\" tileheight=\"16\"><image source=\"s.png\"/></tileset>",
+         "<tileset>"},
+        {"map in capitals", "<MAP width=\"2\" height=\"2\"/>", "<MAP>"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = write("sunset1.tmx", c.xml);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(VLTMXMapInfo::formatWithTMXFile(path), nullptr) << c.what;
+        EXPECT_EQ(VLTMXMapInfo::formatWithXML(c.xml, ""), nullptr) << c.what;
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("TMX " + path + ": " + c.root + " is not a map"), std::string::npos) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    }
+}
+
 // What a parser reads before a fault looks like a whole map: a course built from it would miss everything
 // after the cut and nobody would know. A map cut anywhere is refused instead, naming the file.
 TEST_F(VLTMXMapInfoTest, AMapCutShortIsRefusedRatherThanHandedOnInPart) {

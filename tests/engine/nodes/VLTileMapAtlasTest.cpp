@@ -1,6 +1,7 @@
 #include "engine/nodes/VLTileMapAtlas.h"
 
 #include "SpriteTestSupport.h"
+#include "engine/core/base/VLException.h"
 #include "engine/core/textures/VLTextureAtlas.h"
 
 #include <fstream>
@@ -99,9 +100,20 @@ TEST_F(VLTileMapAtlasTest, OnlyNonEmptyCellsInsideTheMapChange) {
     EXPECT_EQ(atlas->textureAtlas()->totalQuads(), 3u) << "the quads stay";
 }
 
+// A map that does not load raises the named exception and builds no node; a loaded map or a sheet that
+// cannot be used gives none.
 TEST_F(VLTileMapAtlasTest, MapsAndSheetsThatCannotBeUsedAreRefused) {
     const std::string sheet = writeQuadrants("sheet.png", 64, 32);
-    EXPECT_FALSE(VLTileMapAtlas::tileMapAtlasWithTileFile(sheet, _dir.path("missing.tga"), 16, 16));
+    std::ofstream(_dir.path("short.tga"), std::ios::binary) << "short";
+    for (const char* map : {"missing.tga", "short.tga"}) {
+        try {
+            (void)VLTileMapAtlas::tileMapAtlasWithTileFile(sheet, _dir.path(map), 16, 16);
+            ADD_FAILURE() << map << " raised nothing";
+        } catch (const VLException& e) {
+            EXPECT_EQ(e.name(), "TileMapAtlasLoadTGA") << map;
+            EXPECT_EQ(e.reason(), "TileMapAtas cannot load TGA file") << map;
+        }
+    }
     EXPECT_FALSE(
         VLTileMapAtlas::tileMapAtlasWithTileFile(sheet, writeMap("rgba.tga", 2, 2, {1, 1, 1, 1}, 32), 16, 16))
         << "four bytes a cell would be read as three";
@@ -110,8 +122,6 @@ TEST_F(VLTileMapAtlasTest, MapsAndSheetsThatCannotBeUsedAreRefused) {
         << "no whole tile in a row";
     EXPECT_FALSE(VLTileMapAtlas::tileMapAtlasWithTileFile(_dir.path("nosheet.png"),
                                                           writeMap("m.tga", 1, 1, {1}), 16, 16));
-    std::ofstream(_dir.path("short.tga"), std::ios::binary) << "short";
-    EXPECT_FALSE(VLTileMapAtlas::tileMapAtlasWithTileFile(sheet, _dir.path("short.tga"), 16, 16));
 }
 
 } // namespace

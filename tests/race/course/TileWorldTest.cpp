@@ -8,6 +8,7 @@
 #include "race/course/TileCollisionInfos.h"
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -107,18 +108,23 @@ TEST_F(TileWorldTest, AMapWithoutAVisibleWorkingLayerAnswersNoTile) {
     }
 }
 
-// A course map that is not there gives a world of size zero, and the course goes on without tiles.
+// A course map that is not there, or is not a map at all (an error page saved under its name), gives a
+// world of size zero, and the course goes on without tiles; the log says which map did not load.
 TEST_F(TileWorldTest, AMissingMapGivesAnEmptyWorld) {
-    testing::internal::CaptureStderr();
-    RefPtr<TileWorld> missing = keep(RefPtr<TileWorld>(TileWorld::worldWithTMXFile("nowhere.tmx", 0.42f)));
-    const std::string log = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(missing);
-    EXPECT_NE(log.find("nowhere.tmx"), std::string::npos) << log;
-    EXPECT_EQ(missing->mapSize(), (CGSize{0, 0}));
-    EXPECT_EQ(missing->contentSize(), (CGSize{0, 0}));
-    EXPECT_EQ(missing->tileLayer(), nullptr);
-    EXPECT_EQ(missing->tileSet(), "nowhere.tmx");
-    EXPECT_TRUE(missing->getStructTileInfosAt({10, 10}).isEmpty());
+    const std::string errorPage = _dir.path("sunset1.tmx");
+    std::ofstream(errorPage) << "<!DOCTYPE html>\n<html><body><h1>404 Not Found</h1></body></html>\n";
+    for (const std::string& file : {std::string("nowhere.tmx"), errorPage}) {
+        testing::internal::CaptureStderr();
+        RefPtr<TileWorld> missing = keep(RefPtr<TileWorld>(TileWorld::worldWithTMXFile(file, 0.42f)));
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(missing);
+        EXPECT_NE(log.find("TileWorld: the course map " + file + " did not load"), std::string::npos) << log;
+        EXPECT_EQ(missing->mapSize(), (CGSize{0, 0}));
+        EXPECT_EQ(missing->contentSize(), (CGSize{0, 0}));
+        EXPECT_EQ(missing->tileLayer(), nullptr);
+        EXPECT_EQ(missing->tileSet(), file);
+        EXPECT_TRUE(missing->getStructTileInfosAt({10, 10}).isEmpty());
+    }
 }
 
 TEST_F(TileWorldTest, RewardKindsFollowTheDrawsChances) {

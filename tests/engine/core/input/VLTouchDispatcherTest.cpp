@@ -178,6 +178,37 @@ TEST_F(VLTouchDispatcherTest, ReRegisteringDuringADispatchKeepsTheLastRegistrati
         << "a's touches no longer reach the delegate behind it, and b takes none";
 }
 
+// The touch that made a layer re-register is still its own: its moves and its end come to the delegate's
+// new registration, whether it removed itself first or only registered again, and nothing after the end.
+TEST_F(VLTouchDispatcherTest, ATouchClaimedWhileReRegisteringStaysClaimed) {
+    for (const bool removesFirst : {true, false}) {
+        VLTouchDispatcher& d = *_dispatcher;
+        d.removeAllDelegates();
+        journal.clear();
+        Delegate* modal = delegate("modal");
+        Delegate* other = delegate("other", false);
+        d.addTargetedDelegate(modal, 0, false);
+        d.addTargetedDelegate(other, 5, false);
+        modal->onCall = [&, removesFirst] {
+            if (removesFirst)
+                d.removeDelegate(modal);
+            d.addTargetedDelegate(modal, -10, true);
+        };
+        d.touchesBegan(touches({1}), nullptr);
+        modal->onCall = nullptr;
+        d.touchesMoved(touches({1}), nullptr);
+        d.touchesEnded(touches({1}), nullptr);
+        d.touchesMoved(touches({1}), nullptr);
+        EXPECT_EQ(journal,
+                  (std::vector<std::string>{"modal:began1", "other:began1", "modal:moved1", "modal:ended1"}))
+            << (removesFirst ? "removed and added again" : "added again");
+        auto* handler = static_cast<VLTargetedTouchHandler*>(d.findHandler(modal));
+        ASSERT_NE(handler, nullptr);
+        EXPECT_EQ(handler->priority(), -10);
+        EXPECT_TRUE(handler->claimedTouches().empty());
+    }
+}
+
 TEST_F(VLTouchDispatcherTest, PrioritiesOrderHandlersAndNewcomersGoFirstAmongEquals) {
     VLTouchDispatcher& d = *_dispatcher;
     Delegate* old = delegate("old", false);

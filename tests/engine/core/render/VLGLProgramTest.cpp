@@ -78,6 +78,29 @@ TEST_F(VLGLProgramTest, ABrokenShaderGivesNoProgramInsteadOfStopping) {
     EXPECT_EQ(VLGLProgram::programWithVertexShaderFilename("no/such.vsh", "no/such.fsh"), nullptr);
 }
 
+// The engine's own programs always build, so one that does not is a programming error: the process stops
+// with the driver's reason and the source in the log, rather than run on with its nodes drawing nothing.
+class VLShaderCacheStopsOwnProcess : public VLGLProgramTest {};
+
+TEST_F(VLShaderCacheStopsOwnProcess, AnEngineProgramThatDoesNotBuildStopsAfterLoggingItsSource) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const VLShaderCache::Attribute position[] = {{kVLAttributeNamePosition, 0}};
+    const char* vertex = "attribute vec4 a_position;\nvoid main() { gl_Position = a_position; }\n";
+    EXPECT_DEATH(VLShaderCache::buildEngineProgram("Broken", "void main() { gl_Position = nonsense; }\n",
+                                                   "void main() { gl_FragColor = vec4(1.0); }\n", position),
+                 "the vertex shader does not compile.*void main\\(\\) \\{ gl_Position = nonsense; \\}.*"
+                 "the engine's program \"Broken\" does not compile");
+    EXPECT_DEATH(VLShaderCache::buildEngineProgram(
+                     "Unlinked", vertex,
+                     "varying lowp vec4 v_never;\nvoid main() { gl_FragColor = v_never; }\n", position),
+                 "the engine's program \"Unlinked\" does not link");
+    // What builds is handed back, ready to draw with.
+    RefPtr<VLGLProgram> built = VLShaderCache::buildEngineProgram(
+        "Plain", vertex, "void main() { gl_FragColor = vec4(1.0); }\n", position);
+    ASSERT_TRUE(built);
+    EXPECT_NE(built->program(), 0u);
+}
+
 // Shader files are found the way other resources are: a folder on the search path and the name lookup apply.
 TEST_F(VLGLProgramTest, ShaderFilesAreFoundThroughFileNameResolution) {
     TempDir dir;
