@@ -9,6 +9,19 @@
 
 #include <algorithm>
 
+namespace {
+
+// Where an arrow stands on its window's edge, before any step inside the screen's.
+float edgeX(bool left, CGPoint at, float windowWidth, float factor, MenuArrow::RightArrow right) {
+    const float leftX = at.x - windowWidth / 2 + MenuArrow::kEdgeMargin * factor;
+    if (left)
+        return leftX;
+    const float inside = right == MenuArrow::RightArrow::InsideTheEdge ? 2 : 1;
+    return leftX + windowWidth - inside * MenuArrow::kEdgeMargin * factor;
+}
+
+} // namespace
+
 VLMenuItemSprite* MenuArrow::arrow(bool left, CGPoint at, CGSize windowSize, float factor,
                                    std::function<void()> action, RightArrow right) {
     if (!VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(kFrame)) {
@@ -26,7 +39,6 @@ VLMenuItemSprite* MenuArrow::arrow(bool left, CGPoint at, CGSize windowSize, flo
                 action();
         });
     const float w = windowSize.width, h = windowSize.height;
-    const float leftX = at.x - w / 2 + kEdgeMargin * factor;
     // A window near the screen's edge would put its outer arrow against it or partly past it, cut: the
     // arrow steps in to stand whole, as far inside the screen's edge as an arrow stands inside its window's,
     // and its touch area stays where it was.
@@ -35,19 +47,21 @@ VLMenuItemSprite* MenuArrow::arrow(bool left, CGPoint at, CGSize windowSize, flo
     const float half = item->contentSize().width * item->anchorPoint().x;
     const float lowest = margin + half;
     const float highest = screenWidth - margin - item->contentSize().width + half;
-    const auto onScreen = [&](float x) { return lowest <= highest ? std::clamp(x, lowest, highest) : x; };
-    if (left) {
-        const float x = onScreen(leftX);
-        item->setPosition({x, at.y});
-        item->setActiveArea({{-30 * factor + leftX - x, -h / 2}, {w / 2 + 25 * factor, h}});
-    } else {
-        const float rightX = leftX + w - (right == RightArrow::InsideTheEdge ? 2 : 1) * kEdgeMargin * factor;
-        const float x = onScreen(rightX);
-        item->setPosition({x, at.y});
-        item->setActiveArea({{-w / 2 + rightX - x, -h / 2}, {w / 2 + 30 * factor, h}});
-    }
+    const float x = edgeX(left, at, w, factor, right);
+    item->setPosition({lowest <= highest ? std::clamp(x, lowest, highest) : x, at.y});
+    const CGRect area = left ? CGRect{{-30 * factor, -h / 2}, {w / 2 + 25 * factor, h}}
+                             : CGRect{{-w / 2, -h / 2}, {w / 2 + 30 * factor, h}};
+    setTouchArea(item, left, at, windowSize, factor, area, right);
     item->setOpacity(0);
     return item;
+}
+
+void MenuArrow::setTouchArea(VLMenuItemSprite* arrow, bool left, CGPoint at, CGSize windowSize, float factor,
+                             CGRect area, RightArrow right) {
+    if (!arrow)
+        return;
+    const float step = arrow->position().x - edgeX(left, at, windowSize.width, factor, right);
+    arrow->setActiveArea({{area.origin.x - step, area.origin.y}, area.size});
 }
 
 void MenuArrow::fadeIn(VLMenuItemSprite* arrow, float seconds) {

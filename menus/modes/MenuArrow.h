@@ -31,6 +31,11 @@ public:
     // Autoreleased.
     static VLMenuItemSprite* arrow(bool left, CGPoint at, CGSize windowSize, float factor,
                                    std::function<void()> action, RightArrow right = RightArrow::OnTheEdge);
+    // Gives an arrow that `arrow` made (with the same window, reference point, factor and right-arrow
+    // place) the touch area `area`, in the arrow's own space as it would stand on its window's edge: an
+    // arrow stepped inside the screen's edge leaves its touch area there.
+    static void setTouchArea(VLMenuItemSprite* arrow, bool left, CGPoint at, CGSize windowSize, float factor,
+                             CGRect area, RightArrow right = RightArrow::OnTheEdge);
     // Fades the arrow in over `seconds`, from nothing.
     static void fadeIn(VLMenuItemSprite* arrow, float seconds);
 };

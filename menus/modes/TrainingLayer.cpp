@@ -179,12 +179,15 @@ bool TrainingLayer::createEventSelectionMenu() {
                 },
                 MenuArrow::RightArrow::InsideTheEdge))
             return false;
-        mArrows.arrow(window, true)
-            ->setActiveArea(
-                {{leftReach * k, -size.height / 2}, {size.width / 2 + leftExtra * k, size.height}});
-        mArrows.arrow(window, false)
-            ->setActiveArea(
-                {{-size.width / 2, -size.height / 2}, {size.width / 2 + rightExtra * k, size.height}});
+        // An arrow stepped inside the screen's edge leaves its touch area where its window puts it.
+        MenuArrow::setTouchArea(
+            mArrows.arrow(window, true), true, shownCentre, size, k,
+            {{leftReach * k, -size.height / 2}, {size.width / 2 + leftExtra * k, size.height}},
+            MenuArrow::RightArrow::InsideTheEdge);
+        MenuArrow::setTouchArea(
+            mArrows.arrow(window, false), false, shownCentre, size, k,
+            {{-size.width / 2, -size.height / 2}, {size.width / 2 + rightExtra * k, size.height}},
+            MenuArrow::RightArrow::InsideTheEdge);
         return true;
     };
     const CGSize stats = mDescription->contentSize(), roza = mRozaInfo->contentSize();

@@ -227,15 +227,14 @@ bool Line::initWith(CGPoint a, CGPoint b, float thickness) {
     return true;
 }
 
+// The body and caps take the value; the fog keeps its own.
 void Line::setOpacity(std::uint8_t opacity) {
-    VLSprite::setOpacity(opacity);
     for (VLSprite* part : {mSpiSegment.get(), mSpiSide1.get(), mSpiSide2.get()})
         if (part)
             part->setOpacity(opacity);
 }
 
 void Line::setColor(vlColor3B color) {
-    VLSprite::setColor(color);
     for (VLSprite* part : {mSpiSegment.get(), mSpiSide1.get(), mSpiSide2.get()})
         if (part)
             part->setColor(color);

@@ -80,6 +80,7 @@ public:
 
     [[nodiscard]] bool initWith(CGPoint a, CGPoint b, float thickness);
 
+    // To the body and both caps; the segment's own sprite (the fog) keeps its opacity and colour.
     void setOpacity(std::uint8_t opacity) override;
     void setColor(vlColor3B color) override;
     // Fades the segment in over 0.02 s and out over 0.1 s.

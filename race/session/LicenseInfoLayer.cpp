@@ -182,10 +182,9 @@ bool LicenseInfoLayer::initLicenseOver(License* license, bool success, int troph
         banner->setAnchorPoint({0.5f, 1});
         banner->setPosition({0, 116 * k});
         banner->setOpacity(0);
-        const float scale = 0.5f * k * VLDirector::sharedDirector()->contentScaleFactor();
-        banner->setScale(scale);
+        banner->setScale(kVerdictStartScale * k * VLDirector::sharedDirector()->contentScaleFactor());
         banner->runAction(VLSpawn::actions(
-            {VLScaleTo::actionWithDuration(kSlideDelay, 1.2f * scale),
+            {VLScaleTo::actionWithDuration(kSlideDelay, kVerdictEndScale),
              VLSequence::actions(
                  {VLFadeIn::actionWithDuration(kSlideDelay), VLFadeOut::actionWithDuration(kSlideDelay),
                   VLCallBlock::actionWithBlock([banner] { banner->removeFromParentAndCleanup(true); })})}));

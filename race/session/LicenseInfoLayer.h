@@ -31,6 +31,10 @@ public:
     static constexpr float kSlideDelay = 2.0f;
     static constexpr float kSlideTime = 0.25f;
     static constexpr float kRewardDelay = 3.0f;
+    // The verdict's banner starts at this scale times the layout's doubling and the content scale, and grows
+    // to the end scale, the same on every screen.
+    static constexpr float kVerdictStartScale = 0.5f;
+    static constexpr float kVerdictEndScale = 1.2f;
 
     // The buttons a result offers, in menu order.
     enum class Button { Retry, Next, Menu };

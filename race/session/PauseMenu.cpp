@@ -140,7 +140,7 @@ HudLayer* PauseMenu::hudLayerRef() const {
 bool PauseMenu::raceCanPause() const {
     const HudLayer* hud = mHudLayerRef.get();
     const GameLayer* race = hud ? hud->gameRef() : nullptr;
-    return race && race->isRaceStarted() && (!race->isRaceOver() || !race->endRaceLayer());
+    return race && race->isRaceStarted() && !race->isRaceOver();
 }
 
 bool PauseMenu::PauseIfYouCanPlz(bool resume) {

@@ -92,8 +92,9 @@ public:
     Navig2DMenuContainer* navig() const { return mNavigButton.get(); }
 
 private:
-    // Whether the race under the HUD can be paused: it has started and is running, or it is over without
-    // an end screen of its own (a solo race, a licence test, the intro), whose pause menu is the way on.
+    // Whether the race under the HUD can be paused from outside it (the window losing focus, the
+    // controller): it has started and is not over. A finished race is left through what stands over it (its
+    // end screen, the licence's result window) or through the HUD's own pause button.
     bool raceCanPause() const;
     void showCountdownStep(int step);
     void stepCountdown(float dt);

@@ -1,19 +1,21 @@
 #include "ui/widgets/DrawCustom.h"
 
-#include "app/settings/GlobalSettings.h"
 #include "engine/core/render/VLDrawingPrimitives.h"
 #include "engine/core/render/VLGLStateCache.h"
-#include "engine/core/scene/VLContentScale.h"
 
 #include <GLES2/gl2.h>
+
+namespace {
+
+constexpr GLfloat kLineWidth = 2;
+
+} // namespace
 
 void DrawCustom::drawRectangle(CGRect rect, vlColor4B) {
     vlGLBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     GLfloat oldWidth = 1;
     glGetFloatv(GL_LINE_WIDTH, &oldWidth);
-    // GL counts pixels; the outline is two points wide, and twice that on a tablet's doubled layout.
-    const float points = GlobalSettings::sharedInstance()->isOnIpad() ? 4.0f : 2.0f;
-    glLineWidth(points * vlContentScaleFactor());
+    glLineWidth(kLineWidth);
     const float x = rect.origin.x, y = rect.origin.y;
     const float right = x + rect.size.width, top = y + rect.size.height;
     const CGPoint corners[4] = {{x, y}, {right, y}, {right, top}, {x, top}};

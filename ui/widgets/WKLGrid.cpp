@@ -6,6 +6,7 @@
 #include "career/Pilot.h"
 #include "career/PilotPlayer.h"
 #include "career/RozaStats.h"
+#include "engine/core/scene/VLContentScale.h"
 #include "engine/core/textures/VLTexture2D.h"
 #include "engine/core/textures/VLTextureCache.h"
 #include "engine/nodes/VLClippingNode.h"
@@ -27,7 +28,7 @@ bool isPositiveSize(float value) {
     return std::isfinite(value) && value > 0;
 }
 
-// A label of the grid's font at the rows' size; null (logged) when the font cannot be read.
+// A label of the grid's font at its own size; null (logged) when the font cannot be read.
 VLLabelBMFont* gridLabel(const std::string& text) {
     VLLabelBMFont* label = VLLabelBMFont::labelWithString(text, WKLGrid::kFont);
     if (!label)
@@ -35,6 +36,15 @@ VLLabelBMFont* gridLabel(const std::string& text) {
     else
         label->setScale(WKLGrid::kTextScale);
     return label;
+}
+
+// Scales a label down, never up, so that it is at most `room` points tall.
+void fitLabelHeight(VLLabelBMFont* label, float room) {
+    if (!label)
+        return;
+    const float height = label->contentSize().height * label->scaleY();
+    if (height > room && height > 0 && room > 0)
+        label->setScale(label->scaleY() * room / height);
 }
 
 // What stands in a cell that shows nothing, so that the cells after it keep their places.
@@ -90,7 +100,6 @@ WKLGrid::ResultColumns WKLGrid::resultColumns() {
         columns.time *= 2;
         columns.nameMargin *= 2;
         columns.cellPadding *= 2;
-        columns.timePadding *= 2;
     }
     return columns;
 }
@@ -101,6 +110,16 @@ void WKLGrid::fitLabel(VLLabelBMFont* label, float room) {
     const float width = label->contentSize().width * label->scaleX();
     if (width > room && width > 0 && room > 0)
         label->setScale(label->scaleX() * room / width);
+}
+
+CGSize WKLGrid::textRoom(CGSize cell) {
+    preloadTextures();
+    const VLSpriteFrame* piece = VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(kCellFrame);
+    const CGSize line =
+        piece ? CGSize{piece->originalSize().width * kLineScale, piece->originalSize().height * kLineScale}
+              : CGSize{0, 0};
+    const float clear = kLineClearPixels / vlContentScaleFactor();
+    return {cell.width - 2 * (line.width + clear), cell.height - 2 * (line.height + clear)};
 }
 
 std::vector<float> WKLGrid::resultColumnWidths(bool withStats) {
@@ -211,6 +230,9 @@ bool WKLGrid::initWithForResults(std::span<RacerInfo* const> racers, float rowHe
 bool WKLGrid::initWithGridObj(std::span<VLNode* const> nodes, std::span<RacerInfo* const> racers,
                               float rowHeight, bool withStats) {
     const std::vector<float> widths = resultColumnWidths(withStats);
+    const float room = textRoom({0, rowHeight}).height;
+    for (VLNode* node : nodes)
+        fitLabelHeight(dynamic_cast<VLLabelBMFont*>(node), room);
     return initWithSize(widths, false, std::span(&rowHeight, 1), true, static_cast<int>(widths.size()),
                         static_cast<int>(racers.size()), nodes);
 }
@@ -220,13 +242,16 @@ WKLGrid* WKLGrid::createTitleGrid(float rowHeight, bool withStats) {
     const char* const names[] = {"pos", "name", "roza", "kills2", "time"};
     const std::size_t count = withStats ? 5 : 3;
     const std::vector<float> widths = resultColumnWidths(withStats);
-    const float padding = resultColumns().cellPadding;
     for (std::size_t i = 0; i < count; ++i) {
         VLLabelBMFont* title = gridLabel(platform::Localization::localized(names[i]));
         if (!title)
             return nullptr;
         title->setColor(kTitleColor);
-        fitLabel(title, widths[i] - 2 * padding);
+        if (i == 0 || i == 2)
+            title->setScale(kSmallTitleScale);
+        const CGSize room = textRoom({widths[i], rowHeight});
+        fitLabel(title, room.width);
+        fitLabelHeight(title, room.height);
         titles.emplace_back(title);
     }
     std::vector<VLNode*> nodes;
@@ -287,7 +312,7 @@ std::vector<RefPtr<VLNode>> WKLGrid::createGridObjectArrayFor(std::span<RacerInf
         if (!position)
             return {};
         position->setColor(kTitleColor);
-        fitLabel(position, columns.pos - 2 * columns.cellPadding);
+        fitLabel(position, textRoom({columns.pos, 0}).width);
         cells.emplace_back(position);
 
         const int type = racer ? racer->type() : 0;
@@ -319,8 +344,8 @@ std::vector<RefPtr<VLNode>> WKLGrid::createGridObjectArrayFor(std::span<RacerInf
             VLLabelBMFont* time = gridLabel(racer->formatTotalTime());
             if (!kills || !time)
                 return {};
-            fitLabel(kills, columns.kills - 2 * columns.cellPadding);
-            fitLabel(time, columns.time - 2 * columns.timePadding);
+            fitLabel(kills, textRoom({columns.kills, 0}).width);
+            fitLabel(time, textRoom({columns.time, 0}).width);
             cells.emplace_back(kills);
             cells.emplace_back(time);
         }

@@ -43,14 +43,19 @@ public:
     static constexpr float kLineScale = 0.1f;
     static constexpr vlColor3B kTitleColor{255, 255, 0};
     static constexpr vlColor3B kPlayerNameColor{0, 150, 255};
-    // The results' texts at most this large: a line of the font is 22 points tall with its outline, and a
-    // row of 25 less its line keeps a point or two clear of the lines above and below it.
-    static constexpr float kTextScale = 0.9f;
+    // The results' texts at the font's own size, the titles "pos" and "roza" a little smaller; a text is
+    // shrunk only where it would overflow its cell: where its letters, whose outline fills the font's whole
+    // line, would come within a device pixel of the cell's lines. On the plain phone a line of the font in
+    // a row of 25 points would: there the rows' texts are scaled down to keep clear of the lines above.
+    static constexpr float kTextScale = 1.0f;
+    static constexpr float kSmallTitleScale = 0.95f;
     static constexpr float kRozaScale = 0.6f;
+    // The device pixels a text keeps clear of its cell's lines, a little more than the one that would
+    // run its outline into them.
+    static constexpr float kLineClearPixels = 1.25f;
 
-    // The results columns, the room a long name leaves in its column, the room every other text keeps from
-    // the cell's frame on each side, and the more a time keeps, whose figures run close together; phone
-    // values, doubled on a tablet.
+    // The results columns, the room a long name leaves in its column, and the room every other text keeps
+    // from a cell's frame on each side in the treasure window; phone values, doubled on a tablet.
     struct ResultColumns {
         float pos = 35;
         float name = 160;
@@ -59,11 +64,12 @@ public:
         float time = 82;
         float nameMargin = 5;
         float cellPadding = 4;
-        float timePadding = 9;
     };
     static ResultColumns resultColumns();
     // Scales a label down, never up, so that it is at most `room` points wide.
     static void fitLabel(VLLabelBMFont* label, float room);
+    // The room a text has in a cell of the size: the cell less its lines and the clear pixels on each side.
+    static CGSize textRoom(CGSize cell);
     // The widths of the results columns: three, or five with statistics.
     static std::vector<float> resultColumnWidths(bool withStats);
 
@@ -96,15 +102,15 @@ public:
 
     // The header of a results table: one row of the results columns titled "pos", "name", "roza" (and
     // "kills2", "time" with statistics), looked up in the text table, in yellow; "pos" and "roza" a little
-    // smaller. Every title keeps its padding from the cell's frame. Autoreleased; null when the grid cannot
-    // be made.
+    // smaller. A title that would overflow its column is scaled down to fit. Autoreleased; null when the
+    // grid cannot be made.
     [[nodiscard]] static WKLGrid* createTitleGrid(float rowHeight, bool withStats);
     // The cells of a results table, racer after racer in the given order: "#N", the pilot's name (the
     // player's own in blue, scaled down to fit its column), the boat tinted with the racer's colour, and
     // with statistics the kills and the total time. A racer that is neither the player nor an opponent is
     // "Anonymous" with an empty boat cell; so is a null racer, whose statistics cells stay empty too. The
-    // number, kills and time are scaled down where they would come nearer the cell's frame than its
-    // padding ("#10" and up in the narrow first column).
+    // number, kills and time are scaled down where they would overflow their columns ("#10" and up in the
+    // narrow first column).
     static std::vector<RefPtr<VLNode>> createGridObjectArrayFor(std::span<RacerInfo* const> racers,
                                                                 bool withStats);
     // A results table of one row per racer, with the cells above.

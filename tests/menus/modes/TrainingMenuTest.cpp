@@ -371,6 +371,60 @@ TEST_F(TrainingMenuTest, TheStatisticsTableStandsBetweenItsArrowsAndTheArrowsIns
     VLLabelBMFont::purgeCachedData();
 }
 
+// Each arrow's touch area lies where its window's edge puts it, reaching past the window on its side as far
+// as the menu gives it, also where the arrow itself has stepped inside the screen's edge (the statistics'
+// left arrow and the boat's right one, whose windows stand 5 points from the screen's edges).
+TEST_F(TrainingMenuTest, EveryArrowsTouchAreaStaysWithItsWindowWhereTheArrowStepsInside) {
+    using Kind = platform::DeviceProfile::Kind;
+    for (const Kind kind : {Kind::Phone, Kind::Retina, Kind::Retina4, Kind::Tablet}) {
+        SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
+        ASSERT_TRUE(useMenuDevice(kind));
+        const float k = kind == Kind::Tablet ? 2 : 1;
+        TrainingLayer* layer = open();
+        ASSERT_NE(layer, nullptr);
+        struct Case {
+            const char* name;
+            const WKLWindow* window;
+            const VLMenuItemSprite* arrow;
+            bool left;
+            // In the arrow's own space as it stands on its window's edge: a left arrow's area starts this
+            // far (phone points) from the arrow's left edge, a right arrow's half the window back from there;
+            // each reaches this far past the window's middle on its side.
+            float start;
+            float reach;
+        };
+        for (const Case& c :
+             {Case{"track, left", layer->trackWindow(), layer->trackArrow(true), true, -80, 70},
+              Case{"track, right", layer->trackWindow(), layer->trackArrow(false), false, 0, 80},
+              Case{"statistics, left", layer->statsWindow(), layer->statsArrow(true), true, -25, 70},
+              Case{"statistics, right", layer->statsWindow(), layer->statsArrow(false), false, 0, 80},
+              Case{"boat, left", layer->rozaWindow(), layer->rozaArrow(true), true, 0, 25},
+              Case{"boat, right", layer->rozaWindow(), layer->rozaArrow(false), false, 0, 30}}) {
+            SCOPED_TRACE(c.name);
+            ASSERT_NE(c.arrow, nullptr);
+            const CGRect window = screenBoxOf(*c.window);
+            const float edgeLeft = (c.left ? window.minX() + 3 * k : window.maxX() - 3 * k) -
+                                   c.arrow->contentSize().width * c.arrow->anchorPoint().x;
+            const float from = edgeLeft + (c.left ? c.start * k : -window.size.width / 2);
+            const CGRect area = c.arrow->activeArea();
+            const CGPoint low = c.arrow->convertToWorldSpace(area.origin);
+            const CGPoint high = c.arrow->convertToWorldSpace({area.maxX(), area.maxY()});
+            EXPECT_NEAR(low.x, from, 1e-3f);
+            EXPECT_NEAR(high.x - low.x, window.size.width / 2 + c.reach * k, 1e-3f);
+            // As tall as the window, from the arrow's foot half the window down.
+            const float foot = window.minY() + window.size.height / 2 -
+                               c.arrow->contentSize().height * c.arrow->anchorPoint().y;
+            EXPECT_NEAR(low.y, foot - window.size.height / 2, 1e-3f);
+            EXPECT_NEAR(high.y - low.y, window.size.height, 1e-3f);
+        }
+        const VLMenuItemSprite* statsLeft = layer->statsArrow(true);
+        EXPECT_GT(screenBoxOf(*statsLeft).minX(),
+                  screenBoxOf(*layer->statsWindow()).minX() + 3 * k - statsLeft->contentSize().width / 2)
+            << "the statistics' left arrow stands stepped inside the screen's edge";
+    }
+    VLLabelBMFont::purgeCachedData();
+}
+
 TEST_F(TrainingMenuTest, TheBoatAndTrackNamesAreAsLargeInPointsAsTheLayoutOnEveryScreen) {
     using Kind = platform::DeviceProfile::Kind;
     struct Case {

@@ -88,7 +88,7 @@ TEST_F(LineTest, BranchesLeaveTheMainBoltOnlyWhenItHasSegments) {
 }
 
 // A segment: the body stretched from a to b, a cap centred on each end facing out, colour and opacity passed
-// on to all three; the segment's own sprite shows the fog frame at (0, 0).
+// on to all three; the segment's own sprite shows the fog frame at (0, 0), its own look untouched by them.
 TEST_F(LineTest, ASegmentIsABodyBetweenTwoCaps) {
     RefPtr<Line> line = Line::lineWith({10, 20}, {10, 120}, 0.08f);
     ASSERT_TRUE(line && line->body() && line->side1() && line->side2());
@@ -106,12 +106,16 @@ TEST_F(LineTest, ASegmentIsABodyBetweenTwoCaps) {
     EXPECT_NEAR(line->side1()->position().y, 20 + reach, 1e-4);
     EXPECT_NEAR(line->side2()->position().y, 120 - reach, 1e-4);
     EXPECT_FLOAT_EQ(line->side2()->rotation(), 180 - 90);
+    const std::uint8_t fogOpacity = line->opacity();
+    const vlColor3B fogColor = line->color();
     line->setOpacity(77);
     line->setColor({1, 2, 3});
     for (VLSprite* part : {line->body(), line->side1(), line->side2()}) {
         EXPECT_EQ(part->opacity(), 77);
         EXPECT_EQ(part->color(), (vlColor3B{1, 2, 3}));
     }
+    EXPECT_EQ(line->opacity(), fogOpacity) << "the fog";
+    EXPECT_EQ(line->color(), fogColor) << "the fog";
 
     VLSpriteBatchNode* batch = Line::GetThunderBatchNode();
     ASSERT_TRUE(batch);

@@ -265,7 +265,8 @@ TEST_F(EndOfRaceTest, NothingPausesOrSavesTwiceAfterTheFinish) {
 
 // At the finish the clock stops at the time the line was crossed in. An arcade race's end screen stands on
 // the race layer, under the HUD, and leads on: the pause button, which can pause the race no more, goes. A
-// solo race has no end screen: its pause button stays and opens the pause menu, the way on from there.
+// solo race has no end screen: its pause button stays and opens the pause menu, the way on from there; the
+// controller's pause, which asks as the window's focus loss does, pauses only a race under way.
 TEST_F(EndOfRaceTest, TheFinishKeepsItsTimeAndLeadsOn) {
     const auto drive = [](GameLayer& layer, int frames) {
         layer.handleControl(true, 16);
@@ -307,8 +308,47 @@ TEST_F(EndOfRaceTest, TheFinishKeepsItsTimeAndLeadsOn) {
     hud().pauseButton()->activate();
     EXPECT_TRUE(hud().pauseLayer()->visible()) << "the finished solo race pauses";
     hud().pauseLayer()->resume();
-    EXPECT_TRUE(PauseMenu::PauseIfYouCanPlz(false)) << "and so does the controller's pause";
-    hud().pauseLayer()->resume();
+    EXPECT_FALSE(PauseMenu::PauseIfYouCanPlz(false)) << "the controller's pause asks";
+    EXPECT_FALSE(hud().pauseLayer()->visible());
+}
+
+// The window losing its focus pauses a race under way, and nothing once the race is over, whatever stands
+// over it then: the pause menu opened over a finished race without an end screen would cover what the
+// player was looking at. The HUD's pause button still opens it there.
+TEST_F(EndOfRaceTest, AFocusLossAfterTheFinishOpensNoPauseMenu) {
+    AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
+    struct Case {
+        int mode;
+        const char* name;
+    };
+    for (const Case& c : {Case{4, "solo arcade"}, Case{5, "training"}, Case{6, "intro"}}) {
+        SCOPED_TRACE(c.name);
+        GameLayer* layer = race(c.mode, 1, 0);
+        ASSERT_TRUE(layer);
+        PauseMenu* menu = hud().pauseLayer();
+        ASSERT_EQ(PauseMenu::liveInstance(), menu);
+        layer->handleControl(true, 16);
+        layer->handleControl(false, 16);
+        for (int i = 0; i < 300 && !layer->isRaceStarted(); ++i)
+            raceFrame(*layer);
+        ASSERT_TRUE(layer->isRaceStarted());
+        EXPECT_TRUE(AppDelegate::pauseIfYouCan(false)) << "under way";
+        EXPECT_TRUE(menu->visible());
+        menu->resume();
+
+        layer->handleGameOver();
+        ASSERT_TRUE(layer->isRaceOver());
+        ASSERT_EQ(layer->endRaceLayer(), nullptr);
+        raceFrame(*layer);
+        EXPECT_FALSE(AppDelegate::pauseIfYouCan(false));
+        EXPECT_FALSE(menu->visible());
+        EXPECT_FALSE(VLDirector::sharedDirector()->isPaused());
+        hud().pauseButton()->activate();
+        EXPECT_TRUE(menu->visible()) << "the HUD's own button";
+        menu->resume();
+        hud().onExit();
+    }
+    AppDelegate::setPauseQuestion(nullptr);
 }
 
 // The pause menu answers NO without a live menu and before the start, pauses a running race, resumes through

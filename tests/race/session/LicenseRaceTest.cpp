@@ -36,6 +36,7 @@
 #include "race/session/LicenseInfoLayer.h"
 #include "race/session/LicenseManager.h"
 #include "race/session/MiniMapLayer.h"
+#include "race/session/PauseMenu.h"
 #include "race/session/SceneGame.h"
 
 #include <algorithm>
@@ -285,6 +286,62 @@ TEST_F(LicenseRaceTest, APassShowsVictoryAboveTheVerdict) {
     EXPECT_TRUE(hud().miniMapLayer()->visible());
     EXPECT_TRUE(hud().labelLicenseBest()->visible());
     hud().onExit();
+}
+
+// The window losing its focus once the verdict is given pauses nothing: the pause menu would cover the
+// result window. The HUD's pause button still opens it.
+TEST_F(LicenseRaceTest, AFocusLossAfterTheVerdictLeavesTheResultWindowInView) {
+    GameLayer* passed = braking(1800, [this](GameLayer&) {
+        if (!hud().isRunning()) {
+            hud().onEnter();
+            hud().onEnterTransitionDidFinish();
+        }
+    });
+    ASSERT_TRUE(passed);
+    ASSERT_TRUE(passed->isRaceOver());
+    ASSERT_TRUE(hud().licenseWindow());
+    PauseMenu* menu = hud().pauseLayer();
+    ASSERT_EQ(PauseMenu::liveInstance(), menu);
+    AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
+    EXPECT_FALSE(AppDelegate::pauseIfYouCan(false));
+    AppDelegate::setPauseQuestion(nullptr);
+    EXPECT_FALSE(menu->visible());
+    EXPECT_FALSE(VLDirector::sharedDirector()->isPaused());
+    hud().pauseButton()->activate();
+    EXPECT_TRUE(menu->visible()) << "the HUD's own button";
+    menu->resume();
+    hud().onExit();
+}
+
+// The verdict's banner starts at half the layout's size (times the content scale) and grows to the same
+// scale, 1.2, on every screen, passed or failed.
+TEST_F(LicenseRaceTest, TheVerdictGrowsToTheSameScaleOnEveryScreen) {
+    for (const platform::DeviceProfile::Kind kind : kAllDevices) {
+        SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
+        useCourseDevice(kind);
+        VLLabelBMFont::purgeCachedData();
+        HudLayer::preloadTextures();
+        const float k = kind == platform::DeviceProfile::Kind::Tablet ? 2 : 1;
+        for (const bool passed : {true, false}) {
+            RefPtr<LicenseInfoLayer> window =
+                LicenseInfoLayer::layerLicenseOver(bundled(0), passed, 1, 7.5f, false, 0, nullptr);
+            ASSERT_TRUE(window);
+            RefPtr<VLLabelBMFont> verdict;
+            for (const RefPtr<VLNode>& child : window->children())
+                if (auto* label = dynamic_cast<VLLabelBMFont*>(child.get()))
+                    verdict = label;
+            ASSERT_TRUE(verdict);
+            EXPECT_EQ(verdict->string(), passed ? "License Test Passed!" : "License Test Failed");
+            EXPECT_FLOAT_EQ(verdict->scale(), 0.5f * k * director()->contentScaleFactor());
+            window->onEnter();
+            for (float t = 0; t < LicenseInfoLayer::kSlideDelay + 0.1f; t += kDt)
+                director()->scheduler()->update(kDt);
+            EXPECT_FLOAT_EQ(verdict->scale(), 1.2f) << passed;
+            window->onExit();
+            window->cleanup();
+        }
+    }
+    VLLabelBMFont::purgeCachedData();
 }
 
 // Released later the boat runs past the final distance and fails: a hint and only "retry".

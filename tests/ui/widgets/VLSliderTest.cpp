@@ -180,12 +180,24 @@ TEST_F(VLSliderTest, ItSwallowsItsTouchesAtPriorityMinus130AndNeedsItsImages) {
 
 // ---- The rectangle outline
 
-TEST_F(VLSliderTest, ARectangleOutlineIsTwoPointsWideInTheDrawColour) {
-    for (const auto& [tablet, sideWidth] : {std::pair{false, 2}, std::pair{true, 4}}) {
-        if (tablet)
+// The outline's GL line width is 2 on every screen: two pixels, whatever the content scale or the layout's
+// doubling on a tablet.
+TEST_F(VLSliderTest, ARectangleOutlineIsTwoPixelsWideInTheDrawColour) {
+    using Kind = platform::DeviceProfile::Kind;
+    struct Case {
+        Kind kind;
+        float scale;
+    };
+    for (const Case& c : {Case{Kind::Phone, 1}, Case{Kind::Retina, 2}, Case{Kind::Tablet, 1}}) {
+        SCOPED_TRACE(platform::DeviceProfile::forKind(c.kind).name);
+        if (c.kind == Kind::Tablet)
             useTablet();
+        else
+            useDevice(c.kind, c.scale);
         VLRenderTexture* canvas = VLRenderTexture::renderTextureWithWidth(32, 32);
         ASSERT_NE(canvas, nullptr);
+        const int size = static_cast<int>(canvas->texture()->pixelsWide());
+        ASSERT_EQ(size, static_cast<int>(32 * c.scale));
         glLineWidth(1);
         canvas->begin();
         vlDrawColor4B(255, 0, 0, 255);
@@ -200,15 +212,18 @@ TEST_F(VLSliderTest, ARectangleOutlineIsTwoPointsWideInTheDrawColour) {
         glGetFloatv(GL_LINE_WIDTH, &width);
         EXPECT_FLOAT_EQ(width, 1) << "the line width is left as it was";
 
-        const std::vector<std::uint8_t> pixels = readTexture(canvas->texture()->name(), 32, 32);
+        const std::vector<std::uint8_t> pixels = readTexture(canvas->texture()->name(), size, size);
         ASSERT_FALSE(pixels.empty());
-        EXPECT_TRUE(near(at(pixels, 32, 8, 16), {255, 0, 0, 255}, 2)) << describe(at(pixels, 32, 8, 16));
-        EXPECT_TRUE(near(at(pixels, 32, 16, 24), {255, 0, 0, 255}, 2)) << describe(at(pixels, 32, 16, 24));
-        EXPECT_TRUE(near(at(pixels, 32, 16, 16), {0, 0, 0, 0}, 0)) << "no fill";
+        const auto px = [&](float x, float y) {
+            return at(pixels, size, static_cast<int>(x * c.scale), static_cast<int>(y * c.scale));
+        };
+        EXPECT_TRUE(near(px(8, 16), {255, 0, 0, 255}, 2)) << describe(px(8, 16));
+        EXPECT_TRUE(near(px(16, 24), {255, 0, 0, 255}, 2)) << describe(px(16, 24));
+        EXPECT_TRUE(near(px(16, 16), {0, 0, 0, 0}, 0)) << "no fill";
         int coloured = 0;
-        for (int x = 0; x < 32; ++x)
-            coloured += at(pixels, 32, x, 16)[0] > 128 ? 1 : 0;
-        EXPECT_EQ(coloured, 2 * sideWidth) << "two sides; tablet " << tablet;
+        for (int x = 0; x < size; ++x)
+            coloured += at(pixels, size, x, static_cast<int>(16 * c.scale))[0] > 128 ? 1 : 0;
+        EXPECT_EQ(coloured, 2 * 2) << "two sides of two pixels";
     }
 }
 

@@ -254,11 +254,13 @@ TEST_F(WKLGridTest, TheTitleGridNamesTheResultsColumnsInYellow) {
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->string(), platform::Localization::localized(names[i]));
             EXPECT_EQ(label->color(), (vlColor3B{255, 255, 0}));
-            // At the rows' size; "pos" is scaled further down to keep its padding in its narrow column.
-            if (i == 2)
-                EXPECT_FLOAT_EQ(label->scale(), WKLGrid::kTextScale);
+            // "pos" and "roza" at 0.95, the others at the font's size; "pos" overflows its narrow column
+            // there and is scaled down to the room it has.
+            if (i == 0)
+                EXPECT_FLOAT_EQ(label->contentSize().width * label->scale(),
+                                WKLGrid::textRoom({35, 30}).width);
             else
-                EXPECT_LE(label->scale(), WKLGrid::kTextScale) << names[i];
+                EXPECT_FLOAT_EQ(label->scale(), i == 2 ? 0.95f : 1.0f) << names[i];
         }
     }
 }
@@ -323,24 +325,29 @@ TEST_F(WKLGridTest, ResultsRowsNumberTheRacersWithTheirNamesAndBoats) {
 }
 
 // The titles read as words, not as the keys they are looked up by; and no number, kill count, time or
-// title comes nearer its cell's frame than the padding, "#10" to "#21" in the narrow first column included.
-TEST_F(WKLGridTest, EveryTextKeepsItsPaddingFromTheCellsFrame) {
+// title runs into its cell's lines, "#10" to "#21" in the narrow first column included: each is scaled down
+// to the room its column leaves, and no further.
+TEST_F(WKLGridTest, EveryTextKeepsClearOfItsColumnsLines) {
     for (const bool tablet : {false, true}) {
         if (tablet)
             useTablet();
-        const WKLGrid::ResultColumns columns = WKLGrid::resultColumns();
         const std::vector<float> widths = WKLGrid::resultColumnWidths(true);
-        auto keepsPadding = [&](VLNode* cell, std::size_t column) {
+        const float k = tablet ? 2 : 1;
+        auto fits = [&](VLNode* cell, std::size_t column) {
             auto* label = dynamic_cast<VLLabelBMFont*>(cell);
-            return label && label->contentSize().width * label->scale() <=
-                                widths[column] - 2 * columns.cellPadding + 1e-3f;
+            if (!label)
+                return false;
+            const float room = WKLGrid::textRoom({widths[column], 0}).width;
+            const float width = label->contentSize().width * label->scale();
+            return width <= room + 1e-3f &&
+                   (label->scale() == 1 || label->scale() == 0.95f || std::abs(width - room) < 1e-3f);
         };
-        WKLGrid* titles = WKLGrid::createTitleGrid(50, true);
+        WKLGrid* titles = WKLGrid::createTitleGrid(30 * k, true);
         ASSERT_NE(titles, nullptr);
         std::vector<std::string> shown;
         for (std::size_t i = 0; i < titles->labels().size(); ++i) {
             shown.push_back(dynamic_cast<VLLabelBMFont*>(titles->labels()[i].get())->string());
-            EXPECT_TRUE(keepsPadding(titles->labels()[i].get(), i)) << shown.back() << ", tablet " << tablet;
+            EXPECT_TRUE(fits(titles->labels()[i].get(), i)) << shown.back() << ", tablet " << tablet;
         }
         EXPECT_EQ(shown, (std::vector<std::string>{"pos", "name", "boat", "KO", "time"}));
 
@@ -350,9 +357,11 @@ TEST_F(WKLGridTest, EveryTextKeepsItsPaddingFromTheCellsFrame) {
         const std::vector<RefPtr<VLNode>> cells = WKLGrid::createGridObjectArrayFor(racers, true);
         ASSERT_EQ(cells.size(), 21u * 5);
         EXPECT_EQ(dynamic_cast<VLLabelBMFont*>(cells[20 * 5].get())->string(), "#21");
+        EXPECT_FLOAT_EQ(cells[0]->scale(), 1) << "\"#1\" fits";
+        EXPECT_LT(cells[9 * 5]->scale(), 1) << "\"#10\" would not";
         for (std::size_t row = 0; row < 21; ++row)
             for (const std::size_t column : {0u, 3u, 4u})
-                EXPECT_TRUE(keepsPadding(cells[row * 5 + column].get(), column))
+                EXPECT_TRUE(fits(cells[row * 5 + column].get(), column))
                     << "row " << row << ", column " << column << ", tablet " << tablet;
     }
 }
@@ -377,34 +386,56 @@ TEST_F(WKLGridTest, ALongNameIsScaledToItsColumnLessTheMargin) {
     }
 }
 
-// A time, whose figures run close together, leaves a tenth of its column clear on either side however long
-// it is, where times filled their cells edge to edge; and every text of a row keeps clear of the lines
-// above and below it, where the row's letters came within a pixel of the line above on the phone.
-TEST_F(WKLGridTest, TimesLeaveRoomInTheirCellsAndTextsClearTheRowLines) {
-    const float rowHeight = 25;
-    for (const bool tablet : {false, true}) {
-        if (tablet)
+// The results' texts stand at the font's own size where a row of 25 points (50 on the tablet) leaves them
+// more than a device pixel clear of its lines, on the retina phone and the tablet; on the plain phone a line
+// of the font would run its outline into the line above, and every text of a row is scaled down just enough
+// to keep clear of it. A time is scaled down only where it would overflow its column.
+TEST_F(WKLGridTest, TextsShrinkOnlyWhereTheyWouldRunIntoTheirCellsLines) {
+    using Kind = platform::DeviceProfile::Kind;
+    struct Case {
+        Kind kind;
+        float scale;
+        float k;
+    };
+    for (const Case& device : {Case{Kind::Phone, 1, 1}, Case{Kind::Retina, 2, 1}, Case{Kind::Tablet, 1, 2}}) {
+        SCOPED_TRACE(platform::DeviceProfile::forKind(device.kind).name);
+        if (device.kind == Kind::Tablet) {
             useTablet();
-        const float k = tablet ? 2 : 1;
-        const float column = WKLGrid::resultColumnWidths(true)[4];
-        for (const char* time : {"9.87s", "1:02.50s", "12:34.56s", "2:59:59.99s"}) {
-            TestRacer* timed = racer(RacerInfo::kTypeOpponent, 0, {0, 0, 0}, pilotNamed("Bilge Gates"));
+        } else {
+            useDevice(device.kind, device.scale);
+            VLSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
+            VLLabelBMFont::purgeCachedData();
+            VLTextureCache::purgeSharedTextureCache();
+        }
+        const float rowHeight = 25 * device.k;
+        const CGSize room = WKLGrid::textRoom({WKLGrid::resultColumnWidths(true)[4], rowHeight});
+        for (const char* time : {"9.87s", "1:02.50s", "2:59:59.99s"}) {
+            SCOPED_TRACE(time);
+            TestRacer* timed = racer(RacerInfo::kTypeOpponent, 0, {0, 0, 0}, pilotNamed("Al"));
             timed->time = time;
             RacerInfo* racers[] = {timed};
-            const std::vector<RefPtr<VLNode>> cells = WKLGrid::createGridObjectArrayFor(racers, true);
+            auto* grid = newAutoreleased<WKLGrid>();
+            ASSERT_TRUE(grid->initWithForResults(racers, rowHeight, true));
+            const auto& cells = grid->labels();
             ASSERT_EQ(cells.size(), 5u);
-            for (std::size_t i = 0; i < cells.size(); ++i) {
+            for (const std::size_t i : {0u, 1u, 3u}) {
                 const auto* label = dynamic_cast<const VLLabelBMFont*>(cells[i].get());
-                if (!label)
-                    continue;
-                // Centred in its cell, a point and a half under the cell's top line, 0.8 of a point thick.
-                EXPECT_LE(label->contentSize().height * label->scale(), (rowHeight - 2 * (0.8f + 1.5f)) * k)
-                    << label->string() << ", tablet " << tablet;
-                if (i == 4) {
-                    EXPECT_LE(label->contentSize().width * label->scale(), 0.8f * column)
-                        << time << ", tablet " << tablet;
-                }
+                ASSERT_NE(label, nullptr);
+                const float height = label->contentSize().height * label->scale();
+                if (device.kind == Kind::Phone)
+                    EXPECT_NEAR(height, room.height, 1e-3f) << label->string();
+                else
+                    EXPECT_FLOAT_EQ(label->scale(), 1) << label->string();
+                EXPECT_LE(height, room.height + 1e-3f) << label->string();
             }
+            const auto* shown = dynamic_cast<const VLLabelBMFont*>(cells[4].get());
+            ASSERT_NE(shown, nullptr);
+            const float width = shown->contentSize().width * shown->scale();
+            EXPECT_LE(width, room.width + 1e-3f);
+            if (std::string(time) == "2:59:59.99s")
+                EXPECT_NEAR(width, room.width, 1e-3f) << "scaled to its column's room";
+            else if (device.kind != Kind::Phone)
+                EXPECT_FLOAT_EQ(shown->scale(), 1);
         }
     }
 }
