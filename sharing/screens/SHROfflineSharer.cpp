@@ -71,6 +71,7 @@ void SHROfflineSharer::share() {
     }
     // A service this run has no address for (see SHRTwitter) would only queue the share again.
     if (!sharer->canShare()) {
+        Log::info("sharing: %s cannot be reached from this run; its share waits", _sharerTitle.c_str());
         finish(Outcome::Waiting);
         return;
     }
