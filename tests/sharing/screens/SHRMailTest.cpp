@@ -243,8 +243,9 @@ TEST_F(SHRMailTest, EachWayOutOfTheComposerIsReported) {
             composer->send();
         platform::DispatchQueue::main().drain();
         EXPECT_EQ(heard, std::vector<std::string>{c.heard}) << c.button;
-        if (!c.launchWorks)
+        if (!c.launchWorks) {
             EXPECT_FALSE(sharer->lastError().has_value()) << "a failed send has no error object";
+        }
         composer->cancel();
         EXPECT_EQ(heard.size(), 1u) << "a composer reports once";
     }

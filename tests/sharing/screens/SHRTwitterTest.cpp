@@ -112,6 +112,8 @@ protected:
                 }));
     }
     void TearDown() override {
+        // A screen shown while another was up comes a moment later: it has come before the presenter goes.
+        waitFor([] { return !SHR::currentHelper()->pendingView(); });
         subscriptions.clear();
         platform::setURLOpener(nullptr);
         for (const char* name : {"twitter", "imagehost"})
