@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -523,10 +524,12 @@ void SHR::flushOfflineQueue() {
     PropertyValue::Array list;
     if (!loadOfflineQueue(list))
         return;
-    SHR* helper = currentHelper();
+    const RefPtr<SHR> helper(currentHelper());
     // An entry whose job still runs (from an earlier flush) gets no second one.
     std::vector<bool> claimed(helper->_runningOfflineJobs.size(), false);
     PropertyValue::Array kept;
+    PropertyValue::Array dropped;
+    std::vector<std::pair<PropertyValue::Dictionary, OfflineJob>> jobs;
     for (PropertyValue& entry : list) {
         bool running = false;
         for (std::size_t i = 0; i < claimed.size() && !running; ++i)
@@ -536,22 +539,32 @@ void SHR::flushOfflineQueue() {
             kept.push_back(std::move(entry));
             continue;
         }
-        std::optional<OfflineJob> job =
-            isOfflineQueueEntry(entry) ? maker(*entry.dictionary()) : std::nullopt;
-        if (!job) {
+        if (!isOfflineQueueEntry(entry)) {
+            dropped.push_back(std::move(entry));
+            continue;
+        }
+        // A sharer this run has not registered may be known to another: its share waits for that one.
+        if (std::optional<OfflineJob> job = maker(*entry.dictionary()))
+            jobs.emplace_back(*entry.dictionary(), std::move(*job));
+        else
+            Log::warning("sharing: no sharer %s to replay an offline share; it waits",
+                         entry["sharer"].toString().c_str());
+        kept.push_back(std::move(entry));
+    }
+    // The file first, then the dropped entries' attachments, as removeOfflineEntry does: a rewrite that
+    // fails leaves every entry with its files, to be dropped at a later flush.
+    if (dropped.empty() || storeOfflineQueue(kept)) {
+        for (const PropertyValue& entry : dropped) {
             const std::string* sharer = entry["sharer"].string();
-            Log::error("sharing: an offline share%s%s cannot be replayed; it is dropped",
+            Log::error("sharing: an offline share%s%s cannot be read back; it is dropped",
                        sharer ? " to " : "", sharer ? sharer->c_str() : "");
             SHRItem::removeAttachmentsOf(entry["item"]);
             helper->postOfflineOutcome(
                 entry, {OfflineResult::Outcome::Failed, sharer ? *sharer : "", "it cannot be read back"});
-            continue;
         }
-        helper->startOfflineJob(*entry.dictionary(), std::move(*job));
-        kept.push_back(std::move(entry));
     }
-    if (kept.size() != list.size())
-        storeOfflineQueue(kept);
+    for (auto& [entry, job] : jobs)
+        helper->startOfflineJob(entry, std::move(job));
 }
 
 void SHR::startOfflineJob(const PropertyValue::Dictionary& entry, OfflineJob job) {

@@ -36,11 +36,11 @@ class OperationQueue;
 // "sharer": the sharer id}), until a flush while online replays them, one at a time and oldest first, in
 // jobs of the presenter's operation queue. An entry stays in the file, with its attachments, until its job
 // has sent it or it has failed for good (the service refused it, or it cannot be sent at all); a share
-// whose service still cannot be reached, that needs a login or whose replay was cut short waits for the
-// next flush. A sent entry leaves the file inside the handling of the service's reply, before anything
-// else is done with it, so a game stopped after that never sends it again. Stopped between sending a
-// share and handling its reply, it sends that one share again at the next flush: the service gives no way
-// to tell a repeated share, so a share goes at least once rather than perhaps never.
+// whose service still cannot be reached, that needs a login, whose sharer this run does not know or whose
+// replay was cut short waits for the next flush. A sent entry leaves the file inside the handling of the
+// service's reply, before anything else is done with it, so a game stopped after that never sends it again.
+// Stopped between sending a share and handling its reply, it sends that one share again at the next flush:
+// the service gives no way to tell a repeated share, so a share goes at least once rather than perhaps never.
 // `replayOfflineQueueWhenOnline` flushes at start and whenever the network comes back. How each replay
 // ended is posted (the presenter is the sender), so that the game can tell the player:
 // "SHROfflineShareSent", "SHROfflineShareFailed" and "SHROfflineShareNeedsLogin", each with the user info
@@ -149,8 +149,9 @@ public:
         std::function<OfflineResult()> run;
         std::function<void()> cancel;
     };
-    // Makes the job of an entry; none for an entry that cannot be replayed (an unknown sharer), which
-    // is then dropped as failed. The share screens install it, as only they know the sharers.
+    // Makes the job of an entry; none for an entry this run cannot replay (a sharer it has not
+    // registered), which then waits for a run that can. The share screens install it, as only they know
+    // the sharers. An entry of another shape is dropped as failed.
     using OfflineJobMaker =
         std::function<std::optional<OfflineJob>(const platform::PropertyValue::Dictionary&)>;
     static void setOfflineJobMaker(OfflineJobMaker maker);
@@ -165,7 +166,8 @@ public:
     static bool isOfflineQueueEntry(const platform::PropertyValue& entry);
     // Queues the share; false when the configuration forbids offline shares or the file cannot be written.
     static bool addToOfflineQueue(const SHRItem* item, const std::string& sharerId);
-    // While online: one job for each queued entry that has none running yet.
+    // While online: one job for each queued entry that has none running yet. Entries of another shape
+    // leave the file, their attachments only once it is written.
     static void flushOfflineQueue();
     // The service has taken the entry's share: the entry leaves the file at once (replaced whole, flushed
     // to disk), then its attachments. For the replaying sharer, as it handles the reply.

@@ -20,9 +20,15 @@ constexpr int kFadeTag = 0x5A1;
 constexpr int kSpinnerDots = 8;
 constexpr float kSpinnerRadius = 14;
 
-RefPtr<SHRActivityIndicator>& indicatorSlot() {
-    static RefPtr<SHRActivityIndicator> indicator;
-    return indicator;
+// The one box, and whether a test has it fail to be made.
+struct IndicatorSlot {
+    RefPtr<SHRActivityIndicator> box;
+    bool cannotBeMade = false;
+};
+
+IndicatorSlot& indicatorSlot() {
+    static IndicatorSlot slot;
+    return slot;
 }
 
 // Eight dots round a circle, fading from white, turned an eighth at a time like the pixel-art spinner. The
@@ -47,8 +53,10 @@ VLNodeRGBA* makeSpinner() {
 } // namespace
 
 SHRActivityIndicator* SHRActivityIndicator::currentIndicator() {
-    RefPtr<SHRActivityIndicator>& indicator = indicatorSlot();
+    RefPtr<SHRActivityIndicator>& indicator = indicatorSlot().box;
     if (!indicator) {
+        if (indicatorSlot().cannotBeMade)
+            return nullptr;
         auto* made = newAutoreleased<SHRActivityIndicator>();
         if (!made->init())
             return nullptr;
@@ -57,8 +65,12 @@ SHRActivityIndicator* SHRActivityIndicator::currentIndicator() {
     return indicator.get();
 }
 
+void SHRActivityIndicator::setCannotBeMadeForTests(bool cannot) {
+    indicatorSlot().cannotBeMade = cannot;
+}
+
 void SHRActivityIndicator::purgeCurrentIndicator() {
-    RefPtr<SHRActivityIndicator>& indicator = indicatorSlot();
+    RefPtr<SHRActivityIndicator>& indicator = indicatorSlot().box;
     if (!indicator)
         return;
     indicator->cancelDelayedHide();

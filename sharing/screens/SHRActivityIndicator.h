@@ -26,10 +26,12 @@ public:
     static constexpr float kCenterFontSize = 40;
     static constexpr float kSubFontSize = 17;
 
-    // The one box, made on first use.
+    // The one box, made on first use; null when it cannot be made, which its users must bear.
     static SHRActivityIndicator* currentIndicator();
     // Forgets the box, for tests.
     static void purgeCurrentIndicator();
+    // While set, a box not made yet cannot be made: for tests of its users.
+    static void setCannotBeMadeForTests(bool cannot);
 
     // The spinner and `text` below it, the centre message gone.
     void displayActivity(const std::string& text);

@@ -58,14 +58,14 @@ SHRFormOptionController* SHRFormOptionController::initWithOptionsInfo(SHRFormFie
 void SHRFormOptionController::updateFromOptions() {
     const platform::PropertyValue::Dictionary& info = _settings->optionPickerInfo();
     if (!flag(info, "static") && !_provider && !_didLoad && _settings->optionProvider()) {
-        SHRActivityIndicator::currentIndicator()->displayActivity(SHRLocalizedText("Loading..."));
+        if (SHRActivityIndicator* indicator = SHRActivityIndicator::currentIndicator())
+            indicator->displayActivity(SHRLocalizedText("Loading..."));
         _provider = _settings->optionProvider();
         // Kept through the call: a provider may answer at once.
         const RefPtr<SHRFormOptionControllerOptionProvider> provider = _provider;
         provider->SHRFormOptionControllerEnumerateOptions(this);
-    } else {
-        if (!flag(info, "static"))
-            SHRActivityIndicator::currentIndicator()->hide();
+    } else if (!flag(info, "static")) {
+        hideIndicator();
     }
     reloadData();
 }
@@ -103,7 +103,7 @@ void SHRFormOptionController::addDoneButton() {
 
 void SHRFormOptionController::optionsEnumerationFailedWithError(const SHRError&) {
     _provider = nullptr;
-    SHRActivityIndicator::currentIndicator()->hide();
+    hideIndicator();
     const auto title = _settings->optionPickerInfo().find("title");
     const std::string listTitle =
         title != _settings->optionPickerInfo().end() ? title->second.toString() : "";
@@ -171,8 +171,13 @@ void SHRFormOptionController::done() {
     finish();
 }
 
+void SHRFormOptionController::hideIndicator() {
+    if (SHRActivityIndicator* indicator = SHRActivityIndicator::currentIndicator())
+        indicator->hide();
+}
+
 void SHRFormOptionController::cancel() {
-    SHRActivityIndicator::currentIndicator()->hide();
+    hideIndicator();
     if (const RefPtr<SHRFormOptionControllerOptionProvider> provider = std::move(_provider)) {
         _provider = nullptr;
         provider->SHRFormOptionControllerCancelEnumerateOptions(this);

@@ -57,6 +57,8 @@ private:
     void reloadData();
     void finish();
     void addDoneButton();
+    // The kit's activity box hidden, when there is one.
+    static void hideIndicator();
 
     RefPtr<SHRFormFieldSettings> _settings;
     // Not owned: the client is read only while its Ref lives.

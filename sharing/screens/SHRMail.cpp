@@ -50,7 +50,9 @@ MailMessage SHRMail::mailMessage() const {
     const std::string separator = html ? "<br/><br/>" : "\n\n";
     std::string body = shared->text();
     // An HTML mail puts the separator before each line, after an empty body too; a plain mail joins its
-    // parts with its own separator, so the lines never run into each other and none starts with blank lines.
+    // address and attachment lines with its own separator, so they never run into each other and none
+    // starts with blank lines. The signature always follows a separator, as the player's mail program
+    // sets a signature apart.
     const auto append = [&](const std::string& line) {
         body += (html || !body.empty() ? separator : "") + line;
     };
@@ -60,7 +62,8 @@ MailMessage SHRMail::mailMessage() const {
         append(SHRLocalizedFormat("Attached: %@",
                                   {shared->title().empty() ? shared->filename() : shared->title()}));
     if (shared->mailShareWithAppSignature())
-        append(SHRLocalizedFormat("Sent from %@", {SHRConfiguration::setting("appName").toString()}));
+        body +=
+            separator + SHRLocalizedFormat("Sent from %@", {SHRConfiguration::setting("appName").toString()});
 
     MailMessage message;
     message.subject = shared->title();
@@ -84,9 +87,8 @@ MailMessage SHRMail::mailMessage() const {
 bool SHRMail::sendMail() {
     SHRMailComposer* composer = SHRMailComposer::composer();
     if (!composer) {
-        // Nothing can take the mail: the share says so instead of ending in silence.
+        // No way to write a mail here: the kit's screen goes and nothing more is said.
         SHR::currentHelper()->hideCurrentViewControllerAnimated(true);
-        sendDidFailWithError(SHR::error(SHRLocalizedFormat("No mail program")));
         return true;
     }
     composer->setMailComposeDelegate(
@@ -112,7 +114,10 @@ void SHRMail::mailComposeController(SHRMailComposer*, int result, const std::opt
         sendDidFinish();
         break;
     default:
-        sendDidFailWithError(error.value_or(SHR::error()));
+        // The composer's own error, when it gives one, is for the log only: the share fails with none.
+        if (error)
+            platform::Log::warning("mail: the composer failed: %s", error->localizedDescription.c_str());
+        sendDidFailWithError(std::nullopt);
         break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
+#include "sharing/core/SHRHelpers.h"
 #include "sharing/screens/SHRSharerRegistry.h"
 
 using platform::Log;
@@ -68,6 +69,12 @@ void SHROfflineSharer::share() {
         finish(Outcome::Waiting);
         return;
     }
+    // A service this run has no address for (see SHRTwitter) would only queue the share again.
+    if (!sharer->canShare()) {
+        Log::info("sharing: %s cannot be reached from this run; its share waits", _sharerTitle.c_str());
+        finish(Outcome::Waiting);
+        return;
+    }
     if (!sharer->isAuthorized()) {
         finish(Outcome::NeedsLogin);
         return;
@@ -101,14 +108,16 @@ void SHROfflineSharer::sharerFinishedSending(SHRSharer*) {
     finish(SHR::OfflineResult::Outcome::Sent);
 }
 
-void SHROfflineSharer::sharer(SHRSharer*, const SHRError& error, bool shouldRelogin) {
+void SHROfflineSharer::sharer(SHRSharer*, const std::optional<SHRError>& error, bool shouldRelogin) {
     using Outcome = SHR::OfflineResult::Outcome;
     if (shouldRelogin)
         finish(Outcome::NeedsLogin);
-    else if (error.domain == SHR::kErrorDomain && error.code == SHR::kErrorQueued)
+    else if (error && error->domain == SHR::kErrorDomain && error->code == SHR::kErrorQueued)
         finish(Outcome::Waiting);
+    else if (error && !error->localizedDescription.empty())
+        finish(Outcome::Failed, error->localizedDescription);
     else
-        finish(Outcome::Failed, error.localizedDescription);
+        finish(Outcome::Failed, SHRLocalizedFormat("There was an error while sharing"));
 }
 
 void SHROfflineSharer::sharerCancelledSending(SHRSharer*) {

@@ -15,13 +15,14 @@
 // has ended. Only a finished send counts as sent, and its entry leaves the queue file the moment the
 // service's reply says so, before the job or anyone else hears of it. A share the service refused, or that
 // the sharer declines to send at all, has failed for good; one whose sharer is no longer logged in (or whose
-// login the service refused) needs a login; one offline again, whose service cannot be reached or that was
-// cancelled or cut short waits as it is.
+// login the service refused) needs a login; one offline again, whose service has no address or cannot be
+// reached, or that was cancelled or cut short waits as it is.
 class SHROfflineSharer : public SHRSharerDelegate {
 public:
     // Lets the presenter replay its queue through the registered sharers.
     static void install();
-    // The job of a queue entry; none when the entry names no registered sharer or its item is unreadable.
+    // The job of a queue entry; none when the entry names no sharer this run registered (or its item is
+    // unreadable): the entry then waits for a run that can replay it.
     static std::optional<SHR::OfflineJob> jobForEntry(const platform::PropertyValue::Dictionary& entry);
 
     // `entry` is the queue's entry as stored, which the job takes off the queue once sent.
@@ -42,7 +43,7 @@ public:
     SHRSharer* sharer() const { return _sharer.get(); }
 
     void sharerFinishedSending(SHRSharer* sharer) override;
-    void sharer(SHRSharer* sharer, const SHRError& error, bool shouldRelogin) override;
+    void sharer(SHRSharer* sharer, const std::optional<SHRError>& error, bool shouldRelogin) override;
     void sharerCancelledSending(SHRSharer* sharer) override;
     void sharerShowBadCredentialsAlert(SHRSharer*) override {}
     void sharerShowOtherAuthorizationErrorAlert(SHRSharer*) override {}

@@ -43,11 +43,11 @@ std::string trimmed(std::string_view text) {
 
 // ---- The default delegate
 
-void SHRSharerDelegate::sharer(SHRSharer* sharer, const SHRError& error, bool shouldRelogin) {
+void SHRSharerDelegate::sharer(SHRSharer* sharer, const std::optional<SHRError>& error, bool shouldRelogin) {
     if (SHRActivityIndicator* indicator = SHRActivityIndicator::currentIndicator())
         indicator->hide();
     const SHRSharer::PendingAction pending = sharer->pendingAction();
-    const bool queued = error.domain == SHR::kErrorDomain && error.code == SHR::kErrorQueued;
+    const bool queued = error && error->domain == SHR::kErrorDomain && error->code == SHR::kErrorQueued;
     if (!sharer->quiet() && !queued && pending != SHRSharer::SHRPendingShare &&
         pending != SHRSharer::SHRPendingSend) {
         const std::optional<SHRError>& last = sharer->lastError();
@@ -298,14 +298,12 @@ void SHRSharer::shareFormCancel(SHRFormController*) {
 }
 
 std::string SHRSharer::tagStringJoinedBy(const std::string& separator,
-                                         const std::optional<std::string>& allowedCharacters,
+                                         const std::optional<SHRCharacterSet>& allowedCharacters,
                                          const std::string& tagPrefix, const std::string& tagSuffix) const {
     std::string joined;
     bool first = true;
     for (const std::string& tag : _item->tags()) {
-        std::string kept = tag;
-        if (allowedCharacters)
-            std::erase_if(kept, [&](char c) { return allowedCharacters->find(c) == std::string::npos; });
+        std::string kept = allowedCharacters ? allowedCharacters->filtered(tag) : tag;
         kept = trimmed(kept);
         if (kept.empty())
             continue;
@@ -437,10 +435,11 @@ void SHRSharer::sendDidFinish() {
     RefPtr<SHRSharerDelegate>(_shareDelegate)->sharerFinishedSending(this);
 }
 
-void SHRSharer::sendDidFailWithError(const SHRError& error, bool shouldRelogin) {
+void SHRSharer::sendDidFailWithError(const std::optional<SHRError>& error, bool shouldRelogin) {
     const RefPtr<SHRSharer> keep(this);
     _lastError = error;
-    Log::info("sharing: %s failed: %s", sharerId().c_str(), error.localizedDescription.c_str());
+    Log::info("sharing: %s failed: %s", sharerId().c_str(),
+              error ? error->localizedDescription.c_str() : "(no error given)");
     NotificationCenter::defaultCenter().post(kSendDidFailWithError, {}, this);
     RefPtr<SHRSharerDelegate>(_shareDelegate)->sharer(this, error, shouldRelogin);
 }

@@ -3,6 +3,7 @@
 #include "platform/core/PngImage.h"
 #include "platform/core/PropertyValue.h"
 #include "platform/core/RefPtr.h"
+#include "sharing/core/SHRCharacterSet.h"
 #include "sharing/core/SHRError.h"
 #include "sharing/core/SHRItem.h"
 #include "sharing/screens/ShareNavigation.h"
@@ -30,8 +31,9 @@ class SHRSharerDelegate : public Ref {
 public:
     virtual void sharerStartedSending(SHRSharer*) {}
     virtual void sharerFinishedSending(SHRSharer*) {}
-    // The send failed; with `shouldRelogin` the sharer asks for its login again.
-    virtual void sharer(SHRSharer* sharer, const SHRError& error, bool shouldRelogin);
+    // The send failed, with what went wrong when the sharer knows (none when it does not); with
+    // `shouldRelogin` the sharer asks for its login again.
+    virtual void sharer(SHRSharer* sharer, const std::optional<SHRError>& error, bool shouldRelogin);
     virtual void sharerCancelledSending(SHRSharer*) {}
     virtual void sharerShowBadCredentialsAlert(SHRSharer* sharer);
     virtual void sharerShowOtherAuthorizationErrorAlert(SHRSharer* sharer);
@@ -165,7 +167,7 @@ public:
     // The item's tags cut to the allowed characters (all when none given), trimmed, empty ones left out,
     // each wrapped in prefix and suffix, joined by the separator.
     std::string tagStringJoinedBy(const std::string& separator,
-                                  const std::optional<std::string>& allowedCharacters,
+                                  const std::optional<SHRCharacterSet>& allowedCharacters,
                                   const std::string& tagPrefix, const std::string& tagSuffix) const;
 
     // ---- Sending
@@ -192,7 +194,9 @@ public:
 
     void sendDidStart();
     void sendDidFinish();
-    void sendDidFailWithError(const SHRError& error, bool shouldRelogin = false);
+    // `error` is none where the service said nothing of why (the default delegate then tells the player
+    // "There was an error while sharing").
+    void sendDidFailWithError(const std::optional<SHRError>& error, bool shouldRelogin = false);
     // The service could not be reached although the machine is online (no answer, or no address): the
     // share waits in the offline queue as one made offline does (a replay's entry simply stays) and the
     // failure carries the kit's code SHR::kErrorQueued; where offline shares are not allowed it is an

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace {
 
@@ -96,9 +97,12 @@ std::string SHRTwitter::apiURL(const std::string& path) {
     return platform::ServiceEndpoints::url(platform::ServiceEndpoints::kTwitter, path).value_or("");
 }
 
+bool SHRTwitter::hasAddress() {
+    return platform::ServiceEndpoints::url(platform::ServiceEndpoints::kTwitter).has_value();
+}
+
 bool SHRTwitter::canShare() const {
-    return socialFrameworkAvailable() || twitterFrameworkAvailable() ||
-           platform::ServiceEndpoints::url(platform::ServiceEndpoints::kTwitter).has_value();
+    return socialFrameworkAvailable() || twitterFrameworkAvailable() || hasAddress();
 }
 
 bool SHRTwitter::twitterFrameworkAvailable() const {
@@ -135,18 +139,18 @@ void SHRTwitter::share() {
         setupiOSSharer(SHRSharer::shareItem<SHRiOS5Twitter>(item()));
         return;
     }
-    if (!canShare()) {
-        platform::Log::warning("sharing: Twitter has no address (WAKELOOP_TWITTER_URL); nothing is sent");
-        sendDidFailWithError(SHR::error(SHRLocalizedText("Twitter cannot be reached from this game.")));
-        return;
-    }
     // Once a share: a share resumed after the login has its status already, tags and address included.
-    if (_prepared) {
-        SHRSharer::share();
+    const bool prepared = std::exchange(_prepared, true);
+    if (!hasAddress()) {
+        // No address for the service (the game's default): neither a login nor a post can be made now, so
+        // the share waits in the offline queue, as one made offline does, with the status the form would
+        // have started with; a run that has the address sends it once logged in.
+        if (!prepared)
+            prepareItem();
+        sendDidFailToReachService("no address (WAKELOOP_TWITTER_URL)");
         return;
     }
-    _prepared = true;
-    if (prepareItem())
+    if (prepared || prepareItem())
         SHRSharer::share();
 }
 
@@ -158,10 +162,9 @@ void SHRTwitter::setupiOSSharer(SHRSharer* sharer) {
 
 bool SHRTwitter::prepareItem() {
     SHRItem* shared = item();
-    // The store link of the game's image share goes with the tweet, as a system sheet would attach it.
-    const bool withURL = shared->shareType() == SHRItem::SHRShareTypeURL ||
-                         (shared->shareType() == SHRItem::SHRShareTypeImage && !shared->URL().empty());
-    const bool ready = withURL ? shortenURL() : true;
+    // Only an address share tweets its address: an image share's status is its title, the uploaded
+    // image's link joined to it as it is posted.
+    const bool ready = shared->shareType() == SHRItem::SHRShareTypeURL ? shortenURL() : true;
     std::string status = this->status().value_or(
         shared->shareType() == SHRItem::SHRShareTypeText ? shared->text() : shared->title());
     const std::string tags = SHRiOSTwitter::hashtags(*this);
@@ -178,7 +181,8 @@ bool SHRTwitter::shortenURL() {
         platform::ServiceEndpoints::kShortener,
         "/v3/shorten?login=" + URLEncodedString(login) + "&apikey=" + URLEncodedString(key) +
             "&longUrl=" + SHREscapedURLString(item()->URL()) + "&format=txt");
-    if (!login.empty() && !key.empty() && shortener && SHR::connected()) {
+    // A share that cannot be posted now (no address for the service) waits with the long address.
+    if (!login.empty() && !key.empty() && shortener && hasAddress() && SHR::connected()) {
         if (!quiet())
             if (SHRActivityIndicator* indicator = SHRActivityIndicator::currentIndicator())
                 indicator->displayActivity(SHRLocalizedText("Shortening URL..."));
@@ -368,10 +372,14 @@ bool SHRTwitter::serviceDown(const OAServiceTicket& ticket) {
 }
 
 void SHRTwitter::sendStatus() {
+    postStatus(status().value_or(""));
+}
+
+void SHRTwitter::postStatus(const std::string& text) {
     auto request = RefPtr<OAMutableURLRequest>::make(apiURL("/1/statuses/update.json"), consumer(),
                                                      accessToken(), std::string(), signatureProvider());
     request->setHTTPMethod("POST");
-    request->setParameters({{"status", status().value_or("")}});
+    request->setParameters({{"status", text}});
     RefPtr<SHRTwitter> self(this);
     fetch(request.get(), [self](const OAServiceTicket& ticket, const Bytes& data) {
         if (ticket.didSucceed)
@@ -439,21 +447,25 @@ void SHRTwitter::sendImage() {
     upload->setHTTPBody(imageUploadBody(jpeg, status().value_or("")));
     RefPtr<SHRTwitter> self(this);
     fetch(upload.get(), [self](const OAServiceTicket& ticket, const Bytes& data) {
-        // The host checks the delegated login with the service: its refusal of that login asks for a new
-        // one, as the service's own refusal does.
         if (!ticket.didSucceed) {
             if (serviceDown(ticket))
                 self->sendDidFailToReachService("HTTP " + std::to_string(ticket.response->status));
-            else
+            // The host checks the delegated login with the service, and refuses it once the service no
+            // longer knows the stored token. Failing as for any other refusal would keep that token, so
+            // every later image share (the title menu's only kind) would fail the same way and a queued
+            // one would be dropped for good: that refusal asks for a new login, as the service's own does.
+            else if (loginRefused(data))
                 self->handleUnsuccessfulTicket(data);
+            else
+                self->sendDidFailWithError(std::nullopt);
             return;
         }
-        if (const std::optional<std::string> link = uploadedImageURL(bodyText(data))) {
-            self->setStatus(self->status().value_or("") + " " + *link);
-            self->sendStatus();
-        } else {
+        // The link goes with this post only, never into the item's status: a post that waits in the queue
+        // or for a new login is sent again from the upload on, with a new link that must not join the first.
+        if (const std::optional<std::string> link = uploadedImageURL(bodyText(data)))
+            self->postStatus(self->status().value_or("") + " " + *link);
+        else
             self->handleUnsuccessfulTicket(data);
-        }
     });
 }
 
@@ -467,13 +479,28 @@ void SHRTwitter::followMe() {
     OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(request.get(), nullptr, nullptr)->start();
 }
 
+namespace {
+
+bool nonceOrSignatureRefused(const std::string& message) {
+    return message == "Invalid / used nonce" || message == "Could not authenticate with OAuth.";
+}
+
+bool codeIs401(const SHRTwitter::Bytes& data) {
+    return SHRXMLResponseParser::getValueForElement("code", data) == platform::PropertyValue("401");
+}
+
+} // namespace
+
+bool SHRTwitter::loginRefused(const Bytes& data) {
+    return nonceOrSignatureRefused(errorMessage(bodyText(data))) || codeIs401(data);
+}
+
 void SHRTwitter::handleUnsuccessfulTicket(const Bytes& data) {
     const RefPtr<SHRTwitter> self(this);
-    const std::string reply = bodyText(data);
-    const std::string message = errorMessage(reply);
-    if (message == "Invalid / used nonce" || message == "Could not authenticate with OAuth.") {
+    const std::string message = errorMessage(bodyText(data));
+    if (nonceOrSignatureRefused(message)) {
         shouldReloginWithPendingAction(SHRPendingSend);
-    } else if (SHRXMLResponseParser::getValueForElement("code", data) == platform::PropertyValue("401")) {
+    } else if (codeIs401(data)) {
         shouldReloginWithPendingAction(SHRPendingSend);
         return;
     }

@@ -12,11 +12,12 @@ class SHRFormControllerLargeTextFieldDelegate;
 
 // Shares to Twitter through its REST API, signed with OAuth 1.0 after a login in the browser: a status, an
 // image (uploaded to the image host with the credentials delegated by OAuth echo, its link then tweeted),
-// or the account's user information. The status is the item's text or title with its tags, and the item's
-// address (shortened when a shortener is configured); the player edits it in the large text form, 140
-// characters at most, 25 of them kept for an image's link. The service's, image host's and shortener's
-// addresses are the endpoints "twitter", "imagehost" and "shortener"; without "twitter" the sharer cannot
-// share, and a share fails at once.
+// or the account's user information. The status is the item's text (a text share) or title with its tags;
+// an address share adds the item's address (shortened when a shortener is configured), an image share the
+// uploaded image's link as it is posted, once. The player edits it in the large text form, 140 characters
+// at most, 25 of them kept for an image's link. The service's, image host's and shortener's addresses are
+// the endpoints "twitter", "imagehost" and "shortener"; without "twitter" a share waits in the offline
+// queue (see SHR) for a run that has it.
 //
 // Where the platform has a compose sheet for Twitter (see SHRComposeSheet; the desktop has none), a share
 // goes to it instead (SHRiOSTwitter, or SHRiOS5Twitter for the older tweet sheet) unless the configuration's
@@ -99,6 +100,11 @@ private:
     void setStatus(const std::string& status);
     // The service's address joined with a path; empty without an endpoint.
     static std::string apiURL(const std::string& path);
+    static bool hasAddress();
+    // Posts `text` as the status: the item's, or an image share's with its link.
+    void postStatus(const std::string& text);
+    // Whether the reply refuses the login: a bad nonce or signature, or the code 401.
+    static bool loginRefused(const Bytes& data);
     // Signs and sends; a request that gets no answer means the service cannot be reached.
     void fetch(OAMutableURLRequest* request,
                std::function<void(const OAServiceTicket&, const Bytes&)> finished);

@@ -5,6 +5,5 @@ void SHRiOSTwitter::share() {
 }
 
 std::string SHRiOSTwitter::hashtags(const SHRSharer& sharer) {
-    return sharer.tagStringJoinedBy(" ", "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-                                    "#", "");
+    return sharer.tagStringJoinedBy(" ", SHRCharacterSet::alphanumericCharacterSet(), "#", "");
 }

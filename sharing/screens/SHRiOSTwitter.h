@@ -16,7 +16,7 @@ public:
 
     void share() override;
 
-    // The sharer's item's tags as Twitter reads them: letters and digits only, each after "#", joined by
-    // spaces.
+    // The sharer's item's tags as Twitter reads them: letters, marks and digits of any script only ("über"
+    // stays "über"), each after "#", joined by spaces.
     static std::string hashtags(const SHRSharer& sharer);
 };

@@ -346,7 +346,7 @@ TEST(ShareKillOwnProcess, AReplayedTweetKilledAtItsReplyIsNotSentAgain) {
     }
     killThenStartAgain("KilledGame.ShareReplayKilledAtItsReply", "reply",
                        "NextStart.SendsWhatTheKillLeftQueued", [&](const std::string& told) {
-                           EXPECT_TRUE(told.starts_with("first tweet ")) << "oldest first: " << told;
+                           EXPECT_EQ(told, "first tweet") << "oldest first";
                            EXPECT_EQ(queuedStatuses(), std::vector<std::string>{"second tweet"})
                                << "the tweet the service took must leave the queue with its reply";
                            twitter.killedRunOver();

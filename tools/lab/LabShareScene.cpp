@@ -165,6 +165,17 @@ private:
         else
             _sharer = RefPtr<SHRMail>::make();
         WeakRef<SHRSharer> sharer(_sharer.get());
+        // The queue's replay, which the kit's set-up starts, tells how each waiting share ended, as the
+        // game's notices do.
+        for (const char* name :
+             {SHR::kOfflineShareSent, SHR::kOfflineShareFailed, SHR::kOfflineShareNeedsLogin})
+            _observations.push_back(platform::NotificationCenter::defaultCenter().observe(
+                name, [](const platform::Notification& n) {
+                    std::string line = "replay: " + n.name + " (" + n.userInfo.at("title").toString() + ")";
+                    if (const std::string error = n.userInfo.at("error").toString(); !error.empty())
+                        line += ": " + error;
+                    lab::report("share", line);
+                }));
         for (const char* name :
              {SHRSharer::kSendDidStart, SHRSharer::kSendDidFinish, SHRSharer::kSendDidFailWithError,
               SHRSharer::kSendDidCancel, SHRSharer::kAuthDidFinish})

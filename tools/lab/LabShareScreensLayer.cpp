@@ -293,17 +293,20 @@ void LabShareScreensLayer::showPage() {
         shr->showViewController(form);
         form->selectRow(0, 1);
     } else if (page == "activity") {
-        // The Twitter share's longest messages, then its tick.
-        SHRActivityIndicator::currentIndicator()->displayActivity("Authenticating...");
+        // The Twitter share's longest messages, then its tick; nothing where the box cannot be made.
+        const auto show = [](const char* text, bool done) {
+            if (SHRActivityIndicator* box = SHRActivityIndicator::currentIndicator())
+                done ? box->displayCompleted(text) : box->displayActivity(text);
+        };
+        show("Authenticating...", false);
         say("activity: working");
-        runAction(VLSequence::actions(
-            {VLDelayTime::actionWithDuration(1.0f), VLCallBlock::actionWithBlock([] {
-                 SHRActivityIndicator::currentIndicator()->displayActivity("Shortening URL...");
-             }),
-             VLDelayTime::actionWithDuration(1.0f), VLCallBlock::actionWithBlock([] {
-                 SHRActivityIndicator::currentIndicator()->displayCompleted("Shared!");
-                 say("activity: done");
-             })}));
+        runAction(
+            VLSequence::actions({VLDelayTime::actionWithDuration(1.0f),
+                                 VLCallBlock::actionWithBlock([show] { show("Shortening URL...", false); }),
+                                 VLDelayTime::actionWithDuration(1.0f), VLCallBlock::actionWithBlock([show] {
+                                     show("Shared!", true);
+                                     say("activity: done");
+                                 })}));
     } else if (page == "login-page") {
         // The page as a machine without a browser shows it: the address to open, Cancel on the bar and below.
         platform::setURLOpener([](const std::string&) { return false; });

@@ -30,7 +30,8 @@ protected:
         if (auto* composer = dynamic_cast<SHRMailComposer*>(SHR::currentHelper()->currentView()))
             composer->cancel();
         platform::DispatchQueue::main().drain();
-        // Without Twitter's address the Twitter share fails: its alert goes, and the activity box it hid.
+        // Without Twitter's address the Twitter share waits in the queue: its alert goes, and the activity
+        // box it hid.
         for (ShareAlert* alert : ShareAlert::visibleAlerts())
             alert->dismissWithClickedButtonIndex(-1, false);
         platform::DispatchQueue::main().drain();

@@ -36,6 +36,7 @@ public:
 class SHRFormControllerTest : public ShareScreenTest {
 protected:
     void TearDown() override {
+        SHRActivityIndicator::setCannotBeMadeForTests(false);
         SHRFormController::unregisterSubclasses();
         SHRActionSheet::unregisterSubclasses();
         SHRShareMenu::unregisterSubclasses();
@@ -176,6 +177,38 @@ TEST_F(SHRFormControllerTest, AProviderFillsTheListAndAShorterListDropsTheStored
     EXPECT_EQ(second->navigationController()->topViewController(), second);
     EXPECT_EQ(failing->displayValue(), std::nullopt);
     EXPECT_EQ(provider->cancels, 0) << "the provider had already answered";
+}
+
+// Without the activity box (it could not be made) a provided list loads, fails and closes all the same.
+TEST_F(SHRFormControllerTest, AProvidedListWorksWithoutTheActivityBox) {
+    SHRActivityIndicator::purgeCurrentIndicator();
+    SHRActivityIndicator::setCannotBeMadeForTests(true);
+    const auto provider = RefPtr<HeldProvider>::make();
+    SHRFormFieldSettings* album = options(true, false);
+    album->setOptionProvider(provider.get());
+    SHRFormController* form = showForm({album});
+    SHRFormOptionController* list = openList(form, 0);
+    ASSERT_EQ(provider->asked.get(), list);
+    list->optionsEnumerated({"One", "Two"});
+    EXPECT_EQ(list->table()->sections()[0].rows.size(), 2u);
+    list->cancel();
+    EXPECT_EQ(provider->cancels, 0);
+
+    SHRFormFieldSettings* failing = options(false, false);
+    failing->setOptionProvider(provider.get());
+    SHRFormController* second = showForm({failing});
+    SHRFormOptionController* failed = openList(second, 0);
+    failed->cancel();
+    EXPECT_EQ(provider->cancels, 1) << "the running provider is stopped";
+    pass(0.4);
+    failed = openList(second, 0);
+    ASSERT_NE(failed, nullptr);
+    failed->optionsEnumerationFailedWithError(SHRError{"sharing", 1, "down"});
+    ASSERT_EQ(ShareAlert::visibleAlerts().size(), 1u);
+    ShareAlert::visibleAlerts()[0]->controlEvent(true, 16);
+    EXPECT_EQ(second->navigationController()->topViewController(), second);
+    SHRActivityIndicator::setCannotBeMadeForTests(false);
+    EXPECT_EQ(SHRActivityIndicator::currentIndicator()->parent(), nullptr) << "nothing was shown";
 }
 
 TEST_F(SHRFormControllerTest, CancelClosesThenTellsTheDelegate) {

@@ -5,6 +5,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SystemLauncher.h"
+#include "sharing/screens/ShareAlert.h"
 
 #include <map>
 
@@ -196,6 +197,24 @@ TEST_F(SHRMailTest, TheBodyCarriesTheAddressAndTheAttachedFile) {
     EXPECT_EQ(message.body, "Attached: lap.csv");
     ASSERT_EQ(message.attachments.size(), 1u);
     EXPECT_EQ(message.attachments[0].fileName, "lap.csv");
+
+    // The signature always follows the separator, after an empty text too.
+    struct Case {
+        bool html;
+        std::string text, body;
+    };
+    const Case signed_[] = {
+        {false, "", "\n\nSent from Wakeloop"},
+        {false, "Hi", "Hi\n\nSent from Wakeloop"},
+        {true, "", "<br/><br/>Sent from Wakeloop"},
+    };
+    for (const Case& c : signed_) {
+        SHRItem* text = SHRItem::text(c.text);
+        text->setIsMailHTML(c.html);
+        text->setMailShareWithAppSignature(true);
+        sharer->setItem(text);
+        EXPECT_EQ(sharer->mailMessage().body, c.body) << c.html << " '" << c.text << "'";
+    }
 }
 
 TEST_F(SHRMailTest, EachWayOutOfTheComposerIsReported) {
@@ -224,6 +243,9 @@ TEST_F(SHRMailTest, EachWayOutOfTheComposerIsReported) {
             composer->send();
         platform::DispatchQueue::main().drain();
         EXPECT_EQ(heard, std::vector<std::string>{c.heard}) << c.button;
+        if (!c.launchWorks) {
+            EXPECT_FALSE(sharer->lastError().has_value()) << "a failed send has no error object";
+        }
         composer->cancel();
         EXPECT_EQ(heard.size(), 1u) << "a composer reports once";
     }
@@ -231,14 +253,16 @@ TEST_F(SHRMailTest, EachWayOutOfTheComposerIsReported) {
     EXPECT_EQ(launched.back()[0], "xdg-email");
     EXPECT_EQ(launched.back()[2], "Wakeloop!");
 
-    // Nowhere to show a composer: the share fails instead of ending in silence.
+    // No composer can be made (nowhere to show it): nothing is shown and nothing is posted.
     heard.clear();
     host->shown.clear();
     SHR::setScreenHost(nullptr);
     EXPECT_EQ(shareAndFindComposer(gameItem()), nullptr);
-    EXPECT_EQ(heard, std::vector<std::string>{"SHRSendDidFailWithError"});
-    ASSERT_TRUE(sharer->lastError().has_value());
-    EXPECT_EQ(sharer->lastError()->localizedDescription, "No mail program");
+    platform::DispatchQueue::main().drain();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(host->shown.empty());
+    EXPECT_TRUE(ShareAlert::visibleAlerts().empty());
+    EXPECT_FALSE(sharer->lastError().has_value());
 }
 
 TEST_F(SHRMailTest, NothingInAFieldCanAddAHeader) {

@@ -9,8 +9,11 @@
 #include "sharing/core/SHRAttachment.h"
 #include "sharing/core/SHRRequest.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <mutex>
 #include <thread>
 
@@ -118,7 +121,7 @@ TEST_F(SHROfflineSharerTest, OfflineSharesWaitInOrderAndAFlushWaitsForTheNetwork
 }
 
 // A replay sent or failed for good leaves the queue and is told; one that needs a login stays and is told;
-// one whose service is still unreachable stays quietly.
+// one whose service is still unreachable, or whose sharer this run does not know, stays quietly.
 TEST_F(SHROfflineSharerTest, EachReplayEndsSentFailedOrWaitingAndSaysSo) {
     LoopbackHttpServer server([](const LoopbackHttpServer::Request& request) {
         return LoopbackHttpServer::Reply(request.path == "/ok" ? 200 : 500, "");
@@ -145,12 +148,11 @@ TEST_F(SHROfflineSharerTest, EachReplayEndsSentFailedOrWaitingAndSaysSo) {
     SHR::flushOfflineQueue();
     ASSERT_TRUE(runJobs(10s));
     EXPECT_EQ(server.requests().size(), 2u) << "one job an entry, however often flushed";
-    EXPECT_EQ(queuedTitles(),
-              (std::vector<std::string>{"SHRLoopback:unreachable", "SHRLogin:needs a login"}));
+    EXPECT_EQ(queuedTitles(), (std::vector<std::string>{"SHRLoopback:unreachable", "SHRLogin:needs a login",
+                                                        "SHRNobody:unknown"}));
     std::sort(told.begin(), told.end());
     EXPECT_EQ(told, (std::vector<std::string>{
                         "SHROfflineShareFailed SHRLoopback refused",
-                        "SHROfflineShareFailed SHRNobody it cannot be read back",
                         "SHROfflineShareFailed SHRRefuser it cannot be sent",
                         "SHROfflineShareNeedsLogin SHRLogin ",
                         "SHROfflineShareSent SHRLoopback ",
@@ -243,6 +245,30 @@ TEST_F(SHROfflineSharerTest, AnEntryKeepsItsAttachmentUntilItsShareIsSent) {
     EXPECT_EQ(attachmentFiles(), 0u) << "a sent share leaves no file behind";
 }
 
+// A replay that fails without an error is told in the kit's own words.
+TEST_F(SHROfflineSharerTest, AFailureWithoutAnErrorIsToldInTheKitsWords) {
+    class SilentFailure : public FakeSharer {
+    public:
+        SilentFailure() : FakeSharer(Answers{.id = "SHRSilent"}) {}
+        bool send() override {
+            sendDidFailWithError(std::nullopt);
+            return true;
+        }
+    };
+    registerSharer<SilentFailure>("SHRSilent", [] { return RefPtr<SilentFailure>::make(); });
+    std::vector<std::string> told;
+    const auto heard = platform::NotificationCenter::defaultCenter().observe(
+        SHR::kOfflineShareFailed,
+        [&](const platform::Notification& n) { told.push_back(n.userInfo.at("error").toString()); });
+    setOnline(false);
+    queue("SHRSilent", SHRItem::text("silent"));
+    setOnline(true);
+    SHR::flushOfflineQueue();
+    ASSERT_TRUE(runJobs());
+    EXPECT_EQ(told, std::vector<std::string>{"There was an error while sharing"});
+    EXPECT_TRUE(SHR::getOfflineQueueList().empty());
+}
+
 // The game replays the queue as it starts and whenever the network comes back, not before.
 TEST_F(SHROfflineSharerTest, TheQueueIsReplayedAtStartAndWhenTheNetworkComesBack) {
     LoopbackHttpServer server(
@@ -279,6 +305,49 @@ TEST_F(SHROfflineSharerTest, TheQueueIsReplayedAtStartAndWhenTheNetworkComesBack
     EXPECT_TRUE(queuedTitles().empty());
     SHR::stopReplayingOfflineQueue();
     platform::NetworkReachability::shared().setSource(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A full disk as the queue is rewritten (here, the file-size limit): no entry loses its files. The entry of
+// another shape stays, its picture with it, until a rewrite succeeds; a share to a sharer this run has not
+// registered waits with its picture whatever happens, as does one that needs a login.
+class SHROfflineQueueOwnProcess : public SHROfflineSharerTest {};
+
+TEST_F(SHROfflineQueueOwnProcess, ARewriteThatFailsLeavesEveryEntryItsFiles) {
+    setOnline(false);
+    queue("SHRNobody", SHRItem::image(platform::PngImage(3, 2), "unknown"));
+    queue("SHRLogin", SHRItem::text("needs a login"));
+    // An entry whose sharer is lost and whose item still names its picture.
+    PropertyValue::Array list = SHR::getOfflineQueueList();
+    list.emplace_back(PropertyValue::Dictionary{
+        {"item", SHRItem::image(platform::PngImage(4, 2), "lost")->dictionaryRepresentation()}});
+    ASSERT_TRUE(SHR::saveOfflineQueueList(list));
+    ASSERT_EQ(attachmentFiles(), 2u);
+
+    setOnline(true);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit original{};
+    ::getrlimit(RLIMIT_FSIZE, &original);
+    rlimit tight = original;
+    tight.rlim_cur = 16;
+    ::setrlimit(RLIMIT_FSIZE, &tight);
+    SHR::flushOfflineQueue();
+    ::setrlimit(RLIMIT_FSIZE, &original);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(runJobs());
+    EXPECT_EQ(SHR::getOfflineQueueList().size(), 3u) << "the rewrite failed";
+    EXPECT_EQ(attachmentFiles(), 2u) << "so no entry lost its picture";
+
+    SHR::flushOfflineQueue();
+    ASSERT_TRUE(runJobs());
+    ASSERT_EQ(queuedTitles(), (std::vector<std::string>{"SHRNobody:unknown", "SHRLogin:needs a login"}));
+    EXPECT_EQ(attachmentFiles(), 1u) << "the dropped entry's picture went after the rewrite";
+    SHRItem* waiting = SHRItem::itemFromDictionary(SHR::getOfflineQueueList()[0]["item"]);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_TRUE(waiting->imageData().has_value());
 }
 
 } // namespace

@@ -17,8 +17,9 @@ using platform::PropertyValue;
 class RecordingDelegate : public SHRSharerDelegate {
 public:
     void sharerFinishedSending(SHRSharer*) override { calls.push_back("finished"); }
-    void sharer(SHRSharer*, const SHRError& error, bool shouldRelogin) override {
-        calls.push_back("failed " + error.localizedDescription + (shouldRelogin ? " relogin" : ""));
+    void sharer(SHRSharer*, const std::optional<SHRError>& error, bool shouldRelogin) override {
+        calls.push_back("failed " + (error ? error->localizedDescription : "(no error)") +
+                        (shouldRelogin ? " relogin" : ""));
     }
     void sharerCancelledSending(SHRSharer*) override { calls.push_back("cancelled"); }
     void sharerAuthDidFinish(SHRSharer*, bool success) override {
@@ -129,10 +130,10 @@ TEST_F(SHRSharerTest, APendingSendTriesToSendAndIsCleared) {
 }
 
 TEST_F(SHRSharerTest, TagsAreCutTrimmedAndJoined) {
-    const std::string alphanumerics = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const SHRCharacterSet alphanumerics = SHRCharacterSet::alphanumericCharacterSet();
     struct Case {
         std::vector<std::string> tags;
-        std::optional<std::string> allowed;
+        std::optional<SHRCharacterSet> allowed;
         std::string prefix, suffix, separator, joined;
     };
     const Case cases[] = {
@@ -140,6 +141,14 @@ TEST_F(SHRSharerTest, TagsAreCutTrimmedAndJoined) {
         {{" a b ", "#c"}, std::nullopt, "", "", ",", "a b,#c"},
         {{"  ", "!!", "x"}, alphanumerics, "[", "]", " ", "[x]"},
         {{}, std::nullopt, "#", "", " ", ""},
+        // Letters, marks and digits of every script are kept whole; symbols and bad bytes are not.
+        {{"über", "Café", "e\u0301t\u00e9", "東京", "٣lap", "x\xff\xe2\x82\xacy", "🚤"},
+         alphanumerics,
+         "#",
+         "",
+         " ",
+         "#über #Café #e\u0301t\u00e9 #東京 #٣lap #xy"},
+        {{"é-à", "b"}, SHRCharacterSet::characterSetWithCharactersInString("é"), "", "", ",", "é"},
     };
     RefPtr<FakeSharer> sharer = RefPtr<FakeSharer>::make();
     for (const Case& c : cases) {

@@ -48,8 +48,8 @@ public:
 // Records failures instead of showing them, and never logs in again by itself.
 class RecordingTwitterDelegate : public SHRSharerDelegate {
 public:
-    void sharer(SHRSharer*, const SHRError& error, bool shouldRelogin) override {
-        failures.emplace_back(error.localizedDescription, shouldRelogin);
+    void sharer(SHRSharer*, const std::optional<SHRError>& error, bool shouldRelogin) override {
+        failures.emplace_back(error ? error->localizedDescription : "(no error)", shouldRelogin);
     }
     void sharerFinishedSending(SHRSharer*) override { ++finished; }
     std::vector<std::pair<std::string, bool>> failures;
@@ -112,6 +112,8 @@ protected:
                 }));
     }
     void TearDown() override {
+        // A screen shown while another was up comes a moment later: it has come before the presenter goes.
+        waitFor([] { return !SHR::currentHelper()->pendingView(); });
         subscriptions.clear();
         platform::setURLOpener(nullptr);
         for (const char* name : {"twitter", "imagehost"})
@@ -149,13 +151,25 @@ protected:
             return {200, "oauth_token=" + issuedToken + "&oauth_token_secret=as"};
         }
         if (request.path == "/api/2/upload.xml") {
+            ++uploads;
+            if (!uploadReplies.empty()) {
+                LoopbackHttpServer::Reply reply = uploadReplies.front();
+                uploadReplies.erase(uploadReplies.begin());
+                return reply;
+            }
             // A service that has forgotten the stored login: the host cannot verify the delegated one.
             if (valueOf(request.header("X-Verify-Credentials-Authorization").value_or(""), "oauth_token") ==
                 forgottenToken)
                 return {401, "<?xml version=\"1.0\"?><rsp><code>401</code><msg>Unauthorized</msg></rsp>"};
-            return {200, "<?xml version=\"1.0\"?><image><URL>https://img.example/1.jpg</URL></image>"};
+            return {200, "<?xml version=\"1.0\"?><image><URL>https://img.example/" + std::to_string(uploads) +
+                             ".jpg</URL></image>"};
         }
         if (request.path == "/1/statuses/update.json") {
+            if (!statusReplies.empty()) {
+                LoopbackHttpServer::Reply reply = statusReplies.front();
+                statusReplies.erase(statusReplies.begin());
+                return reply;
+            }
             for (const OARequestParameter& p : OARequestParameter::parametersFromQuery(request.body))
                 if (p.name() == "status")
                     statuses.push_back(p.value());
@@ -224,6 +238,9 @@ protected:
     std::string callback, verifier, accessCookie;
     std::map<std::string, std::string> accessParameters;
     std::vector<std::string> statuses;
+    // Answers given before the usual ones, oldest first.
+    std::vector<LoopbackHttpServer::Reply> uploadReplies, statusReplies;
+    int uploads = 0;
     LoopbackHttpServer server{[this](const LoopbackHttpServer::Request& request) { return serve(request); }};
     std::vector<std::string> opened;
     std::vector<std::string> posts;
@@ -233,7 +250,7 @@ protected:
 TEST_F(SHRTwitterTest, TheLoginsThreeLegsEndInTheKeychainAndTheShareGoesOn) {
     auto sharer = RefPtr<SHRTwitter>::make();
     SHRItem* item = SHRItem::text("T");
-    item->setTags({"x y", "z"});
+    item->setTags({"x y", "z", "über-fan"});
     sharer->setItem(item);
     EXPECT_FALSE(sharer->isAuthorized());
     sharer->share();
@@ -249,7 +266,7 @@ TEST_F(SHRTwitterTest, TheLoginsThreeLegsEndInTheKeychainAndTheShareGoesOn) {
     }
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], server.url("/oauth/authorize") + "?oauth_token=a%2Fb%2Bc") << "the token encoded";
-    EXPECT_EQ(editor->text(), "T #xy #z");
+    EXPECT_EQ(editor->text(), "T #xy #z #überfan");
     EXPECT_EQ(editor->maxTextLength(), 140u);
     EXPECT_EQ(posts, std::vector<std::string>{"SHRAuthDidFinish YES"});
 
@@ -257,10 +274,12 @@ TEST_F(SHRTwitterTest, TheLoginsThreeLegsEndInTheKeychainAndTheShareGoesOn) {
     waitFor([&] { return posts.size() == 2; });
     EXPECT_EQ(posts.back(), "SHRSendDidFinish");
     std::lock_guard lock(mutex);
-    EXPECT_EQ(statuses, std::vector<std::string>{"T #xy #z"});
+    EXPECT_EQ(statuses, std::vector<std::string>{"T #xy #z #überfan"});
 }
 
-TEST_F(SHRTwitterTest, AnImageShareUploadsWithDelegatedCredentialsAndTweetsTheAddressAndTheLink) {
+// The game's image share: its status is its title (the store's address, the item's URL, is not tweeted),
+// and the uploaded image's link is joined to it as it is posted.
+TEST_F(SHRTwitterTest, AnImageShareUploadsWithDelegatedCredentialsAndTweetsItsTitleAndTheLink) {
     storeToken();
     auto sharer = RefPtr<SHRTwitter>::make();
     SHRItem* item = SHRItem::image(platform::PngImage(16, 16), "Check out Wakeloop on iOS!");
@@ -269,7 +288,7 @@ TEST_F(SHRTwitterTest, AnImageShareUploadsWithDelegatedCredentialsAndTweetsTheAd
     sharer->share();
     SHRFormControllerLargeTextField* editor = form(sharer.get());
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->text(), "Check out Wakeloop on iOS! https://store.example/wakeloop");
+    EXPECT_EQ(editor->text(), "Check out Wakeloop on iOS!");
     EXPECT_TRUE(editor->hasImage());
     EXPECT_EQ(editor->imageTextLength(), 25u);
     sharer->sendForm(editor);
@@ -277,10 +296,10 @@ TEST_F(SHRTwitterTest, AnImageShareUploadsWithDelegatedCredentialsAndTweetsTheAd
     EXPECT_EQ(posts, std::vector<std::string>{"SHRSendDidFinish"});
     {
         std::lock_guard lock(mutex);
-        EXPECT_EQ(statuses,
-                  std::vector<std::string>{
-                      "Check out Wakeloop on iOS! https://store.example/wakeloop https://img.example/1.jpg"});
+        EXPECT_EQ(statuses, std::vector<std::string>{"Check out Wakeloop on iOS! https://img.example/1.jpg"});
     }
+    EXPECT_EQ(sharer->item()->customValueForKey("status"), "Check out Wakeloop on iOS!")
+        << "the link goes with the post only";
     const auto requests = server.requests();
     const auto upload = std::find_if(requests.begin(), requests.end(),
                                      [](const auto& r) { return r.path == "/api/2/upload.xml"; });
@@ -390,16 +409,148 @@ TEST_F(SHRTwitterTest, BOrEscapeOnTheLoginPageEndsTheLoginUnsuccessfully) {
     SHRNavigationController::setMaker({});
 }
 
-TEST_F(SHRTwitterTest, WithoutTheServicesAddressNothingIsOpenedAndTheShareFails) {
+// The game's default has no address for the service: the title menu's share waits in the queue, the
+// player told so, and goes out from a run that has the address once logged in; replays without the
+// address leave it waiting and say nothing.
+TEST_F(SHRTwitterTest, WithoutTheServicesAddressTheShareWaitsInTheQueue) {
     platform::ServiceEndpoints::set(platform::ServiceEndpoints::kTwitter, std::nullopt);
+    std::vector<platform::NotificationCenter::Subscription> heard;
+    for (const char* name : {SHR::kOfflineShareSent, SHR::kOfflineShareFailed, SHR::kOfflineShareNeedsLogin})
+        heard.push_back(hearOutcomes(name));
     auto sharer = RefPtr<SHRTwitter>::make();
     EXPECT_FALSE(sharer->canShare());
-    sharer->setShareDelegate(RefPtr<RecordingTwitterDelegate>::make().get());
-    sharer->setItem(SHRItem::text("T"));
+    SHRItem* item = SHRItem::image(platform::PngImage(16, 16), "Check out Wakeloop on iOS!");
+    item->setURL("https://store.example/wakeloop");
+    item->setTags({"regatta"});
+    sharer->setItem(item);
     sharer->share();
     EXPECT_EQ(posts, std::vector<std::string>{"SHRSendDidFailWithError"});
+    ASSERT_TRUE(sharer->lastError());
+    EXPECT_EQ(sharer->lastError()->code, SHR::kErrorQueued);
+    const std::vector<ShareAlert*> alerts = ShareAlert::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u) << "one alert, not an error's";
+    EXPECT_EQ(alerts.front()->title(), "Not Sent Yet");
+    alerts.front()->dismissWithClickedButtonIndex(0, false);
+    const platform::PropertyValue::Array queued = SHR::getOfflineQueueList();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0]["item"]["custom"]["status"],
+              platform::PropertyValue("Check out Wakeloop on iOS! #regatta"));
     EXPECT_TRUE(opened.empty());
-    EXPECT_TRUE(server.requests().empty());
+
+    replay();
+    EXPECT_EQ(SHR::getOfflineQueueList().size(), 1u);
+    EXPECT_TRUE(outcomes.empty()) << "nothing to tell while there is no address";
+
+    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kTwitter, server.url(""));
+    storeToken();
+    replay();
+    EXPECT_TRUE(SHR::getOfflineQueueList().empty());
+    EXPECT_EQ(outcomes, std::vector<std::string>{"SHROfflineShareSent Twitter"});
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(statuses,
+              std::vector<std::string>{"Check out Wakeloop on iOS! #regatta https://img.example/1.jpg"});
+}
+
+// An image share whose status could not be posted after its upload (the service down, or its login
+// refused) posts it once, with one link, when it is tried again.
+TEST_F(SHRTwitterTest, ARetriedImageSharePostsItsStatusOnceWithOneLink) {
+    storeToken();
+    const auto sent = hearOutcomes(SHR::kOfflineShareSent);
+    {
+        std::lock_guard lock(mutex);
+        statusReplies = {{503, "{}"}};
+    }
+    auto sharer = RefPtr<SHRTwitter>::make();
+    sharer->setQuiet(true);
+    sharer->setItem(SHRItem::image(platform::PngImage(16, 16), "Lap record!"));
+    sharer->share();
+    SHRFormControllerLargeTextField* editor = form(sharer.get());
+    ASSERT_NE(editor, nullptr);
+    sharer->sendForm(editor);
+    waitFor([&] { return !posts.empty(); });
+    ASSERT_EQ(SHR::getOfflineQueueList().size(), 1u);
+    EXPECT_EQ(SHR::getOfflineQueueList()[0]["item"]["custom"]["status"],
+              platform::PropertyValue("Lap record!"));
+    replay();
+    EXPECT_TRUE(SHR::getOfflineQueueList().empty());
+    EXPECT_EQ(outcomes, std::vector<std::string>{"SHROfflineShareSent Twitter"});
+
+    // Refused for its login: posted again after the new one.
+    {
+        std::lock_guard lock(mutex);
+        statusReplies = {{401, R"({"error":"Could not authenticate with OAuth."})"}};
+    }
+    posts.clear();
+    auto again = RefPtr<SHRTwitter>::make();
+    again->setQuiet(true);
+    again->setShareDelegate(RefPtr<RecordingTwitterDelegate>::make().get());
+    again->setItem(SHRItem::image(platform::PngImage(16, 16), "Podium!"));
+    again->share();
+    editor = form(again.get());
+    ASSERT_NE(editor, nullptr);
+    again->sendForm(editor);
+    waitFor([&] { return posts.size() == 2; });
+    EXPECT_EQ(again->pendingAction(), SHRSharer::SHRPendingSend);
+    posts.clear();
+    again->tryPendingAction();
+    waitFor([&] { return !posts.empty(); });
+    EXPECT_EQ(posts, std::vector<std::string>{SHRSharer::kSendDidFinish});
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Lap record! https://img.example/2.jpg",
+                                                  "Podium! https://img.example/4.jpg"}));
+}
+
+// A refused upload fails with no error object (the kit then says "There was an error while sharing"),
+// unless the host refuses the login, which asks for a new one; a failing host leaves the share queued.
+TEST_F(SHRTwitterTest, ARefusedUploadFailsWithoutAnErrorUnlessItsLoginIsRefused) {
+    storeToken();
+    struct Case {
+        LoopbackHttpServer::Reply reply;
+        std::vector<std::pair<std::string, bool>> failures;
+        std::optional<int> lastErrorCode;
+        std::size_t queued;
+    };
+    const std::string kRelogin = "Could not authenticate you. Please relogin.";
+    const Case cases[] = {
+        {{400, "<rsp><code>400</code><msg>No image</msg></rsp>"}, {{"(no error)", false}}, std::nullopt, 0},
+        {{413, ""}, {{"(no error)", false}}, std::nullopt, 0},
+        {{401, "<rsp><code>401</code><msg>Unauthorized</msg></rsp>"}, {{kRelogin, true}}, 1, 0},
+        {{401, R"({"error":"Could not authenticate with OAuth."})"},
+         {{kRelogin, true}, {"Could not authenticate with OAuth.", false}},
+         2,
+         0},
+        {{200, "<rsp>no link</rsp>"}, {{"Unknown Error", false}}, 2, 0},
+        {{503, ""},
+         {{"Twitter cannot be reached now: your share will be sent when it can be", false}},
+         SHR::kErrorQueued,
+         1},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.reply.status) + " " + c.reply.body;
+        {
+            std::lock_guard lock(mutex);
+            uploadReplies = {c.reply};
+        }
+        SHR::saveOfflineQueueList({});
+        auto sharer = RefPtr<SHRTwitter>::make();
+        sharer->setQuiet(true);
+        auto delegate = RefPtr<RecordingTwitterDelegate>::make();
+        sharer->setShareDelegate(delegate.get());
+        sharer->setItem(SHRItem::image(platform::PngImage(16, 16), "T"));
+        sharer->share();
+        SHRFormControllerLargeTextField* editor = form(sharer.get());
+        ASSERT_NE(editor, nullptr) << name;
+        sharer->sendForm(editor);
+        waitFor([&] { return delegate->failures.size() == c.failures.size(); });
+        platform::DispatchQueue::main().drain();
+        EXPECT_EQ(delegate->failures, c.failures) << name;
+        EXPECT_EQ(sharer->lastError() ? std::optional(sharer->lastError()->code) : std::nullopt,
+                  c.lastErrorCode)
+            << name;
+        EXPECT_EQ(SHR::getOfflineQueueList().size(), c.queued) << name;
+    }
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(statuses.empty());
 }
 
 // The game's start with a tweet queued and no image host: the replay's upload fails at once, its job lets
