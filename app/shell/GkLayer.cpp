@@ -163,11 +163,17 @@ void GkLayer::showGameCenterLeaderboard() {
         if (!mLeaderboardController)
             return;
     }
+    // Only the leaderboards' "Done" resumes the director: without a root view controller to present them
+    // on, a pause would hold the game for good.
+    RootViewController* root = AppDelegate::getViewController();
+    if (!root) {
+        platform::Log::warning("Game Center: no root view controller to show the leaderboards on");
+        return;
+    }
     mLeaderboardController->setLeaderboardDelegate(this);
     mLeaderboardController->setTimeScope(GameCenter::kTimeScopeAllTime);
     VLDirector::sharedDirector()->pause();
-    if (RootViewController* root = AppDelegate::getViewController())
-        root->presentViewController(mLeaderboardController.get());
+    root->presentViewController(mLeaderboardController.get());
 }
 
 void GkLayer::leaderboardViewControllerDidFinish(LeaderboardViewController* controller) {

@@ -5,6 +5,7 @@
 #include "career/GlobalDataManager.h"
 #include "career/PilotPlayer.h"
 #include "platform/core/Defaults.h"
+#include "platform/core/Localization.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
@@ -90,9 +91,17 @@ void WKL_IAP::completeTransaction(PaymentTransaction* transaction) {
                   identifier.c_str());
     else if (const Credit credited = credit(index, identifier); credited != Credit::Saved) {
         // Left unfinished: the store delivers it again at the next start. Credited but unsaved, the
-        // player has it now, and the note of the transaction reaches the disk with the currency.
-        if (credited == Credit::Unsaved)
+        // player has it now, and the note of the transaction reaches the disk with the currency. Not
+        // credited at all, a store screen waiting on it must hear of it all the same, or it waits for good.
+        if (credited == Credit::Unsaved) {
             post(kProductPurchased, transaction->productIdentifier());
+        } else {
+            auto kept = RefPtr<PaymentTransaction>::make(identifier, transaction->productIdentifier(),
+                                                         PaymentTransaction::Failed);
+            kept->setError(PaymentTransaction::kErrorUnknown,
+                           platform::Localization::localized(kKeptForLaterText));
+            post(kProductPurchaseFailed, RefPtr<Ref>(kept.get()));
+        }
         return;
     }
     IAPHelper::completeTransaction(transaction);
@@ -106,19 +115,23 @@ void WKL_IAP::completeTransaction(PaymentTransaction* transaction) {
     CloudUserDefaults::synchronize();
 }
 
+PilotPlayer* WKL_IAP::player() const {
+    return GlobalDataManager::sharedInstance()->pilotPlayer();
+}
+
 WKL_IAP::Credit WKL_IAP::credit(int index, const std::string& transactionIdentifier) {
-    PilotPlayer* player = GlobalDataManager::sharedInstance()->pilotPlayer();
-    if (!player) {
+    PilotPlayer* pilot = player();
+    if (!pilot) {
         Log::error("store: no player to credit transaction %s with; it stays for the next start",
                    transactionIdentifier.c_str());
         return Credit::NoPlayer;
     }
     const int amount = amountForIndex(index);
     if (index == 0 || index == 2)
-        player->addTool(amount);
+        pilot->addTool(amount);
     else
-        player->addGold(amount);
-    player->saveCurrency();
+        pilot->addGold(amount);
+    pilot->saveCurrency();
     PropertyValue::Array credited = creditedTransactions();
     credited.emplace_back(transactionIdentifier);
     storeCredited(std::move(credited));

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+class PilotPlayer;
+
 // The store helper of the game's four consumables. The index of a product (getINappIdFromProdIdentifier)
 // says what it grants: 0 large tools, 1 large gold, 2 small tools, 3 small gold, in the amounts of
 // GlobalSettings.
@@ -14,7 +16,9 @@
 // finished. A purchase that cannot be saved stays unfinished (the player has it until the game stops), so
 // the store delivers it again at the next start. Each credited transaction is noted in the same save until it
 // is finished, so a purchase delivered again after a stop between the two is finished without a second
-// credit.
+// credit. Delivered while no career is loaded, a purchase is credited at a later start: it stays unfinished,
+// and "ProductPurchaseFailed" tells a store screen waiting on it so (its transaction a failed copy whose
+// error says the purchase is kept).
 class WKL_IAP : public IAPHelper {
 public:
     // Matched exactly, case included: "LargeToolbox" and "SmallToolBox" differ in their B.
@@ -34,8 +38,14 @@ public:
     // The gold (indices 1, 3) or tools (0, 2) the product of the index grants; 0 for any other index.
     static int amountForIndex(int index);
 
+    // What the error of a purchase left for a later start says.
+    static constexpr const char* kKeptForLaterText =
+        "Your purchase is kept: it will be credited at the next start.";
+
 protected:
     void completeTransaction(platform::PaymentTransaction* transaction) override;
+    // The player the purchases are credited to; null while no career is loaded.
+    virtual PilotPlayer* player() const;
 
 private:
     enum class Credit { Saved, Unsaved, NoPlayer };

@@ -180,14 +180,13 @@ bool IapScreenLayer::createIapMenuFor(bool tools) {
         mBackWindow->addChild(label, 2);
         VLSprite* sprite = VLSprite::spriteWithSpriteFrameName(icon);
         // Our bitmap font is wider than the window was drawn for: the amount shrinks to leave the price
-        // its column.
-        const float iconWidth = sprite ? sprite->contentSize().width : 0;
-        const float room = window.width - (15 + kPriceColumn) * k - label->position().x - 13 * k - iconWidth;
+        // its column, up to the icon centred 13 points past it.
+        const float iconHalf = sprite ? sprite->contentSize().width / 2 : 0;
+        const float room = window.width - (15 + kPriceColumn) * k - label->position().x - 13 * k - iconHalf;
         const float width = label->contentSize().width;
         if (width > room && room > 0)
             label->setScale(room / width);
         if (sprite) {
-            sprite->setAnchorPoint({0, 0.5f});
             sprite->setPosition({label->position().x + width * label->scale() + 13 * k, at.y - 2 * k});
             mBackWindow->addChild(sprite, 2);
         }
@@ -441,7 +440,7 @@ void IapScreenLayer::refreshCurrency() {
             mSprite->setPosition({mLabelCurrency->position().x - mLabelCurrency->contentSize().width - 20 * k,
                                   mLabelCurrency->position().y});
     } else {
-        mLabelCurrency->setAnchorPoint({0, 0.5f});
+        mLabelCurrency->setAnchorPoint({0.5f, 0.5f});
         mLabelCurrency->setPosition({70 * k, screen.height - 18 * k});
         if (mSprite)
             mSprite->setPosition({20 * k, screen.height - 20 * k});
@@ -511,6 +510,10 @@ void IapScreenLayer::giveControllerBack() {
 void IapScreenLayer::onExit() {
     VisibleScreen::enter(mCoveredScreen);
     giveControllerBack();
+    // The overlay hangs on the root view, over every scene: a screen that goes without closing (its scene
+    // replaced while "Processing...") takes it along, and its delayed calls with it.
+    cancelDelayedCalls();
+    removeHUD(false);
     VLLayerColor::onExit();
 }
 

@@ -351,8 +351,6 @@ bool ShopLayer::launchConvo(int id) {
 }
 
 void ShopLayer::update(float /*dt*/) {
-    if (!visible())
-        return;
     if (AchievementHandler* handler = AchievementHandler::sharedInstance()) {
         handler->refreshAchievementData(nullptr);
         handler->updateDeferedAchievements();
@@ -407,6 +405,8 @@ void ShopLayer::hideMenu() {
 }
 
 void ShopLayer::hideMenuInstantly() {
+    // The race link leaves the shop for the events over it: More (gold) and the race link go with the
+    // other buttons and the layer hides, or they would stand over the events screen, pressable.
     for (VLNode* node : {static_cast<VLNode*>(mLabelCoins.get()), static_cast<VLNode*>(mCoin.get()),
                          mGoldCostContainer.get(), mLockInfoContainer.get()})
         shop_look::show(node, false);

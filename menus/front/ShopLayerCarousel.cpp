@@ -164,6 +164,8 @@ void ShopLayer::rozaSelected(VLMenuItemRoza* item, bool playSound) {
           mLockInfoContainer.get()})
         shop_look::show(node, false);
     shop_look::show(mStatsContainer.get(), true);
+    // The licence warning is the shown boat's: shown for one whose licence is missing, it would stay over
+    // every boat after it.
     shop_look::show(mInfoLabel.get(), false);
     mCurrentRozaSelected = item;
     savePos();
@@ -213,15 +215,18 @@ void ShopLayer::askBuy() {
 }
 
 void ShopLayer::afterBuyConfirmation(VLNode* /*window*/, int button) {
-    if (button == WKLWindow::kYesData) {
+    if (button != WKLWindow::kYesData) {
+        shop_look::play(kSoundConfirm);
+    } else if (buyRoza()) {
         shop_look::play(kSoundStore);
-        buyRoza();
         rozaSelected(mCurrentRozaSelected.get(), false);
         if (VLMenuItemRoza* item = mCurrentRozaSelected.get())
             mOverrideQuickLinkCategory =
                 LicenseBundle::licenseEquivalentTo(item->rozaStats()->rozaInfos().rozaClass);
     } else {
-        shop_look::play(kSoundConfirm);
+        // Refused (owned meanwhile, or the gold short): nothing was bought, and the shop says so as a
+        // refused upgrade does.
+        shop_look::play(kSoundRefused);
     }
     closeConfirmation();
 }

@@ -4,8 +4,12 @@
 #include "career/RozaStats.h"
 #include "engine/nodes/VLDrawNode.h"
 #include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLSprite.h"
 #include "menus/front/ShopLook.h"
 #include "platform/core/Localization.h"
+#include "ui/widgets/WKLWindow.h"
+
+#include <algorithm>
 
 using platform::Localization;
 
@@ -62,6 +66,10 @@ void ShopLayer::createStatsBars(CGPoint position, CGSize size) {
     const float f = shop_look::k();
     mStatsBarPos = position;
     mStatsBarSize = size;
+    // The names start past the window's corner pieces, whose brackets reach in beside the bottom row:
+    // "Armor", at 8 points, stood on the bottom-left one.
+    const VLSprite* corner = mStatsWindow ? mStatsWindow->piece(WKLWindow::Piece::BottomLeft) : nullptr;
+    const float nameX = std::max(8 * f, corner ? corner->boundingBox().maxX() + 1 * f : 0);
     float y = position.y;
     for (int r = 4; r >= 0; --r) {
         const auto row = static_cast<std::size_t>(r);
@@ -79,7 +87,7 @@ void ShopLayer::createStatsBars(CGPoint position, CGSize size) {
         // stand level with the next row's bar and read as its own, the top row's run over the window's
         // header, and "Acceleration" over its bar.
         const float labelY = y + size.height / 2;
-        shop_look::label(Localization::localized(kStatNames[row]), kShopLargeFont, {8 * f, labelY}, 0.6f,
+        shop_look::label(Localization::localized(kStatNames[row]), kShopLargeFont, {nameX, labelY}, 0.6f,
                          {0, 0.5f}, mStatsContainer.get());
         mStatsLabel[row] = shop_look::label("100", kShopLargeFont, {position.x + size.width + 8 * f, labelY},
                                             0.7f, {0, 0.5f}, mStatsContainer.get());

@@ -55,7 +55,7 @@ void ShopLayer::createGoldCostContainer() {
     }
     mLabelCoins =
         shop_look::label(LocalizedFormat::format("%d", {shop_look::player()->currentGold()}),
-                         shop_look::kOutlineFont, {70 * f, win.height - 18 * f}, 1, {0, 0.5f}, this, 2);
+                         shop_look::kOutlineFont, {70 * f, win.height - 18 * f}, 1, {0.5f, 0.5f}, this, 2);
     // The price of the shown boat, left of the buttons at the bottom right.
     mGoldCostContainer = VLNode::node();
     mGoldCostContainer->setPosition(priceOrigin());

@@ -306,12 +306,15 @@ bool EventClassSelectionLayer::refreshTitle() {
     mClassWindow = window({60 * k, 45 * k}, 240, "", 4, 0, kGreyCorners, kEventsBlue);
     if (!mTitleWindow || !mClassWindow)
         return false;
-    // The title keeps its window's width, between the class window and the shortcut: a long one shrinks.
+    // The title keeps its window's width, between the class window and the shortcut, clear of its corner
+    // pieces (a title 10 points in stood on their rivets): a long one shrinks.
     const CGSize titleSize = mTitleWindow->contentSize();
     mTitleLabel = eventLabel(getStringForLicenseCategory(category), WKLWindow::kFont,
                              {titleSize.width / 2, titleSize.height / 2}, WKLWindow::kLabelScale,
                              mTitleWindow.get(), 1);
-    fitLabel(mTitleLabel.get(), WKLWindow::kLabelScale, titleSize.width - 20 * k);
+    const VLSprite* corner = mTitleWindow->piece(WKLWindow::Piece::BottomLeft);
+    const float cornerRoom = std::max(10 * k, corner ? corner->boundingBox().size.width + 1 * k : 0);
+    fitLabel(mTitleLabel.get(), WKLWindow::kLabelScale, titleSize.width - 2 * cornerRoom);
     mTitleWindow->setAnchorPoint({0.5f, 1});
     mClassWindow->setAnchorPoint({0.5f, 1});
     const std::string classCard = Roza::smallCardImgForClass(LicenseBundle::rozaClassEquivalentTo(category));

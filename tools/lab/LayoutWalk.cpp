@@ -199,36 +199,95 @@ float LayoutWalk::glyphPixels(const VLLabelBMFont& label, const LabelSpace& spac
     return 0;
 }
 
-std::optional<CGRect> LayoutWalk::inkOf(const VLSprite& sprite, const platform::PngImage& sheet) {
+namespace {
+
+// Where a sprite's frame lies in the sheet of its texture, in texels; none when the sheet is not the one the
+// texture holds (it would read another frame's texels) or does not hold the frame.
+struct FrameTexels {
+    int x0, y0, width, height;
+};
+
+std::optional<FrameTexels> frameTexels(const VLSprite& sprite, const platform::PngImage& sheet) {
     const VLTexture2D* texture = sprite.texture();
-    // A sheet that is not the one the texture holds would read another frame's texels.
     if (sprite.textureRectRotated() || !texture ||
         texture->pixelsWide() != static_cast<unsigned>(sheet.width) ||
         texture->pixelsHigh() != static_cast<unsigned>(sheet.height))
         return std::nullopt;
     const float scale = vlContentScaleFactor();
     const CGRect rect = sprite.textureRect();
-    const int x0 = static_cast<int>(std::lround(rect.origin.x * scale));
-    const int y0 = static_cast<int>(std::lround(rect.origin.y * scale));
-    const int width = static_cast<int>(std::lround(rect.size.width * scale));
-    const int height = static_cast<int>(std::lround(rect.size.height * scale));
-    if (x0 < 0 || y0 < 0 || width <= 0 || height <= 0 || x0 + width > sheet.width ||
-        y0 + height > sheet.height)
+    const FrameTexels frame{static_cast<int>(std::lround(rect.origin.x * scale)),
+                            static_cast<int>(std::lround(rect.origin.y * scale)),
+                            static_cast<int>(std::lround(rect.size.width * scale)),
+                            static_cast<int>(std::lround(rect.size.height * scale))};
+    if (frame.x0 < 0 || frame.y0 < 0 || frame.width <= 0 || frame.height <= 0 ||
+        frame.x0 + frame.width > sheet.width || frame.y0 + frame.height > sheet.height)
         return std::nullopt;
-    const std::optional<PixelBox> ink =
-        inkedPixels(width, height, [&](int x, int y) { return sheet.pixel(x0 + x, y0 + y)[3] > 0; });
-    if (!ink)
-        return std::nullopt;
-    int left = ink->left, right = ink->right, top = ink->top, bottom = ink->bottom;
+    return frame;
+}
+
+// Texels of the frame, rows from the top, in the sprite's own points.
+CGRect texelsToPoints(const VLSprite& sprite, const FrameTexels& frame, PixelBox box) {
+    const float scale = vlContentScaleFactor();
     // The sheet's rows run from the top, the sprite's points from the bottom; a flipped sprite shows its
     // texels mirrored, and a trimmed frame stands where its offset puts it.
     if (sprite.flipX())
-        std::tie(left, right) = std::pair{width - 1 - right, width - 1 - left};
+        std::tie(box.left, box.right) = std::pair{frame.width - 1 - box.right, frame.width - 1 - box.left};
     if (sprite.flipY())
-        std::tie(top, bottom) = std::pair{height - 1 - bottom, height - 1 - top};
+        std::tie(box.top, box.bottom) = std::pair{frame.height - 1 - box.bottom, frame.height - 1 - box.top};
     const CGPoint offset = sprite.offsetPosition();
-    return CGRect{{offset.x + left / scale, offset.y + (height - 1 - bottom) / scale},
-                  {(right - left + 1) / scale, (bottom - top + 1) / scale}};
+    return {{offset.x + box.left / scale, offset.y + (frame.height - 1 - box.bottom) / scale},
+            {(box.right - box.left + 1) / scale, (box.bottom - box.top + 1) / scale}};
+}
+
+} // namespace
+
+std::optional<CGRect> LayoutWalk::inkOf(const VLSprite& sprite, const platform::PngImage& sheet) {
+    const std::optional<FrameTexels> frame = frameTexels(sprite, sheet);
+    if (!frame)
+        return std::nullopt;
+    const std::optional<PixelBox> ink = inkedPixels(frame->width, frame->height, [&](int x, int y) {
+        return sheet.pixel(frame->x0 + x, frame->y0 + y)[3] > 0;
+    });
+    if (!ink)
+        return std::nullopt;
+    return texelsToPoints(sprite, *frame, *ink);
+}
+
+std::optional<std::vector<CGRect>> LayoutWalk::inkRectsOf(const VLSprite& sprite,
+                                                          const platform::PngImage& sheet) {
+    const std::optional<FrameTexels> frame = frameTexels(sprite, sheet);
+    if (!frame)
+        return std::nullopt;
+    std::vector<PixelBox> done;
+    // The runs of the row above, still open, by their first and last texel.
+    std::map<std::pair<int, int>, PixelBox> open;
+    for (int y = 0; y <= frame->height; ++y) {
+        std::map<std::pair<int, int>, PixelBox> runs;
+        for (int x = 0; y < frame->height && x < frame->width;) {
+            if (sheet.pixel(frame->x0 + x, frame->y0 + y)[3] == 0) {
+                ++x;
+                continue;
+            }
+            const int first = x;
+            while (x < frame->width && sheet.pixel(frame->x0 + x, frame->y0 + y)[3] > 0)
+                ++x;
+            const auto key = std::pair{first, x - 1};
+            const auto above = open.find(key);
+            PixelBox run = above == open.end() ? PixelBox{first, x - 1, y, y} : above->second;
+            run.bottom = y;
+            runs.emplace(key, run);
+            if (above != open.end())
+                open.erase(above);
+        }
+        for (const auto& [key, closed] : open)
+            done.push_back(closed);
+        open = std::move(runs);
+    }
+    std::vector<CGRect> rects;
+    rects.reserve(done.size());
+    for (const PixelBox& box : done)
+        rects.push_back(texelsToPoints(sprite, *frame, box));
+    return rects;
 }
 
 const platform::PngImage* LayoutWalk::sheetImage(const std::string& path) {
@@ -281,16 +340,19 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
     CGRect own;
     CGRect inner;
     const std::size_t outerFrameDrawn = frameDrawn;
+    const WKLWindow* const outerFrameWindow = frameWindow;
     if ((dynamic_cast<const WKLWindow*>(&node) || dynamic_cast<const VLMenuItemSprite*>(&node)) &&
         opaque(node)) {
         own = ownBox(node);
         if (own.size.width > 0 && own.size.height > 0) {
             inner = own;
             frameDrawn = drawn;
+            frameWindow = nullptr;
             if (const auto* window = dynamic_cast<const WKLWindow*>(&node)) {
                 addWindow(node, own);
                 addRule(*window);
                 inner = insideBorder(*window, own);
+                frameWindow = window;
             }
             frame = &inner;
         }
@@ -321,6 +383,7 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
         own = ownBox(node);
         if (opaque(node) && own.size.width > 0 && own.size.height > 0) {
             frameDrawn = drawn;
+            frameWindow = nullptr;
             addWindow(node, own);
             inner = own;
             frame = &inner;
@@ -328,7 +391,10 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
         addSpinner(*activity);
     }
     // Labels end the walk down: their letters are theirs.
-    const auto restore = [this, outerFrameDrawn] { frameDrawn = outerFrameDrawn; };
+    const auto restore = [this, outerFrameDrawn, outerFrameWindow] {
+        frameDrawn = outerFrameDrawn;
+        frameWindow = outerFrameWindow;
+    };
     if (!opaque(node) &&
         (dynamic_cast<const VLLabelBMFont*>(&node) || dynamic_cast<const VLLabelTTF*>(&node)))
         return restore();
@@ -342,10 +408,12 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
         out.back().lines = lineInks(*label, space);
         out.back().ink = letterInk(*label, space);
         out.back().glyphPixels = glyphPixels(*label, space);
-        // The text a window lays out itself keeps off its corners.
+        // The text a window lays out itself keeps off its corners; any other keeps off its frame's pieces.
         if (const auto* window = dynamic_cast<const WKLWindow*>(node.parent());
             window && window->labelText() == label)
             out.back().corners = cornersOf(*window);
+        else if (frameWindow)
+            out.back().frameCorners = frameCornersOf(*frameWindow);
         return restore();
     }
     if (const auto* label = dynamic_cast<const VLLabelTTF*>(&node)) {
@@ -357,6 +425,8 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
         if (out.size() > before) {
             out.back().ink = ttfInk(*label);
             out.back().glyphPixels = ttfGlyphPixels(*label);
+            if (frameWindow)
+                out.back().frameCorners = frameCornersOf(*frameWindow);
         }
         return restore();
     }
@@ -419,7 +489,7 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
     arts -= art || pieces ? 1 : 0;
     worlds -= world ? 1 : 0;
     clip = outerClip;
-    frameDrawn = outerFrameDrawn;
+    restore();
 }
 
 std::string LayoutWalk::textureFile(const VLTexture2D* texture) {
@@ -617,6 +687,33 @@ std::vector<CGRect> LayoutWalk::cornersOf(const WKLWindow& window) {
         if (const VLSprite* corner = window.piece(piece))
             corners.push_back(worldBox(window, corner->boundingBox()));
     return corners;
+}
+
+std::vector<CGRect> LayoutWalk::frameCornersOf(const WKLWindow& window) {
+    std::vector<CGRect> inked;
+    if (!window.hasBorder())
+        return inked;
+    for (const auto which : {WKLWindow::Piece::BottomLeft, WKLWindow::Piece::BottomRight,
+                             WKLWindow::Piece::TopLeft, WKLWindow::Piece::TopRight}) {
+        const VLSprite* piece = window.piece(which);
+        if (!piece || !piece->visible())
+            continue;
+        const VLTexture2D* texture = piece->texture();
+        const std::string file = texture ? textureFile(texture) : std::string();
+        const platform::PngImage* sheet =
+            file.empty() ? nullptr : sheetImage(VLFileUtils::sharedFileUtils()->fullPathForFilename(file));
+        const std::vector<CGRect> own = (sheet ? inkRectsOf(*piece, *sheet) : std::nullopt)
+                                            .value_or(std::vector<CGRect>{{{0, 0}, piece->contentSize()}});
+        // The pieces stand in the window's batch, which a window that renders its frame into its picture
+        // keeps out of the tree: its space is then the window's.
+        const VLNode* batch = piece->parent();
+        const bool inTree = batch && batch->parent() == &window;
+        for (const CGRect& rect : own) {
+            const CGRect inBatch = worldBox(*piece, rect);
+            inked.push_back(inTree ? inBatch : worldBox(window, inBatch));
+        }
+    }
+    return inked;
 }
 
 CGRect LayoutWalk::cellRoom(const WKLGrid& grid, int column, float left, float top, float width,

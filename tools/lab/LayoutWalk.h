@@ -44,6 +44,8 @@ struct LayoutWalk {
     // The place in the drawing order of the frame the node walked stands in: what was drawn before it lies
     // under it.
     std::size_t frameDrawn = 0;
+    // The framed window the node walked stands in; none in a button or outside every window.
+    const WKLWindow* frameWindow = nullptr;
     // Pictures that fly across the screen as an animation, no part of its layout: the end screen's chest
     // coins.
     std::vector<const VLNode*> effects{};
@@ -53,6 +55,9 @@ struct LayoutWalk {
     void visit(const VLNode& node, const CGRect* frame);
     // The corner pieces of a framed window, in screen points; none without a border.
     static std::vector<CGRect> cornersOf(const WKLWindow& window);
+    // What of the corner pieces of a framed window's frame is inked, as rectangles in screen points (each
+    // piece whole where its sheet cannot be read); none without a border.
+    std::vector<CGRect> frameCornersOf(const WKLWindow& window);
     // A table draws its cells' labels into its pictures: each is read in its cell, which is its frame. Rows
     // the table's clipper cuts are not read; they scroll into view whole.
     void addCells(const WKLGrid& grid);
@@ -118,6 +123,10 @@ struct LayoutWalk {
     // The inked texels of a sprite's frame in `sheet`, the image its texture was made from, in the sprite's
     // own points; none for a frame without ink or one the image does not hold.
     static std::optional<CGRect> inkOf(const VLSprite& sprite, const platform::PngImage& sheet);
+    // The same texels as rectangles, in the sprite's own points: the runs of inked texels of each row, each
+    // joined with the same run of the rows under it. Nothing when the image does not hold the frame.
+    static std::optional<std::vector<CGRect>> inkRectsOf(const VLSprite& sprite,
+                                                         const platform::PngImage& sheet);
     // The image of a sheet, read once; null when it cannot be read.
     static const platform::PngImage* sheetImage(const std::string& path);
     // A window's box less its border: text that touches the border reads as running over it.

@@ -75,12 +75,26 @@ bool layoutClearInside(const CGRect& ink, const CGRect& room, float pixelsPerPoi
            ink.minY() > room.minY() + clear && ink.maxY() < room.maxY() - clear;
 }
 
-CGRect layoutOnScreen(const CGRect& box, const CGRect& screen) {
-    const float left = std::max(box.minX(), screen.minX());
-    const float bottom = std::max(box.minY(), screen.minY());
+CGRect layoutOverlap(const CGRect& a, const CGRect& b) {
+    const float left = std::max(a.minX(), b.minX());
+    const float bottom = std::max(a.minY(), b.minY());
     return {{left, bottom},
-            {std::max(0.0f, std::min(box.maxX(), screen.maxX()) - left),
-             std::max(0.0f, std::min(box.maxY(), screen.maxY()) - bottom)}};
+            {std::max(0.0f, std::min(a.maxX(), b.maxX()) - left),
+             std::max(0.0f, std::min(a.maxY(), b.maxY()) - bottom)}};
+}
+
+// Covered, within the label's frame, by a table, a window or a picture drawn over the frame before the label.
+bool layoutHidden(const CGRect& part, const LayoutRules::Label& label,
+                  const std::vector<const LayoutRules::Label*>& onScreen) {
+    return std::any_of(onScreen.begin(), onScreen.end(), [&](const LayoutRules::Label* over) {
+        return (over->table || over->window || over->picture) && over->drawn > label.frameDrawn &&
+               over->drawn < label.drawn &&
+               layoutWithin(part, over->picture ? over->ink.value_or(over->box) : over->box);
+    });
+}
+
+CGRect layoutOnScreen(const CGRect& box, const CGRect& screen) {
+    return layoutOverlap(box, screen);
 }
 
 bool layoutDescends(const VLNode* node, const VLNode* ancestor) {
@@ -188,6 +202,14 @@ std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels,
         // What touches is ink: a text whose ink the walk could not read is measured by its size only.
         const CGRect ink = label.ink.value_or(label.box);
         const bool inked = label.ink.has_value();
+        // Inside its frame's line, yet on a corner's bracket where the window shows it: the window's own
+        // text is held to its corners more strictly above.
+        if (label.corners.empty())
+            for (const CGRect& piece : label.frameCorners)
+                if (layoutCrossing(ink, piece) && !layoutHidden(layoutOverlap(ink, piece), label, onScreen)) {
+                    lines.push_back(name + " lies on its window's corner piece " + describe(piece));
+                    break;
+                }
         if (label.glyphPixels > 0 && label.glyphPixels < legible - kPixelRounding)
             lines.push_back(name + " has capitals " + layoutPixels(label.glyphPixels) +
                             " pixels tall, under the " + layoutPixels(legible) + " that read");

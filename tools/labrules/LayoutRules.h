@@ -36,6 +36,10 @@ public:
         // The corners of the framed window whose own text it is, in screen points: the text must not touch
         // them.
         std::vector<CGRect> corners;
+        // What of the corner pieces of the frame of the window it stands in is inked (each bracket's two arms
+        // and its rivet, as rectangles), in screen points: no text lies on them where they show. The frame's
+        // sides need no more: their line is outside the frame the text keeps to.
+        std::vector<CGRect> frameCorners;
         // What of the letters' box is inked, where the walk could read it: a thin line that crosses only
         // the room above or below the letters is clear of them.
         std::optional<CGRect> ink;

@@ -1,11 +1,16 @@
 #include "app/shell/GkLayer.h"
 #include "GameCenterGame.h"
 
+#include "app/shell/AppDelegate.h"
 #include "app/shell/GameKitManager.h"
 #include "career/BestStat.h"
 #include "career/BestTimesDictionary.h"
 #include "career/Event.h"
 #include "career/EventBundle.h"
+#include "engine/core/scene/VLDirectorDisplayLink.h"
+#include "engine/host/VLEngineHost.h"
+#include "platform/core/DeviceProfile.h"
+#include "platform/core/LaunchOptions.h"
 
 #include <cmath>
 #include <limits>
@@ -96,6 +101,29 @@ TEST_F(GkLayerTest, TheTotalsGoSilverGoldKillsRacesAndNoneOfZero) {
                                                                               {"grp.GoldTrophies", 1},
                                                                               {"grp.OpponentsDestroyed", 7},
                                                                               {"grp.TotalRaces", 12}}));
+}
+
+// Only the leaderboards' "Done" resumes the game: with nothing to show them on (a screen of its own, with no
+// application delegate and so no root view controller), they do not pause it.
+TEST_F(GkLayerTest, WithoutARootViewControllerTheLeaderboardsLeaveTheGameRunning) {
+    signIn();
+    ASSERT_EQ(AppDelegate::getViewController(), nullptr);
+    platform::LaunchOptions options;
+    options.device = platform::DeviceProfile::forKind(platform::DeviceProfile::Kind::Phone);
+    VLEngineHost host(options);
+    VLGLView* view = host.createView();
+    ASSERT_NE(view, nullptr);
+    VLDirectorDisplayLink* director = host.attachDirector(view, false);
+    auto layer = RefPtr<GkLayer>::make();
+    ASSERT_TRUE(layer->init());
+    ASSERT_FALSE(director->isPaused());
+    testing::internal::CaptureStderr();
+    layer->showGameCenterLeaderboard();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(director->isPaused());
+    EXPECT_NE(log.find("no root view controller"), std::string::npos) << log;
+    director->resume();
+    layer->cleanup();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "TempDir.h"
 
 #include "app/shell/WKL_IAP.h"
+#include "career/GlobalDataManager.h"
+#include "career/PilotPlayer.h"
 #include "platform/core/AutoreleasePool.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
@@ -145,6 +147,46 @@ TEST_F(IAPHelperTest, APurchaseLeftUnfinishedIsGrantedAfterARestart) {
     restart();
     drain();
     EXPECT_TRUE(heard.empty()) << "granted once";
+}
+
+// The store helper of a game whose career is not loaded yet.
+class NoCareerStore : public WKL_IAP {
+protected:
+    PilotPlayer* player() const override { return nullptr; }
+};
+
+// Nothing to credit it to: the purchase stays for the next start, and a store screen waiting on it hears
+// that it is kept instead of waiting for good.
+TEST_F(IAPHelperTest, APurchaseWithNoCareerLoadedIsKeptForTheNextStartAndSaidSo) {
+    helper.reset();
+    auto early = RefPtr<NoCareerStore>::make();
+    ASSERT_TRUE(early->init(*queue));
+    early->requestProducts();
+    drain();
+    heard.clear();
+    std::string kept;
+    auto failed =
+        NotificationCenter::defaultCenter().observe(IAPHelper::kProductPurchaseFailed, [&](const auto& n) {
+            if (const auto* transaction =
+                    n.userInfo.at(IAPHelper::kObjectKey).template objectAs<platform::PaymentTransaction>())
+                kept = transaction->errorDescription();
+        });
+    for (const auto& product : early->products().value_or(IAPHelper::Products{}))
+        if (product->productIdentifier() == WKL_IAP::kLargeTreasure)
+            early->buyProduct(product.get());
+    drain();
+    EXPECT_EQ(heard, std::vector<std::string>{"ProductPurchaseFailed LargeTreasure"});
+    EXPECT_EQ(kept, WKL_IAP::kKeptForLaterText);
+    EXPECT_EQ(queue->transactions().size(), 1u) << "left for the next start";
+    early.reset();
+
+    const int gold = GlobalDataManager::sharedInstance()->pilotPlayer()->currentGold();
+    heard.clear();
+    restart();
+    drain();
+    EXPECT_EQ(heard, std::vector<std::string>{"ProductPurchased LargeTreasure"});
+    EXPECT_EQ(GlobalDataManager::sharedInstance()->pilotPlayer()->currentGold(), gold + 10000);
+    EXPECT_TRUE(queue->transactions().empty());
 }
 
 } // namespace

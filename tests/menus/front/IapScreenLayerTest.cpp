@@ -1,10 +1,13 @@
 #include "menus/front/IapScreenLayer.h"
 #include "TempDir.h"
 
+#include "app/shell/LaunchedGame.h"
+#include "app/shell/RootViewController.h"
 #include "app/shell/WKL_IAP.h"
 #include "career/CloudUserDefaults.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLabelTTF.h"
+#include "engine/nodes/VLSprite.h"
 #include "menus/front/MainMenuTestSupport.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NetworkReachability.h"
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -106,6 +110,7 @@ TEST_F(IapScreenLayerTest, TheBalanceStandsTopLeftForGoldAndRightAlignedTopRight
     const CGSize screen = VLDirector::sharedDirector()->winSize();
     IapScreenLayer* gold = open(false);
     EXPECT_EQ(gold->currencyLabel()->position(), (CGPoint{70, screen.height - 18}));
+    EXPECT_EQ(gold->currencyLabel()->anchorPoint(), (CGPoint{0.5f, 0.5f})) << "centred there";
     EXPECT_EQ(gold->currencySprite()->position(), (CGPoint{20, screen.height - 20}));
     gold->close();
     IapScreenLayer* tools = open(true);
@@ -113,6 +118,33 @@ TEST_F(IapScreenLayerTest, TheBalanceStandsTopLeftForGoldAndRightAlignedTopRight
     EXPECT_EQ(tools->currencyLabel()->position(), (CGPoint{screen.width - 5, screen.height - 18}));
     EXPECT_LT(tools->currencySprite()->position().x,
               screen.width - 5 - tools->currencyLabel()->contentSize().width);
+}
+
+// Each offer's amount ("3000 x") is followed by the currency's icon, centred 13 points past its end.
+TEST_F(IapScreenLayerTest, EachAmountIsFollowedByItsCurrencysIconCentredThirteenPointsOn) {
+    for (const bool tools : {false, true}) {
+        IapScreenLayer* screen = open(tools);
+        WKLWindow* window = screen->backWindow();
+        int amounts = 0;
+        for (const RefPtr<VLNode>& child : window->children()) {
+            const auto* amount = dynamic_cast<const VLLabelBMFont*>(child.get());
+            if (!amount || amount->string().find(" x") == std::string::npos)
+                continue;
+            ++amounts;
+            const VLSprite* icon = nullptr;
+            for (const RefPtr<VLNode>& other : window->children())
+                if (auto* sprite = dynamic_cast<const VLSprite*>(other.get());
+                    sprite && std::abs(sprite->position().y - (amount->position().y - 2)) < 0.01f)
+                    icon = sprite;
+            ASSERT_NE(icon, nullptr) << amount->string();
+            EXPECT_EQ(icon->anchorPoint(), (CGPoint{0.5f, 0.5f})) << amount->string();
+            EXPECT_FLOAT_EQ(icon->position().x,
+                            amount->position().x + amount->contentSize().width * amount->scale() + 13)
+                << amount->string();
+        }
+        EXPECT_EQ(amounts, 2);
+        screen->close();
+    }
 }
 
 TEST_F(IapScreenLayerTest, LoadingTimesOutAfterSixtySecondsAndALaterPurchaseStillCredits) {
@@ -271,6 +303,60 @@ TEST_F(IapScreenLayerTest, ATransactionDeliveredAgainAtStartIsCreditedOnce) {
         EXPECT_EQ(player()->currentGold(), gold + (creditedBeforeTheStop ? 0 : 3000));
         EXPECT_FALSE(platform::Defaults::standard().contains(WKL_IAP::kCreditedKey));
     }
+}
+
+// The game as launched, where the store screen's overlay hangs on the root view, over every scene.
+class IapScreenInGameTest : public LaunchedGame {
+protected:
+    void SetUp() override {
+        platform::NetworkReachability::shared().setSource(
+            [] { return std::uint32_t{platform::NetworkReachability::Reachable}; });
+        LaunchedGame::SetUp();
+        // Past the loading screen, whose preload asked for the products: the career is loaded.
+        frames(2);
+        settle();
+    }
+    void TearDown() override {
+        settle();
+        LaunchedGame::TearDown();
+        platform::NetworkReachability::shared().setSource(nullptr);
+        GlobalSettings::sharedInstance()->setIsInIAPTransaction(false);
+        // The store helper outlives the launch: the products the loading screen asked for go with it.
+        WKL_IAP::sharedHelper()->setProducts(std::nullopt);
+    }
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            platform::DispatchQueue::main().drain();
+            frame();
+        }
+    }
+    static RootViewController* root() { return AppDelegate::getViewController(); }
+    static std::string overlay() {
+        const auto* hud = dynamic_cast<const ProgressHUD*>(root()->hud());
+        return hud ? hud->labelText() : "none";
+    }
+};
+
+// A screen that goes without its close button (its scene replaced while a purchase runs) takes its overlay
+// along; the purchase is still credited when the store answers.
+TEST_F(IapScreenInGameTest, TheOverlayGoesWithAScreenWhoseSceneIsReplaced) {
+    ASSERT_NE(root(), nullptr);
+    ASSERT_TRUE(WKL_IAP::sharedHelper()->products());
+    VLScene* scene = VLScene::node();
+    WeakRef<IapScreenLayer> screen(IapScreenLayer::layerFor(false, [](bool) {}));
+    ASSERT_TRUE(screen.get());
+    scene->addChild(screen.get());
+    _director->replaceScene(scene);
+    frames(2);
+    const int gold = GlobalDataManager::sharedInstance()->pilotPlayer()->currentGold();
+    screen.get()->buy(3);
+    ASSERT_EQ(overlay(), "Processing...");
+    _director->replaceScene(VLScene::node());
+    frames(2);
+    EXPECT_EQ(screen.get(), nullptr);
+    EXPECT_EQ(overlay(), "none") << "the overlay outlived its screen";
+    settle();
+    EXPECT_EQ(GlobalDataManager::sharedInstance()->pilotPlayer()->currentGold(), gold + 3000);
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include "ForkedChild.h"
 
 #include "app/settings/GlobalSettings.h"
+#include "app/shell/AchievementHandler.h"
 #include "app/shell/ControlEvent.h"
 #include "app/shell/WKL_IAP.h"
+#include "app/sounds/WKLSounds.h"
+#include "career/BestStat.h"
 #include "career/EquipmentItem.h"
 #include "career/EquipmentSlots.h"
 #include "career/Event.h"
@@ -36,9 +39,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <sstream>
@@ -230,6 +236,110 @@ TEST_F(ShopTest, BuyingChargesOnceAndSavesAndNeverChargesAnOwnedBoatOrAShortBala
     EXPECT_EQ(shop->overrideQuickLinkCategory(), -1);
 }
 
+// The gold can run short, or the boat be owned, while the question is up: the answer "yes" buys nothing
+// then, and the shop neither sounds nor acts as if it had.
+TEST_F(ShopTest, APurchaseRefusedAfterTheQuestionSoundsRefusedAndLeavesTheRaceLinkAlone) {
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    VLMenuItemRoza* item = nullptr;
+    for (const RefPtr<VLMenuItemRoza>& candidate : shop->items())
+        if (RozaStats* roza = candidate->rozaStats();
+            !item && roza->rozaInfos().rozaClass == 1 && !player()->hasRoza(roza) && !roza->isLocked() &&
+            roza->rozaInfos().goldValue > 0 && roza->isLicenseCompleted())
+            item = candidate.get();
+    ASSERT_NE(item, nullptr);
+    const int price = item->rozaStats()->rozaInfos().goldValue;
+    const int current = player()->currentRozaTypeFor(1);
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        bool owned;
+    };
+    const Case cases[] = {
+        {"the gold ran short", [price] { setGold(price - 1); }, false},
+        {"the boat was bought elsewhere", [item] { ASSERT_TRUE(player()->addRoza(item->rozaStats())); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setGold(price);
+        show(shop, item->rozaStats()->rozaInfos().rozaType);
+        shop->askBuy();
+        ASSERT_NE(shop->confirmationWindow(), nullptr);
+        c.meanwhile();
+        const int gold = player()->currentGold();
+        WKLSounds::sharedInstance()->stopAllEffect();
+        answer(shop, true, &ShopLayer::afterBuyConfirmation);
+        EXPECT_NE(WKLSounds::sharedInstance()->aluArray()[ShopLayer::kSoundRefused], 0u);
+        EXPECT_EQ(WKLSounds::sharedInstance()->aluArray()[ShopLayer::kSoundStore], 0u) << "no bought sound";
+        EXPECT_EQ(player()->currentGold(), gold);
+        EXPECT_EQ(player()->hasRoza(item->rozaStats()), c.owned);
+        EXPECT_EQ(player()->currentRozaTypeFor(1), current) << "the class keeps its boat";
+        EXPECT_EQ(shop->overrideQuickLinkCategory(), -1) << "the race link is not pointed at the class";
+        EXPECT_EQ(shop->confirmationWindow(), nullptr);
+        EXPECT_EQ(shop->opacity(), 0);
+    }
+}
+
+// The race link leaves the shop for the events screen, which stands where the shop's buttons were.
+TEST_F(ShopTest, TheRaceLinkTakesEveryButtonOfTheShopAwayWithIt) {
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    VLMenuItemRoza* dear = nullptr;
+    for (const RefPtr<VLMenuItemRoza>& item : shop->items())
+        if (RozaStats* roza = item->rozaStats(); !player()->hasRoza(roza) && !roza->isLocked() &&
+                                                 roza->isLicenseCompleted() &&
+                                                 roza->rozaInfos().goldValue > 0)
+            dear = item.get();
+    ASSERT_NE(dear, nullptr);
+    setGold(0);
+    show(shop, dear->rozaStats()->rozaInfos().rozaType);
+    ASSERT_TRUE(shop->buyMoreButton()->visible());
+    const CGSize screen = VLDirector::sharedDirector()->winSize();
+    ASSERT_LT(shop->raceLink()->position().y, screen.height + 1);
+    shop->goToEvents();
+    EXPECT_FALSE(shop->visible());
+    for (VLMenuItemSprite* button :
+         {shop->backButton(), shop->buyButton(), shop->buyMoreButton(), shop->selectButton()})
+        EXPECT_LT(screenBoxOf(*button).maxY(), 0) << "below the screen";
+    EXPECT_GT(screenBoxOf(*shop->raceLink()).minY(), screen.height) << "above the screen";
+}
+
+// A boat whose class licence is missing says so in the Information window; the next boat has its stats.
+TEST_F(ShopTest, TheLicenceWarningGoesWithTheBoatItIsAbout) {
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    VLMenuItemRoza* unlicensed = nullptr;
+    for (const RefPtr<VLMenuItemRoza>& item : shop->items())
+        if (!unlicensed && !item->rozaStats()->isLicenseCompleted())
+            unlicensed = item.get();
+    ASSERT_NE(unlicensed, nullptr) << "a career with only the class-C licence";
+    show(shop, unlicensed->rozaStats()->rozaInfos().rozaType);
+    EXPECT_TRUE(shop->infoLabel()->visible());
+    std::string warning = shop->infoLabel()->string();
+    std::replace(warning.begin(), warning.end(), '\n', ' ');
+    EXPECT_EQ(warning, "You need to pass your license first!");
+    EXPECT_FALSE(shop->statsContainer()->visible());
+    show(shop, 0);
+    EXPECT_FALSE(shop->infoLabel()->visible());
+    EXPECT_TRUE(shop->statsContainer()->visible());
+}
+
+// The achievements the shop's career may have earned are brought up to date every 3 s, shown or not.
+TEST_F(ShopTest, TheAchievementsAreRefreshedEveryThreeSecondsEvenWhileTheShopIsHidden) {
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    shop->hideMenuInstantly();
+    ASSERT_FALSE(shop->visible());
+    AchievementHandler* handler = AchievementHandler::sharedInstance();
+    handler->mGoldTrophyCompleted = -1;
+    wait(3.1f);
+    EXPECT_GE(handler->mGoldTrophyCompleted, 0) << "refreshed while hidden";
+    // The facts hold the career's boats, which the next test's career must not find alive.
+    handler->mRozaOwned.clear();
+    handler->mBestStatRozaAll = nullptr;
+}
+
 TEST_F(ShopTest, TheRaceLinkFallsBackOnTheLastEventThenOnBundleZero) {
     ShopLayer* shop = openShop();
     ASSERT_NE(shop, nullptr);
@@ -405,11 +515,12 @@ TEST_F(ShopTest, PricesKeepClearOfTheButtonsAndAPartsTextsOfEachOther) {
         show(shop, dearest->rozaStats()->rozaInfos().rozaType);
         ASSERT_TRUE(shop->buyButton()->visible());
         EXPECT_LE(screenBoxOf(*shop->goldPriceLabel()).maxX(), screenBoxOf(*shop->buyButton()).minX());
-        // The gold counter begins 70 points in, 18 under the top, where the store screen shows its balance.
+        // The gold counter is centred 70 points in, 18 under the top, where the store screen shows its
+        // balance.
         const float k = device == platform::DeviceProfile::Kind::Tablet ? 2 : 1;
         const CGSize screen = VLDirector::sharedDirector()->winSize();
         EXPECT_EQ(shop->coinsLabel()->position(), (CGPoint{70 * k, screen.height - 18 * k}));
-        EXPECT_EQ(shop->coinsLabel()->anchorPoint(), (CGPoint{0, 0.5f}));
+        EXPECT_EQ(shop->coinsLabel()->anchorPoint(), (CGPoint{0.5f, 0.5f}));
 
         // Every part of the boat shown: its name within the window and under the rule below the window's
         // header, its stats under the name, its stats and upgrade side by side (a gun's one over the other),
@@ -445,6 +556,40 @@ TEST_F(ShopTest, PricesKeepClearOfTheButtonsAndAPartsTextsOfEachOther) {
                 }
             }
         }
+    }
+}
+
+// The Information window's corner brackets reach in beside the bottom row: "Armor" stood on the bottom-left
+// one.
+TEST_F(ShopTest, TheStatNamesStandClearOfTheInformationWindowsCorners) {
+    using Kind = platform::DeviceProfile::Kind;
+    for (const Kind device : {Kind::Phone, Kind::Retina, Kind::Retina4, Kind::Tablet}) {
+        SCOPED_TRACE(static_cast<int>(device));
+        ASSERT_TRUE(useMenuDevice(device));
+        ShopLayer* shop = openShop();
+        ASSERT_NE(shop, nullptr);
+        const auto* info = dynamic_cast<const WKLWindow*>(shop->statsContainer()->parent());
+        ASSERT_NE(info, nullptr);
+        std::vector<CGRect> corners;
+        for (const auto piece : {WKLWindow::Piece::BottomLeft, WKLWindow::Piece::TopLeft})
+            if (const VLSprite* corner = info->piece(piece)) {
+                const CGRect box = corner->boundingBox();
+                const CGPoint low = info->convertToWorldSpace(box.origin);
+                const CGPoint high = info->convertToWorldSpace({box.maxX(), box.maxY()});
+                corners.push_back({low, {high.x - low.x, high.y - low.y}});
+            }
+        ASSERT_EQ(corners.size(), 2u);
+        int names = 0;
+        for (const RefPtr<VLNode>& child : shop->statsContainer()->children()) {
+            const auto* name = dynamic_cast<const VLLabelBMFont*>(child.get());
+            if (!name || name->string().empty() ||
+                std::isdigit(static_cast<unsigned char>(name->string()[0])))
+                continue;
+            ++names;
+            for (const CGRect& corner : corners)
+                EXPECT_FALSE(screenBoxOf(*name).intersectsRect(corner)) << name->string();
+        }
+        EXPECT_EQ(names, 5);
     }
 }
 

@@ -39,6 +39,23 @@ Label windowText(const std::string& words, CGRect box, CGRect window) {
     return label;
 }
 
+// A label in a window whose corner pieces are inked as a bracket 16 points across: its two arms 8 points
+// thick along the window's edges and its rivet, 2 points square, 10 points in.
+Label onFrame(Label label) {
+    const CGRect& w = label.frame;
+    const float corner = 16, arm = 8;
+    for (const bool right : {false, true})
+        for (const bool top : {false, true}) {
+            const float x = right ? w.maxX() - corner : w.minX();
+            const float y = top ? w.maxY() - corner : w.minY();
+            label.frameCorners.push_back({{x, top ? w.maxY() - arm : y}, {corner, arm}});
+            label.frameCorners.push_back({{right ? w.maxX() - arm : x, y}, {arm, corner}});
+            label.frameCorners.push_back(
+                {{right ? w.maxX() - 12 : w.minX() + 10, top ? w.maxY() - 12 : w.minY() + 10}, {2, 2}});
+        }
+    return label;
+}
+
 Label button(CGRect box) {
     Label label = text("button", box);
     label.sprite = true;
@@ -124,6 +141,32 @@ TEST(LayoutRulesTest, EachRuleReportsItsOwnProblemAndNothingElse) {
          ""},
         {"a window's text over its corners' rows, far from them",
          {windowText("Race", {{170, 105}, {60, 50}}, window)},
+         ""},
+        {"a label on its window's corner rivet",
+         {onFrame(inked(framedText("Armor", {{108, 108}, {30, 10}}, window), {{109, 109}, {28, 8}}))},
+         "\"Armor\" (108,108 30x10) lies on its window's corner piece (110,110 2x2)"},
+        {"a label on its window's corner arm",
+         {onFrame(inked(framedText("Armor", {{104, 112}, {30, 10}}, window), {{105, 113}, {28, 8}}))},
+         "\"Armor\" (104,112 30x10) lies on its window's corner piece (100,100 8x16)"},
+        {"a label in the corner's square, clear of its arms and rivet",
+         {onFrame(inked(framedText("Armor", {{112, 108}, {30, 10}}, window), {{112.6f, 108.6f}, {25, 8}}))},
+         ""},
+        {"a label clear of its window's corners",
+         {onFrame(framedText("Armor", {{120, 104}, {30, 10}}, window))},
+         ""},
+        {"a label on a corner that a table drawn over the window covers",
+         {[] {
+              Label table = text("table cell", {{104, 104}, {100, 20}});
+              table.table = true;
+              table.drawn = 1;
+              return table;
+          }(),
+          [&window] {
+              Label label =
+                  onFrame(inked(framedText("Armor", {{108, 108}, {30, 10}}, window), {{109, 109}, {28, 8}}));
+              label.drawn = 2;
+              return label;
+          }()},
          ""},
         {"a label of no window over a window's corner",
          {windowBox(window), text("All-time: 10.05 s", {{280, 150}, {78, 9}})},
