@@ -9,6 +9,7 @@
 #include "engine/core/scene/VLDirector.h"
 #include "engine/core/textures/VLTextureAtlas.h"
 #include "engine/core/time/VLActionManager.h"
+#include "engine/nodes/VLMenuItem.h"
 #include "engine/nodes/VLSpriteBatchNode.h"
 #include "platform/core/Log.h"
 #include "race/actors/Hero.h"
@@ -300,6 +301,17 @@ void GameLayer::pauseFromControls() {
     }
     mGazPressedButton = 0;
     touchEndedAt(static_cast<float>(mScreenW), 0, nullptr);
+    // A finished race with no end screen is left through the pause menu, which a focus loss must not open
+    // over it; the player's own pause still does, as a click on the HUD's pause button would, or a player
+    // with a controller alone would have no way out of the race.
+    if (mIsRaceOver) {
+        HudLayer* hud = mHudLayerRef.get();
+        const VLMenuItem* button = hud ? hud->pauseButton() : nullptr;
+        if (button && button->isEnabled() && button->visible()) {
+            hud->pauseRace();
+            return;
+        }
+    }
     PauseMenu::PauseIfYouCanPlz(false);
 }
 

@@ -314,8 +314,9 @@ TEST_F(EndOfRaceTest, TheFinishKeepsItsTimeAndLeadsOn) {
 
 // The window losing its focus pauses a race under way, and nothing once the race is over, whatever stands
 // over it then: the pause menu opened over a finished race without an end screen would cover what the
-// player was looking at. The HUD's pause button still opens it there.
-TEST_F(EndOfRaceTest, AFocusLossAfterTheFinishOpensNoPauseMenu) {
+// player was looking at. The HUD's pause button, and the controller's pause as the player's own, still open
+// it there: it is the way out of such a race.
+TEST_F(EndOfRaceTest, AFocusLossAfterTheFinishOpensNoPauseMenuWhileThePlayersOwnPauseDoes) {
     AppDelegate::setPauseQuestion(&PauseMenu::PauseIfYouCanPlz);
     struct Case {
         int mode;
@@ -345,6 +346,10 @@ TEST_F(EndOfRaceTest, AFocusLossAfterTheFinishOpensNoPauseMenu) {
         EXPECT_FALSE(VLDirector::sharedDirector()->isPaused());
         hud().pauseButton()->activate();
         EXPECT_TRUE(menu->visible()) << "the HUD's own button";
+        menu->resume();
+        raceFrame(*layer);
+        layer->handleControl(true, 1024);
+        EXPECT_TRUE(menu->visible()) << "the controller's pause, the player's own as that button";
         menu->resume();
         hud().onExit();
     }
