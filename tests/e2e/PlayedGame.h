@@ -10,6 +10,7 @@
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/host/VLEngineHost.h"
 #include "menus/front/DebugLayer.h"
+#include "menus/front/ProfileLayer.h"
 #include "menus/front/SceneMainMenu.h"
 #include "menus/modes/ModeMenus.h"
 #include "platform/core/Defaults.h"
@@ -52,7 +53,21 @@ protected:
         launch();
     }
 
-    void TearDown() override { quit(); }
+    void TearDown() override {
+        quit();
+        expectEveryProfileKeyIsOneItsDeletionTakes();
+    }
+
+    // Deleting a profile takes its slot's keys by name: a key stored under a slot's prefix that no name
+    // covers would outlive the profile and pass to the next one made in its slot. Every played game checks
+    // what it stored.
+    static void expectEveryProfileKeyIsOneItsDeletionTakes() {
+        for (const auto& [key, value] : platform::Defaults::standard().snapshot())
+            for (int profile = 0; profile < GlobalSettings::ProfileCount; ++profile)
+                if (key.starts_with(GlobalSettings::profSaveStr(profile)))
+                    EXPECT_TRUE(ProfileLayer::isKeyOfSlot(key, profile))
+                        << "\"" << key << "\" is stored under profile " << profile << "'s prefix";
+    }
 
     // What main does before the launch, and the launch.
     void launch() {
