@@ -149,6 +149,16 @@ protected:
         return menu->shopLayer();
     }
 
+    // The first class C boat on the carousel that the player does not own and may buy for gold.
+    static VLMenuItemRoza* firstBoatForSale(ShopLayer* shop) {
+        for (const RefPtr<VLMenuItemRoza>& candidate : shop->items())
+            if (RozaStats* roza = candidate->rozaStats();
+                roza->rozaInfos().rozaClass == 1 && !player()->hasRoza(roza) && !roza->isLocked() &&
+                roza->rozaInfos().goldValue > 0 && roza->isLicenseCompleted())
+                return candidate.get();
+        return nullptr;
+    }
+
     static VLMenuItemRoza* itemOfType(ShopLayer* shop, int type) {
         for (const RefPtr<VLMenuItemRoza>& item : shop->items())
             if (item->rozaStats()->rozaInfos().rozaType == type)
@@ -241,12 +251,7 @@ TEST_F(ShopTest, BuyingChargesOnceAndSavesAndNeverChargesAnOwnedBoatOrAShortBala
 TEST_F(ShopTest, APurchaseRefusedAfterTheQuestionSoundsRefusedAndLeavesTheRaceLinkAlone) {
     ShopLayer* shop = openShop();
     ASSERT_NE(shop, nullptr);
-    VLMenuItemRoza* item = nullptr;
-    for (const RefPtr<VLMenuItemRoza>& candidate : shop->items())
-        if (RozaStats* roza = candidate->rozaStats();
-            !item && roza->rozaInfos().rozaClass == 1 && !player()->hasRoza(roza) && !roza->isLocked() &&
-            roza->rozaInfos().goldValue > 0 && roza->isLicenseCompleted())
-            item = candidate.get();
+    VLMenuItemRoza* item = firstBoatForSale(shop);
     ASSERT_NE(item, nullptr);
     const int price = item->rozaStats()->rozaInfos().goldValue;
     const int current = player()->currentRozaTypeFor(1);
@@ -792,12 +797,7 @@ TEST_F(ShopKilledRun, BuysAndUpgradesThenWaits) {
     ASSERT_TRUE(pipeEnd);
     ShopLayer* shop = openShop();
     ASSERT_NE(shop, nullptr);
-    VLMenuItemRoza* item = nullptr;
-    for (const RefPtr<VLMenuItemRoza>& candidate : shop->items())
-        if (RozaStats* roza = candidate->rozaStats();
-            !item && roza->rozaInfos().rozaClass == 1 && !player()->hasRoza(roza) && !roza->isLocked() &&
-            roza->rozaInfos().goldValue > 0 && roza->isLicenseCompleted())
-            item = candidate.get();
+    VLMenuItemRoza* item = firstBoatForSale(shop);
     ASSERT_NE(item, nullptr);
     ShopPurchase bought;
     bought.type = item->rozaStats()->rozaInfos().rozaType;

@@ -75,6 +75,21 @@ std::vector<std::string> section(const std::string& text, const std::regex& head
 
 // Whether a frame's symbol is the C function `name` or a part the compiler split off it: GCC moves a
 // function's cold paths (an abort, a throw) into a clone named "main.cold", and the frame then names that.
+// The report the child left, decoded: null, with the test failed, where there is none or it does not decode.
+RefPtr<TelemetryCrashReport> pendingReport(TelemetryCrashReporter& reporter) {
+    CrashReporterError error;
+    const std::optional<TelemetryCrashReporting::Data> data =
+        reporter.loadPendingCrashReportDataAndReturnError(&error);
+    if (!data) {
+        ADD_FAILURE() << "no report: " << error.description();
+        return nullptr;
+    }
+    RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(*data, &error);
+    if (!report)
+        ADD_FAILURE() << error.description() << " (" << data->size() << " bytes)";
+    return report;
+}
+
 bool namesFunction(const std::string& frame, const std::string& name) {
     const std::regex symbol(" " + name + R"((\.(cold|part|isra|constprop)(\.[0-9]+)?)* \+ )");
     return std::regex_search(frame, symbol);
@@ -131,12 +146,8 @@ TEST_P(TelemetryCrashReporterChildTest, TheReportLeadsFromTheDyingFunctionToMain
     std::filesystem::remove_all(reporter->crashReportDirectory());
 
     EXPECT_EQ(c.signal, runCrashChild(identifier, c.how));
-    CrashReporterError error;
-    const std::optional<TelemetryCrashReporting::Data> data =
-        reporter->loadPendingCrashReportDataAndReturnError(&error);
-    ASSERT_TRUE(data) << error.description();
-    const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(*data, &error);
-    ASSERT_TRUE(report) << error.description();
+    const RefPtr<TelemetryCrashReport> report = pendingReport(*reporter);
+    ASSERT_TRUE(report);
     const std::string text = TelemetryCrashReportTextFormatter().formatReport(*report);
 
     expectDyingFunctionThenEntry(section(text, std::regex("Thread [0-9]+ Crashed:")), c.dying, c.began,
@@ -221,12 +232,8 @@ TEST(TelemetryCrashReporterChildTest, AnAbortsFramesStartWhereGdbsDo) {
         text.substr(top, text.find('\n', top + 1) - top).find("??") != std::string::npos)
         GTEST_SKIP() << "gdb has no debugging information of the C library:\n" << text;
 
-    CrashReporterError error;
-    const std::optional<TelemetryCrashReporting::Data> data =
-        reporter->loadPendingCrashReportDataAndReturnError(&error);
-    ASSERT_TRUE(data) << error.description() << "\n" << text;
-    const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(*data, &error);
-    ASSERT_TRUE(report) << error.description();
+    const RefPtr<TelemetryCrashReport> report = pendingReport(*reporter);
+    ASSERT_TRUE(report) << text;
     std::vector<std::uint64_t> listed;
     for (const TelemetryCrashReportThreadInfo& thread : report->threads())
         if (thread.crashed())
@@ -270,12 +277,8 @@ TEST(TelemetryCrashReporterChildTest, TwoThreadsFaultingAtOnceLeaveOneWholeRepor
         SCOPED_TRACE(how);
         std::filesystem::remove_all(reporter->crashReportDirectory());
         EXPECT_EQ(SIGSEGV, runCrashChild(identifier, how));
-        CrashReporterError error;
-        const std::optional<TelemetryCrashReporting::Data> data =
-            reporter->loadPendingCrashReportDataAndReturnError(&error);
-        ASSERT_TRUE(data) << error.description();
-        const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(*data, &error);
-        ASSERT_TRUE(report) << error.description() << " (" << data->size() << " bytes)";
+        const RefPtr<TelemetryCrashReport> report = pendingReport(*reporter);
+        ASSERT_TRUE(report);
         EXPECT_EQ("SIGSEGV", report->signalInfo().name());
         const std::string text = TelemetryCrashReportTextFormatter().formatReport(*report);
         const std::vector<std::string> frames = section(text, std::regex("Thread [0-9]+ Crashed:"));
@@ -297,12 +300,8 @@ TEST(TelemetryCrashReporterChildTest, AFaultLateInTheExitIsReported) {
     std::string output;
     EXPECT_EQ(SIGSEGV, runCrashChild(identifier, "late-in-exit", &output, "callback"));
     EXPECT_EQ("post-crash callback 11\n", output);
-    CrashReporterError error;
-    const std::optional<TelemetryCrashReporting::Data> data =
-        reporter->loadPendingCrashReportDataAndReturnError(&error);
-    ASSERT_TRUE(data) << error.description();
-    const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(*data, &error);
-    ASSERT_TRUE(report) << error.description();
+    const RefPtr<TelemetryCrashReport> report = pendingReport(*reporter);
+    ASSERT_TRUE(report);
     const std::string text = TelemetryCrashReportTextFormatter().formatReport(*report);
     const std::vector<std::string> frames = section(text, std::regex("Thread [0-9]+ Crashed:"));
     ASSERT_FALSE(frames.empty()) << text;
