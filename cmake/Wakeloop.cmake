@@ -153,6 +153,12 @@ endfunction()
 # share precompiled (tests/CMakeLists.txt), which a compiler takes only with the flags it was built with.
 function(wkl_test_flags target)
   wkl_no_fuzz_coverage(${target})
+  if(WAKELOOP_CCACHE)
+    # ccache keeps a compile that reads a precompiled header only when told to trust the header's macros and
+    # time stamps, which the build keeps in step itself.
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros
+                                                                 ${WAKELOOP_CCACHE})
+  endif()
   if(WAKELOOP_SANITIZE OR WAKELOOP_TSAN)
     # What runs hot in a test is the game's code, compiled optimised in its libraries; the tests' own code
     # compiles three times faster unoptimised.
