@@ -149,6 +149,23 @@ function(wkl_module name)
   endif()
 endfunction()
 
+# wkl_test_flags(TARGET): how the tests' own code compiles, for the test executables and the headers they
+# share precompiled (tests/CMakeLists.txt), which a compiler takes only with the flags it was built with.
+function(wkl_test_flags target)
+  wkl_no_fuzz_coverage(${target})
+  if(WAKELOOP_CCACHE)
+    # ccache keeps a compile that reads a precompiled header only when told to trust the header's macros and
+    # time stamps, which the build keeps in step itself.
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros
+                                                                 ${WAKELOOP_CCACHE})
+  endif()
+  if(WAKELOOP_SANITIZE OR WAKELOOP_TSAN)
+    # What runs hot in a test is the game's code, compiled optimised in its libraries; the tests' own code
+    # compiles three times faster unoptimised.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # The environment every test runs in: a private home, no display, no sound card needed, the generated bundle.
 set(WAKELOOP_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
 set(WAKELOOP_TEST_ENV
@@ -201,14 +218,10 @@ function(wkl_tests label)
   set(target "test_${target}")
   add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/ResidentGLDriver.cpp)
   wkl_sanitizer_options(${target})
-  wkl_no_fuzz_coverage(${target})
+  wkl_test_flags(${target})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main ${CMAKE_DL_LIBS})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  if(WAKELOOP_SANITIZE OR WAKELOOP_TSAN)
-    # What runs hot in a test is the game's code, compiled optimised in its libraries; the tests' own code
-    # compiles three times faster unoptimised.
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
+  target_precompile_headers(${target} REUSE_FROM wkl_test_pch)
   if(TARGET bundle)
     add_dependencies(${target} bundle)
   endif()
