@@ -153,16 +153,35 @@ endfunction()
 # share precompiled (tests/CMakeLists.txt), which a compiler takes only with the flags it was built with.
 function(wkl_test_flags target)
   wkl_no_fuzz_coverage(${target})
-  if(WAKELOOP_CCACHE)
-    # ccache keeps a compile that reads a precompiled header only when told to trust the header's macros and
-    # time stamps, which the build keeps in step itself.
-    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros
-                                                                 ${WAKELOOP_CCACHE})
-  endif()
   if(WAKELOOP_SANITIZE OR WAKELOOP_TSAN)
     # What runs hot in a test is the game's code, compiled optimised in its libraries; the tests' own code
     # compiles three times faster unoptimised.
     target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
+# wkl_test_headers(TARGET): every C++ source of the target reads GoogleTest's and GoogleMock's headers first,
+# as if it included them itself, in every build alike. With clang (./test) they come precompiled once for
+# all the tests (tests/CMakeLists.txt): they are most of what a test source costs to compile, in its batch
+# and again in the check of each source on its own. GCC reads them as text: its precompiled form of the
+# standard library's headers turns its -O3 array-bounds and string-overflow checks on the library's own
+# copies, a false warning in every test that adds strings.
+function(wkl_test_headers target)
+  if(TARGET wkl_test_pch)
+    target_precompile_headers(${target} REUSE_FROM wkl_test_pch)
+    wkl_test_pch_cache(${target})
+  else()
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include gtest/gtest.h>"
+                                             "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include gmock/gmock.h>")
+  endif()
+endfunction()
+
+# wkl_test_pch_cache(TARGET): ccache keeps a compile that reads a precompiled header only when told to trust
+# the header's macros and time stamps, which the build keeps in step itself.
+function(wkl_test_pch_cache target)
+  if(WAKELOOP_CCACHE)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros
+                                                                 ${WAKELOOP_CCACHE})
   endif()
 endfunction()
 
@@ -221,7 +240,7 @@ function(wkl_tests label)
   wkl_test_flags(${target})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main ${CMAKE_DL_LIBS})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_precompile_headers(${target} REUSE_FROM wkl_test_pch)
+  wkl_test_headers(${target})
   if(TARGET bundle)
     add_dependencies(${target} bundle)
   endif()

@@ -272,8 +272,9 @@ TEST_F(SessionFixture, TheEndSendsWhatTheSessionWasGrantedAtItsEnd) {
                         ends.push_back(event);
         }
         EXPECT_EQ(ends.size(), 1u) << "the end event is sent";
-        if (!ends.empty())
+        if (!ends.empty()) {
             EXPECT_FALSE(ends[0]["log"].array()) << "with the session's log, not an empty one";
+        }
     }
 }
 

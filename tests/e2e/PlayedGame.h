@@ -64,9 +64,10 @@ protected:
     static void expectEveryProfileKeyIsOneItsDeletionTakes() {
         for (const auto& [key, value] : platform::Defaults::standard().snapshot())
             for (int profile = 0; profile < GlobalSettings::ProfileCount; ++profile)
-                if (key.starts_with(GlobalSettings::profSaveStr(profile)))
+                if (key.starts_with(GlobalSettings::profSaveStr(profile))) {
                     EXPECT_TRUE(ProfileLayer::isKeyOfSlot(key, profile))
                         << "\"" << key << "\" is stored under profile " << profile << "'s prefix";
+                }
     }
 
     // What main does before the launch, and the launch.

@@ -432,10 +432,11 @@ TEST_F(WKLGridTest, TextsShrinkOnlyWhereTheyWouldRunIntoTheirCellsLines) {
             ASSERT_NE(shown, nullptr);
             const float width = shown->contentSize().width * shown->scale();
             EXPECT_LE(width, room.width + 1e-3f);
-            if (std::string(time) == "2:59:59.99s")
+            if (std::string(time) == "2:59:59.99s") {
                 EXPECT_NEAR(width, room.width, 1e-3f) << "scaled to its column's room";
-            else if (device.kind != Kind::Phone)
+            } else if (device.kind != Kind::Phone) {
                 EXPECT_FLOAT_EQ(shown->scale(), 1);
+            }
         }
     }
 }
