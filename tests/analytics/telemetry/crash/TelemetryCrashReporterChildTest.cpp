@@ -2,6 +2,8 @@
 #include "analytics/telemetry/crash/TelemetryCrashReportTextFormatter.h"
 #include "analytics/telemetry/crash/TelemetryCrashReporter.h"
 
+#include "PendingReport.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -75,21 +77,6 @@ std::vector<std::string> section(const std::string& text, const std::regex& head
 
 // Whether a frame's symbol is the C function `name` or a part the compiler split off it: GCC moves a
 // function's cold paths (an abort, a throw) into a clone named "main.cold", and the frame then names that.
-// The report the child left, decoded: null, with the test failed, where there is none or it does not decode.
-RefPtr<TelemetryCrashReport> pendingReport(TelemetryCrashReporter& reporter) {
-    CrashReporterError error;
-    const std::optional<TelemetryCrashReporting::Data> data =
-        reporter.loadPendingCrashReportDataAndReturnError(&error);
-    if (!data) {
-        ADD_FAILURE() << "no report: " << error.description();
-        return nullptr;
-    }
-    RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(*data, &error);
-    if (!report)
-        ADD_FAILURE() << error.description() << " (" << data->size() << " bytes)";
-    return report;
-}
-
 bool namesFunction(const std::string& frame, const std::string& name) {
     const std::regex symbol(" " + name + R"((\.(cold|part|isra|constprop)(\.[0-9]+)?)* \+ )");
     return std::regex_search(frame, symbol);

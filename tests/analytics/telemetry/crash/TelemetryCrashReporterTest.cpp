@@ -2,6 +2,7 @@
 #include "analytics/telemetry/crash/TelemetryCrashReport.h"
 
 #include "ForkedChild.h"
+#include "PendingReport.h"
 #include "support/DamagedFile.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +30,6 @@ RefPtr<TelemetryCrashReporter> reporter(const std::string& identifier, Config co
     auto made = RefPtr<TelemetryCrashReporter>::make(identifier, "2.1", config);
     std::filesystem::remove_all(made->crashReportDirectory());
     return made;
-}
-
-RefPtr<TelemetryCrashReport> pendingReport(TelemetryCrashReporter& from) {
-    CrashReporterError error;
-    const std::optional<Data> data = from.loadPendingCrashReportDataAndReturnError(&error);
-    EXPECT_TRUE(data) << error.description();
-    if (!data)
-        return nullptr;
-    const RefPtr<TelemetryCrashReport> report = TelemetryCrashReport::initWithData(*data, &error);
-    EXPECT_TRUE(report) << error.description();
-    return report;
 }
 
 const TelemetryCrashReportThreadInfo* crashedThread(const TelemetryCrashReport& report) {
