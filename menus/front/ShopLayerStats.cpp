@@ -4,12 +4,9 @@
 #include "career/RozaStats.h"
 #include "engine/nodes/VLDrawNode.h"
 #include "engine/nodes/VLLabelBMFont.h"
-#include "engine/nodes/VLSprite.h"
 #include "menus/front/ShopLook.h"
 #include "platform/core/Localization.h"
 #include "ui/widgets/WKLWindow.h"
-
-#include <algorithm>
 
 using platform::Localization;
 
@@ -68,8 +65,7 @@ void ShopLayer::createStatsBars(CGPoint position, CGSize size) {
     mStatsBarSize = size;
     // The names start past the window's corner pieces, whose brackets reach in beside the bottom row:
     // "Armor", at 8 points, stood on the bottom-left one.
-    const VLSprite* corner = mStatsWindow ? mStatsWindow->piece(WKLWindow::Piece::BottomLeft) : nullptr;
-    const float nameX = std::max(8 * f, corner ? corner->boundingBox().maxX() + 1 * f : 0);
+    const float nameX = mStatsWindow ? mStatsWindow->textStartPastCorner(8 * f) : 8 * f;
     float y = position.y;
     for (int r = 4; r >= 0; --r) {
         const auto row = static_cast<std::size_t>(r);

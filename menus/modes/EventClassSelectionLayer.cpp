@@ -312,8 +312,7 @@ bool EventClassSelectionLayer::refreshTitle() {
     mTitleLabel = eventLabel(getStringForLicenseCategory(category), WKLWindow::kFont,
                              {titleSize.width / 2, titleSize.height / 2}, WKLWindow::kLabelScale,
                              mTitleWindow.get(), 1);
-    const VLSprite* corner = mTitleWindow->piece(WKLWindow::Piece::BottomLeft);
-    const float cornerRoom = std::max(10 * k, corner ? corner->boundingBox().size.width + 1 * k : 0);
+    const float cornerRoom = mTitleWindow->textStartPastCorner(10 * k);
     fitLabel(mTitleLabel.get(), WKLWindow::kLabelScale, titleSize.width - 2 * cornerRoom);
     mTitleWindow->setAnchorPoint({0.5f, 1});
     mClassWindow->setAnchorPoint({0.5f, 1});

@@ -34,8 +34,6 @@
 #include "ui/widgets/Navig2DMenuContainer.h"
 #include "ui/widgets/WKLWindow.h"
 
-#include <algorithm>
-
 using platform::Localization;
 using platform::Log;
 
@@ -306,9 +304,7 @@ bool LicenseInfoLayer::initLicenseOver(License* license, bool success, int troph
             rewardLabel->setAnchorPoint({0, 0.5f});
             // Past the window's bottom-left corner piece: at 10 points its first letter stood on the
             // bracket's rivet.
-            const VLSprite* corner = window->piece(WKLWindow::Piece::BottomLeft);
-            rewardLabel->setPosition(
-                {std::max(10 * k, corner ? corner->boundingBox().maxX() + 1 * k : 0), 0.1f * h});
+            rewardLabel->setPosition({window->textStartPastCorner(10 * k), 0.1f * h});
             window->addChild(rewardLabel);
             shown.push_back(rewardLabel);
         }

@@ -93,10 +93,6 @@ bool layoutHidden(const CGRect& part, const LayoutRules::Label& label,
     });
 }
 
-CGRect layoutOnScreen(const CGRect& box, const CGRect& screen) {
-    return layoutOverlap(box, screen);
-}
-
 bool layoutDescends(const VLNode* node, const VLNode* ancestor) {
     for (const VLNode* up = node; up && ancestor; up = up->parent())
         if (up == ancestor)
@@ -237,7 +233,7 @@ std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels,
                 continue;
             // Standing on it, as a label on its button's face: the picture is its ground. Of a text that
             // scrolls past the screen's edge, the part on the screen.
-            if (layoutWithin(layoutOnScreen(ink, screen), picture->box))
+            if (layoutWithin(layoutOverlap(ink, screen), picture->box))
                 continue;
             if (layoutInkTouching(ink, picture->ink.value_or(picture->box), pixels))
                 lines.push_back(name + " touches the picture " + picture->text + " " +

@@ -303,6 +303,9 @@ std::vector<RefPtr<VLNode>> WKLGrid::createGridObjectArrayFor(std::span<RacerInf
     preloadTextures();
     const ResultColumns columns = resultColumns();
     const float nameWidth = columns.name - columns.nameMargin;
+    const float posRoom = textRoom({columns.pos, 0}).width;
+    const float killsRoom = textRoom({columns.kills, 0}).width;
+    const float timeRoom = textRoom({columns.time, 0}).width;
     std::vector<RefPtr<VLNode>> cells;
     int number = 0;
     for (RacerInfo* racer : racers) {
@@ -312,7 +315,7 @@ std::vector<RefPtr<VLNode>> WKLGrid::createGridObjectArrayFor(std::span<RacerInf
         if (!position)
             return {};
         position->setColor(kTitleColor);
-        fitLabel(position, textRoom({columns.pos, 0}).width);
+        fitLabel(position, posRoom);
         cells.emplace_back(position);
 
         const int type = racer ? racer->type() : 0;
@@ -344,8 +347,8 @@ std::vector<RefPtr<VLNode>> WKLGrid::createGridObjectArrayFor(std::span<RacerInf
             VLLabelBMFont* time = gridLabel(racer->formatTotalTime());
             if (!kills || !time)
                 return {};
-            fitLabel(kills, textRoom({columns.kills, 0}).width);
-            fitLabel(time, textRoom({columns.time, 0}).width);
+            fitLabel(kills, killsRoom);
+            fitLabel(time, timeRoom);
             cells.emplace_back(kills);
             cells.emplace_back(time);
         }

@@ -77,6 +77,7 @@ WKLWindow::DeviceConstants WKLWindow::deviceConstants() {
         constants.headerLineDrop *= 2;
         constants.leftTextIndent *= 2;
         constants.textCornerGap *= 2;
+        constants.cornerPieceGap *= 2;
         constants.yesNoButton = {constants.yesNoButton.width * 2, constants.yesNoButton.height * 2};
     }
     return constants;
@@ -386,6 +387,12 @@ VLSprite* WKLWindow::piece(Piece which) const {
         return li.get();
     }
     return nullptr;
+}
+
+float WKLWindow::textStartPastCorner(float least) const {
+    if (!bl)
+        return least;
+    return std::max(least, bl->boundingBox().maxX() + deviceConstants().cornerPieceGap);
 }
 
 // ---- Layout

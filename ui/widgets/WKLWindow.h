@@ -65,6 +65,8 @@ public:
         float leftTextIndent = 3;
         // What a text drawn smaller to fit keeps clear of the frame's corners on either side.
         float textCornerGap = 2;
+        // What a text set beside the bottom-left corner piece keeps clear of it.
+        float cornerPieceGap = 1;
         CGSize yesNoButton{100, 40};
     };
     static DeviceConstants deviceConstants();
@@ -199,6 +201,10 @@ public:
     VLSpriteBatchNode* batch() const { return mBatch.get(); }
     // Null when the piece does not exist.
     VLSprite* piece(Piece piece) const;
+    // Where a text set along the window's bottom or across it starts so as to stand clear of the bottom-left
+    // corner piece, whose bracket and rivet reach in beside the bottom row: just past the piece, or at
+    // `least` from the window's left edge where that is further in (and without the piece).
+    float textStartPastCorner(float least) const;
     Navig2DMenuContainer* navigButton() const { return mNavigButton.get(); }
     // Null until the window first takes the controller, and again once it exits.
     ControlProfile* controlProfile() const { return mControlProfile.get(); }
