@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // How a forked child ended: exited with a status, or killed by a signal.
@@ -21,6 +22,30 @@ struct ChildEnd {
     int status = -1;
     int signal = 0;
 };
+
+// Waits for `child` to end; one still running after `limit` is killed (and ends by SIGKILL), so that a child
+// that hangs (one forked beside threads may find a lock held for good) fails its test instead of holding up
+// the whole program, and ctest with it.
+inline ChildEnd waitForChild(pid_t child, std::chrono::seconds limit = std::chrono::seconds(120)) {
+    ChildEnd end;
+    if (child <= 0)
+        return end;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "a child process still ran after " << limit.count() << " s and was killed";
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    end.exited = WIFEXITED(status);
+    end.status = end.exited ? WEXITSTATUS(status) : -1;
+    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return end;
+}
 
 // Runs `body` in a forked child and waits for it: for what belongs to the whole process (signal actions, a
 // crash reporter enabled once per process) and for crashes. The body's result is the child's exit status.
@@ -38,13 +63,7 @@ inline ChildEnd inChild(const std::function<int()>& body, const std::function<vo
     }
     if (meanwhile)
         meanwhile();
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ChildEnd end;
-    end.exited = WIFEXITED(status);
-    end.status = end.exited ? WEXITSTATUS(status) : -1;
-    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return end;
+    return waitForChild(child);
 }
 
 // -- A case in a fresh process of this program
@@ -117,27 +136,9 @@ public:
     bool started() const { return _pid > 0; }
     pid_t pid() const { return _pid; }
 
-    // How the case ended; one still running after `limit` is killed (and ends by SIGKILL), so that a case
-    // that hangs fails its test instead of holding up the whole program.
+    // How the case ended; one still running after `limit` is killed (see waitForChild).
     ChildEnd wait(std::chrono::seconds limit = std::chrono::seconds(120)) {
-        ChildEnd end;
-        if (_pid <= 0)
-            return end;
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (::waitpid(_pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(_pid, SIGKILL);
-                ::waitpid(_pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        _pid = -1;
-        end.exited = WIFEXITED(status);
-        end.status = end.exited ? WEXITSTATUS(status) : -1;
-        end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        return end;
+        return waitForChild(std::exchange(_pid, -1), limit);
     }
     // Ends the case now with `signal`, and how it ended.
     ChildEnd stop(int signal = SIGKILL) {

@@ -14,7 +14,8 @@
 
 // Forks a writer that runs `writeForever` (which never returns), waits until it has replaced the file at
 // `path` at least once, lets it run on for `spins` yields and kills it there, mid-stride. Fails the test when
-// the fork fails or the writer ended by itself; callers wrap it in ASSERT_NO_FATAL_FAILURE.
+// the fork fails, the writer ended by itself or wrote nothing for a minute; callers wrap it in
+// ASSERT_NO_FATAL_FAILURE.
 inline void killWriterMidWrite(const std::string& path, int spins,
                                const std::function<void()>& writeForever) {
     const pid_t child = ::fork();
@@ -25,9 +26,16 @@ inline void killWriterMidWrite(const std::string& path, int spins,
     }
     int status = 0;
     const auto start = std::filesystem::last_write_time(path);
+    // A writer forked beside threads may find a lock held for good and never write: a failure, not a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (std::filesystem::last_write_time(path) == start) {
         if (::waitpid(child, &status, WNOHANG) == child)
             FAIL() << "the writer ended before it wrote, with status " << status;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the writer wrote nothing for a minute";
+        }
         std::this_thread::yield();
     }
     for (int spin = 0; spin < spins; ++spin)

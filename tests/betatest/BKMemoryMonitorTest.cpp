@@ -185,7 +185,17 @@ struct MonitorFixture : BetaServiceFixture {
         queue->sync([] {});
         queue->sync([] {});
     }
-    std::uint32_t samples(const std::string& file) const { return countIn(readAll(file)); }
+    // The samples a file counts, drop marks left out: the process's resident size may fall between two
+    // samples (a test before this one gave memory back), which adds a mark.
+    std::uint32_t samples(const std::string& file) const {
+        const Bytes bytes = readAll(file);
+        std::uint32_t found = 0;
+        for (std::uint32_t index = 0; index < countIn(bytes); ++index) {
+            const std::size_t at = BKMemoryMonitor::kHeaderBytes + index * BKMemoryMonitor::kRecordBytes;
+            found += at + 1 < bytes.size() && bytes[at] == 0x93 && bytes[at + 1] == 0xd2;
+        }
+        return found;
+    }
     std::uint32_t samples() const { return samples(path); }
     bool recordOnQueue(std::string* error = nullptr) {
         bool recorded = false;

@@ -453,7 +453,10 @@ TEST_F(GlobalDataManagerTest, ASaveThatCannotWriteTheFileSaysSo) {
 // A game killed at any moment of a full save leaves the profile as one save wrote it, before or after, never
 // a mix: the save point's writes and its synchronise form one atomic replacement of the file. What a killed
 // save leaves beside it, the next start removes.
-TEST_F(GlobalDataManagerTest, AGameKilledMidSaveReloadsAWholeProfile) {
+// Forks: in a process of its own, where no other test's thread can hold a lock at the fork.
+class GlobalDataManagerOwnProcess : public GlobalDataManagerTest {};
+
+TEST_F(GlobalDataManagerOwnProcess, AGameKilledMidSaveReloadsAWholeProfile) {
     const std::string path = Defaults::standard().path();
     ASSERT_TRUE(GlobalDataManager::sharedInstance()->save());
     GlobalDataManager::destroy();

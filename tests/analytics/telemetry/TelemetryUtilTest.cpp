@@ -39,8 +39,11 @@ TEST(TelemetryUtilTest, TheComponentIsSilentBelowLogLevelTwo) {
         TelemetryUtil::incrementCounter("sent");
         return testing::internal::GetCapturedStderr();
     };
+    // The counters are the process's: another test run at a higher level may have counted before.
+    const auto before = TelemetryUtil::allCounters();
+    const int sentBefore = before.contains("sent") ? before.at("sent") : 0;
     EXPECT_EQ(logged(), "");
-    EXPECT_TRUE(TelemetryUtil::allCounters().empty());
+    EXPECT_EQ(TelemetryUtil::allCounters(), before);
 
     TelemetryUtil::setLogLevel(2);
     std::string text = logged();
@@ -62,7 +65,7 @@ TEST(TelemetryUtilTest, TheComponentIsSilentBelowLogLevelTwo) {
     EXPECT_NE(text.find("Telemetry: " + std::make_error_code(std::errc::no_space_on_device).message(), code),
               std::string::npos)
         << text;
-    EXPECT_EQ(TelemetryUtil::allCounters().at("sent"), 2);
+    EXPECT_EQ(TelemetryUtil::allCounters().at("sent"), sentBefore + 2);
     TelemetryUtil::setShowErrorInLogEnabled(false);
     TelemetryUtil::setLogLevel(TelemetryUtil::kDefaultLogLevel);
 }

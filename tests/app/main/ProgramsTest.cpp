@@ -45,17 +45,28 @@ public:
         std::vector<std::string> words = launcher;
         words.push_back(platform::Paths::executableDir() + "/" + name);
         words.insert(words.end(), arguments.begin(), arguments.end());
+        // Everything the child needs is made before the fork: between the fork and the exec a child of this
+        // threaded program may not allocate or take a lock, which another thread may have held at the fork.
+        std::vector<std::string> variables;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string variable(*entry);
+            if (!environment.contains(variable.substr(0, variable.find('='))))
+                variables.push_back(variable);
+        }
+        for (const auto& [variable, value] : environment)
+            variables.push_back(variable + "=" + value);
+        std::vector<char*> argv, envp;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
         _pid = ::fork();
         if (_pid == 0) {
             ::dup2(pipeFds[1], STDOUT_FILENO);
             ::dup2(pipeFds[1], STDERR_FILENO);
-            for (const auto& [variable, value] : environment)
-                ::setenv(variable.c_str(), value.c_str(), 1);
-            std::vector<char*> argv;
-            for (std::string& word : words)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            ::execv(argv.front(), argv.data());
+            ::execve(argv.front(), argv.data(), envp.data());
             ::_exit(127);
         }
         ::close(pipeFds[1]);

@@ -122,8 +122,9 @@ TEST(DefaultsTest, WritesFromWorkerQueuesAndTheMainThreadAllLand) {
 }
 
 // A writer killed at any moment leaves the previous file or a complete new one, never a torn mix, and at
-// most a temporary that the next start removes.
-TEST(DefaultsTest, AWriterKilledMidWriteLeavesAWholeFile) {
+// most a temporary that the next start removes. It forks: in a process of its own, where no other test's
+// thread can hold a lock at the fork.
+TEST(DefaultsOwnProcess, AWriterKilledMidWriteLeavesAWholeFile) {
     TempDir dir;
     const std::string path = dir.path("defaults.plist");
     {

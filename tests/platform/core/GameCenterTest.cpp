@@ -182,7 +182,10 @@ TEST_F(GameCenterTest, WithoutACatalogueThereAreNoBoardsAndSigningInStillWorks) 
 
 // A writer killed at any moment leaves the previous state or a whole new one, never a torn mix, and at most
 // a temporary that the next start removes.
-TEST_F(GameCenterTest, AWriterKilledMidWriteLeavesAWholeFile) {
+// Forks: in a process of its own, where no other test's thread can hold a lock at the fork.
+class GameCenterOwnProcess : public GameCenterTest {};
+
+TEST_F(GameCenterOwnProcess, AWriterKilledMidWriteLeavesAWholeFile) {
     signedIn().reportScore("kills", 1, 1, {});
     drain();
     const std::string path = dir.path("gamecenter.plist");

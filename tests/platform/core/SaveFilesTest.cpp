@@ -1,5 +1,6 @@
 // The save files of every store, as a start meets them: text that is not UTF-8 inside, and a file its
 // permissions keep from being read. Each store opens its file, makes progress and saves, as the game does.
+#include "ForkedChild.h"
 #include "TempDir.h"
 
 #include "platform/core/AtomicFile.h"
@@ -185,9 +186,8 @@ bool whereModesBind(const std::function<void()>& body) {
         body();
         ::_exit(0);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const ChildEnd end = waitForChild(child);
+    return end.exited && end.status == 0;
 }
 
 } // namespace
@@ -211,8 +211,9 @@ TEST(SaveFilesTest, EveryStoreSavesAgainAfterReadingTextThatIsNotUtf8) {
 }
 
 // A file the player cannot read for its permissions is no damaged file: it stays where it is, with its
-// content, and no save of the session replaces it; once its mode is mended, a start reads it as it was.
-TEST(SaveFilesTest, EveryStoreLeavesAFileItCannotReadForItsPermissions) {
+// content, and no save of the session replaces it; once its mode is mended, a start reads it as it was. As
+// root it forks (see whereModesBind): in a process of its own, where no other test's thread holds a lock.
+TEST(SaveFilesOwnProcess, EveryStoreLeavesAFileItCannotReadForItsPermissions) {
     for (const Store& store : stores()) {
         SCOPED_TRACE(store.what);
         TempDir dir;

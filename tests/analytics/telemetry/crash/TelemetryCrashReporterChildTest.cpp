@@ -2,6 +2,7 @@
 #include "analytics/telemetry/crash/TelemetryCrashReportTextFormatter.h"
 #include "analytics/telemetry/crash/TelemetryCrashReporter.h"
 
+#include "ForkedChild.h"
 #include "PendingReport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <poll.h>
 #include <regex>
 #include <spawn.h>
 #include <sstream>
@@ -47,16 +49,18 @@ int runCrashChild(const std::string& identifier, const std::string& how, std::st
     if (output) {
         close(out[1]);
         char buffer[256];
-        for (ssize_t got; spawned == 0 && (got = read(out[0], buffer, sizeof buffer)) != 0;)
+        // A child that hangs with its output open is killed by the wait below, not read from forever.
+        pollfd ready{out[0], POLLIN, 0};
+        for (ssize_t got; spawned == 0 && ::poll(&ready, 1, 120000) == 1 &&
+                          (got = read(out[0], buffer, sizeof buffer)) != 0;)
             if (got > 0)
                 output->append(buffer, static_cast<std::size_t>(got));
         close(out[0]);
     }
     if (spawned != 0)
         return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+    const ChildEnd end = waitForChild(child);
+    return end.signal ? end.signal : -1;
 }
 
 // The lines of one section of a crash log, from the heading that matches to the empty line that ends it.
