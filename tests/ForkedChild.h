@@ -66,6 +66,30 @@ inline ChildEnd inChild(const std::function<int()>& body, const std::function<vo
     return waitForChild(child);
 }
 
+// This process's environment with `changes` ("NAME=value") in place of the variables they name.
+inline std::vector<std::string> environmentWith(const std::vector<std::string>& changes) {
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        const bool replaced = std::any_of(changes.begin(), changes.end(), [&](const std::string& change) {
+            return variable.starts_with(change.substr(0, change.find('=') + 1));
+        });
+        if (!replaced)
+            variables.emplace_back(variable);
+    }
+    variables.insert(variables.end(), changes.begin(), changes.end());
+    return variables;
+}
+
+// `words` as an exec call takes them, ending in a null pointer; it points into `words`.
+inline std::vector<char*> execList(std::vector<std::string>& words) {
+    std::vector<char*> list;
+    for (std::string& word : words)
+        list.push_back(word.data());
+    list.push_back(nullptr);
+    return list;
+}
+
 // -- A case in a fresh process of this program
 
 // The variable that names the one case a fresh process was started for ("Suite.Case").
@@ -99,28 +123,12 @@ inline bool inFreshProcess() {
 class FreshProcess {
 public:
     explicit FreshProcess(const std::string& testCase, const std::vector<std::string>& environment = {}) {
-        std::vector<std::string> variables;
-        const std::string marker = std::string(kFreshCaseVariable) + "=";
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string_view variable(*entry);
-            const bool replaced =
-                variable.starts_with(marker) ||
-                std::any_of(environment.begin(), environment.end(), [&](const std::string& own) {
-                    return variable.starts_with(own.substr(0, own.find('=') + 1));
-                });
-            if (!replaced)
-                variables.emplace_back(variable);
-        }
-        variables.push_back(marker + testCase);
-        variables.insert(variables.end(), environment.begin(), environment.end());
+        std::vector<std::string> changes{std::string(kFreshCaseVariable) + "=" + testCase};
+        changes.insert(changes.end(), environment.begin(), environment.end());
+        std::vector<std::string> variables = environmentWith(changes);
         std::vector<std::string> words{"/proc/self/exe", "--gtest_filter=" + testCase, "--gtest_brief=1"};
-        std::vector<char*> argv, envp;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        for (std::string& variable : variables)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
+        const std::vector<char*> argv = execList(words);
+        const std::vector<char*> envp = execList(variables);
         if (::posix_spawn(&_pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()) != 0)
             _pid = -1;
     }

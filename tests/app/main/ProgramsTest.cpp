@@ -1,4 +1,5 @@
 // The built programs as a person or a CI job starts and stops them: without a bundle, and ended by a signal.
+#include "ForkedChild.h"
 #include "TempDir.h"
 #include "support/ScopedEnv.h"
 
@@ -47,21 +48,12 @@ public:
         words.insert(words.end(), arguments.begin(), arguments.end());
         // Everything the child needs is made before the fork: between the fork and the exec a child of this
         // threaded program may not allocate or take a lock, which another thread may have held at the fork.
-        std::vector<std::string> variables;
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string variable(*entry);
-            if (!environment.contains(variable.substr(0, variable.find('='))))
-                variables.push_back(variable);
-        }
+        std::vector<std::string> changes;
         for (const auto& [variable, value] : environment)
-            variables.push_back(variable + "=" + value);
-        std::vector<char*> argv, envp;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        for (std::string& variable : variables)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
+            changes.push_back(variable + "=" + value);
+        std::vector<std::string> variables = environmentWith(changes);
+        const std::vector<char*> argv = execList(words);
+        const std::vector<char*> envp = execList(variables);
         _pid = ::fork();
         if (_pid == 0) {
             ::dup2(pipeFds[1], STDOUT_FILENO);
