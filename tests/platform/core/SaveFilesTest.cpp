@@ -18,7 +18,6 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -178,15 +177,13 @@ bool whereModesBind(const std::function<void()>& body) {
         body();
         return true;
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const ChildEnd end = inChild([&] {
         const gid_t nobody = 65534;
         if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-            ::_exit(2);
+            return 2;
         body();
-        ::_exit(0);
-    }
-    const ChildEnd end = waitForChild(child);
+        return 0;
+    });
     return end.exited && end.status == 0;
 }
 
