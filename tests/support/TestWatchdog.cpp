@@ -1,0 +1,73 @@
+// A test still running after ten minutes names itself on standard error and ends its program. ctest runs
+// the programs with --gtest_brief, which prints nothing of a test until it fails: a test that hangs would
+// otherwise run on until ctest's own limit (or CI's) ends the program without a word of which test it was.
+// The longest test takes seconds, the longest whole program under four minutes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+class TestWatchdog : public testing::EmptyTestEventListener {
+public:
+    static constexpr std::chrono::minutes kLimit{10};
+
+    void OnTestProgramStart(const testing::UnitTest&) override {
+        _thread = std::thread([this] { watch(); });
+    }
+    void OnTestStart(const testing::TestInfo& test) override {
+        std::lock_guard lock(_mutex);
+        _running = std::string(test.test_suite_name()) + "." + test.name();
+        _deadline = Clock::now() + kLimit;
+    }
+    void OnTestEnd(const testing::TestInfo&) override {
+        std::lock_guard lock(_mutex);
+        _running.clear();
+    }
+    void OnTestProgramEnd(const testing::UnitTest&) override {
+        {
+            std::lock_guard lock(_mutex);
+            _ended = true;
+        }
+        _wake.notify_one();
+        if (_thread.joinable())
+            _thread.join();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void watch() {
+        std::unique_lock lock(_mutex);
+        while (!_ended) {
+            if (!_running.empty() && Clock::now() >= _deadline) {
+                std::fprintf(stderr, "TestWatchdog: %s still runs after %d minutes; ending the program\n",
+                             _running.c_str(), static_cast<int>(kLimit.count()));
+                std::fflush(stderr);
+                std::abort();
+            }
+            _wake.wait_until(lock, _running.empty() ? Clock::now() + kLimit : _deadline);
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::string _running;
+    Clock::time_point _deadline;
+    bool _ended = false;
+    std::thread _thread;
+};
+
+// GoogleTest owns its listeners and deletes them as the program ends.
+const bool installed = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new TestWatchdog);
+    return true;
+}();
+
+} // namespace
