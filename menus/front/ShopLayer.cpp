@@ -172,6 +172,7 @@ bool ShopLayer::initWithParent(MainMenuLayer* parent) {
                                       mQuickEventLink.get()};
     createNavig(grid);
     schedule(&ShopLayer::update, kAchievementInterval);
+    observePurchases();
     setVisible(false);
     return true;
 }
@@ -367,15 +368,10 @@ void ShopLayer::showMenu() {
     for (VLNode* node : {static_cast<VLNode*>(mLabelCoins.get()), static_cast<VLNode*>(mCoin.get()),
                          static_cast<VLNode*>(mLabelTools.get()), static_cast<VLNode*>(mToolSpi.get())})
         shop_look::show(node, true);
-    refreshGoldLbl();
-    refreshToolLbl();
     placeButtons(true, kSlow);
     mBoatsMenu->stopAllActions();
     mBoatsMenu->runAction(VLFadeTo::actionWithDuration(0.5f, 255));
-    if (WKLSlot* slot = mCurrentSlotSelected.get(); slot && slot->equipment())
-        updatePartsWindow(slot->equipment());
-    else
-        rozaSelected(mCurrentRozaSelected.get(), false);
+    showBalance();
     const bool tutoOver = ProfileSettings::sharedInstance()->isTutoOver();
     mQuickEventLink->setVisible(tutoOver);
     mQuickEventLink->setOpacity(255);

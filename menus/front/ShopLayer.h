@@ -2,6 +2,7 @@
 
 #include "career/RozaAttributes.h"
 #include "engine/nodes/VLLayerColor.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/RefPtr.h"
 #include "story/WKLMenuProtocol.h"
 
@@ -185,6 +186,11 @@ private:
     void updateUpgradeTextFor(const EquipmentItem& item);
     void refreshToolLbl();
     void refreshGoldLbl();
+    // The counters, and what the shown boat or part offers for them.
+    void showBalance();
+    // A purchase is credited by the store helper whether or not the store screen is still open: the shop
+    // hears of each one itself.
+    void observePurchases();
     void createNavig(std::span<VLNode* const> items);
     void changeEventDelegatesForModalWindow();
     void reinitEventDelegates();
@@ -235,4 +241,5 @@ private:
     RefPtr<ControlProfile> mControlProfile;
     RefPtr<Navig2DMenuContainer> mNavigButton;
     float mAchievementClock = 0;
+    platform::NotificationCenter::Subscription mPurchaseObservation;
 };

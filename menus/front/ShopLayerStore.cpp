@@ -1,10 +1,12 @@
 #include "menus/front/ShopLayer.h"
 
+#include "app/shell/IAPHelper.h"
 #include "career/CloudUserDefaults.h"
 #include "career/LocalizedFormat.h"
 #include "career/PilotPlayer.h"
 #include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLabelBMFont.h"
+#include "engine/nodes/VLMenu.h"
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/IapScreenLayer.h"
 #include "menus/front/ShopLook.h"
@@ -103,6 +105,32 @@ void ShopLayer::refreshGoldLbl() {
         mLabelCoins->setString(LocalizedFormat::format("%d", {shop_look::player()->currentGold()}));
 }
 
+void ShopLayer::showBalance() {
+    refreshGoldLbl();
+    refreshToolLbl();
+    if (WKLSlot* slot = mCurrentSlotSelected.get(); slot && slot->equipment())
+        updatePartsWindow(slot->equipment());
+    else
+        rozaSelected(mCurrentRozaSelected.get(), false);
+}
+
+void ShopLayer::observePurchases() {
+    mPurchaseObservation = platform::NotificationCenter::defaultCenter().observe(
+        IAPHelper::kProductPurchased, [weak = WeakRef<ShopLayer>(this)](const platform::Notification&) {
+            ShopLayer* self = weak.get();
+            if (!self)
+                return;
+            // Hidden, the shop shows its balance when it is shown again; its prices and buttons must not
+            // come up over the menu in front.
+            if (self->mShopMenu && self->mShopMenu->enabled()) {
+                self->showBalance();
+            } else {
+                self->refreshGoldLbl();
+                self->refreshToolLbl();
+            }
+        });
+}
+
 void ShopLayer::keepPurchase(const char* what) {
     // What was paid for is on disk at once, as a store credit is: a game killed in the shop neither loses
     // the purchase nor gives the gold or tools back.
@@ -121,14 +149,8 @@ void ShopLayer::openStore(bool tools) {
             return;
         if (VLLabelBMFont* shown = tools ? self->mLabelTools.get() : self->mLabelCoins.get())
             shown->setVisible(true);
-        if (bought && !tools) {
-            self->refreshGoldLbl();
-            self->rozaSelected(self->mCurrentRozaSelected.get(), false);
-        } else if (bought) {
-            if (WKLSlot* slot = self->mCurrentSlotSelected.get())
-                self->updatePartsWindow(slot->equipment());
-            self->refreshToolLbl();
-        }
+        if (bought)
+            self->showBalance();
         self->setupControllerForLayer();
     });
     if (!store) {

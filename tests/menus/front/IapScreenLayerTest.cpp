@@ -175,6 +175,48 @@ TEST_F(IapScreenLayerTest, LoadingTimesOutAfterSixtySecondsAndALaterPurchaseStil
     EXPECT_EQ(hudText(), "none") << "the products' answer cancelled the timeout";
 }
 
+// A screen that leaves the stage uncleaned (as under a scene pushed over its own) takes its overlay along and
+// drops its delayed calls with it: back on the stage, none scheduled before the exit runs.
+TEST_F(IapScreenLayerTest, NoDelayedCallFromBeforeAnExitRunsAfterIt) {
+    const auto leaveAndComeBack = [this](IapScreenLayer* screen) {
+        screen->removeFromParentAndCleanup(false);
+        EXPECT_EQ(hudText(), "none");
+        _host->addChild(screen);
+    };
+    // The overlay each second for `seconds`, where it first differs from `expected`.
+    const auto watch = [this](float seconds, const std::string& expected) {
+        std::string shown = expected;
+        for (int second = 0; second < seconds && shown == expected; ++second) {
+            wait(1);
+            shown = hudText();
+        }
+        return shown;
+    };
+
+    // The products' timeout, 30 s from its end at the exit: no "Timeout" for a request shown no more.
+    setenv("WAKELOOP_STORE", "offline", 1); // the products request fails: nothing answers
+    IapScreenLayer* screen = open(false);
+    ASSERT_EQ(hudText(), "Loading... / ");
+    wait(30);
+    leaveAndComeBack(screen);
+    EXPECT_EQ(watch(61, "none"), "none") << "the timeout scheduled before the exit ran after it";
+    screen->close();
+    unsetenv("WAKELOOP_STORE");
+
+    // The end of the no-connection message, 1.5 s from it at the exit: it must not take down the overlay
+    // of a purchase begun since.
+    loadProducts();
+    setenv("WAKELOOP_NETWORK", "offline", 1);
+    screen = open(false);
+    ASSERT_EQ(hudText(), "Failed / An internet connection is required :(");
+    wait(1);
+    leaveAndComeBack(screen);
+    unsetenv("WAKELOOP_NETWORK");
+    screen->buy(3);
+    EXPECT_EQ(watch(3, "Processing... / "), "Processing... / ")
+        << "the message's end scheduled before the exit ran after it";
+}
+
 TEST_F(IapScreenLayerTest, APurchaseWaitsForItsAnswerHoweverLong) {
     loadProducts();
     IapScreenLayer* screen = open(true);

@@ -5,6 +5,7 @@
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/AchievementHandler.h"
 #include "app/shell/ControlEvent.h"
+#include "app/shell/ControlProfile.h"
 #include "app/shell/WKL_IAP.h"
 #include "app/sounds/WKLSounds.h"
 #include "career/BestStat.h"
@@ -701,14 +702,20 @@ protected:
         for (int i = 0; i < 4; ++i)
             platform::DispatchQueue::main().drain();
     }
-    // Opens the store screen from the shop, has the store deliver the product and closes the screen.
-    static void buyThroughStore(ShopLayer* shop, bool tools, const std::string& product) {
+    // The store screen opened from the shop.
+    static RefPtr<IapScreenLayer> openStore(ShopLayer* shop, bool tools) {
         shop->openStore(tools);
         RefPtr<IapScreenLayer> screen;
         for (const RefPtr<VLNode>& child : shop->children())
             if (auto* found = dynamic_cast<IapScreenLayer*>(child.get()))
                 screen = found;
-        ASSERT_NE(screen, nullptr) << "the store screen opens over the shop";
+        EXPECT_NE(screen, nullptr) << "the store screen opens over the shop";
+        return screen;
+    }
+    // Opens the store screen from the shop, has the store deliver the product and closes the screen.
+    static void buyThroughStore(ShopLayer* shop, bool tools, const std::string& product) {
+        const RefPtr<IapScreenLayer> screen = openStore(shop, tools);
+        ASSERT_NE(screen, nullptr);
         VLLabelBMFont* counter = tools ? shop->toolsLabel() : shop->coinsLabel();
         EXPECT_FALSE(counter->visible()) << "the store's balance stands in for the shop's counter";
         for (const auto& offer : WKL_IAP::sharedHelper()->products().value_or(IAPHelper::Products{}))
@@ -758,6 +765,103 @@ TEST_F(ShopStoreTest, GoldBoughtTurnsMoreIntoBuyAndToolsBoughtTurnMoreIntoUpgrad
     EXPECT_TRUE(shop->upgradeButton()->visible());
     EXPECT_FALSE(shop->upgradeMoreButton()->visible());
     EXPECT_EQ(shop->toolsLabel()->string(), std::to_string(player()->currentTool()));
+}
+
+// The store answers a purchase a moment after its press: a player who leaves the store screen at once, by
+// whichever way, still sees the credit in the shop when it comes, though the screen has gone by then.
+TEST_F(ShopStoreTest, ACreditAfterTheStoreScreenWentReachesTheShop) {
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    VLMenuItemRoza* dear = firstBoatForSale(shop);
+    ASSERT_NE(dear, nullptr);
+    const int price = dear->rozaStats()->rozaInfos().goldValue;
+    ASSERT_LE(price, 3000) << "the small treasure pays for it";
+    const auto control = [](int button) {
+        return [button](IapScreenLayer& screen) {
+            ASSERT_NE(screen.controlProfile(), nullptr);
+            screen.controlProfile()->triggerEvent({true, button});
+        };
+    };
+    const struct {
+        const char* way;
+        std::function<void(IapScreenLayer&)> leave;
+    } ways[] = {
+        {"its close button", [](IapScreenLayer& screen) { screen.close(); }},
+        {"B", control(ControlEvent::kB)},
+        {"Escape (the pause)", control(ControlEvent::kPause)},
+    };
+    for (const auto& [way, leave] : ways) {
+        SCOPED_TRACE(way);
+        // Gold, with a boat the player is one coin short of.
+        setGold(price - 1);
+        show(shop, dear->rozaStats()->rozaInfos().rozaType);
+        ASSERT_TRUE(shop->buyMoreButton()->visible());
+        RefPtr<IapScreenLayer> screen = openStore(shop, false);
+        ASSERT_NE(screen, nullptr);
+        screen->pressSmallOffer();
+        leave(*screen);
+        EXPECT_EQ(screen->parent(), nullptr) << "the screen went before the credit";
+        EXPECT_TRUE(shop->coinsLabel()->visible());
+        drain();
+        EXPECT_EQ(player()->currentGold(), price - 1 + 3000);
+        EXPECT_EQ(shop->coinsLabel()->string(), std::to_string(price - 1 + 3000));
+        EXPECT_TRUE(shop->buyButton()->visible());
+        EXPECT_FALSE(shop->buyMoreButton()->visible());
+
+        // Tools, with a part the player is one tool short of upgrading.
+        show(shop, player()->currentRozaTypeFor(1));
+        int index = -1;
+        for (int i = 0; i < ShopLayer::kSlotCount && index < 0; ++i)
+            if (WKLSlot* slot = shop->slot(i);
+                slot && slot->equipment() && slot->equipment()->nbUpgradeLeft() > 0)
+                index = i;
+        ASSERT_GE(index, 0);
+        RefPtr<WKLSlot> slot(shop->slot(index));
+        const int cost = ShopLayer::upgradePrice(*slot->equipment());
+        setTools(cost - 1);
+        slot->selected();
+        slot->activate();
+        ASSERT_TRUE(shop->upgradeMoreButton()->visible());
+        screen = openStore(shop, true);
+        ASSERT_NE(screen, nullptr);
+        screen->pressSmallOffer();
+        leave(*screen);
+        EXPECT_TRUE(shop->toolsLabel()->visible());
+        drain();
+        EXPECT_EQ(shop->toolsLabel()->string(), std::to_string(cost - 1 + 100));
+        EXPECT_TRUE(shop->upgradeButton()->visible());
+        EXPECT_FALSE(shop->upgradeMoreButton()->visible());
+        // Back to the boat view.
+        slot->selected();
+        slot->activate();
+    }
+}
+
+// A purchase that lands while the player has left the shop (bought in the store just before) brings none of
+// the shop's prices or buttons up over the menu in front; the shop shows it when it is shown again.
+TEST_F(ShopStoreTest, ACreditWhileTheShopIsHiddenWaitsForItsReturn) {
+    ShopLayer* shop = openShop();
+    ASSERT_NE(shop, nullptr);
+    VLMenuItemRoza* dear = firstBoatForSale(shop);
+    ASSERT_NE(dear, nullptr);
+    const int price = dear->rozaStats()->rozaInfos().goldValue;
+    setGold(price - 1);
+    show(shop, dear->rozaStats()->rozaInfos().rozaType);
+    ASSERT_TRUE(shop->goldPrice()->visible());
+    shop->closeAndGoToParent();
+    wait(1);
+    ASSERT_FALSE(shop->goldPrice()->visible());
+    for (const auto& offer : WKL_IAP::sharedHelper()->products().value_or(IAPHelper::Products{}))
+        if (offer->productIdentifier() == WKL_IAP::kSmallTreasure)
+            WKL_IAP::sharedHelper()->buyProduct(offer.get());
+    drain();
+    ASSERT_EQ(player()->currentGold(), price - 1 + 3000);
+    EXPECT_FALSE(shop->goldPrice()->visible());
+    EXPECT_FALSE(shop->coinsLabel()->visible());
+    shop->showMenu();
+    EXPECT_EQ(shop->coinsLabel()->string(), std::to_string(price - 1 + 3000));
+    EXPECT_TRUE(shop->buyButton()->visible());
+    EXPECT_FALSE(shop->buyMoreButton()->visible());
 }
 
 // ---- A purchase through a kill
