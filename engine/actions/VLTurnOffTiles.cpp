@@ -60,7 +60,8 @@ void VLTurnOffTiles::update(float t) {
     if (height == 0)
         return;
     // An ease that undershoots gives a progress below 0 (and one that overshoots, above 1): a count out of
-    // range would not convert to an unsigned one, so it is held to none and to all tiles.
+    // range would not convert to an unsigned one, so it is held to none and to all tiles; one that is no
+    // number, to none.
     const float turnedOff = float(_tilesCount) * t;
     const std::uint32_t l = !(turnedOff > 0)                  ? 0u
                             : turnedOff >= float(_tilesCount) ? _tilesCount

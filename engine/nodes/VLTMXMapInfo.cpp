@@ -142,6 +142,7 @@ void VLTMXMapInfo::internalInit(const std::string& file, const std::string& reso
     _objectGroups.clear();
     _properties.clear();
     _tileProperties.clear();
+    _unreadLayers.clear();
     _filename = file;
     _resources = resourcePath;
     _currentString.clear();
@@ -489,6 +490,7 @@ void VLTMXMapInfo::startLayer(const char** attributes) {
         Log::error("TMX %s: layer '%s' of %lldx%lld cells is too large; it stays empty", _parsingName.c_str(),
                    layer->name().c_str(), width, height);
         width = height = 0;
+        _unreadLayers.push_back(layer->name());
     }
     layer->setLayerSize({float(width), float(height)});
     layer->setTiles(std::make_shared<std::vector<std::uint32_t>>(std::size_t(width * height), 0u));
@@ -531,6 +533,7 @@ void VLTMXMapInfo::startData(const char** attributes) {
     if (encoding != "base64") {
         Log::warning("TMX %s: layer '%s' uses encoding '%s', which is not read; the layer stays empty",
                      _parsingName.c_str(), layerName.c_str(), encoding.empty() ? "xml" : encoding.c_str());
+        _unreadLayers.push_back(layerName);
         return;
     }
     _layerAttribs |= kBase64;
@@ -546,6 +549,7 @@ void VLTMXMapInfo::startData(const char** attributes) {
         Log::error("TMX %s: layer '%s' uses unknown compression '%s'; the layer stays empty",
                    _parsingName.c_str(), layerName.c_str(), compression);
         _dataRefused = true;
+        _unreadLayers.push_back(layerName);
     }
 }
 
@@ -579,11 +583,13 @@ void VLTMXMapInfo::endData() {
             Log::error("TMX %s: layer '%s' has tile data that does not inflate to its %zu cells; the layer "
                        "stays empty",
                        _parsingName.c_str(), layer.name().c_str(), cells.size());
+            _unreadLayers.push_back(layer.name());
             return;
         }
     } else if (decodedSize != expected) {
         Log::error("TMX %s: layer '%s' holds %zu bytes of tiles, %zu expected; the layer stays empty",
                    _parsingName.c_str(), layer.name().c_str(), decodedSize, expected);
+        _unreadLayers.push_back(layer.name());
         return;
     } else {
         std::memcpy(cellBytes, decoded.get(), expected);

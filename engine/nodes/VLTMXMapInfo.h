@@ -30,7 +30,7 @@ enum VLTMXOrientation : int {
 // would be built without whatever came after the fault (layers, tilesets, objects) and nothing would say
 // so, and a missing file would pass for an empty map.
 // Damaged tile data (wrong length, unknown encoding or compression, undecodable text) leaves that one layer
-// empty, also with a log line, so that the rest of a map still loads.
+// empty, also with a log line, so that the rest of a map still loads; unreadLayers() names those layers.
 //
 // Every element belongs to the element it is written in: properties go to their own owner, a tileset's
 // image to that tileset. The one exception is part of the format: properties written after the end of a
@@ -103,6 +103,9 @@ public:
     const platform::PropertyValue::Dictionary& properties() const { return _properties; }
     TileProperties& tileProperties() { return _tileProperties; }
     const TileProperties& tileProperties() const { return _tileProperties; }
+    // The layers whose cells could not be read (damaged or unreadable tile data, too many cells), left empty,
+    // in the order read: a map with any was not read whole.
+    const std::vector<std::string>& unreadLayers() const { return _unreadLayers; }
     // Doubles every tile size read afterwards.
     bool QVdoubleSize() const { return _QVdoubleSize; }
     void setQVdoubleSize(bool doubled) { _QVdoubleSize = doubled; }
@@ -163,6 +166,7 @@ private:
     std::string _resources;
     platform::PropertyValue::Dictionary _properties;
     TileProperties _tileProperties;
+    std::vector<std::string> _unreadLayers;
 
     std::string _currentString;
     bool _storingCharacters = false;

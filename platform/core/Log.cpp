@@ -18,6 +18,7 @@ struct LogState {
     std::mutex mutex;
     std::FILE* file = nullptr;
     std::string path;
+    std::string program = "wakeloop";
 };
 
 LogState& state() {
@@ -48,7 +49,7 @@ void writeLine(Log::Level level, const char* line) {
         return;
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    std::fprintf(stderr, "wakeloop %s: %s\n", levelName(level), line);
+    std::fprintf(stderr, "%s %s: %s\n", s.program.c_str(), levelName(level), line);
     if (!s.file)
         return;
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -116,6 +117,12 @@ bool Log::parseLevel(const std::string& name, Level& out) {
         }
     }
     return false;
+}
+
+void Log::setProgramName(const std::string& name) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.program = name;
 }
 
 bool Log::openFile(const std::string& path) {

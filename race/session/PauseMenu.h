@@ -29,8 +29,13 @@ class WKLWindow;
 // 0.5 s on the director's frame clock, with the director still paused, so every frame of it is drawn and
 // events keep coming; a second resume while it runs does nothing.
 //
-// A race that has not started or is over cannot be paused, so nothing here saves or restarts while the end of
-// the race is paying out; the mid-game save goes through the save queue after any save before it.
+// From outside the HUD (PauseIfYouCanPlz: the window losing focus, the controller) a race is paused only
+// once it has started and while it is not over. The HUD's pause button (a click, Escape, and a controller's
+// pause after a finish with no end screen) also pauses a race before its start, resuming at once, and a race
+// that is over but has no end screen (solo, a licence test, the intro), which is left through this menu. Once
+// a race with an end screen is over the menu refuses to open, its button gone, so nothing here saves or
+// restarts while that end is paying out; the mid-game save goes through the save queue after any save
+// before it.
 class PauseMenu : public VLLayerColor, public ControlProtocol {
 public:
     static constexpr std::uint8_t kOpacity = 100;

@@ -8,9 +8,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -18,7 +20,19 @@ class TestWatchdog : public testing::EmptyTestEventListener {
 public:
     static constexpr std::chrono::minutes kLimit{10};
 
+    // A fork of this program (the child of a fast-style death test) has these objects but not the thread.
+    // Its statement may end it through exit(), which destroys them: the thread object would call
+    // std::terminate, still joinable, and the wake-up would wait forever for the thread to stop waiting on
+    // it. There they are replaced by fresh ones, never started, and the child ends as its statement says.
+    ~TestWatchdog() override {
+        if (_thread.joinable() && ::getpid() != _watchedProcess) {
+            std::construct_at(&_thread);
+            std::construct_at(&_wake);
+        }
+    }
+
     void OnTestProgramStart(const testing::UnitTest&) override {
+        _watchedProcess = ::getpid();
         _thread = std::thread([this] { watch(); });
     }
     void OnTestStart(const testing::TestInfo& test) override {
@@ -62,6 +76,7 @@ private:
     Clock::time_point _deadline;
     bool _ended = false;
     std::thread _thread;
+    pid_t _watchedProcess = 0;
 };
 
 // GoogleTest owns its listeners and deletes them as the program ends.

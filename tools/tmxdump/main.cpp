@@ -1,12 +1,16 @@
 // tmxdump FILE...: prints what the engine reads from TMX maps (layers with their GIDs and flip flags,
-// tilesets, object groups, properties), so that a map can be checked without running the game.
+// tilesets, object groups, properties), so that a map can be checked without running the game. A map that
+// is not read whole (the game leaves a layer whose cells it cannot read empty, and goes on) is still
+// printed as read, and the program exits with 1.
 #include "engine/nodes/VLTMXMapInfo.h"
 #include "platform/core/AutoreleasePool.h"
 #include "platform/core/CompilerWarnings.h"
+#include "platform/core/Log.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,9 +89,18 @@ void dump(const VLTMXMapInfo& info) {
     }
 }
 
+// "layer 'a' stays empty", "layers 'a', 'b' stay empty".
+std::string unreadText(const std::vector<std::string>& layers) {
+    std::string text = layers.size() == 1 ? "layer " : "layers ";
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        text += (i ? ", '" : "'") + layers[i] + "'";
+    return text + (layers.size() == 1 ? " stays empty" : " stay empty");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::Log::setProgramName("tmxdump");
     if (argc < 2 || std::string(argv[1]) == "--help") {
         std::fprintf(stderr, "usage: tmxdump FILE.tmx...\n");
         return argc < 2 ? 2 : 0;
@@ -102,10 +115,15 @@ int main(int argc, char** argv) {
         const std::filesystem::path file = std::filesystem::absolute(argv[i], error);
         const VLTMXMapInfo* info = VLTMXMapInfo::formatWithTMXFile(error ? argv[i] : file.string());
         if (!info) {
+            platform::Log::error("%s: not read", argv[i]);
             status = 1;
             continue;
         }
         dump(*info);
+        if (!info->unreadLayers().empty()) {
+            platform::Log::error("%s: not read whole: %s", argv[i], unreadText(info->unreadLayers()).c_str());
+            status = 1;
+        }
     }
     return status;
 }

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -232,7 +233,7 @@ TEST_F(VLGridActionsTest, TurnOffTilesOrderFollowsItsSeedWithoutTouchingTheProce
 }
 
 // An ease that undershoots (back-in dips below 0 early on) or overshoots hands the action a progress
-// outside 0..1: below 0 no tile is off yet, above 1 all are.
+// outside 0..1: below 0 no tile is off yet, above 1 all are. A progress that is no number turns none off.
 TEST_F(VLGridActionsTest, TurnOffTilesHoldsAProgressOutsideZeroToOneToNoneOrAll) {
     auto turnOff = RefPtr<VLTurnOffTiles>::make(1, CGSize{8, 8}, 5u);
     RefPtr<VLEaseBackIn> eased(VLEaseBackIn::actionWithAction(turnOff.get()));
@@ -247,7 +248,8 @@ TEST_F(VLGridActionsTest, TurnOffTilesHoldsAProgressOutsideZeroToOneToNoneOrAll)
         eased->update(t);
         EXPECT_EQ(countOff(), 0) << "eased progress at " << t << " is below 0";
     }
-    for (const float t : {-0.5f, -100.0f, -1e30f}) {
+    for (const float t : {-0.5f, -100.0f, -1e30f, std::numeric_limits<float>::quiet_NaN()}) {
+        turnOff->update(1);
         turnOff->update(t);
         EXPECT_EQ(countOff(), 0) << t;
     }

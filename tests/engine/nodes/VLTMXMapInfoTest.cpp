@@ -96,6 +96,7 @@ TEST_F(VLTMXMapInfoTest, TileDataDecodesAlikeUnderEveryCompressionFlipBitsInclud
         VLTMXMapInfo* info = VLTMXMapInfo::formatWithXML(map(layer("a", 4, 2, data(gids, compression))), "");
         ASSERT_TRUE(info) << compression;
         EXPECT_EQ(cells(*info->layers()[0]), gids) << compression;
+        EXPECT_EQ(info->unreadLayers(), std::vector<std::string>()) << compression;
     }
 }
 
@@ -118,9 +119,11 @@ TEST_F(VLTMXMapInfoTest, DamagedTileDataLeavesThatLayerEmptyAndTheRestIntact) {
     std::vector<std::uint32_t> big(4096, 9);
     const std::string bomb = "<data encoding=\"base64\" compression=\"zlib\">" +
                              base64(deflate(littleEndian(big), 15)) + "</data>";
+    // A layer with no data element has nothing that could not be read: it is simply empty.
     const struct {
         const char* what;
         std::string body;
+        bool unread = true;
     } cases[] = {
         {"too short", data({1, 2, 3})},
         {"too long", data(std::vector<std::uint32_t>(9, 1))},
@@ -130,7 +133,7 @@ TEST_F(VLTMXMapInfoTest, DamagedTileDataLeavesThatLayerEmptyAndTheRestIntact) {
          "<data encoding=\"base64\" compression=\"zstd\">" + base64(littleEndian(good)) + "</data>"},
         {"csv", "<data encoding=\"csv\">1,2,3,4,5,6,7,8</data>"},
         {"xml tiles", "<data><tile gid=\"1\"/></data>"},
-        {"no data", ""},
+        {"no data", "", false},
         {"empty text", "<data encoding=\"base64\"></data>"},
     };
     for (const auto& c : cases) {
@@ -140,6 +143,9 @@ TEST_F(VLTMXMapInfoTest, DamagedTileDataLeavesThatLayerEmptyAndTheRestIntact) {
         ASSERT_EQ(info->layers().size(), 2u) << c.what;
         EXPECT_EQ(cells(*info->layers()[0]), std::vector<std::uint32_t>(8, 0)) << c.what;
         EXPECT_EQ(cells(*info->layers()[1]), good) << c.what;
+        EXPECT_EQ(info->unreadLayers(),
+                  c.unread ? std::vector<std::string>{"bad"} : std::vector<std::string>())
+            << c.what;
     }
 }
 
@@ -149,6 +155,7 @@ TEST_F(VLTMXMapInfoTest, AHugeDeclaredLayerIsRefusedWithoutAllocatingIt) {
     ASSERT_TRUE(info);
     EXPECT_EQ(info->layers()[0]->layerSize(), (CGSize{0, 0}));
     EXPECT_EQ(info->layers()[0]->tiles(), nullptr);
+    EXPECT_EQ(info->unreadLayers(), std::vector<std::string>{"huge"});
 }
 
 TEST_F(VLTMXMapInfoTest, MalformedOrHostileXMLFailsAsAWhole) {
