@@ -530,6 +530,7 @@ void SHR::flushOfflineQueue() {
     PropertyValue::Array kept;
     PropertyValue::Array dropped;
     std::vector<std::pair<PropertyValue::Dictionary, OfflineJob>> jobs;
+    std::vector<bool> seenWithoutSharer(helper->_entriesWithoutSharer.size(), false);
     for (PropertyValue& entry : list) {
         bool running = false;
         for (std::size_t i = 0; i < claimed.size() && !running; ++i)
@@ -543,11 +544,12 @@ void SHR::flushOfflineQueue() {
             dropped.push_back(std::move(entry));
             continue;
         }
-        // A sharer this run has not registered may be known to another: its share waits for that one.
+        // A sharer this run has not registered may be known to another: its share waits for that one, which
+        // every flush of this run would find again.
         if (std::optional<OfflineJob> job = maker(*entry.dictionary()))
             jobs.emplace_back(*entry.dictionary(), std::move(*job));
-        else
-            Log::warning("sharing: no sharer %s to replay an offline share; it waits",
+        else if (helper->firstSeenWithoutSharer(entry, seenWithoutSharer))
+            Log::warning("sharing: no sharer %s to replay an offline share in this run; it waits",
                          entry["sharer"].toString().c_str());
         kept.push_back(std::move(entry));
     }
@@ -565,6 +567,17 @@ void SHR::flushOfflineQueue() {
     }
     for (auto& [entry, job] : jobs)
         helper->startOfflineJob(entry, std::move(job));
+}
+
+bool SHR::firstSeenWithoutSharer(const PropertyValue& entry, std::vector<bool>& claimed) {
+    for (std::size_t i = 0; i < claimed.size(); ++i)
+        if (!claimed[i] && _entriesWithoutSharer[i] == entry) {
+            claimed[i] = true;
+            return false;
+        }
+    _entriesWithoutSharer.push_back(entry);
+    claimed.push_back(true);
+    return true;
 }
 
 void SHR::startOfflineJob(const PropertyValue::Dictionary& entry, OfflineJob job) {

@@ -44,7 +44,8 @@ class OperationQueue;
 // `replayOfflineQueueWhenOnline` flushes at start and whenever the network comes back. How each replay
 // ended is posted (the presenter is the sender), so that the game can tell the player:
 // "SHROfflineShareSent", "SHROfflineShareFailed" and "SHROfflineShareNeedsLogin", each with the user info
-// {"sharer": the sharer id, "title": its name for the player, "error": why, for a failure}.
+// {"sharer": the sharer id, "title": its name for the player, "error": why, for a failure}. A share whose
+// sharer this run does not know is logged once a run.
 class SHR : public Ref {
 public:
     static constexpr const char* kHideCurrentViewFinished = "SHRHideCurrentViewFinished";
@@ -188,6 +189,9 @@ private:
         std::function<void()> cancel;
     };
     void startOfflineJob(const platform::PropertyValue::Dictionary& entry, OfflineJob job);
+    // Whether the entry, waiting for a sharer this run does not know, is new to the log: true the first
+    // time, after which it is remembered. `claimed` marks the remembered entries met in this flush.
+    bool firstSeenWithoutSharer(const platform::PropertyValue& entry, std::vector<bool>& claimed);
     static void offlineJobEnded(const platform::PropertyValue::Dictionary& entry,
                                 const OfflineResult& result);
     // Tells how a replay ended (see the class comment).
@@ -201,6 +205,9 @@ private:
     RefPtr<SHRScreenHost> _host;
     ShowMethod _showMethod = ShowMethod::ShowViewController;
     std::vector<RunningOfflineJob> _runningOfflineJobs;
+    // The entries found waiting for a sharer this run does not know, once each (a share queued twice
+    // twice): the log has told of them.
+    std::vector<platform::PropertyValue> _entriesWithoutSharer;
     // Last, so that it goes first: its destruction waits for the jobs, which the destructor has cancelled.
     std::unique_ptr<platform::OperationQueue> _offlineQueue;
 };

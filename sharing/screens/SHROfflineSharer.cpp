@@ -15,11 +15,9 @@ void SHROfflineSharer::install() {
 std::optional<SHR::OfflineJob> SHROfflineSharer::jobForEntry(const PropertyValue::Dictionary& entry) {
     const PropertyValue value(entry);
     const std::string* sharerId = value["sharer"].string();
-    if (!sharerId || !SHRSharerRegistry::sharerClass(*sharerId)) {
-        Log::error("sharing: the offline share names the unknown sharer \"%s\"",
-                   sharerId ? sharerId->c_str() : "");
+    // The presenter logs the entry that waits for its sharer, once.
+    if (!sharerId || !SHRSharerRegistry::sharerClass(*sharerId))
         return std::nullopt;
-    }
     SHRItem* item = SHRItem::itemFromDictionary(value["item"]);
     if (!item)
         return std::nullopt;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -267,6 +268,42 @@ TEST_F(SHROfflineSharerTest, AFailureWithoutAnErrorIsToldInTheKitsWords) {
     ASSERT_TRUE(runJobs());
     EXPECT_EQ(told, std::vector<std::string>{"There was an error while sharing"});
     EXPECT_TRUE(SHR::getOfflineQueueList().empty());
+}
+
+// A share whose sharer this run does not know waits through every flush, and the log says so once for each
+// such entry in a run (twice for a share queued twice), not at every flush.
+TEST_F(SHROfflineSharerTest, AShareWhoseSharerThisRunDoesNotKnowIsLoggedOnceARun) {
+    setOnline(false);
+    queue("SHRNobody", SHRItem::text("first"));
+    queue("SHRNobody", SHRItem::text("second"));
+    queue("SHRNobody", SHRItem::text("second"));
+    setOnline(true);
+    const auto linesNaming = [](const std::string& log, const std::string& what) {
+        std::istringstream lines(log);
+        std::size_t naming = 0;
+        for (std::string line; std::getline(lines, line);)
+            naming += line.find(what) != std::string::npos ? 1 : 0;
+        return naming;
+    };
+
+    testing::internal::CaptureStderr();
+    for (int flush = 0; flush < 3; ++flush) {
+        SHR::flushOfflineQueue();
+        ASSERT_TRUE(runJobs());
+    }
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesNaming(log, "SHRNobody"), 3u) << log;
+    EXPECT_EQ(queuedTitles().size(), 3u);
+
+    // The next run tells it again.
+    SHR::purgeCurrentHelper();
+    testing::internal::CaptureStderr();
+    SHR::flushOfflineQueue();
+    ASSERT_TRUE(runJobs());
+    SHR::flushOfflineQueue();
+    ASSERT_TRUE(runJobs());
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesNaming(log, "SHRNobody"), 3u) << log;
 }
 
 // The game replays the queue as it starts and whenever the network comes back, not before.
