@@ -583,7 +583,7 @@ bool SHR::firstSeenWithoutSharer(const PropertyValue& entry, std::vector<bool>& 
 void SHR::startOfflineJob(const PropertyValue::Dictionary& entry, OfflineJob job) {
     if (!_offlineQueue)
         _offlineQueue = std::make_unique<platform::OperationQueue>("SHROfflineQueue", kOfflineJobsAtOnce);
-    _runningOfflineJobs.push_back({entry, job.cancel});
+    _runningOfflineJobs.push_back({entry, job.cancel, _logins});
     _offlineQueue->add([entry, run = std::move(job.run)] {
         const OfflineResult result = run();
         platform::DispatchQueue::main().async([entry, result] { offlineJobEnded(entry, result); });
@@ -597,9 +597,19 @@ void SHR::offlineJobEnded(const PropertyValue::Dictionary& entry, const OfflineR
     const auto job = std::find_if(running.begin(), running.end(), [&](const RunningOfflineJob& r) {
         return PropertyValue(r.entry) == stored;
     });
+    using Outcome = OfflineResult::Outcome;
+    const bool loggedInMeanwhile = job != running.end() && job->loginsBefore != helper->_logins;
     if (job != running.end())
         running.erase(job);
-    using Outcome = OfflineResult::Outcome;
+    // The login it wants came while it ran, and that login's flush passed it by as running: it goes again
+    // instead of asking for a login already made.
+    if ((result.outcome == Outcome::NeedsLogin || result.outcome == Outcome::LoginRefused) &&
+        loggedInMeanwhile && offlineReplayWatch().reachability) {
+        Log::info("sharing: an offline share to %s wanted a login made meanwhile; it goes again",
+                  stored["sharer"].toString().c_str());
+        flushOfflineQueue();
+        return;
+    }
     // A sent entry left the file as its reply came (offlineShareSent); a refused one leaves it now.
     if (result.outcome == Outcome::Failed) {
         const std::optional<std::size_t> left = removeOfflineEntry(stored);
@@ -629,6 +639,7 @@ void SHR::postOfflineOutcome(const PropertyValue& entry, const OfflineResult& re
         name = kOfflineShareFailed;
         break;
     case OfflineResult::Outcome::NeedsLogin:
+    case OfflineResult::Outcome::LoginRefused:
         name = kOfflineShareNeedsLogin;
         break;
     case OfflineResult::Outcome::Waiting:
@@ -639,7 +650,8 @@ void SHR::postOfflineOutcome(const PropertyValue& entry, const OfflineResult& re
         name,
         {{"sharer", sharer},
          {"title", result.sharerTitle.empty() ? sharer : result.sharerTitle},
-         {"error", result.error}},
+         {"error", result.error},
+         {"loginRefused", result.outcome == OfflineResult::Outcome::LoginRefused}},
         this);
 }
 
@@ -653,6 +665,12 @@ void SHR::replayOfflineQueueWhenOnline() {
         Reachability::kNetworkReachabilityChangedNotification,
         [](const platform::Notification&) { flushOfflineQueue(); }, watch.reachability.get());
     platform::DispatchQueue::main().async([] { flushOfflineQueue(); });
+}
+
+void SHR::loginSucceeded() {
+    ++currentHelper()->_logins;
+    if (offlineReplayWatch().reachability)
+        flushOfflineQueue();
 }
 
 void SHR::stopReplayingOfflineQueue() {
