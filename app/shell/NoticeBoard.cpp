@@ -7,8 +7,10 @@
 #include "platform/core/Log.h"
 #include "sharing/core/SHR.h"
 #include "sharing/screens/SHROfflineSharer.h"
+#include "sharing/screens/SHRSharer.h"
 
 #include <filesystem>
+#include <utility>
 
 using platform::Log;
 using platform::Notification;
@@ -37,18 +39,28 @@ NoticeBoard::~NoticeBoard() = default;
 
 void NoticeBoard::listen() {
     listenTo(SHR::kOfflineShareSent, [this](const Notification& n) {
-        post({shareSentText(titleOf(n)), nullptr});
+        post({shareSentText(titleOf(n)), nullptr, {}});
     });
     listenTo(SHR::kOfflineShareFailed, [this](const Notification& n) {
-        post({shareFailedText(titleOf(n), textOf(n, "error")), nullptr});
+        post({shareFailedText(titleOf(n), textOf(n, "error")), nullptr, {}});
     });
     listenTo(SHR::kOfflineShareNeedsLogin, [this](const Notification& n) {
         const std::string sharer = textOf(n, "sharer");
-        post({loginRefusedText(titleOf(n)), [sharer] { SHROfflineSharer::logInToReplay(sharer); }});
+        const auto refused = n.userInfo.find("loginRefused");
+        const bool loginRefused = refused != n.userInfo.end() && refused->second.toBool();
+        post({loginRefused ? loginRefusedText(titleOf(n)) : loginNeededText(titleOf(n)),
+              [sharer] { SHROfflineSharer::logInToReplay(sharer); }, sharer});
+    });
+    // A login made meanwhile (another share's) answers the notices that ask for it; the replay that follows
+    // it sends what waited.
+    listenTo(SHRSharer::kAuthDidFinish, [this](const Notification& n) {
+        const auto success = n.userInfo.find("success");
+        if (success != n.userInfo.end() && success->second.toBool())
+            takeDownLoginNotices(textOf(n, "sharer"));
     });
     // Kept aside on whichever thread read the record: told from the main queue.
     listenTo(StoredValue::kKeptAside, [weak = WeakRef<NoticeBoard>(this)](const Notification& n) {
-        Notice notice{damagedRecordText(textOf(n, "key"), textOf(n, "file")), nullptr};
+        Notice notice{damagedRecordText(textOf(n, "key"), textOf(n, "file")), nullptr, {}};
         platform::DispatchQueue::main().async([weak, notice = std::move(notice)] {
             if (const RefPtr<NoticeBoard> board = weak.get())
                 board->post(notice);
@@ -56,7 +68,7 @@ void NoticeBoard::listen() {
     });
     const platform::Defaults& defaults = platform::Defaults::standard();
     if (!defaults.movedAsideTo().empty())
-        post({damagedSaveText(defaults.path(), defaults.movedAsideTo()), nullptr});
+        post({damagedSaveText(defaults.path(), defaults.movedAsideTo()), nullptr, {}});
 }
 
 void NoticeBoard::listenTo(const char* name, std::function<void(const Notification&)> heard) {
@@ -79,15 +91,48 @@ void NoticeBoard::showNext() {
     if (_showing || _notices.empty() || !_presenter)
         return;
     _showing = true;
-    _presenter(_notices.front(), [weak = WeakRef<NoticeBoard>(this)] {
+    const std::uint64_t shown = ++_shownCount;
+    std::function<void()> takeDown = _presenter(_notices.front(), [weak = WeakRef<NoticeBoard>(this), shown] {
         const RefPtr<NoticeBoard> board = weak.get();
-        if (!board || !board->_showing)
+        // The answer of a notice taken down, or one answered already, answers nothing.
+        if (!board || !board->_showing || board->_shownCount != shown)
             return;
         Log::info("notice answered");
         board->_showing = false;
+        board->_takeDown = nullptr;
         board->_notices.pop_front();
         board->showNext();
     });
+    // A presenter that could show nothing has answered at once, and the next notice may be up already.
+    if (_showing && _shownCount == shown)
+        _takeDown = std::move(takeDown);
+}
+
+void NoticeBoard::takeDownLoginNotices(const std::string& sharer) {
+    if (sharer.empty())
+        return;
+    bool tookShown = false;
+    for (auto notice = _notices.begin(); notice != _notices.end();) {
+        if (notice->loginTo != sharer) {
+            ++notice;
+            continue;
+        }
+        Log::info("notice taken down, its login made: %s", notice->text.c_str());
+        // Told again should the new login be refused in its turn.
+        _told.erase(notice->text);
+        if (_showing && notice == _notices.begin()) {
+            tookShown = true;
+            _showing = false;
+            if (const std::function<void()> takeDown = std::exchange(_takeDown, nullptr))
+                takeDown();
+        }
+        notice = _notices.erase(notice);
+    }
+    if (tookShown)
+        platform::DispatchQueue::main().async([weak = WeakRef<NoticeBoard>(this)] {
+            if (const RefPtr<NoticeBoard> board = weak.get())
+                board->showNext();
+        });
 }
 
 std::string NoticeBoard::shareSentText(const std::string& service) {
@@ -98,6 +143,10 @@ std::string NoticeBoard::shareFailedText(const std::string& service, const std::
     if (why.empty())
         return LocalizedFormat::format("Your share to %@ that was waiting could not be sent.", {service});
     return LocalizedFormat::format("Your share to %@ that was waiting could not be sent: %@", {service, why});
+}
+
+std::string NoticeBoard::loginNeededText(const std::string& service) {
+    return LocalizedFormat::format("Your share to %@ is waiting for you to log in. Log in now?", {service});
 }
 
 std::string NoticeBoard::loginRefusedText(const std::string& service) {

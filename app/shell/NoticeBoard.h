@@ -3,6 +3,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Ref.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <set>
@@ -10,9 +11,12 @@
 #include <vector>
 
 // What the game tells the player on screen about what happened out of sight: a queued share sent, or
-// failed for good; a queued share whose service no longer accepts the stored login, with the offer of a
-// new login; a save that could not be read, and the copy kept of it. One notice at a time, in the order
-// they came, over whatever screen runs, until the player has answered it; a text is told once a run.
+// failed for good; a queued share that waits for a login (the player has none, or the service no longer
+// accepts the stored one), with the offer to log in; a save that could not be read, and the copy kept of
+// it. One notice at a time, in the order they came, over whatever screen runs, until the player has
+// answered it; a text is told once a run. A notice that asks for a login goes, answered or not, once a
+// login to that service has been made in the run some other way (another share's): the replay that follows
+// the login sends the waiting share.
 //
 // The shell owns the one board (AppDelegate::notices). The window that shows a notice belongs to the
 // screens above the shell and comes in as the presenter; without one, notices wait and only the log has
@@ -23,9 +27,13 @@ public:
         std::string text;
         // With an action the notice asks: "Yes" runs it, "No" lets it be. Without one it has "Ok".
         std::function<void()> action;
+        // The sharer whose login the notice asks for, if it does: a login to it takes the notice down.
+        std::string loginTo;
     };
-    // Shows the notice; `answered` is called once the player has answered it (after its action).
-    using Presenter = std::function<void(const Notice& notice, std::function<void()> answered)>;
+    // Shows the notice; `answered` is called once the player has answered it (after its action). Answers
+    // what takes the notice down unanswered (none when it cannot be), after which `answered` is not called.
+    using Presenter =
+        std::function<std::function<void()>(const Notice& notice, std::function<void()> answered)>;
 
     explicit NoticeBoard(Presenter presenter);
     ~NoticeBoard() override;
@@ -43,17 +51,23 @@ public:
     // The texts, for the tests.
     static std::string shareSentText(const std::string& service);
     static std::string shareFailedText(const std::string& service, const std::string& why);
+    static std::string loginNeededText(const std::string& service);
     static std::string loginRefusedText(const std::string& service);
     static std::string damagedSaveText(const std::string& file, const std::string& copy);
     static std::string damagedRecordText(const std::string& key, const std::string& copy);
 
 private:
     void showNext();
+    // A login to the sharer has been made: the notices asking for it go, the one shown taken down.
+    void takeDownLoginNotices(const std::string& sharer);
     void listenTo(const char* name, std::function<void(const platform::Notification&)> heard);
 
     Presenter _presenter;
     std::deque<Notice> _notices;
     std::set<std::string> _told;
     bool _showing = false;
+    // What takes the notice shown down, and how many have been shown, which tells a late answer apart.
+    std::function<void()> _takeDown;
+    std::uint64_t _shownCount = 0;
     std::vector<platform::NotificationCenter::Subscription> _subscriptions;
 };

@@ -530,6 +530,7 @@ void SHR::flushOfflineQueue() {
     PropertyValue::Array kept;
     PropertyValue::Array dropped;
     std::vector<std::pair<PropertyValue::Dictionary, OfflineJob>> jobs;
+    std::vector<bool> seenWithoutSharer(helper->_entriesWithoutSharer.size(), false);
     for (PropertyValue& entry : list) {
         bool running = false;
         for (std::size_t i = 0; i < claimed.size() && !running; ++i)
@@ -543,11 +544,12 @@ void SHR::flushOfflineQueue() {
             dropped.push_back(std::move(entry));
             continue;
         }
-        // A sharer this run has not registered may be known to another: its share waits for that one.
+        // A sharer this run has not registered may be known to another: its share waits for that one, which
+        // every flush of this run would find again.
         if (std::optional<OfflineJob> job = maker(*entry.dictionary()))
             jobs.emplace_back(*entry.dictionary(), std::move(*job));
-        else
-            Log::warning("sharing: no sharer %s to replay an offline share; it waits",
+        else if (helper->firstSeenWithoutSharer(entry, seenWithoutSharer))
+            Log::warning("sharing: no sharer %s to replay an offline share in this run; it waits",
                          entry["sharer"].toString().c_str());
         kept.push_back(std::move(entry));
     }
@@ -567,10 +569,21 @@ void SHR::flushOfflineQueue() {
         helper->startOfflineJob(entry, std::move(job));
 }
 
+bool SHR::firstSeenWithoutSharer(const PropertyValue& entry, std::vector<bool>& claimed) {
+    for (std::size_t i = 0; i < claimed.size(); ++i)
+        if (!claimed[i] && _entriesWithoutSharer[i] == entry) {
+            claimed[i] = true;
+            return false;
+        }
+    _entriesWithoutSharer.push_back(entry);
+    claimed.push_back(true);
+    return true;
+}
+
 void SHR::startOfflineJob(const PropertyValue::Dictionary& entry, OfflineJob job) {
     if (!_offlineQueue)
         _offlineQueue = std::make_unique<platform::OperationQueue>("SHROfflineQueue", kOfflineJobsAtOnce);
-    _runningOfflineJobs.push_back({entry, job.cancel});
+    _runningOfflineJobs.push_back({entry, job.cancel, _logins});
     _offlineQueue->add([entry, run = std::move(job.run)] {
         const OfflineResult result = run();
         platform::DispatchQueue::main().async([entry, result] { offlineJobEnded(entry, result); });
@@ -584,9 +597,19 @@ void SHR::offlineJobEnded(const PropertyValue::Dictionary& entry, const OfflineR
     const auto job = std::find_if(running.begin(), running.end(), [&](const RunningOfflineJob& r) {
         return PropertyValue(r.entry) == stored;
     });
+    using Outcome = OfflineResult::Outcome;
+    const bool loggedInMeanwhile = job != running.end() && job->loginsBefore != helper->_logins;
     if (job != running.end())
         running.erase(job);
-    using Outcome = OfflineResult::Outcome;
+    // The login it wants came while it ran, and that login's flush passed it by as running: it goes again
+    // instead of asking for a login already made.
+    if ((result.outcome == Outcome::NeedsLogin || result.outcome == Outcome::LoginRefused) &&
+        loggedInMeanwhile && offlineReplayWatch().reachability) {
+        Log::info("sharing: an offline share to %s wanted a login made meanwhile; it goes again",
+                  stored["sharer"].toString().c_str());
+        flushOfflineQueue();
+        return;
+    }
     // A sent entry left the file as its reply came (offlineShareSent); a refused one leaves it now.
     if (result.outcome == Outcome::Failed) {
         const std::optional<std::size_t> left = removeOfflineEntry(stored);
@@ -616,6 +639,7 @@ void SHR::postOfflineOutcome(const PropertyValue& entry, const OfflineResult& re
         name = kOfflineShareFailed;
         break;
     case OfflineResult::Outcome::NeedsLogin:
+    case OfflineResult::Outcome::LoginRefused:
         name = kOfflineShareNeedsLogin;
         break;
     case OfflineResult::Outcome::Waiting:
@@ -626,7 +650,8 @@ void SHR::postOfflineOutcome(const PropertyValue& entry, const OfflineResult& re
         name,
         {{"sharer", sharer},
          {"title", result.sharerTitle.empty() ? sharer : result.sharerTitle},
-         {"error", result.error}},
+         {"error", result.error},
+         {"loginRefused", result.outcome == OfflineResult::Outcome::LoginRefused}},
         this);
 }
 
@@ -640,6 +665,12 @@ void SHR::replayOfflineQueueWhenOnline() {
         Reachability::kNetworkReachabilityChangedNotification,
         [](const platform::Notification&) { flushOfflineQueue(); }, watch.reachability.get());
     platform::DispatchQueue::main().async([] { flushOfflineQueue(); });
+}
+
+void SHR::loginSucceeded() {
+    ++currentHelper()->_logins;
+    if (offlineReplayWatch().reachability)
+        flushOfflineQueue();
 }
 
 void SHR::stopReplayingOfflineQueue() {

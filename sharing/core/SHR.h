@@ -7,6 +7,7 @@
 #include "sharing/core/SHRScreenHost.h"
 #include "sharing/core/SHRViewController.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,10 +42,12 @@ class OperationQueue;
 // service's reply, before anything else is done with it, so a game stopped after that never sends it again.
 // Stopped between sending a share and handling its reply, it sends that one share again at the next flush:
 // the service gives no way to tell a repeated share, so a share goes at least once rather than perhaps never.
-// `replayOfflineQueueWhenOnline` flushes at start and whenever the network comes back. How each replay
-// ended is posted (the presenter is the sender), so that the game can tell the player:
-// "SHROfflineShareSent", "SHROfflineShareFailed" and "SHROfflineShareNeedsLogin", each with the user info
-// {"sharer": the sharer id, "title": its name for the player, "error": why, for a failure}.
+// `replayOfflineQueueWhenOnline` flushes at start, whenever the network comes back and after each login
+// that succeeds. How each replay ended is posted (the presenter is the sender), so that the game can tell
+// the player: "SHROfflineShareSent", "SHROfflineShareFailed" and "SHROfflineShareNeedsLogin", each with the
+// user info {"sharer": the sharer id, "title": its name for the player, "error": why, for a failure,
+// "loginRefused": for a share that needs a login, whether the service refused the stored one (else the
+// player has none)}. A share whose sharer this run does not know is logged once a run.
 class SHR : public Ref {
 public:
     static constexpr const char* kHideCurrentViewFinished = "SHRHideCurrentViewFinished";
@@ -136,10 +139,11 @@ public:
     // how; `cancel` makes a running `run` return at once.
     struct OfflineResult {
         enum class Outcome {
-            Waiting,    // not sent for now (offline, unreachable, cut short): the entry stays
-            Sent,       // the entry goes
-            Failed,     // refused or unsendable for good: the entry goes
-            NeedsLogin, // the service wants a new login first: the entry stays
+            Waiting,      // not sent for now (offline, unreachable, cut short): the entry stays
+            Sent,         // the entry goes
+            Failed,       // refused or unsendable for good: the entry goes
+            NeedsLogin,   // the player has no login to the service: the entry stays
+            LoginRefused, // the service refused the stored login: the entry stays
         };
         Outcome outcome = Outcome::Waiting;
         std::string sharerTitle;
@@ -173,8 +177,11 @@ public:
     // to disk), then its attachments. For the replaying sharer, as it handles the reply.
     static void offlineShareSent(const platform::PropertyValue::Dictionary& entry);
     // Flushes on the main queue once the caller's set-up is over, and again at each change of the network
-    // the kit's reachability hears, until `stopReplayingOfflineQueue`.
+    // the kit's reachability hears and after each login that succeeds, until `stopReplayingOfflineQueue`.
     static void replayOfflineQueueWhenOnline();
+    // A sharer has logged in to its service: while the queue is replayed, the shares that waited for that
+    // login go now. For the sharers, as their login ends.
+    static void loginSucceeded();
     static void stopReplayingOfflineQueue();
     // The jobs' queue; null before the first flush.
     platform::OperationQueue* offlineQueue() const { return _offlineQueue.get(); }
@@ -186,8 +193,13 @@ private:
     struct RunningOfflineJob {
         platform::PropertyValue::Dictionary entry;
         std::function<void()> cancel;
+        // The logins of the run as the job started: a job that ends wanting a login made since goes again.
+        std::uint64_t loginsBefore = 0;
     };
     void startOfflineJob(const platform::PropertyValue::Dictionary& entry, OfflineJob job);
+    // Whether the entry, waiting for a sharer this run does not know, is new to the log: true the first
+    // time, after which it is remembered. `claimed` marks the remembered entries met in this flush.
+    bool firstSeenWithoutSharer(const platform::PropertyValue& entry, std::vector<bool>& claimed);
     static void offlineJobEnded(const platform::PropertyValue::Dictionary& entry,
                                 const OfflineResult& result);
     // Tells how a replay ended (see the class comment).
@@ -201,6 +213,10 @@ private:
     RefPtr<SHRScreenHost> _host;
     ShowMethod _showMethod = ShowMethod::ShowViewController;
     std::vector<RunningOfflineJob> _runningOfflineJobs;
+    std::uint64_t _logins = 0;
+    // The entries found waiting for a sharer this run does not know, once each (a share queued twice
+    // twice): the log has told of them.
+    std::vector<platform::PropertyValue> _entriesWithoutSharer;
     // Last, so that it goes first: its destruction waits for the jobs, which the destructor has cancelled.
     std::unique_ptr<platform::OperationQueue> _offlineQueue;
 };

@@ -15,11 +15,9 @@ void SHROfflineSharer::install() {
 std::optional<SHR::OfflineJob> SHROfflineSharer::jobForEntry(const PropertyValue::Dictionary& entry) {
     const PropertyValue value(entry);
     const std::string* sharerId = value["sharer"].string();
-    if (!sharerId || !SHRSharerRegistry::sharerClass(*sharerId)) {
-        Log::error("sharing: the offline share names the unknown sharer \"%s\"",
-                   sharerId ? sharerId->c_str() : "");
+    // The presenter logs the entry that waits for its sharer, once.
+    if (!sharerId || !SHRSharerRegistry::sharerClass(*sharerId))
         return std::nullopt;
-    }
     SHRItem* item = SHRItem::itemFromDictionary(value["item"]);
     if (!item)
         return std::nullopt;
@@ -111,7 +109,7 @@ void SHROfflineSharer::sharerFinishedSending(SHRSharer*) {
 void SHROfflineSharer::sharer(SHRSharer*, const std::optional<SHRError>& error, bool shouldRelogin) {
     using Outcome = SHR::OfflineResult::Outcome;
     if (shouldRelogin)
-        finish(Outcome::NeedsLogin);
+        finish(Outcome::LoginRefused);
     else if (error && error->domain == SHR::kErrorDomain && error->code == SHR::kErrorQueued)
         finish(Outcome::Waiting);
     else if (error && !error->localizedDescription.empty())
@@ -124,25 +122,12 @@ void SHROfflineSharer::sharerCancelledSending(SHRSharer*) {
     finish(SHR::OfflineResult::Outcome::Waiting);
 }
 
-namespace {
-
-// Replays the queue once the new login has succeeded.
-class ReplayAfterLogin : public SHRSharerDelegate {
-public:
-    void sharerAuthDidFinish(SHRSharer*, bool success) override {
-        if (success)
-            SHR::flushOfflineQueue();
-    }
-};
-
-} // namespace
-
 void SHROfflineSharer::logInToReplay(const std::string& sharerId) {
     const SHRSharerClass* sharerClass = SHRSharerRegistry::sharerClass(sharerId);
     const RefPtr<SHRSharer> sharer = sharerClass ? sharerClass->make() : nullptr;
     if (!sharer)
         return;
-    // The login's own screens and requests keep the sharer alive until it has ended.
-    sharer->setShareDelegate(RefPtr<ReplayAfterLogin>::make().get());
+    // The login's own screens and requests keep the sharer alive until it has ended; the replay follows
+    // the login as it follows any other (SHR::loginSucceeded).
     sharer->promptAuthorization();
 }

@@ -14,9 +14,9 @@
 // share on the main thread, through a fresh, quiet sharer of the entry's class, and waits until that share
 // has ended. Only a finished send counts as sent, and its entry leaves the queue file the moment the
 // service's reply says so, before the job or anyone else hears of it. A share the service refused, or that
-// the sharer declines to send at all, has failed for good; one whose sharer is no longer logged in (or whose
-// login the service refused) needs a login; one offline again, whose service has no address or cannot be
-// reached, or that was cancelled or cut short waits as it is.
+// the sharer declines to send at all, has failed for good; one whose sharer has no login needs one, and one
+// whose login the service refused needs a new one; one offline again, whose service has no address or
+// cannot be reached, or that was cancelled or cut short waits as it is.
 class SHROfflineSharer : public SHRSharerDelegate {
 public:
     // Lets the presenter replay its queue through the registered sharers.
@@ -48,8 +48,8 @@ public:
     void sharerShowBadCredentialsAlert(SHRSharer*) override {}
     void sharerShowOtherAuthorizationErrorAlert(SHRSharer*) override {}
 
-    // Asks the player to log in to the sharer anew (its login page or form, as a share would); once the
-    // login has succeeded, the queue is replayed.
+    // Asks the player to log in to the sharer (its login page or form, as a share would); once the login
+    // has succeeded, the game's replay (SHR::replayOfflineQueueWhenOnline) sends the queue.
     static void logInToReplay(const std::string& sharerId);
 
 private:

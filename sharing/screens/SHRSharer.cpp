@@ -469,8 +469,12 @@ void SHRSharer::sendDidCancel() {
 
 void SHRSharer::authDidFinish(bool success) {
     const RefPtr<SHRSharer> keep(this);
-    NotificationCenter::defaultCenter().post(kAuthDidFinish, {{"success", success}}, this);
+    NotificationCenter::defaultCenter().post(kAuthDidFinish, {{"success", success}, {"sharer", sharerId()}},
+                                             this);
     RefPtr<SHRSharerDelegate>(_shareDelegate)->sharerAuthDidFinish(this, success);
+    // Whichever share logged in, the shares that waited in the queue for that login can go now.
+    if (success)
+        SHR::loginSucceeded();
 }
 
 void SHRSharer::authShowBadCredentialsAlert() {

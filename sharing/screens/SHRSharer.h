@@ -203,6 +203,8 @@ public:
     // ordinary failure.
     void sendDidFailToReachService(const std::string& why);
     void sendDidCancel();
+    // Posted with {"success", "sharer": the sharer id}; a success lets the queue's replay send what waited
+    // for the login (SHR::loginSucceeded).
     void authDidFinish(bool success);
     void authShowBadCredentialsAlert();
     void authShowOtherAuthorizationErrorAlert();

@@ -300,7 +300,8 @@ void showDamagedSaveNotice() {
     showScene(scene);
     start->showStart();
     NoticeWindow::show(
-        {NoticeBoard::damagedSaveText("defaults.plist", "defaults.plist.corrupt-20261214-234237"), {}}, {});
+        {NoticeBoard::damagedSaveText("defaults.plist", "defaults.plist.corrupt-20261214-234237"), {}, {}},
+        {});
 }
 
 // Ok on the notice shown, as the player answers it.

@@ -174,6 +174,9 @@ private:
                     std::string line = "replay: " + n.name + " (" + n.userInfo.at("title").toString() + ")";
                     if (const std::string error = n.userInfo.at("error").toString(); !error.empty())
                         line += ": " + error;
+                    if (n.name == SHR::kOfflineShareNeedsLogin)
+                        line += n.userInfo.at("loginRefused").toBool() ? ": the login was turned down"
+                                                                       : ": not logged in";
                     lab::report("share", line);
                 }));
         for (const char* name :

@@ -32,15 +32,22 @@ void NoticeWindow::install() {
     AppDelegate::setNoticePresenter(&NoticeWindow::show);
 }
 
-void NoticeWindow::show(const NoticeBoard::Notice& notice, std::function<void()> answered) {
+std::function<void()> NoticeWindow::show(const NoticeBoard::Notice& notice, std::function<void()> answered) {
     RootViewController* root = AppDelegate::getViewController();
     auto* shown = root ? newAutoreleased<NoticeWindow>() : nullptr;
     if (!shown || !shown->initWithNotice(notice, answered)) {
         if (answered)
             answered();
-        return;
+        return nullptr;
     }
     root->view()->addChild(shown, kZ);
+    return [weak = WeakRef<NoticeWindow>(shown)] {
+        if (NoticeWindow* window = weak.get()) {
+            window->_action = nullptr;
+            window->_answered = nullptr;
+            window->close(nullptr);
+        }
+    };
 }
 
 bool NoticeWindow::initWithNotice(const NoticeBoard::Notice& notice, std::function<void()> answered) {
@@ -88,14 +95,21 @@ void NoticeWindow::registerWithTouchDispatcher() {
 
 void NoticeWindow::answer(bool yes) {
     // The window is still pressing its button: the notice goes once that is over.
-    platform::DispatchQueue::main().async([self = RefPtr<NoticeWindow>(this), yes] {
-        self->removeFromParentAndCleanup(true);
-        RootViewController* root = AppDelegate::getViewController();
-        if (root && root->topControlProfile() == self->_topProfile.get())
-            root->setTopControlProfile(nullptr);
+    close([self = RefPtr<NoticeWindow>(this), yes] {
         if (yes && self->_action)
             self->_action();
         if (self->_answered)
             self->_answered();
+    });
+}
+
+void NoticeWindow::close(std::function<void()> then) {
+    platform::DispatchQueue::main().async([self = RefPtr<NoticeWindow>(this), then = std::move(then)] {
+        self->removeFromParentAndCleanup(true);
+        RootViewController* root = AppDelegate::getViewController();
+        if (root && root->topControlProfile() == self->_topProfile.get())
+            root->setTopControlProfile(nullptr);
+        if (then)
+            then();
     });
 }

@@ -26,8 +26,9 @@ public:
     // Makes the game's notices show in this window (the board's presenter).
     static void install();
     // Shows the notice on the running application's root view; `answered` follows the player's answer.
-    // Without a root view the notice counts as answered at once.
-    static void show(const NoticeBoard::Notice& notice, std::function<void()> answered);
+    // Without a root view the notice counts as answered at once. Answers what takes the window away
+    // unanswered: its action is not run, `answered` not called.
+    static std::function<void()> show(const NoticeBoard::Notice& notice, std::function<void()> answered);
 
     WKLWindow* window() const { return _window.get(); }
     void registerWithTouchDispatcher() override;
@@ -35,6 +36,8 @@ public:
 private:
     bool initWithNotice(const NoticeBoard::Notice& notice, std::function<void()> answered);
     void answer(bool yes);
+    // Leaves the screen once the current event is over, then runs `then`.
+    void close(std::function<void()> then);
 
     RefPtr<WKLWindow> _window;
     std::function<void()> _action;

@@ -179,16 +179,24 @@ TEST_F(SHRFormControllerTest, AProviderFillsTheListAndAShorterListDropsTheStored
     EXPECT_EQ(provider->cancels, 0) << "the provider had already answered";
 }
 
-// Without the activity box (it could not be made) a provided list loads, fails and closes all the same.
+// Without the activity box (it could not be made) a provided list loads, fails and closes all the same, and
+// no box shows in the window meanwhile.
 TEST_F(SHRFormControllerTest, AProvidedListWorksWithoutTheActivityBox) {
     SHRActivityIndicator::purgeCurrentIndicator();
     SHRActivityIndicator::setCannotBeMadeForTests(true);
+    const auto boxesShown = [this] {
+        std::size_t boxes = 0;
+        for (const RefPtr<VLNode>& child : _window->children())
+            boxes += dynamic_cast<const SHRActivityIndicator*>(child.get()) ? 1 : 0;
+        return boxes;
+    };
     const auto provider = RefPtr<HeldProvider>::make();
     SHRFormFieldSettings* album = options(true, false);
     album->setOptionProvider(provider.get());
     SHRFormController* form = showForm({album});
     SHRFormOptionController* list = openList(form, 0);
     ASSERT_EQ(provider->asked.get(), list);
+    EXPECT_EQ(boxesShown(), 0u) << "no box while the list loads";
     list->optionsEnumerated({"One", "Two"});
     EXPECT_EQ(list->table()->sections()[0].rows.size(), 2u);
     list->cancel();
@@ -203,12 +211,12 @@ TEST_F(SHRFormControllerTest, AProvidedListWorksWithoutTheActivityBox) {
     pass(0.4);
     failed = openList(second, 0);
     ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(boxesShown(), 0u) << "no box while the list loads again";
     failed->optionsEnumerationFailedWithError(SHRError{"sharing", 1, "down"});
     ASSERT_EQ(ShareAlert::visibleAlerts().size(), 1u);
     ShareAlert::visibleAlerts()[0]->controlEvent(true, 16);
     EXPECT_EQ(second->navigationController()->topViewController(), second);
-    SHRActivityIndicator::setCannotBeMadeForTests(false);
-    EXPECT_EQ(SHRActivityIndicator::currentIndicator()->parent(), nullptr) << "nothing was shown";
+    EXPECT_EQ(boxesShown(), 0u) << "nothing was shown";
 }
 
 TEST_F(SHRFormControllerTest, CancelClosesThenTellsTheDelegate) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -47,6 +48,16 @@ public:
     }
 };
 
+// Logged in, as far as it knows, until the service refuses its login.
+class ReloginSharer : public FakeSharer {
+public:
+    ReloginSharer() : FakeSharer(Answers{.id = "SHRRelogin"}) {}
+    bool send() override {
+        shouldReloginWithPendingAction(SHRPendingSend);
+        return true;
+    }
+};
+
 template <class T>
 void registerSharer(const std::string& id, std::function<RefPtr<T>()> make) {
     SHRSharerRegistry::registerSharer(
@@ -66,6 +77,7 @@ protected:
         registerSharer<FakeSharer>("SHRRefuser", [] {
             return RefPtr<FakeSharer>::make(FakeSharer::Answers{.id = "SHRRefuser", .sendAnswer = false});
         });
+        registerSharer<ReloginSharer>("SHRRelogin", [] { return RefPtr<ReloginSharer>::make(); });
     }
     void TearDown() override {
         SHR::setOfflineJobMaker(nullptr);
@@ -132,7 +144,8 @@ TEST_F(SHROfflineSharerTest, EachReplayEndsSentFailedOrWaitingAndSaysSo) {
         heard.push_back(
             platform::NotificationCenter::defaultCenter().observe(name, [&](const platform::Notification& n) {
                 told.push_back(n.name + " " + n.userInfo.at("sharer").toString() + " " +
-                               n.userInfo.at("error").toString());
+                               n.userInfo.at("error").toString() +
+                               (n.userInfo.at("loginRefused").toBool() ? "(login refused)" : ""));
             }));
     setOnline(false);
     queue("SHRLoopback", SHRItem::URL(server.url("/ok"), "sent"));
@@ -141,6 +154,7 @@ TEST_F(SHROfflineSharerTest, EachReplayEndsSentFailedOrWaitingAndSaysSo) {
     SHRItem* picture = SHRItem::image(platform::PngImage(3, 2), "needs a login");
     queue("SHRLogin", picture);
     queue("SHRRefuser", SHRItem::text("declined"));
+    queue("SHRRelogin", SHRItem::text("login refused"));
     queue("SHRNobody", SHRItem::text("unknown"));
 
     setOnline(true);
@@ -149,12 +163,13 @@ TEST_F(SHROfflineSharerTest, EachReplayEndsSentFailedOrWaitingAndSaysSo) {
     ASSERT_TRUE(runJobs(10s));
     EXPECT_EQ(server.requests().size(), 2u) << "one job an entry, however often flushed";
     EXPECT_EQ(queuedTitles(), (std::vector<std::string>{"SHRLoopback:unreachable", "SHRLogin:needs a login",
-                                                        "SHRNobody:unknown"}));
+                                                        "SHRRelogin:login refused", "SHRNobody:unknown"}));
     std::sort(told.begin(), told.end());
     EXPECT_EQ(told, (std::vector<std::string>{
                         "SHROfflineShareFailed SHRLoopback refused",
                         "SHROfflineShareFailed SHRRefuser it cannot be sent",
                         "SHROfflineShareNeedsLogin SHRLogin ",
+                        "SHROfflineShareNeedsLogin SHRRelogin (login refused)",
                         "SHROfflineShareSent SHRLoopback ",
                     }));
 
@@ -267,6 +282,78 @@ TEST_F(SHROfflineSharerTest, AFailureWithoutAnErrorIsToldInTheKitsWords) {
     ASSERT_TRUE(runJobs());
     EXPECT_EQ(told, std::vector<std::string>{"There was an error while sharing"});
     EXPECT_TRUE(SHR::getOfflineQueueList().empty());
+}
+
+// A login made while a replay that wants one is under way (its outcome on its way back) is not lost on it:
+// the flush that follows the login passes the running job by, and the job, ending, goes again instead of
+// asking for the login made.
+TEST_F(SHROfflineSharerTest, AReplayThatWantedALoginMadeWhileItRanGoesAgain) {
+    // Not logged in as the replay asks; the player's login ends right after.
+    class LateLogin : public FakeSharer {
+    public:
+        LateLogin() : FakeSharer(Answers{.id = "SHRLogin", .requiresAuthentication = true}) {}
+        bool isAuthorized() override {
+            if (SHRSharer::isAuthorized())
+                return true;
+            SHR::setAuthValue("player", "username", "SHRLogin");
+            platform::DispatchQueue::main().async([] { SHR::loginSucceeded(); });
+            return false;
+        }
+        bool send() override {
+            sendDidFinish();
+            return true;
+        }
+    };
+    registerSharer<LateLogin>("SHRLogin", [] { return RefPtr<LateLogin>::make(); });
+    std::vector<std::string> told;
+    std::vector<platform::NotificationCenter::Subscription> heard;
+    for (const char* name : {SHR::kOfflineShareSent, SHR::kOfflineShareNeedsLogin})
+        heard.push_back(platform::NotificationCenter::defaultCenter().observe(
+            name, [&](const platform::Notification& n) { told.push_back(n.name); }));
+    setOnline(false);
+    queue("SHRLogin", SHRItem::text("waits for a login"));
+    setOnline(true);
+    SHR::replayOfflineQueueWhenOnline();
+    for (int round = 0; round < 3; ++round)
+        ASSERT_TRUE(runJobs());
+    EXPECT_EQ(told, std::vector<std::string>{SHR::kOfflineShareSent});
+    EXPECT_TRUE(queuedTitles().empty());
+}
+
+// A share whose sharer this run does not know waits through every flush, and the log says so once for each
+// such entry in a run (twice for a share queued twice), not at every flush.
+TEST_F(SHROfflineSharerTest, AShareWhoseSharerThisRunDoesNotKnowIsLoggedOnceARun) {
+    setOnline(false);
+    queue("SHRNobody", SHRItem::text("first"));
+    queue("SHRNobody", SHRItem::text("second"));
+    queue("SHRNobody", SHRItem::text("second"));
+    setOnline(true);
+    const auto linesNaming = [](const std::string& log, const std::string& what) {
+        std::istringstream lines(log);
+        std::size_t naming = 0;
+        for (std::string line; std::getline(lines, line);)
+            naming += line.find(what) != std::string::npos ? 1 : 0;
+        return naming;
+    };
+
+    testing::internal::CaptureStderr();
+    for (int flush = 0; flush < 3; ++flush) {
+        SHR::flushOfflineQueue();
+        ASSERT_TRUE(runJobs());
+    }
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesNaming(log, "SHRNobody"), 3u) << log;
+    EXPECT_EQ(queuedTitles().size(), 3u);
+
+    // The next run tells it again.
+    SHR::purgeCurrentHelper();
+    testing::internal::CaptureStderr();
+    SHR::flushOfflineQueue();
+    ASSERT_TRUE(runJobs());
+    SHR::flushOfflineQueue();
+    ASSERT_TRUE(runJobs());
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(linesNaming(log, "SHRNobody"), 3u) << log;
 }
 
 // The game replays the queue as it starts and whenever the network comes back, not before.

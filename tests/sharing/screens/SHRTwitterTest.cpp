@@ -222,13 +222,26 @@ protected:
         });
         platform::DispatchQueue::main().drain();
     }
-    // The replays' outcomes as posted, by name.
+    // The replays' outcomes as posted, by name; one that needs a login says why.
     std::vector<std::string> outcomes;
     platform::NotificationCenter::Subscription hearOutcomes(const char* name) {
         return platform::NotificationCenter::defaultCenter().observe(
             name, [this](const platform::Notification& note) {
-                outcomes.push_back(note.name + " " + note.userInfo.at("title").toString());
+                std::string outcome = note.name + " " + note.userInfo.at("title").toString();
+                if (note.name == SHR::kOfflineShareNeedsLogin) {
+                    const auto refused = note.userInfo.find("loginRefused");
+                    outcome += refused != note.userInfo.end() && refused->second.toBool() ? " (login refused)"
+                                                                                          : " (no login)";
+                }
+                outcomes.push_back(outcome);
             });
+    }
+    void waitForJobs() {
+        waitFor([] {
+            const platform::OperationQueue* jobs = SHR::currentHelper()->offlineQueue();
+            return !jobs || jobs->operationCount() == 0;
+        });
+        platform::DispatchQueue::main().drain();
     }
 
     RefPtr<VLNode> window;
@@ -617,8 +630,13 @@ TEST_F(SHRTwitterTest, AReplayRefusedForItsLoginAsksForANewOneAndThenSends) {
     SHRItem* item = SHRItem::image(platform::PngImage(16, 16), "T");
     item->setCustomValue("T", "status");
     ASSERT_TRUE(SHR::addToOfflineQueue(item, "SHRTwitter"));
-    replay();
-    EXPECT_EQ(outcomes, std::vector<std::string>{"SHROfflineShareNeedsLogin Twitter"});
+    SHRSharerRegistry::registerClass<SHRTwitter>();
+    SHROfflineSharer::install();
+    // The game's replay, as it starts.
+    SHR::replayOfflineQueueWhenOnline();
+    waitFor([&] { return !outcomes.empty(); });
+    waitForJobs();
+    EXPECT_EQ(outcomes, std::vector<std::string>{"SHROfflineShareNeedsLogin Twitter (login refused)"});
     EXPECT_EQ(SHR::getOfflineQueueList().size(), 1u);
 
     // The new login gets a new token, which the host verifies.
@@ -630,14 +648,57 @@ TEST_F(SHRTwitterTest, AReplayRefusedForItsLoginAsksForANewOneAndThenSends) {
     outcomes.clear();
     SHROfflineSharer::logInToReplay("SHRTwitter");
     waitFor([&] { return !outcomes.empty(); });
-    waitFor([] {
-        const platform::OperationQueue* jobs = SHR::currentHelper()->offlineQueue();
-        return !jobs || jobs->operationCount() == 0;
-    });
-    platform::DispatchQueue::main().drain();
+    waitForJobs();
     EXPECT_EQ(outcomes, std::vector<std::string>{"SHROfflineShareSent Twitter"});
     EXPECT_TRUE(SHR::getOfflineQueueList().empty());
     EXPECT_EQ(opened.size(), 1u) << "one login page";
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(statuses, std::vector<std::string>{"T https://img.example/2.jpg"}) << "sent once";
+}
+
+// A share that waited for the address, at a start that has it, waits for the player's first login, and
+// says so (no login was refused). A login made in the run by another share sends it then, once, with no
+// second login; the new share goes on as well.
+TEST_F(SHRTwitterTest, ALoginMadeInTheRunSendsTheShareThatWaitedForIt) {
+    std::vector<platform::NotificationCenter::Subscription> heard;
+    for (const char* name : {SHR::kOfflineShareSent, SHR::kOfflineShareFailed, SHR::kOfflineShareNeedsLogin})
+        heard.push_back(hearOutcomes(name));
+    SHRItem* waiting = SHRItem::image(platform::PngImage(16, 16), "Waited");
+    waiting->setCustomValue("Waited", "status");
+    ASSERT_TRUE(SHR::addToOfflineQueue(waiting, "SHRTwitter"));
+    SHRSharerRegistry::registerClass<SHRTwitter>();
+    SHROfflineSharer::install();
+    SHR::replayOfflineQueueWhenOnline();
+    waitFor([&] { return !outcomes.empty(); });
+    waitForJobs();
+    EXPECT_EQ(outcomes, std::vector<std::string>{"SHROfflineShareNeedsLogin Twitter (no login)"});
+    EXPECT_TRUE(opened.empty()) << "the replay asks nothing by itself";
+
+    auto sharer = RefPtr<SHRTwitter>::make();
+    sharer->setItem(SHRItem::image(platform::PngImage(16, 16), "New"));
+    sharer->share();
+    SHRFormControllerLargeTextField* editor = form(sharer.get());
+    ASSERT_NE(editor, nullptr);
+    waitFor([&] { return outcomes.size() > 1; });
+    waitForJobs();
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"SHROfflineShareNeedsLogin Twitter (no login)",
+                                                  "SHROfflineShareSent Twitter"}));
+    EXPECT_TRUE(SHR::getOfflineQueueList().empty());
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(statuses, std::vector<std::string>{"Waited https://img.example/1.jpg"});
+    }
+    sharer->sendForm(editor);
+    waitFor([&] {
+        std::lock_guard lock(mutex);
+        return statuses.size() > 1;
+    });
+    platform::DispatchQueue::main().drain();
+    EXPECT_EQ(opened.size(), 1u) << "one login";
+    EXPECT_EQ(outcomes.size(), 2u);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(statuses, (std::vector<std::string>{"Waited https://img.example/1.jpg",
+                                                  "New https://img.example/2.jpg"}));
 }
 
 TEST(SHRTwitterReplyTest, ABigPhotoIsReencodedUnderTheLimit) {
