@@ -53,6 +53,9 @@ constexpr CGSize kButtonSize{132, 45};
 constexpr int kButtonStyle = 40;
 constexpr vlColor3B kCareerCorner{226, 219, 24};
 constexpr std::uint8_t kLockedGrey = 110;
+// The padlock's centre from the locked Arcade's left edge: at 18 its shackle would run into the "A" of the
+// centred label, so it stands on the face's bottom-left corner, its right edge two points short of the label.
+constexpr float kPadlockX = 10;
 
 // Conversations of the tutorial.
 constexpr int kConvoWelcome = 0;
@@ -220,7 +223,7 @@ void MainMenuLayer::createMainMenu() {
             locked->setFlipY(true);
             locked->setColor({kLockedGrey, kLockedGrey, kLockedGrey});
             if (VLSprite* lock = VLSprite::spriteWithSpriteFrameName("lock.png")) {
-                lock->setPosition({18 * mK, lock->contentSize().height / 2 + 2 * mK});
+                lock->setPosition({kPadlockX * mK, lock->contentSize().height / 2 + 2 * mK});
                 locked->addChild(lock);
             }
             arcade->setDisabledImage(locked);

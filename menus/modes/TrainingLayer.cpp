@@ -52,9 +52,12 @@ constexpr int kTrainingChoiceStyle = WKLWindow::kStyleLive | WKLWindow::kStyleHe
 constexpr float kTrainingMenuFade = 0.4f;
 constexpr float kTrainingArrowFade = 0.2f;
 constexpr std::uint8_t kStatsGridOpacity = 175;
-// The statistics grid, phone points: columns from the left, rows from the bottom. It stands between the
-// page's arrows, 3 points clear of each: the left one keeps 3 points inside the screen's edge and reaches
-// 18 points into the window, the right one stands on the window's right edge, 10 points in.
+// The statistics grid, phone points: columns from the left, rows from the bottom, in a grid's own chequer.
+// It stands between the page's arrows, 3 points clear of each: the left one keeps 3 points inside the
+// screen's edge and reaches 18 points into the window, the right one stands on the window's right edge, 10
+// points in. From (8, 8), with columns 58, 58, 54 and 55 points wide, the table would reach under both
+// arrows, which would cover the ends of the row titles and of the last column's title: it starts further
+// in, its columns narrower.
 constexpr CGPoint kStatsGridOrigin{21, 8};
 constexpr std::array<float, 4> kColumnWidths{53, 53, 50, 50};
 constexpr std::array<float, 3> kRowHeights{27, 27, 26};
@@ -65,7 +68,9 @@ constexpr float kTitleScale = 1.2f;
 constexpr float kCellScale = 1.3f;
 // The small font draws each pixel of its letters two texels wide: a little over half its size, each keeps a
 // pixel of the screen wherever the letter falls between pixels, and its 7-pixel capitals all their strokes.
-// Titles that would be smaller on one line take two.
+// Titles that would be smaller on one line take two: at their own scale, 1.2, on one line, the longer ones
+// ("This Roza", "Time played") would run out of their cells, and shrunk to fit one line lose strokes on the
+// phones.
 constexpr float kLegibleTitleScale = 0.55f;
 // Points kept clear between a text's letters and its cell's edges, above and below.
 constexpr float kCellClear = 2;
@@ -238,9 +243,6 @@ bool TrainingLayer::createStatsGrid() {
     grid->setAnchorPoint({0, 0});
     grid->setPosition({kStatsGridOrigin.x * k, kStatsGridOrigin.y * k});
     grid->setOpacity(kStatsGridOpacity);
-    // Dimmed, so that the white texts read on both greys of the chequer.
-    for (const RefPtr<VLSprite>& piece : grid->gridSprites())
-        piece->setColor(kGridTint);
     window->addChild(grid, 1);
     mGrid = grid;
 

@@ -45,6 +45,9 @@ constexpr vlColor3B kGrey{166, 166, 166};
 constexpr vlColor3B kViolet{129, 20, 235};
 constexpr vlColor3B kYellow{255, 255, 0};
 constexpr int kInfoButtonStyle = 0x20;
+// The verdict's top over the layer's centre, and how much lower under the "VICTORY!" of a pass.
+constexpr float kVerdictTop = 120;
+constexpr float kVerdictUnderVictory = 4;
 
 float infoDeviceScale() {
     return GlobalSettings::sharedInstance()->isOnIpad() ? 2.0f : 1.0f;
@@ -178,9 +181,10 @@ bool LicenseInfoLayer::initLicenseOver(License* license, bool success, int troph
     if (VLLabelBMFont* banner = VLLabelBMFont::labelWithString(
             Localization::localized(success ? "License Test Passed!" : "License Test Failed"),
             kLargeOutlineFont)) {
-        // Its top 4 points under where the "VICTORY!" banner of a passed test hangs down to.
+        // A pass hangs "VICTORY!" from the screen's top meanwhile: the verdict's top stands 4 points lower,
+        // under its foot.
         banner->setAnchorPoint({0.5f, 1});
-        banner->setPosition({0, 116 * k});
+        banner->setPosition({0, (success ? kVerdictTop - kVerdictUnderVictory : kVerdictTop) * k});
         banner->setOpacity(0);
         banner->setScale(kVerdictStartScale * k * VLDirector::sharedDirector()->contentScaleFactor());
         banner->runAction(VLSpawn::actions(

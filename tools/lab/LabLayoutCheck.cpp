@@ -78,6 +78,10 @@ namespace {
 constexpr int kLayoutSettleFrames = 40;
 // Past the story's last conversation.
 constexpr int kLayoutEveryConvo = 53;
+// The conversation that opens Arcade: before it, the title shows Arcade locked.
+constexpr int kLayoutArcadeConvo = 12;
+// Frames for a fresh title to replace the one shown and slide its menu in: the screen is "title" at once.
+constexpr int kLayoutFreshTitleFrames = 120;
 // Frames for a screen passed on the way, before the walk goes on from it.
 constexpr int kLayoutPassFrames = 12;
 // Frames a screen may take to come before the walk calls it missing.
@@ -452,6 +456,23 @@ const std::vector<LabLayoutCheck::Step>& LabLayoutCheck::steps() {
     static const std::vector<Step> walk = [] {
         std::vector<Step> all{
             {"title", [] {}},
+            // Arcade locked, as a new player finds it: its greyed face with the padlock. The story comes
+            // back whole once the menu is built, which is when the lock is decided.
+            {"title",
+             [] {
+                 if (StoryCoordinator* story = StoryCoordinator::current()) {
+                     story->resetAll();
+                     story->unlockUntilConvo(kLayoutArcadeConvo);
+                 }
+                 freshTitle();
+             },
+             true, "title (Arcade locked)", kLayoutFreshTitleFrames},
+            {"title",
+             [] {
+                 if (StoryCoordinator* story = StoryCoordinator::current())
+                     story->unlockUntilConvo(kLayoutEveryConvo);
+             },
+             false},
         };
         // The career race comes first, before the shop unlocks every boat it lists: the boats its win
         // unlocks show on its treasure window as "NEW!".

@@ -457,6 +457,23 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
                  std::find(effects.begin(), effects.end(), &node) == effects.end())
             addPicture(*sprite);
     }
+    // A window's button shows its pressed or locked look as a copy of the window's picture, text and all:
+    // the text is read on the copy, where the copy stands.
+    if (const WKLWindow* window = faceCopied(node); window && opaque(node)) {
+        const VLLabelBMFont* text = window->labelText();
+        const CGRect face = insideBorder(*window, ownBox(node));
+        const std::size_t before = out.size();
+        // Where the window draws its text, over which the copy stands.
+        const LabelSpace space = labelSpace(*text, text->parent() ? nullptr : window);
+        add(*text, text->string(), &face,
+            [text, &space](CGRect& box) { return letterBox(*text, box, space); });
+        if (out.size() > before) {
+            out.back().node = &node;
+            out.back().corners = cornersOf(*window);
+            out.back().ink = letterInk(*text, space);
+            out.back().glyphPixels = glyphPixels(*text, space);
+        }
+    }
     const std::optional<CGRect> outerClip = clip;
     if (dynamic_cast<const VLClippingNode*>(&node))
         if (const CGRect box = ownBox(node); box.size.width > 0 && box.size.height > 0)
@@ -490,6 +507,20 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
     worlds -= world ? 1 : 0;
     clip = outerClip;
     restore();
+}
+
+const WKLWindow* LayoutWalk::faceCopied(const VLNode& node) {
+    const auto* item = dynamic_cast<const VLMenuItemSprite*>(node.parent());
+    if (!item || (&node != item->selectedImage() && &node != item->disabledImage()) ||
+        typeid(node) != typeid(VLSprite))
+        return nullptr;
+    const auto* window = dynamic_cast<const WKLWindow*>(item->normalImage());
+    const VLLabelBMFont* text = window ? window->labelText() : nullptr;
+    // The copy is made of the window's picture as the window stands: over it, as large.
+    if (!text || !text->visible() || !layoutInside(ownBox(node), ownBox(*window)) ||
+        !layoutInside(ownBox(*window), ownBox(node)))
+        return nullptr;
+    return window;
 }
 
 std::string LayoutWalk::textureFile(const VLTexture2D* texture) {

@@ -104,6 +104,9 @@ struct LayoutWalk {
     static float glyphPixels(const VLLabelBMFont& label, const LabelSpace& space);
     // The inked rows of a font's capital, in texels of its sheet; 0 when the sheet cannot be read.
     static int capitalTexels(const VLBMFontConfiguration& font);
+    // The window whose picture `node` shows as its button's pressed or locked look, text and all; null for
+    // any other node.
+    static const WKLWindow* faceCopied(const VLNode& node);
     // A picture that is no text and no window (an icon, a gauge, an arrow's or a button's picture), with
     // the inked part of it where the sheet of its texture can be read.
     void addPicture(const VLSprite& sprite);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -261,8 +262,11 @@ bool LayoutRules::excepted(std::span<const Exception> exceptions, const std::str
     const std::size_t quote = line.find('"', 1);
     const std::string text = line.substr(1, quote == std::string::npos ? 0 : quote - 1);
     return std::any_of(exceptions.begin(), exceptions.end(), [&](const Exception& rule) {
-        return text.starts_with(rule.text) && (!*rule.screen || screen == rule.screen) &&
-               line.find(rule.problem) != std::string::npos;
+        // A screen seen in one of its states, "title (Arcade locked)", is that screen.
+        const std::string_view name = rule.screen;
+        const bool onScreen = name.empty() || screen == name ||
+                              (screen.starts_with(name) && screen.substr(name.size()).starts_with(" ("));
+        return text.starts_with(rule.text) && onScreen && line.find(rule.problem) != std::string::npos;
     });
 }
 

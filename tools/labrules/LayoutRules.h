@@ -108,7 +108,8 @@ public:
     static std::vector<std::string> problems(const std::vector<Label>& labels, CGSize screenSize) {
         return problems(labels, Screen{screenSize});
     }
-    // Whether `exceptions` excuse the problem `line` of problems() on `screen`.
+    // Whether `exceptions` excuse the problem `line` of problems() on `screen`; an exception of a screen
+    // holds for it in each of its states ("title (Arcade locked)").
     static bool excepted(std::span<const Exception> exceptions, const std::string& screen,
                          const std::string& line);
     // The game's own exceptions.

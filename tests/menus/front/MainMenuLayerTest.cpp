@@ -14,7 +14,9 @@
 #include "race/session/RaceScenes.h"
 #include "story/ConversationWindow.h"
 #include "ui/widgets/Navig2DMenuContainer.h"
+#include "ui/widgets/WKLWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -169,6 +171,34 @@ TEST_F(MainMenuTest, ArcadeOpensOnlyAfterConversation12AndTheFirstLicenceCategor
     licenses(0)->unlockAll();
     menu->showMenuDefault();
     EXPECT_FALSE(menu->entry(MainMenuLayer::kArcade)->isEnabled());
+}
+
+// The padlock of the locked Arcade keeps a point clear of the label's letters on its face (two on the
+// tablet), on the face's bottom left as on every device.
+TEST_F(MainMenuTest, TheLockedArcadesPadlockStandsClearOfItsLabel) {
+    for (const auto kind : {platform::DeviceProfile::Kind::Phone, platform::DeviceProfile::Kind::Retina,
+                            platform::DeviceProfile::Kind::Tablet}) {
+        SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
+        ASSERT_TRUE(useMenuDevice(kind));
+        const float k = kind == platform::DeviceProfile::Kind::Tablet ? 2 : 1;
+        story().resetAll();
+        VLMenuItemSprite* arcade = build(false)->entry(MainMenuLayer::kArcade);
+        ASSERT_FALSE(arcade->isEnabled());
+        const auto* face = dynamic_cast<const WKLWindow*>(arcade->normalImage());
+        ASSERT_NE(face, nullptr);
+        ASSERT_NE(face->labelText(), nullptr);
+        ASSERT_EQ(arcade->disabledImage()->children().size(), 1u);
+        // The face and its greyed copy stand over each other, as large: both boxes in the face's points.
+        const CGRect lock = arcade->disabledImage()->children().front()->boundingBox();
+        const CGRect label = face->labelText()->boundingBox();
+        const float gap = std::max({label.minX() - lock.maxX(), lock.minX() - label.maxX(),
+                                    label.minY() - lock.maxY(), lock.minY() - label.maxY()});
+        EXPECT_GE(gap, k) << "padlock " << lock.origin.x << "," << lock.origin.y << " " << lock.size.width
+                          << "x" << lock.size.height << ", label " << label.origin.x << "," << label.origin.y
+                          << " " << label.size.width << "x" << label.size.height;
+        EXPECT_LT(lock.origin.x + lock.size.width / 2, label.minX()) << "left of the label";
+        EXPECT_EQ(lock.minY(), 2 * k) << "on the face's bottom";
+    }
 }
 
 TEST_F(MainMenuTest, TheControllerActsOnPressesAndBGoesBackOnlyFromTheCareerSubmenu) {

@@ -347,6 +347,21 @@ TEST_F(TrainingMenuTest, EveryPagesRowTitlesKeepClearOfItsLeftArrow) {
     }
 }
 
+// The statistics' table shows a grid's own chequer, untinted, at opacity 175 over its window.
+TEST_F(TrainingMenuTest, TheStatisticsTableShowsTheGridsOwnChequer) {
+    TrainingLayer* layer = open();
+    ASSERT_NE(layer, nullptr);
+    const WKLGrid* table = tableIn(layer->statsWindow());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->opacity(), 175);
+    EXPECT_EQ(table->color(), (vlColor3B{255, 255, 255}));
+    ASSERT_FALSE(table->gridSprites().empty());
+    for (const RefPtr<VLSprite>& piece : table->gridSprites()) {
+        EXPECT_EQ(piece->color(), (vlColor3B{255, 255, 255}));
+        EXPECT_EQ(piece->displayedColor(), (vlColor3B{255, 255, 255}));
+    }
+}
+
 // The statistics' table stands between its page's arrows, which stand whole, 3 points (6 on the tablet)
 // inside the screen's edges, as the boat's right arrow does.
 TEST_F(TrainingMenuTest, TheStatisticsTableStandsBetweenItsArrowsAndTheArrowsInsideTheScreenAndTheirWindows) {

@@ -313,9 +313,10 @@ TEST_F(LicenseRaceTest, AFocusLossAfterTheVerdictLeavesTheResultWindowInView) {
     hud().onExit();
 }
 
-// The verdict's banner starts at half the layout's size (times the content scale) and grows to the same
-// scale, 1.2, on every screen, passed or failed.
-TEST_F(LicenseRaceTest, TheVerdictGrowsToTheSameScaleOnEveryScreen) {
+// The verdict's banner hangs from 120 points over the window's centre (240 on the tablet), 4 points lower
+// under the "VICTORY!" of a pass; it starts at half the layout's size (times the content scale) and grows
+// to the same scale, 1.2, on every screen, passed or failed.
+TEST_F(LicenseRaceTest, TheVerdictHangsInItsPlaceAndGrowsToTheSameScaleOnEveryScreen) {
     for (const platform::DeviceProfile::Kind kind : kAllDevices) {
         SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
         useCourseDevice(kind);
@@ -333,6 +334,8 @@ TEST_F(LicenseRaceTest, TheVerdictGrowsToTheSameScaleOnEveryScreen) {
             ASSERT_TRUE(verdict);
             EXPECT_EQ(verdict->string(), passed ? "License Test Passed!" : "License Test Failed");
             EXPECT_FLOAT_EQ(verdict->scale(), 0.5f * k * director()->contentScaleFactor());
+            EXPECT_EQ(verdict->anchorPoint(), (CGPoint{0.5f, 1}));
+            EXPECT_EQ(verdict->position(), (CGPoint{0, (passed ? 116 : 120) * k})) << passed;
             window->onEnter();
             for (float t = 0; t < LicenseInfoLayer::kSlideDelay + 0.1f; t += kDt)
                 director()->scheduler()->update(kDt);

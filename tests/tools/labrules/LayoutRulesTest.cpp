@@ -240,6 +240,24 @@ TEST(LayoutRulesTest, SmallAndTouchingTextsAreCountedInTheDevicesPixels) {
     faceText.node = onFace.get();
     Label faceMark = picture("of window.png", {{30, 10}, {40, 12}});
     faceMark.node = face.get();
+    // A locked button: its text read on the greyed copy of its face, which is the text's ground, and the
+    // padlock on the copy beside the text, which is not.
+    RefPtr<VLNode> lockedFace = RefPtr<VLNode>::make();
+    RefPtr<VLNode> padlock = RefPtr<VLNode>::make();
+    lockedFace->addChild(padlock.get());
+    const CGRect button{{344, 78}, {132, 45}};
+    Label lockedCopy = picture("of ", button, 1);
+    lockedCopy.node = lockedFace.get();
+    Label lockedText = framedText("Arcade", {{366, 87}, {88, 24}}, {{348, 82}, {124, 37}});
+    lockedText.ink = CGRect{{366, 91}, {88, 20}};
+    lockedText.node = lockedFace.get();
+    lockedText.drawn = 2;
+    const auto padlockAt = [&padlock](float left) {
+        Label lock = picture("of menu.png", {{left, 80}, {20, 24}}, 3);
+        lock.ink = lock.box;
+        lock.node = padlock.get();
+        return lock;
+    };
     // Two rows of a table's left column, the room inside each one's lines, drawn before the texts over it.
     const auto tableCell = [](CGRect room) {
         Label cell = text("table cell", room);
@@ -319,6 +337,15 @@ TEST(LayoutRulesTest, SmallAndTouchingTextsAreCountedInTheDevicesPixels) {
          {inkedText("250", {{70, 294}, {42, 18}}), picture("of menu.png", {{0, 280}, {200, 40}})},
          ""},
         {"a label on its own button's face, beside the face's picture", phone, {faceText, faceMark}, ""},
+        {"a padlock on a locked button's face, its shackle against the face's text",
+         phone,
+         {lockedCopy, lockedText, padlockAt(352)},
+         "\"Arcade\" (366,87 88x24) touches the picture of menu.png (352,80 20x24)"},
+        {"the padlock two points left of the text", phone, {lockedCopy, lockedText, padlockAt(344)}, ""},
+        {"the same on the tablet's pixels, a pixel left of the text",
+         tablet,
+         {lockedCopy, lockedText, padlockAt(345)},
+         "\"Arcade\" (366,87 88x24) touches the picture of menu.png (345,80 20x24)"},
         {"a picture under the window the label stands in",
          phone,
          {picture("of hud.png", {{195, 110}, {50, 70}}, 2), inWindow},
@@ -379,6 +406,8 @@ TEST(LayoutRulesTest, AnExceptionExcusesOnlyItsScreenTextAndProblem) {
     const std::string off = "\"Thanks\" (0,330 40x20) leaves the screen";
     EXPECT_TRUE(LayoutRules::excepted(rules, "credits", off));
     EXPECT_FALSE(LayoutRules::excepted(rules, "options", off)) << "another screen";
+    EXPECT_TRUE(LayoutRules::excepted(rules, "credits (end)", off)) << "the screen in one of its states";
+    EXPECT_FALSE(LayoutRules::excepted(rules, "credits list", off)) << "another screen of a longer name";
     EXPECT_FALSE(LayoutRules::excepted(rules, "credits", "\"Thanks\" (0,0 40x20) crosses \"Back\" (0,0 9x9)"))
         << "another problem";
     EXPECT_TRUE(LayoutRules::excepted(rules, "share menu",
