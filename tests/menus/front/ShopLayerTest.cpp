@@ -160,6 +160,15 @@ protected:
         return nullptr;
     }
 
+    // The first of the shown boat's slots whose part can still be upgraded.
+    static WKLSlot* firstUpgradableSlot(ShopLayer* shop) {
+        for (int i = 0; i < ShopLayer::kSlotCount; ++i)
+            if (WKLSlot* slot = shop->slot(i);
+                slot && slot->equipment() && slot->equipment()->nbUpgradeLeft() > 0)
+                return slot;
+        return nullptr;
+    }
+
     static VLMenuItemRoza* itemOfType(ShopLayer* shop, int type) {
         for (const RefPtr<VLMenuItemRoza>& item : shop->items())
             if (item->rozaStats()->rozaInfos().rozaType == type)
@@ -748,13 +757,8 @@ TEST_F(ShopStoreTest, GoldBoughtTurnsMoreIntoBuyAndToolsBoughtTurnMoreIntoUpgrad
 
     const int type = player()->currentRozaTypeFor(1);
     show(shop, type);
-    int index = -1;
-    for (int i = 0; i < ShopLayer::kSlotCount && index < 0; ++i)
-        if (WKLSlot* slot = shop->slot(i);
-            slot && slot->equipment() && slot->equipment()->nbUpgradeLeft() > 0)
-            index = i;
-    ASSERT_GE(index, 0);
-    RefPtr<WKLSlot> slot(shop->slot(index));
+    RefPtr<WKLSlot> slot(firstUpgradableSlot(shop));
+    ASSERT_NE(slot, nullptr);
     const int price = ShopLayer::upgradePrice(*slot->equipment());
     ASSERT_LE(price, 100);
     setTools(price - 1);
@@ -810,13 +814,8 @@ TEST_F(ShopStoreTest, ACreditAfterTheStoreScreenWentReachesTheShop) {
 
         // Tools, with a part the player is one tool short of upgrading.
         show(shop, player()->currentRozaTypeFor(1));
-        int index = -1;
-        for (int i = 0; i < ShopLayer::kSlotCount && index < 0; ++i)
-            if (WKLSlot* slot = shop->slot(i);
-                slot && slot->equipment() && slot->equipment()->nbUpgradeLeft() > 0)
-                index = i;
-        ASSERT_GE(index, 0);
-        RefPtr<WKLSlot> slot(shop->slot(index));
+        RefPtr<WKLSlot> slot(firstUpgradableSlot(shop));
+        ASSERT_NE(slot, nullptr);
         const int cost = ShopLayer::upgradePrice(*slot->equipment());
         setTools(cost - 1);
         slot->selected();
@@ -912,11 +911,7 @@ TEST_F(ShopKilledRun, BuysAndUpgradesThenWaits) {
     answer(shop, true, &ShopLayer::afterBuyConfirmation);
     ASSERT_TRUE(player()->hasRoza(item->rozaStats()));
 
-    RefPtr<WKLSlot> slot;
-    for (int i = 0; i < ShopLayer::kSlotCount && !slot; ++i)
-        if (WKLSlot* candidate = shop->slot(i);
-            candidate && candidate->equipment() && candidate->equipment()->nbUpgradeLeft() > 0)
-            slot = candidate;
+    RefPtr<WKLSlot> slot(firstUpgradableSlot(shop));
     ASSERT_NE(slot, nullptr);
     EquipmentItem* part = slot->equipment();
     setTools(ShopLayer::upgradePrice(*part) + 5);
