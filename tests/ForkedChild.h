@@ -52,8 +52,8 @@ inline ChildEnd waitForChild(pid_t child, std::chrono::seconds limit = std::chro
 // Only where no thread but the test's own is at work: in a suite that owns its process (OwnProcess) or a
 // program whose tests leave no thread running. A child forked beside working threads finds their queues
 // without the threads and may find their locks held for good (FreshProcess below serves those programs).
-// The watchdog's thread, in every test program, is no such thread: it sleeps on a lock of its own, which
-// the child never takes, and the child ends through _exit, which leaves the watchdog alone.
+// The watchdog's thread, in every test program, is no such thread: from before the first test it waits,
+// holding nothing the child takes, and the child ends through _exit, which leaves the watchdog alone.
 // `meanwhile` runs in the parent once the child is on its way: a thread the parent starts before the fork
 // (a loopback service, say) could hold a lock of the allocator's that the child would then wait for forever.
 inline ChildEnd inChild(const std::function<int()>& body, const std::function<void()>& meanwhile = {}) {

@@ -33,7 +33,13 @@ public:
 
     void OnTestProgramStart(const testing::UnitTest&) override {
         _watchedProcess = ::getpid();
+        std::unique_lock lock(_mutex);
         _thread = std::thread([this] { watch(); });
+        // The first test may fork at once (a death test, a forked child). A fork made while the thread still
+        // starts could copy a lock its start holds, the sanitizer's allocator's or its thread list's, and the
+        // child would wait for it for good, at its exit's leak check or at its first allocation. Tests start
+        // once the thread waits, holding nothing.
+        _wake.wait(lock, [this] { return _watching; });
     }
     void OnTestStart(const testing::TestInfo& test) override {
         std::lock_guard lock(_mutex);
@@ -59,6 +65,8 @@ private:
 
     void watch() {
         std::unique_lock lock(_mutex);
+        _watching = true;
+        _wake.notify_all();
         while (!_ended) {
             if (!_running.empty() && Clock::now() >= _deadline) {
                 std::fprintf(stderr, "TestWatchdog: %s still runs after %d minutes; ending the program\n",
@@ -75,6 +83,7 @@ private:
     std::string _running;
     Clock::time_point _deadline;
     bool _ended = false;
+    bool _watching = false;
     std::thread _thread;
     pid_t _watchedProcess = 0;
 };
