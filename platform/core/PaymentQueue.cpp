@@ -123,10 +123,21 @@ PaymentQueue::PaymentQueue(std::string statePath, std::string cataloguePath)
     const StoredState state = *parseState(content, nullptr);
     _nextTransaction = state.nextTransaction;
     _history = state.history;
-    for (const Record& record : state.pending)
+    Transactions undecided;
+    for (const Record& record : state.pending) {
         _pending.push_back(transactionOf(record));
+        if (record.state == PaymentTransaction::Purchasing)
+            undecided.push_back(_pending.back());
+    }
     if (!_pending.empty())
         Log::info("Store: %zu unfinished transaction(s) from the last run", _pending.size());
+    // A kill between a payment's start and its outcome leaves it purchasing, and nothing else would ever
+    // decide it: it is decided now, first thing on the main queue, as it would have been.
+    if (!undecided.empty())
+        onMain([this, undecided] {
+            for (const RefPtr<PaymentTransaction>& transaction : undecided)
+                decide(transaction);
+        });
 }
 
 PaymentQueue::Mode PaymentQueue::modeFromEnvironment() {
@@ -135,7 +146,15 @@ PaymentQueue::Mode PaymentQueue::modeFromEnvironment() {
 }
 
 NotificationCenter::Subscription PaymentQueue::addTransactionObserver(Observer observer) {
-    auto shared = std::make_shared<Observer>(std::move(observer));
+    // Both the updates and the first delivery reach the observer on the main thread, so what it has heard
+    // until then needs no lock.
+    struct Listener {
+        Observer observer;
+        bool caughtUp = false;
+        Transactions heard; // until caught up
+    };
+    auto shared = std::make_shared<Listener>();
+    shared->observer = std::move(observer);
     auto subscription = _observers.observe(kUpdated, [this, shared](const Notification& notification) {
         Transactions transactions;
         const auto found = notification.userInfo.find(kTransactionsKey);
@@ -144,17 +163,26 @@ NotificationCenter::Subscription PaymentQueue::addTransactionObserver(Observer o
                 for (const PropertyValue& item : *items)
                     if (auto* transaction = item.objectAs<PaymentTransaction>())
                         transactions.emplace_back(transaction);
-        (*shared)(*this, transactions);
+        if (!shared->caughtUp)
+            shared->heard.insert(shared->heard.end(), transactions.begin(), transactions.end());
+        shared->observer(*this, transactions);
     });
-    // What was left unfinished goes to the new observer alone, unless it is gone or finished by then;
-    // later transactions reach it the usual way.
-    onMain([this, weak = std::weak_ptr<Observer>(shared), earlier = transactions()] {
+    // What was left unfinished goes to the new observer alone, unless it is gone or finished by then, or
+    // the observer has heard it meanwhile (a decision of one left purchasing); later transactions reach it
+    // the usual way.
+    onMain([this, weak = std::weak_ptr<Listener>(shared), earlier = transactions()] {
+        const std::shared_ptr<Listener> listener = weak.lock();
+        if (!listener)
+            return;
         Transactions pending = transactions();
         std::erase_if(pending, [&](const RefPtr<PaymentTransaction>& t) {
-            return std::find(earlier.begin(), earlier.end(), t) == earlier.end();
+            return std::find(earlier.begin(), earlier.end(), t) == earlier.end() ||
+                   std::find(listener->heard.begin(), listener->heard.end(), t) != listener->heard.end();
         });
-        if (auto observer = weak.lock(); observer && !pending.empty())
-            (*observer)(*this, pending);
+        listener->caughtUp = true;
+        listener->heard.clear();
+        if (!pending.empty())
+            listener->observer(*this, pending);
     });
     return subscription;
 }
@@ -186,14 +214,32 @@ void PaymentQueue::addPayment(const StoreProduct& product) {
     });
 }
 
+bool PaymentQueue::sells(const std::string& productIdentifier) const {
+    // A catalogue that cannot be read tells nothing: the payment is decided as if it were sold.
+    const std::optional<ProductCatalogue::Products> catalogue =
+        ProductCatalogue::load(_cataloguePath, nullptr);
+    return !catalogue ||
+           std::any_of(catalogue->begin(), catalogue->end(), [&](const RefPtr<StoreProduct>& p) {
+               return p->productIdentifier() == productIdentifier;
+           });
+}
+
 void PaymentQueue::decide(RefPtr<PaymentTransaction> transaction) {
+    const Mode mode = modeFromEnvironment();
+    const bool sold = mode != Mode::Succeed || sells(transaction->productIdentifier());
     {
         std::lock_guard lock(_mutex);
         if (std::find(_pending.begin(), _pending.end(), transaction) == _pending.end() ||
             transaction->state() != PaymentTransaction::Purchasing)
             return;
-        switch (modeFromEnvironment()) {
+        switch (mode) {
         case Mode::Succeed:
+            if (!sold) {
+                transaction->setState(PaymentTransaction::Failed);
+                transaction->setError(PaymentTransaction::kErrorProductNotAvailable,
+                                      "The product is not available in the store.");
+                break;
+            }
             transaction->setState(PaymentTransaction::Purchased);
             _history.push_back(recordOf(*transaction));
             break;
@@ -210,7 +256,13 @@ void PaymentQueue::decide(RefPtr<PaymentTransaction> transaction) {
             transaction->setError(PaymentTransaction::kErrorUnknown, "Cannot connect to the store.");
             break;
         }
-        save();
+        // An outcome the file does not hold would be decided again at the next start, and a purchase
+        // credited twice: one that cannot be saved does not go through.
+        if (!save() && transaction->state() == PaymentTransaction::Purchased) {
+            _history.pop_back();
+            transaction->setState(PaymentTransaction::Failed);
+            transaction->setError(PaymentTransaction::kErrorUnknown, "The purchase could not be completed.");
+        }
     }
     deliver({transaction});
 }
@@ -268,17 +320,19 @@ void PaymentQueue::deliver(Transactions transactions) {
     _observers.post(kUpdated, {{kTransactionsKey, std::move(items)}});
 }
 
-void PaymentQueue::save() {
+bool PaymentQueue::save() {
     if (_writeBlocked)
-        return;
+        return true;
     StoredState state;
     state.nextTransaction = _nextTransaction;
     for (const RefPtr<PaymentTransaction>& transaction : _pending)
         state.pending.push_back(recordOf(*transaction));
     state.history = _history;
     std::string error;
-    if (!PlistFile::write(_statePath, encodeState(state), &error))
-        Log::error("Store: cannot write %s: %s", _statePath.c_str(), error.c_str());
+    if (PlistFile::write(_statePath, encodeState(state), &error))
+        return true;
+    Log::error("Store: cannot write %s: %s", _statePath.c_str(), error.c_str());
+    return false;
 }
 
 std::optional<PaymentQueue::StoredState> PaymentQueue::parseState(const PropertyValue::Dictionary& content,

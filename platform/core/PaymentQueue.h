@@ -23,8 +23,12 @@ namespace platform {
 // (error 2, cancelled by the player) or "offline" (error 0). Observers hear each change on the main
 // thread. A transaction stays in the queue until the app finishes it: unfinished ones are kept in
 // "store.plist" (written atomically) and delivered again to the observers of the next start, so a
-// purchase that was paid for is never lost. Every purchase is kept in the store's history, and a restore
-// delivers each one again as a restored transaction; it is up to the app what a restore grants.
+// purchase that was paid for is never lost. One the game stopped under while it was purchasing is decided
+// at the next start, first thing on the main queue, as a new one would be; each observer hears it once,
+// with its outcome. A payment for a product the catalogue does not list fails (the product is not
+// available), and so does a purchase whose outcome cannot be written. Every purchase is kept in the store's
+// history, and a restore delivers each one again as a restored transaction; it is up to the app what a
+// restore grants.
 //
 // A damaged "store.plist" is moved aside and the queue starts empty, so nothing it held is delivered
 // twice; one that cannot be moved aside is never written over.
@@ -64,7 +68,8 @@ public:
     const std::string& statePath() const { return _statePath; }
     const std::string& cataloguePath() const { return _cataloguePath; }
 
-    // The observer first hears, on the main queue, the transactions left unfinished so far.
+    // The observer first hears, on the main queue, the transactions left unfinished so far, but for those
+    // it has heard of by then.
     [[nodiscard]] NotificationCenter::Subscription addTransactionObserver(Observer observer);
 
     void addPayment(const StoreProduct& product);
@@ -85,10 +90,13 @@ private:
                                      RefPtr<PaymentTransaction> original = nullptr);
     // Runs the task on the main queue unless this queue is gone by then.
     void onMain(std::function<void()> task);
+    // Whether the catalogue lists the product.
+    bool sells(const std::string& productIdentifier) const;
     void decide(RefPtr<PaymentTransaction> transaction);
     void deliver(Transactions transactions);
-    // With the lock held.
-    void save();
+    // With the lock held; true when the file holds the state, or is never written (a file that could not
+    // be read and stays in place).
+    bool save();
 
     const std::string _statePath;
     const std::string _cataloguePath;

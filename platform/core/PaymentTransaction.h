@@ -15,6 +15,8 @@ public:
     // The error codes the game tells apart.
     static constexpr int kErrorUnknown = 0;
     static constexpr int kErrorPaymentCancelled = 2;
+    // A payment for a product the store's catalogue does not list (a failure like any other to the game).
+    static constexpr int kErrorProductNotAvailable = 5;
 
     PaymentTransaction(std::string transactionIdentifier, std::string productIdentifier, State state)
         : _transactionIdentifier(std::move(transactionIdentifier)),

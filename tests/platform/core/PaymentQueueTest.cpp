@@ -3,6 +3,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/PlistFile.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,32 @@ protected:
     PaymentQueue& open() {
         subscription.reset();
         queue.reset();
-        queue = std::make_unique<PaymentQueue>(dir.path("store.plist"), "unused");
-        subscription =
-            queue->addTransactionObserver([this](PaymentQueue&, const PaymentQueue::Transactions& all) {
+        queue = std::make_unique<PaymentQueue>(dir.path("store.plist"), catalogue);
+        subscription = listen(heard);
+        return *queue;
+    }
+    // Another observer of the queue, writing into `into`.
+    [[nodiscard]] platform::NotificationCenter::Subscription listen(std::vector<std::string>& into) {
+        return queue->addTransactionObserver(
+            [this, &into](PaymentQueue&, const PaymentQueue::Transactions& all) {
                 for (const auto& t : all) {
-                    heard.push_back(t->productIdentifier() + ":" + std::to_string(t->state()));
+                    into.push_back(t->productIdentifier() + ":" + std::to_string(t->state()));
                     last = t;
                 }
             });
-        return *queue;
+    }
+    // The file as a kill leaves it while a payment is purchasing: begun, with no outcome yet.
+    void leavePurchasing(const std::string& product) {
+        PaymentQueue::StoredState state;
+        state.nextTransaction = 2;
+        state.pending = {{"wkl-1", product, PaymentTransaction::Purchasing, 0, "", ""}};
+        ASSERT_TRUE(
+            platform::PlistFile::write(dir.path("store.plist"), PaymentQueue::encodeState(state), nullptr));
+    }
+    PaymentQueue::StoredState stored() const {
+        platform::PropertyValue::Dictionary content;
+        platform::PlistFile::load(dir.path("store.plist"), content, "test");
+        return PaymentQueue::parseState(content, nullptr).value_or(PaymentQueue::StoredState{});
     }
     void drain(int frames = 3) {
         for (int i = 0; i < frames; ++i)
@@ -45,6 +63,7 @@ protected:
     TempDir dir;
     std::unique_ptr<PaymentQueue> queue;
     platform::NotificationCenter::Subscription subscription;
+    std::string catalogue = "unused";
     std::vector<std::string> heard;
     RefPtr<PaymentTransaction> last;
     RefPtr<StoreProduct> treasure = RefPtr<StoreProduct>::make("SmallTreasure", "Small", "", 0.99, "en_US");
@@ -89,6 +108,93 @@ TEST_F(PaymentQueueTest, AnUnfinishedTransactionComesBackAfterARestartAndAFinish
     open();
     drain();
     EXPECT_TRUE(heard.empty());
+}
+
+// Killed while a payment was purchasing, the game never heard its outcome: the next start decides it as a
+// new payment would be decided, once, and every observer hears it once, added before the decision or after.
+TEST_F(PaymentQueueTest, APaymentLeftPurchasingIsDecidedOnceAtTheNextStart) {
+    struct Case {
+        const char* mode;
+        int state;
+        int errorCode;
+        std::size_t history;
+    };
+    const Case cases[] = {{"", 1, 0, 1}, {"fail", 2, 0, 0}, {"cancel", 2, 2, 0}, {"offline", 2, 0, 0}};
+    for (const Case& c : cases) {
+        setenv("WAKELOOP_STORE", c.mode, 1);
+        leavePurchasing("SmallTreasure");
+        const std::vector<std::string> decided{"SmallTreasure:" + std::to_string(c.state)};
+        heard.clear();
+        open();
+        std::vector<std::string> second, late;
+        auto alsoBefore = listen(second);
+        drain();
+        EXPECT_EQ(heard, decided) << c.mode;
+        EXPECT_EQ(second, decided) << c.mode;
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->transactionIdentifier(), "wkl-1");
+        EXPECT_EQ(last->errorCode(), c.errorCode) << c.mode;
+        auto after = listen(late);
+        drain();
+        EXPECT_EQ(late, decided) << c.mode << ": an observer added after the decision";
+        ASSERT_EQ(stored().pending.size(), 1u) << c.mode;
+        EXPECT_EQ(stored().pending[0].state, c.state) << c.mode;
+        EXPECT_EQ(stored().history.size(), c.history) << c.mode;
+
+        // Not finished, it comes again at the next start with its outcome, and is not decided again.
+        alsoBefore.reset();
+        after.reset();
+        heard.clear();
+        open();
+        drain();
+        EXPECT_EQ(heard, decided) << c.mode;
+        EXPECT_EQ(stored().history.size(), c.history) << c.mode;
+        queue->finishTransaction(last.get());
+        EXPECT_TRUE(queue->transactions().empty()) << c.mode;
+    }
+}
+
+// A product the store no longer sells cannot be bought: its payment fails, as one made now would.
+TEST_F(PaymentQueueTest, APaymentForAProductNoLongerSoldFails) {
+    catalogue = dir.path("catalogue.plist");
+    const platform::PropertyValue::Dictionary toolbox{{"productIdentifier", "LargeToolbox"},
+                                                      {"localizedTitle", "Large Toolbox"},
+                                                      {"localizedDescription", ""},
+                                                      {"price", 2.99}};
+    ASSERT_TRUE(platform::PlistFile::write(
+        catalogue, {{"locale", "en_US"}, {"products", platform::PropertyValue::Array{toolbox}}}, nullptr));
+    for (const auto& [product, state] : {std::pair{"LargeToolbox", 1}, std::pair{"SmallTreasure", 2}}) {
+        leavePurchasing(product);
+        heard.clear();
+        open();
+        drain();
+        EXPECT_EQ(heard, std::vector<std::string>{std::string(product) + ":" + std::to_string(state)});
+        EXPECT_EQ(stored().history.size(), state == 1 ? 1u : 0u) << product;
+        EXPECT_EQ(last->errorCode(), state == 2 ? PaymentTransaction::kErrorProductNotAvailable : 0)
+            << product;
+        queue->finishTransaction(last.get());
+    }
+    // The same for a new payment.
+    heard.clear();
+    queue->addPayment(*treasure);
+    drain();
+    EXPECT_EQ(heard, (std::vector<std::string>{"SmallTreasure:0", "SmallTreasure:2"}));
+}
+
+// An outcome that could not be written is not a purchase: the file still says purchasing, and a purchase
+// credited now would be decided and credited again at the next start.
+TEST_F(PaymentQueueTest, APurchaseThatCannotBeSavedFails) {
+    leavePurchasing("SmallTreasure");
+    open();
+    std::filesystem::remove(dir.path("store.plist"));
+    std::filesystem::create_directories(dir.path("store.plist/in-the-way"));
+    drain();
+    EXPECT_EQ(heard, std::vector<std::string>{"SmallTreasure:2"});
+    EXPECT_EQ(last->errorCode(), PaymentTransaction::kErrorUnknown);
+    heard.clear();
+    queue->restoreCompletedTransactions();
+    drain();
+    EXPECT_TRUE(heard.empty()) << "no purchase to restore";
 }
 
 TEST_F(PaymentQueueTest, ARestoreDeliversEveryPurchaseAsRestored) {
