@@ -7,6 +7,7 @@
 #include "platform/core/AutoreleasePool.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/PlistFile.h"
 #include "platform/core/ProductCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,47 @@ TEST_F(IAPHelperTest, APurchaseLeftUnfinishedIsGrantedAfterARestart) {
     restart();
     drain();
     EXPECT_TRUE(heard.empty()) << "granted once";
+}
+
+// The game was killed while a purchase was purchasing, before the store decided it: the next start decides
+// it, and the player gets the gold once, or nothing when it fails.
+TEST_F(IAPHelperTest, APurchaseLeftPurchasingIsCreditedOnceAtTheNextStart) {
+    struct Case {
+        const char* mode;
+        const char* notification;
+        bool credited;
+    };
+    const Case cases[] = {
+        {"", "ProductPurchased SmallTreasure", true},
+        {"fail", "ProductPurchaseFailed SmallTreasure", false},
+        {"cancel", "ProductPurchaseFailed SmallTreasure", false},
+    };
+    PilotPlayer* player = GlobalDataManager::sharedInstance()->pilotPlayer();
+    ASSERT_TRUE(player);
+    for (const Case& c : cases) {
+        setenv("WAKELOOP_STORE", c.mode, 1);
+        helper.reset();
+        queue.reset();
+        PaymentQueue::StoredState killed;
+        killed.nextTransaction = 2;
+        killed.pending = {
+            {"wkl-1", WKL_IAP::kSmallTreasure, platform::PaymentTransaction::Purchasing, 0, "", ""}};
+        ASSERT_TRUE(
+            platform::PlistFile::write(dir.path("store.plist"), PaymentQueue::encodeState(killed), nullptr));
+        const int gold = player->currentGold();
+        heard.clear();
+        restart();
+        drain();
+        EXPECT_EQ(heard, std::vector<std::string>{c.notification}) << c.mode;
+        EXPECT_EQ(player->currentGold(), gold + (c.credited ? WKL_IAP::amountForIndex(3) : 0)) << c.mode;
+        EXPECT_TRUE(queue->transactions().empty()) << c.mode;
+
+        heard.clear();
+        restart();
+        drain();
+        EXPECT_TRUE(heard.empty()) << c.mode;
+        EXPECT_EQ(player->currentGold(), gold + (c.credited ? WKL_IAP::amountForIndex(3) : 0)) << c.mode;
+    }
 }
 
 // The store helper of a game whose career is not loaded yet.
