@@ -120,9 +120,11 @@ void ShopLayer::observePurchases() {
             ShopLayer* self = weak.get();
             if (!self)
                 return;
-            // Hidden, the shop shows its balance when it is shown again; its prices and buttons must not
-            // come up over the menu in front.
-            if (self->mShopMenu && self->mShopMenu->enabled()) {
+            // Only a shop on show takes the credit to its prices and buttons: one not yet shown (it is made
+            // hidden, its menu on) or leaving (its menu goes off as it starts to slide out, the layer hides
+            // after) shows its balance when it is shown, so that nothing of it comes up over the menu in
+            // front.
+            if (self->visible() && self->mShopMenu && self->mShopMenu->enabled()) {
                 self->showBalance();
             } else {
                 self->refreshGoldLbl();

@@ -130,10 +130,21 @@ void HudLayer::launchAfterLoseChampionConvo() {
 }
 
 void HudLayer::scheduleLicenseConvo(int licenseId) {
-    if (convoForLicense(licenseId) < 0)
+    const int convo = convoForLicense(licenseId);
+    if (convo < 0)
         return;
+    // The start window waits for the tip, however the race was come to (the licence tests' Start replaces
+    // the scene without a fade): a key pressed before the tip would take the window away and start the test
+    // under it.
+    const ConversationLauncher* launcher = conversationLauncher();
+    if (LicenseInfoLayer* window = mLicenseWindow.get();
+        window && window->isStartWindow() && launcher && !launcher->hasDoneConvo(convo))
+        window->setWaitingForTip(true);
     runAction(VLSequence::actions(
-        {VLDelayTime::actionWithDuration(kConvoDelay), VLCallBlock::actionWithBlock([this, licenseId] {
-             launchConvo(convoForLicense(licenseId), true);
+        {VLDelayTime::actionWithDuration(kConvoDelay), VLCallBlock::actionWithBlock([this, convo] {
+             launchConvo(convo, true);
+             // Under the tip the window takes no press; without one it waits no longer.
+             if (LicenseInfoLayer* window = mLicenseWindow.get())
+                 window->setWaitingForTip(false);
          })}));
 }

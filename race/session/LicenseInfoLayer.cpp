@@ -351,7 +351,8 @@ void LicenseInfoLayer::registerWithTouchDispatcher() {
 bool LicenseInfoLayer::vlTouchBegan(VLTouch*, VLEvent*) {
     if (!parent() || mIsClosing)
         return false;
-    closeLayer();
+    if (!mWaitingForTip)
+        closeLayer();
     return true;
 }
 
@@ -365,7 +366,7 @@ void LicenseInfoLayer::setupControllerForLayer() {
 }
 
 void LicenseInfoLayer::handleControl(bool pressed, int code) {
-    if (!pressed)
+    if (!pressed || (mWaitingForTip && code != ControlEvent::kPause))
         return;
     switch (code) {
     case ControlEvent::kRight:

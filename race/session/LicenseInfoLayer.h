@@ -73,6 +73,11 @@ public:
     const std::string& rewardText() const { return mRewardText; }
     bool isClosing() const { return mIsClosing; }
     bool isStartWindow() const { return mIsStartWindow; }
+    // While the instructor's tip due over the start window has not come, a touch, A, B or right takes nothing
+    // away (the pause still pauses): pressed on the race's first frames, it would start the test under the
+    // tip.
+    void setWaitingForTip(bool waiting) { mWaitingForTip = waiting; }
+    bool isWaitingForTip() const { return mWaitingForTip; }
 
 private:
     VLMenuItemSprite* button(const std::string& text, vlColor3B corner, vlColor3B center, CGPoint anchor,
@@ -90,4 +95,5 @@ private:
     std::string mRewardText;
     bool mIsClosing = false;
     bool mIsStartWindow = false;
+    bool mWaitingForTip = false;
 };

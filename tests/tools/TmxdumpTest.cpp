@@ -64,6 +64,18 @@ DumpRun tmxdump(const ScratchDir& dir, std::initializer_list<std::string> files)
     return run;
 }
 
+// The lines of standard error that do not start with the tool's own name, as a line of the game's log
+// ("wakeloop error: ...") would not. Only a line's start tells: the files named in it may stand anywhere,
+// in a folder whose path holds the game's name too.
+std::vector<std::string> linesNotOfTheTool(const std::string& err) {
+    std::vector<std::string> others;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("tmxdump ", 0) != 0)
+            others.push_back(line);
+    return others;
+}
+
 const std::vector<std::uint32_t> kGood = {1, 2, 0, 3};
 
 std::string goodMap() {
@@ -102,7 +114,7 @@ TEST(TmxdumpCommand, AMapNotReadWholeIsPrintedAndExitsWithOneNamingItsFileAndLay
         ScratchDir dir;
         const std::string whole = write(dir, "whole.tmx", goodMap());
         const std::string damaged =
-            write(dir, "damaged.tmx", map(c.layer + layer("good", 2, 2, data(kGood, "zlib")), 2, 2));
+            write(dir, "wakeloop-damaged.tmx", map(c.layer + layer("good", 2, 2, data(kGood, "zlib")), 2, 2));
         const DumpRun run = tmxdump(dir, {whole, damaged});
         EXPECT_TRUE(run.end.exited) << c.what;
         EXPECT_EQ(run.end.status, 1) << c.what << "\n" << run.err;
@@ -116,7 +128,7 @@ TEST(TmxdumpCommand, AMapNotReadWholeIsPrintedAndExitsWithOneNamingItsFileAndLay
                   std::string::npos)
             << c.what << "\n"
             << run.err;
-        EXPECT_EQ(run.err.find("wakeloop"), std::string::npos) << c.what << "\n" << run.err;
+        EXPECT_EQ(linesNotOfTheTool(run.err), std::vector<std::string>{}) << c.what;
         EXPECT_EQ(run.err.find(whole), std::string::npos) << c.what << "\n" << run.err;
     }
 }
@@ -124,7 +136,7 @@ TEST(TmxdumpCommand, AMapNotReadWholeIsPrintedAndExitsWithOneNamingItsFileAndLay
 TEST(TmxdumpCommand, AFileThatIsNoMapExitsWithOneUnderTheToolsName) {
     for (const Damage damage : {Damage::RandomBytes, Damage::CutShort, Damage::Huge}) {
         ScratchDir dir;
-        const std::string file = write(dir, "sunset1.tmx", goodMap());
+        const std::string file = write(dir, "wakeloop-sunset1.tmx", goodMap());
         damageFile(file, damage);
         const DumpRun run = tmxdump(dir, {file});
         EXPECT_TRUE(run.end.exited) << damageName(damage);
@@ -132,7 +144,7 @@ TEST(TmxdumpCommand, AFileThatIsNoMapExitsWithOneUnderTheToolsName) {
         EXPECT_NE(run.err.find("tmxdump error: " + file + ": not read\n"), std::string::npos)
             << damageName(damage) << "\n"
             << run.err;
-        EXPECT_EQ(run.err.find("wakeloop"), std::string::npos) << damageName(damage) << "\n" << run.err;
+        EXPECT_EQ(linesNotOfTheTool(run.err), std::vector<std::string>{}) << damageName(damage);
     }
 }
 

@@ -177,7 +177,7 @@ TEST_F(MainMenuTest, ArcadeOpensOnlyAfterConversation12AndTheFirstLicenceCategor
 // tablet), on the face's bottom left as on every device.
 TEST_F(MainMenuTest, TheLockedArcadesPadlockStandsClearOfItsLabel) {
     for (const auto kind : {platform::DeviceProfile::Kind::Phone, platform::DeviceProfile::Kind::Retina,
-                            platform::DeviceProfile::Kind::Tablet}) {
+                            platform::DeviceProfile::Kind::Retina4, platform::DeviceProfile::Kind::Tablet}) {
         SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
         ASSERT_TRUE(useMenuDevice(kind));
         const float k = kind == platform::DeviceProfile::Kind::Tablet ? 2 : 1;

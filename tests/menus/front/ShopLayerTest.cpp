@@ -863,6 +863,34 @@ TEST_F(ShopStoreTest, ACreditWhileTheShopIsHiddenWaitsForItsReturn) {
     EXPECT_FALSE(shop->buyMoreButton()->visible());
 }
 
+// A shop made and not yet shown (made hidden, its menu already on) takes a credit as a hidden one does: its
+// prices and buttons wait for its showing, which brings them up to date.
+TEST_F(ShopStoreTest, ACreditBeforeTheShopIsFirstShownWaitsForItsShowing) {
+    MainMenuLayer* menu = build();
+    const RefPtr<ShopLayer> shop(ShopLayer::layerWithParent(menu));
+    ASSERT_NE(shop, nullptr);
+    menu->addChild(shop.get());
+    ASSERT_FALSE(shop->visible());
+    VLMenuItemRoza* dear = firstBoatForSale(shop.get());
+    ASSERT_NE(dear, nullptr);
+    const int price = dear->rozaStats()->rozaInfos().goldValue;
+    setGold(price - 1);
+    show(shop.get(), dear->rozaStats()->rozaInfos().rozaType);
+    ASSERT_TRUE(shop->buyMoreButton()->visible());
+    for (const auto& offer : WKL_IAP::sharedHelper()->products().value_or(IAPHelper::Products{}))
+        if (offer->productIdentifier() == WKL_IAP::kSmallTreasure)
+            WKL_IAP::sharedHelper()->buyProduct(offer.get());
+    drain();
+    ASSERT_EQ(player()->currentGold(), price - 1 + 3000);
+    EXPECT_FALSE(shop->buyButton()->visible());
+    EXPECT_TRUE(shop->buyMoreButton()->visible());
+    shop->showMenu();
+    EXPECT_EQ(shop->coinsLabel()->string(), std::to_string(price - 1 + 3000));
+    EXPECT_TRUE(shop->buyButton()->visible());
+    EXPECT_FALSE(shop->buyMoreButton()->visible());
+    shop->removeFromParentAndCleanup(true);
+}
+
 // ---- A purchase through a kill
 
 // The pipe a killed run writes what it bought into, and what the next start must then find.

@@ -5,13 +5,36 @@
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
 #include "race/actors/Hero.h"
+#include "race/session/BundledLicence.h"
+#include "race/session/ConversationLauncher.h"
 #include "race/session/GameLayer.h"
+#include "race/session/HudLayer.h"
+#include "race/session/LicenseInfoLayer.h"
 #include "race/session/PauseMenu.h"
 #include "race/session/SceneGame.h"
 
 #include <SDL.h>
+#include <functional>
+#include <vector>
 
 namespace {
+
+// The story as the race sees it: no conversation played yet, and a plain node over the host standing for
+// each it starts, until the test ends it.
+class StandInLauncher : public ConversationLauncher {
+public:
+    bool hasDoneConvo(int) const override { return false; }
+    void setConvoDone(int) override {}
+    VLNode* startConvo(int id, VLNode* host) override {
+        started.push_back(id);
+        VLNode* conversation = VLNode::node();
+        host->addChild(conversation);
+        shown = conversation;
+        return conversation;
+    }
+    std::vector<int> started;
+    WeakRef<VLNode> shown;
+};
 
 // A race in the launched game, played from the keyboard as the player plays it: the keys reach the race
 // through the cabinet's reader and the control profiles, and the pause menu takes them while it is up.
@@ -24,6 +47,7 @@ protected:
     }
     void TearDown() override {
         LaunchedGame::TearDown();
+        HudLayer::setConversationLauncher(nullptr);
         ProfileSettings::sharedInstance()->resetGameSettings();
         SceneGame::cleanBatchNodes();
     }
@@ -126,4 +150,71 @@ TEST_F(RaceControlsInGameTest, TheControllersPausePausesOnlyARaceUnderWay) {
     menu->resume();
     key(SDLK_RIGHT, false);
     frame();
+}
+
+// A licence test's start window waits for the instructor's tip that comes over it a moment after the race
+// shows: a press that would take the window away and one that would start the test, made before the tip, do
+// neither, by the keys (Return, then Right) as by clicks (anywhere, then on the throttle's right half). Once
+// the tip is read, the first takes the window away and only the second starts the test.
+TEST_F(RaceControlsInGameTest, PressesBeforeTheInstructorsTipStartNothing) {
+    const RefPtr<StandInLauncher> launcher = RefPtr<StandInLauncher>::make();
+    HudLayer::setConversationLauncher(launcher);
+    License* braking = bundledLicence(0);
+    ASSERT_TRUE(braking);
+    ASSERT_GE(HudLayer::convoForLicense(0), 0);
+    const auto tap = [this](SDL_Keycode sym) {
+        key(sym, true);
+        frame();
+        key(sym, false);
+        frame();
+    };
+    const auto click = [this](int x) {
+        pushClick(x, 160);
+        frame();
+    };
+    const struct {
+        const char* way;
+        std::function<void()> takeAway, start;
+    } ways[] = {
+        {"keys", [&] { tap(SDLK_RETURN); }, [&] { tap(SDLK_RIGHT); }},
+        {"clicks", [&] { click(240); }, [&] { click(400); }},
+    };
+    for (const auto& [way, takeAway, start] : ways) {
+        SCOPED_TRACE(way);
+        launcher->started.clear();
+        ProfileSettings::sharedInstance()->setGame(GameSettings::kLicenseTest, 1, 0, braking->trackName(),
+                                                   braking->getCurrentRoza(), braking, "", nullptr, false);
+        SceneGame* scene = SceneGame::scene();
+        ASSERT_TRUE(scene);
+        _director->replaceScene(scene);
+        frame();
+        GameLayer* race = scene->gameLayer();
+        const WeakRef<LicenseInfoLayer> window = scene->hudLayer()->licenseWindow();
+        ASSERT_TRUE(race && window.get() && window.get()->isStartWindow());
+        // Open over the race, in view or under the tip.
+        const auto windowUp = [&window] {
+            const LicenseInfoLayer* shown = window.get();
+            return shown && shown->parent() && !shown->isClosing();
+        };
+        takeAway();
+        start();
+        ASSERT_TRUE(launcher->started.empty()) << "the tip came before the presses";
+        EXPECT_TRUE(windowUp());
+        EXPECT_FALSE(race->isRaceStarted());
+
+        while (launcher->started.empty())
+            frame();
+        EXPECT_EQ(launcher->started, std::vector<int>{HudLayer::convoForLicense(0)});
+        EXPECT_FALSE(race->isRaceStarted());
+        ASSERT_TRUE(launcher->shown.get());
+        launcher->shown.get()->removeFromParentAndCleanup(true);
+        while (windowUp() && !window.get()->visible())
+            frame();
+        ASSERT_TRUE(windowUp());
+        takeAway();
+        EXPECT_FALSE(windowUp());
+        EXPECT_FALSE(race->isRaceStarted());
+        start();
+        EXPECT_TRUE(race->isRaceStarted());
+    }
 }
