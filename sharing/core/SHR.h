@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/PropertyValue.h"
 #include "platform/core/Ref.h"
 #include "platform/core/RefPtr.h"
@@ -23,8 +24,8 @@ class OperationQueue;
 // The sharing kit's presenter and store. Its one instance (`currentHelper`) shows the kit's screens over
 // the game one at a time through the screen host the shell sets at start-up: asked to show a second
 // screen while one is up, it dismisses the first and shows the second 0.02 s after the first has gone
-// ("SHRHideCurrentViewFinished" is posted as it goes). A screen that closes itself asks
-// `hideCurrentViewController`.
+// ("SHRHideCurrentViewFinished" is posted as it goes); one asked for within those 0.02 s is shown at once,
+// in place of the one that waited. A screen that closes itself asks `hideCurrentViewController`.
 //
 // Its class operations keep what outlives a screen: the favourite sharers of each kind of item in the
 // defaults store ("SHR_FAVS_<type>", "SHR_FAVS_<MIME type>" for files, with the player's hidden sharers in
@@ -196,6 +197,7 @@ private:
         // The logins of the run as the job started: a job that ends wanting a login made since goes again.
         std::uint64_t loginsBefore = 0;
     };
+    void cancelPendingShow();
     void startOfflineJob(const platform::PropertyValue::Dictionary& entry, OfflineJob job);
     // Whether the entry, waiting for a sharer this run does not know, is new to the log: true the first
     // time, after which it is remembered. `claimed` marks the remembered entries met in this flush.
@@ -212,6 +214,8 @@ private:
     RefPtr<SHRViewController> _pendingView;
     RefPtr<SHRScreenHost> _host;
     ShowMethod _showMethod = ShowMethod::ShowViewController;
+    // The pending screen's delayed show, while it is due; 0 when none.
+    platform::DispatchQueue::TaskId _pendingShow = 0;
     std::vector<RunningOfflineJob> _runningOfflineJobs;
     std::uint64_t _logins = 0;
     // The entries found waiting for a sharer this run does not know, once each (a share queued twice
