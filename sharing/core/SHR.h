@@ -186,6 +186,9 @@ public:
     static void stopReplayingOfflineQueue();
     // The jobs' queue; null before the first flush.
     platform::OperationQueue* offlineQueue() const { return _offlineQueue.get(); }
+    // Whether a replay is under way: a job has started whose end the presenter has not yet handled (a job
+    // that ends wanting a login made meanwhile goes again, and so is still under way).
+    bool isReplayingOfflineQueue() const { return !_runningOfflineJobs.empty(); }
 
     SHR();
     ~SHR() override;

@@ -4,7 +4,6 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/NetworkReachability.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/OperationQueue.h"
 #include "platform/loopback/LoopbackHttpServer.h"
 #include "sharing/core/SHRAttachment.h"
 #include "sharing/core/SHRRequest.h"

@@ -5,7 +5,6 @@
 #include "platform/core/HttpClient.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OpenURL.h"
-#include "platform/core/OperationQueue.h"
 #include "platform/core/Random.h"
 #include "platform/core/ServiceEndpoints.h"
 #include "platform/loopback/LoopbackHttpServer.h"

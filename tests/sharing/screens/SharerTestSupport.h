@@ -4,7 +4,6 @@
 #include "engine/core/TextureTestSupport.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/DispatchQueue.h"
-#include "platform/core/OperationQueue.h"
 #include "sharing/core/MainQueueWait.h"
 #include "sharing/core/SHR.h"
 #include "sharing/core/SHRConfiguration.h"
@@ -100,16 +99,11 @@ protected:
         SHRConfiguration::sharedInstanceWithConfigurator(
             RefPtr<OfflineConfigurator>::make(allowOffline).get());
     }
-    // Drains the main queue until the offline queue's jobs have ended and the presenter has heard how,
-    // through the main queue; an end that starts new jobs (a login made meanwhile) is waited for too.
+    // Drains the main queue until the offline queue's replay is over: every job has ended and the presenter
+    // has handled how, a job that goes again included. A flush already asked for runs first.
     static void waitForOfflineJobs() {
-        const auto idle = [] {
-            const platform::OperationQueue* jobs = SHR::currentHelper()->offlineQueue();
-            return !jobs || jobs->operationCount() == 0;
-        };
-        do
-            drainMainQueueUntil(idle);
-        while (platform::DispatchQueue::main().drain() > 0 || !idle());
+        platform::DispatchQueue::main().drain();
+        drainMainQueueUntil([] { return !SHR::currentHelper()->isReplayingOfflineQueue(); });
     }
     static void setOnline(bool online) { setenv("WAKELOOP_NETWORK", online ? "connected" : "offline", 1); }
     static void clearState() {
