@@ -1,6 +1,7 @@
 #include "tools/lab/LabShareScene.h"
 
 #include "app/shell/AppDelegate.h"
+#include "app/shell/RootViewController.h"
 #include "engine/core/files/VLFileUtils.h"
 #include "engine/core/render/VLGLView.h"
 #include "engine/core/scene/VLDirector.h"
@@ -135,6 +136,10 @@ public:
 
     void onEnterTransitionDidFinish() override {
         VLLayer::onEnterTransitionDidFinish();
+        // The keyboard stands in for the cabinet's reader, which the loading screen's preload turns on in
+        // the game: Escape, Backspace, the arrows and Return reach the screens and notices as they do there.
+        if (RootViewController* root = AppDelegate::getViewController())
+            root->turniCadeOn();
         if (!_sharer)
             startShare();
         if (choices().fetchLogin || choices().untilDone)
