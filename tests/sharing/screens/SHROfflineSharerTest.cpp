@@ -242,6 +242,21 @@ TEST_F(SHROfflineSharerTest, AnEntryKeepsItsAttachmentUntilItsShareIsSent) {
     EXPECT_EQ(attachmentFiles(), 0u) << "a sent share leaves no file behind";
 }
 
+// An entry whose sharer this run knows but whose item cannot be read back waits for no later run: its job
+// fails at once, so that the queue drops it and says why, as it drops an entry of another shape, instead of
+// keeping it as one whose sharer this run does not know.
+TEST_F(SHROfflineSharerTest, AnEntryWhoseItemCannotBeReadBackFailsInsteadOfWaitingForItsSharer) {
+    const std::optional<SHR::OfflineJob> job =
+        SHROfflineSharer::jobForEntry({{"sharer", "SHRLoopback"}, {"item", "not an item"}});
+    ASSERT_TRUE(job) << "kept as if its sharer were unknown";
+    const SHR::OfflineResult result = job->run();
+    EXPECT_EQ(result.outcome, SHR::OfflineResult::Outcome::Failed);
+    EXPECT_EQ(result.error, "it cannot be read back");
+    EXPECT_EQ(result.sharerTitle, "SHRLoopback") << "the class's id, where it has no title";
+    EXPECT_FALSE(SHROfflineSharer::jobForEntry({{"sharer", "SHRNobody"}, {"item", "not an item"}}))
+        << "a sharer this run does not know may read it in another";
+}
+
 // A replay that fails without an error is told in the kit's own words.
 TEST_F(SHROfflineSharerTest, AFailureWithoutAnErrorIsToldInTheKitsWords) {
     class SilentFailure : public FakeSharer {
