@@ -43,12 +43,14 @@ class OperationQueue;
 // service's reply, before anything else is done with it, so a game stopped after that never sends it again.
 // Stopped between sending a share and handling its reply, it sends that one share again at the next flush:
 // the service gives no way to tell a repeated share, so a share goes at least once rather than perhaps never.
-// `replayOfflineQueueWhenOnline` flushes at start, whenever the network comes back and after each login
-// that succeeds. How each replay ended is posted (the presenter is the sender), so that the game can tell
-// the player: "SHROfflineShareSent", "SHROfflineShareFailed" and "SHROfflineShareNeedsLogin", each with the
-// user info {"sharer": the sharer id, "title": its name for the player, "error": why, for a failure,
-// "loginRefused": for a share that needs a login, whether the service refused the stored one (else the
-// player has none)}. A share whose sharer this run does not know is logged once a run.
+// `replayOfflineQueueWhenOnline` flushes at start, whenever the network comes back and after each login a
+// sharer reports as made (SHRSharer::authDidFinish: an OAuth sharer's, by its login page or its xAuth form;
+// the base sharer's login form, which only stores what was typed, reports none). How each replay ended is
+// posted (the presenter is the sender), so that the game can tell the player: "SHROfflineShareSent",
+// "SHROfflineShareFailed" and "SHROfflineShareNeedsLogin", each with the user info {"sharer": the sharer id,
+// "title": its name for the player, "error": why, for a failure, "loginRefused": for a share that needs a
+// login, whether the service refused the stored one (else the player has none)}. A share whose sharer this
+// run does not know is logged once a run.
 class SHR : public Ref {
 public:
     static constexpr const char* kHideCurrentViewFinished = "SHRHideCurrentViewFinished";
@@ -178,7 +180,8 @@ public:
     // to disk), then its attachments. For the replaying sharer, as it handles the reply.
     static void offlineShareSent(const platform::PropertyValue::Dictionary& entry);
     // Flushes on the main queue once the caller's set-up is over, and again at each change of the network
-    // the kit's reachability hears and after each login that succeeds, until `stopReplayingOfflineQueue`.
+    // the kit's reachability hears and after each login a sharer reports as made (loginSucceeded), until
+    // `stopReplayingOfflineQueue`.
     static void replayOfflineQueueWhenOnline();
     // A sharer has logged in to its service: while the queue is replayed, the shares that waited for that
     // login go now. For the sharers, as their login ends.
@@ -221,8 +224,8 @@ private:
     platform::DispatchQueue::TaskId _pendingShow = 0;
     std::vector<RunningOfflineJob> _runningOfflineJobs;
     std::uint64_t _logins = 0;
-    // The entries found waiting for a sharer this run does not know, once each (a share queued twice
-    // twice): the log has told of them.
+    // The entries found waiting for a sharer this run does not know, each once (so a share queued twice is
+    // there twice): the log has told of them.
     std::vector<platform::PropertyValue> _entriesWithoutSharer;
     // Last, so that it goes first: its destruction waits for the jobs, which the destructor has cancelled.
     std::unique_ptr<platform::OperationQueue> _offlineQueue;
