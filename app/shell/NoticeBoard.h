@@ -30,7 +30,7 @@ public:
         // The sharer whose login the notice asks for, if it does: a login to it takes the notice down.
         std::string loginTo;
     };
-    // Shows the notice; `answered` is called once the player has answered it (after its action). Answers
+    // Shows the notice; `answered` is called once the player has answered it (after its action). Returns
     // what takes the notice down unanswered (none when it cannot be), after which `answered` is not called.
     using Presenter =
         std::function<std::function<void()>(const Notice& notice, std::function<void()> answered)>;

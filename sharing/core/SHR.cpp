@@ -137,6 +137,7 @@ OfflineReplayWatch& offlineReplayWatch() {
 SHR::SHR() = default;
 
 SHR::~SHR() {
+    cancelPendingShow();
     for (RunningOfflineJob& job : _runningOfflineJobs)
         if (job.cancel)
             job.cancel();
@@ -200,6 +201,9 @@ void SHR::presentVC(SHRViewController* controller) {
     }
     _currentView = controller;
     _pendingView = nullptr;
+    // A screen shown before the pending one's turn drops that one, and with it its delayed show, which
+    // would otherwise show a later pending screen early.
+    cancelPendingShow();
 }
 
 bool SHR::hidePreviousView(SHRViewController* controller) {
@@ -233,12 +237,23 @@ void SHR::hideCurrentViewControllerAnimated(bool animated) {
 void SHR::viewWasDismissed() {
     _isDismissingView = false;
     _currentView = nullptr;
-    if (_pendingView)
-        platform::DispatchQueue::main().after(kPendingViewDelay,
-                                              [self = RefPtr<SHR>(this)] { self->showPendingView(); });
+    if (!_pendingView)
+        return;
+    // Held weakly: a presenter let go of meanwhile goes at once, with the screens it holds.
+    cancelPendingShow();
+    _pendingShow = platform::DispatchQueue::main().after(kPendingViewDelay, [weak = WeakRef<SHR>(this)] {
+        if (SHR* self = weak.get())
+            self->showPendingView();
+    });
+}
+
+void SHR::cancelPendingShow() {
+    if (const platform::DispatchQueue::TaskId show = std::exchange(_pendingShow, 0))
+        platform::DispatchQueue::main().cancel(show);
 }
 
 void SHR::showPendingView() {
+    cancelPendingShow();
     if (!_pendingView)
         return;
     const RefPtr<SHRViewController> pending = _pendingView;

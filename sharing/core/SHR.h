@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/PropertyValue.h"
 #include "platform/core/Ref.h"
 #include "platform/core/RefPtr.h"
@@ -23,8 +24,8 @@ class OperationQueue;
 // The sharing kit's presenter and store. Its one instance (`currentHelper`) shows the kit's screens over
 // the game one at a time through the screen host the shell sets at start-up: asked to show a second
 // screen while one is up, it dismisses the first and shows the second 0.02 s after the first has gone
-// ("SHRHideCurrentViewFinished" is posted as it goes). A screen that closes itself asks
-// `hideCurrentViewController`.
+// ("SHRHideCurrentViewFinished" is posted as it goes); one asked for within those 0.02 s is shown at once,
+// in place of the one that waited. A screen that closes itself asks `hideCurrentViewController`.
 //
 // Its class operations keep what outlives a screen: the favourite sharers of each kind of item in the
 // defaults store ("SHR_FAVS_<type>", "SHR_FAVS_<MIME type>" for files, with the player's hidden sharers in
@@ -42,12 +43,14 @@ class OperationQueue;
 // service's reply, before anything else is done with it, so a game stopped after that never sends it again.
 // Stopped between sending a share and handling its reply, it sends that one share again at the next flush:
 // the service gives no way to tell a repeated share, so a share goes at least once rather than perhaps never.
-// `replayOfflineQueueWhenOnline` flushes at start, whenever the network comes back and after each login
-// that succeeds. How each replay ended is posted (the presenter is the sender), so that the game can tell
-// the player: "SHROfflineShareSent", "SHROfflineShareFailed" and "SHROfflineShareNeedsLogin", each with the
-// user info {"sharer": the sharer id, "title": its name for the player, "error": why, for a failure,
-// "loginRefused": for a share that needs a login, whether the service refused the stored one (else the
-// player has none)}. A share whose sharer this run does not know is logged once a run.
+// `replayOfflineQueueWhenOnline` flushes at start, whenever the network comes back and after each login a
+// sharer reports as made (SHRSharer::authDidFinish: an OAuth sharer's, by its login page or its xAuth form;
+// the base sharer's login form, which only stores what was typed, reports none). How each replay ended is
+// posted (the presenter is the sender), so that the game can tell the player: "SHROfflineShareSent",
+// "SHROfflineShareFailed" and "SHROfflineShareNeedsLogin", each with the user info {"sharer": the sharer id,
+// "title": its name for the player, "error": why, for a failure, "loginRefused": for a share that needs a
+// login, whether the service refused the stored one (else the player has none)}. A share whose sharer this
+// run does not know is logged once a run.
 class SHR : public Ref {
 public:
     static constexpr const char* kHideCurrentViewFinished = "SHRHideCurrentViewFinished";
@@ -177,7 +180,8 @@ public:
     // to disk), then its attachments. For the replaying sharer, as it handles the reply.
     static void offlineShareSent(const platform::PropertyValue::Dictionary& entry);
     // Flushes on the main queue once the caller's set-up is over, and again at each change of the network
-    // the kit's reachability hears and after each login that succeeds, until `stopReplayingOfflineQueue`.
+    // the kit's reachability hears and after each login a sharer reports as made (loginSucceeded), until
+    // `stopReplayingOfflineQueue`.
     static void replayOfflineQueueWhenOnline();
     // A sharer has logged in to its service: while the queue is replayed, the shares that waited for that
     // login go now. For the sharers, as their login ends.
@@ -185,6 +189,9 @@ public:
     static void stopReplayingOfflineQueue();
     // The jobs' queue; null before the first flush.
     platform::OperationQueue* offlineQueue() const { return _offlineQueue.get(); }
+    // Whether a replay is under way: a job has started whose end the presenter has not yet handled (a job
+    // that ends wanting a login made meanwhile goes again, and so is still under way).
+    bool isReplayingOfflineQueue() const { return !_runningOfflineJobs.empty(); }
 
     SHR();
     ~SHR() override;
@@ -196,6 +203,7 @@ private:
         // The logins of the run as the job started: a job that ends wanting a login made since goes again.
         std::uint64_t loginsBefore = 0;
     };
+    void cancelPendingShow();
     void startOfflineJob(const platform::PropertyValue::Dictionary& entry, OfflineJob job);
     // Whether the entry, waiting for a sharer this run does not know, is new to the log: true the first
     // time, after which it is remembered. `claimed` marks the remembered entries met in this flush.
@@ -212,10 +220,12 @@ private:
     RefPtr<SHRViewController> _pendingView;
     RefPtr<SHRScreenHost> _host;
     ShowMethod _showMethod = ShowMethod::ShowViewController;
+    // The pending screen's delayed show, while it is due; 0 when none.
+    platform::DispatchQueue::TaskId _pendingShow = 0;
     std::vector<RunningOfflineJob> _runningOfflineJobs;
     std::uint64_t _logins = 0;
-    // The entries found waiting for a sharer this run does not know, once each (a share queued twice
-    // twice): the log has told of them.
+    // The entries found waiting for a sharer this run does not know, each once (so a share queued twice is
+    // there twice): the log has told of them.
     std::vector<platform::PropertyValue> _entriesWithoutSharer;
     // Last, so that it goes first: its destruction waits for the jobs, which the destructor has cancelled.
     std::unique_ptr<platform::OperationQueue> _offlineQueue;

@@ -17,7 +17,7 @@
 // An element's value is the text collected since the most recent start tag, trimmed of spaces, or, when it
 // held no text, its attribute dictionary; text inside "error" and "errors" elements is not stored. Replies
 // come from the network, so the parser loads no external entity, refuses entity declarations and nesting
-// deeper than kMaxDepth; malformed XML answers nothing.
+// deeper than kMaxDepth; malformed XML reads as nothing.
 class SHRXMLResponseParser {
 public:
     static constexpr int kMaxDepth = 64;

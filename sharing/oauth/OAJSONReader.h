@@ -9,7 +9,7 @@
 // Reads a service's JSON reply (user information, errors) into a property value: objects become
 // dictionaries, arrays arrays, null a null value, integers integers (above the signed 64-bit range, reals).
 // Replies come from the network, so the reader takes one strict JSON text and nothing after it, valid UTF-8
-// only, nested at most kMaxDepth deep; anything else answers nothing, with `error` telling why.
+// only, nested at most kMaxDepth deep; anything else reads as nothing, with `error` telling why.
 class OAJSONReader {
 public:
     static constexpr int kMaxDepth = 64;

@@ -46,7 +46,7 @@ public:
 
     // The first `maxLength` characters of the text (all of it when unlimited), then while the sheet refuses
     // and any are left, one character fewer; an unlimited text is offered once. The characters are Unicode
-    // code points, never cut inside one. Answers whether the sheet took a text.
+    // code points, never cut inside one. Returns whether the sheet took a text.
     bool offerInitialText(const std::string& text, std::int32_t maxLength);
 
     // Told once, with a Result, when the player leaves the sheet.

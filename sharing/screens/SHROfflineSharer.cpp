@@ -16,11 +16,20 @@ std::optional<SHR::OfflineJob> SHROfflineSharer::jobForEntry(const PropertyValue
     const PropertyValue value(entry);
     const std::string* sharerId = value["sharer"].string();
     // The presenter logs the entry that waits for its sharer, once.
-    if (!sharerId || !SHRSharerRegistry::sharerClass(*sharerId))
+    const SHRSharerClass* sharerClass = sharerId ? SHRSharerRegistry::sharerClass(*sharerId) : nullptr;
+    if (!sharerClass)
         return std::nullopt;
     SHRItem* item = SHRItem::itemFromDictionary(value["item"]);
-    if (!item)
-        return std::nullopt;
+    // No run can send it: it fails for good, and the presenter drops it as it drops an entry of another
+    // shape.
+    if (!item) {
+        const std::string title = sharerClass->sharerTitle ? sharerClass->sharerTitle() : *sharerId;
+        return SHR::OfflineJob{[title] {
+                                   return SHR::OfflineResult{SHR::OfflineResult::Outcome::Failed, title,
+                                                             "it cannot be read back"};
+                               },
+                               [] {}};
+    }
     RefPtr<SHROfflineSharer> job = RefPtr<SHROfflineSharer>::make(RefPtr<SHRItem>(item), *sharerId, entry);
     return SHR::OfflineJob{[job] { return job->main(); }, [job] { job->cancel(); }};
 }

@@ -21,8 +21,9 @@ class SHROfflineSharer : public SHRSharerDelegate {
 public:
     // Lets the presenter replay its queue through the registered sharers.
     static void install();
-    // The job of a queue entry; none when the entry names no sharer this run registered (or its item is
-    // unreadable): the entry then waits for a run that can replay it.
+    // The job of a queue entry; none when the entry names no sharer this run registered: the entry then
+    // waits for a run that can replay it. An entry whose item cannot be read back gets a job that fails at
+    // once ("it cannot be read back"), so that it leaves the queue.
     static std::optional<SHR::OfflineJob> jobForEntry(const platform::PropertyValue::Dictionary& entry);
 
     // `entry` is the queue's entry as stored, which the job takes off the queue once sent.

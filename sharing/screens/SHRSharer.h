@@ -129,7 +129,7 @@ public:
 
     // ---- Logging in
 
-    // True when logged in; otherwise asks for the login and answers false.
+    // True when logged in; otherwise asks for the login and returns false.
     bool authorize();
     virtual bool isAuthorized();
     // The login form, or the "Offline" alert while a service that needs the internet has none.
@@ -204,7 +204,8 @@ public:
     void sendDidFailToReachService(const std::string& why);
     void sendDidCancel();
     // Posted with {"success", "sharer": the sharer id}; a success lets the queue's replay send what waited
-    // for the login (SHR::loginSucceeded).
+    // for the login (SHR::loginSucceeded). The OAuth sharers report their logins so; the base login form
+    // (authorizationFormSave) stores what was typed and reports nothing, so its login replays nothing.
     void authDidFinish(bool success);
     void authShowBadCredentialsAlert();
     void authShowOtherAuthorizationErrorAlert();

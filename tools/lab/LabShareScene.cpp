@@ -1,7 +1,10 @@
 #include "tools/lab/LabShareScene.h"
 
 #include "app/shell/AppDelegate.h"
+#include "app/shell/RootViewController.h"
 #include "engine/core/files/VLFileUtils.h"
+#include "engine/core/render/VLGLView.h"
+#include "engine/core/scene/VLDirector.h"
 #include "engine/nodes/VLLayer.h"
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MainMenuLayer.h"
@@ -12,6 +15,7 @@
 #include "platform/core/HttpClient.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OpenURL.h"
+#include "platform/core/Window.h"
 #include "sharing/core/SHR.h"
 #include "sharing/core/SHRConfiguration.h"
 #include "sharing/core/SHRItem.h"
@@ -29,7 +33,19 @@ struct Choices {
     Service service = Service::Mail;
     LabShareScene::Item item = LabShareScene::Item::Game;
     bool fetchLogin = false;
+    bool untilDone = false;
 };
+
+// How --until-done ends the run, set by the lab's main.
+struct Finish {
+    std::function<void()> quit;
+    std::string screenshot;
+};
+
+Finish& finish() {
+    static Finish hook;
+    return hook;
+}
 
 Choices& choices() {
     static Choices chosen;
@@ -120,9 +136,13 @@ public:
 
     void onEnterTransitionDidFinish() override {
         VLLayer::onEnterTransitionDidFinish();
+        // The keyboard stands in for the cabinet's reader, which the loading screen's preload turns on in
+        // the game: Escape, Backspace, the arrows and Return reach the screens and notices as they do there.
+        if (RootViewController* root = AppDelegate::getViewController())
+            root->turniCadeOn();
         if (!_sharer)
             startShare();
-        if (choices().fetchLogin)
+        if (choices().fetchLogin || choices().untilDone)
             scheduleUpdate();
     }
 
@@ -133,9 +153,20 @@ public:
         VLLayer::onExit();
     }
 
-    // Where the lab plays the browser it plays the player too: the tweet form, once it has been seen a
-    // moment (a screenshot catches it), is sent as it came, as its Send button sends it.
     void update(float) override {
+        if (!_sharer)
+            return;
+        if (choices().fetchLogin)
+            playThePlayer();
+        if (choices().untilDone)
+            endOnceDone();
+    }
+
+private:
+    // Where the lab plays the browser it plays the player too: the tweet form, once it has been seen a
+    // moment (a screenshot catches it) and the queue's replay that its login started is over, is sent as it
+    // came, as its Send button sends it. The tweets that waited thus go before the new one.
+    void playThePlayer() {
         // The sharer shows the form as its navigation's top page.
         auto* form = dynamic_cast<SHRFormControllerLargeTextField*>(_sharer->topViewController());
         if (!form || SHR::currentHelper()->currentView() != _sharer.get() || !_sharer->isPresented() ||
@@ -143,14 +174,42 @@ public:
             _formFrames = 0;
             return;
         }
-        if (++_formFrames < kFormFramesBeforeSend)
+        if (++_formFrames < kFormFramesBeforeSend || SHR::currentHelper()->isReplayingOfflineQueue())
             return;
         lab::report("share", "player: " + form->sendButtonTitle());
         _formFrames = 0;
         form->save();
     }
 
-private:
+    // The run ends once the share is over (sent, failed, cancelled, or, where the lab does not play the
+    // player, waiting for one on its login page or form) and no replay is under way, and has stayed so a
+    // moment: the replay the kit's set-up asks for starts at the next frame, and the picture shows what
+    // came last settled.
+    void endOnceDone() {
+        const bool waitsForThePlayer = !choices().fetchLogin && SHR::currentHelper()->currentView();
+        const bool done =
+            (_shareOver || waitsForThePlayer) && !SHR::currentHelper()->isReplayingOfflineQueue();
+        _doneFrames = done ? _doneFrames + 1 : 0;
+        if (_doneFrames < kDoneFramesBeforeEnd || !finish().quit)
+            return;
+        lab::report("share", "done");
+        if (!finish().screenshot.empty())
+            if (VLGLView* view = VLDirector::sharedDirector()->view(); view && view->context())
+                view->context()->captureNextPresent(finish().screenshot);
+        finish().quit();
+        unscheduleUpdate();
+    }
+
+    void heard(const platform::Notification& n) {
+        if (n.name == SHRSharer::kSendDidFinish || n.name == SHRSharer::kSendDidCancel)
+            _shareOver = true;
+        // A failure that asks for the login again goes on after it.
+        else if (n.name == SHRSharer::kSendDidFailWithError)
+            _shareOver = _sharer->pendingAction() == SHRSharer::SHRPendingNone;
+        else if (n.name == SHRSharer::kAuthDidFinish && !n.userInfo.at("success").toBool())
+            _shareOver = true;
+    }
+
     void startShare() {
         // Lab scenes skip the loading screen that sets the kit up.
         if (!SHRConfiguration::isConfigured())
@@ -184,7 +243,10 @@ private:
               SHRSharer::kSendDidCancel, SHRSharer::kAuthDidFinish})
             _observations.push_back(platform::NotificationCenter::defaultCenter().observe(
                 name,
-                [sharer](const platform::Notification& n) { lab::report("share", describe(n, sharer)); },
+                [this, sharer](const platform::Notification& n) {
+                    lab::report("share", describe(n, sharer));
+                    heard(n);
+                },
                 _sharer.get()));
         lab::report("share", std::string(serviceName()) + ": " +
                                  SHRItem::shareTypeToString(item->shareType()) + " \"" + item->title() +
@@ -194,9 +256,12 @@ private:
     }
 
     static constexpr int kFormFramesBeforeSend = 60;
+    static constexpr int kDoneFramesBeforeEnd = 30;
 
     RefPtr<SHRSharer> _sharer;
     int _formFrames = 0;
+    int _doneFrames = 0;
+    bool _shareOver = false;
     std::vector<platform::NotificationCenter::Subscription> _observations;
 };
 
@@ -243,14 +308,23 @@ std::span<const platform::LaunchOptions::Extra> LabShareScene::options() {
         {"--fetch-login", "",
          "share twitter: the lab plays the browser, fetching the login page and following it back to the "
          "game, instead of opening it with xdg-open; then it plays the player, sending the tweet form a "
-         "second after it comes up",
+         "second after it comes up, once the queue's replay is over",
          [](const std::string&, std::string&) { return choices().fetchLogin = true; }},
+        {"--until-done", "",
+         "share mail or twitter: the run ends half a second after the share is over (sent, failed, or "
+         "waiting for the player where the lab does not play one) and the queue's replay too, --frames "
+         "being only the most it may take",
+         [](const std::string&, std::string&) { return choices().untilDone = true; }},
     };
     return extras;
 }
 
 VLScene* LabShareScene::scene() {
     return lab::sceneWith<LabShareHost>();
+}
+
+void LabShareScene::setFinish(std::function<void()> quit, std::string screenshot) {
+    finish() = {std::move(quit), std::move(screenshot)};
 }
 
 void printShareQueue(std::FILE* out) {

@@ -322,9 +322,11 @@ int main(int argc, char** argv) {
         director->runWithScene(scene);
     LabLayoutCheck::setFinish([&host] { host.loop().requestQuit(); });
     LabMonkey::setFinish([&host] { host.loop().requestQuit(); });
+    LabShareScene::setFinish([&host] { host.loop().requestQuit(); }, host.options().screenshot);
     const bool shotWritten = host.run();
     LabLayoutCheck::setFinish(nullptr);
     LabMonkey::setFinish(nullptr);
+    LabShareScene::setFinish(nullptr);
     if (application)
         application->applicationWillTerminate();
     const int status = host.exitStatus(shotWritten);

@@ -1,6 +1,7 @@
 #include "ui/widgets/NoticeWindow.h"
 
 #include "app/shell/AppDelegate.h"
+#include "app/shell/ControlEvent.h"
 #include "app/shell/ControlProfile.h"
 #include "app/shell/RootViewController.h"
 #include "engine/core/input/VLTouchDispatcher.h"
@@ -10,6 +11,7 @@
 #include "ui/widgets/WKLWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -43,6 +45,7 @@ std::function<void()> NoticeWindow::show(const NoticeBoard::Notice& notice, std:
     root->view()->addChild(shown, kZ);
     return [weak = WeakRef<NoticeWindow>(shown)] {
         if (NoticeWindow* window = weak.get()) {
+            window->_answering = true;
             window->_action = nullptr;
             window->_answered = nullptr;
             window->close(nullptr);
@@ -69,11 +72,23 @@ bool NoticeWindow::initWithNotice(const NoticeBoard::Notice& notice, std::functi
                                                    self->answer(yes);
                                            }))
         return false;
-    // The window takes the controls as it is made: it keeps them on top while it is up, and the screen
-    // behind keeps its own underneath, even one that comes up meanwhile.
+    // The notice takes the controls as it is made: it keeps them on top while it is up, and the screen
+    // behind keeps its own underneath, even one that comes up meanwhile. Back (Escape, Backspace, B) leaves
+    // it as it leaves any screen, which is its "No" (or "Ok"); the rest is the window's, whose arrows and
+    // Return (A) press its answers.
     if (root) {
-        _topProfile = _window->controlProfile();
-        root->setTopControlProfile(_window->controlProfile());
+        _profile = ControlProfile::profileWithBlock([weak](bool pressed, int button) {
+            const RefPtr<NoticeWindow> self = weak.get();
+            if (!self)
+                return;
+            if (ControlEvent::isBack(button)) {
+                if (pressed)
+                    self->answer(false);
+            } else if (const ControlProfile* window = self->_window->controlProfile()) {
+                window->triggerEvent({pressed, button});
+            }
+        });
+        root->setTopControlProfile(_profile.get());
         if (root->currentControlProfile() == _window->controlProfile())
             root->setControlProfile(caller.get());
     }
@@ -94,6 +109,9 @@ void NoticeWindow::registerWithTouchDispatcher() {
 }
 
 void NoticeWindow::answer(bool yes) {
+    // Once: a key and a click of the same frame, or a second key before the window has gone, answer nothing.
+    if (std::exchange(_answering, true))
+        return;
     // The window is still pressing its button: the notice goes once that is over.
     close([self = RefPtr<NoticeWindow>(this), yes] {
         if (yes && self->_action)
@@ -107,7 +125,7 @@ void NoticeWindow::close(std::function<void()> then) {
     platform::DispatchQueue::main().async([self = RefPtr<NoticeWindow>(this), then = std::move(then)] {
         self->removeFromParentAndCleanup(true);
         RootViewController* root = AppDelegate::getViewController();
-        if (root && root->topControlProfile() == self->_topProfile.get())
+        if (root && root->topControlProfile() == self->_profile.get())
             root->setTopControlProfile(nullptr);
         if (then)
             then();

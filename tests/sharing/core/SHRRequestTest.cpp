@@ -1,16 +1,13 @@
 #include "sharing/core/SHRRequest.h"
 
-#include "platform/core/DispatchQueue.h"
+#include "MainQueueWait.h"
 #include "platform/loopback/LoopbackHttpServer.h"
 #include "sharing/core/SHRXMLResponseParser.h"
 
-#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
-using namespace std::chrono_literals;
 using platform::LoopbackHttpServer;
 using platform::PropertyValue;
 
@@ -26,11 +23,7 @@ protected:
         request = RefPtr<SHRRequest>::make(
             server.url("/shorten"), std::move(params), [this](SHRRequest* r) { finished = r; },
             std::move(method), true);
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (!finished && std::chrono::steady_clock::now() < end) {
-            platform::DispatchQueue::main().drain();
-            std::this_thread::sleep_for(2ms);
-        }
+        drainMainQueueUntil([this] { return finished != nullptr; });
         return finished;
     }
 

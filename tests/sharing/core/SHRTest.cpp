@@ -117,6 +117,48 @@ TEST_F(SHRTest, ScreensAreShownOneAtATime) {
     EXPECT_EQ(shr->pendingView(), nullptr);
 }
 
+// A screen asked for in the moment between a dismissal and the pending screen's show is shown at once,
+// and the waiting one is dropped. Its delayed show must go too: held, it kept the presenter and its screen
+// alive after their owner let go, and a second such moment left two delayed shows, one of them showing a
+// later pending screen early.
+TEST_F(SHRTest, AScreenShownBeforeThePendingOneDropsItsDelayedShow) {
+    SHR* shr = SHR::currentHelper();
+    const auto show = [&](RefPtr<SHRViewController> screen) {
+        shr->showViewController(screen.get());
+        if (!host->dismissals.empty()) {
+            std::exchange(host->dismissals, {}).front()();
+            platform::DispatchQueue::main().drain();
+        }
+    };
+    show(RefPtr<SHRViewController>::make());
+    show(RefPtr<SHRViewController>::make());
+    ASSERT_NE(shr->pendingView(), nullptr);
+    EXPECT_EQ(shr->currentView(), nullptr);
+    show(RefPtr<SHRViewController>::make());
+    ASSERT_EQ(host->shown.size(), 2u) << "shown at once: nothing was up";
+    EXPECT_EQ(shr->pendingView(), nullptr) << "the waiting screen dropped";
+    EXPECT_EQ(platform::DispatchQueue::main().pendingCount(), 0u) << "and its delayed show";
+
+    // A screen that waits again is shown 0.02 s after the last dismissal, not earlier.
+    clock->advanceSeconds(0.01);
+    show(RefPtr<SHRViewController>::make());
+    EXPECT_EQ(platform::DispatchQueue::main().pendingCount(), 1u);
+    clock->advanceSeconds(0.015);
+    platform::DispatchQueue::main().drain();
+    EXPECT_EQ(host->shown.size(), 2u);
+    clock->advanceSeconds(0.006);
+    platform::DispatchQueue::main().drain();
+    EXPECT_EQ(host->shown.size(), 3u);
+
+    // A delayed show holds no presenter: once its owner lets go, it is gone.
+    show(RefPtr<SHRViewController>::make());
+    EXPECT_EQ(platform::DispatchQueue::main().pendingCount(), 1u);
+    const WeakRef<SHR> presenter(shr);
+    SHR::purgeCurrentHelper();
+    EXPECT_FALSE(presenter.get()) << "the presenter outlived its purge";
+    EXPECT_EQ(platform::DispatchQueue::main().pendingCount(), 0u);
+}
+
 TEST_F(SHRTest, AStandaloneScreenIsShownAsItIsAndTheBarIsTintedByClass) {
     SHR* shr = SHR::currentHelper();
     RefPtr<SHRViewController> sheet = RefPtr<SHRViewController>::make();

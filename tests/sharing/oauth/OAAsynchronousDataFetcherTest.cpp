@@ -3,6 +3,7 @@
 #include "platform/core/AutoreleasePool.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/loopback/LoopbackHttpServer.h"
+#include "sharing/core/MainQueueWait.h"
 #include "sharing/oauth/OADataFetcher.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using platform::LoopbackHttpServer;
 
 struct Outcome {
@@ -45,11 +45,7 @@ protected:
                 outcome.error = error;
             })
             ->start();
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (!outcome.finished && !outcome.failed && std::chrono::steady_clock::now() < end) {
-            platform::DispatchQueue::main().drain();
-            std::this_thread::sleep_for(2ms);
-        }
+        drainMainQueueUntil([&] { return outcome.finished || outcome.failed; });
         return outcome;
     }
 
@@ -65,7 +61,7 @@ TEST_F(OAFetcherTest, EveryReplyFinishesAndOnlyBelow400Succeeds) {
     EXPECT_TRUE(done.ticket.didSucceed);
     EXPECT_EQ(done.data, "oauth_token=t");
     EXPECT_EQ(done.ticket.request, ok);
-    ASSERT_TRUE(server.waitForRequests(1, 5s));
+    ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].header("Authorization").value_or("").rfind("OAuth realm=\"\"", 0), 0u)
         << "signed as it starts";
 
@@ -83,21 +79,30 @@ TEST_F(OAFetcherTest, EveryReplyFinishesAndOnlyBelow400Succeeds) {
     EXPECT_FALSE(cut.error.description.empty());
 }
 
+// Cancelled with its reply already waiting on the main queue, the hardest moment: the queued call-back
+// runs as the queue drains, and must reach nothing.
 TEST_F(OAFetcherTest, ACancelledFetchCallsNothingBack) {
-    server.script(LoopbackHttpServer::Reply::delayed(0.3, "late"));
+    server.script({200, "late"});
     bool called = false;
     RefPtr<OAAsynchronousDataFetcher> fetcher = OAAsynchronousDataFetcher::asynchronousFetcherWithRequest(
         request("/slow").get(), [&](const OAServiceTicket&, const auto&) { called = true; },
         [&](const OAServiceTicket&, const OAFetchError&) { called = true; });
+    platform::DispatchQueue& main = platform::DispatchQueue::main();
+    const std::size_t queuedBefore = main.pendingCount();
     fetcher->start();
-    ASSERT_TRUE(server.waitForRequests(1, 5s));
+    // The reply is in once its call-back waits on the main queue, which nothing drains meanwhile.
+    while (main.pendingCount() == queuedBefore)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     fetcher->cancel();
-    const auto end = std::chrono::steady_clock::now() + 600ms;
-    while (std::chrono::steady_clock::now() < end) {
-        platform::DispatchQueue::main().drain();
-        std::this_thread::sleep_for(5ms);
-    }
+    main.drain();
+    EXPECT_EQ(main.pendingCount(), queuedBefore) << "the reply's task has run";
     EXPECT_FALSE(called);
+
+    // Cancelled, the fetcher holds itself no longer.
+    const WeakRef<OAAsynchronousDataFetcher> gone(fetcher.get());
+    fetcher = nullptr;
+    pool.drain();
+    EXPECT_FALSE(gone.get());
 }
 
 TEST_F(OAFetcherTest, TheSynchronousFetcherNeverWaitsOnTheMainThread) {

@@ -4,15 +4,11 @@
 #include "platform/core/HttpClient.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/OpenURL.h"
+#include "sharing/core/MainQueueWait.h"
 #include "sharing/core/SHR.h"
 #include "sharing/screens/SHROAuthCallbackListener.h"
 
-#include <chrono>
-#include <thread>
-
 namespace {
-
-using namespace std::chrono_literals;
 
 TEST(SHROAuthViewURLTest, OnlyTheCallbackItselfIsTheCallback) {
     const std::string callback = "http://127.0.0.1:4711/twitter-callback";
@@ -89,19 +85,16 @@ protected:
         TextureTest::TearDown();
     }
 
-    // What the browser gets back from the listener; the main queue drained until the page has heard.
+    // What the browser gets back from the listener. The listener hands the callback to the main queue
+    // before it answers, so the page has heard once the reply is in.
     std::pair<int, std::string> visit(const std::string& url) {
         platform::HttpClient::Request request;
         request.url = url;
         std::optional<platform::HttpClient::Response> reply;
         platform::HttpClient::shared().send(request, [&](const auto& response) { reply = response; });
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (!reply && std::chrono::steady_clock::now() < end) {
-            platform::DispatchQueue::main().drain();
-            std::this_thread::sleep_for(2ms);
-        }
+        drainMainQueueUntil([&] { return reply.has_value(); });
         platform::DispatchQueue::main().drain();
-        return reply ? std::pair(reply->status, reply->text()) : std::pair(0, std::string());
+        return {reply->status, reply->text()};
     }
 
     std::vector<std::string> opened;

@@ -4,7 +4,6 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/NetworkReachability.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/OperationQueue.h"
 #include "platform/loopback/LoopbackHttpServer.h"
 #include "sharing/core/SHRAttachment.h"
 #include "sharing/core/SHRRequest.h"
@@ -12,15 +11,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 namespace {
 
-using namespace std::chrono_literals;
 using platform::LoopbackHttpServer;
 using platform::PropertyValue;
 
@@ -101,20 +97,6 @@ protected:
             files += file.is_regular_file() ? 1 : 0;
         return files;
     }
-    // Drains the main queue until every job has ended and reported; false when the watchdog ran out.
-    static bool runJobs(std::chrono::milliseconds watchdog = 2000ms) {
-        const auto end = std::chrono::steady_clock::now() + watchdog;
-        platform::OperationQueue* jobs = SHR::currentHelper()->offlineQueue();
-        while (std::chrono::steady_clock::now() < end) {
-            platform::DispatchQueue::main().drain();
-            if (!jobs || jobs->operationCount() == 0) {
-                platform::DispatchQueue::main().drain();
-                return true;
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        return false;
-    }
 };
 
 TEST_F(SHROfflineSharerTest, OfflineSharesWaitInOrderAndAFlushWaitsForTheNetwork) {
@@ -160,7 +142,7 @@ TEST_F(SHROfflineSharerTest, EachReplayEndsSentFailedOrWaitingAndSaysSo) {
     setOnline(true);
     SHR::flushOfflineQueue();
     SHR::flushOfflineQueue();
-    ASSERT_TRUE(runJobs(10s));
+    waitForOfflineJobs();
     EXPECT_EQ(server.requests().size(), 2u) << "one job an entry, however often flushed";
     EXPECT_EQ(queuedTitles(), (std::vector<std::string>{"SHRLoopback:unreachable", "SHRLogin:needs a login",
                                                         "SHRRelogin:login refused", "SHRNobody:unknown"}));
@@ -203,7 +185,7 @@ TEST_F(SHROfflineSharerTest, ASentShareLeavesTheQueueWithItsReplyBeforeTheNextGo
 
     setOnline(true);
     SHR::flushOfflineQueue();
-    ASSERT_TRUE(runJobs(10s));
+    waitForOfflineJobs();
     using Queue = std::vector<std::string>;
     std::lock_guard lock(mutex);
     EXPECT_EQ(queuedAtRequest,
@@ -229,7 +211,7 @@ TEST_F(SHROfflineSharerTest, ADamagedQueueIsMovedAsideAndCountsEmpty) {
          PropertyValue::Dictionary{{"sharer", "SHRLogin"},
                                    {"item", SHRItem::text("kept")->dictionaryRepresentation()}}}));
     SHR::flushOfflineQueue();
-    ASSERT_TRUE(runJobs());
+    waitForOfflineJobs();
     EXPECT_EQ(queuedTitles(), std::vector<std::string>{"SHRLogin:kept"});
 }
 
@@ -254,10 +236,25 @@ TEST_F(SHROfflineSharerTest, AnEntryKeepsItsAttachmentUntilItsShareIsSent) {
     EXPECT_EQ(again->imageData()->width, 3);
 
     SHR::flushOfflineQueue();
-    ASSERT_TRUE(runJobs(10s));
+    waitForOfflineJobs();
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_TRUE(SHR::getOfflineQueueList().empty());
     EXPECT_EQ(attachmentFiles(), 0u) << "a sent share leaves no file behind";
+}
+
+// An entry whose sharer this run knows but whose item cannot be read back waits for no later run: its job
+// fails at once, so that the queue drops it and says why, as it drops an entry of another shape, instead of
+// keeping it as one whose sharer this run does not know.
+TEST_F(SHROfflineSharerTest, AnEntryWhoseItemCannotBeReadBackFailsInsteadOfWaitingForItsSharer) {
+    const std::optional<SHR::OfflineJob> job =
+        SHROfflineSharer::jobForEntry({{"sharer", "SHRLoopback"}, {"item", "not an item"}});
+    ASSERT_TRUE(job) << "kept as if its sharer were unknown";
+    const SHR::OfflineResult result = job->run();
+    EXPECT_EQ(result.outcome, SHR::OfflineResult::Outcome::Failed);
+    EXPECT_EQ(result.error, "it cannot be read back");
+    EXPECT_EQ(result.sharerTitle, "SHRLoopback") << "the class's id, where it has no title";
+    EXPECT_FALSE(SHROfflineSharer::jobForEntry({{"sharer", "SHRNobody"}, {"item", "not an item"}}))
+        << "a sharer this run does not know may read it in another";
 }
 
 // A replay that fails without an error is told in the kit's own words.
@@ -279,7 +276,7 @@ TEST_F(SHROfflineSharerTest, AFailureWithoutAnErrorIsToldInTheKitsWords) {
     queue("SHRSilent", SHRItem::text("silent"));
     setOnline(true);
     SHR::flushOfflineQueue();
-    ASSERT_TRUE(runJobs());
+    waitForOfflineJobs();
     EXPECT_EQ(told, std::vector<std::string>{"There was an error while sharing"});
     EXPECT_TRUE(SHR::getOfflineQueueList().empty());
 }
@@ -314,8 +311,8 @@ TEST_F(SHROfflineSharerTest, AReplayThatWantedALoginMadeWhileItRanGoesAgain) {
     queue("SHRLogin", SHRItem::text("waits for a login"));
     setOnline(true);
     SHR::replayOfflineQueueWhenOnline();
-    for (int round = 0; round < 3; ++round)
-        ASSERT_TRUE(runJobs());
+    drainMainQueueUntil([&] { return !told.empty(); });
+    waitForOfflineJobs();
     EXPECT_EQ(told, std::vector<std::string>{SHR::kOfflineShareSent});
     EXPECT_TRUE(queuedTitles().empty());
 }
@@ -339,7 +336,7 @@ TEST_F(SHROfflineSharerTest, AShareWhoseSharerThisRunDoesNotKnowIsLoggedOnceARun
     testing::internal::CaptureStderr();
     for (int flush = 0; flush < 3; ++flush) {
         SHR::flushOfflineQueue();
-        ASSERT_TRUE(runJobs());
+        waitForOfflineJobs();
     }
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(linesNaming(log, "SHRNobody"), 3u) << log;
@@ -349,9 +346,9 @@ TEST_F(SHROfflineSharerTest, AShareWhoseSharerThisRunDoesNotKnowIsLoggedOnceARun
     SHR::purgeCurrentHelper();
     testing::internal::CaptureStderr();
     SHR::flushOfflineQueue();
-    ASSERT_TRUE(runJobs());
+    waitForOfflineJobs();
     SHR::flushOfflineQueue();
-    ASSERT_TRUE(runJobs());
+    waitForOfflineJobs();
     log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(linesNaming(log, "SHRNobody"), 3u) << log;
 }
@@ -367,7 +364,7 @@ TEST_F(SHROfflineSharerTest, TheQueueIsReplayedAtStartAndWhenTheNetworkComesBack
 
     // A start while offline sends nothing.
     SHR::replayOfflineQueueWhenOnline();
-    ASSERT_TRUE(runJobs());
+    waitForOfflineJobs();
     EXPECT_EQ(server.requests().size(), 0u);
     EXPECT_EQ(queuedTitles().size(), 1u);
 
@@ -375,7 +372,7 @@ TEST_F(SHROfflineSharerTest, TheQueueIsReplayedAtStartAndWhenTheNetworkComesBack
     flags = platform::NetworkReachability::Reachable;
     platform::NetworkReachability::shared().refresh();
     platform::DispatchQueue::main().drain();
-    ASSERT_TRUE(runJobs(10s));
+    waitForOfflineJobs();
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_TRUE(queuedTitles().empty());
 
@@ -387,7 +384,7 @@ TEST_F(SHROfflineSharerTest, TheQueueIsReplayedAtStartAndWhenTheNetworkComesBack
     EXPECT_EQ(server.requests().size(), 1u) << "no replay was asked for yet";
     SHR::replayOfflineQueueWhenOnline();
     platform::DispatchQueue::main().drain();
-    ASSERT_TRUE(runJobs(10s));
+    waitForOfflineJobs();
     EXPECT_EQ(server.requests().size(), 2u);
     EXPECT_TRUE(queuedTitles().empty());
     SHR::stopReplayingOfflineQueue();
@@ -424,12 +421,12 @@ TEST_F(SHROfflineQueueOwnProcess, ARewriteThatFailsLeavesEveryEntryItsFiles) {
     SHR::flushOfflineQueue();
     ::setrlimit(RLIMIT_FSIZE, &original);
     std::signal(SIGXFSZ, previous);
-    ASSERT_TRUE(runJobs());
+    waitForOfflineJobs();
     EXPECT_EQ(SHR::getOfflineQueueList().size(), 3u) << "the rewrite failed";
     EXPECT_EQ(attachmentFiles(), 2u) << "so no entry lost its picture";
 
     SHR::flushOfflineQueue();
-    ASSERT_TRUE(runJobs());
+    waitForOfflineJobs();
     ASSERT_EQ(queuedTitles(), (std::vector<std::string>{"SHRNobody:unknown", "SHRLogin:needs a login"}));
     EXPECT_EQ(attachmentFiles(), 1u) << "the dropped entry's picture went after the rewrite";
     SHRItem* waiting = SHRItem::itemFromDictionary(SHR::getOfflineQueueList()[0]["item"]);

@@ -5,7 +5,6 @@
 #include "platform/core/HttpClient.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OpenURL.h"
-#include "platform/core/OperationQueue.h"
 #include "platform/core/Random.h"
 #include "platform/core/ServiceEndpoints.h"
 #include "platform/loopback/LoopbackHttpServer.h"
@@ -23,13 +22,10 @@
 #include "sharing/screens/ShareNavigation.h"
 #include "sharing/screens/ShareStyle.h"
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 namespace {
 
-using namespace std::chrono_literals;
 using platform::LoopbackHttpServer;
 
 class FakeHost : public SHRScreenHost {
@@ -112,6 +108,9 @@ protected:
                 }));
     }
     void TearDown() override {
+        fprintf(stderr, "DEBUG td: pendingView %d current %d dismissing %d mainpending %zu\n",
+                !!SHR::currentHelper()->pendingView(), !!SHR::currentHelper()->currentView(),
+                SHR::currentHelper()->isDismissingView(), platform::DispatchQueue::main().pendingCount());
         // A screen shown while another was up comes a moment later: it has come before the presenter goes.
         waitFor([] { return !SHR::currentHelper()->pendingView(); });
         subscriptions.clear();
@@ -126,6 +125,8 @@ protected:
         window->onExit();
         window->cleanup();
         window = nullptr;
+        fprintf(stderr, "DEBUG end: live %ld pending %zu\n", Ref::liveObjectCount(),
+                platform::DispatchQueue::main().pendingCount());
         SharerTest::TearDown();
     }
 
@@ -178,13 +179,7 @@ protected:
         return {404, "{}"};
     }
 
-    void waitFor(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            platform::DispatchQueue::main().drain();
-            std::this_thread::sleep_for(2ms);
-        }
-    }
+    static void waitFor(const std::function<bool()>& done) { drainMainQueueUntil(done); }
 
     // The Twitter form on top of the sharer, once the share has reached it: the kit's editor that a game
     // may change, null when the sharer opened any other.
@@ -212,15 +207,11 @@ protected:
 
     // Replays the offline queue through the registered Twitter sharer, as the game does, and waits for its
     // jobs to end.
-    void replay() {
+    static void replay() {
         SHRSharerRegistry::registerClass<SHRTwitter>();
         SHROfflineSharer::install();
         SHR::flushOfflineQueue();
-        waitFor([] {
-            const platform::OperationQueue* jobs = SHR::currentHelper()->offlineQueue();
-            return !jobs || jobs->operationCount() == 0;
-        });
-        platform::DispatchQueue::main().drain();
+        waitForOfflineJobs();
     }
     // The replays' outcomes as posted, by name; one that needs a login says why.
     std::vector<std::string> outcomes;
@@ -235,13 +226,6 @@ protected:
                 }
                 outcomes.push_back(outcome);
             });
-    }
-    void waitForJobs() {
-        waitFor([] {
-            const platform::OperationQueue* jobs = SHR::currentHelper()->offlineQueue();
-            return !jobs || jobs->operationCount() == 0;
-        });
-        platform::DispatchQueue::main().drain();
     }
 
     RefPtr<VLNode> window;
@@ -635,7 +619,7 @@ TEST_F(SHRTwitterTest, AReplayRefusedForItsLoginAsksForANewOneAndThenSends) {
     // The game's replay, as it starts.
     SHR::replayOfflineQueueWhenOnline();
     waitFor([&] { return !outcomes.empty(); });
-    waitForJobs();
+    waitForOfflineJobs();
     EXPECT_EQ(outcomes, std::vector<std::string>{"SHROfflineShareNeedsLogin Twitter (login refused)"});
     EXPECT_EQ(SHR::getOfflineQueueList().size(), 1u);
 
@@ -648,7 +632,7 @@ TEST_F(SHRTwitterTest, AReplayRefusedForItsLoginAsksForANewOneAndThenSends) {
     outcomes.clear();
     SHROfflineSharer::logInToReplay("SHRTwitter");
     waitFor([&] { return !outcomes.empty(); });
-    waitForJobs();
+    waitForOfflineJobs();
     EXPECT_EQ(outcomes, std::vector<std::string>{"SHROfflineShareSent Twitter"});
     EXPECT_TRUE(SHR::getOfflineQueueList().empty());
     EXPECT_EQ(opened.size(), 1u) << "one login page";
@@ -670,7 +654,7 @@ TEST_F(SHRTwitterTest, ALoginMadeInTheRunSendsTheShareThatWaitedForIt) {
     SHROfflineSharer::install();
     SHR::replayOfflineQueueWhenOnline();
     waitFor([&] { return !outcomes.empty(); });
-    waitForJobs();
+    waitForOfflineJobs();
     EXPECT_EQ(outcomes, std::vector<std::string>{"SHROfflineShareNeedsLogin Twitter (no login)"});
     EXPECT_TRUE(opened.empty()) << "the replay asks nothing by itself";
 
@@ -680,7 +664,7 @@ TEST_F(SHRTwitterTest, ALoginMadeInTheRunSendsTheShareThatWaitedForIt) {
     SHRFormControllerLargeTextField* editor = form(sharer.get());
     ASSERT_NE(editor, nullptr);
     waitFor([&] { return outcomes.size() > 1; });
-    waitForJobs();
+    waitForOfflineJobs();
     EXPECT_EQ(outcomes, (std::vector<std::string>{"SHROfflineShareNeedsLogin Twitter (no login)",
                                                   "SHROfflineShareSent Twitter"}));
     EXPECT_TRUE(SHR::getOfflineQueueList().empty());

@@ -4,6 +4,7 @@
 #include "engine/core/TextureTestSupport.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/DispatchQueue.h"
+#include "sharing/core/MainQueueWait.h"
 #include "sharing/core/SHR.h"
 #include "sharing/core/SHRConfiguration.h"
 #include "sharing/core/SharingPUConfigurator.h"
@@ -97,6 +98,12 @@ protected:
         SHR::purgeCurrentHelper();
         SHRConfiguration::sharedInstanceWithConfigurator(
             RefPtr<OfflineConfigurator>::make(allowOffline).get());
+    }
+    // Drains the main queue until the offline queue's replay is over: every job has ended and the presenter
+    // has handled how, a job that goes again included. A flush already asked for runs first.
+    static void waitForOfflineJobs() {
+        platform::DispatchQueue::main().drain();
+        drainMainQueueUntil([] { return !SHR::currentHelper()->isReplayingOfflineQueue(); });
     }
     static void setOnline(bool online) { setenv("WAKELOOP_NETWORK", online ? "connected" : "offline", 1); }
     static void clearState() {
