@@ -41,6 +41,8 @@ protected:
         unsetenv("WAKELOOP_STORE");
         helper.reset();
         drain();
+        // A credit loads the career; the next test starts without it, as a new process would.
+        GlobalDataManager::destroy();
     }
 
     // A new start of the game on the same store.
