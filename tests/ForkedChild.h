@@ -106,9 +106,10 @@ inline std::string runningCase() {
     return running ? std::string(running->test_suite_name()) + "." + running->name() : std::string();
 }
 
-// Whether this process runs no other case than the running one, as ctest runs an OwnProcess case.
+// Whether this process runs no other case than the running one, and that once, as ctest runs an OwnProcess
+// case: a repeat would find what the first run left in the process.
 inline bool runsAlone() {
-    return ::testing::UnitTest::GetInstance()->test_to_run_count() == 1;
+    return ::testing::UnitTest::GetInstance()->test_to_run_count() == 1 && GTEST_FLAG_GET(repeat) == 1;
 }
 
 // Whether the running case is the one this process was started for by FreshProcess. Such a case runs only
@@ -267,9 +268,9 @@ inline void runInAFreshProcess(const std::string& testCase) {
 // A test that needs a process of its own, forking (a fast-style death test, inChild, a killed writer) or
 // changing what belongs to the process: its suite's name ends in "OwnProcess" and its body begins with this.
 // ctest gives each such test a process of its own (cmake/Wakeloop.cmake), where it runs right here; in a
-// run of several tests (the whole program, a filter) it runs itself in a fresh process instead, since a
-// child forked beside other tests' threads could find their locks held for good, and this case takes that
-// process's outcome.
+// run of several tests (the whole program, a filter) or a repeated one it runs itself in a fresh process
+// instead, since a child forked beside other tests' threads could find their locks held for good, and this
+// case takes that process's outcome.
 #define OWN_PROCESS()                                                                                        \
     do {                                                                                                     \
         if (!runsAlone()) {                                                                                  \
