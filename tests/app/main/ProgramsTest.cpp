@@ -126,6 +126,21 @@ std::map<std::string, std::string> homeIn(const TempDir& dir) {
             {"XDG_CACHE_HOME", dir.path("cache")}};
 }
 
+// The sharing kit configured as the game configures it, for one test: the configuration belongs to the
+// process, which refuses a second one, so it is forgotten after the test.
+class ConfiguredSharingKit {
+public:
+    ConfiguredSharingKit() {
+        SHRConfiguration::sharedInstanceWithConfigurator(RefPtr<SharingPUConfigurator>::make().get());
+    }
+    ~ConfiguredSharingKit() {
+        SHR::purgeCurrentHelper();
+        SHRConfiguration::purgeSharedInstance();
+    }
+    ConfiguredSharingKit(const ConfiguredSharingKit&) = delete;
+    ConfiguredSharingKit& operator=(const ConfiguredSharingKit&) = delete;
+};
+
 } // namespace
 
 // SIGTERM (a CI job's time limit) and SIGINT (Ctrl+C) end every program within a frame or two of its loop,
@@ -331,7 +346,7 @@ TEST(ProgramsTest, AQueuedTweetLetsTheGameStartWithoutServiceAddresses) {
     for (const char* variable : {"WAKELOOP_TWITTER_URL", "WAKELOOP_IMAGEHOST_URL", "WAKELOOP_SHORTENER_URL"})
         scoped.set(variable, nullptr);
     AutoreleasePool pool;
-    SHRConfiguration::sharedInstanceWithConfigurator(RefPtr<SharingPUConfigurator>::make().get());
+    const ConfiguredSharingKit kit;
     SHR::setAuthValue("at", "accessKey", "SHRTwitter");
     SHR::setAuthValue("as", "accessSecret", "SHRTwitter");
     SHRItem* item = SHRItem::image(platform::PngImage(16, 16), "Check out Wakeloop on iOS!");
