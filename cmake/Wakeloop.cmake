@@ -221,7 +221,8 @@ file(CHMOD ${WAKELOOP_TEST_RUNNER} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXEC
 # sanitized process takes about a second to start). Every test sets up and tears down what it shares, so
 # the tests hold in any order (GTEST_SHUFFLE=1 shuffles them). A test that must own its process (it
 # installs signal handlers, forks, or leaves the process changed) lives in a suite whose name ends in
-# "OwnProcess": those are left out of the whole run and get a ctest entry each.
+# "OwnProcess" and begins with OWN_PROCESS() (tests/ForkedChild.h): those are left out of the whole run and
+# get a ctest entry each, where they run alone; run beside other tests, each runs itself in a fresh process.
 function(wkl_tests label)
   cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
   set(glob GLOB)
@@ -236,7 +237,8 @@ function(wkl_tests label)
   string(REPLACE "/" "_" target "${rel}")
   set(target "test_${target}")
   add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/ResidentGLDriver.cpp
-                           ${PROJECT_SOURCE_DIR}/tests/support/TestWatchdog.cpp)
+                           ${PROJECT_SOURCE_DIR}/tests/support/TestWatchdog.cpp
+                           ${PROJECT_SOURCE_DIR}/tests/support/ChildProcesses.cpp)
   wkl_sanitizer_options(${target})
   wkl_test_flags(${target})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main ${CMAKE_DL_LIBS})

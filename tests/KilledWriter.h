@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ForkedChild.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -14,8 +15,9 @@
 
 // Forks a writer that runs `writeForever` (which never returns), waits until it has replaced the file at
 // `path` at least once, lets it run on for `spins` yields and kills it there, mid-stride. Fails the test when
-// the fork fails, the writer ended by itself or wrote nothing for a minute; callers wrap it in
-// ASSERT_NO_FATAL_FAILURE.
+// the fork fails or the writer ended by itself; callers wrap it in ASSERT_NO_FATAL_FAILURE. Only in a test
+// that owns its process (OWN_PROCESS): a writer forked beside other tests' threads could find a lock held
+// for good and never write.
 inline void killWriterMidWrite(const std::string& path, int spins,
                                const std::function<void()>& writeForever) {
     const pid_t child = ::fork();
@@ -26,16 +28,9 @@ inline void killWriterMidWrite(const std::string& path, int spins,
     }
     int status = 0;
     const auto start = std::filesystem::last_write_time(path);
-    // A writer forked beside threads may find a lock held for good and never write: a failure, not a hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (std::filesystem::last_write_time(path) == start) {
         if (::waitpid(child, &status, WNOHANG) == child)
             FAIL() << "the writer ended before it wrote, with status " << status;
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            FAIL() << "the writer wrote nothing for a minute";
-        }
         std::this_thread::yield();
     }
     for (int spin = 0; spin < spins; ++spin)
@@ -60,8 +55,8 @@ inline std::vector<std::string> temporariesOf(const std::string& path) {
 
 // Forks a writer that runs `writeForever` (which never returns) and kills it while a temporary of `path` is
 // there: the writer is stopped whenever one shows, and killed if it is still there, so that the kill surely
-// leaves one. Fails the test when the fork fails, the writer ended by itself or no temporary stayed in sight
-// for a minute; callers wrap it in ASSERT_NO_FATAL_FAILURE.
+// leaves one. Fails the test when the fork fails or the writer ended by itself; callers wrap it in
+// ASSERT_NO_FATAL_FAILURE. Only in a test that owns its process, as above.
 inline void killWriterLeavingATemporary(const std::string& path, const std::function<void()>& writeForever) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -69,12 +64,12 @@ inline void killWriterLeavingATemporary(const std::string& path, const std::func
         writeForever();
         ::_exit(0);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     bool left = false;
     bool ended = false;
     int status = 0;
-    while (!left && !ended && std::chrono::steady_clock::now() < deadline) {
+    while (!left && !ended) {
         if (temporariesOf(path).empty()) {
+            ended = ::waitpid(child, &status, WNOHANG) == child;
             std::this_thread::yield();
             continue;
         }
@@ -90,5 +85,4 @@ inline void killWriterLeavingATemporary(const std::string& path, const std::func
         ::waitpid(child, &status, 0);
     }
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
-    ASSERT_TRUE(left) << "no temporary stayed in sight";
 }

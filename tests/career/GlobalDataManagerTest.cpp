@@ -457,6 +457,7 @@ TEST_F(GlobalDataManagerTest, ASaveThatCannotWriteTheFileSaysSo) {
 class GlobalDataManagerOwnProcess : public GlobalDataManagerTest {};
 
 TEST_F(GlobalDataManagerOwnProcess, AGameKilledMidSaveReloadsAWholeProfile) {
+    OWN_PROCESS();
     const std::string path = Defaults::standard().path();
     ASSERT_TRUE(GlobalDataManager::sharedInstance()->save());
     GlobalDataManager::destroy();

@@ -100,14 +100,14 @@ void killThenStartAgain(const std::string& killedCase, const std::string& step, 
         while (::poll(&ready, 1, 300000) == 1 && ::read(pipeEnds[0], &c, 1) == 1 && c != '\n')
             line.push_back(c);
         ::close(pipeEnds[0]);
-        const ChildEnd end = run.wait(std::chrono::seconds(60));
+        const ChildEnd end = run.wait();
         EXPECT_EQ(end.signal, SIGKILL) << "the run was to die by SIGKILL";
     }
     ASSERT_EQ(c, '\n') << "the run ended before it told what to find";
     if (afterKill)
         afterKill(line);
     FreshProcess next(nextCase, {std::string(kFoundVariable) + "=" + line});
-    const ChildEnd end = next.wait(std::chrono::seconds(300));
+    const ChildEnd end = next.wait();
     EXPECT_TRUE(end.exited && end.status == 0) << "the next start did not find " << line;
 }
 
@@ -162,6 +162,7 @@ TEST_F(NextStart, FindsTheArcadeRacesWinnings) {
 
 // kill -9 on an arcade race's results: the next start has its coins and its best time.
 TEST(ArcadeKillOwnProcess, AnArcadeRacesCoinsAndBestTimeOutliveAKillOnItsResults) {
+    OWN_PROCESS();
     killThenStartAgain("KilledGame.ArcadeRaceKilledOnItsResults", "results",
                        "NextStart.FindsTheArcadeRacesWinnings");
 }
@@ -219,6 +220,7 @@ TEST_F(NextStart, FindsTheVolumeTheSliderShowed) {
 // kill -9 in the options, in the frame of the press that moved the music slider and in the middle of its
 // drag: the next start has the volume the slider showed.
 TEST(VolumeKillOwnProcess, AVolumeOutlivesAKillInTheFrameOfItsPressAndDuringItsDrag) {
+    OWN_PROCESS();
     for (const char* step : {"press", "drag"}) {
         SCOPED_TRACE(step);
         killThenStartAgain("KilledGame.VolumeDragKilled", step, "NextStart.FindsTheVolumeTheSliderShowed");
@@ -326,6 +328,7 @@ TEST_F(NextStart, SendsWhatTheKillLeftQueued) {
 // tweet the service took has left the queue, the other waits, and the next start sends only that one, so
 // the service sees each status once.
 TEST(ShareKillOwnProcess, AReplayedTweetKilledAtItsReplyIsNotSentAgain) {
+    OWN_PROCESS();
     HoldingTwitter twitter;
     ScopedEnv environment;
     environment.set("WAKELOOP_TWITTER_URL", twitter.url().c_str());

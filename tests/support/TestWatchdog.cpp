@@ -1,25 +1,89 @@
-// A test still running after ten minutes names itself on standard error and ends its program. ctest runs
-// the programs with --gtest_brief, which prints nothing of a test until it fails: a test that hangs would
-// otherwise run on until ctest's own limit (or CI's) ends the program without a word of which test it was.
-// The longest test takes seconds, the longest whole program under four minutes.
+// A test still running after ten minutes names itself on standard error and ends its program, and every
+// process the program started before that. ctest runs the programs with --gtest_brief, which prints nothing
+// of a test until it fails: a test that hangs would otherwise run on until ctest's own limit (or CI's) ends
+// the program without a word of which test it was. The longest test takes seconds, the longest whole
+// program under four minutes. WAKELOOP_TEST_WATCHDOG_SECONDS sets another limit, for the watchdog's tests.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
+// Calls `visit` with each child of process `pid`, as the kernel lists them thread by thread.
+template <class Visit>
+void forEachChild(pid_t pid, Visit visit) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/task", static_cast<int>(pid));
+    DIR* tasks = ::opendir(path);
+    if (!tasks)
+        return;
+    while (const dirent* task = ::readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        std::snprintf(path, sizeof path, "/proc/%d/task/%.16s/children", static_cast<int>(pid), task->d_name);
+        const int list = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (list < 0)
+            continue;
+        char text[4096];
+        const ssize_t length = ::read(list, text, sizeof text - 1);
+        ::close(list);
+        text[length > 0 ? length : 0] = '\0';
+        for (char* at = text; *at;) {
+            char* end = nullptr;
+            const long child = std::strtol(at, &end, 10);
+            if (end == at)
+                break;
+            visit(static_cast<pid_t>(child));
+            at = end;
+        }
+    }
+    ::closedir(tasks);
+}
+
+// Stops `pid` so that it starts no more children, ends its descendants the same way, then kills it.
+void endTree(pid_t pid) {
+    ::kill(pid, SIGSTOP);
+    forEachChild(pid, endTree);
+    ::kill(pid, SIGKILL);
+}
+
+// Ends every descendant of this process and waits for its children to be gone, so that none outlives it.
+// A child that the hung test waits for may be reaped by the test first: then it is gone already.
+void endChildren() {
+    pid_t ended[256];
+    std::size_t count = 0;
+    forEachChild(::getpid(), [&](pid_t child) {
+        endTree(child);
+        if (count < std::size(ended))
+            ended[count++] = child;
+    });
+    for (std::size_t i = 0; i < count; ++i)
+        while (::waitpid(ended[i], nullptr, __WALL) < 0 && errno == EINTR) {
+        }
+}
+
+std::chrono::seconds limitOfTests() {
+    const char* asked = std::getenv("WAKELOOP_TEST_WATCHDOG_SECONDS");
+    const long seconds = asked ? std::atol(asked) : 0;
+    return seconds > 0 ? std::chrono::seconds(seconds) : std::chrono::minutes(10);
+}
+
 class TestWatchdog : public testing::EmptyTestEventListener {
 public:
-    static constexpr std::chrono::minutes kLimit{10};
-
     // A fork of this program (the child of a fast-style death test) has these objects but not the thread.
     // Its statement may end it through exit(), which destroys them: the thread object would call
     // std::terminate, still joinable, and the wake-up would wait forever for the thread to stop waiting on
@@ -44,7 +108,7 @@ public:
     void OnTestStart(const testing::TestInfo& test) override {
         std::lock_guard lock(_mutex);
         _running = std::string(test.test_suite_name()) + "." + test.name();
-        _deadline = Clock::now() + kLimit;
+        _deadline = Clock::now() + _limit;
     }
     void OnTestEnd(const testing::TestInfo&) override {
         std::lock_guard lock(_mutex);
@@ -69,17 +133,19 @@ private:
         _wake.notify_all();
         while (!_ended) {
             if (!_running.empty() && Clock::now() >= _deadline) {
-                std::fprintf(stderr, "TestWatchdog: %s still runs after %d minutes; ending the program\n",
-                             _running.c_str(), static_cast<int>(kLimit.count()));
+                std::fprintf(stderr, "TestWatchdog: %s still runs after %d seconds; ending the program\n",
+                             _running.c_str(), static_cast<int>(_limit.count()));
                 std::fflush(stderr);
+                endChildren();
                 std::abort();
             }
-            _wake.wait_until(lock, _running.empty() ? Clock::now() + kLimit : _deadline);
+            _wake.wait_until(lock, _running.empty() ? Clock::now() + _limit : _deadline);
         }
     }
 
     std::mutex _mutex;
     std::condition_variable _wake;
+    const std::chrono::seconds _limit = limitOfTests();
     std::string _running;
     Clock::time_point _deadline;
     bool _ended = false;

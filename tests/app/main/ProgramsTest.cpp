@@ -14,6 +14,7 @@
 #include "sharing/core/SHRItem.h"
 #include "sharing/core/SharingPUConfigurator.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -22,11 +23,11 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
-#include <poll.h>
+#include <sched.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -75,11 +76,10 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Reads until `text` has come; false when the output ended or the time ran out first.
-    bool waitFor(const std::string& text, std::chrono::seconds limit) {
-        const auto deadline = Clock::now() + limit;
+    // Reads until `text` has come; false when the output ended first.
+    bool waitFor(const std::string& text) {
         while (_text.find(text) == std::string::npos)
-            if (!readMore(deadline))
+            if (!readMore())
                 return false;
         return true;
     }
@@ -88,32 +88,25 @@ public:
     pid_t pid() const { return _pid; }
 
     // Reads the rest and waits for the end: the exit status as a shell gives it (128 + the signal that
-    // killed it), or -1 when it did not end in time (it is killed then).
-    int finish(std::chrono::seconds limit) {
-        const auto deadline = Clock::now() + limit;
-        while (readMore(deadline)) {
+    // killed it).
+    int finish() {
+        while (readMore()) {
         }
-        if (Clock::now() >= deadline)
-            return -1;
-        int status = 0;
-        ::waitpid(_pid, &status, 0);
-        _pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        const ChildEnd end = waitForChild(std::exchange(_pid, -1));
+        return end.exited ? end.status : 128 + end.signal;
     }
 
     const std::string& output() const { return _text; }
 
 private:
-    // False at the end of the output or past the deadline.
-    bool readMore(Clock::time_point deadline) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (_output < 0 || left.count() <= 0)
-            return false;
-        pollfd ready{_output, POLLIN, 0};
-        if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+    // False at the end of the output.
+    bool readMore() {
+        if (_output < 0)
             return false;
         char buffer[4096];
-        const ssize_t n = ::read(_output, buffer, sizeof buffer);
+        ssize_t n = 0;
+        while ((n = ::read(_output, buffer, sizeof buffer)) < 0 && errno == EINTR) {
+        }
         if (n <= 0)
             return false;
         _text.append(buffer, static_cast<std::size_t>(n));
@@ -133,7 +126,20 @@ std::map<std::string, std::string> homeIn(const TempDir& dir) {
             {"XDG_CACHE_HOME", dir.path("cache")}};
 }
 
-constexpr auto kStartLimit = std::chrono::seconds(120);
+// The sharing kit configured as the game configures it, for one test: the configuration belongs to the
+// process, which refuses a second one, so it is forgotten after the test.
+class ConfiguredSharingKit {
+public:
+    ConfiguredSharingKit() {
+        SHRConfiguration::sharedInstanceWithConfigurator(RefPtr<SharingPUConfigurator>::make().get());
+    }
+    ~ConfiguredSharingKit() {
+        SHR::purgeCurrentHelper();
+        SHRConfiguration::purgeSharedInstance();
+    }
+    ConfiguredSharingKit(const ConfiguredSharingKit&) = delete;
+    ConfiguredSharingKit& operator=(const ConfiguredSharingKit&) = delete;
+};
 
 } // namespace
 
@@ -171,12 +177,12 @@ TEST(ProgramsTest, ASignalEndsEveryProgramThroughItsQuitWithTheLastSave) {
         ASSERT_TRUE(platform::AtomicFile::write(defaults, latin1));
 
         Program program(c.program, c.arguments, homeIn(home));
-        ASSERT_TRUE(program.waitFor(c.running, kStartLimit)) << program.output();
+        ASSERT_TRUE(program.waitFor(c.running)) << program.output();
         // A race saves the story as it enters: the old file goes back, so that only the quit's save can
         // write the key in its new form.
         ASSERT_TRUE(platform::AtomicFile::write(defaults, latin1));
         program.signal(c.signal);
-        EXPECT_EQ(program.finish(kStartLimit), 128 + c.signal) << program.output();
+        EXPECT_EQ(program.finish(), 128 + c.signal) << program.output();
         EXPECT_NE(program.output().find("quitting on signal " + std::to_string(c.signal)), std::string::npos)
             << program.output();
         if (c.saves) {
@@ -206,14 +212,14 @@ TEST(ProgramsTest, TheStartTimeLoggedIsTheProgramsOwnHoweverItWasLaunched) {
         Program program(
             c.program, c.arguments, homeIn(home),
             {"/bin/sh", "-c", "sleep " + std::to_string(kWaitBeforeExec.count()) + "; exec \"$0\" \"$@\""});
-        ASSERT_TRUE(program.waitFor(" s after the program started", kStartLimit)) << program.output();
+        ASSERT_TRUE(program.waitFor(" s after the program started")) << program.output();
         const std::chrono::duration<double> ranAtMost = Clock::now() - launched - kWaitBeforeExec;
         const std::size_t at = program.output().find(logged);
         ASSERT_NE(at, std::string::npos) << program.output();
         const double seconds = std::strtod(program.output().c_str() + at + logged.size(), nullptr);
         EXPECT_GT(seconds, 0) << program.output();
         EXPECT_LE(seconds, ranAtMost.count() + 0.001) << "(logged to the millisecond) " << program.output();
-        EXPECT_EQ(program.finish(kStartLimit), 0) << program.output();
+        EXPECT_EQ(program.finish(), 0) << program.output();
     }
 }
 
@@ -230,11 +236,20 @@ int threadsNamed(pid_t pid, const std::string& prefix) {
     return count;
 }
 
+// The processors this process and the programs it starts may run on, which Mesa's software rasteriser
+// counts to choose its threads (none on one); std::thread::hardware_concurrency counts the machine's.
+int processorsToRunOn() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    return ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+}
+
 // Mesa's software rasteriser frees a fence once its count shows that every one of its threads has signalled
 // it, while the last of them may still be letting go of the fence's mutex. Every program keeps the driver's
 // threads and frees no fence under them: with a probe that holds back each rasteriser thread's unlock after
 // its wake-up call by two milliseconds, no unlock comes after its mutex's destroy, since the programs' own
-// destroy waits for it. A player's LP_NUM_THREADS is kept.
+// destroy waits for it. Run on one processor (pinned, say), where the driver would start none, the programs
+// get two threads as a player's LP_NUM_THREADS gives them, which they keep.
 TEST(ProgramsTest, TheSoftwareRasteriserKeepsItsThreadsAndNoFenceIsFreedUnderThem) {
     const struct {
         const char* program;
@@ -247,9 +262,8 @@ TEST(ProgramsTest, TheSoftwareRasteriserKeepsItsThreadsAndNoFenceIsFreedUnderThe
          "race: frame 120,"},
         {"engine-demo", {"bunnymark", "--frames", "300"}, "window "},
     };
-    const bool cores = std::thread::hardware_concurrency() > 1;
     ScopedEnv scoped;
-    scoped.set("LP_NUM_THREADS", nullptr);
+    scoped.set("LP_NUM_THREADS", processorsToRunOn() > 1 ? nullptr : "2");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
         TempDir home;
@@ -257,13 +271,11 @@ TEST(ProgramsTest, TheSoftwareRasteriserKeepsItsThreadsAndNoFenceIsFreedUnderThe
         environment["LD_PRELOAD"] = WAKELOOP_FENCE_UNLOCK_PROBE;
         environment["FENCE_PROBE_DELAY_US"] = "2000";
         Program program(c.program, c.arguments, environment);
-        ASSERT_TRUE(program.waitFor(c.running, kStartLimit)) << program.output();
+        ASSERT_TRUE(program.waitFor(c.running)) << program.output();
         if (program.output().find("llvmpipe") == std::string::npos)
             GTEST_SKIP() << "not on Mesa's software rasteriser: " << program.output();
-        if (cores) {
-            EXPECT_GT(threadsNamed(program.pid(), "llvmpipe"), 0) << program.output();
-        }
-        EXPECT_EQ(program.finish(kStartLimit), 0) << program.output();
+        EXPECT_GT(threadsNamed(program.pid(), "llvmpipe"), 0) << program.output();
+        EXPECT_EQ(program.finish(), 0) << program.output();
         const std::size_t at = program.output().find("fence probe: ");
         ASSERT_NE(at, std::string::npos) << program.output();
         unsigned long afterDestroy = 0, heldBack = 0;
@@ -273,16 +285,14 @@ TEST(ProgramsTest, TheSoftwareRasteriserKeepsItsThreadsAndNoFenceIsFreedUnderThe
                   2)
             << program.output();
         EXPECT_EQ(afterDestroy, 0u) << program.output();
-        if (cores) {
-            EXPECT_GT(heldBack, 0u) << "no rasteriser thread signalled a fence: " << program.output();
-        }
+        EXPECT_GT(heldBack, 0u) << "no rasteriser thread signalled a fence: " << program.output();
     }
 
     SCOPED_TRACE("with LP_NUM_THREADS=2");
     scoped.set("LP_NUM_THREADS", "2");
     TempDir home;
     Program program("wakeloop-lab", {"race", "--frames", "1000000"}, homeIn(home));
-    ASSERT_TRUE(program.waitFor("race: frame 120,", kStartLimit)) << program.output();
+    ASSERT_TRUE(program.waitFor("race: frame 120,")) << program.output();
     EXPECT_EQ(threadsNamed(program.pid(), "llvmpipe"), 2) << program.output();
 }
 
@@ -315,7 +325,7 @@ TEST(ProgramsTest, AMissingOrIncompleteBundleIsOneLineAndAFailure) {
         auto environment = homeIn(home);
         environment["WAKELOOP_BUNDLE"] = c.bundle;
         Program program(c.program, c.arguments, environment);
-        EXPECT_EQ(program.finish(kStartLimit), 1) << program.output();
+        EXPECT_EQ(program.finish(), 1) << program.output();
         EXPECT_NE(program.output().find(c.said), std::string::npos) << program.output();
         EXPECT_NE(program.output().find("./run"), std::string::npos)
             << "how to build it: " << program.output();
@@ -336,7 +346,7 @@ TEST(ProgramsTest, AQueuedTweetLetsTheGameStartWithoutServiceAddresses) {
     for (const char* variable : {"WAKELOOP_TWITTER_URL", "WAKELOOP_IMAGEHOST_URL", "WAKELOOP_SHORTENER_URL"})
         scoped.set(variable, nullptr);
     AutoreleasePool pool;
-    SHRConfiguration::sharedInstanceWithConfigurator(RefPtr<SharingPUConfigurator>::make().get());
+    const ConfiguredSharingKit kit;
     SHR::setAuthValue("at", "accessKey", "SHRTwitter");
     SHR::setAuthValue("as", "accessSecret", "SHRTwitter");
     SHRItem* item = SHRItem::image(platform::PngImage(16, 16), "Check out Wakeloop on iOS!");
@@ -345,7 +355,7 @@ TEST(ProgramsTest, AQueuedTweetLetsTheGameStartWithoutServiceAddresses) {
 
     environment["WAKELOOP_NETWORK"] = "connected";
     Program program("wakeloop", {"--frames", "200"}, environment);
-    EXPECT_EQ(program.finish(kStartLimit), 0) << program.output();
+    EXPECT_EQ(program.finish(), 0) << program.output();
     EXPECT_NE(program.output().find("Twitter cannot be reached"), std::string::npos) << program.output();
     EXPECT_EQ(SHR::getOfflineQueueList().size(), 1u);
 }
@@ -366,7 +376,7 @@ TEST(ProgramsTest, ADamagedSaveIsToldOnScreenAndTheNoticeIsAnsweredByAClickOrAKe
         std::vector<std::string> arguments{"--frames", "100"};
         arguments.insert(arguments.end(), answer.begin(), answer.end());
         Program program("wakeloop", arguments, homeIn(home));
-        EXPECT_EQ(program.finish(kStartLimit), 0) << program.output();
+        EXPECT_EQ(program.finish(), 0) << program.output();
         const std::string& said = program.output();
         EXPECT_NE(
             said.find("notice: Your save defaults.plist could not be read, so the game starts afresh. A "

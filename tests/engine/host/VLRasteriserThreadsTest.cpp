@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -36,23 +35,26 @@ protected:
 // still inside, short of its unlock, when the main thread reads the count without the lock and destroys the
 // mutex to free the fence. The destroy that a library opened later binds to (the driver's) waits for the
 // unlock, where the C library's own returns at once with EBUSY and the unlock then writes into freed memory.
+// The holder lets go once the destroy waits for the mutex (the C library marks a held mutex's lock word 2,
+// "waited for", before it sleeps) or has come back without waiting.
 TEST_F(VLRasteriserThreadsTest, ADestroyWaitsForTheThreadStillLettingGoOfTheMutex) {
     pthread_mutex_t mutex;
     ASSERT_EQ(pthread_mutex_init(&mutex, nullptr), 0);
-    std::atomic<int> count{0};
-    std::atomic<bool> unlocking{false};
-    std::thread signaller([&] {
-        pthread_mutex_lock(&mutex);
-        count = 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        unlocking = true;
-        pthread_mutex_unlock(&mutex);
+    pthread_mutex_lock(&mutex);
+    std::atomic<bool> unlocked{false};
+    std::atomic<int> result{-1};
+    bool waited = false;
+    std::thread destroyer([&] {
+        result = destroy(&mutex);
+        waited = unlocked.load();
     });
-    while (count.load() == 0)
+    while (result.load() == -1 && __atomic_load_n(&mutex.__data.__lock, __ATOMIC_ACQUIRE) != 2)
         std::this_thread::yield();
-    EXPECT_EQ(destroy(&mutex), 0);
-    EXPECT_TRUE(unlocking.load()) << "the mutex was destroyed while its thread still held it";
-    signaller.join();
+    unlocked = true;
+    pthread_mutex_unlock(&mutex);
+    destroyer.join();
+    EXPECT_TRUE(waited) << "the mutex was destroyed while its thread still held it";
+    EXPECT_EQ(result.load(), 0);
 }
 
 // Destroying a mutex held for good (by another thread, or by the caller itself) is the caller's fault, which
@@ -61,14 +63,10 @@ TEST_F(VLRasteriserThreadsTest, ADestroyOfAMutexHeldForGoodEndsWithTheCLibrarysA
     pthread_mutex_t mutex;
     ASSERT_EQ(pthread_mutex_init(&mutex, nullptr), 0);
     pthread_mutex_lock(&mutex);
-    std::atomic<int> result{-1};
-    std::thread destroyer([&] { result = destroy(&mutex); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (result.load() == -1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const int answer = result.load();
-    pthread_mutex_unlock(&mutex);
+    int answer = -1;
+    std::thread destroyer([&] { answer = destroy(&mutex); });
     destroyer.join();
+    pthread_mutex_unlock(&mutex);
     EXPECT_EQ(answer, EBUSY) << "the destroy of a held mutex did not come back";
     EXPECT_EQ(pthread_mutex_destroy(&mutex), 0);
 }

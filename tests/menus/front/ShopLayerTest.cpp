@@ -987,6 +987,7 @@ TEST(ShopNextStart, FindsWhatTheKilledRunBought) {
 
 // kill -9 in the shop, right after a purchase and an upgrade: the next start has both, paid for.
 TEST(ShopOwnProcess, APurchaseAndAnUpgradeOutliveAKill) {
+    OWN_PROCESS();
     const std::filesystem::path home = std::filesystem::path(platform::Paths::cacheDir()) / "shop-kill-home";
     std::filesystem::remove_all(home);
     const std::string dataHome = "XDG_DATA_HOME=" + (home / "data").string();

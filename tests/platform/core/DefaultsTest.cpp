@@ -125,6 +125,7 @@ TEST(DefaultsTest, WritesFromWorkerQueuesAndTheMainThreadAllLand) {
 // most a temporary that the next start removes. It forks: in a process of its own, where no other test's
 // thread can hold a lock at the fork.
 TEST(DefaultsOwnProcess, AWriterKilledMidWriteLeavesAWholeFile) {
+    OWN_PROCESS();
     TempDir dir;
     const std::string path = dir.path("defaults.plist");
     {

@@ -1,35 +1,145 @@
-// The tests' waits for a child process: a child that hangs fails its test in bounded time instead of holding
-// up its program, and ctest with it.
+// The tests' child processes: a case run in a fresh process has its outcome there, and every child a test
+// program starts ends with the program, however the program ends.
 #include "ForkedChild.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-pid_t gHungChild = -1;
-ChildEnd gHungEnd;
+constexpr const char* kParentPipeVariable = "WAKELOOP_TEST_PARENT_PIPE";
 
-TEST(ForkedChildOwnProcess, AChildStillRunningAtTheLimitIsKilledAndTheTestFails) {
-    gHungChild = ::fork();
-    ASSERT_GE(gHungChild, 0);
-    if (gHungChild == 0) {
+// Run by ForkedChildTest in fresh processes, each as its name says.
+TEST(FreshCaseOutcome, Passes) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of ForkedChildTest";
+}
+
+TEST(FreshCaseOutcome, Fails) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of ForkedChildTest";
+    ADD_FAILURE_AT("somewhere.cpp", 12) << "the first failure";
+    FAIL() << "the last failure";
+}
+
+TEST(FreshCaseOutcome, Skips) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of ForkedChildTest";
+    GTEST_SKIP() << "for its own reason";
+}
+
+TEST(FreshCaseOutcome, Crashes) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of ForkedChildTest";
+    std::printf("on the way down\n");
+    std::fflush(stdout);
+    std::abort();
+}
+
+// The running case takes the outcome a case had in its fresh process: each failure where it was raised, the
+// skip with its reason, and a crash with what the process printed.
+TEST(ForkedChildTest, ACaseInAFreshProcessHasItsOutcomeThere) {
+    using Type = testing::TestPartResult::Type;
+    // A part of the outcome: where it was raised (empty: wherever the runner raises it), and what it says.
+    struct Part {
+        Type type;
+        std::string file;
+        std::vector<std::string> said;
+    };
+    const struct {
+        const char* testCase;
+        std::vector<Part> parts;
+    } cases[] = {
+        {"FreshCaseOutcome.Passes", {}},
+        {"FreshCaseOutcome.Fails",
+         {{Type::kNonFatalFailure, "somewhere.cpp", {"the first failure"}},
+          {Type::kNonFatalFailure, __FILE__, {"the last failure"}}}},
+        {"FreshCaseOutcome.Skips", {{Type::kSkip, "", {"for its own reason"}}}},
+        {"FreshCaseOutcome.Crashes",
+         {{Type::kNonFatalFailure, "", {"was killed by signal 6 in the middle of it", "on the way down\n"}}}},
+        {"FreshCaseOutcome.NoSuchCase", {{Type::kNonFatalFailure, "", {"ran no such case; it exited"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.testCase);
+        testing::TestPartResultArray results;
+        {
+            const testing::ScopedFakeTestPartResultReporter intercept(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+            runInAFreshProcess(c.testCase);
+        }
+        ASSERT_EQ(static_cast<std::size_t>(results.size()), c.parts.size());
+        for (std::size_t i = 0; i < c.parts.size(); ++i) {
+            const testing::TestPartResult& result = results.GetTestPartResult(static_cast<int>(i));
+            EXPECT_EQ(result.type(), c.parts[i].type) << result.message();
+            if (!c.parts[i].file.empty()) {
+                EXPECT_EQ(std::string(result.file_name() ? result.file_name() : ""), c.parts[i].file);
+            }
+            for (const std::string& words : c.parts[i].said)
+                EXPECT_NE(std::string(result.message()).find(words), std::string::npos) << result.message();
+        }
+    }
+}
+
+// Run by ForkedChildTest in a fresh process: forks a child and starts a fresh process of this program, which
+// both hold the pipe's end that the test gave it, tells the test so and waits to be killed.
+TEST(ChildrenOfAKilledProgram, AreForkedAndSpawnedThenItWaits) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of ForkedChildTest";
+    const int told = std::atoi(std::getenv(kParentPipeVariable));
+    if (::fork() == 0) {
         for (;;)
             ::pause();
     }
-    EXPECT_NONFATAL_FAILURE(gHungEnd = waitForChild(gHungChild, std::chrono::seconds(1)),
-                            "a child process still ran after 1 s and was killed");
-    EXPECT_FALSE(gHungEnd.exited);
-    EXPECT_EQ(gHungEnd.signal, SIGKILL);
-    EXPECT_EQ(::kill(gHungChild, 0), -1) << "reaped";
+    FreshProcess spawned("ChildrenOfAKilledProgram.Wait");
+    ASSERT_TRUE(spawned.started());
+    ASSERT_EQ(::write(told, "!", 1), 1);
+    for (;;)
+        ::pause();
+}
 
-    const ChildEnd quick = inChild([] { return 4; });
-    EXPECT_TRUE(quick.exited);
-    EXPECT_EQ(quick.status, 4);
+TEST(ChildrenOfAKilledProgram, Wait) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of ForkedChildTest";
+    for (;;)
+        ::pause();
+}
+
+// Killed, a test program takes its children with it, forked or spawned as fresh processes: none lives on
+// with its files, its ports or its core.
+TEST(ForkedChildTest, TheChildrenOfAKilledTestProgramEndWithIt) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    // The parent inherits the end it writes, and its children with it.
+    ::fcntl(pipeEnds[1], F_SETFD, 0);
+    FreshProcess parent("ChildrenOfAKilledProgram.AreForkedAndSpawnedThenItWaits",
+                        {std::string(kParentPipeVariable) + "=" + std::to_string(pipeEnds[1])});
+    ::close(pipeEnds[1]);
+    ASSERT_TRUE(parent.started());
+    char c = 0;
+    ASSERT_EQ(::read(pipeEnds[0], &c, 1), 1) << "the parent ended before it had its children";
+    EXPECT_EQ(parent.stop(SIGKILL).signal, SIGKILL);
+    // The pipe reads as ended once every holder of its other end is gone.
+    EXPECT_EQ(::read(pipeEnds[0], &c, 1), 0);
+    ::close(pipeEnds[0]);
+}
+
+// A forked child's end is its exit status or the signal that killed it.
+TEST(ForkedChildOwnProcess, AChildsEndIsItsStatusOrItsSignal) {
+    OWN_PROCESS();
+    const ChildEnd exited = inChild([] { return 4; });
+    EXPECT_TRUE(exited.exited);
+    EXPECT_EQ(exited.status, 4);
+    const ChildEnd killed = inChild([] { return ::raise(SIGKILL); });
+    EXPECT_FALSE(killed.exited);
+    EXPECT_EQ(killed.signal, SIGKILL);
 }
 
 } // namespace

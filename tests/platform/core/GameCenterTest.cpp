@@ -186,6 +186,7 @@ TEST_F(GameCenterTest, WithoutACatalogueThereAreNoBoardsAndSigningInStillWorks) 
 class GameCenterOwnProcess : public GameCenterTest {};
 
 TEST_F(GameCenterOwnProcess, AWriterKilledMidWriteLeavesAWholeFile) {
+    OWN_PROCESS();
     signedIn().reportScore("kills", 1, 1, {});
     drain();
     const std::string path = dir.path("gamecenter.plist");

@@ -31,7 +31,6 @@ protected:
     HttpClient::Request get(const std::string& path) {
         HttpClient::Request request;
         request.url = server.url(path);
-        request.timeout = 10;
         return request;
     }
 
@@ -39,17 +38,29 @@ protected:
     std::optional<HttpClient::Response> exchange(HttpClient::Request request) {
         std::optional<HttpClient::Response> reply;
         client.send(std::move(request), [&](const HttpClient::Response& response) { reply = response; });
-        drainUntil([&] { return reply.has_value(); }, 10s);
+        drainUntil([&] { return reply.has_value(); });
         return reply;
     }
 
     template <class Done>
-    static void drainUntil(Done done, std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < end) {
+    static void drainUntil(Done done) {
+        while (!done()) {
             platform::DispatchQueue::main().drain();
-            std::this_thread::sleep_for(2ms);
+            std::this_thread::sleep_for(1ms);
         }
+    }
+
+    // Waits until the server has had `count` requests.
+    void awaitRequests(std::size_t count) const {
+        while (!server.waitForRequests(count, 1s)) {
+        }
+    }
+
+    // Waits until the main queue holds more than the `queued` tasks it held before: a completion is posted,
+    // and waits there for a drain.
+    static void awaitPostedBeyond(std::size_t queued) {
+        while (platform::DispatchQueue::main().pendingCount() <= queued)
+            std::this_thread::sleep_for(1ms);
     }
 
     LoopbackHttpServer server;
@@ -192,18 +203,20 @@ TEST_F(HttpClientTest, BrokenRepliesGiveTheirErrors) {
         Error expected;
     };
     // The request that times out comes last: the client gives up on it before the server may have read it,
-    // and on a busy machine the next request could reach the server first and take its scripted reply.
+    // and on a busy machine the next request could reach the server first and take its scripted reply. Its
+    // reply would come after an hour, when the server has long been stopped: only the timeout can end it.
+    constexpr double kAnHour = 3600;
     const Case cases[] = {
-        {"closed without an answer", Reply::hangUp(), 10, Error::ConnectionLost},
-        {"closed mid-body", {200, "only ten b", {{"Content-Length", "100"}}}, 10, Error::ConnectionLost},
-        {"garbage", Reply::rawBytes("SMTP ready\r\n\r\n"), 10, Error::ConnectionLost},
+        {"closed without an answer", Reply::hangUp(), kAnHour, Error::ConnectionLost},
+        {"closed mid-body", {200, "only ten b", {{"Content-Length", "100"}}}, kAnHour, Error::ConnectionLost},
+        {"garbage", Reply::rawBytes("SMTP ready\r\n\r\n"), kAnHour, Error::ConnectionLost},
         {"announced over the cap",
          {200, huge, {{"Content-Length", std::to_string(huge.size())}}},
-         10,
+         kAnHour,
          Error::TooLarge},
-        {"streamed over the cap", Reply::rawBytes("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + huge), 10,
-         Error::TooLarge},
-        {"delayed past the timeout", Reply::delayed(3, "late"), 0.3, Error::Timeout},
+        {"streamed over the cap", Reply::rawBytes("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + huge),
+         kAnHour, Error::TooLarge},
+        {"delayed past the timeout", Reply::delayed(kAnHour, "late"), 0.3, Error::Timeout},
     };
     for (const Case& c : cases) {
         server.script(c.reply);
@@ -224,19 +237,23 @@ TEST_F(HttpClientTest, BrokenRepliesGiveTheirErrors) {
 
 TEST_F(HttpClientTest, ACancelledRequestNeverCompletes) {
     // Cancelled while the server still thinks, and cancelled after the reply came but before its completion
-    // ran on the main queue.
-    server.script(Reply::delayed(0.5, "slow"));
-    server.script({200, "fast"});
+    // ran on the main queue. A client that is stopped completes what it still has under way: once it is gone
+    // and the main queue drained, no completion can come any more.
     int completions = 0;
-    const auto slow = client.send(get("/slow"), [&](const auto&) { ++completions; });
-    ASSERT_TRUE(server.waitForRequests(1, 5s));
-    EXPECT_TRUE(client.cancel(slow));
+    {
+        HttpClient own;
+        server.script(Reply::delayed(3600, "slow"));
+        server.script({200, "fast"});
+        const auto slow = own.send(get("/slow"), [&](const auto&) { ++completions; });
+        awaitRequests(1);
+        EXPECT_TRUE(own.cancel(slow));
 
-    const auto fast = client.send(get("/fast"), [&](const auto&) { ++completions; });
-    ASSERT_TRUE(server.waitForRequests(2, 5s));
-    std::this_thread::sleep_for(200ms); // the completion is posted, not yet drained
-    EXPECT_TRUE(client.cancel(fast));
-    drainUntil([] { return false; }, 1s);
+        const std::size_t queued = platform::DispatchQueue::main().pendingCount();
+        const auto fast = own.send(get("/fast"), [&](const auto&) { ++completions; });
+        awaitPostedBeyond(queued);
+        EXPECT_TRUE(own.cancel(fast));
+    }
+    platform::DispatchQueue::main().drain();
     EXPECT_EQ(completions, 0);
 
     // Once a completion ran, there is nothing left to cancel.
@@ -244,8 +261,7 @@ TEST_F(HttpClientTest, ACancelledRequestNeverCompletes) {
     HttpClient::RequestId id = 0;
     bool ran = false;
     id = client.send(get("/done"), [&](const auto&) { ran = true; });
-    drainUntil([&] { return ran; }, 10s);
-    EXPECT_TRUE(ran);
+    drainUntil([&] { return ran; });
     EXPECT_FALSE(client.cancel(id));
     EXPECT_FALSE(client.cancel(987654));
 }
@@ -259,20 +275,18 @@ TEST_F(HttpClientTest, CompletionsRunOnTheQueueTheRequestNames) {
     request.queue = queue;
     client.send(request,
                 [&](const auto&) { onQueue.set_value(platform::DispatchQueue::current() == queue.get()); });
-    auto answer = onQueue.get_future();
-    ASSERT_EQ(answer.wait_for(10s), std::future_status::ready);
-    EXPECT_TRUE(answer.get());
+    EXPECT_TRUE(onQueue.get_future().get());
 
     // The main queue's completion waits for the drain.
     bool ran = false, onMain = false;
+    const std::size_t queued = platform::DispatchQueue::main().pendingCount();
     client.send(get("/b"), [&](const auto&) {
         ran = true;
         onMain = platform::DispatchQueue::isMainThread();
     });
-    ASSERT_TRUE(server.waitForRequests(2, 5s));
-    std::this_thread::sleep_for(100ms);
+    awaitPostedBeyond(queued);
     EXPECT_FALSE(ran);
-    drainUntil([&] { return ran; }, 10s);
+    drainUntil([&] { return ran; });
     EXPECT_TRUE(onMain);
 }
 

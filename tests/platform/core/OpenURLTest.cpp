@@ -75,15 +75,13 @@ TEST(OpenURL, TheDesktopOpenerRunsDetachedWithTheAddress) {
         ScopedPath path(dir.root() + ":/usr/bin:/bin");
         ASSERT_TRUE(platform::openURL("https://wakeloop.example.org/get"));
     }
-    std::string text;
-    for (int i = 0; i < 500 && text.empty(); ++i) {
-        std::ifstream in(seen);
-        std::stringstream content;
-        content << in.rdbuf();
-        text = content.str();
-        if (text.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The opener renames what it wrote into place as its last step: the file shows whole or not at all.
+    while (!std::filesystem::exists(seen))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::ifstream in(seen);
+    std::stringstream content;
+    content << in.rdbuf();
+    const std::string text = content.str();
     EXPECT_EQ(text, "1|https://wakeloop.example.org/get");
 
     TempDir empty;

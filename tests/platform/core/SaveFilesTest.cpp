@@ -211,6 +211,7 @@ TEST(SaveFilesTest, EveryStoreSavesAgainAfterReadingTextThatIsNotUtf8) {
 // content, and no save of the session replaces it; once its mode is mended, a start reads it as it was. As
 // root it forks (see whereModesBind): in a process of its own, where no other test's thread holds a lock.
 TEST(SaveFilesOwnProcess, EveryStoreLeavesAFileItCannotReadForItsPermissions) {
+    OWN_PROCESS();
     for (const Store& store : stores()) {
         SCOPED_TRACE(store.what);
         TempDir dir;

@@ -14,16 +14,15 @@ namespace {
 
 using platform::SystemLauncher;
 
+// What the program wrote to `path`, once it has: it renames the file into place as its last step, so the
+// file shows whole or not at all.
 std::string waitForFile(const std::string& path) {
-    for (int i = 0; i < 500; ++i) {
-        std::ifstream in(path);
-        std::stringstream content;
-        content << in.rdbuf();
-        if (!content.str().empty())
-            return content.str();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return {};
+    while (!std::filesystem::exists(path))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::ifstream in(path);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 // The program gets each argument as it stands: nothing a shell would read in one (quotes, "$(...)", a

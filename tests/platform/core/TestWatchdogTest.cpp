@@ -1,8 +1,17 @@
 // The test watchdog (tests/support/TestWatchdog.cpp) is part of every test program, death tests' children
 // included.
+#include "ForkedChild.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -12,9 +21,52 @@ namespace {
 // forked beside another test's threads, the child could find a lock held for good (the sanitizer's
 // allocator's, which its leak check takes as the child exits).
 TEST(TestWatchdogOwnProcess, AFastDeathTestsChildEndsAsItsExitSays) {
+    OWN_PROCESS();
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(std::exit(3), ::testing::ExitedWithCode(3), "");
+}
+
+// Run by TestWatchdogTest in a fresh process whose watchdog waits two seconds: starts a program that
+// inherits the pipe's end the test gave it, and hangs. Spawned, not forked, the program has nothing but the
+// watchdog to end it with this process.
+TEST(TestWatchdogHang, StartsAProgramAndHangs) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of TestWatchdogTest";
+    std::vector<std::string> words{"/bin/sleep", "infinity"};
+    const std::vector<char*> argv = execList(words);
+    pid_t program = -1;
+    ASSERT_EQ(::posix_spawn(&program, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    for (;;)
+        ::pause();
+}
+
+// A test that hangs is named, and its program ended, after the limit; every process the program started
+// ends first, so that none outlives it.
+TEST(TestWatchdogTest, AHangingTestEndsItsProgramAndTheProgramsChildren) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    ::fcntl(pipeEnds[1], F_SETFD, 0);
+    const int errors = ::memfd_create("watchdog-errors", MFD_CLOEXEC);
+    ASSERT_GE(errors, 0);
+    FreshProcess hang("TestWatchdogHang.StartsAProgramAndHangs", {"WAKELOOP_TEST_WATCHDOG_SECONDS=2"}, -1,
+                      errors);
+    ::close(pipeEnds[1]);
+    ASSERT_TRUE(hang.started());
+    const ChildEnd end = hang.wait();
+    EXPECT_EQ(end.signal, SIGABRT);
+    const std::string said = contentOf(errors);
+    ::close(errors);
+    EXPECT_NE(said.find("TestWatchdog: TestWatchdogHang.StartsAProgramAndHangs still runs after 2 seconds; "
+                        "ending the program"),
+              std::string::npos)
+        << said;
+    // The program held the pipe's other end: it reads as ended at once, the program gone before its parent.
+    pollfd ended{pipeEnds[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&ended, 1, 0), 1) << "the program outlived the test program that started it";
+    char c = 0;
+    EXPECT_EQ(::read(pipeEnds[0], &c, 1), 0);
+    ::close(pipeEnds[0]);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/OperationQueue.h"
 
+#include "ForkedChild.h"
+
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -23,8 +25,11 @@ int runsOn(platform::DispatchQueue& queue) {
 }
 
 // A queue's thread running before the hook is added takes it up before its next task; threads started later
-// run it as they start; each runs it once, however often it is added.
-TEST(ThreadHooksTest, EveryQueueThreadRunsAHookOnceFromItsNextTaskOn) {
+// run it as they start; each runs it once, however often it is added. The hook stays for the rest of the
+// process, so the test owns its process: run again in the same one, it would find the hook there before it
+// added it.
+TEST(ThreadHooksOwnProcess, EveryQueueThreadRunsAHookOnceFromItsNextTaskOn) {
+    OWN_PROCESS();
     const auto running = platform::DispatchQueue::serial("hooked later");
     EXPECT_EQ(0, runsOn(*running));
 

@@ -1,5 +1,6 @@
 #include "sharing/screens/SHROfflineSharer.h"
 
+#include "ForkedChild.h"
 #include "SharerTestSupport.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/NetworkReachability.h"
@@ -401,6 +402,7 @@ namespace {
 class SHROfflineQueueOwnProcess : public SHROfflineSharerTest {};
 
 TEST_F(SHROfflineQueueOwnProcess, ARewriteThatFailsLeavesEveryEntryItsFiles) {
+    OWN_PROCESS();
     setOnline(false);
     queue("SHRNobody", SHRItem::image(platform::PngImage(3, 2), "unknown"));
     queue("SHRLogin", SHRItem::text("needs a login"));

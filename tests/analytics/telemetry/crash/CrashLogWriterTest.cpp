@@ -4,6 +4,8 @@
 #include "analytics/telemetry/crash/TelemetryCrashHostInfo.h"
 #include "analytics/telemetry/crash/TelemetryCrashReport.h"
 
+#include "ForkedChild.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -270,6 +272,7 @@ TEST(CrashLogWriterTest, ReadsProcessAndKernelFacts) {
 // A second exception on one record is a programming error: asserted in a build with assertions (a death
 // test, so its own process); a build without them keeps the first, and the report carries it.
 TEST(CrashLogWriterOwnProcess, ASecondExceptionIsAProgrammingErrorAndTheFirstStays) {
+    OWN_PROCESS();
     CrashLogWriter writer;
     ASSERT_EQ(CRASH_ESUCCESS, writer.init("net.wakeloop.test", "7", CRASH_SYMBOL_STRATEGY_NONE, false));
     writer.setException("std::length_error", "the first");

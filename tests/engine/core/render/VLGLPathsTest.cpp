@@ -16,7 +16,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
-#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -83,7 +82,7 @@ public:
         }
     }
 
-    // The display (":N"), or nullopt when the server did not come up within ten seconds.
+    // The display (":N") once the server takes connections, or nullopt when it ended before.
     std::optional<std::string> start(const std::string& logFile) {
         int ready[2];
         if (::pipe(ready) != 0)
@@ -94,9 +93,8 @@ public:
                      currentEnvironment(), logFile, true);
         ::close(ready[1]);
         std::string number;
-        pollfd wait{ready[0], POLLIN, 0};
         char c = 0;
-        while (_pid > 0 && ::poll(&wait, 1, 10000) == 1 && ::read(ready[0], &c, 1) == 1 && c != '\n')
+        while (_pid > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n')
             number += c;
         ::close(ready[0]);
         if (c != '\n' || number.empty())

@@ -3,6 +3,7 @@
 #include "engine/core/render/VLMatrixStack.h"
 #include "engine/core/render/VLShaderCache.h"
 
+#include "ForkedChild.h"
 #include "TempDir.h"
 #include "engine/core/VLGLTestContext.h"
 #include "engine/core/files/VLFileUtils.h"
@@ -83,6 +84,7 @@ TEST_F(VLGLProgramTest, ABrokenShaderGivesNoProgramInsteadOfStopping) {
 class VLShaderCacheStopsOwnProcess : public VLGLProgramTest {};
 
 TEST_F(VLShaderCacheStopsOwnProcess, AnEngineProgramThatDoesNotBuildStopsAfterLoggingItsSource) {
+    OWN_PROCESS();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const VLShaderCache::Attribute position[] = {{kVLAttributeNamePosition, 0}};
     const char* vertex = "attribute vec4 a_position;\nvoid main() { gl_Position = a_position; }\n";

@@ -25,40 +25,34 @@ class VLTextureCacheTest : public TextureTest {
 protected:
     static VLTextureCache* cache() { return VLTextureCache::sharedTextureCache(); }
 
-    // Runs main-queue tasks until `done` holds; a load that never calls back fails the test instead of
-    // hanging it.
+    // Runs main-queue tasks until `done` holds, as the frame loop would.
     template <class Done>
-    static bool pumpUntil(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    static void pumpUntil(Done done) {
         while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
             platform::DispatchQueue::main().drain();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return true;
     }
 
-    // Opens the pipe for writing once somebody reads it (for at most 10 s) and writes the bytes; false when
-    // nobody read it, after putting a plain file with the bytes in its place, so that a read still to come
-    // cannot block for ever.
+    // Opens the pipe for writing once somebody reads it and writes the bytes; false when they did not go.
     static bool writeOnceRead(const std::string& pipe, const std::vector<char>& bytes) {
-        int writer = -1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        if (writer < 0) {
-            ::unlink(pipe.c_str());
-            std::ofstream(pipe, std::ios::binary)
-                .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        const int writer = ::open(pipe.c_str(), O_WRONLY);
+        if (writer < 0)
             return false;
-        }
-        ::fcntl(writer, F_SETFL, 0);
         const bool written =
             ::write(writer, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
         ::close(writer);
         return written;
+    }
+
+    // Whether a reader has the pipe open, or waits to open it: only then does a writer open it at once. The
+    // writer closes again, so that a reader that waited for one finds the pipe's end.
+    static bool beingRead(const std::string& pipe) {
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0)
+            return false;
+        ::close(writer);
+        return true;
     }
 
     static std::vector<char> bundleBytes(const char* name) {
@@ -191,7 +185,7 @@ TEST_F(VLTextureCacheTest, AsyncLoadsCallBackOnTheMainThread) {
     cache()->addImageAsync("fixtures/crate_v2_rgba8888.pvr.gz", into(crate));
     cache()->addImageAsync("fixtures/nothing-here.png", into(missing));
     EXPECT_FALSE(crate.done);
-    ASSERT_TRUE(pumpUntil([&] { return crate.done && missing.done; }));
+    pumpUntil([&] { return crate.done && missing.done; });
     ASSERT_TRUE(crate.texture);
     EXPECT_TRUE(crate.onMain);
     EXPECT_EQ(cache()->textureForKey("fixtures/crate_v2_rgba8888.pvr.gz"), crate.texture.get());
@@ -215,17 +209,18 @@ TEST_F(VLTextureCacheTest, AsyncPVRFilesAreReadAndInflatedOffTheMainThread) {
         done = true;
         texture = t;
     });
-    ASSERT_TRUE(writeOnceRead(pipe, bytes)) << "nobody read the file while the main thread was busy";
+    ASSERT_TRUE(writeOnceRead(pipe, bytes));
     EXPECT_FALSE(done) << "the upload waits for the main thread";
-    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    pumpUntil([&] { return done; });
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->pixelsWide(), 32u);
     EXPECT_EQ(cache()->textureForKey(pipe), texture.get());
 }
 
-// A pipe gives its bytes once: addImage of a file that the loading queue is reading must take that read's
-// image. A second read would wait for a writer that never comes; after 10 s the test opens and closes one,
-// so that such a read finds nothing and the test fails instead of hanging.
+// A pipe gives its bytes once: addImage of a file that the loading queue has read, and whose upload waits for
+// the main thread, must take that read's image. A second read would wait for a writer that never comes:
+// while addImage runs, a writer opens and closes whenever a reader waits, so that such a read finds nothing
+// and the test fails instead of hanging.
 TEST_F(VLTextureCacheTest, AddImageTakesTheImageOfALoadUnderWayInsteadOfReadingAgain) {
     TempDir dir;
     const std::string pipe = dir.path("buoy.png");
@@ -240,14 +235,14 @@ TEST_F(VLTextureCacheTest, AddImageTakesTheImageOfALoadUnderWayInsteadOfReadingA
         loaded = t;
     });
     ASSERT_TRUE(writeOnceRead(pipe, bytes));
+    // The loading queue lets go of the pipe once it has read it all: a second reader then finds no bytes.
+    while (beingRead(pipe))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::atomic<bool> returned{false};
     std::thread unblocker([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!returned) {
-            if (std::chrono::steady_clock::now() > deadline)
-                if (const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
-                    ::close(writer);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            beingRead(pipe);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     VLTexture2D* texture = cache()->addImage(pipe);
@@ -255,7 +250,7 @@ TEST_F(VLTextureCacheTest, AddImageTakesTheImageOfALoadUnderWayInsteadOfReadingA
     unblocker.join();
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->pixelsWide(), 32u);
-    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    pumpUntil([&] { return done; });
     EXPECT_EQ(loaded.get(), texture) << "the load calls back with the texture addImage made";
     EXPECT_EQ(cache()->count(), 1u);
 }
@@ -279,7 +274,7 @@ TEST_F(VLTextureCacheTest, ALoadTakenByAddImageIsUploadedOnceEvenAfterAPurge) {
         ASSERT_TRUE(taken);
         purge();
         const long live = Ref::liveObjectCount();
-        ASSERT_TRUE(pumpUntil([&] { return done; }));
+        pumpUntil([&] { return done; });
         EXPECT_EQ(loaded, taken) << "the load calls back with the texture addImage made of its picture";
         EXPECT_EQ(Ref::liveObjectCount(), live) << "no second texture";
         EXPECT_EQ(cache()->count(), 0u) << "nothing stored again behind the purge";
@@ -304,7 +299,7 @@ TEST_F(VLTextureCacheTest, AsyncSelectorFormRetainsItsTarget) {
     cache()->addImageAsync("fixtures/buoy.png", raw, &Receiver::loaded);
     receiver.reset();
     ASSERT_TRUE(watch.get()) << "the pending load holds the target";
-    ASSERT_TRUE(pumpUntil([&] { return watch.get() == nullptr || watch.get()->calls == 1; }));
+    pumpUntil([&] { return watch.get() == nullptr || watch.get()->calls == 1; });
     // The receiver is released right after its call; it got a texture.
     EXPECT_NE(cache()->textureForKey("fixtures/buoy.png"), nullptr);
 }
@@ -329,7 +324,7 @@ TEST_F(VLTextureCacheTest, AsyncCallbackIsLetGoOfOnTheMainThreadOnly) {
     // The loading queue runs in order: once a later load has called back, the first one's task is over.
     bool later = false;
     cache()->addImageAsync("fixtures/crate_v2_rgba8888.pvr.gz", [&](VLTexture2D*) { later = true; });
-    ASSERT_TRUE(pumpUntil([&] { return later && *noting.calls == 1; }));
+    pumpUntil([&] { return later && *noting.calls == 1; });
     EXPECT_EQ(noting.offMain->load(), 0) << "a copy of the callback went on the loading thread";
 }
 
@@ -341,7 +336,7 @@ TEST_F(VLTextureCacheTest, APurgeWithLoadsInFlightCallsBackWithNull) {
         result = t;
     });
     VLTextureCache::purgeSharedTextureCache();
-    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    pumpUntil([&] { return done; });
     EXPECT_FALSE(result);
 }
 

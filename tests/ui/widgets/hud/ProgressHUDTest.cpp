@@ -86,13 +86,11 @@ protected:
 
     // Drains the main queue until `done` holds, for the overlay's own thread.
     template <class Done>
-    static bool drainUntil(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
+    static void drainUntil(Done done) {
+        while (!done()) {
             DispatchQueue::main().drain();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return done();
     }
 
     static bool isChild(const VLNode* parent, const VLNode* node) { return node && node->parent() == parent; }
@@ -207,7 +205,7 @@ TEST_F(ProgressHUDTest, AGraceTimeShowsTheOverlayOnlyForATaskStillRunning) {
     EXPECT_EQ(task->argument, argument.get());
     EXPECT_GT(task->retainCount(), 1u) << "the overlay keeps the target while the task runs";
     task->letGo();
-    ASSERT_TRUE(drainUntil([&] { return !hud->taskInProgress(); }));
+    drainUntil([&] { return !hud->taskInProgress(); });
     EXPECT_EQ(hud->alpha(), 0) << "hidden by the clean-up";
     EXPECT_EQ(argument->hidden, 1);
     EXPECT_EQ(task->retainCount(), 1u) << "and let go of";
@@ -219,7 +217,7 @@ TEST_F(ProgressHUDTest, AFailingTaskIsLoggedAndStillCleanedUp) {
     task->fail = true;
     task->letGo();
     hud->showWhileExecuting(&Task::run, task.get(), nullptr, false);
-    ASSERT_TRUE(drainUntil([&] { return !hud->taskInProgress(); }));
+    drainUntil([&] { return !hud->taskInProgress(); });
     EXPECT_EQ(hud->alpha(), 0);
 }
 
