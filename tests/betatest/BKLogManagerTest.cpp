@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -221,9 +220,9 @@ TEST_F(LogFixture, ALineIsNotHeldBackWhileALogIsCopiedForAnUpload) {
     std::future<void> line;
     manager._setTestWhileCopying([&] {
         line = std::async(std::launch::async, [&] { manager.log(sized(45000, 'd')); });
-        // Generous: the line takes microseconds; held back, it would wait for the whole copy.
-        EXPECT_EQ(line.wait_for(std::chrono::seconds(30)), std::future_status::ready)
-            << "the line waited for the copy";
+        // Held back, the line would wait for the copy, which waits here for the line: the watchdog would
+        // name this test.
+        line.wait();
     });
     const auto records = uploaded();
     manager._setTestWhileCopying({});

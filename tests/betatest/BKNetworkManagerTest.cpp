@@ -3,29 +3,72 @@
 #include "BetaServiceFixture.h"
 #include "betatest/BKURLConnectionOperation.h"
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
-std::atomic<int> inFlight{0};
-std::atomic<int> mostInFlight{0};
+using Server = platform::LoopbackHttpServer;
 
-// Answers each request by the status its body names, slowly enough that overlapping requests would show.
-platform::LoopbackHttpServer::Reply byBody(const platform::LoopbackHttpServer::Request& request) {
-    const int now = ++inFlight;
-    int seen = mostInFlight.load();
-    while (now > seen && !mostInFlight.compare_exchange_weak(seen, now)) {
+// The service: it answers each request by the status its body names, and one whose body is "slow" never, in
+// the test's life. While it holds, it answers only as the test lets it go, a request at a time, and counts
+// the requests it held at once.
+class HoldingService {
+public:
+    Server::Reply answer(const Server::Request& request) {
+        std::unique_lock lock(_mutex);
+        _mostAtOnce = std::max(_mostAtOnce, ++_unanswered);
+        _changed.wait(
+            lock, [&] { return _ending || (request.body != "slow" && (!_holding || _answersLetGo > 0)); });
+        if (_holding && _answersLetGo > 0)
+            --_answersLetGo;
+        --_unanswered;
+        return {std::atoi(request.body.c_str())};
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    --inFlight;
-    if (request.body == "slow")
-        return platform::LoopbackHttpServer::Reply::delayed(5, "late");
-    return {std::atoi(request.body.c_str())};
-}
+    void hold() {
+        std::lock_guard lock(_mutex);
+        _holding = true;
+    }
+    void letOneGo() {
+        {
+            std::lock_guard lock(_mutex);
+            ++_answersLetGo;
+        }
+        _changed.notify_all();
+    }
+    // Everything held goes, and from now on at once.
+    void end() {
+        {
+            std::lock_guard lock(_mutex);
+            _ending = true;
+        }
+        _changed.notify_all();
+    }
+    int mostAtOnce() const {
+        std::lock_guard lock(_mutex);
+        return _mostAtOnce;
+    }
+
+private:
+    mutable std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _holding = false;
+    bool _ending = false;
+    int _answersLetGo = 0;
+    int _unanswered = 0;
+    int _mostAtOnce = 0;
+};
 
 struct NetworkFixture : BetaServiceFixture {
-    NetworkFixture() : BetaServiceFixture(&byBody) {}
+    NetworkFixture() : NetworkFixture(std::make_shared<HoldingService>()) {}
+    // Before the server's end, which waits for the requests it is answering.
+    ~NetworkFixture() override { service->end(); }
+
     std::string file(const std::string& name, const std::string& content) {
         const std::string path = bk_sdk_cache_folder() + "/" + name;
         std::ofstream(path) << content;
@@ -38,6 +81,19 @@ struct NetworkFixture : BetaServiceFixture {
             count += request.body == body;
         return count;
     }
+    // Polls until the service has seen `count` requests; the pause between looks leaves the core to the
+    // threads it waits for.
+    void waitForRequests(std::size_t count) const {
+        while (server.requests().size() < count)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    const std::shared_ptr<HoldingService> service;
+
+private:
+    explicit NetworkFixture(std::shared_ptr<HoldingService> held)
+        : BetaServiceFixture([held](const Server::Request& request) { return held->answer(request); }),
+          service(std::move(held)) {}
 };
 
 } // namespace
@@ -46,13 +102,20 @@ TEST_F(NetworkFixture, OneRequestAtATimeAndSuccessRemovesTheFile) {
     std::vector<std::string> paths;
     for (int i = 0; i < 4; ++i)
         paths.push_back(file("ok" + std::to_string(i), "200"));
+    service->hold();
     bk_sync([&] {
         for (const std::string& path : paths)
             BKNetworkManager::sharedManager().sendFile(path, url());
     });
+    // Each request unanswered until the next would have come beside it.
+    for (std::size_t i = 1; i <= paths.size(); ++i) {
+        waitForRequests(i);
+        EXPECT_EQ(server.requests().size(), i);
+        service->letOneGo();
+    }
     settle();
     EXPECT_EQ(server.requests().size(), 4u);
-    EXPECT_EQ(mostInFlight, 1) << "the server never saw two requests at once";
+    EXPECT_EQ(service->mostAtOnce(), 1) << "the server never saw two requests at once";
     for (const std::string& path : paths)
         EXPECT_FALSE(std::filesystem::exists(path));
 }

@@ -15,13 +15,15 @@
 #include "platform/core/Paths.h"
 #include "support/DamagedFile.h"
 
-#include <chrono>
+#include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -164,7 +166,17 @@ std::vector<std::string> keysAfter(const std::string& bytes, const std::string& 
     return keys;
 }
 
+// Whether the request posts a crash to the service.
+bool postsACrash(const platform::LoopbackHttpServer::Request& request) {
+    return request.path == BKSessionManager::kSessionsPath && request.body.find("\xa5"
+                                                                                "crash") != std::string::npos;
+}
+
 struct CrashFixture : ::testing::Test {
+    // Before the service, which tells of crashes posted to it through them.
+    std::mutex mutex;
+    std::condition_variable crashPosted;
+    bool sawCrash = false;
     std::unique_ptr<platform::LoopbackHttpServer> server;
     std::string url;
     std::string marks;
@@ -197,17 +209,20 @@ struct CrashFixture : ::testing::Test {
         return end;
     }
     void startService() {
-        server = std::make_unique<platform::LoopbackHttpServer>(&crashService);
+        server = std::make_unique<platform::LoopbackHttpServer>([this](const auto& request) {
+            if (postsACrash(request)) {
+                std::lock_guard lock(mutex);
+                sawCrash = true;
+                crashPosted.notify_all();
+            }
+            return crashService(request);
+        });
         url = "http://127.0.0.1:" + std::to_string(server->port());
     }
     static std::string folder() { return platform::Paths::cacheDir() + "/betakit"; }
     bool serverSawCrash() const {
-        for (const auto& request : server->requests())
-            if (request.path == BKSessionManager::kSessionsPath &&
-                request.body.find("\xa5"
-                                  "crash") != std::string::npos)
-                return true;
-        return false;
+        const std::vector<platform::LoopbackHttpServer::Request> requests = server->requests();
+        return std::any_of(requests.begin(), requests.end(), &postsACrash);
     }
     void expectCrashFile(const Crash& crash);
 };
@@ -378,12 +393,13 @@ TEST_F(CrashFixture, TheNextTakeOffSendsTheCrashOnceAndDeletesFilesMarkedSent) {
     setUpComponent(url);
     BetaKit::setOptions({{BKOption::kReportCrashes, false}});
     BetaKit::takeOff(std::string("a1b2c3"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!serverSawCrash() && std::chrono::steady_clock::now() < deadline) {
-        settle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    {
+        std::unique_lock lock(mutex);
+        crashPosted.wait(lock, [this] { return sawCrash; });
     }
+    // Its answer and whatever was queued with it, then the rest of the take-off's look at old crash files.
     settle();
+    BetaKit::_testSettle();
     std::size_t crashPosts = 0;
     for (const auto& request : server->requests()) {
         if (request.path != BKSessionManager::kSessionsPath)

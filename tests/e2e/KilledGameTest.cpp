@@ -29,14 +29,12 @@
 #include "support/ScopedEnv.h"
 #include "ui/widgets/VLSlider.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
-#include <poll.h>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -96,8 +94,8 @@ void killThenStartAgain(const std::string& killedCase, const std::string& step, 
                                       std::string(kStepVariable) + "=" + step});
         ::close(pipeEnds[1]);
         ASSERT_TRUE(run.started());
-        pollfd ready{pipeEnds[0], POLLIN, 0};
-        while (::poll(&ready, 1, 300000) == 1 && ::read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+        // Until the line is told, or the run has ended and its end of the pipe closed with it.
+        while (::read(pipeEnds[0], &c, 1) == 1 && c != '\n')
             line.push_back(c);
         ::close(pipeEnds[0]);
         const ChildEnd end = run.wait();
@@ -262,7 +260,7 @@ private:
                 if (parameter.name() == "status")
                     _statuses.push_back(parameter.value());
         if (_holding) {
-            _changed.wait_for(lock, std::chrono::seconds(120), [this] { return !_holding; });
+            _changed.wait(lock, [this] { return !_holding; });
             return LoopbackHttpServer::Reply::hangUp();
         }
         if (request.path == "/api/2/upload.xml")
@@ -304,10 +302,9 @@ TEST_F(KilledGame, ShareReplayKilledAtItsReply) {
             const auto* sharer = static_cast<const SHRSharer*>(notification.sender);
             dieTelling(sharer->item()->customValueForKey("status").value_or("no status"));
         });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < end)
+    // Until the reply's notification ends the run.
+    for (;;)
         frame();
-    FAIL() << "no share was sent";
 }
 
 TEST_F(NextStart, SendsWhatTheKillLeftQueued) {
@@ -318,8 +315,7 @@ TEST_F(NextStart, SendsWhatTheKillLeftQueued) {
         const platform::OperationQueue* jobs = SHR::currentHelper()->offlineQueue();
         return !SHR::getOfflineQueueList().empty() || !jobs || jobs->operationCount() > 0;
     };
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (replaying() && std::chrono::steady_clock::now() < end)
+    while (replaying())
         frame();
     EXPECT_EQ(queuedStatuses(), std::vector<std::string>{});
 }

@@ -18,6 +18,7 @@
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/ScriptedInput.h"
 #include "platform/core/Window.h"
+#include "race/actors/GhostSaveSupport.h"
 #include "race/actors/GhostSprite.h"
 #include "race/session/Autopilot.h"
 #include "race/session/GameLayer.h"
@@ -105,7 +106,7 @@ protected:
         ProfileSettings::sharedInstance()->resetGameSettings();
         ProfileSettings::sharedInstance()->resetMenuSettings();
         SceneGame::cleanBatchNodes();
-        GhostSprite::waitForArchives();
+        waitForGhostArchives();
         SHR::purgeCurrentHelper();
         SHRConfiguration::purgeSharedInstance();
         Telemetry::shutdown();

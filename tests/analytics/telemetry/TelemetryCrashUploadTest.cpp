@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -28,14 +29,17 @@ using namespace std::chrono_literals;
 
 constexpr const char* kKey = "CRASHUPLOADKEY";
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
+// Polls until `done`; the pause between looks leaves the core to the threads it waits for.
+void waitUntil(const std::function<bool()>& done) {
+    while (!done())
+        std::this_thread::sleep_for(1ms);
+}
+
+// Whether the process has ended, leaving it to be waited for.
+bool ended(pid_t process) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == process;
 }
 
 // A run of the game's analytics with crash reporting on: enabling and the analytics session belong to the
@@ -55,7 +59,7 @@ TEST(TelemetryCrashUploadRun, CrashesWithItsSessionStarted) {
     if (!inFreshProcess())
         GTEST_SKIP() << "a run of TelemetryCrashUploadTest";
     startWithCrashReporting();
-    waitFor([] { return fs::exists(TelemetrySession::currentSessionFilePath()); });
+    waitUntil([] { return fs::exists(TelemetrySession::currentSessionFilePath()); });
     *gNowhere = 1;
 }
 
@@ -64,7 +68,8 @@ TEST(TelemetryCrashUploadRun, StartsTheNextSession) {
     if (!inFreshProcess())
         GTEST_SKIP() << "a run of TelemetryCrashUploadTest";
     startWithCrashReporting();
-    std::this_thread::sleep_for(30s);
+    for (;;)
+        ::pause();
 }
 
 // A run crashes with crash reporting on; the next run's session start saves the crashed session with the
@@ -102,8 +107,10 @@ TEST(TelemetryCrashUploadTest, TheNextRunUploadsTheCrashedSessionWithItsReportAn
         }
         return crash.has_value();
     };
-    EXPECT_TRUE(waitFor(findCrash));
-    next.stop();
+    // Until the crash arrives, or the run ends without sending it.
+    waitUntil([&] { return findCrash() || ended(next.pid()); });
+    const ChildEnd end = next.stop();
+    EXPECT_EQ(SIGKILL, end.signal) << "the next run ended by itself, status " << end.status;
 
     EXPECT_FALSE(fs::exists(reader->crashReportPath()));
     ASSERT_TRUE(crash);

@@ -53,6 +53,34 @@ std::string sealed(std::string_view text) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The service, holding every answer until the test lets them go (the service's end lets them go too).
+class HoldingService {
+public:
+    HoldingService()
+        : _server([this](const LoopbackHttpServer::Request&) {
+              std::unique_lock lock(_mutex);
+              _changed.wait(lock, [this] { return _open; });
+              return Reply(200, cookieReply({}));
+          }) {}
+    ~HoldingService() { letGo(); }
+
+    const LoopbackHttpServer& server() const { return _server; }
+    void letGo() {
+        {
+            std::lock_guard lock(_mutex);
+            _open = true;
+        }
+        _changed.notify_all();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _open = false;
+    // Last, so that it goes first, once the destructor has let its held requests go.
+    LoopbackHttpServer _server;
+};
+
 class TelemetryDataSenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -93,15 +121,13 @@ protected:
     std::size_t running(const RefPtr<TelemetryDataSender>& sender) {
         return onQueue([&] { return sender->runningTaskCount(); });
     }
-    bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
+    // Polls until `done`, running the main queue's tasks meanwhile; the pause between looks leaves the core
+    // to the threads it waits for.
+    static void waitUntil(const std::function<bool()>& done) {
         while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
             platform::DispatchQueue::main().drain();
-            std::this_thread::sleep_for(5ms);
+            std::this_thread::sleep_for(1ms);
         }
-        return true;
     }
     // "first", `middle` and "third" stored by a sender with no endpoint, which is then let go: the path of
     // the middle one's block.
@@ -156,7 +182,7 @@ TEST_F(TelemetryDataSenderTest, ABodyIsPostedDeletedOnSuccessAndTheReplysCookies
     server.script(Reply(200, cookieReply({{"sid", "42"}})));
     RefPtr<TelemetryDataSender> sender = start();
     ASSERT_TRUE(send(sender, "upload"));
-    ASSERT_TRUE(waitFor([&] { return running(sender) == 0; }));
+    waitUntil([&] { return running(sender) == 0; });
     const std::vector<LoopbackHttpServer::Request> requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
@@ -174,39 +200,28 @@ TEST_F(TelemetryDataSenderTest, ABodyIsPostedDeletedOnSuccessAndTheReplysCookies
     server.script(Reply(200, std::string("\x01\x1E\0\0\0\0\0\0\0\0", 10)));
     server.script(Reply(500));
     ASSERT_TRUE(send(sender, "malformed reply"));
-    ASSERT_TRUE(waitFor([&] { return running(sender) == 0; }));
+    waitUntil([&] { return running(sender) == 0; });
     EXPECT_EQ(blocks(sender), 0u);
     ASSERT_TRUE(send(sender, "failed"));
-    ASSERT_TRUE(waitFor([&] { return running(sender) == 0; }));
+    waitUntil([&] { return running(sender) == 0; });
     EXPECT_EQ(blocks(sender), 1u);
 }
 
 TEST_F(TelemetryDataSenderTest, NineRequestsAtOnceAndTheRestGoesOutAfterASuccess) {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    LoopbackHttpServer held([&](const LoopbackHttpServer::Request&) {
-        std::unique_lock lock(mutex);
-        opened.wait_for(lock, 20s, [&] { return open; });
-        return Reply(200, cookieReply({}));
-    });
-    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, held.url(""));
+    HoldingService held;
+    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, held.server().url(""));
     RefPtr<TelemetryDataSender> sender = start();
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(send(sender, "body " + std::to_string(i)));
-    ASSERT_TRUE(held.waitForRequests(9, 10s));
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(held.requests().size(), 9u);
     EXPECT_EQ(running(sender), 9u);
     EXPECT_EQ(blocks(sender), 10u);
-    {
-        std::lock_guard lock(mutex);
-        open = true;
-    }
-    opened.notify_all();
-    ASSERT_TRUE(waitFor([&] { return blocks(sender) == 0 && running(sender) == 0; }));
-    EXPECT_EQ(held.requests().size(), 10u);
-    EXPECT_EQ(held.requests().back().body, sealed("body 9"));
+    // The nine at the service at once, unanswered; a tenth would be there as well.
+    waitUntil([&] { return held.server().requests().size() >= 9; });
+    EXPECT_EQ(held.server().requests().size(), 9u);
+    held.letGo();
+    waitUntil([&] { return blocks(sender) == 0 && running(sender) == 0; });
+    EXPECT_EQ(held.server().requests().size(), 10u);
+    EXPECT_EQ(held.server().requests().back().body, sealed("body 9"));
 }
 
 TEST_F(TelemetryDataSenderTest, TheNetworkComingBackSendsWhatIsStored) {
@@ -219,7 +234,7 @@ TEST_F(TelemetryDataSenderTest, TheNetworkComingBackSendsWhatIsStored) {
     server.script(Reply(200, cookieReply({})));
     reachability.setSource([] { return std::uint32_t(platform::NetworkReachability::Reachable); });
     reachability.refresh();
-    ASSERT_TRUE(waitFor([&] { return blocks(sender) == 0; }));
+    waitUntil([&] { return blocks(sender) == 0; });
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].body, sealed("stored offline"));
 }
@@ -231,7 +246,7 @@ TEST_F(TelemetryDataSenderTest, InTheBackgroundASuccessStartsNothingFurther) {
     server.script(Reply(200, cookieReply({})));
     platform::NotificationCenter::defaultCenter().post(platform::NotificationCenter::kDidEnterBackground);
     ASSERT_TRUE(send(sender, "newer"));
-    ASSERT_TRUE(waitFor([&] { return running(sender) == 0; }));
+    waitUntil([&] { return running(sender) == 0; });
     platform::NotificationCenter::defaultCenter().post(platform::NotificationCenter::kWillEnterForeground);
     platform::NotificationCenter::defaultCenter().post(platform::NotificationCenter::kDidBecomeActive);
     ASSERT_EQ(server.requests().size(), 1u);
@@ -261,7 +276,7 @@ TEST_F(TelemetryDataSenderTest, AChangedKeyDropsTheOldKeysBlocksAndAMissingBlock
         sender->retransmitNotSentBlocks();
         return 0;
     });
-    ASSERT_TRUE(waitFor([&] { return running(sender) == 0; }));
+    waitUntil([&] { return running(sender) == 0; });
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].body, sealed("kept"));
     EXPECT_EQ(blocks(sender), 1u);
@@ -282,9 +297,8 @@ TEST_F(TelemetryDataSenderTest, ADamagedBlockIsMovedAsideNamedAndNeverSentWhileT
         const std::uint64_t readBefore = bytesReadByProcess();
         testing::internal::CaptureStderr();
         RefPtr<TelemetryDataSender> sender = start();
-        const bool settled = waitFor([&] { return running(sender) == 0 && blocks(sender) == 0; });
+        waitUntil([&] { return running(sender) == 0 && blocks(sender) == 0; });
         const std::string log = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(settled);
         if (damage == Damage::Huge) {
             EXPECT_LT(bytesReadByProcess() - readBefore, 16u << 20)
                 << "the block is refused by its size, unread";
@@ -332,14 +346,13 @@ TEST_F(TelemetryDataSenderTest, ABlockThatCannotBeReadStaysListedForTheNextTryWi
         platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, service.url(""));
         testing::internal::CaptureStderr();
         RefPtr<TelemetryDataSender> sender = start();
-        bool settled = waitFor([&] { return running(sender) == 0 && service.requests().size() == 2; });
+        waitUntil([&] { return running(sender) == 0 && service.requests().size() == 2; });
         // Every accepted upload starts another round over what is left.
         for (const char* body : {"fourth", "fifth", "sixth"}) {
-            settled = settled && send(sender, body) &&
-                      waitFor([&] { return running(sender) == 0 && blocks(sender) == 1; });
+            EXPECT_TRUE(send(sender, body)) << body;
+            waitUntil([&] { return running(sender) == 0 && blocks(sender) == 1; });
         }
         const std::string log = testing::internal::GetCapturedStderr();
-        ASSERT_TRUE(settled);
         std::multiset<std::string> bodies;
         for (const auto& request : service.requests())
             bodies.insert(request.body);
@@ -359,7 +372,7 @@ TEST_F(TelemetryDataSenderTest, ABlockThatCannotBeReadStaysListedForTheNextTryWi
         fs::remove(unreadable);
         fs::rename(waiting, unreadable);
         sender = start();
-        ASSERT_TRUE(waitFor([&] { return running(sender) == 0 && blocks(sender) == 0; }));
+        waitUntil([&] { return running(sender) == 0 && blocks(sender) == 0; });
         ASSERT_EQ(service.requests().size(), 6u);
         EXPECT_EQ(service.requests()[5].body, sealed("unreadable"));
         TelemetryDataSender::cleanup();
@@ -419,7 +432,7 @@ TEST_F(TelemetryDataSenderTest, ADamagedIndexIsRebuiltFromTheStoredBlocksWithinT
                                                 TelemetryUtil::generateCFUUID(),
                                             sealed("left by a lost index")));
     RefPtr<TelemetryDataSender> sender = start();
-    ASSERT_TRUE(waitFor([&] { return blocks(sender) == 0 && running(sender) == 0; }));
+    waitUntil([&] { return blocks(sender) == 0 && running(sender) == 0; });
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].body, sealed("left by a lost index"));
     EXPECT_EQ(blockFiles(), 0u);
@@ -504,11 +517,8 @@ TEST_F(TelemetryDataSenderTest, TheStartRemovesTheFoldersLeftoverTemporaries) {
 // At the end of the process the running uploads get their answer, within the bound, and no further upload
 // starts meanwhile.
 TEST_F(TelemetryDataSenderTest, WaitingForTheRunningUploadsSeesThemAnsweredAndStartsNoOther) {
-    LoopbackHttpServer slow([](const LoopbackHttpServer::Request&) {
-        std::this_thread::sleep_for(300ms);
-        return Reply(200, cookieReply({}));
-    });
-    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, slow.url(""));
+    HoldingService slow;
+    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, slow.server().url(""));
     RefPtr<TelemetryDataSender> sender = start();
     // The end has begun before the answers come: none of them may start the stored one.
     EXPECT_TRUE(sender->waitForRunningTasks(0ms));
@@ -518,30 +528,23 @@ TEST_F(TelemetryDataSenderTest, WaitingForTheRunningUploadsSeesThemAnsweredAndSt
         // Stored while the window is full: it waits for the next start.
         return sender->sendSessionsData(blockBytes(sealed("waiting")));
     });
-    EXPECT_TRUE(sender->waitForRunningTasks(10s));
+    waitUntil([&] { return slow.server().requests().size() == TelemetryDataSenderBase::kMaxRunningTasks; });
+    slow.letGo();
+    // A bound past the watchdog's ten minutes: the answers end this wait, or the watchdog the test.
+    EXPECT_TRUE(sender->waitForRunningTasks(std::chrono::minutes(20)));
     EXPECT_EQ(running(sender), 0u);
-    EXPECT_EQ(slow.requests().size(), TelemetryDataSenderBase::kMaxRunningTasks);
+    EXPECT_EQ(slow.server().requests().size(), TelemetryDataSenderBase::kMaxRunningTasks);
     EXPECT_EQ(blocks(sender), 1u) << "the one stored beyond the window waits";
 
     // A service that does not answer in time: the wait ends at its bound.
-    std::mutex mutex;
-    std::condition_variable released;
-    bool release = false;
-    LoopbackHttpServer stuck([&](const LoopbackHttpServer::Request&) {
-        std::unique_lock lock(mutex);
-        released.wait_for(lock, 20s, [&] { return release; });
-        return Reply(200, cookieReply({}));
-    });
+    HoldingService stuck;
     TelemetryDataSender::cleanup();
-    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, stuck.url(""));
+    platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, stuck.server().url(""));
     sender = start();
-    ASSERT_TRUE(stuck.waitForRequests(1, 10s)) << "the stored one goes out at the start";
+    // The stored one goes out at the start.
+    waitUntil([&] { return stuck.server().requests().size() == 1; });
     EXPECT_FALSE(sender->waitForRunningTasks(100ms));
-    {
-        std::lock_guard lock(mutex);
-        release = true;
-    }
-    released.notify_all();
+    stuck.letGo();
     TelemetryDataSender::cleanup();
 }
 

@@ -1,6 +1,8 @@
 #include "analytics/telemetry/Telemetry.h"
 #include "analytics/telemetry/TelemetryBodyReader.h"
 #include "analytics/telemetry/TelemetryDataSenderBlockInfo.h"
+#include "analytics/telemetry/TelemetryImpl.h"
+#include "analytics/telemetry/TelemetrySession.h"
 #include "analytics/telemetry/TelemetryUtil.h"
 
 #include "ForkedChild.h"
@@ -9,10 +11,12 @@
 #include "platform/loopback/LoopbackHttpServer.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -54,20 +58,67 @@ void expectNoBlockLeft() {
             << "a block left to send again: " << entry.path();
 }
 
+// Whether the current session's pause has uploaded it: it can no longer resume.
+bool uploadedAtItsPause() {
+    bool uploaded = false;
+    if (const RefPtr<TelemetryImpl> current = TelemetrySession::currentSession())
+        current->inspectSession(
+            [&](TelemetrySession* session) { uploaded = session && session->sentAtPause(); });
+    return uploaded;
+}
+
+// The service, slow to answer: it takes the uploads two by two and answers each pair half a second after
+// its second came, so that a run's start's upload is still unanswered when its end's comes, and both are
+// answered while the run's end waits for them (at most 2 s). The half second is the service's own time, the
+// one wait here that stays a time: no event tells when a run that did not wait would have cancelled its
+// uploads, which it has done by then. The service's end answers what it holds.
+class PairingService {
+public:
+    PairingService() : _server([this](const LoopbackHttpServer::Request&) { return answer(); }) {}
+    ~PairingService() {
+        {
+            std::lock_guard lock(_mutex);
+            _ending = true;
+        }
+        _changed.notify_all();
+    }
+
+    const LoopbackHttpServer& server() const { return _server; }
+
+private:
+    LoopbackHttpServer::Reply answer() {
+        std::unique_lock lock(_mutex);
+        const std::size_t pairEnd = (_arrived / 2 + 1) * 2;
+        ++_arrived;
+        _changed.notify_all();
+        _changed.wait(lock, [&] { return _arrived >= pairEnd || _ending; });
+        return LoopbackHttpServer::Reply::delayed(0.5, emptyCookieReply());
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::size_t _arrived = 0;
+    bool _ending = false;
+    // Last, so that it goes first, once the destructor has let its held requests go.
+    LoopbackHttpServer _server;
+};
+
 } // namespace
 
-// One run of the game's analytics that ends normally, as the game's quit does.
+// One run of the game's analytics that ends normally, as the game's quit does. Its start's upload runs
+// while it ends (see ASlowServiceReceivesEachSessionOfTwoNormalRunsOnce).
 TEST(TelemetryDeliveryRun, StartsAndEndsNormally) {
     if (!inFreshProcess())
         GTEST_SKIP() << "a run of TelemetryDeliveryTest";
     Telemetry::startSession(kDeliveryKey);
-    std::this_thread::sleep_for(100ms);
     platform::NotificationCenter::defaultCenter().post(platform::NotificationCenter::kWillTerminate);
 }
 
 // One run that goes to the background on its way, as the game hears the window lose and regain the focus:
-// "back" a moment later, "ended" there (a SIGTERM's quit), or "back late", once the session could no longer
-// resume (the continue interval made a second).
+// "back" at once, "ended" there (a SIGTERM's quit), or "back late", once the session could no longer
+// resume: the continue interval made a second, its pause's upload has taken it (a second later, on the
+// analytics queue's clock). Nothing else here waits for time: the session's every step runs in order on
+// that queue.
 TEST(TelemetryDeliveryRun, GoesToTheBackgroundOnTheWay) {
     if (!inFreshProcess())
         GTEST_SKIP() << "a run of TelemetryDeliveryTest";
@@ -76,13 +127,13 @@ TEST(TelemetryDeliveryRun, GoesToTheBackgroundOnTheWay) {
     if (plan == "back late")
         Telemetry::setSessionContinueSeconds(1);
     Telemetry::startSession(kDeliveryKey);
-    std::this_thread::sleep_for(100ms);
     center.post(platform::NotificationCenter::kWillResignActive);
     if (plan != "ended") {
-        std::this_thread::sleep_for(plan == "back late" ? 2500ms : 300ms);
+        if (plan == "back late")
+            while (!uploadedAtItsPause())
+                std::this_thread::sleep_for(1ms);
         center.post(platform::NotificationCenter::kWillEnterForeground);
         center.post(platform::NotificationCenter::kDidBecomeActive);
-        std::this_thread::sleep_for(100ms);
     }
     center.post(platform::NotificationCenter::kWillTerminate);
 }
@@ -116,14 +167,12 @@ TEST(TelemetryDeliveryTest, ASessionThatWentToTheBackgroundReachesTheServiceOnce
     std::filesystem::remove_all(TelemetryUtil::filePathDirectory());
 }
 
-// Two runs against a service that answers in half a second: each run's session reaches it once, neither
-// kept by the end that uploaded it nor cancelled after the service took it.
+// Two runs against a service that answers a run's start only once its end's upload has come: each run's
+// session reaches it once, neither kept by the end that uploaded it nor cancelled after the service took it.
 TEST(TelemetryDeliveryTest, ASlowServiceReceivesEachSessionOfTwoNormalRunsOnce) {
     std::filesystem::remove_all(TelemetryUtil::filePathDirectory());
-    LoopbackHttpServer slow([](const LoopbackHttpServer::Request&) {
-        std::this_thread::sleep_for(500ms);
-        return LoopbackHttpServer::Reply(200, emptyCookieReply());
-    });
+    PairingService service;
+    const LoopbackHttpServer& slow = service.server();
     const std::string endpoint =
         platform::ServiceEndpoints::variable(platform::ServiceEndpoints::kAnalytics) + "=" + slow.url("");
     for (int run = 0; run < 2; ++run) {

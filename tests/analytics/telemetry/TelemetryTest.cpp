@@ -63,7 +63,8 @@ TEST_F(TelemetryTest, BecomingActiveResumesWithinTenSecondsAndStartsANewSessionA
         SCOPED_TRACE(c.pause);
         const std::optional<Date> before = sessionStart();
         NotificationCenter::defaultCenter().post(NotificationCenter::kWillResignActive);
-        ASSERT_TRUE(current()->waitForQueue(std::chrono::seconds(10))) << "the pause has run";
+        // The pause has run on the session's queue.
+        current()->inspectSession([](TelemetrySession*) {});
         advance(c.pause);
         NotificationCenter::defaultCenter().post(NotificationCenter::kWillEnterForeground);
         NotificationCenter::defaultCenter().post(NotificationCenter::kDidBecomeActive);

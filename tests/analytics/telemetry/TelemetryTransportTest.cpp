@@ -8,7 +8,6 @@
 #include "platform/core/ServiceEndpoints.h"
 #include "platform/loopback/LoopbackHttpServer.h"
 
-#include <chrono>
 #include <future>
 #include <gtest/gtest.h>
 
@@ -16,7 +15,6 @@ namespace {
 
 using platform::LoopbackHttpServer;
 using Reply = LoopbackHttpServer::Reply;
-using namespace std::chrono_literals;
 
 // Hears one outcome and hands it to the test.
 class Outcome : public TelemetryHttpTaskDelegate {
@@ -39,12 +37,7 @@ public:
                           const RefPtr<TelemetryHTTPResponse>& r) override {
         tell(Cancel, r);
     }
-    std::optional<Told> wait() {
-        std::future<Told> told = _promise.get_future();
-        if (told.wait_for(15s) != std::future_status::ready)
-            return std::nullopt;
-        return told.get();
-    }
+    Told wait() { return _promise.get_future().get(); }
     std::shared_ptr<platform::DispatchQueue> queue =
         platform::DispatchQueue::serial("TelemetryTransportTest");
 
@@ -63,7 +56,7 @@ protected:
         platform::ServiceEndpoints::set(platform::ServiceEndpoints::kAnalytics, std::nullopt);
     }
 
-    std::optional<Outcome::Told> exchange(const std::string& url, double timeout = 10) {
+    Outcome::Told exchange(const std::string& url, double timeout = 10) {
         auto outcome = RefPtr<Outcome>::make();
         RefPtr<TelemetryHttpAsyncTask> task = TelemetryHttpAsyncTask::sendMethod(
             "POST", url, {1, 2, 3}, {{"content-type", "application/octet-stream"}}, outcome, false, timeout);
@@ -77,22 +70,20 @@ protected:
 TEST_F(TelemetryTransportTest, OnlyAFinal2xxSucceedsAndTheOutcomeArrivesOnTheTasksQueue) {
     server.script(Reply::redirect(302, "/final"));
     server.script(Reply(200, "done", {{"X-Kind", "Upload"}}));
-    std::optional<Outcome::Told> told = exchange(server.url("/start"));
-    ASSERT_TRUE(told);
-    EXPECT_EQ(told->kind, Outcome::Success);
-    EXPECT_TRUE(told->onQueue);
-    EXPECT_EQ(told->response->statusCode(), 200);
-    EXPECT_EQ(std::string(told->response->body().begin(), told->response->body().end()), "done");
-    EXPECT_EQ(told->response->headers().at("x-kind"), "Upload");
+    Outcome::Told told = exchange(server.url("/start"));
+    EXPECT_EQ(told.kind, Outcome::Success);
+    EXPECT_TRUE(told.onQueue);
+    EXPECT_EQ(told.response->statusCode(), 200);
+    EXPECT_EQ(std::string(told.response->body().begin(), told.response->body().end()), "done");
+    EXPECT_EQ(told.response->headers().at("x-kind"), "Upload");
     EXPECT_EQ(server.requests().back().path, "/final");
     EXPECT_FALSE(TelemetryNetworkUtil::lastNetworkOperationError());
 
     // A 304 reads as a success of the response, but the request failed.
     server.script(Reply(304));
     told = exchange(server.url("/again"));
-    ASSERT_TRUE(told);
-    EXPECT_EQ(told->kind, Outcome::Failure);
-    EXPECT_TRUE(told->response->isSuccess());
+    EXPECT_EQ(told.kind, Outcome::Failure);
+    EXPECT_TRUE(told.response->isSuccess());
     const auto error = TelemetryNetworkUtil::lastNetworkOperationError();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain, "Failed to load url");
@@ -110,13 +101,12 @@ TEST_F(TelemetryTransportTest, AConnectionThatFailsLeavesStatusZeroAndNoBody) {
     };
     for (const auto& c : cases) {
         server.script(c.reply);
-        const std::optional<Outcome::Told> told = exchange(server.url("/aas.do"), c.timeout);
-        ASSERT_TRUE(told) << c.what;
-        EXPECT_EQ(told->kind, Outcome::Failure) << c.what;
-        EXPECT_EQ(told->response->statusCode(), 0) << c.what;
-        EXPECT_TRUE(told->response->body().empty()) << c.what;
-        ASSERT_TRUE(told->response->error()) << c.what;
-        EXPECT_EQ(told->response->error()->domain, "kCFErrorDomainCFNetwork") << c.what;
+        const Outcome::Told told = exchange(server.url("/aas.do"), c.timeout);
+        EXPECT_EQ(told.kind, Outcome::Failure) << c.what;
+        EXPECT_EQ(told.response->statusCode(), 0) << c.what;
+        EXPECT_TRUE(told.response->body().empty()) << c.what;
+        ASSERT_TRUE(told.response->error()) << c.what;
+        EXPECT_EQ(told.response->error()->domain, "kCFErrorDomainCFNetwork") << c.what;
     }
     // A connection refused outright: nothing listens on the port of a server that is gone.
     std::string url;
@@ -124,10 +114,9 @@ TEST_F(TelemetryTransportTest, AConnectionThatFailsLeavesStatusZeroAndNoBody) {
         LoopbackHttpServer gone;
         url = gone.url("/aas.do");
     }
-    const std::optional<Outcome::Told> told = exchange(url);
-    ASSERT_TRUE(told);
-    EXPECT_EQ(told->kind, Outcome::Failure);
-    EXPECT_EQ(told->response->statusCode(), 0);
+    const Outcome::Told told = exchange(url);
+    EXPECT_EQ(told.kind, Outcome::Failure);
+    EXPECT_EQ(told.response->statusCode(), 0);
 }
 
 TEST_F(TelemetryTransportTest, UrlsHideTheDefaultPortsAndQueriesSplitAtAmpersands) {

@@ -21,7 +21,7 @@
 #include "platform/core/Defaults.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/DispatchQueue.h"
-#include "race/actors/GhostSprite.h"
+#include "race/actors/GhostSaveSupport.h"
 #include "race/actors/Roza.h"
 #include "race/course/Track.h"
 #include "support/ScreenBox.h"
@@ -153,7 +153,7 @@ protected:
     }
 
     void TearDown() override {
-        GhostSprite::waitForArchives(std::chrono::seconds(5));
+        waitForGhostArchives();
         platform::DispatchQueue::main().drain();
         complete(0b0001);
         MainMenuTest::TearDown();

@@ -24,7 +24,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
-#include "race/actors/GhostSprite.h"
+#include "race/actors/GhostSaveSupport.h"
 #include "race/course/Track.h"
 #include "story/StoryCoders.h"
 #include "ui/widgets/Navig2DMenuContainer.h"
@@ -63,7 +63,7 @@ protected:
 
     void TearDown() override {
         ownBoats({0, 1});
-        GhostSprite::waitForArchives(std::chrono::seconds(5));
+        waitForGhostArchives();
         platform::DispatchQueue::main().drain();
         MainMenuTest::TearDown();
     }

@@ -18,7 +18,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/KeyedArchiver.h"
 #include "platform/core/KeyedUnarchiver.h"
-#include "race/actors/GhostSprite.h"
+#include "race/actors/GhostSaveSupport.h"
 #include "race/course/Track.h"
 #include "race/session/SceneGame.h"
 #include "ui/widgets/Navig2DMenuContainer.h"
@@ -67,7 +67,7 @@ protected:
 
     void TearDown() override {
         // A race that Start made read its ghost on a queue; what it handed the main queue goes with it.
-        GhostSprite::waitForArchives(std::chrono::seconds(5));
+        waitForGhostArchives();
         platform::DispatchQueue::main().drain();
         MainMenuTest::TearDown();
     }

@@ -21,7 +21,7 @@
 #include "platform/core/Defaults.h"
 #include "platform/core/DeviceProfile.h"
 #include "platform/core/DispatchQueue.h"
-#include "race/actors/GhostSprite.h"
+#include "race/actors/GhostSaveSupport.h"
 #include "race/actors/Roza.h"
 #include "race/course/Track.h"
 #include "story/ConversationWindow.h"
@@ -80,7 +80,7 @@ protected:
     }
 
     void TearDown() override {
-        GhostSprite::waitForArchives(std::chrono::seconds(5));
+        waitForGhostArchives();
         platform::DispatchQueue::main().drain();
         ownStartingBoats();
         if (BestStat* record = times()->getBestStat(1, 0, 4)) {

@@ -7,6 +7,7 @@
 #include "platform/core/KeyedArchiver.h"
 #include "race/actors/GhostData.h"
 #include "race/actors/GhostMetaData.h"
+#include "race/actors/GhostSaveSupport.h"
 #include "race/actors/Roza.h"
 
 #include <chrono>
@@ -261,7 +262,7 @@ TEST_F(GhostSpriteTest, WaitingForArchivesGivesUpOnAStuckQueue) {
     EXPECT_FALSE(GhostSprite::waitForArchives(std::chrono::milliseconds(50)));
     EXPECT_FALSE(stored);
     unstick.set_value();
-    EXPECT_TRUE(GhostSprite::waitForArchives());
+    waitForGhostArchives();
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, *_ghost->zipGhostData());
 }

@@ -7,6 +7,7 @@
 #include "career/RozaStats.h"
 #include "platform/core/Defaults.h"
 #include "race/actors/GhostData.h"
+#include "race/actors/GhostSaveSupport.h"
 #include "race/actors/GhostSprite.h"
 #include "race/actors/Hero.h"
 #include "race/session/BundledLicence.h"
@@ -40,7 +41,7 @@ protected:
         LaunchedGame::TearDown();
         AppDelegate::setPendingSaves(nullptr);
         ProfileSettings::sharedInstance()->resetGameSettings();
-        GhostSprite::waitForArchives();
+        waitForGhostArchives();
         // The boats' and shots' batches the race shared stay with their classes past the director.
         SceneGame::cleanBatchNodes();
     }
