@@ -47,7 +47,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <poll.h>
 #include <sstream>
 
 namespace {
@@ -1001,9 +1000,9 @@ TEST(ShopOwnProcess, APurchaseAndAnUpgradeOutliveAKill) {
                          {dataHome, std::string(kShopKillPipeVariable) + "=" + std::to_string(pipeEnds[1])});
         ::close(pipeEnds[1]);
         ASSERT_TRUE(run.started());
-        pollfd ready{pipeEnds[0], POLLIN, 0};
         char c = 0;
-        while (::poll(&ready, 1, 120000) == 1 && ::read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+        // Until the line is told, or the run has ended and its end of the pipe closed with it.
+        while (::read(pipeEnds[0], &c, 1) == 1 && c != '\n')
             line.push_back(c);
         ::close(pipeEnds[0]);
         const ChildEnd end = run.stop(SIGKILL);

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <poll.h>
 #include <regex>
 #include <spawn.h>
 #include <sstream>
@@ -49,10 +49,9 @@ int runCrashChild(const std::string& identifier, const std::string& how, std::st
     if (output) {
         close(out[1]);
         char buffer[256];
-        // A child that hangs with its output open is killed by the wait below, not read from forever.
-        pollfd ready{out[0], POLLIN, 0};
-        for (ssize_t got; spawned == 0 && ::poll(&ready, 1, 120000) == 1 &&
-                          (got = read(out[0], buffer, sizeof buffer)) != 0;)
+        // Until the child has ended and its output closed with it; a child that hangs is the watchdog's.
+        for (ssize_t got; spawned == 0 &&
+                          ((got = read(out[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR));)
             if (got > 0)
                 output->append(buffer, static_cast<std::size_t>(got));
         close(out[0]);
