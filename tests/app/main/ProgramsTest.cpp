@@ -57,6 +57,11 @@ public:
         const std::vector<char*> envp = execList(variables);
         _pid = ::fork();
         if (_pid == 0) {
+            // A test program started as a shell's background job ignores SIGINT, and a program started
+            // ignoring a signal rightly goes on ignoring it: the program under test starts as a terminal's
+            // would.
+            ::signal(SIGINT, SIG_DFL);
+            ::signal(SIGTERM, SIG_DFL);
             ::dup2(pipeFds[1], STDOUT_FILENO);
             ::dup2(pipeFds[1], STDERR_FILENO);
             ::execve(argv.front(), argv.data(), envp.data());
