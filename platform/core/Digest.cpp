@@ -2,6 +2,7 @@
 
 #include "platform/core/SharedLibrary.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -28,7 +29,13 @@ const CryptoCalls& crypto() {
         library.bind(calls.sha1, "EVP_sha1");
         library.bind(calls.md5, "EVP_md5");
         library.bind(calls.hmac, "HMAC");
-        return library.complete() ? &calls : nullptr;
+        decltype(&OPENSSL_init_crypto) setUp = nullptr;
+        library.bind(setUp, "OPENSSL_init_crypto");
+        // Without the clean-up libcrypto would run at exit (curl sets it up so too): a worker that a
+        // destructor joins at exit may still be digesting then, and libcrypto's handler, set up with this
+        // first use, runs before the destructors of what was made earlier and would tear it down under the
+        // worker.
+        return library.complete() && setUp(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1 ? &calls : nullptr;
     }();
     if (!loaded)
         std::abort();

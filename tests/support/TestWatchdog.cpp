@@ -88,10 +88,14 @@ public:
     // Its statement may end it through exit(), which destroys them: the thread object would call
     // std::terminate, still joinable, and the wake-up would wait forever for the thread to stop waiting on
     // it. There they are replaced by fresh ones, never started, and the child ends as its statement says.
+    // A test that ends its program through exit() (one that checks what exit does) destroys them too, in the
+    // watched process: the thread is stopped as the program's end would have.
     ~TestWatchdog() override {
         if (_thread.joinable() && ::getpid() != _watchedProcess) {
             std::construct_at(&_thread);
             std::construct_at(&_wake);
+        } else if (_thread.joinable()) {
+            stop();
         }
     }
 
@@ -114,7 +118,10 @@ public:
         std::lock_guard lock(_mutex);
         _running.clear();
     }
-    void OnTestProgramEnd(const testing::UnitTest&) override {
+    void OnTestProgramEnd(const testing::UnitTest&) override { stop(); }
+
+private:
+    void stop() {
         {
             std::lock_guard lock(_mutex);
             _ended = true;
@@ -124,7 +131,6 @@ public:
             _thread.join();
     }
 
-private:
     using Clock = std::chrono::steady_clock;
 
     void watch() {

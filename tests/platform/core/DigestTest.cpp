@@ -1,8 +1,13 @@
 #include "platform/core/Digest.h"
 
+#include "ForkedChild.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -81,6 +86,45 @@ TEST(DigestTest, BytesAndTextDigestAlike) {
     const std::vector<std::uint8_t> raw(text.begin(), text.end());
     EXPECT_EQ(Digest::sha1(raw), Digest::sha1(text));
     EXPECT_EQ(Digest::md5(raw), Digest::md5(text));
+}
+
+// A worker that a singleton's destructor joins at exit may still be digesting when the program returns from
+// main (the lab's refusal of a bad argument, just after the services started): it must find libcrypto whole
+// until it is joined. libcrypto's own clean-up at exit, set up with its first use and so run before the
+// destructors of what was made earlier, tore it down under such a worker, which then crashed or hung.
+TEST(DigestOwnProcess, AWorkerJoinedAtExitStillDigests) {
+    OWN_PROCESS();
+    FreshProcess run("DigestAtExit.ExitsWhileAWorkerDigests");
+    ASSERT_TRUE(run.started());
+    const ChildEnd end = run.wait();
+    EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << ", signal " << end.signal;
+}
+
+TEST(DigestAtExit, ExitsWhileAWorkerDigests) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of DigestOwnProcess";
+    static std::atomic<int> digests{0};
+    static std::atomic<bool> stop{false};
+    static std::thread worker;
+    // Registered before libcrypto's first use, as a singleton made before the first digest would be.
+    std::atexit([] {
+        // Two more digests after the exit began: one of them wholly after what exit ran before this.
+        const int seen = digests.load();
+        while (digests.load() < seen + 2)
+            std::this_thread::yield();
+        stop = true;
+        worker.join();
+    });
+    worker = std::thread([] {
+        while (!stop) {
+            // A digest that libcrypto can no longer make ends the process (Digest aborts).
+            static_cast<void>(Digest::md5("wake"));
+            ++digests;
+        }
+    });
+    while (digests.load() == 0)
+        std::this_thread::yield();
+    std::exit(0);
 }
 
 } // namespace
