@@ -184,6 +184,51 @@ private:
     pid_t _pid = -1;
 };
 
+// A pipe whose writing end, and only that, a process started after it inherits (a FreshProcess, say, given
+// `variable` to find it): the test reads what the process tells, up to the process's end.
+class InheritedPipe {
+public:
+    InheritedPipe() {
+        if (::pipe2(_ends, O_CLOEXEC) != 0)
+            _ends[0] = _ends[1] = -1;
+        else
+            ::fcntl(_ends[1], F_SETFD, 0);
+    }
+    ~InheritedPipe() {
+        closeWriting();
+        if (_ends[0] >= 0)
+            ::close(_ends[0]);
+    }
+    InheritedPipe(const InheritedPipe&) = delete;
+    InheritedPipe& operator=(const InheritedPipe&) = delete;
+
+    bool made() const { return _ends[0] >= 0; }
+    int reading() const { return _ends[0]; }
+    // NAME=the writing end's number, for the process's environment.
+    std::string variable(const char* name) const {
+        return std::string(name) + "=" + std::to_string(_ends[1]);
+    }
+    // Once the writer has started, so that its end alone holds the pipe open and its end ends the reading.
+    void closeWriting() {
+        if (_ends[1] >= 0)
+            ::close(std::exchange(_ends[1], -1));
+    }
+    // The next line told, without its newline; false when the writers ended first (`line` then holds what
+    // came).
+    bool readLine(std::string& line) {
+        line.clear();
+        for (char c = 0; ::read(_ends[0], &c, 1) == 1;) {
+            if (c == '\n')
+                return true;
+            line.push_back(c);
+        }
+        return false;
+    }
+
+private:
+    int _ends[2];
+};
+
 // -- Tests that own their process
 
 // What a child's end was, in words.

@@ -32,7 +32,6 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -83,25 +82,19 @@ protected:
 // when the killed run ended otherwise or told nothing.
 void killThenStartAgain(const std::string& killedCase, const std::string& step, const std::string& nextCase,
                         const std::function<void(const std::string& told)>& afterKill = {}) {
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
-    // The run inherits the end it writes, and only that.
-    ::fcntl(pipeEnds[1], F_SETFD, 0);
+    InheritedPipe told;
+    ASSERT_TRUE(told.made());
     std::string line;
-    char c = 0;
+    bool toldLine = false;
     {
-        FreshProcess run(killedCase, {std::string(kPipeVariable) + "=" + std::to_string(pipeEnds[1]),
-                                      std::string(kStepVariable) + "=" + step});
-        ::close(pipeEnds[1]);
+        FreshProcess run(killedCase, {told.variable(kPipeVariable), std::string(kStepVariable) + "=" + step});
+        told.closeWriting();
         ASSERT_TRUE(run.started());
-        // Until the line is told, or the run has ended and its end of the pipe closed with it.
-        while (::read(pipeEnds[0], &c, 1) == 1 && c != '\n')
-            line.push_back(c);
-        ::close(pipeEnds[0]);
+        toldLine = told.readLine(line);
         const ChildEnd end = run.wait();
         EXPECT_EQ(end.signal, SIGKILL) << "the run was to die by SIGKILL";
     }
-    ASSERT_EQ(c, '\n') << "the run ended before it told what to find";
+    ASSERT_TRUE(toldLine) << "the run ended before it told what to find";
     if (afterKill)
         afterKill(line);
     FreshProcess next(nextCase, {std::string(kFoundVariable) + "=" + line});

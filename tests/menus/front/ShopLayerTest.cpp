@@ -43,7 +43,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -990,23 +989,17 @@ TEST(ShopOwnProcess, APurchaseAndAnUpgradeOutliveAKill) {
     const std::filesystem::path home = std::filesystem::path(platform::Paths::cacheDir()) / "shop-kill-home";
     std::filesystem::remove_all(home);
     const std::string dataHome = "XDG_DATA_HOME=" + (home / "data").string();
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
-    // The run inherits the end it writes, and only that.
-    ::fcntl(pipeEnds[1], F_SETFD, 0);
+    InheritedPipe told;
+    ASSERT_TRUE(told.made());
     std::string line;
     {
         FreshProcess run("ShopKilledRun.BuysAndUpgradesThenWaits",
-                         {dataHome, std::string(kShopKillPipeVariable) + "=" + std::to_string(pipeEnds[1])});
-        ::close(pipeEnds[1]);
+                         {dataHome, told.variable(kShopKillPipeVariable)});
+        told.closeWriting();
         ASSERT_TRUE(run.started());
-        char c = 0;
-        // Until the line is told, or the run has ended and its end of the pipe closed with it.
-        while (::read(pipeEnds[0], &c, 1) == 1 && c != '\n')
-            line.push_back(c);
-        ::close(pipeEnds[0]);
+        const bool toldLine = told.readLine(line);
         const ChildEnd end = run.stop(SIGKILL);
-        ASSERT_EQ(c, '\n') << "the run ended before it bought anything";
+        ASSERT_TRUE(toldLine) << "the run ended before it bought anything";
         EXPECT_EQ(end.signal, SIGKILL);
     }
     FreshProcess next("ShopNextStart.FindsWhatTheKilledRunBought",

@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -115,20 +114,18 @@ TEST(ChildrenOfAKilledProgram, Wait) {
 // Killed, a test program takes its children with it, forked or spawned as fresh processes: none lives on
 // with its files, its ports or its core.
 TEST(ForkedChildTest, TheChildrenOfAKilledTestProgramEndWithIt) {
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
     // The parent inherits the end it writes, and its children with it.
-    ::fcntl(pipeEnds[1], F_SETFD, 0);
+    InheritedPipe told;
+    ASSERT_TRUE(told.made());
     FreshProcess parent("ChildrenOfAKilledProgram.AreForkedAndSpawnedThenItWaits",
-                        {std::string(kParentPipeVariable) + "=" + std::to_string(pipeEnds[1])});
-    ::close(pipeEnds[1]);
+                        {told.variable(kParentPipeVariable)});
+    told.closeWriting();
     ASSERT_TRUE(parent.started());
     char c = 0;
-    ASSERT_EQ(::read(pipeEnds[0], &c, 1), 1) << "the parent ended before it had its children";
+    ASSERT_EQ(::read(told.reading(), &c, 1), 1) << "the parent ended before it had its children";
     EXPECT_EQ(parent.stop(SIGKILL).signal, SIGKILL);
     // The pipe reads as ended once every holder of its other end is gone.
-    EXPECT_EQ(::read(pipeEnds[0], &c, 1), 0);
-    ::close(pipeEnds[0]);
+    EXPECT_EQ(::read(told.reading(), &c, 1), 0);
 }
 
 // A forked child's end is its exit status or the signal that killed it.

@@ -44,14 +44,13 @@ TEST(TestWatchdogHang, StartsAProgramAndHangs) {
 // A test that hangs is named, and its program ended, after the limit; every process the program started
 // ends first, so that none outlives it.
 TEST(TestWatchdogTest, AHangingTestEndsItsProgramAndTheProgramsChildren) {
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
-    ::fcntl(pipeEnds[1], F_SETFD, 0);
+    InheritedPipe held;
+    ASSERT_TRUE(held.made());
     const int errors = ::memfd_create("watchdog-errors", MFD_CLOEXEC);
     ASSERT_GE(errors, 0);
     FreshProcess hang("TestWatchdogHang.StartsAProgramAndHangs", {"WAKELOOP_TEST_WATCHDOG_SECONDS=2"}, -1,
                       errors);
-    ::close(pipeEnds[1]);
+    held.closeWriting();
     ASSERT_TRUE(hang.started());
     const ChildEnd end = hang.wait();
     EXPECT_EQ(end.signal, SIGABRT);
@@ -62,11 +61,10 @@ TEST(TestWatchdogTest, AHangingTestEndsItsProgramAndTheProgramsChildren) {
               std::string::npos)
         << said;
     // The program held the pipe's other end: it reads as ended at once, the program gone before its parent.
-    pollfd ended{pipeEnds[0], POLLIN, 0};
+    pollfd ended{held.reading(), POLLIN, 0};
     ASSERT_EQ(::poll(&ended, 1, 0), 1) << "the program outlived the test program that started it";
     char c = 0;
-    EXPECT_EQ(::read(pipeEnds[0], &c, 1), 0);
-    ::close(pipeEnds[0]);
+    EXPECT_EQ(::read(held.reading(), &c, 1), 0);
 }
 
 } // namespace
