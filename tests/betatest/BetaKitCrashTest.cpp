@@ -190,22 +190,19 @@ struct CrashFixture : ::testing::Test {
     ChildEnd crashChild(const Crash& crash) {
         if (!server)
             startService();
-        int markPipe[2];
-        EXPECT_EQ(::pipe2(markPipe, O_CLOEXEC), 0);
         // The run inherits the end it writes, and only that.
-        ::fcntl(markPipe[1], F_SETFD, 0);
+        InheritedPipe told;
+        EXPECT_TRUE(told.made());
         FreshProcess run("BetaKitCrashRun.TakesOffAndCrashes",
                          {platform::ServiceEndpoints::variable(platform::ServiceEndpoints::kBeta) + "=" + url,
-                          std::string(kCrashVariable) + "=" + crash.name,
-                          std::string(kMarksVariable) + "=" + std::to_string(markPipe[1])});
-        ::close(markPipe[1]);
+                          std::string(kCrashVariable) + "=" + crash.name, told.variable(kMarksVariable)});
+        told.closeWriting();
         const ChildEnd end = run.wait();
         // Its end of the pipe closed with it: the marks are all there.
         marks.clear();
         char mark[8];
-        for (ssize_t got; (got = ::read(markPipe[0], mark, sizeof mark)) > 0;)
+        for (ssize_t got; (got = ::read(told.reading(), mark, sizeof mark)) > 0;)
             marks.append(mark, static_cast<std::size_t>(got));
-        ::close(markPipe[0]);
         return end;
     }
     void startService() {
