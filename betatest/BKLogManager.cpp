@@ -93,6 +93,10 @@ void BKLogManager::waitUntilIdle() {
     _queue->sync([] {});
 }
 
+void BKLogManager::stop() {
+    _queue->stop();
+}
+
 void BKLogManager::_testReset() {
     waitUntilIdle();
     std::lock_guard lock(_mutex);

@@ -71,6 +71,8 @@ public:
 
     // Runs everything queued so far (tests, tools, shutdown).
     void waitUntilIdle();
+    // The same, then the queue's thread ends; the next line logged starts it again (BetaKit::stop).
+    void stop();
     // No session's log open, nothing kept for one, every switch and failure report as at the start
     // (BetaKit::_testReset).
     void _testReset();

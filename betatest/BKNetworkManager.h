@@ -36,6 +36,8 @@ public:
     void waitUntilAllOperationsAreFinished() { _networkQueue.waitUntilAllOperationsAreFinished(); }
     // Drops the requests that have not started.
     void cancelAllOperations() { _networkQueue.cancelAllOperations(); }
+    // The requests running finish, then the network queue's thread ends (BetaKit::stop).
+    void stop() { _networkQueue.stop(); }
     // Unpaused, with no request queued, the first time limit, and reachability observed as at the start;
     // a pause from before ends nothing later (BetaKit::_testReset, on the SDK queue).
     void _testReset();

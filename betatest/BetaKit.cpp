@@ -351,6 +351,19 @@ std::optional<double> BetaKit::flushTimerInterval() {
     return result;
 }
 
+void BetaKit::stop() {
+    FacadeState& s = facade();
+    {
+        std::unique_lock lock(s.housekeepingMutex);
+        s.housekeepingDone.wait(lock, [&] { return s.housekeeping == 0; });
+    }
+    // The requests running end and their replies, on the SDK queue, run; those the network queue keeps
+    // while paused stay queued on disk for the next run.
+    BKNetworkManager::sharedManager().stop();
+    bk_sdk_queue()->stop();
+    BKLogManager::sharedManager().stop();
+}
+
 void BetaKit::_testSettle() {
     initialize();
     FacadeState& s = facade();

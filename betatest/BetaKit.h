@@ -38,6 +38,10 @@ public:
     static void _automaticEndSession();
     // Uploads what is queued now and restarts the flush timer's count.
     static void flush();
+    // The component's threads ended, its work on its way done first (the take-off's look at old crashes
+    // and sessions, the requests running and their replies, the log): its host calls it as it ends, so
+    // that none of them runs on into static destruction. A later operation starts them again.
+    static void stop();
 
     // What the facade holds, read on the SDK queue (for the tools and tests).
     static bool tookOff();

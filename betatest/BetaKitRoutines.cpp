@@ -2,7 +2,6 @@
 
 #include "betatest/BKLogManager.h"
 #include "platform/core/AtomicFile.h"
-#include "platform/core/Digest.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -22,12 +21,8 @@ const std::string& bk_sdk_cache_folder() {
 }
 
 const std::shared_ptr<platform::DispatchQueue>& bk_sdk_queue() {
-    static const std::shared_ptr<platform::DispatchQueue> queue = [] {
-        // The queue's tasks use libcrypto, whose clean-up at exit frees the state of the threads it knows:
-        // set it up first, so that its clean-up runs after this queue's thread has ended, not before.
-        (void)platform::Digest::sha1(std::string_view());
-        return platform::DispatchQueue::serial("net.wakeloop.betakit");
-    }();
+    static const std::shared_ptr<platform::DispatchQueue> queue =
+        platform::DispatchQueue::serial("net.wakeloop.betakit");
     return queue;
 }
 

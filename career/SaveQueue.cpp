@@ -104,6 +104,10 @@ void SaveQueue::waitUntilIdle() {
     mQueue->sync([] {});
 }
 
+void SaveQueue::stop() {
+    mQueue->stop();
+}
+
 std::size_t SaveQueue::pendingRetries() const {
     std::lock_guard lock(mMutex);
     return mFailed.size();

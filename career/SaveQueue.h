@@ -51,6 +51,9 @@ public:
     static Outcome careerSave(const std::function<bool(GlobalDataManager& data)>& body);
     // Waits until every save queued so far has run.
     void waitUntilIdle();
+    // Runs every save queued so far and ends the queue's thread (a later save starts it again): a program's
+    // end stops it so, before the career it saves goes with the statics.
+    void stop();
     // The saves that failed and wait to be run again.
     std::size_t pendingRetries() const;
     // How many saves have run (retries included), how many of them reached the disk, and how many found

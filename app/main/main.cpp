@@ -6,6 +6,7 @@
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ProgramEnd.h"
 
 #include <array>
 #include <cstdio>
@@ -16,6 +17,8 @@ using platform::LaunchOptions;
 using platform::Log;
 
 int main(int argc, char** argv) {
+    // First, so that it ends last: what the run started stops on whichever return leaves main.
+    const platform::ProgramEnd end({&AppDelegate::stopServices});
     const char* synopsis = "Usage: wakeloop [options]";
     bool cabinet = false;
     LaunchOptions options;

@@ -215,6 +215,18 @@ void AppDelegate::startServices() {
     setUpSharing();
 }
 
+void AppDelegate::stopServices() {
+    // Before the save queue: a share's end may still hand it something.
+    SHR::stopReplayingOfflineQueue();
+    SHR::purgeCurrentHelper();
+    SaveQueue::sharedInstance()->stop();
+    if (TelemetrySession::currentSession())
+        Telemetry::applicationWillTerminate();
+    // Whatever else made analytics' queue (an event logged without a session) lets it go too.
+    TelemetrySession::cleanup();
+    VAAudioManager::end();
+}
+
 void AppDelegate::reconstructDatas() {
     GlobalDataManager::destroy();
     GlobalDataManager::sharedInstance();

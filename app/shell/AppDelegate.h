@@ -99,6 +99,11 @@ public:
     // player was signed in last time), analytics and the sharing kit. The loading screen runs it in the frame
     // after the one that shows "Touch to Start", or at the touch if that comes first.
     static void startServices();
+    // Stops what the start-up and the services run on threads of their own, as a program ends (its
+    // ProgramEnd runs it on every way out of main, the loop run or not): the sharing kit's offline jobs and
+    // replay, the save queue (after the saves it holds), analytics (a session under way ends as at a quit,
+    // and its queue stops) and the audio engine. What never started is left alone.
+    static void stopServices();
     // Rebuilds the career data from the store, after a profile switch or a cloud download.
     static void reconstructDatas();
     // The full save of the career (when it is loaded) and the defaults written to disk. A failed write is

@@ -20,8 +20,8 @@ struct CryptoCalls {
     decltype(&HMAC) hmac = nullptr;
 };
 
-// A digest cannot fail: without libcrypto (logged) the process ends rather than hand out a wrong one.
-const CryptoCalls& crypto() {
+// Loaded and set up once; null (logged) when libcrypto cannot be had.
+const CryptoCalls* loadedCrypto() {
     static const CryptoCalls* const loaded = []() -> const CryptoCalls* {
         static SharedLibrary library(WAKELOOP_CRYPTO_LIBRARY, "no digest can be computed");
         static CryptoCalls calls;
@@ -31,12 +31,18 @@ const CryptoCalls& crypto() {
         library.bind(calls.hmac, "HMAC");
         decltype(&OPENSSL_init_crypto) setUp = nullptr;
         library.bind(setUp, "OPENSSL_init_crypto");
-        // Without the clean-up libcrypto would run at exit (curl sets it up so too): a worker that a
-        // destructor joins at exit may still be digesting then, and libcrypto's handler, set up with this
-        // first use, runs before the destructors of what was made earlier and would tear it down under the
-        // worker.
+        // Without the clean-up libcrypto would otherwise register to run at exit: an exit handler runs
+        // before the destructors of what was made earlier, and would tear the library down under a worker
+        // still digesting. Only the first set-up of the process decides this, so it comes before libcurl's,
+        // which asks for the clean-up (setUpLibrary).
         return library.complete() && setUp(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1 ? &calls : nullptr;
     }();
+    return loaded;
+}
+
+// A digest cannot fail: without libcrypto (logged) the process ends rather than hand out a wrong one.
+const CryptoCalls& crypto() {
+    const CryptoCalls* loaded = loadedCrypto();
     if (!loaded)
         std::abort();
     return *loaded;
@@ -53,6 +59,10 @@ std::array<std::uint8_t, N> digest(const EVP_MD* type, const void* data, std::si
 }
 
 } // namespace
+
+bool Digest::setUpLibrary() {
+    return loadedCrypto() != nullptr;
+}
 
 Digest::Sha1 Digest::sha1(std::span<const std::uint8_t> bytes) {
     return digest<20>(crypto().sha1(), bytes.data(), bytes.size());

@@ -22,6 +22,10 @@ public:
     static Md5 md5(std::string_view text);
     static Sha1 hmacSha1(std::string_view key, std::string_view message);
 
+    // Loads libcrypto and sets it up without its clean-up at exit, once; false (logged) when it cannot be
+    // loaded. The first digest does it; whatever else sets libcrypto up (libcurl) calls it before.
+    static bool setUpLibrary();
+
     static std::string hex(std::span<const std::uint8_t> bytes);
     static std::string sha1Hex(std::string_view text) { return hex(sha1(text)); }
     static std::string md5Hex(std::string_view text) { return hex(md5(text)); }

@@ -26,6 +26,7 @@ struct DispatchQueue::State {
 
     Kind kind;
     std::string label;
+    int threads = 0;
     DispatchQueue* owner = nullptr;
     mutable std::mutex mutex;
     std::condition_variable wake;
@@ -36,6 +37,8 @@ struct DispatchQueue::State {
     TaskId nextId = 1;
     bool stopping = false;
     std::vector<std::thread> workers;
+    // Set by a stop for the workers it ends: each calls it as it leaves.
+    std::function<void()> workerEnded;
 
     // Moves delayed tasks that are due into the ready queue, earliest first. Caller holds the mutex.
     void promoteDue() {
@@ -81,7 +84,7 @@ void runTask(const DispatchQueue::Task& task, const std::string& label) {
 }
 
 void workerLoop(std::shared_ptr<DispatchQueue::State> state) {
-    ThreadHooks::enter();
+    ThreadHooks::enter(state->label);
     HeldScope scope({state.get()}, state->owner);
     std::unique_lock lock(state->mutex);
     for (;;) {
@@ -96,13 +99,28 @@ void workerLoop(std::shared_ptr<DispatchQueue::State> state) {
             lock.lock();
             continue;
         }
-        if (state->stopping)
-            break;
+        if (state->stopping) {
+            const std::function<void()> ended = state->workerEnded;
+            lock.unlock();
+            if (ended)
+                ended();
+            return;
+        }
         if (!state->timed.empty())
             state->wake.wait_for(lock, state->timed.begin()->first - state->clock->now());
         else
             state->wake.wait(lock);
     }
+}
+
+// Starts the worker threads of a queue that has none, for a task just queued: not on the main queue, and
+// not while a stop is ending them (the stop starts them again for what came meanwhile). Caller holds the
+// mutex.
+void startWorkers(const std::shared_ptr<DispatchQueue::State>& state) {
+    if (state->kind == DispatchQueue::Kind::Main || state->stopping || !state->workers.empty())
+        return;
+    for (int i = 0; i < state->threads; ++i)
+        state->workers.emplace_back(workerLoop, state);
 }
 
 bool isHeld(const DispatchQueue::State* state) {
@@ -117,9 +135,8 @@ DispatchQueue::DispatchQueue(Passkey, Kind kind, std::string label, int threads,
     _state->kind = kind;
     _state->label = std::move(label);
     _state->owner = this;
+    _state->threads = kind == Kind::Main ? 0 : std::max(1, threads);
     setClock(std::move(clock));
-    for (int i = 0; kind != Kind::Main && i < std::max(1, threads); ++i)
-        _state->workers.emplace_back(workerLoop, _state);
 }
 
 DispatchQueue::~DispatchQueue() {
@@ -214,6 +231,7 @@ void DispatchQueue::async(Task task) {
     {
         std::lock_guard lock(_state->mutex);
         _state->ready.push_back(std::move(task));
+        startWorkers(_state);
     }
     _state->wake.notify_one();
 }
@@ -225,6 +243,7 @@ DispatchQueue::TaskId DispatchQueue::after(DispatchClock::Duration delay, Task t
         id = _state->nextId++;
         _state->timed.emplace(_state->clock->now() + std::max(delay, DispatchClock::Duration::zero()),
                               State::Timed{id, std::move(task)});
+        startWorkers(_state);
     }
     _state->wake.notify_all();
     return id;
@@ -233,6 +252,55 @@ DispatchQueue::TaskId DispatchQueue::after(DispatchClock::Duration delay, Task t
 DispatchQueue::TaskId DispatchQueue::after(double seconds, Task task) {
     return after(std::chrono::duration_cast<DispatchClock::Duration>(std::chrono::duration<double>(seconds)),
                  std::move(task));
+}
+
+void DispatchQueue::stop() {
+    // The workers run what is queued before they leave, and those tasks may wait on the main queue: from
+    // the main thread the wait for them runs main-queue tasks as they come, as a sync's does (a join alone
+    // would never serve them).
+    const bool onMainThread = isMainThread();
+    State* mainState = main()._state.get();
+    std::mutex ownMutex;
+    std::condition_variable ownWake;
+    std::mutex& waitMutex = onMainThread ? mainState->mutex : ownMutex;
+    std::condition_variable& waitWake = onMainThread ? mainState->wake : ownWake;
+    std::size_t left = 0;
+    std::vector<std::thread> ending;
+    {
+        std::lock_guard lock(_state->mutex);
+        if (_state->kind == Kind::Main || _state->workers.empty())
+            return;
+        _state->stopping = true;
+        ending.swap(_state->workers);
+        left = ending.size();
+        _state->workerEnded = [&] {
+            std::lock_guard ended(waitMutex);
+            --left;
+            waitWake.notify_all();
+        };
+    }
+    _state->wake.notify_all();
+    {
+        std::unique_lock lock(waitMutex);
+        for (;;) {
+            if (onMainThread)
+                waitWake.wait(lock, [&] { return left == 0 || !mainState->ready.empty(); });
+            else
+                waitWake.wait(lock, [&] { return left == 0; });
+            if (left == 0)
+                break;
+            lock.unlock();
+            main().drain();
+            lock.lock();
+        }
+    }
+    for (std::thread& worker : ending)
+        worker.join();
+    std::lock_guard lock(_state->mutex);
+    _state->workerEnded = nullptr;
+    _state->stopping = false;
+    if (!_state->ready.empty())
+        startWorkers(_state);
 }
 
 bool DispatchQueue::cancel(TaskId id) {

@@ -26,6 +26,10 @@ namespace platform {
 // `after` runs a task once the queue's clock has advanced by the delay. An exception escaping a task is
 // logged (and handed back to the caller of `sync`); it never ends the worker thread.
 //
+// A queue's worker threads start with its first task, and `stop` ends them (the next task starts them
+// again): a queue that lives as long as the process (a singleton's) is stopped so by its owner as the
+// program ends, since its threads would otherwise run on while the statics they read are destroyed.
+//
 //     auto save = platform::DispatchQueue::serial("syncSave");
 //     save->async([=] {
 //         auto rewards = computeRewards(snapshot);
@@ -68,6 +72,10 @@ public:
     Kind kind() const;
     // Tasks queued and not started (delayed ones included).
     std::size_t pendingCount() const;
+    // Runs what is queued and ends the worker threads; delayed tasks not yet due stay until a later task
+    // starts the threads again. From the main thread the wait still runs what the tasks hand the main
+    // queue. Never from the queue's own tasks. Does nothing on the main queue.
+    void stop();
 
     // Runs what is queued, drops delayed tasks not yet due (logged), and stops the worker threads.
     ~DispatchQueue();

@@ -1,5 +1,6 @@
 #include "platform/core/HttpClient.h"
 
+#include "platform/core/Digest.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Log.h"
 #include "platform/core/ThreadHooks.h"
@@ -67,6 +68,9 @@ struct Curl {
 // address reads as malformed, so that no request gets past the transport rule.
 const Curl* curl() {
     static const Curl* const loaded = []() -> const Curl* {
+        // libcurl sets libcrypto up (through libssl) with its clean-up at exit, which would run under the
+        // workers still sending as the process ends: our set-up, without it, comes first.
+        Digest::setUpLibrary();
         void* library = ::dlopen(WAKELOOP_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!library) {
             Log::error("HttpClient: %s cannot be loaded (%s); nothing can be sent", WAKELOOP_CURL_LIBRARY,
@@ -423,6 +427,7 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
 
     void run() {
         pthread_setname_np(pthread_self(), "HttpClient");
+        ThreadHooks::enter("HttpClient");
         const Curl& api = *curl();
         {
             std::lock_guard lock(mutex);
@@ -703,6 +708,10 @@ HttpClient::HttpClient() : _impl(std::make_shared<Impl>()) {
 }
 
 HttpClient::~HttpClient() {
+    _impl->stop();
+}
+
+void HttpClient::stop() {
     _impl->stop();
 }
 

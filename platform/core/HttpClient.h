@@ -91,6 +91,9 @@ public:
     HttpClient();
     // Stops the network thread; requests still under way complete with Error::Cancelled.
     ~HttpClient();
+    // The same for a client that stays (the shared one, as a program ends): later requests complete with
+    // Error::Cancelled too, and no thread is started again.
+    void stop();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 

@@ -79,7 +79,7 @@ NetlinkRouteMonitor::~NetlinkRouteMonitor() {
 
 void NetlinkRouteMonitor::run() {
     pthread_setname_np(pthread_self(), "Reachability");
-    ThreadHooks::enter();
+    ThreadHooks::enter("Reachability");
     std::vector<std::uint8_t> buffer(64 * 1024);
     for (;;) {
         pollfd fds[2] = {{_socket, POLLIN, 0}, {_wake, POLLIN, 0}};

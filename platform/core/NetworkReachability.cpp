@@ -85,7 +85,17 @@ NetworkReachability::NetworkReachability() {
 }
 
 NetworkReachability::~NetworkReachability() {
-    _monitor.reset();
+    stopWatching();
+}
+
+void NetworkReachability::stopWatching() {
+    std::unique_ptr<NetlinkRouteMonitor> monitor;
+    {
+        std::lock_guard lock(_mutex);
+        monitor = std::move(_monitor);
+    }
+    // Joined outside the lock, which the watcher's refresh takes.
+    monitor.reset();
 }
 
 std::uint32_t NetworkReachability::flagsFor(const std::vector<InterfaceAddress>& interfaces,

@@ -93,6 +93,8 @@ public:
     void setSource(Source source);
     // Reads the flags again and tells the observers if they changed.
     void refresh();
+    // Ends the change watcher's thread (a program's end); an observer registered later starts it again.
+    void stopWatching();
 
 private:
     std::uint32_t read();

@@ -34,14 +34,19 @@ void OperationQueue::add(Operation operation, int priority) {
     {
         std::lock_guard lock(_mutex);
         _pending.push_back({priority, _nextOrder++, std::move(operation)});
-        // Threads are started as the concurrency allows and then kept for later operations.
-        if (static_cast<int>(_threads.size()) < _max &&
-            static_cast<int>(_threads.size()) < _running + static_cast<int>(_pending.size()))
-            _threads.emplace_back(&OperationQueue::work, this);
+        startThreadsAsNeeded();
         count = _pending.size() + static_cast<std::size_t>(_running);
         _changed.notify_all();
     }
     notifyCount(count);
+}
+
+void OperationQueue::startThreadsAsNeeded() {
+    // Threads are started as the concurrency allows and then kept for later operations; none while the
+    // ones there are being stopped (stop starts what is needed after).
+    while (!_stopping && static_cast<int>(_threads.size()) < _max &&
+           static_cast<int>(_threads.size()) < _running + static_cast<int>(_pending.size()))
+        _threads.emplace_back(&OperationQueue::work, this);
 }
 
 void OperationQueue::setOperationCountObserver(CountObserver observer) {
@@ -60,7 +65,7 @@ void OperationQueue::notifyCount(std::size_t count) {
 }
 
 void OperationQueue::work() {
-    ThreadHooks::enter();
+    ThreadHooks::enter(_name);
     std::unique_lock lock(_mutex);
     for (;;) {
         _changed.wait(lock, [this] { return _stopping || canStart(); });
@@ -100,9 +105,7 @@ void OperationQueue::work() {
 void OperationQueue::setMaxConcurrentOperationCount(int count) {
     std::lock_guard lock(_mutex);
     _max = std::max(1, count);
-    while (static_cast<int>(_threads.size()) < _max &&
-           static_cast<int>(_threads.size()) < _running + static_cast<int>(_pending.size()))
-        _threads.emplace_back(&OperationQueue::work, this);
+    startThreadsAsNeeded();
     _changed.notify_all();
 }
 
@@ -136,6 +139,22 @@ void OperationQueue::cancelAllOperations() {
 void OperationQueue::waitUntilAllOperationsAreFinished() {
     std::unique_lock lock(_mutex);
     _changed.wait(lock, [this] { return (_pending.empty() || _suspended) && _running == 0; });
+}
+
+void OperationQueue::stop() {
+    std::vector<std::thread> ending;
+    {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [this] { return (_pending.empty() || _suspended) && _running == 0; });
+        _stopping = true;
+        ending.swap(_threads);
+    }
+    _changed.notify_all();
+    for (std::thread& thread : ending)
+        thread.join();
+    std::lock_guard lock(_mutex);
+    _stopping = false;
+    startThreadsAsNeeded();
 }
 
 } // namespace platform

@@ -41,6 +41,10 @@ public:
     // Drops the operations that have not started.
     void cancelAllOperations();
     void waitUntilAllOperationsAreFinished();
+    // Waits as waitUntilAllOperationsAreFinished does, then ends the queue's threads (a program's end, so
+    // that none runs on into static destruction); what stays pending while suspended is kept, and an
+    // operation that can start later starts a thread again.
+    void stop();
     const std::string& name() const { return _name; }
 
 private:
@@ -51,6 +55,8 @@ private:
     };
     void work();
     bool canStart() const;
+    // Starts the threads the pending operations can use now. Caller holds the mutex.
+    void startThreadsAsNeeded();
     void notifyCount(std::size_t count);
 
     const std::string _name;

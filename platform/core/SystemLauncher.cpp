@@ -1,7 +1,6 @@
 #include "platform/core/SystemLauncher.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/ThreadHooks.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,12 +8,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace platform {
 
@@ -33,31 +28,6 @@ std::optional<SystemLauncher::Fake>& installedFake() {
 std::optional<SystemLauncher::Fake> currentFake() {
     std::lock_guard lock(fakeLock());
     return installedFake();
-}
-
-// The child's standard streams go to /dev/null, so a chatty program cannot write into the game's log.
-bool spawn(const std::string& program, const SystemLauncher::Arguments& arguments, pid_t& pid) {
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 1);
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    const int result = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) {
-        Log::error("launcher: cannot start %s: %s", program.c_str(), std::strerror(result));
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -98,18 +68,45 @@ bool SystemLauncher::start(const Arguments& arguments) {
         Log::info("launcher: no %s on this machine", arguments.front().c_str());
         return false;
     }
-    pid_t pid = 0;
-    if (!spawn(program, arguments, pid))
+    if (!launch(program, arguments))
         return false;
-    // The program may run for as long as the player keeps its window; its exit is collected out of the
-    // game's way.
-    std::thread([pid] {
-        ThreadHooks::enter();
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
     Log::info("launcher: started %s", program.c_str());
+    return true;
+}
+
+bool SystemLauncher::launch(const std::string& program, const Arguments& arguments) {
+    // Made before the fork: after it, only async-signal-safe calls may run in the child.
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        Log::error("launcher: cannot start %s: %s", program.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (child == 0) {
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild != 0)
+            ::_exit(grandchild < 0 ? 1 : 0);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        Log::error("launcher: cannot start %s", program.c_str());
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -13,6 +16,10 @@ namespace platform {
 // Each hook runs once on each thread; what it sets up there it releases itself when the thread ends (in a
 // thread_local's destructor). Hooks are never removed: they serve what stays on for the rest of the process.
 //
+// A thread's first `enter` names it by its role (a queue's label): until it ends it is among the threads
+// of ours `running()` lists, which a program's end checks (ProgramEnd), since a worker still running when
+// the statics are destroyed reads them as they go.
+//
 //     platform::ThreadHooks::add(&giveThisThreadAnAlternateStack);
 class ThreadHooks {
 public:
@@ -24,6 +31,11 @@ public:
     static bool add(Hook hook);
     // Runs, on the calling thread, the hooks it has not run yet: one atomic load when it has run them all.
     static void enter();
+    // The same as a thread of ours starts: the first call lists the thread under `role` (later calls keep
+    // the first role).
+    static void enter(std::string_view role);
+    // The roles of the threads of ours that have entered and not yet ended, oldest first.
+    static std::vector<std::string> running();
 };
 
 } // namespace platform

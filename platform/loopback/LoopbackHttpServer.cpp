@@ -1,6 +1,7 @@
 #include "platform/loopback/LoopbackHttpServer.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/ThreadHooks.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -246,6 +247,7 @@ std::size_t LoopbackHttpServer::connectionCount() const {
 }
 
 void LoopbackHttpServer::acceptLoop() {
+    ThreadHooks::enter("LoopbackHttpServer");
     for (;;) {
         pollfd fds[2] = {{_listenFd, POLLIN, 0}, {_wakeFd, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
@@ -268,6 +270,7 @@ void LoopbackHttpServer::acceptLoop() {
         }
         _connections.push_back(connection);
         _connectionThreads.emplace_back([this, connection] {
+            ThreadHooks::enter("LoopbackHttpServer connection");
             serve(connection);
             connection->close();
         });

@@ -64,7 +64,8 @@ public:
     static constexpr const char* kOfflineShareNeedsLogin = "SHROfflineShareNeedsLogin";
 
     static SHR* currentHelper();
-    // Forgets the presenter and the loaded sharer list, for tests.
+    // Forgets the presenter (its offline jobs cancelled and their thread ended) and the loaded sharer list:
+    // as a program ends, and for tests.
     static void purgeCurrentHelper();
 
     // Where screens are shown; null shows nothing.

@@ -7,6 +7,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/ThreadHooks.h"
 
 #include <algorithm>
 
@@ -173,4 +174,23 @@ TEST_F(FacadeFixture, UnknownOptionsAreNamedAndTakeOffOptionsAreRefusedAfterIt) 
     EXPECT_EQ(linesStarting("**BETAKIT WARNING**: You cannot manually start a session"), 1u)
         << "manual sessions stayed off";
     EXPECT_EQ(linesStarting("BetaKit: Crash Handlers are installed"), 0u);
+}
+
+// The host's end stops the component's threads once its work is done: the take-off's handshake has gone out,
+// and none of its queues (the SDK's, the log's, the network's) runs on into the host's static destruction.
+// The next operation starts them again.
+TEST_F(FacadeFixture, AStopEndsTheComponentsThreadsOnceItsWorkIsDone) {
+    BetaKit::takeOff(std::string("a1b2c3"));
+    BetaKit::passCheckpoint("before the end");
+    BetaKit::stop();
+    const auto requests = server.requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& request) {
+        return request.path == BKSessionManager::kTokensPath;
+    }));
+    const std::vector<std::string> running = platform::ThreadHooks::running();
+    for (const std::string& role :
+         {std::string("net.wakeloop.betakit"), std::string("net.wakeloop.betakit.log"),
+          std::string(BKNetworkManager::kQueueName)})
+        EXPECT_EQ(std::count(running.begin(), running.end(), role), 0) << role;
+    EXPECT_TRUE(BetaKit::tookOff()) << "the component's state is kept, and its queue started again";
 }

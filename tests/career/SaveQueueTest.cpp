@@ -5,7 +5,9 @@
 #include "career/GlobalDataManager.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RefPtr.h"
+#include "platform/core/ThreadHooks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -98,4 +100,26 @@ TEST(SaveQueueTest, ACareerSaveWithoutACareerStoresNothing) {
     EXPECT_EQ(queue->savesSucceeded(), 0u);
     EXPECT_EQ(queue->savesStoringNothing(), 1u);
     EXPECT_EQ(queue->pendingRetries(), 0u);
+}
+
+// A program's end stops the queue after the saves it holds, so that its thread is not left to write the
+// career while the statics go; a save after that starts the thread again.
+TEST(SaveQueueTest, AStopRunsTheSavesHeldAndLeavesNoThread) {
+    const auto threads = [] {
+        const std::vector<std::string> running = platform::ThreadHooks::running();
+        return std::count(running.begin(), running.end(), "syncSave");
+    };
+    const long before = threads();
+    RefPtr<SaveQueue> queue = RefPtr<SaveQueue>::make();
+    std::atomic<int> saved{0};
+    for (int i = 0; i < 3; ++i)
+        queue->submit("held", [&] { return ++saved > 0; });
+    queue->stop();
+    EXPECT_EQ(saved.load(), 3);
+    EXPECT_EQ(threads(), before);
+    queue->submit("after the stop", [&] { return ++saved > 0; });
+    queue->waitUntilIdle();
+    EXPECT_EQ(saved.load(), 4);
+    queue->stop();
+    EXPECT_EQ(threads(), before);
 }

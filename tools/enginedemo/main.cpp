@@ -5,10 +5,12 @@
 //     engine-demo --list
 //
 // Without a name the gallery ("menus") opens, from which every scene can be reached with the mouse.
+#include "audio/VAAudioManager.h"
 #include "engine/core/scene/VLDirectorDisplayLink.h"
 #include "engine/host/VLEngineHost.h"
 #include "platform/core/LaunchOptions.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ProgramEnd.h"
 #include "tools/enginedemo/AudioScene.h"
 #include "tools/enginedemo/BunnymarkScene.h"
 #include "tools/enginedemo/DemoScene.h"
@@ -29,6 +31,9 @@ const char* const kSynopsis = "usage: engine-demo [NAME] [options]\n"
 } // namespace
 
 int main(int argc, char** argv) {
+    // First, so that it ends last: the audio engine, which the sound scenes start, stops on whichever
+    // return leaves main.
+    const platform::ProgramEnd end({&VAAudioManager::end});
     // The options of single scenes, beside the shared ones.
     bool listScenes = false;
     platform::LaunchOptions options;

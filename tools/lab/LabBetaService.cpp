@@ -95,6 +95,15 @@ std::size_t oldCrashFiles() {
     return count;
 }
 
+// The component, which each command here starts, ends with the command, on whichever return.
+class ComponentRun {
+public:
+    ComponentRun() = default;
+    ~ComponentRun() { BetaKit::stop(); }
+    ComponentRun(const ComponentRun&) = delete;
+    ComponentRun& operator=(const ComponentRun&) = delete;
+};
+
 } // namespace
 
 std::vector<platform::LaunchOptions::Extra> betaServiceOptions() {
@@ -163,6 +172,7 @@ std::optional<LoopbackHttpServer::Reply> betaServiceReply(const LoopbackHttpServ
 }
 
 int runBetaSession(std::FILE* out) {
+    const ComponentRun run;
     BKLogManager::sharedManager().setLogToConsole(false);
     BKSessionManager& manager = BKSessionManager::sharedSessionManager();
     const int events = chosenServiceOptions().events;
@@ -198,6 +208,7 @@ int runBetaSession(std::FILE* out) {
 }
 
 int runBetaTakeOff(const std::string& token, std::FILE* out) {
+    const ComponentRun run;
     // A tester's build, which keeps a remote log and sends checkpoints; every step of the component is
     // logged on standard error.
     BKApplicationInformation::_testSetDistributionMethod(std::string("ad_hoc"));

@@ -26,6 +26,7 @@
 #include "menus/modes/ModeMenus.h"
 #include "platform/core/AutoreleasePool.h"
 #include "platform/core/LaunchOptions.h"
+#include "platform/core/ProgramEnd.h"
 #include "tools/lab/LabAnalyticsDump.h"
 #include "tools/lab/LabBetaDump.h"
 #include "tools/lab/LabBetaService.h"
@@ -121,9 +122,25 @@ private:
     std::filesystem::path _folder;
 };
 
+// The application a scene runs in: ended as at a quit (the screens torn down, the saves made) on
+// whichever way main leaves once it is made, a scene that cannot be built included.
+class LabApplication {
+public:
+    explicit LabApplication(VLEngineHost& host) : _delegate(RefPtr<AppDelegate>::make(host)) {}
+    ~LabApplication() { _delegate->applicationWillTerminate(); }
+    LabApplication(const LabApplication&) = delete;
+    LabApplication& operator=(const LabApplication&) = delete;
+    AppDelegate& delegate() const { return *_delegate; }
+
+private:
+    RefPtr<AppDelegate> _delegate;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // First, so that it ends last: what the run started stops on whichever return leaves main.
+    const platform::ProgramEnd end({&AppDelegate::stopServices});
     bool list = false;
     std::optional<int> profile;
     std::uint16_t port = 8080;
@@ -292,11 +309,11 @@ int main(int argc, char** argv) {
     VLEngineHost host(options);
     if (!bundleIsThere())
         return 1;
-    RefPtr<AppDelegate> application;
+    std::optional<LabApplication> application;
     VLDirectorDisplayLink* director = nullptr;
     if (entry->inApplication) {
-        application = RefPtr<AppDelegate>::make(host);
-        if (application->application())
+        application.emplace(host);
+        if (application->delegate().application())
             director = host.director();
     } else {
         director = AppDelegate::setUpEngine(host);
@@ -327,8 +344,7 @@ int main(int argc, char** argv) {
     LabLayoutCheck::setFinish(nullptr);
     LabMonkey::setFinish(nullptr);
     LabShareScene::setFinish(nullptr);
-    if (application)
-        application->applicationWillTerminate();
+    application.reset();
     const int status = host.exitStatus(shotWritten);
     if (entry->make == &LabMonkey::scene) {
         const bool loads = LabMonkey::faults() == 0 && LabMonkey::savesLoad();

@@ -6,6 +6,7 @@
 #include "platform/core/AutoreleasePool.h"
 #include "platform/core/CompilerWarnings.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProgramEnd.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -100,6 +101,9 @@ std::string unreadText(const std::vector<std::string>& layers) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // First, so that it ends last: a worker the engine's loaders start stops on whichever return leaves
+    // main.
+    const platform::ProgramEnd end;
     platform::Log::setProgramName("tmxdump");
     if (argc < 2 || std::string(argv[1]) == "--help") {
         std::fprintf(stderr, "usage: tmxdump FILE.tmx...\n");

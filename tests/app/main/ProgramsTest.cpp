@@ -35,12 +35,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A program of the build, started with some variables of the environment changed (and through `launcher`,
-// words before the program's path, when given), its stdout and stderr read as they come.
+// words before the program's path, when given; in `directory` when given), its stdout and stderr read as
+// they come.
 class Program {
 public:
     Program(const std::string& name, const std::vector<std::string>& arguments,
             const std::map<std::string, std::string>& environment,
-            const std::vector<std::string>& launcher = {}) {
+            const std::vector<std::string>& launcher = {}, const std::string& directory = {}) {
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0)
             return;
@@ -64,6 +65,8 @@ public:
             ::signal(SIGTERM, SIG_DFL);
             ::dup2(pipeFds[1], STDOUT_FILENO);
             ::dup2(pipeFds[1], STDERR_FILENO);
+            if (!directory.empty() && ::chdir(directory.c_str()) != 0)
+                ::_exit(126);
             ::execve(argv.front(), argv.data(), envp.data());
             ::_exit(127);
         }
@@ -145,6 +148,15 @@ public:
     ConfiguredSharingKit(const ConfiguredSharingKit&) = delete;
     ConfiguredSharingKit& operator=(const ConfiguredSharingKit&) = delete;
 };
+
+// The names of what a folder holds, for a message.
+std::string contentsOf(const std::string& folder) {
+    std::string names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        names += entry.path().filename().string() + " ";
+    return names;
+}
 
 } // namespace
 
@@ -391,5 +403,74 @@ TEST(ProgramsTest, ADamagedSaveIsToldOnScreenAndTheNoticeIsAnsweredByAClickOrAKe
         EXPECT_NE(said.find("notice answered"), std::string::npos) << said;
         EXPECT_EQ(said.find("screen: title"), std::string::npos)
             << "the answer went past the notice: " << said;
+    }
+}
+
+// Every way out of every program, before its loop and right after it: a refused argument or scene, a missing
+// bundle or display, a report, a quick quit. Each ends with its own status and no crash; no thread of ours is
+// left running as main returns (the programs' end names any in the log, so that a worker left under the
+// statics' destruction shows in every run, not only in the runs it crashes); nothing is written outside the
+// XDG folders (the working folder and the home stay empty). A lab scene refused after the services started
+// used to leave the analytics queue running through the statics' destruction: a crash, or the keychain
+// written under a garbage name into the working folder, in a quarter of the runs on one core.
+TEST(ProgramsTest, EveryWayOutOfEveryProgramEndsWithItsStatusAndNoWorkerLeftRunning) {
+    const struct {
+        const char* program;
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+        int status;
+        int runs = 1;
+    } cases[] = {
+        {"wakeloop", {"--bogus"}, {}, 2},
+        {"wakeloop", {"--version"}, {}, 0},
+        {"wakeloop", {"--frames", "5"}, {{"WAKELOOP_BUNDLE", "/nonexistent"}}, 1},
+        {"wakeloop", {"--frames", "5"}, {{"SDL_VIDEODRIVER", "no-such-driver"}}, 1},
+        {"wakeloop", {"--frames", "1"}, {}, 0},
+        {"wakeloop", {"--frames", "3"}, {}, 0},
+        {"wakeloop", {"--click", "480,320@10", "--frames", "40"}, {}, 0},
+        {"wakeloop-lab", {"--bogus"}, {}, 2},
+        {"wakeloop-lab", {"no-such-scene"}, {}, 2},
+        {"wakeloop-lab", {"race", "--event", "3,99"}, {}, 1, 3},
+        {"wakeloop-lab", {"race", "--mode", "career", "--event", "3,99"}, {}, 1, 3},
+        {"wakeloop-lab", {"title", "--frames", "5"}, {{"WAKELOOP_BUNDLE", "/nonexistent"}}, 1},
+        {"wakeloop-lab", {"race", "--frames", "5"}, {{"SDL_VIDEODRIVER", "no-such-driver"}}, 1},
+        {"wakeloop-lab", {"title", "--frames", "1"}, {}, 0},
+        {"wakeloop-lab", {"race", "--mode", "licence", "--licence", "0", "--frames", "2"}, {}, 0},
+        {"wakeloop-lab", {"dump", "profile"}, {}, 0},
+        {"wakeloop-lab", {"dump", "sharing"}, {}, 0},
+        {"wakeloop-lab", {"share", "mail", "--frames", "2"}, {}, 0},
+        {"wakeloop-lab", {"beta", "session"}, {}, 0},
+        {"engine-demo", {"--bogus"}, {}, 2},
+        {"engine-demo", {"no-such-scene"}, {}, 2},
+        {"engine-demo", {"--frames", "5"}, {{"WAKELOOP_BUNDLE", "/nonexistent"}}, 1},
+        {"engine-demo", {"--frames", "5"}, {{"SDL_VIDEODRIVER", "no-such-driver"}}, 1},
+        {"engine-demo", {"sounds", "--frames", "2"}, {}, 0},
+        {"tmxdump", {}, {}, 2},
+        {"tmxdump", {"/nonexistent.tmx"}, {}, 1},
+    };
+    for (const auto& c : cases) {
+        std::string command = c.program;
+        for (const std::string& word : c.arguments)
+            command += " " + word;
+        for (const auto& [variable, value] : c.environment)
+            command = variable + "=" + value + " " + command;
+        SCOPED_TRACE(command);
+        for (int run = 0; run < c.runs; ++run) {
+            TempDir home;
+            std::filesystem::create_directories(home.path("working"));
+            std::filesystem::create_directories(home.path("home"));
+            auto environment = homeIn(home);
+            environment["HOME"] = home.path("home");
+            for (const auto& [variable, value] : c.environment)
+                environment[variable] = value;
+            Program program(c.program, c.arguments, environment, {}, home.path("working"));
+            EXPECT_EQ(program.finish(), c.status) << program.output();
+            EXPECT_EQ(program.output().find("still run as the program ends"), std::string::npos)
+                << program.output();
+            EXPECT_EQ(program.output().find("Sanitizer"), std::string::npos) << program.output();
+            EXPECT_EQ(program.output().find("runtime error"), std::string::npos) << program.output();
+            EXPECT_EQ(contentsOf(home.path("working")), "") << program.output();
+            EXPECT_EQ(contentsOf(home.path("home")), "") << program.output();
+        }
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/core/Digest.h"
+#include "platform/core/HttpClient.h"
 
 #include "ForkedChild.h"
 
@@ -88,21 +89,27 @@ TEST(DigestTest, BytesAndTextDigestAlike) {
     EXPECT_EQ(Digest::md5(raw), Digest::md5(text));
 }
 
-// A worker that a singleton's destructor joins at exit may still be digesting when the program returns from
-// main (the lab's refusal of a bad argument, just after the services started): it must find libcrypto whole
-// until it is joined. libcrypto's own clean-up at exit, set up with its first use and so run before the
-// destructors of what was made earlier, tore it down under such a worker, which then crashed or hung.
+// A worker joined at exit (by an exit handler, as a destructor of something made before the first digest
+// would join it) may still be digesting when the process exits: it must find libcrypto whole until it is
+// joined, whichever set libcrypto up first, a digest or libcurl (loaded by the HTTP client's first look at an
+// address, which sets libcrypto up with a clean-up of its own at exit). libcrypto's clean-up at exit, set up
+// with its first use and so run before the handlers registered earlier, tore it down under such a worker,
+// which then crashed or hung.
 TEST(DigestOwnProcess, AWorkerJoinedAtExitStillDigests) {
     OWN_PROCESS();
-    FreshProcess run("DigestAtExit.ExitsWhileAWorkerDigests");
-    ASSERT_TRUE(run.started());
-    const ChildEnd end = run.wait();
-    EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << ", signal " << end.signal;
+    for (const char* first : {"DigestAtExit.ExitsWhileAWorkerDigests",
+                              "DigestAtExit.ExitsWhileAWorkerDigestsAfterTheHttpClientCame"}) {
+        SCOPED_TRACE(first);
+        FreshProcess run(first);
+        ASSERT_TRUE(run.started());
+        const ChildEnd end = run.wait();
+        EXPECT_TRUE(end.exited && end.status == 0) << "status " << end.status << ", signal " << end.signal;
+    }
 }
 
-TEST(DigestAtExit, ExitsWhileAWorkerDigests) {
-    if (!inFreshProcess())
-        GTEST_SKIP() << "a run of DigestOwnProcess";
+// Registers the exit handler that joins a digesting worker, runs `first` (what comes before the first
+// digest), starts the worker and exits while it digests.
+[[noreturn]] void exitWhileAWorkerDigests(void (*first)()) {
     static std::atomic<int> digests{0};
     static std::atomic<bool> stop{false};
     static std::thread worker;
@@ -115,6 +122,7 @@ TEST(DigestAtExit, ExitsWhileAWorkerDigests) {
         stop = true;
         worker.join();
     });
+    first();
     worker = std::thread([] {
         while (!stop) {
             // A digest that libcrypto can no longer make ends the process (Digest aborts).
@@ -125,6 +133,18 @@ TEST(DigestAtExit, ExitsWhileAWorkerDigests) {
     while (digests.load() == 0)
         std::this_thread::yield();
     std::exit(0);
+}
+
+TEST(DigestAtExit, ExitsWhileAWorkerDigests) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of DigestOwnProcess";
+    exitWhileAWorkerDigests([] {});
+}
+
+TEST(DigestAtExit, ExitsWhileAWorkerDigestsAfterTheHttpClientCame) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of DigestOwnProcess";
+    exitWhileAWorkerDigests([] { static_cast<void>(platform::HttpClient::allowed("https://example.org/")); });
 }
 
 } // namespace

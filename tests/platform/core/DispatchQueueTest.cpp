@@ -4,7 +4,9 @@
 #include "platform/core/ManualClock.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/core/Ref.h"
+#include "platform/core/ThreadHooks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <gtest/gtest.h>
@@ -223,6 +225,58 @@ TEST(DispatchQueueTest, OperationQueueNeverExceedsItsConcurrency) {
     queue.setSuspended(false);
     queue.waitUntilAllOperationsAreFinished();
     EXPECT_EQ(finished, 6) << "a cancelled operation never runs";
+}
+
+// How many threads of ours run under `role`.
+long threadsRunning(const std::string& role) {
+    const std::vector<std::string> running = platform::ThreadHooks::running();
+    return std::count(running.begin(), running.end(), role);
+}
+
+// A queue's threads start with its first task and end with a stop, once what was queued has run (a task
+// that waits on the main queue too, which the stopping main thread serves meanwhile); the next task starts
+// them again. A queue that lives as long as the process is stopped so as its program ends.
+TEST(DispatchQueueTest, AStopRunsWhatIsQueuedAndEndsTheThreadsUntilTheNextTask) {
+    for (const auto& queue :
+         {DispatchQueue::serial("queue stopped"), DispatchQueue::concurrent("queue stopped", 3)}) {
+        SCOPED_TRACE(queue->kind() == DispatchQueue::Kind::Serial ? "serial" : "concurrent");
+        EXPECT_EQ(threadsRunning("queue stopped"), 0) << "no thread before the first task";
+        queue->stop();
+        std::atomic<int> ran{0};
+        for (int i = 0; i < 3; ++i)
+            queue->async([&] {
+                DispatchQueue::main().sync([] {});
+                ++ran;
+            });
+        queue->stop();
+        EXPECT_EQ(ran.load(), 3);
+        EXPECT_EQ(threadsRunning("queue stopped"), 0);
+        std::promise<void> ranAgain;
+        queue->async([&] { ranAgain.set_value(); });
+        ranAgain.get_future().wait();
+        EXPECT_GE(threadsRunning("queue stopped"), 1);
+        queue->stop();
+    }
+}
+
+// The same for an operation queue: the operations running finish, those kept while it is suspended stay
+// for a later start, and no thread is left.
+TEST(DispatchQueueTest, AnOperationQueueStopLeavesNoThreadAndKeepsWhatWaitsSuspended) {
+    platform::OperationQueue queue("operations stopped", 2);
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 4; ++i)
+        queue.add([&] { ++ran; });
+    queue.stop();
+    EXPECT_EQ(ran.load(), 4);
+    EXPECT_EQ(threadsRunning("operations stopped"), 0);
+    queue.setSuspended(true);
+    queue.add([&] { ++ran; });
+    queue.stop();
+    EXPECT_EQ(queue.operationCount(), 1u);
+    EXPECT_EQ(threadsRunning("operations stopped"), 0);
+    queue.setSuspended(false);
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(ran.load(), 5);
 }
 
 } // namespace

@@ -4,8 +4,13 @@
 
 #include "ForkedChild.h"
 
+#include <algorithm>
 #include <atomic>
+#include <future>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -46,6 +51,29 @@ TEST(ThreadHooksOwnProcess, EveryQueueThreadRunsAHookOnceFromItsNextTaskOn) {
     EXPECT_EQ(1, runs.load());
     // Threads the platform does not start are left alone.
     EXPECT_EQ(0, tHookRuns);
+}
+
+// A thread of ours is listed under its role from its first entry until it ends, so that a program's end can
+// name the threads it would leave running.
+TEST(ThreadHooksTest, AThreadIsListedUnderItsRoleUntilItEnds) {
+    const auto listed = [](const std::string& role) {
+        const std::vector<std::string> running = ThreadHooks::running();
+        return std::count(running.begin(), running.end(), role);
+    };
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::thread thread([&, leave = release.get_future()] {
+        ThreadHooks::enter("listed thread");
+        ThreadHooks::enter("another role");
+        entered.set_value();
+        leave.wait();
+    });
+    entered.get_future().wait();
+    EXPECT_EQ(listed("listed thread"), 1);
+    EXPECT_EQ(listed("another role"), 0) << "the first role stays";
+    release.set_value();
+    thread.join();
+    EXPECT_EQ(listed("listed thread"), 0);
 }
 
 } // namespace

@@ -59,7 +59,15 @@ CGSize fitLabel(VLLabelTTF* label, const std::string& text, const ProgressHUD::F
 } // namespace
 
 ProgressHUD::ProgressHUD() = default;
-ProgressHUD::~ProgressHUD() = default;
+ProgressHUD::~ProgressHUD() {
+    // The thread lets go of the overlay only as its last step; the last release may be its own.
+    if (_taskThread.joinable()) {
+        if (_taskThread.get_id() == std::this_thread::get_id())
+            _taskThread.detach();
+        else
+            _taskThread.join();
+    }
+}
 
 bool ProgressHUD::initWithView(VLNode* view) {
     if (!view)
@@ -419,9 +427,12 @@ void ProgressHUD::startTask(Task method, Ref* target, Ref* object, bool animated
     // The thread's reference goes to the main queue with the clean-up, so that the overlay is never let go
     // of off the main thread; the target and the object are kept by the overlay until then.
     RefPtr<ProgressHUD> self(this);
+    // A task started while the last one's thread is still ending waits for that end.
+    if (_taskThread.joinable())
+        _taskThread.join();
     try {
-        std::thread([self, method = std::move(method), object]() mutable {
-            platform::ThreadHooks::enter();
+        _taskThread = std::thread([self, method = std::move(method), object]() mutable {
+            platform::ThreadHooks::enter("ProgressHUD task");
             {
                 AutoreleasePool pool;
                 try {
@@ -433,7 +444,7 @@ void ProgressHUD::startTask(Task method, Ref* target, Ref* object, bool animated
                 }
             }
             DispatchQueue::main().async([hud = std::move(self)] { hud->cleanUp(); });
-        }).detach();
+        });
     } catch (const std::exception& e) {
         Log::error("ProgressHUD: no thread for the task: %s", e.what());
         DispatchQueue::main().async([hud = std::move(self)] { hud->cleanUp(); });
@@ -442,6 +453,9 @@ void ProgressHUD::startTask(Task method, Ref* target, Ref* object, bool animated
 }
 
 void ProgressHUD::cleanUp() {
+    // The task's thread has done all it does but end.
+    if (_taskThread.joinable())
+        _taskThread.join();
     _taskInProgress.store(false);
     // The indicator stays in place: it is what shows while the overlay fades out, and a later mode change
     // must still find it to take it away.

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 class TranslucentDrawNode;
@@ -201,6 +202,9 @@ private:
     float mHeight = 0;
     float mMargin = kDefaultMargin;
     std::atomic<bool> _taskInProgress{false};
+    // The task's thread: it holds the overlay until the task has run, and is joined once the overlay has
+    // cleaned up after it (or goes), so that no thread of a task is left running unowned.
+    std::thread _taskThread;
     float mGraceTime = 0;
     float mMinShowTime = 0;
     bool _graceTimerPending = false;
