@@ -2,9 +2,11 @@
 #include "TempDir.h"
 
 #include "app/shell/WKL_IAP.h"
+#include "career/CloudUserDefaults.h"
 #include "career/GlobalDataManager.h"
 #include "career/PilotPlayer.h"
 #include "platform/core/AutoreleasePool.h"
+#include "platform/core/Defaults.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PlistFile.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -191,6 +194,36 @@ TEST_F(IAPHelperTest, APurchaseLeftPurchasingIsCreditedOnceAtTheNextStart) {
         EXPECT_TRUE(heard.empty()) << c.mode;
         EXPECT_EQ(player->currentGold(), gold + (c.credited ? WKL_IAP::amountForIndex(3) : 0)) << c.mode;
     }
+}
+
+// A kill after the store finished a purchase, before the game let go of its note, leaves the note behind;
+// a purchase made after "store.plist" was lost must still be credited.
+TEST_F(IAPHelperTest, AStaleNoteNeverMatchesAPurchaseMadeAfterTheStoreFileWasLost) {
+    PilotPlayer* player = GlobalDataManager::sharedInstance()->pilotPlayer();
+    ASSERT_TRUE(player);
+    std::string first;
+    {
+        auto watch = queue->addTransactionObserver([&](PaymentQueue&, const PaymentQueue::Transactions& all) {
+            for (const auto& transaction : all)
+                first = transaction->transactionIdentifier();
+        });
+        buy(WKL_IAP::kSmallTreasure);
+    }
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(queue->transactions().empty());
+    platform::Defaults::standard().set(WKL_IAP::kCreditedKey, platform::PropertyValue::Array{first});
+    ASSERT_TRUE(CloudUserDefaults::synchronize());
+
+    helper.reset();
+    queue.reset();
+    std::filesystem::remove(dir.path("store.plist"));
+    restart();
+    const int gold = player->currentGold();
+    buy(WKL_IAP::kSmallTreasure);
+    EXPECT_EQ(heard, std::vector<std::string>{"ProductPurchased SmallTreasure"});
+    EXPECT_EQ(player->currentGold(), gold + WKL_IAP::amountForIndex(3)) << "the purchase after " << first;
+    EXPECT_TRUE(queue->transactions().empty());
+    platform::Defaults::standard().remove(WKL_IAP::kCreditedKey);
 }
 
 // The store helper of a game whose career is not loaded yet.
