@@ -218,6 +218,13 @@ void CloudUserDefaults::removeObjectForKey(std::string_view key) {
     Defaults::standard().remove(mirroredKey(key));
 }
 
+bool CloudUserDefaults::setObjects(const PropertyValue::Dictionary& mirrored,
+                                   PropertyValue::Dictionary plain) {
+    for (const auto& [key, value] : mirrored)
+        plain.insert_or_assign(mirroredKey(key), value);
+    return Defaults::standard().setValues(std::move(plain));
+}
+
 bool CloudUserDefaults::synchronize() {
     std::string error;
     if (platform::Defaults::standard().synchronize(&error))

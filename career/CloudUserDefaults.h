@@ -64,6 +64,11 @@ public:
     static void setInteger(std::int64_t value, std::string_view key);
     static void setFloat(float value, std::string_view key);
     static void removeObjectForKey(std::string_view key);
+    // Stores the values in one step of the defaults (Defaults::setValues), `mirrored` under the current
+    // profile's copies of their keys and `plain` under their own (keys of no profile): no synchronize writes
+    // some without the others. False, storing nothing, when the defaults refuse one.
+    static bool setObjects(const platform::PropertyValue::Dictionary& mirrored,
+                           platform::PropertyValue::Dictionary plain = {});
 
     // Flushes the defaults to disk; the cloud is left alone. False (logged, the file keeping its previous
     // content) when the file cannot be written.

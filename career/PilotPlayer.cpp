@@ -234,14 +234,19 @@ void PilotPlayer::saveName() const {
 }
 
 void PilotPlayer::saveCurrency() const {
+    storeCurrency({});
+}
+
+bool PilotPlayer::storeCurrency(PropertyValue::Dictionary alongside) const {
     std::lock_guard lock(GlobalDataManager::careerLock());
     const auto encoded = [](std::int32_t amount) {
         return NSDataZip::base32String(NSDataZip::bytesOf(std::to_string(amount)));
     };
-    CloudUserDefaults::setString(encoded(mCurrentTool), kToolKey);
-    CloudUserDefaults::setString(encoded(mCurrentGold), kGoldKey);
-    CloudUserDefaults::setInteger(mAllTimeGold, kAllTimeGoldKey);
-    CloudUserDefaults::setInteger(mAllTimeTool, kAllTimeToolKey);
+    return CloudUserDefaults::setObjects({{kToolKey, encoded(mCurrentTool)},
+                                          {kGoldKey, encoded(mCurrentGold)},
+                                          {kAllTimeGoldKey, mAllTimeGold},
+                                          {kAllTimeToolKey, mAllTimeTool}},
+                                         std::move(alongside));
 }
 
 void PilotPlayer::reset() {
@@ -257,17 +262,34 @@ void PilotPlayer::reset() {
 // ---- Currencies
 
 void PilotPlayer::addGold(std::int32_t amount) {
-    std::lock_guard lock(GlobalDataManager::careerLock());
-    mCurrentGold = SaturatedInt::add(mCurrentGold, amount);
-    mAllTimeGold = SaturatedInt::add(mAllTimeGold, amount);
-    saveCurrency();
+    addGold(amount, {});
 }
 
 void PilotPlayer::addTool(std::int32_t amount) {
+    addTool(amount, {});
+}
+
+bool PilotPlayer::addGold(std::int32_t amount, PropertyValue::Dictionary alongside) {
     std::lock_guard lock(GlobalDataManager::careerLock());
-    mCurrentTool = SaturatedInt::add(mCurrentTool, amount);
-    mAllTimeTool = SaturatedInt::add(mAllTimeTool, amount);
-    saveCurrency();
+    return addCurrency(mCurrentGold, mAllTimeGold, amount, std::move(alongside));
+}
+
+bool PilotPlayer::addTool(std::int32_t amount, PropertyValue::Dictionary alongside) {
+    std::lock_guard lock(GlobalDataManager::careerLock());
+    return addCurrency(mCurrentTool, mAllTimeTool, amount, std::move(alongside));
+}
+
+bool PilotPlayer::addCurrency(std::int32_t& current, std::int32_t& allTime, std::int32_t amount,
+                              PropertyValue::Dictionary alongside) {
+    const std::int32_t before = current;
+    const std::int32_t allTimeBefore = allTime;
+    current = SaturatedInt::add(current, amount);
+    allTime = SaturatedInt::add(allTime, amount);
+    if (storeCurrency(std::move(alongside)))
+        return true;
+    current = before;
+    allTime = allTimeBefore;
+    return false;
 }
 
 bool PilotPlayer::spendGold(std::int32_t amount) {

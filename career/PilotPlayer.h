@@ -1,6 +1,7 @@
 #pragma once
 
 #include "career/Pilot.h"
+#include "platform/core/PropertyValue.h"
 #include "platform/core/RefPtr.h"
 
 #include <cstdint>
@@ -54,6 +55,11 @@ public:
     // Both current and all-time grow by the amount.
     void addGold(std::int32_t amount);
     void addTool(std::int32_t amount);
+    // The same, the currency saved together with `alongside`, values under keys of no profile (a purchase's
+    // credited mark), in one step of the defaults: no synchronize writes the one without the other. False,
+    // changing nothing, when the defaults refuse them.
+    bool addGold(std::int32_t amount, platform::PropertyValue::Dictionary alongside);
+    bool addTool(std::int32_t amount, platform::PropertyValue::Dictionary alongside);
     // Spends from the current amount; false, changing nothing, for more than the balance or less than 0, so
     // no balance is driven below zero. A balance stored negative stays as it is.
     bool spendGold(std::int32_t amount);
@@ -95,6 +101,11 @@ private:
     static std::optional<std::int32_t> loadWholeNumber(const char* key);
     void loadBoats();
     void loadLeagueInfos();
+    // saveCurrency's values with `alongside`, in one step; false when the defaults refuse them.
+    bool storeCurrency(platform::PropertyValue::Dictionary alongside) const;
+    // Adds to a balance and its all-time total, stored with `alongside`; restored when that fails.
+    bool addCurrency(std::int32_t& current, std::int32_t& allTime, std::int32_t amount,
+                     platform::PropertyValue::Dictionary alongside);
 
     std::vector<RefPtr<RozaStats>> mBoatsOwned;
     std::int32_t mCurrentGold = 0;

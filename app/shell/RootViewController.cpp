@@ -171,13 +171,20 @@ void RootViewController::triggerEvent(const ControlEvent& event) {
     if (!event.pressed) {
         // A release whose press we never saw (held before the game started, a controller's repeated
         // release) still reaches the screen shown; one whose press went elsewhere, or nowhere, does not.
-        bool deliver = true;
+        // A notice that came up over the screen since the press took nothing of it: the screen, still the
+        // current one beneath, gets its release, or its throttle or its lit button would stay held.
+        RefPtr<ControlProfile> to = profile;
         if (const auto pressed = _pressedBy.find(event.button); pressed != _pressedBy.end()) {
-            deliver = pressed->second.taken && pressed->second.profile.get() == profile.get();
+            ControlProfile* taker = pressed->second.profile.get();
+            const bool underNotice = top && taker && taker == mCurrentControlProfile.get();
+            if (!pressed->second.taken || (taker != profile.get() && !underNotice))
+                to = nullptr;
+            else
+                to = taker;
             _pressedBy.erase(pressed);
         }
-        if (deliver && profile)
-            profile->triggerEvent(event);
+        if (to)
+            to->triggerEvent(event);
         return;
     }
     const bool takes = profile && (top || currentProfileTakesPresses());

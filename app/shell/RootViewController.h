@@ -96,9 +96,10 @@ public:
     ControlProfile* topControlProfile() const { return _topControlProfile.get(); }
     // Hands the event to the top profile, else to the current one, as a touch reaches a screen: a press
     // only while no scene is changing and the profile's screen is shown (see ControlProfile::setOwner); a
-    // release only to the profile that took its press, while that profile is still the one events reach,
-    // so that a press that closed a screen or opened one over it is not finished on another. A release of a
-    // press never seen (a key held before the game started) goes where a press would.
+    // release only to the profile that took its press, while that profile is still the one events reach
+    // (or the current one beneath a top profile that came up since), so that a press that closed a screen
+    // or opened one over it is not finished on another, and a notice never leaves a screen's key held. A
+    // release of a press never seen (a key held before the game started) goes where a press would.
     void triggerEvent(const ControlEvent& event);
     // Whether a press would reach the current profile now.
     bool currentProfileTakesPresses() const;

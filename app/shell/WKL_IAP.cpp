@@ -124,23 +124,26 @@ WKL_IAP::Credit WKL_IAP::credit(int index, const std::string& transactionIdentif
     if (!pilot) {
         Log::error("store: no player to credit transaction %s with; it stays for the next start",
                    transactionIdentifier.c_str());
-        return Credit::NoPlayer;
+        return Credit::NotCredited;
     }
     const int amount = amountForIndex(index);
-    if (index == 0 || index == 2)
-        pilot->addTool(amount);
-    else
-        pilot->addGold(amount);
-    pilot->saveCurrency();
+    const bool tools = index == 0 || index == 2;
+    // The currency and the note of the transaction are one step of the defaults: a synchronize (the save
+    // queue's, say) writing the currency without the note would have it credited again after a kill.
     PropertyValue::Array credited = creditedTransactions();
     credited.emplace_back(transactionIdentifier);
-    storeCredited(std::move(credited));
+    PropertyValue::Dictionary note{{kCreditedKey, std::move(credited)}};
+    if (!(tools ? pilot->addTool(amount, std::move(note)) : pilot->addGold(amount, std::move(note)))) {
+        Log::error("store: transaction %s cannot be credited; it stays for the next start",
+                   transactionIdentifier.c_str());
+        return Credit::NotCredited;
+    }
     if (!CloudUserDefaults::synchronize()) {
         Log::error("store: transaction %s is credited but cannot be saved; it stays for the next start",
                    transactionIdentifier.c_str());
         return Credit::Unsaved;
     }
-    Log::info("store: %d %s credited for transaction %s", amount, index == 0 || index == 2 ? "tools" : "gold",
+    Log::info("store: %d %s credited for transaction %s", amount, tools ? "tools" : "gold",
               transactionIdentifier.c_str());
     return Credit::Saved;
 }

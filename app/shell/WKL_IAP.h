@@ -14,11 +14,13 @@ class PilotPlayer;
 // A completed purchase is credited here, whether or not a store screen is open: the player's currency
 // grows, the save is written to disk, and only then is "ProductPurchased" posted and the transaction
 // finished. A purchase that cannot be saved stays unfinished (the player has it until the game stops), so
-// the store delivers it again at the next start. Each credited transaction is noted in the same save until it
-// is finished, so a purchase delivered again after a stop between the two is finished without a second
-// credit. Delivered while no career is loaded, a purchase is credited at a later start: it stays unfinished,
-// and "ProductPurchaseFailed" tells a store screen waiting on it so (its transaction a failed copy whose
-// error says the purchase is kept).
+// the store delivers it again at the next start. Each credited transaction is noted until it is finished,
+// in the same step of the defaults as the currency it credits (no synchronize writes one without the
+// other), so a purchase delivered again after a stop between the two is finished without a second credit.
+// A note left by a stop after the finish never matches a later purchase: the store never hands out a
+// transaction identifier twice. Delivered while no career is loaded, a purchase is credited at a later start:
+// it stays unfinished, and "ProductPurchaseFailed" tells a store screen waiting on it so (its transaction a
+// failed copy whose error says the purchase is kept).
 class WKL_IAP : public IAPHelper {
 public:
     // Matched exactly, case included: "LargeToolbox" and "SmallToolBox" differ in their B.
@@ -48,7 +50,7 @@ protected:
     virtual PilotPlayer* player() const;
 
 private:
-    enum class Credit { Saved, Unsaved, NoPlayer };
+    enum class Credit { Saved, Unsaved, NotCredited };
     // Credits the product of the index to the player and saves (logged when it cannot).
     Credit credit(int index, const std::string& transactionIdentifier);
 };

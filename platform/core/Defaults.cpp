@@ -6,6 +6,9 @@
 #include "platform/core/PlistCodec.h"
 #include "platform/core/PlistFile.h"
 
+#include <utility>
+#include <vector>
+
 namespace platform {
 
 Defaults& Defaults::standard() {
@@ -107,6 +110,37 @@ bool Defaults::set(std::string_view key, PropertyValue value) {
         ++_generation;
     }
     notify(Change::Set, key);
+    return true;
+}
+
+bool Defaults::setValues(PropertyValue::Dictionary values) {
+    for (const auto& [key, value] : values) {
+        std::string why;
+        if (!canStore(key, value, &why)) {
+            Log::error("defaults: refusing to store \"%s\" and the %zu value(s) set with it: %s", key.c_str(),
+                       values.size() - 1, why.c_str());
+            return false;
+        }
+    }
+    std::vector<std::pair<Change, std::string>> changes;
+    changes.reserve(values.size());
+    {
+        std::lock_guard lock(_mutex);
+        for (auto& [key, value] : values) {
+            if (value.isNull()) {
+                if (_values.erase(key) == 0)
+                    continue;
+                changes.emplace_back(Change::Remove, key);
+            } else {
+                _values.insert_or_assign(key, std::move(value));
+                changes.emplace_back(Change::Set, key);
+            }
+        }
+        if (!changes.empty())
+            ++_generation;
+    }
+    for (const auto& [change, key] : changes)
+        notify(change, key);
     return true;
 }
 

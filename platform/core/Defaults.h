@@ -58,6 +58,10 @@ public:
     // inside containers, text that is not UTF-8) are refused with a log line and `false`, and the key keeps
     // its old value, so `synchronize` can never fail on content.
     bool set(std::string_view key, PropertyValue value);
+    // Stores several values in one step (a null one removes its key): no `synchronize`, from whatever
+    // thread, writes some of them without the others. When `set` would refuse any of them, none is stored
+    // and the result is false.
+    bool setValues(PropertyValue::Dictionary values);
     void remove(std::string_view key);
     // Every key starting with `prefix` (a whole profile); returns how many went.
     std::size_t removeKeysWithPrefix(std::string_view prefix);

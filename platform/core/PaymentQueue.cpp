@@ -6,8 +6,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/ProductCatalogue.h"
+#include "platform/core/Uuid.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -90,6 +92,15 @@ PaymentQueue::Record recordOf(const PaymentTransaction& transaction) {
     return record;
 }
 
+// Twelve hex digits of the kernel's randomness: a file of the store's gets a series of its own.
+std::string newSeries() {
+    std::string series;
+    for (const char c : Uuid::generate())
+        if (c != '-' && series.size() < 12)
+            series.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return series;
+}
+
 RefPtr<PaymentTransaction> transactionOf(const PaymentQueue::Record& record) {
     auto transaction = RefPtr<PaymentTransaction>::make(record.transactionIdentifier,
                                                         record.productIdentifier, record.state);
@@ -108,7 +119,7 @@ PaymentQueue& PaymentQueue::defaultQueue() {
 }
 
 PaymentQueue::PaymentQueue(std::string statePath, std::string cataloguePath)
-    : _statePath(std::move(statePath)), _cataloguePath(std::move(cataloguePath)) {
+    : _statePath(std::move(statePath)), _cataloguePath(std::move(cataloguePath)), _series(newSeries()) {
     AtomicFile::removeStaleTemporaries(_statePath, "Store state");
     PropertyValue::Dictionary content;
     const PlistFile::Result result = PlistFile::load(
@@ -122,6 +133,8 @@ PaymentQueue::PaymentQueue(std::string statePath, std::string cataloguePath)
         return;
     const StoredState state = *parseState(content, nullptr);
     _nextTransaction = state.nextTransaction;
+    if (!state.series.empty())
+        _series = state.series;
     _history = state.history;
     Transactions undecided;
     for (const Record& record : state.pending) {
@@ -193,7 +206,7 @@ RefPtr<PaymentTransaction> PaymentQueue::begin(const std::string& productIdentif
     std::lock_guard lock(_mutex);
     std::string identifier;
     do
-        identifier = "wkl-" + std::to_string(_nextTransaction++);
+        identifier = "wkl-" + _series + "-" + std::to_string(_nextTransaction++);
     while (std::any_of(_pending.begin(), _pending.end(), [&](const RefPtr<PaymentTransaction>& t) {
         return t->transactionIdentifier() == identifier;
     }));
@@ -325,6 +338,7 @@ bool PaymentQueue::save() {
         return true;
     StoredState state;
     state.nextTransaction = _nextTransaction;
+    state.series = _series;
     for (const RefPtr<PaymentTransaction>& transaction : _pending)
         state.pending.push_back(recordOf(*transaction));
     state.history = _history;
@@ -353,6 +367,11 @@ std::optional<PaymentQueue::StoredState> PaymentQueue::parseState(const Property
         return refuse("no pending or history list");
     StoredState state;
     state.nextTransaction = next->second.toInteger();
+    if (const auto series = content.find("series"); series != content.end()) {
+        if (!series->second.string() || series->second.string()->empty())
+            return refuse("a transaction series that is empty or no text");
+        state.series = *series->second.string();
+    }
     std::set<std::string> seen;
     for (const auto& [list, isPending] :
          {std::pair{pending->second.array(), true}, std::pair{history->second.array(), false}}) {
@@ -377,9 +396,12 @@ PropertyValue::Dictionary PaymentQueue::encodeState(const StoredState& state) {
         pending.push_back(encodeRecord(record, true));
     for (const Record& record : state.history)
         history.push_back(encodeRecord(record, false));
-    return {{"nextTransaction", state.nextTransaction},
-            {"pending", std::move(pending)},
-            {"history", std::move(history)}};
+    PropertyValue::Dictionary content{{"nextTransaction", state.nextTransaction},
+                                      {"pending", std::move(pending)},
+                                      {"history", std::move(history)}};
+    if (!state.series.empty())
+        content["series"] = state.series;
+    return content;
 }
 
 } // namespace platform

@@ -32,6 +32,11 @@ namespace platform {
 //
 // A damaged "store.plist" is moved aside and the queue starts empty, so nothing it held is delivered
 // twice; one that cannot be moved aside is never written over.
+//
+// Transaction identifiers read "wkl-SERIES-N": N counts up in the file, and the series is drawn at random
+// whenever the queue starts without one (no file, a file moved aside, or one of an earlier version, whose
+// identifiers read "wkl-N"). So an identifier never comes back, even after "store.plist" was lost, and
+// what the game noted of a finished transaction never matches a later one.
 class PaymentQueue {
 public:
     enum class Mode { Succeed, Fail, Cancel, Offline };
@@ -52,6 +57,7 @@ public:
         std::int64_t nextTransaction = 1;
         std::vector<Record> pending; // unfinished, in the order they began
         std::vector<Record> history; // purchases, for restores
+        std::string series;          // of the identifiers; empty in files of earlier versions
         friend bool operator==(const StoredState&, const StoredState&) = default;
     };
 
@@ -105,6 +111,7 @@ private:
     Transactions _pending;
     std::vector<Record> _history;
     std::int64_t _nextTransaction = 1;
+    std::string _series;
     bool _writeBlocked = false;
     MainQueueTasks _mainTasks;
 };

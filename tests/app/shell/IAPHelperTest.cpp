@@ -2,9 +2,11 @@
 #include "TempDir.h"
 
 #include "app/shell/WKL_IAP.h"
+#include "career/CloudUserDefaults.h"
 #include "career/GlobalDataManager.h"
 #include "career/PilotPlayer.h"
 #include "platform/core/AutoreleasePool.h"
+#include "platform/core/Defaults.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/PlistFile.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -191,6 +194,88 @@ TEST_F(IAPHelperTest, APurchaseLeftPurchasingIsCreditedOnceAtTheNextStart) {
         EXPECT_TRUE(heard.empty()) << c.mode;
         EXPECT_EQ(player->currentGold(), gold + (c.credited ? WKL_IAP::amountForIndex(3) : 0)) << c.mode;
     }
+}
+
+// A synchronize may come between any two writes of the defaults (the save queue's, say); killed after it,
+// the game restarts on what it wrote. The currency must never reach the disk without the note of the
+// transaction credited, or the store, delivering the unfinished purchase again, has it credited twice.
+TEST_F(IAPHelperTest, TheCreditAndItsNoteReachTheDiskTogether) {
+    using platform::Defaults;
+    PilotPlayer* player = GlobalDataManager::sharedInstance()->pilotPlayer();
+    ASSERT_TRUE(player);
+    const std::string path = Defaults::standard().path();
+    const auto onDisk = [&path] {
+        platform::PropertyValue::Dictionary content;
+        platform::PlistFile::load(path, content, "test");
+        return content;
+    };
+    const std::vector<std::string> currencyKeys{CloudUserDefaults::mirroredKey(PilotPlayer::kGoldKey),
+                                                CloudUserDefaults::mirroredKey(PilotPlayer::kToolKey),
+                                                CloudUserDefaults::mirroredKey(PilotPlayer::kAllTimeGoldKey),
+                                                CloudUserDefaults::mirroredKey(PilotPlayer::kAllTimeToolKey)};
+    for (const char* product : {WKL_IAP::kSmallTreasure, WKL_IAP::kSmallToolBox}) {
+        ASSERT_TRUE(CloudUserDefaults::synchronize());
+        const platform::PropertyValue::Dictionary before = onDisk();
+        std::vector<std::string> creditedWithoutNote;
+        int synchronized = 0;
+        Defaults::standard().setObserver([&](Defaults::Change change, std::string_view key) {
+            const platform::PaymentQueue::Transactions pending = queue->transactions();
+            if (change == Defaults::Change::Synchronize || pending.empty())
+                return;
+            ASSERT_TRUE(Defaults::standard().synchronize());
+            ++synchronized;
+            const platform::PropertyValue::Dictionary disk = onDisk();
+            const auto notes = disk.find(WKL_IAP::kCreditedKey);
+            bool noted = false;
+            if (notes != disk.end() && notes->second.array())
+                for (const platform::PropertyValue& note : *notes->second.array())
+                    noted = noted || note.toString() == pending[0]->transactionIdentifier();
+            for (const std::string& currency : currencyKeys) {
+                const auto was = before.find(currency);
+                const auto is = disk.find(currency);
+                const bool changed = (was == before.end()) != (is == disk.end()) ||
+                                     (is != disk.end() && !(is->second == was->second));
+                if (changed && !noted)
+                    creditedWithoutNote.push_back(currency + " after " + std::string(key));
+            }
+        });
+        buy(product);
+        Defaults::standard().setObserver({});
+        EXPECT_EQ(heard, std::vector<std::string>{"ProductPurchased " + std::string(product)});
+        EXPECT_GT(synchronized, 0) << product;
+        EXPECT_TRUE(creditedWithoutNote.empty()) << product << ": " << creditedWithoutNote.front();
+        EXPECT_TRUE(queue->transactions().empty()) << product;
+    }
+}
+
+// A kill after the store finished a purchase, before the game let go of its note, leaves the note behind;
+// a purchase made after "store.plist" was lost must still be credited.
+TEST_F(IAPHelperTest, AStaleNoteNeverMatchesAPurchaseMadeAfterTheStoreFileWasLost) {
+    PilotPlayer* player = GlobalDataManager::sharedInstance()->pilotPlayer();
+    ASSERT_TRUE(player);
+    std::string first;
+    {
+        auto watch = queue->addTransactionObserver([&](PaymentQueue&, const PaymentQueue::Transactions& all) {
+            for (const auto& transaction : all)
+                first = transaction->transactionIdentifier();
+        });
+        buy(WKL_IAP::kSmallTreasure);
+    }
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(queue->transactions().empty());
+    platform::Defaults::standard().set(WKL_IAP::kCreditedKey, platform::PropertyValue::Array{first});
+    ASSERT_TRUE(CloudUserDefaults::synchronize());
+
+    helper.reset();
+    queue.reset();
+    std::filesystem::remove(dir.path("store.plist"));
+    restart();
+    const int gold = player->currentGold();
+    buy(WKL_IAP::kSmallTreasure);
+    EXPECT_EQ(heard, std::vector<std::string>{"ProductPurchased SmallTreasure"});
+    EXPECT_EQ(player->currentGold(), gold + WKL_IAP::amountForIndex(3)) << "the purchase after " << first;
+    EXPECT_TRUE(queue->transactions().empty());
+    platform::Defaults::standard().remove(WKL_IAP::kCreditedKey);
 }
 
 // The store helper of a game whose career is not loaded yet.

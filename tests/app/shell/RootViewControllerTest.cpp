@@ -54,6 +54,35 @@ TEST_F(RootViewControllerTest, AnOverlayHidesTheScreensProfileUntilItRemovesItsO
     EXPECT_EQ(overlay.size(), 1u);
 }
 
+// A notice comes up over whatever screen runs, whatever keys are down then: the release of a key the
+// screen heard pressed still reaches that screen, or its throttle (or lit button) would stay held; what is
+// pressed while the notice is up is the notice's alone, release included.
+TEST_F(RootViewControllerTest, AKeyPressedBeforeANoticeCameUpIsReleasedOnItsScreen) {
+    Events notice;
+    const RefPtr<ControlProfile> noticeProfile = recording(notice);
+    root()->triggerEvent({true, ControlEvent::kRight});
+    root()->setTopControlProfile(noticeProfile.get());
+    root()->triggerEvent({true, ControlEvent::kA});
+    root()->triggerEvent({false, ControlEvent::kRight});
+    root()->triggerEvent({false, ControlEvent::kA});
+    EXPECT_EQ(take(), (Events{{true, ControlEvent::kRight}, {false, ControlEvent::kRight}}));
+    EXPECT_EQ(notice, (Events{{true, ControlEvent::kA}, {false, ControlEvent::kA}}));
+
+    // A screen that went beneath the notice since the press does not hand its release to the next one.
+    notice.clear();
+    root()->setTopControlProfile(nullptr);
+    root()->triggerEvent({true, ControlEvent::kRight});
+    root()->setTopControlProfile(noticeProfile.get());
+    Events next;
+    const RefPtr<ControlProfile> nextScreen = recording(next);
+    root()->setControlProfile(nextScreen.get());
+    root()->triggerEvent({false, ControlEvent::kRight});
+    EXPECT_EQ(take(), (Events{{true, ControlEvent::kRight}}));
+    EXPECT_TRUE(next.empty());
+    EXPECT_TRUE(notice.empty());
+    root()->setTopControlProfile(nullptr);
+}
+
 TEST_F(RootViewControllerTest, SettingAProfileForgetsTheRememberedOne) {
     Events a, b, c;
     const RefPtr<ControlProfile> first = recording(a), second = recording(b), third = recording(c);

@@ -8,9 +8,11 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -63,6 +65,37 @@ TEST(DefaultsTest, RefusesWhatAFileCannotHoldAndKeepsTheOldValue) {
     EXPECT_TRUE(d.synchronize()) << "refused values never reach the file";
     EXPECT_TRUE(d.set("name", nullptr)) << "null removes";
     EXPECT_FALSE(d.contains("name"));
+}
+
+// Values that belong together (a balance and the note of what it was credited for) are stored in one step:
+// a synchronize called as the first of them is heard writes all of them; one refused value stores none.
+TEST(DefaultsTest, SeveralValuesAreStoredInOneStepOrNotAtAll) {
+    TempDir dir;
+    const std::string path = dir.path("defaults.plist");
+    Defaults d(path);
+    d.set("gold", 1);
+    d.set("note", "old");
+    EXPECT_FALSE(d.setValues({{"gold", 2}, {"note", nullptr}, {"bad", std::string("bad \xFF utf-8")}}));
+    EXPECT_EQ(d.integerForKey("gold"), 1);
+    EXPECT_EQ(d.stringForKey("note"), "old");
+    EXPECT_FALSE(d.contains("bad"));
+
+    std::vector<std::string> heard;
+    d.setObserver([&](Defaults::Change change, std::string_view key) {
+        if (change == Defaults::Change::Synchronize)
+            return;
+        heard.emplace_back(key);
+        if (heard.size() == 1) {
+            EXPECT_TRUE(d.synchronize());
+        }
+    });
+    EXPECT_TRUE(d.setValues({{"gold", 2}, {"note", nullptr}, {"mark", "wkl-1"}}));
+    d.setObserver({});
+    EXPECT_EQ(heard, (std::vector<std::string>{"gold", "mark", "note"}));
+    const Defaults written(path);
+    EXPECT_EQ(written.integerForKey("gold"), 2);
+    EXPECT_EQ(written.stringForKey("mark"), "wkl-1");
+    EXPECT_FALSE(written.contains("note"));
 }
 
 TEST(DefaultsTest, RemovesAWholeProfileByPrefix) {

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <set>
 
 namespace {
 
@@ -210,6 +212,40 @@ TEST_F(PaymentQueueTest, ARestoreDeliversEveryPurchaseAsRestored) {
     EXPECT_NE(last->originalTransaction()->transactionIdentifier(), last->transactionIdentifier());
 }
 
+// The game keeps notes of transaction identifiers beyond "store.plist" (what it has credited): a file lost
+// and started afresh must never hand out an identifier again, nor may a file of an earlier version, whose
+// identifiers carry no series, once it goes on.
+TEST_F(PaymentQueueTest, TransactionIdentifiersNeverComeBackAfterTheStateFileIsLost) {
+    std::set<std::string> seen;
+    const auto buy = [&] {
+        queue->addPayment(*treasure);
+        drain();
+        ASSERT_TRUE(last);
+        const std::string id = last->transactionIdentifier();
+        EXPECT_TRUE(seen.insert(id).second) << id << " came back";
+        EXPECT_TRUE(std::regex_match(id, std::regex("wkl-[0-9a-f]{12}-[0-9]+"))) << id;
+        queue->finishTransaction(last.get());
+    };
+    for (int lost = 0; lost < 3; ++lost) {
+        std::filesystem::remove(dir.path("store.plist"));
+        open();
+        buy();
+        open(); // the same file goes on
+        buy();
+    }
+
+    leavePurchasing("SmallTreasure");
+    open();
+    drain();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->transactionIdentifier(), "wkl-1") << "an earlier version's transaction keeps its own";
+    queue->finishTransaction(last.get());
+    buy();
+    EXPECT_EQ(last->transactionIdentifier().substr(last->transactionIdentifier().rfind('-')), "-2")
+        << "the file's count goes on";
+    EXPECT_EQ(stored().nextTransaction, 3);
+}
+
 TEST_F(PaymentQueueTest, APurchasingTransactionCannotBeFinished) {
     open().addPayment(*treasure);
     drain(1);
@@ -243,6 +279,9 @@ TEST_F(PaymentQueueTest, StateRoundTripsAndRefusesWhatItNeverWrites) {
     state.pending = {{"wkl-5", "SmallTreasure", PaymentTransaction::Failed, 2, "cancelled", ""},
                      {"wkl-6", "LargeToolbox", PaymentTransaction::Restored, 0, "", "wkl-1"}};
     state.history = {{"wkl-1", "LargeToolbox", PaymentTransaction::Purchased, 0, "", ""}};
+    EXPECT_EQ(PaymentQueue::parseState(PaymentQueue::encodeState(state), nullptr), state)
+        << "an earlier version's file, with no series";
+    state.series = "0123456789ab";
     EXPECT_EQ(PaymentQueue::parseState(PaymentQueue::encodeState(state), nullptr), state);
 
     auto broken = [&](auto change) {
@@ -253,6 +292,8 @@ TEST_F(PaymentQueueTest, StateRoundTripsAndRefusesWhatItNeverWrites) {
     using Dict = platform::PropertyValue::Dictionary;
     EXPECT_TRUE(broken([](Dict& c) { c.erase("history"); }));
     EXPECT_TRUE(broken([](Dict& c) { c["nextTransaction"] = 0; }));
+    EXPECT_TRUE(broken([](Dict& c) { c["series"] = 7; }));
+    EXPECT_TRUE(broken([](Dict& c) { c["series"] = ""; }));
     EXPECT_TRUE(broken([](Dict& c) { (*c["pending"].array())[0].dictionary()->at("state") = 9; }));
     EXPECT_TRUE(broken(
         [](Dict& c) { (*c["pending"].array())[1].dictionary()->erase("originalTransactionIdentifier"); }));

@@ -104,7 +104,8 @@ const std::vector<Store>& stores() {
          }},
         {"store", "store.plist",
          [](const std::string& text) {
-             return platform::PaymentQueue::encodeState({8, {purchase(text)}, {purchase(text)}});
+             return platform::PaymentQueue::encodeState(
+                 {8, {purchase(text)}, {purchase(text)}, "0123456789ab"});
          },
          // The purchase left unfinished at the last run is finished.
          [](const TempDir&, const std::string& path) {

@@ -49,6 +49,16 @@ protected:
         keys.addKey({key, false, 1});
         keys.play(0);
         keys.play(1);
+        settle();
+    }
+    // A key going down, or up, alone.
+    void hold(SDL_Keycode key, bool down) {
+        platform::ScriptedInput keys;
+        keys.addKey({key, down, 0});
+        keys.play(0);
+        settle();
+    }
+    void settle() {
         for (int i = 0; i < 3; ++i) {
             frame();
             platform::DispatchQueue::main().drain();
@@ -107,6 +117,30 @@ TEST_F(NoticeWindowTest, EscapeOrBackspaceAnswersNoAndNothingBehindHearsIt) {
     press(SDLK_ESCAPE);
     EXPECT_EQ(heardBehind, (std::vector<std::string>{"press " + std::to_string(ControlEvent::kPause),
                                                      "release " + std::to_string(ControlEvent::kPause)}));
+}
+
+// A key the screen heard pressed before the notice came up (Right held as the throttle, Return on a menu's
+// button) is released on that screen while the notice is up, so that nothing stays held behind it; the
+// notice, which heard no press, hears no release either, and still takes the keys pressed on it.
+TEST_F(NoticeWindowTest, AKeyHeldBeforeTheNoticeIsReleasedOnTheScreenThatHeardItsPress) {
+    for (const SDL_Keycode held : {SDLK_RIGHT, SDLK_RETURN}) {
+        const std::string name = SDL_GetKeyName(held);
+        hold(held, true);
+        ASSERT_EQ(heardBehind.size(), 1u) << name;
+        int answers = 0;
+        ASSERT_TRUE(static_cast<bool>(NoticeWindow::show(
+            {"Your share to Twitter has been sent.", nullptr, {}}, [&answers] { ++answers; })))
+            << name;
+        hold(held, false);
+        ASSERT_EQ(heardBehind.size(), 2u) << name;
+        EXPECT_EQ(heardBehind[1], "release" + heardBehind[0].substr(heardBehind[0].find(' '))) << name;
+        EXPECT_EQ(answers, 0) << name << ": the notice heard no press";
+        EXPECT_EQ(noticesUp(), 1u) << name;
+        press(SDLK_RETURN);
+        EXPECT_EQ(answers, 1) << name;
+        EXPECT_EQ(heardBehind.size(), 2u) << name << ": the notice's own keys stay its own";
+        heardBehind.clear();
+    }
 }
 
 } // namespace
