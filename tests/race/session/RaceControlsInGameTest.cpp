@@ -4,6 +4,7 @@
 #include "app/shell/RootViewController.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
+#include "engine/nodes/VLMenuItemSprite.h"
 #include "race/actors/Hero.h"
 #include "race/session/BundledLicence.h"
 #include "race/session/ConversationLauncher.h"
@@ -24,7 +25,7 @@ namespace {
 class StandInLauncher : public ConversationLauncher {
 public:
     bool hasDoneConvo(int) const override { return false; }
-    void setConvoDone(int) override {}
+    void setConvoDone(int id) override { done.push_back(id); }
     VLNode* startConvo(int id, VLNode* host) override {
         started.push_back(id);
         VLNode* conversation = VLNode::node();
@@ -33,6 +34,7 @@ public:
         return conversation;
     }
     std::vector<int> started;
+    std::vector<int> done;
     WeakRef<VLNode> shown;
 };
 
@@ -216,5 +218,52 @@ TEST_F(RaceControlsInGameTest, PressesBeforeTheInstructorsTipStartNothing) {
         EXPECT_FALSE(race->isRaceStarted());
         start();
         EXPECT_TRUE(race->isRaceStarted());
+    }
+}
+
+// Paused before the instructor's tip has come, a licence test left by the pause menu fades out with its
+// actions still running: the tip due meanwhile is neither started nor marked played, so the next visit shows
+// it. Resumed instead, the race gets its tip after the pause, and only then is it marked.
+TEST_F(RaceControlsInGameTest, ATipIsMarkedPlayedOnlyOnceItIsOnTheScreen) {
+    const RefPtr<StandInLauncher> launcher = RefPtr<StandInLauncher>::make();
+    HudLayer::setConversationLauncher(launcher);
+    License* braking = bundledLicence(0);
+    ASSERT_TRUE(braking);
+    const int tip = HudLayer::convoForLicense(0);
+    for (const bool leave : {true, false}) {
+        SCOPED_TRACE(leave ? "left" : "resumed");
+        launcher->started.clear();
+        launcher->done.clear();
+        ProfileSettings::sharedInstance()->setGame(GameSettings::kLicenseTest, 1, 0, braking->trackName(),
+                                                   braking->getCurrentRoza(), braking, "", nullptr, false);
+        SceneGame* scene = SceneGame::scene();
+        ASSERT_TRUE(scene);
+        _director->replaceScene(scene);
+        frames(5);
+        key(SDLK_ESCAPE, true);
+        key(SDLK_ESCAPE, false);
+        frame();
+        PauseMenu* menu = PauseMenu::liveInstance();
+        ASSERT_TRUE(menu && menu->visible());
+        // Longer than the tip's delay: the paused race waits.
+        frames(30);
+        ASSERT_TRUE(launcher->started.empty());
+        if (leave) {
+            const VLMenuItemSprite* button = menu->leaveButton();
+            const CGSize size = button->contentSize();
+            const CGPoint centre = button->convertToWorldSpace({size.width / 2, size.height / 2});
+            pushClick(static_cast<int>(centre.x), 320 - static_cast<int>(centre.y));
+            // The fade out, to the menu behind it.
+            for (int i = 0; i < 120 && _director->runningScene() != _menu.get(); ++i)
+                frame();
+            ASSERT_EQ(_director->runningScene(), _menu.get());
+            EXPECT_TRUE(launcher->started.empty());
+            EXPECT_TRUE(launcher->done.empty()) << "a tip no one saw";
+        } else {
+            menu->resume();
+            frames(30);
+            EXPECT_EQ(launcher->started, std::vector<int>{tip});
+            EXPECT_EQ(launcher->done, std::vector<int>{tip});
+        }
     }
 }
