@@ -212,11 +212,7 @@ TEST_F(StoryInGameTest, TheRaceSceneSavesTheStoryAsItEnters) {
 // the pause button do nothing while it plays, and the test's clock has not started; once it is read, Escape
 // pauses at the start window.
 TEST_F(StoryInGameTest, ATipIsReadBeforeTheTestPauses) {
-    License* braking = bundledLicence(0);
-    ASSERT_TRUE(braking);
-    ProfileSettings::sharedInstance()->setGame(GameSettings::kLicenseTest, 1, 0, braking->trackName(),
-                                               braking->getCurrentRoza(), braking, "", nullptr, false);
-    SceneGame* scene = SceneGame::scene();
+    SceneGame* scene = bundledLicenceRace(0);
     ASSERT_TRUE(scene);
     _director->replaceScene(scene);
     frame();

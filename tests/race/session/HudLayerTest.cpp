@@ -39,6 +39,7 @@
 #include "race/session/LightStartLayer.h"
 #include "race/session/MiniMapLayer.h"
 #include "race/session/RaceSessionSupport.h"
+#include "race/session/RecordingLauncher.h"
 #include "race/session/SceneGame.h"
 #include "ui/widgets/WKLGrid.h"
 #include "ui/widgets/WKLWindow.h"
@@ -47,27 +48,6 @@
 #include <set>
 
 namespace {
-
-// The story's conversations as the HUD sees them, written down.
-class RecordingLauncher : public ConversationLauncher {
-public:
-    bool hasDoneConvo(int id) const override { return done.count(id) != 0; }
-    void setConvoDone(int id) override { done.insert(id); }
-    // A plain node stands for the conversation over the host, until the test ends it.
-    VLNode* startConvo(int id, VLNode* host) override {
-        started.push_back(id);
-        hosts.push_back(host);
-        if (!makes || !host)
-            return nullptr;
-        VLNode* conversation = VLNode::node();
-        host->addChild(conversation);
-        return conversation;
-    }
-    std::set<int> done;
-    std::vector<int> started;
-    std::vector<VLNode*> hosts;
-    bool makes = true;
-};
 
 // A HUD that shows nothing of the race: the lights only.
 class BareHud : public HudLayer {

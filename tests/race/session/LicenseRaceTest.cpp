@@ -33,12 +33,12 @@
 #include "race/course/CourseTestSupport.h"
 #include "race/session/Autopilot.h"
 #include "race/session/BundledLicence.h"
-#include "race/session/ConversationLauncher.h"
 #include "race/session/HudLayer.h"
 #include "race/session/LicenseInfoLayer.h"
 #include "race/session/LicenseManager.h"
 #include "race/session/MiniMapLayer.h"
 #include "race/session/PauseMenu.h"
+#include "race/session/RecordingLauncher.h"
 #include "race/session/SceneGame.h"
 
 #include <algorithm>
@@ -63,23 +63,6 @@ public:
         int gain;
     };
     std::vector<Result> results;
-};
-
-// The story as the race sees it on a new profile: no tip played yet, and a plain node over the host
-// standing for each conversation it starts, until the test ends it.
-class NewProfileLauncher : public ConversationLauncher {
-public:
-    bool hasDoneConvo(int) const override { return false; }
-    void setConvoDone(int) override {}
-    VLNode* startConvo(int id, VLNode* host) override {
-        started.push_back(id);
-        VLNode* conversation = VLNode::node();
-        host->addChild(conversation);
-        shown = conversation;
-        return conversation;
-    }
-    std::vector<int> started;
-    WeakRef<VLNode> shown;
 };
 
 class LicenseRaceTest : public CourseTest {
@@ -373,7 +356,7 @@ TEST_F(LicenseRaceTest, TheVerdictHangsInItsPlaceAndGrowsToTheSameScaleOnEverySc
 // The computer's driver takes a licence test as a player does: it waits for the instructor's tip due over
 // the start window and for its end; then its first press takes the window away, and the next one drives.
 TEST_F(LicenseRaceTest, TheDriverWaitsForTheInstructorsTip) {
-    const RefPtr<NewProfileLauncher> launcher = RefPtr<NewProfileLauncher>::make();
+    const RefPtr<RecordingLauncher> launcher = RefPtr<RecordingLauncher>::make();
     HudLayer::setConversationLauncher(launcher);
     GameLayer* layer = race(GameSettings::kLicenseTest, bundled(0));
     ASSERT_TRUE(layer);

@@ -7,11 +7,11 @@
 #include "engine/nodes/VLMenuItemSprite.h"
 #include "race/actors/Hero.h"
 #include "race/session/BundledLicence.h"
-#include "race/session/ConversationLauncher.h"
 #include "race/session/GameLayer.h"
 #include "race/session/HudLayer.h"
 #include "race/session/LicenseInfoLayer.h"
 #include "race/session/PauseMenu.h"
+#include "race/session/RecordingLauncher.h"
 #include "race/session/SceneGame.h"
 
 #include <SDL.h>
@@ -19,24 +19,6 @@
 #include <vector>
 
 namespace {
-
-// The story as the race sees it: no conversation played yet, and a plain node over the host standing for
-// each it starts, until the test ends it.
-class StandInLauncher : public ConversationLauncher {
-public:
-    bool hasDoneConvo(int) const override { return false; }
-    void setConvoDone(int id) override { done.push_back(id); }
-    VLNode* startConvo(int id, VLNode* host) override {
-        started.push_back(id);
-        VLNode* conversation = VLNode::node();
-        host->addChild(conversation);
-        shown = conversation;
-        return conversation;
-    }
-    std::vector<int> started;
-    std::vector<int> done;
-    WeakRef<VLNode> shown;
-};
 
 // A race in the launched game, played from the keyboard as the player plays it: the keys reach the race
 // through the cabinet's reader and the control profiles, and the pause menu takes them while it is up.
@@ -159,10 +141,9 @@ TEST_F(RaceControlsInGameTest, TheControllersPausePausesOnlyARaceUnderWay) {
 // neither, by the keys (Return, then Right) as by clicks (anywhere, then on the throttle's right half). Once
 // the tip is read, the first takes the window away and only the second starts the test.
 TEST_F(RaceControlsInGameTest, PressesBeforeTheInstructorsTipStartNothing) {
-    const RefPtr<StandInLauncher> launcher = RefPtr<StandInLauncher>::make();
+    const RefPtr<RecordingLauncher> launcher = RefPtr<RecordingLauncher>::make();
     HudLayer::setConversationLauncher(launcher);
-    License* braking = bundledLicence(0);
-    ASSERT_TRUE(braking);
+    ASSERT_TRUE(bundledLicence(0));
     ASSERT_GE(HudLayer::convoForLicense(0), 0);
     const auto tap = [this](SDL_Keycode sym) {
         key(sym, true);
@@ -184,9 +165,8 @@ TEST_F(RaceControlsInGameTest, PressesBeforeTheInstructorsTipStartNothing) {
     for (const auto& [way, takeAway, start] : ways) {
         SCOPED_TRACE(way);
         launcher->started.clear();
-        ProfileSettings::sharedInstance()->setGame(GameSettings::kLicenseTest, 1, 0, braking->trackName(),
-                                                   braking->getCurrentRoza(), braking, "", nullptr, false);
-        SceneGame* scene = SceneGame::scene();
+        launcher->done.clear();
+        SceneGame* scene = bundledLicenceRace(0);
         ASSERT_TRUE(scene);
         _director->replaceScene(scene);
         frame();
@@ -225,18 +205,15 @@ TEST_F(RaceControlsInGameTest, PressesBeforeTheInstructorsTipStartNothing) {
 // actions still running: the tip due meanwhile is neither started nor marked played, so the next visit shows
 // it. Resumed instead, the race gets its tip after the pause, and only then is it marked.
 TEST_F(RaceControlsInGameTest, ATipIsMarkedPlayedOnlyOnceItIsOnTheScreen) {
-    const RefPtr<StandInLauncher> launcher = RefPtr<StandInLauncher>::make();
+    const RefPtr<RecordingLauncher> launcher = RefPtr<RecordingLauncher>::make();
     HudLayer::setConversationLauncher(launcher);
-    License* braking = bundledLicence(0);
-    ASSERT_TRUE(braking);
+    ASSERT_TRUE(bundledLicence(0));
     const int tip = HudLayer::convoForLicense(0);
     for (const bool leave : {true, false}) {
         SCOPED_TRACE(leave ? "left" : "resumed");
         launcher->started.clear();
         launcher->done.clear();
-        ProfileSettings::sharedInstance()->setGame(GameSettings::kLicenseTest, 1, 0, braking->trackName(),
-                                                   braking->getCurrentRoza(), braking, "", nullptr, false);
-        SceneGame* scene = SceneGame::scene();
+        SceneGame* scene = bundledLicenceRace(0);
         ASSERT_TRUE(scene);
         _director->replaceScene(scene);
         frames(5);
@@ -263,7 +240,7 @@ TEST_F(RaceControlsInGameTest, ATipIsMarkedPlayedOnlyOnceItIsOnTheScreen) {
             menu->resume();
             frames(30);
             EXPECT_EQ(launcher->started, std::vector<int>{tip});
-            EXPECT_EQ(launcher->done, std::vector<int>{tip});
+            EXPECT_EQ(launcher->done, std::set<int>{tip});
         }
     }
 }
