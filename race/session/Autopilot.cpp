@@ -5,6 +5,8 @@
 #include "race/actors/Hero.h"
 #include "race/actors/Opponent.h"
 #include "race/session/GameLayer.h"
+#include "race/session/HudLayer.h"
+#include "race/session/LicenseInfoLayer.h"
 
 #include <cmath>
 
@@ -35,6 +37,16 @@ void Autopilot::drive() {
         return;
     if (!mScanned)
         scan(*race);
+    // A licence test's start window stands before the race: as a player, the driver waits for the
+    // instructor's tip due over it and for its end (the window comes back), and its first press then only
+    // takes the window away.
+    const HudLayer* hud = race->hudLayer();
+    if (LicenseInfoLayer* window = hud ? hud->licenseWindow() : nullptr;
+        window && window->isStartWindow() && window->parent() && !window->isClosing()) {
+        if (!window->isWaitingForTip() && window->visible())
+            window->handleControl(true, ControlEvent::kA);
+        return;
+    }
     if (race->hasCountdown() && !race->isInCountdown() && !race->isRaceStarted()) {
         // The first press only shows the lights.
         race->handleControl(true, ControlEvent::kRight);

@@ -18,7 +18,8 @@ public:
     [[nodiscard]] static Autopilot* autopilotFor(GameLayer* race);
 
     // Once a frame, before the race's own update: presses and releases what the frame's decision changes.
-    // Where the race has lights and they are off, the first call shows them.
+    // Where the race has lights and they are off, the first call shows them. A licence test's start window
+    // is pressed away once its instructor's tip has come and gone; the driver touches nothing before.
     void drive();
 
     bool holdsThrottle() const { return mThrottle; }

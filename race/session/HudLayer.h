@@ -178,7 +178,8 @@ public:
     // ---- Conversations
 
     // The story's conversations, which the HUD starts; set at start-up. Without one nothing is started (an
-    // error in the log) and once-only conversations are not marked.
+    // error in the log) and once-only conversations are not marked. A HUD off the stage, or leaving it,
+    // starts none and marks none: a once-only conversation counts as played once it is on the screen.
     static void setConversationLauncher(RefPtr<ConversationLauncher> launcher);
     static ConversationLauncher* conversationLauncher();
     void launchAfterExploConvo();

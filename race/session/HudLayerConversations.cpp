@@ -71,6 +71,13 @@ void HudLayer::launchConvo(int id, bool onceOnly) {
     }
     if (onceOnly && launcher->hasDoneConvo(id))
         return;
+    // A HUD off the stage, or one whose scene has begun to leave (a pause's leave fades the race out while
+    // its actions still run), would start a conversation no player sees: it waits for the next visit, its
+    // flag unraised.
+    if (!isRunning() || mIsInSceneTransition) {
+        Log::info("hud: conversation %d not started: the race is not on the screen", id);
+        return;
+    }
     if (VLNode* conversation = launcher->startConvo(id, this)) {
         Log::info("hud: conversation %d", id);
         waitForConversation(conversation);

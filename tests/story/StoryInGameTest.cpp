@@ -9,7 +9,9 @@
 #include "app/shell/RootViewController.h"
 #include "race/actors/Hero.h"
 #include "race/session/Autopilot.h"
+#include "race/session/BundledLicence.h"
 #include "race/session/GameLayer.h"
+#include "race/session/PauseMenu.h"
 #include "story/ConvoEvent.h"
 
 namespace {
@@ -204,4 +206,40 @@ TEST_F(StoryInGameTest, TheRaceSceneSavesTheStoryAsItEnters) {
     ASSERT_TRUE(dynamic_cast<SceneGame*>(_director->runningScene()));
     reloadSaveFromDisk();
     EXPECT_TRUE(story().hasDoneConvo(tip));
+}
+
+// The instructor's tip before a licence test takes the keys and clicks but those that read it on: Escape and
+// the pause button do nothing while it plays, and the test's clock has not started; once it is read, Escape
+// pauses at the start window.
+TEST_F(StoryInGameTest, ATipIsReadBeforeTheTestPauses) {
+    SceneGame* scene = bundledLicenceRace(0);
+    ASSERT_TRUE(scene);
+    _director->replaceScene(scene);
+    frame();
+    HudLayer* hud = scene->hudLayer();
+    GameLayer* race = scene->gameLayer();
+    ASSERT_TRUE(hud && race && hud->pauseButton());
+    for (int i = 0; i < 60 && !conversationOver(hud); ++i)
+        frame();
+    const WeakRef<ConversationWindow> tip = conversationOver(hud);
+    ASSERT_TRUE(tip.get());
+    PauseMenu* menu = PauseMenu::liveInstance();
+    ASSERT_TRUE(menu);
+    const CGPoint button = hud->pauseButton()->convertToWorldSpace(
+        {hud->pauseButton()->contentSize().width / 2, hud->pauseButton()->contentSize().height / 2});
+    pushKey(SDLK_ESCAPE);
+    frames(2);
+    pushClick(static_cast<int>(button.x), 320 - static_cast<int>(button.y));
+    frames(2);
+    EXPECT_FALSE(menu->visible());
+    EXPECT_TRUE(tip.get() && tip.get()->parent()) << "the tip plays on";
+    EXPECT_FALSE(race->isRaceStarted());
+    EXPECT_TRUE(story().hasDoneConvo(HudLayer::convoForLicense(0)));
+    clickThrough(tip);
+    frames(2);
+    pushKey(SDLK_ESCAPE);
+    frames(2);
+    EXPECT_TRUE(menu->visible());
+    menu->resume();
+    frame();
 }

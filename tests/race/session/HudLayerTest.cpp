@@ -39,6 +39,7 @@
 #include "race/session/LightStartLayer.h"
 #include "race/session/MiniMapLayer.h"
 #include "race/session/RaceSessionSupport.h"
+#include "race/session/RecordingLauncher.h"
 #include "race/session/SceneGame.h"
 #include "ui/widgets/WKLGrid.h"
 #include "ui/widgets/WKLWindow.h"
@@ -47,27 +48,6 @@
 #include <set>
 
 namespace {
-
-// The story's conversations as the HUD sees them, written down.
-class RecordingLauncher : public ConversationLauncher {
-public:
-    bool hasDoneConvo(int id) const override { return done.count(id) != 0; }
-    void setConvoDone(int id) override { done.insert(id); }
-    // A plain node stands for the conversation over the host, until the test ends it.
-    VLNode* startConvo(int id, VLNode* host) override {
-        started.push_back(id);
-        hosts.push_back(host);
-        if (!makes || !host)
-            return nullptr;
-        VLNode* conversation = VLNode::node();
-        host->addChild(conversation);
-        return conversation;
-    }
-    std::set<int> done;
-    std::vector<int> started;
-    std::vector<VLNode*> hosts;
-    bool makes = true;
-};
 
 // A HUD that shows nothing of the race: the lights only.
 class BareHud : public HudLayer {
@@ -669,10 +649,16 @@ TEST_F(HudLayerTest, TheFirstTouchClosesTheBeginWindowTheNextShowsTheLights) {
 
 // Once-only licence conversations play on the first run only, and are marked even when none could be made;
 // the intro's and the champion's play every time; the category of the race's event picks the champion's.
+// A HUD off the stage starts none and marks none.
 TEST_F(HudLayerTest, ConversationsFollowTheTable) {
     RefPtr<HudLayer> lone = RefPtr<HudLayer>::make();
     ASSERT_TRUE(lone->init());
     _huds.push_back(lone);
+    lone->launchAfterBreakConvo();
+    lone->launchAfterExploConvo();
+    EXPECT_TRUE(_launcher->started.empty());
+    EXPECT_TRUE(_launcher->done.empty());
+    lone->onEnter();
     lone->launchAfterBreakConvo();
     lone->launchAfterBreakConvo();
     lone->launchAfterStickyConvo();
@@ -697,14 +683,12 @@ TEST_F(HudLayerTest, ConversationsFollowTheTable) {
     // Scheduled after set-up, for a licence that has one.
     _launcher->started.clear();
     _launcher->done.clear();
-    lone->onEnter();
     lone->scheduleLicenseConvo(1);
     lone->scheduleLicenseConvo(11);
     waitSeconds(0.2f);
     EXPECT_TRUE(_launcher->started.empty());
     waitSeconds(0.1f);
     EXPECT_EQ(_launcher->started, std::vector<int>{40});
-    lone->onExit();
 
     _launcher->started.clear();
     for (int category = 0; category <= 3; ++category) {
@@ -740,6 +724,7 @@ TEST_F(HudLayerTest, TheLicenceStartWindowWaitsUnderAConversation) {
         LicenseInfoLayer* window = lone->licenseWindow();
         ASSERT_TRUE(window && window->isStartWindow());
         const std::size_t before = lone->children().size();
+        lone->onEnter();
         lone->launchAfterBreakConvo();
         EXPECT_EQ(window->visible(), !makes);
         lone->update(0);

@@ -31,12 +31,14 @@
 #include "race/actors/Hero.h"
 #include "race/actors/Target.h"
 #include "race/course/CourseTestSupport.h"
+#include "race/session/Autopilot.h"
 #include "race/session/BundledLicence.h"
 #include "race/session/HudLayer.h"
 #include "race/session/LicenseInfoLayer.h"
 #include "race/session/LicenseManager.h"
 #include "race/session/MiniMapLayer.h"
 #include "race/session/PauseMenu.h"
+#include "race/session/RecordingLauncher.h"
 #include "race/session/SceneGame.h"
 
 #include <algorithm>
@@ -137,8 +139,11 @@ protected:
         for (const RefPtr<GameLayer>& layer : _races)
             layer->cleanup();
         _races.clear();
-        for (const RefPtr<LicenceHud>& hud : _huds)
+        for (const RefPtr<LicenceHud>& hud : _huds) {
+            if (hud->isRunning())
+                hud->onExit();
             hud->cleanup();
+        }
         _huds.clear();
         SceneGame::cleanBatchNodes();
         settleGhostSaves(_pool);
@@ -148,6 +153,7 @@ protected:
     // Nothing of the test outlives it: the fixture's end counts the live objects. A passed test replaces
     // a record the career kept from before the count with a new one, which leaves the count as it was.
     void TearDown() override {
+        HudLayer::setConversationLauncher(nullptr);
         tearDownRaces();
         ProfileSettings::sharedInstance()->resetGameSettings();
         CourseTest::TearDown();
@@ -345,6 +351,42 @@ TEST_F(LicenseRaceTest, TheVerdictHangsInItsPlaceAndGrowsToTheSameScaleOnEverySc
         }
     }
     VLLabelBMFont::purgeCachedData();
+}
+
+// The computer's driver takes a licence test as a player does: it waits for the instructor's tip due over
+// the start window and for its end; then its first press takes the window away, and the next one drives.
+TEST_F(LicenseRaceTest, TheDriverWaitsForTheInstructorsTip) {
+    const RefPtr<RecordingLauncher> launcher = RefPtr<RecordingLauncher>::make();
+    HudLayer::setConversationLauncher(launcher);
+    GameLayer* layer = race(GameSettings::kLicenseTest, bundled(0));
+    ASSERT_TRUE(layer);
+    hud().onEnter();
+    const WeakRef<LicenseInfoLayer> window = hud().licenseWindow();
+    ASSERT_TRUE(window.get() && window.get()->isStartWindow());
+    const RefPtr<Autopilot> pilot = Autopilot::autopilotFor(layer);
+    const auto drive = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            pilot->drive();
+            layer->update(kDt);
+            VLDirector::sharedDirector()->scheduler()->update(kDt);
+        }
+    };
+    drive(5);
+    EXPECT_FALSE(layer->isRaceStarted()) << "before the tip";
+    for (int i = 0; i < 60 && launcher->started.empty(); ++i)
+        drive(1);
+    ASSERT_EQ(launcher->started, std::vector<int>{HudLayer::convoForLicense(0)});
+    drive(60);
+    EXPECT_FALSE(layer->isRaceStarted()) << "under the tip";
+    // The tip read.
+    ASSERT_TRUE(launcher->shown.get());
+    launcher->shown.get()->removeFromParentAndCleanup(true);
+    drive(2);
+    EXPECT_TRUE(!window.get() || !window.get()->parent()) << "taken away";
+    EXPECT_FALSE(layer->isRaceStarted()) << "the press that takes the window away drives nothing";
+    drive(1);
+    EXPECT_TRUE(layer->isRaceStarted());
+    EXPECT_TRUE(pilot->holdsThrottle());
 }
 
 // Released later the boat runs past the final distance and fails: a hint and only "retry".

@@ -4,13 +4,14 @@
 #include "app/shell/RootViewController.h"
 #include "career/ProfileSettings.h"
 #include "career/RozaStats.h"
+#include "engine/nodes/VLMenuItemSprite.h"
 #include "race/actors/Hero.h"
 #include "race/session/BundledLicence.h"
-#include "race/session/ConversationLauncher.h"
 #include "race/session/GameLayer.h"
 #include "race/session/HudLayer.h"
 #include "race/session/LicenseInfoLayer.h"
 #include "race/session/PauseMenu.h"
+#include "race/session/RecordingLauncher.h"
 #include "race/session/SceneGame.h"
 
 #include <SDL.h>
@@ -18,23 +19,6 @@
 #include <vector>
 
 namespace {
-
-// The story as the race sees it: no conversation played yet, and a plain node over the host standing for
-// each it starts, until the test ends it.
-class StandInLauncher : public ConversationLauncher {
-public:
-    bool hasDoneConvo(int) const override { return false; }
-    void setConvoDone(int) override {}
-    VLNode* startConvo(int id, VLNode* host) override {
-        started.push_back(id);
-        VLNode* conversation = VLNode::node();
-        host->addChild(conversation);
-        shown = conversation;
-        return conversation;
-    }
-    std::vector<int> started;
-    WeakRef<VLNode> shown;
-};
 
 // A race in the launched game, played from the keyboard as the player plays it: the keys reach the race
 // through the cabinet's reader and the control profiles, and the pause menu takes them while it is up.
@@ -157,10 +141,9 @@ TEST_F(RaceControlsInGameTest, TheControllersPausePausesOnlyARaceUnderWay) {
 // neither, by the keys (Return, then Right) as by clicks (anywhere, then on the throttle's right half). Once
 // the tip is read, the first takes the window away and only the second starts the test.
 TEST_F(RaceControlsInGameTest, PressesBeforeTheInstructorsTipStartNothing) {
-    const RefPtr<StandInLauncher> launcher = RefPtr<StandInLauncher>::make();
+    const RefPtr<RecordingLauncher> launcher = RefPtr<RecordingLauncher>::make();
     HudLayer::setConversationLauncher(launcher);
-    License* braking = bundledLicence(0);
-    ASSERT_TRUE(braking);
+    ASSERT_TRUE(bundledLicence(0));
     ASSERT_GE(HudLayer::convoForLicense(0), 0);
     const auto tap = [this](SDL_Keycode sym) {
         key(sym, true);
@@ -182,9 +165,8 @@ TEST_F(RaceControlsInGameTest, PressesBeforeTheInstructorsTipStartNothing) {
     for (const auto& [way, takeAway, start] : ways) {
         SCOPED_TRACE(way);
         launcher->started.clear();
-        ProfileSettings::sharedInstance()->setGame(GameSettings::kLicenseTest, 1, 0, braking->trackName(),
-                                                   braking->getCurrentRoza(), braking, "", nullptr, false);
-        SceneGame* scene = SceneGame::scene();
+        launcher->done.clear();
+        SceneGame* scene = bundledLicenceRace(0);
         ASSERT_TRUE(scene);
         _director->replaceScene(scene);
         frame();
@@ -216,5 +198,49 @@ TEST_F(RaceControlsInGameTest, PressesBeforeTheInstructorsTipStartNothing) {
         EXPECT_FALSE(race->isRaceStarted());
         start();
         EXPECT_TRUE(race->isRaceStarted());
+    }
+}
+
+// Paused before the instructor's tip has come, a licence test left by the pause menu fades out with its
+// actions still running: the tip due meanwhile is neither started nor marked played, so the next visit shows
+// it. Resumed instead, the race gets its tip after the pause, and only then is it marked.
+TEST_F(RaceControlsInGameTest, ATipIsMarkedPlayedOnlyOnceItIsOnTheScreen) {
+    const RefPtr<RecordingLauncher> launcher = RefPtr<RecordingLauncher>::make();
+    HudLayer::setConversationLauncher(launcher);
+    ASSERT_TRUE(bundledLicence(0));
+    const int tip = HudLayer::convoForLicense(0);
+    for (const bool leave : {true, false}) {
+        SCOPED_TRACE(leave ? "left" : "resumed");
+        launcher->started.clear();
+        launcher->done.clear();
+        SceneGame* scene = bundledLicenceRace(0);
+        ASSERT_TRUE(scene);
+        _director->replaceScene(scene);
+        frames(5);
+        key(SDLK_ESCAPE, true);
+        key(SDLK_ESCAPE, false);
+        frame();
+        PauseMenu* menu = PauseMenu::liveInstance();
+        ASSERT_TRUE(menu && menu->visible());
+        // Longer than the tip's delay: the paused race waits.
+        frames(30);
+        ASSERT_TRUE(launcher->started.empty());
+        if (leave) {
+            const VLMenuItemSprite* button = menu->leaveButton();
+            const CGSize size = button->contentSize();
+            const CGPoint centre = button->convertToWorldSpace({size.width / 2, size.height / 2});
+            pushClick(static_cast<int>(centre.x), 320 - static_cast<int>(centre.y));
+            // The fade out, to the menu behind it.
+            for (int i = 0; i < 120 && _director->runningScene() != _menu.get(); ++i)
+                frame();
+            ASSERT_EQ(_director->runningScene(), _menu.get());
+            EXPECT_TRUE(launcher->started.empty());
+            EXPECT_TRUE(launcher->done.empty()) << "a tip no one saw";
+        } else {
+            menu->resume();
+            frames(30);
+            EXPECT_EQ(launcher->started, std::vector<int>{tip});
+            EXPECT_EQ(launcher->done, std::set<int>{tip});
+        }
     }
 }
