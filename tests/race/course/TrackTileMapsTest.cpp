@@ -8,6 +8,7 @@
 #include "race/course/TileCollisionInfos.h"
 #include "race/surface/TrackData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -20,8 +21,12 @@ namespace {
 constexpr int kRows = 20;
 constexpr float kTile = 32;
 
-// The obstacle tests' tracks and the distance at which each test ends (phone points).
-const std::map<int, float> kObstacleTests{{10, 13500}, {11, 13500}, {12, 16000}, {20, 5500}, {21, 6500}};
+// The obstacle tests' tracks, with where each test's boat starts and where the test ends (phone points).
+struct ObstacleCourse {
+    float start, finish;
+};
+const std::map<int, ObstacleCourse> kObstacleTests{
+    {10, {9450, 13500}}, {11, {7450, 13500}}, {12, {10450, 16000}}, {20, {-50, 5500}}, {21, {-50, 6500}}};
 
 class TrackTileMapsTest : public CourseTest {
 protected:
@@ -107,7 +112,7 @@ TEST_F(TrackTileMapsTest, EveryTrackHasTwoMapsFittingItsCourse) {
         EXPECT_LE(widths[0] + widths[1], int(std::floor(terrain->lenght() / kTile)));
 
         // What the tiles stand on: coins never lie under the water of this track.
-        int coins = 0, slots = 0, obstaclesBeforeTheEnd = 0, others = 0;
+        int coins = 0, slots = 0, obstaclesOnTheTestCourse = 0, others = 0;
         float offset = 0;
         for (const Map& map : base) {
             for (int x = 0; x < map.width; ++x)
@@ -122,10 +127,21 @@ TEST_F(TrackTileMapsTest, EveryTrackHasTwoMapsFittingItsCourse) {
                         ++slots;
                     } else if (flag == TileCollisionInfos::kObstacle) {
                         const auto test = kObstacleTests.find(type);
-                        obstaclesBeforeTheEnd += test != kObstacleTests.end() && courseX < test->second;
-                        // Obstacles stand on flat water, off the foot of a wave's ramp and off the landing
-                        // behind it, where a boat could not miss them.
                         const float water = terrain->getHeightAtX(courseX);
+                        if (test != kObstacleTests.end() && courseX > test->second.start &&
+                            courseX < test->second.finish) {
+                            // On an obstacle test's course, where one rock touched fails the test, flat water
+                            // would throw no boat over them: they stand behind a wave.
+                            ++obstaclesOnTheTestCourse;
+                            float before = water;
+                            for (int d = 1; d <= 10; ++d)
+                                before = std::max(before, terrain->getHeightAtX(courseX - float(d) * kTile));
+                            EXPECT_GE(before - water, 20)
+                                << "an obstacle test's obstacle on flat water at x " << courseX;
+                            continue;
+                        }
+                        // Elsewhere obstacles stand on flat water, off the foot of a wave's ramp and off the
+                        // landing behind it, where a boat could not miss them.
                         for (int d = -8; d <= 8; ++d) {
                             EXPECT_NEAR(terrain->getHeightAtX(courseX + float(d) * kTile), water, 12)
                                 << "an obstacle by a wave at x " << courseX;
@@ -143,7 +159,7 @@ TEST_F(TrackTileMapsTest, EveryTrackHasTwoMapsFittingItsCourse) {
             EXPECT_EQ(others, 0) << "licence maps hold nothing but the obstacle tests' obstacles";
         }
         if (kObstacleTests.count(type)) {
-            EXPECT_GE(obstaclesBeforeTheEnd, 8) << "obstacles within the obstacle test's distance";
+            EXPECT_GT(obstaclesOnTheTestCourse, 0) << "obstacles on the obstacle test's course";
         }
     }
 }

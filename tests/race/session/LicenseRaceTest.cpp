@@ -668,3 +668,50 @@ TEST_F(LicenseRaceTest, ShiftedStartsLieWithinTheirCourse) {
         tearDownRaces();
     }
 }
+
+// Every obstacle test can be passed without a scratch. A player who follows the instructor's tip holds the
+// throttle, lets go of it as soon as the boat is in the air to come down sooner and presses it again once
+// back in the water: the waves throw the boat over every rock, and it finishes within the bronze time. One
+// who lets go later in the flight, or never, flies further off each wave and touches no rock either (slower,
+// it may run out of time).
+TEST_F(LicenseRaceTest, EveryObstacleTestIsPassedByTheWaves) {
+    std::vector<License*> obstacleTests;
+    for (int id = 0; id < License::kLicenseCount; ++id)
+        if (License* licence = bundled(id); licence && licence->licenseType() == License::Obstacle)
+            obstacleTests.push_back(licence);
+    ASSERT_EQ(obstacleTests.size(), 5u);
+    constexpr int kNeverLetGo = -1;
+    for (License* licence : obstacleTests)
+        for (const int letGoAfter : {0, 12, kNeverLetGo}) {
+            SCOPED_TRACE("licence " + std::to_string(licence->licenseId()) + ", let go after " +
+                         std::to_string(letGoAfter) + " frames in the air");
+            GameLayer* layer = race(GameSettings::kLicenseTest, licence);
+            ASSERT_TRUE(layer);
+            Hero* hero = layer->hero();
+            bool held = false;
+            int inAir = 0;
+            float hitAt = -1;
+            const auto lookForAHit = [&] {
+                if (hitAt < 0 && hero->damageReceived() > 0)
+                    hitAt = hero->position().x;
+            };
+            run(*layer, 60 * 20, [&](int) {
+                lookForAHit();
+                inAir = hero->isInWater() ? 0 : inAir + 1;
+                const bool hold = letGoAfter == kNeverLetGo || inAir <= letGoAfter;
+                if (hold != held)
+                    layer->handleControl(hold, kR);
+                held = hold;
+            });
+            lookForAHit();
+            ASSERT_TRUE(layer->isRaceOver());
+            EXPECT_EQ(hitAt, -1) << "a rock at x " << hitAt << ", the start at x "
+                                 << layer->plan().heroShift + GameLayer::kGridHero;
+            ASSERT_EQ(hud().results.size(), 1u);
+            if (letGoAfter == 0) {
+                EXPECT_EQ(hud().results[0].passed, 1);
+                EXPECT_LE(hud().results[0].time, licence->timeBronze());
+            }
+            tearDownRaces();
+        }
+}

@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace assetgen {
@@ -122,18 +123,37 @@ const std::array<Style, 18> kCourseStyles{{
      36},
     {"wildWest", "wildwest", Content::Race, {Obstacle::Spire, Obstacle::Pillar, Obstacle::Barrel}, 22, 36},
     {"licensePlain", "license", Content::Bare, {}, 0, 0},
-    {"licenseObstacle",
-     "license",
-     Content::Obstacles,
-     {Obstacle::MarkerBuoy, Obstacle::Barrel, Obstacle::Boulder, Obstacle::ChannelMarker},
-     10,
-     16},
+    {"licenseObstacle", "license", Content::Bare, {}, 0, 0},
     {"introA", "beach", Content::Race, {Obstacle::SmallStone, Obstacle::MarkerBuoy}, 34, 50},
 }};
 
-// The obstacle tests end at these course distances (phone points), by track: their obstacles stand before.
-const std::map<int, float> kObstacleTestDistances{
-    {10, 13500}, {11, 13500}, {12, 16000}, {20, 5500}, {21, 6500}};
+// The course of an obstacle test, on its track's maps (phone points). Its boat starts at `start` (the race
+// shifts it along the course) and the test ends at `finish`; one rock touched fails it. On flat water nothing
+// throws a boat, so no obstacle of a race's layout stands between the two: the test's own obstacles stand
+// behind its waves instead (`x` their left edge, on a tile), where the boat that takes the wave at speed
+// flies over them, whether it keeps the throttle in the air or lets go of it to come down sooner, as the
+// instructor tells.
+struct ObstacleTest {
+    int track;
+    float start, finish;
+    struct At {
+        float x;
+        Obstacle kind;
+    };
+    std::vector<At> obstacles;
+};
+
+const std::array<ObstacleTest, 5> kObstacleTests{{
+    {10, 9450, 13500, {{11392, Obstacle::SmallStone}, {12736, Obstacle::Boulder}}},
+    {11, 7450, 13500, {{8768, Obstacle::CoralReef}, {9984, Obstacle::Wreck}, {12640, Obstacle::RockReef}}},
+    {12, 10450, 16000, {{12576, Obstacle::IceSpike}, {12864, Obstacle::IceBlock}}},
+    // "Avoid the rock!"
+    {20, -50, 5500, {{1760, Obstacle::Boulder}}},
+    {21, -50, 6500, {{1728, Obstacle::Barrel}, {3680, Obstacle::Boulder}, {5760, Obstacle::ChannelMarker}}},
+}};
+// Tiles kept clear before an obstacle test's start, and after its finish, where the boat coasts out.
+constexpr int kTestStartClear = 4;
+constexpr int kTestRunOut = 24;
 
 const Style& styleOf(const std::string& file) {
     for (const Style& style : kCourseStyles)
@@ -215,11 +235,6 @@ std::vector<CourseMaps::Plan> buildPlans() {
         const int firstWidth = widths.at(maps.first);
         planFor(maps.first).placements.push_back({track, 0});
         planFor(maps.second).placements.push_back({track, float(firstWidth) * kTile});
-        // The obstacle tests' maps hold their obstacles within the test's distance.
-        const auto distance = kObstacleTestDistances.find(track);
-        CourseMaps::Plan& first = planFor(maps.first);
-        if (distance != kObstacleTestDistances.end() && first.content == Content::Obstacles)
-            first.obstaclesUntil = int(distance->second / kTile) - 4;
     }
     return plans;
 }
@@ -277,38 +292,56 @@ public:
                 put(x + i, row, CourseTileset::kCoin);
     }
 
-    // An obstacle standing in the waterline at column x, with an arc of coins over it when `arc` is set;
-    // false where the water is not flat enough there or the cells are taken. The water stays flat for a run
-    // after it too: an obstacle at the foot of a wave would stand on the wave's ramp, where a boat taking the
-    // jump at full speed cannot miss it and loses the speed the jump needs.
-    bool obstacle(int x, Obstacle kind, bool arc) {
+    // An obstacle standing in the waterline at column x, with an arc of coins over it; false where the water
+    // is not flat enough there or the cells are taken. The water stays flat for a run after it too: an
+    // obstacle at the foot of a wave would stand on the wave's ramp, where a boat taking the jump at full
+    // speed cannot miss it and loses the speed the jump needs.
+    bool obstacle(int x, Obstacle kind) {
         const CourseTileset::Shape shape = CourseTileset::shape(kind);
         float low = 0, high = 0;
         waterSpan(x - kFlatBefore, shape.columns + kFlatBefore + kFlatAfter, low, high);
         if (high - low > 12)
             return false;
-        waterSpan(x, shape.columns, low, high);
-        const int foot = rowOf(low);
-        const int top = foot - shape.rows + 1;
-        if (foot < 0 || top < 1)
+        const int top = topInWaterline(x, shape);
+        if (top < 1)
             return false;
         for (int c = 0; c < shape.columns; ++c)
-            for (int r = top; r <= foot; ++r)
+            for (int r = top; r < top + shape.rows; ++r)
                 if (!empty(x + c, r))
                     return false;
-        for (std::size_t i = 0; i < shape.gids.size(); ++i)
-            put(x + int(i) % shape.columns, top + int(i) / shape.columns, shape.gids[i]);
-        if (!arc)
-            return true;
+        Placed& placed = place(x, top, shape);
         // The arc to catch on the jump over it.
         const int span = shape.columns + 4;
         for (int i = 0; i < span; ++i) {
             const double t = double(i) / (span - 1);
             const int row = top - 3 + int(std::lround(2.0 * (2 * t - 1) * (2 * t - 1)));
-            if (empty(x - 2 + i, row))
+            if (empty(x - 2 + i, row)) {
                 put(x - 2 + i, row, CourseTileset::kCoin);
+                placed.cells.push_back({x - 2 + i, row});
+            }
         }
         return true;
+    }
+
+    // An obstacle test's obstacle at column x: in the waterline wherever the water is, a wave's back too,
+    // over whatever the cells held. One that does not fit on the map is a mistake of the test's course.
+    void testObstacle(int x, Obstacle kind) {
+        const CourseTileset::Shape shape = CourseTileset::shape(kind);
+        const int top = topInWaterline(x, shape);
+        if (top < 1 || x < 0 || x + shape.columns > plan_.width)
+            throw std::logic_error("an obstacle of an obstacle test off the map " + plan_.file);
+        place(x, top, shape);
+    }
+
+    // Takes away every obstacle, with its arc of coins, that stands on columns [from, to).
+    void clearObstacles(int from, int to) {
+        std::erase_if(placed_, [&](const Placed& placed) {
+            if (placed.x + placed.columns <= from || placed.x >= to)
+                return false;
+            for (const auto& [c, r] : placed.cells)
+                put(c, r, 0);
+            return true;
+        });
     }
 
     // A pair of reward slots at coin height.
@@ -327,8 +360,34 @@ public:
     }
 
 private:
+    // What an obstacle put on the map: its cells and those of its coins.
+    struct Placed {
+        int x, columns;
+        std::vector<std::pair<int, int>> cells;
+    };
+
+    // The top row of a shape standing in the waterline at column x: its foot in the cell of the lowest water
+    // over its columns; below 1 where it does not fit.
+    int topInWaterline(int x, const CourseTileset::Shape& shape) const {
+        float low = 0, high = 0;
+        waterSpan(x, shape.columns, low, high);
+        const int foot = rowOf(low);
+        return foot < 0 ? -1 : foot - shape.rows + 1;
+    }
+
+    Placed& place(int x, int top, const CourseTileset::Shape& shape) {
+        Placed& placed = placed_.emplace_back(Placed{x, shape.columns, {}});
+        for (std::size_t i = 0; i < shape.gids.size(); ++i) {
+            const int c = x + int(i) % shape.columns, r = top + int(i) / shape.columns;
+            put(c, r, shape.gids[i]);
+            placed.cells.push_back({c, r});
+        }
+        return placed;
+    }
+
     const CourseMaps::Plan& plan_;
     TmxMap::Layer& layer_;
+    std::vector<Placed> placed_;
 };
 
 std::uint32_t seedOf(const std::string& file) {
@@ -349,7 +408,7 @@ void layOutRace(CourseLayout& layout, const CourseMaps::Plan& plan, const Style&
         if (!style.obstacles.empty() && x >= nextObstacle) {
             const Obstacle kind = style.obstacles[std::size_t(rng.range(0, int(style.obstacles.size()) - 1))];
             const int columns = CourseTileset::shape(kind).columns;
-            if (x + columns + 2 < end && layout.obstacle(x, kind, true)) {
+            if (x + columns + 2 < end && layout.obstacle(x, kind)) {
                 nextObstacle = x + rng.range(style.gapMin, style.gapMax);
                 x += columns + rng.range(3, 5);
                 continue;
@@ -378,18 +437,18 @@ void layOutRace(CourseLayout& layout, const CourseMaps::Plan& plan, const Style&
         layout.put(x, rng.range(2, 6), CourseTileset::kGull);
 }
 
-void layOutObstacles(CourseLayout& layout, const CourseMaps::Plan& plan, const Style& style, Prng& rng,
-                     int start) {
-    const int end =
-        std::min(plan.width - kEndClear, plan.obstaclesUntil >= 0 ? plan.obstaclesUntil : plan.width);
-    for (int x = start; x < end;) {
-        const Obstacle kind = style.obstacles[std::size_t(rng.range(0, int(style.obstacles.size()) - 1))];
-        const int columns = CourseTileset::shape(kind).columns;
-        if (x + columns <= end && layout.obstacle(x, kind, false))
-            x += columns + rng.range(style.gapMin, style.gapMax);
-        else
-            ++x;
-    }
+// The obstacle tests run on this map: their courses cleared of the race's obstacles, then their own.
+void layOutObstacleTests(CourseLayout& layout, const CourseMaps::Plan& plan) {
+    for (const CourseMaps::Placement& at : plan.placements)
+        for (const ObstacleTest& test : kObstacleTests) {
+            if (test.track != at.track)
+                continue;
+            const auto column = [&](float x) { return int(std::floor((x - at.offset) / kTile)); };
+            layout.clearObstacles(column(test.start) - kTestStartClear, column(test.finish) + kTestRunOut);
+            for (const ObstacleTest::At& obstacle : test.obstacles)
+                if (const int x = column(obstacle.x); x >= 0 && x < plan.width)
+                    layout.testObstacle(x, obstacle.kind);
+        }
 }
 
 } // namespace
@@ -437,12 +496,10 @@ TmxMap CourseMaps::map(const Plan& plan, int tilePixels, const std::string& imag
     case Content::Race:
         layOutRace(layout, plan, style, rng, start);
         break;
-    case Content::Obstacles:
-        layOutObstacles(layout, plan, style, rng, start);
-        break;
     case Content::Bare:
         break;
     }
+    layOutObstacleTests(layout, plan);
     m.layers.push_back(std::move(layer));
     return m;
 }

@@ -19,14 +19,15 @@ namespace assetgen {
 // map serves, at the place it serves it at (the surface comes from the course's own tables): coins ride just
 // above the surface, reward slots (which the race fills) come at intervals, and obstacles stand in the
 // waterline with coins arched over them, wherever all those surfaces agree on the cell. The licence maps are
-// bare but for the obstacles of the obstacle tests, which stand within the test's distance.
+// bare. An obstacle test's course (from where its boat starts to where the test ends) holds only the test's
+// own obstacles, which stand behind its waves, where the waves throw the boat over them.
 class CourseMaps {
 public:
     static constexpr int kMapHeight = 20;
     // A cell on a phone, in points; a tablet doubles both the points and the course.
     static constexpr int kTilePoints = 32;
 
-    enum class Content { Race, Bare, Obstacles };
+    enum class Content { Race, Bare };
 
     // Where a map lies on one track: that track and the x of the map's left edge (phone points).
     struct Placement {
@@ -40,8 +41,6 @@ public:
         Content content = Content::Race;
         int width = 0; // tiles
         std::vector<Placement> placements;
-        // Obstacles stand only before this x of the map (tiles); the whole map when negative.
-        int obstaclesUntil = -1;
     };
 
     // Every map of the track table, each once, in the order of the tracks.
