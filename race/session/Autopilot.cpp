@@ -2,6 +2,7 @@
 
 #include "app/settings/GlobalSettings.h"
 #include "app/shell/ControlEvent.h"
+#include "career/License.h"
 #include "race/actors/Hero.h"
 #include "race/actors/Opponent.h"
 #include "race/session/GameLayer.h"
@@ -69,8 +70,14 @@ void Autopilot::drive() {
     if (active) {
         const float length = race->getTerrainLenght();
         const float x = length > 0 ? std::fmod(hero->position().x, length) : hero->position().x;
-        throttle =
-            !Opponent::mustBrake(mPositions, mSpeeds, x, hero->velocity().x, 0, hero->effectiveBraking(), k);
+        const License* licence = race->currentLicense();
+        if (licence && licence->licenseType() == License::Obstacle)
+            // As the instructor tells: the waves throw a boat that takes them at speed over the rocks, and
+            // letting go of the throttle in the air brings it down sooner.
+            throttle = hero->isInWater();
+        else
+            throttle = !Opponent::mustBrake(mPositions, mSpeeds, x, hero->velocity().x, 0,
+                                            hero->effectiveBraking(), k);
         if (hero->isInWater()) {
             const int n = race->getOpponentsCount();
             for (int i = 0; i < n && !fire; ++i)

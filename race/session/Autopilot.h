@@ -11,7 +11,8 @@ class GameLayer;
 // course as a computer-driven boat does and takes the same throttle decision (without mistakes or a rubber
 // band), and fires the primary gun at the racers in its firing box; but it acts only through the player's
 // controls (the throttle and fire buttons of a controller), so the race's rules see a normal player: the
-// start lights, the start boost and the throttle's bookkeeping all happen as for a person.
+// start lights, the start boost and the throttle's bookkeeping all happen as for a person. An obstacle test
+// it drives as its instructor tells: full throttle on the water, none in the air.
 class Autopilot : public Ref {
 public:
     // Autoreleased.

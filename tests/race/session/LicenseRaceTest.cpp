@@ -715,3 +715,21 @@ TEST_F(LicenseRaceTest, EveryObstacleTestIsPassedByTheWaves) {
             tearDownRaces();
         }
 }
+
+// The computer's driver takes an obstacle test as its instructor tells, and passes each.
+TEST_F(LicenseRaceTest, TheComputersDriverPassesEveryObstacleTest) {
+    for (int id = 0; id < License::kLicenseCount; ++id) {
+        License* licence = bundled(id);
+        if (!licence || licence->licenseType() != License::Obstacle)
+            continue;
+        SCOPED_TRACE("licence " + std::to_string(id));
+        GameLayer* layer = race(GameSettings::kLicenseTest, licence);
+        ASSERT_TRUE(layer);
+        const RefPtr<Autopilot> pilot = Autopilot::autopilotFor(layer);
+        run(*layer, 60 * 20, [&](int) { pilot->drive(); });
+        ASSERT_EQ(hud().results.size(), 1u);
+        EXPECT_EQ(hud().results[0].passed, 1);
+        EXPECT_EQ(layer->hero()->damageReceived(), 0);
+        tearDownRaces();
+    }
+}
