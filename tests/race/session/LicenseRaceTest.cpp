@@ -733,3 +733,33 @@ TEST_F(LicenseRaceTest, TheComputersDriverPassesEveryObstacleTest) {
         tearDownRaces();
     }
 }
+
+// Every sticky test can be passed by sticking to the waves, on a course that starts far along a race's maps
+// too: a driver that holds the throttle and lets go of it while a wave rises just ahead of its boat at speed
+// (brake before a wave, the instructor says) keeps to the water and finishes within the bronze time.
+TEST_F(LicenseRaceTest, EveryStickyTestIsPassedByStickingToTheWaves) {
+    int stickyTests = 0;
+    for (int id = 0; id < License::kLicenseCount; ++id) {
+        License* licence = bundled(id);
+        if (!licence || licence->licenseType() != License::Sticky)
+            continue;
+        ++stickyTests;
+        SCOPED_TRACE("licence " + std::to_string(id));
+        GameLayer* layer = race(GameSettings::kLicenseTest, licence);
+        ASSERT_TRUE(layer);
+        Hero* hero = layer->hero();
+        bool held = false;
+        run(*layer, 60 * 20, [&](int) {
+            const float x = hero->position().x;
+            const bool waveAhead = layer->getTerrainHeightAtX(x + 100) > layer->getTerrainHeightAtX(x) + 4;
+            const bool hold = !waveAhead || hero->velocity().x < 0.9f * hero->getTopSpeed();
+            if (hold != held)
+                layer->handleControl(hold, kR);
+            held = hold;
+        });
+        ASSERT_EQ(hud().results.size(), 1u);
+        EXPECT_EQ(hud().results[0].passed, 1);
+        tearDownRaces();
+    }
+    EXPECT_EQ(stickyTests, 4);
+}

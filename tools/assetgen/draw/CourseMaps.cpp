@@ -127,13 +127,14 @@ const std::array<Style, 18> kCourseStyles{{
     {"introA", "beach", Content::Race, {Obstacle::SmallStone, Obstacle::MarkerBuoy}, 34, 50},
 }};
 
-// The course of an obstacle test, on its track's maps (phone points). Its boat starts at `start` (the race
-// shifts it along the course) and the test ends at `finish`; one rock touched fails it. On flat water nothing
-// throws a boat, so no obstacle of a race's layout stands between the two: the test's own obstacles stand
-// behind its waves instead (`x` their left edge, on a tile), where the boat that takes the wave at speed
-// flies over them, whether it keeps the throttle in the air or lets go of it to come down sooner, as the
-// instructor tells.
-struct ObstacleTest {
+// The course of a licence test on its track's maps (phone points): its boat starts at `start` (the race
+// shifts it along the course) and the test ends at `finish`. No obstacle of a race's layout stands between
+// the two. One rock touched fails an obstacle test, and on flat water nothing throws a boat over it; a sticky
+// test's boat keeps to the water, where it cannot miss one, and each costs it time the test does not allow.
+// An obstacle test's own obstacles stand behind its waves instead (`x` their left edge, on a tile), where the
+// boat that takes the wave at speed flies over them, whether it keeps the throttle in the air or lets go of
+// it to come down sooner, as the instructor tells.
+struct LicenceCourse {
     int track;
     float start, finish;
     struct At {
@@ -143,15 +144,19 @@ struct ObstacleTest {
     std::vector<At> obstacles;
 };
 
-const std::array<ObstacleTest, 5> kObstacleTests{{
+const std::array<LicenceCourse, 6> kLicenceCourses{{
+    // The obstacle tests.
     {10, 9450, 13500, {{11392, Obstacle::SmallStone}, {12736, Obstacle::Boulder}}},
     {11, 7450, 13500, {{8768, Obstacle::CoralReef}, {9984, Obstacle::Wreck}, {12640, Obstacle::RockReef}}},
     {12, 10450, 16000, {{12576, Obstacle::IceSpike}, {12864, Obstacle::IceBlock}}},
     // "Avoid the rock!"
     {20, -50, 5500, {{1760, Obstacle::Boulder}}},
     {21, -50, 6500, {{1728, Obstacle::Barrel}, {3680, Obstacle::Boulder}, {5760, Obstacle::ChannelMarker}}},
+    // The sticky test on a race's maps that starts far along them (those from the start line leave time for
+    // the rocks they meet).
+    {15, 8750, 16000, {}},
 }};
-// Tiles kept clear before an obstacle test's start, and after its finish, where the boat coasts out.
+// Tiles kept clear before a licence test's start, and after its finish, where the boat coasts out.
 constexpr int kTestStartClear = 4;
 constexpr int kTestRunOut = 24;
 
@@ -437,15 +442,16 @@ void layOutRace(CourseLayout& layout, const CourseMaps::Plan& plan, const Style&
         layout.put(x, rng.range(2, 6), CourseTileset::kGull);
 }
 
-// The obstacle tests run on this map: their courses cleared of the race's obstacles, then their own.
-void layOutObstacleTests(CourseLayout& layout, const CourseMaps::Plan& plan) {
+// The licence tests run on this map: their courses cleared of the race's obstacles, then their own.
+void layOutLicenceCourses(CourseLayout& layout, const CourseMaps::Plan& plan) {
     for (const CourseMaps::Placement& at : plan.placements)
-        for (const ObstacleTest& test : kObstacleTests) {
-            if (test.track != at.track)
+        for (const LicenceCourse& course : kLicenceCourses) {
+            if (course.track != at.track)
                 continue;
             const auto column = [&](float x) { return int(std::floor((x - at.offset) / kTile)); };
-            layout.clearObstacles(column(test.start) - kTestStartClear, column(test.finish) + kTestRunOut);
-            for (const ObstacleTest::At& obstacle : test.obstacles)
+            layout.clearObstacles(column(course.start) - kTestStartClear,
+                                  column(course.finish) + kTestRunOut);
+            for (const LicenceCourse::At& obstacle : course.obstacles)
                 if (const int x = column(obstacle.x); x >= 0 && x < plan.width)
                     layout.testObstacle(x, obstacle.kind);
         }
@@ -499,7 +505,7 @@ TmxMap CourseMaps::map(const Plan& plan, int tilePixels, const std::string& imag
     case Content::Bare:
         break;
     }
-    layOutObstacleTests(layout, plan);
+    layOutLicenceCourses(layout, plan);
     m.layers.push_back(std::move(layer));
     return m;
 }

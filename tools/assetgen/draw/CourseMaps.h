@@ -19,8 +19,9 @@ namespace assetgen {
 // map serves, at the place it serves it at (the surface comes from the course's own tables): coins ride just
 // above the surface, reward slots (which the race fills) come at intervals, and obstacles stand in the
 // waterline with coins arched over them, wherever all those surfaces agree on the cell. The licence maps are
-// bare. An obstacle test's course (from where its boat starts to where the test ends) holds only the test's
-// own obstacles, which stand behind its waves, where the waves throw the boat over them.
+// bare. The course of an obstacle test (from where its boat starts to where the test ends) holds only the
+// test's own obstacles, which stand behind its waves, where the waves throw the boat over them; that of the
+// sticky test far along a race's maps holds none.
 class CourseMaps {
 public:
     static constexpr int kMapHeight = 20;
