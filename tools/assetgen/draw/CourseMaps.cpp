@@ -129,8 +129,9 @@ const std::array<Style, 18> kCourseStyles{{
 
 // The course of a licence test on its track's maps (phone points): its boat starts at `start` (the race
 // shifts it along the course) and the test ends at `finish`. No obstacle of a race's layout stands between
-// the two. One rock touched fails an obstacle test, and on flat water nothing throws a boat over it; a sticky
-// test's boat keeps to the water, where it cannot miss one, and each costs it time the test does not allow.
+// the two. One rock touched fails an obstacle test, or a duel without damage, and on flat water nothing
+// throws a boat over it; a sticky test's boat keeps to the water, where it cannot miss one, and each costs it
+// time the test does not allow.
 // An obstacle test's own obstacles stand behind its waves instead (`x` their left edge, on a tile), where the
 // boat that takes the wave at speed flies over them, whether it keeps the throttle in the air or lets go of
 // it to come down sooner, as the instructor tells.
@@ -144,7 +145,7 @@ struct LicenceCourse {
     std::vector<At> obstacles;
 };
 
-const std::array<LicenceCourse, 6> kLicenceCourses{{
+const std::array<LicenceCourse, 7> kLicenceCourses{{
     // The obstacle tests.
     {10, 9450, 13500, {{11392, Obstacle::SmallStone}, {12736, Obstacle::Boulder}}},
     {11, 7450, 13500, {{8768, Obstacle::CoralReef}, {9984, Obstacle::Wreck}, {12640, Obstacle::RockReef}}},
@@ -155,6 +156,8 @@ const std::array<LicenceCourse, 6> kLicenceCourses{{
     // The sticky test on a race's maps that starts far along them (those from the start line leave time for
     // the rocks they meet).
     {15, 8750, 16000, {}},
+    // The duel without damage.
+    {10, -50, 8000, {}},
 }};
 // Tiles kept clear before a licence test's start, and after its finish, where the boat coasts out.
 constexpr int kTestStartClear = 4;

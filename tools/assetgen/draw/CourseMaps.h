@@ -20,8 +20,8 @@ namespace assetgen {
 // above the surface, reward slots (which the race fills) come at intervals, and obstacles stand in the
 // waterline with coins arched over them, wherever all those surfaces agree on the cell. The licence maps are
 // bare. The course of an obstacle test (from where its boat starts to where the test ends) holds only the
-// test's own obstacles, which stand behind its waves, where the waves throw the boat over them; that of the
-// sticky test far along a race's maps holds none.
+// test's own obstacles, which stand behind its waves, where the waves throw the boat over them; those of the
+// sticky test far along a race's maps and of the duel that fails on any damage hold none.
 class CourseMaps {
 public:
     static constexpr int kMapHeight = 20;
