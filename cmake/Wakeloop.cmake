@@ -215,6 +215,8 @@ file(CONFIGURE OUTPUT ${WAKELOOP_TEST_RUNNER} CONTENT "${runner_script}" @ONLY)
 file(CHMOD ${WAKELOOP_TEST_RUNNER} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
      WORLD_READ WORLD_EXECUTE)
 
+include(${CMAKE_CURRENT_LIST_DIR}/ProgramTests.cmake)
+
 # wkl_tests(LABEL [RECURSE] DEPS ...): one GoogleTest executable of every .cpp in the current folder (with
 # RECURSE also in its sub-folders, as the module's rooms), registered with ctest as one entry under the
 # module's label: the whole binary in one process, which is what keeps a full run within a CI budget (a

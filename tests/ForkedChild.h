@@ -145,6 +145,11 @@ public:
                                              std::to_string(::getpid())};
         changes.insert(changes.end(), environment.begin(), environment.end());
         std::vector<std::string> variables = environmentWith(changes);
+        // A sharded run's split would split the fresh process's one case too, and in every shard but one
+        // the process would run nothing: the case runs unsharded.
+        std::erase_if(variables, [](const std::string& variable) {
+            return variable.starts_with("GTEST_TOTAL_SHARDS=") || variable.starts_with("GTEST_SHARD_INDEX=");
+        });
         std::vector<std::string> words{"/proc/self/exe", "--gtest_filter=" + testCase, "--gtest_brief=1",
                                        "--gtest_repeat=1"};
         const std::vector<char*> argv = execList(words);

@@ -55,8 +55,10 @@ inline std::vector<std::string> temporariesOf(const std::string& path) {
 
 // Forks a writer that runs `writeForever` (which never returns) and kills it while a temporary of `path` is
 // there: the writer is stopped whenever one shows, and killed if it is still there, so that the kill surely
-// leaves one. Fails the test when the fork fails or the writer ended by itself; callers wrap it in
-// ASSERT_NO_FATAL_FAILURE. Only in a test that owns its process, as above.
+// leaves one. Fails the test when the fork fails, the writer ended by itself or no temporary was seen before
+// it ended (a writer killed by something else, say): the caller's checks of what a killed writer leaves
+// would check nothing. Callers wrap it in ASSERT_NO_FATAL_FAILURE. Only in a test that owns its process, as
+// above.
 inline void killWriterLeavingATemporary(const std::string& path, const std::function<void()>& writeForever) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -85,4 +87,5 @@ inline void killWriterLeavingATemporary(const std::string& path, const std::func
         ::waitpid(child, &status, 0);
     }
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
+    ASSERT_TRUE(left) << "no temporary was seen before the writer ended";
 }

@@ -161,8 +161,10 @@ bool IapScreenLayer::createIapMenuFor(bool tools) {
     mSmallOffer->setPosition({0.04f * window.width, 0.65f * window.height});
     mLargeOffer->setAnchorPoint({0, 0.5f});
     mLargeOffer->setPosition({0.04f * window.width, 0.25f * window.height});
+    // Ten points in, the button would lie on the top-right corner piece's rivet: it stands left of the piece.
     mBackButton->setAnchorPoint({1, 1});
-    mBackButton->setPosition({window.width - 10 * k, window.height - 6 * k});
+    mBackButton->setPosition(
+        {mBackWindow->endBeforeTopRightCorner(window.width - 10 * k), window.height - 6 * k});
     mMenu = VLMenu::menuWithItems({mSmallOffer.get(), mLargeOffer.get(), mBackButton.get()});
     mMenu->setPosition({0, 0});
     mMenu->setTouchPriority(kMenuTouchPriority);

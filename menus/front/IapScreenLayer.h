@@ -89,6 +89,7 @@ public:
     ProgressHUD* hud() const { return mHud.get(); }
     WKLWindow* errorWindow() const { return mErrorWindow.get(); }
     VLMenu* menu() const { return mMenu.get(); }
+    VLMenuItemSprite* closeButton() const { return mBackButton.get(); }
     ControlProfile* controlProfile() const { return mControlProfile.get(); }
 
 private:

@@ -31,10 +31,10 @@ const CryptoCalls* loadedCrypto() {
         library.bind(calls.hmac, "HMAC");
         decltype(&OPENSSL_init_crypto) setUp = nullptr;
         library.bind(setUp, "OPENSSL_init_crypto");
-        // Without the clean-up libcrypto would otherwise register to run at exit: an exit handler runs
-        // before the destructors of what was made earlier, and would tear the library down under a worker
-        // still digesting. Only the first set-up of the process decides this, so it comes before libcurl's,
-        // which asks for the clean-up (setUpLibrary).
+        // Set up without the clean-up libcrypto would otherwise register to run at exit: an exit handler
+        // runs before the destructors of what was made earlier, and would tear the library down under a
+        // worker still digesting then. Only the process's first set-up decides it, so ours comes before
+        // libcurl's, which asks for the clean-up (see setUpLibrary).
         return library.complete() && setUp(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1 ? &calls : nullptr;
     }();
     return loaded;

@@ -122,6 +122,8 @@ std::size_t OperationQueue::operationCount() const {
 void OperationQueue::setSuspended(bool suspended) {
     std::lock_guard lock(_mutex);
     _suspended = suspended;
+    if (!suspended)
+        startThreadsAsNeeded();
     _changed.notify_all();
 }
 
@@ -154,7 +156,9 @@ void OperationQueue::stop() {
         thread.join();
     std::lock_guard lock(_mutex);
     _stopping = false;
-    startThreadsAsNeeded();
+    // What waits while suspended gets its threads when the queue resumes.
+    if (!_suspended)
+        startThreadsAsNeeded();
 }
 
 } // namespace platform

@@ -62,6 +62,10 @@ constexpr int kButtonStyle = 40;
 constexpr int kWindowStyle = 4;
 constexpr std::uint8_t kGridOpacity = 230;
 constexpr std::uint8_t kTreasureGridOpacity = 220;
+// The treasure's tables are drawn over the window's frame, which they reach at the margin: under it, the
+// rivets of the bottom corner pieces would lie in their bottom cells. Under the icons, the counters and the
+// chest.
+constexpr int kTablesZ = 0;
 
 VLSprite* frameSprite(const std::string& name) {
     if (!VLSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name)) {
@@ -466,7 +470,7 @@ bool EndRaceLayer::createTreasureWindow() {
         mLeftGrid->setAnchorPoint({0, 0});
         mLeftGrid->setPosition({c.margin, c.margin});
         mLeftGrid->setOpacity(kTreasureGridOpacity);
-        window->addChild(mLeftGrid.get(), -1);
+        window->addChild(mLeftGrid.get(), kTablesZ);
     }
     const float leftW = mLeftGrid->totalWidth();
     mRightGrid = newAutoreleased<WKLGrid>();
@@ -474,7 +478,7 @@ bool EndRaceLayer::createTreasureWindow() {
         mRightGrid->setAnchorPoint({0, 0});
         mRightGrid->setPosition({leftW + c.margin, c.margin});
         mRightGrid->setOpacity(kTreasureGridOpacity);
-        window->addChild(mRightGrid.get(), -1);
+        window->addChild(mRightGrid.get(), kTablesZ);
     }
     if (VLSprite* divider = frameSprite("center.png")) {
         divider->setAnchorPoint({0, 0});

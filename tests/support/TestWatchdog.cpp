@@ -3,6 +3,9 @@
 // of a test until it fails: a test that hangs would otherwise run on until ctest's own limit (or CI's) ends
 // the program without a word of which test it was. The longest test takes seconds, the longest whole
 // program under four minutes. WAKELOOP_TEST_WATCHDOG_SECONDS sets another limit, for the watchdog's tests.
+// Its line goes to the standard error the program started with: a test that hangs inside GoogleTest's
+// capture of standard error has that descriptor pointing into the capture's file, which nobody reads once
+// the program aborts.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -97,10 +100,13 @@ public:
         } else if (_thread.joinable()) {
             stop();
         }
+        if (_errors >= 0)
+            ::close(_errors);
     }
 
     void OnTestProgramStart(const testing::UnitTest&) override {
         _watchedProcess = ::getpid();
+        _errors = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
         std::unique_lock lock(_mutex);
         _thread = std::thread([this] { watch(); });
         // The first test may fork at once (a death test, a forked child). A fork made while the thread still
@@ -133,15 +139,26 @@ private:
 
     using Clock = std::chrono::steady_clock;
 
+    void say(const std::string& line) const {
+        const int errors = _errors >= 0 ? _errors : STDERR_FILENO;
+        for (std::size_t written = 0; written < line.size();) {
+            const ssize_t n = ::write(errors, line.data() + written, line.size() - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            written += static_cast<std::size_t>(n);
+        }
+    }
+
     void watch() {
         std::unique_lock lock(_mutex);
         _watching = true;
         _wake.notify_all();
         while (!_ended) {
             if (!_running.empty() && Clock::now() >= _deadline) {
-                std::fprintf(stderr, "TestWatchdog: %s still runs after %d seconds; ending the program\n",
-                             _running.c_str(), static_cast<int>(_limit.count()));
-                std::fflush(stderr);
+                say("TestWatchdog: " + _running + " still runs after " + std::to_string(_limit.count()) +
+                    " seconds; ending the program\n");
                 endChildren();
                 std::abort();
             }
@@ -158,6 +175,7 @@ private:
     bool _watching = false;
     std::thread _thread;
     pid_t _watchedProcess = 0;
+    int _errors = -1;
 };
 
 // GoogleTest owns its listeners and deletes them as the program ends.

@@ -16,8 +16,10 @@ class VLScene;
 // the debug menu's UNLOCK ALL leaves (in a data home of its own, so the player's saves are never touched),
 // each inspected once its animations have settled (or at a moment of one, as a box fading out). It reports
 // every label whose letters leave its window or framed button, cross another label's or a window's rule, or
-// leave the screen, every button or arrow cut by the screen's edge and every activity spinner drawn without
-// its box, as "layout: SCREEN: TEXT ..." lines; the run exits with status 1 when any was reported. With
+// leave the screen, every button or arrow cut by the screen's edge or touching a corner piece of the window
+// it stands in, every table cell in which its window's corner piece shows and every activity spinner drawn
+// without its box, as "layout: SCREEN: TEXT ..." lines; the run exits with status 1 when any was reported.
+// With
 // --shots DIR each inspected screen is also written as DIR/DEVICE-SCREEN.png.
 class LabLayoutCheck : public VLNode {
 public:

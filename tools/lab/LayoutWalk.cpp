@@ -358,7 +358,7 @@ void LayoutWalk::visit(const VLNode& node, const CGRect* frame) {
         }
         // A plain button or arrow must stay on the screen; the strips' cards scroll past its edges.
         if (typeid(node) == typeid(VLMenuItemSprite) && own.size.width > 0)
-            addMark(node, "button", own).sprite = true;
+            addButton(static_cast<const VLMenuItemSprite&>(node), own, outerFrameWindow);
         // A window that renders its text into its picture keeps the label out of its children.
         if (const auto* window = dynamic_cast<const WKLWindow*>(&node))
             if (const VLLabelBMFont* text = window->labelText(); text && !text->parent() && text->visible()) {
@@ -666,6 +666,22 @@ LabLayoutCheck::Label& LayoutWalk::addMark(const VLNode& node, const char* name,
     return mark;
 }
 
+void LayoutWalk::addButton(const VLMenuItemSprite& item, const CGRect& box, const WKLWindow* window) {
+    LabLayoutCheck::Label& button = addMark(item, "button", box);
+    button.sprite = true;
+    // Buttons hung under a window's edge, as a question's answers are, stand beside its frame, not in it.
+    const CGPoint centre{box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2};
+    if (!window || !ownBox(*window).containsPoint(centre))
+        return;
+    button.frameCorners = frameCornersOf(*window);
+    button.frameTitle = window->text();
+    button.framed = true;
+    button.frame = ownBox(*window);
+    if (const auto* look = dynamic_cast<const VLSprite*>(item.normalImage()))
+        if (const std::optional<CGRect> ink = spriteInk(*look); ink && ink->size.width > 0)
+            button.ink = ink;
+}
+
 void LayoutWalk::addWindow(const VLNode& node, const CGRect& box) {
     allWindows.emplace_back(box, drawn);
     addMark(node, "window", box).window = true;
@@ -760,7 +776,21 @@ CGRect LayoutWalk::cellRoom(const WKLGrid& grid, int column, float left, float t
     return worldBox(grid, {{left + inset, top - height}, {width - inset, height - line.height}});
 }
 
+bool LayoutWalk::underFrame(const VLNode& node, const WKLWindow& window) {
+    // A window draws its frame (its picture, or the batch of its pieces) in its children's place of z 0:
+    // after those of a lower z.
+    const VLNode* child = &node;
+    while (child->parent() && child->parent() != &window)
+        child = child->parent();
+    return child->parent() == &window && child->zOrder() < 0;
+}
+
 void LayoutWalk::addTableCells(const WKLGrid& grid) {
+    // The corner pieces of the window the table stands in, which no cell may show. A table drawn over the
+    // frame covers what it reaches of them, as the mode menus' tables do.
+    const std::vector<CGRect> corners =
+        frameWindow && underFrame(grid, *frameWindow) ? frameCornersOf(*frameWindow) : std::vector<CGRect>{};
+    const std::vector<RefPtr<VLNode>>& nodes = grid.labels();
     float top = grid.totalHeight();
     for (int row = 0; row < grid.nbRow(); ++row) {
         const float height = grid.cellHeight(row);
@@ -768,8 +798,28 @@ void LayoutWalk::addTableCells(const WKLGrid& grid) {
         for (int column = 0; column < grid.nbColumn(); ++column) {
             const float width = grid.cellWidth(column);
             const CGRect room = cellRoom(grid, column, left, top, width, height);
-            if (!clip || layoutInside(room, *clip))
-                addMark(grid, "table cell", room).table = true;
+            if (!clip || layoutInside(room, *clip)) {
+                LabLayoutCheck::Label& cell = addMark(grid, "table cell", room);
+                cell.table = true;
+                if (!corners.empty()) {
+                    cell.frameCorners = corners;
+                    cell.frameTitle = frameWindow->text();
+                    cell.framed = true;
+                    cell.frame = ownBox(*frameWindow);
+                }
+                // Named by its text, or where it stands.
+                const auto index = static_cast<std::size_t>(row * grid.nbColumn() + column);
+                if (const auto* text = index < nodes.size()
+                                           ? dynamic_cast<const VLLabelBMFont*>(nodes[index].get())
+                                           : nullptr;
+                    text && !blank(text->string()))
+                    cell.text.append(" ").append(text->string());
+                else
+                    cell.text.append(" at row ")
+                        .append(std::to_string(row + 1))
+                        .append(", column ")
+                        .append(std::to_string(column + 1));
+            }
             left += width;
         }
         top -= height;

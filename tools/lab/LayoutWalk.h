@@ -20,6 +20,7 @@ class VLSprite;
 class VLTexture2D;
 class VLLabelBMFont;
 class VLLabelTTF;
+class VLMenuItemSprite;
 class VLNode;
 class WKLGrid;
 class WKLWindow;
@@ -62,8 +63,10 @@ struct LayoutWalk {
     // the table's clipper cuts are not read; they scroll into view whole.
     void addCells(const WKLGrid& grid);
     // A table's cells as marks, each the room inside its lines: what is laid over the table keeps a line of
-    // text to a cell.
+    // text to a cell, and a cell shows none of the frame's corners of a window it is drawn under.
     void addTableCells(const WKLGrid& grid);
+    // Drawn before the frame of `window`, which it stands in: under the frame's pieces.
+    static bool underFrame(const VLNode& node, const WKLWindow& window);
     // The room inside the lines of the cell of the column whose top-left corner is (left, top) in the
     // table's points, in screen points.
     static CGRect cellRoom(const WKLGrid& grid, int column, float left, float top, float width, float height);
@@ -72,6 +75,9 @@ struct LayoutWalk {
     // A mark that is no text (a window, a button, a rule, a spinner), in drawing order; the caller says
     // which.
     LabLayoutCheck::Label& addMark(const VLNode& node, const char* name, const CGRect& box);
+    // A plain button or arrow, which stays on the screen; standing in `window`, it keeps clear of the
+    // window's corner pieces.
+    void addButton(const VLMenuItemSprite& item, const CGRect& box, const WKLWindow* window);
     // A window's box, which frames what is drawn in it and hides what it covers.
     void addWindow(const VLNode& node, const CGRect& box);
     // The line under a window's header; none without a header.

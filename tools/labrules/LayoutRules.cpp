@@ -114,6 +114,20 @@ bool layoutAgainstEdge(const CGRect& box, CGSize screen) {
            box.maxY() > screen.height - clearance;
 }
 
+// A corner piece of the window a label stands in, for a report: `the bottom-left corner piece of its window
+// "Racers" (x,y wxh)`; which corner, where the label knows its window's box, and the window by its text.
+std::string layoutCornerPiece(const LayoutRules::Label& label, const CGRect& piece) {
+    std::string which = "a corner piece";
+    if (label.framed) {
+        const bool right = piece.minX() + piece.maxX() > label.frame.minX() + label.frame.maxX();
+        const bool top = piece.minY() + piece.maxY() > label.frame.minY() + label.frame.maxY();
+        which =
+            std::string("the ") + (top ? "top" : "bottom") + (right ? "-right" : "-left") + " corner piece";
+    }
+    const std::string window = label.frameTitle.empty() ? "" : " \"" + label.frameTitle + "\"";
+    return which + " of its window" + window + " " + LayoutRules::describe(piece);
+}
+
 // Each line of a label laid over a table (drawn before it) stands in one of its cells, clear of the lines
 // around it: a line that reaches into a cell without being clear inside it stands on a line of the table.
 // Once a line, by the line's own text.
@@ -172,9 +186,17 @@ std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels,
             onScreen.push_back(&label);
     for (std::size_t i = 0; i < onScreen.size(); ++i) {
         const Label& label = *onScreen[i];
+        const std::string name = "\"" + label.text + "\" " + describe(label.box);
+        // A cell drawn under its window's frame that holds a bracket or rivet of a corner piece: the piece
+        // shows in the row.
+        if (label.table)
+            for (const CGRect& piece : label.frameCorners)
+                if (layoutCrossing(label.box, piece)) {
+                    lines.push_back(name + " holds " + layoutCornerPiece(label, piece));
+                    break;
+                }
         if (label.window || label.rule || label.picture || label.table)
             continue;
-        const std::string name = "\"" + label.text + "\" " + describe(label.box);
         if (label.spinner) {
             if (label.shown > label.boxShown + kSpinnerSlack)
                 lines.push_back(name + " turns without its box");
@@ -194,8 +216,16 @@ std::vector<std::string> LayoutRules::problems(const std::vector<Label>& labels,
                     break;
                 }
         }
-        if (label.sprite)
+        if (label.sprite) {
+            // A button in a window stands clear of its frame's corner pieces: nearer, its rim runs into the
+            // bracket or over the rivet.
+            for (const CGRect& piece : label.frameCorners)
+                if (layoutInkTouching(label.ink.value_or(label.box), piece, pixels)) {
+                    lines.push_back(name + " touches " + layoutCornerPiece(label, piece));
+                    break;
+                }
             continue;
+        }
         // What touches is ink: a text whose ink the walk could not read is measured by its size only.
         const CGRect ink = label.ink.value_or(label.box);
         const bool inked = label.ink.has_value();

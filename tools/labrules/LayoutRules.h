@@ -12,8 +12,8 @@ class VLNode;
 
 // The layout check's rules, apart from the walk that finds the labels: what counts as a label leaving its
 // frame or the screen, crossing or touching another, a picture or a window's rule, too small to read, a
-// picture cut by the screen's edge, or a spinner turning without its box, and which of these the game does
-// on purpose.
+// picture cut by the screen's edge, a button touching its window's corner piece, a table cell showing one,
+// or a spinner turning without its box, and which of these the game does on purpose.
 class LayoutRules {
 public:
     // A label as the check sees it: its text and its letters' box in screen points.
@@ -37,9 +37,13 @@ public:
         // them.
         std::vector<CGRect> corners;
         // What of the corner pieces of the frame of the window it stands in is inked (each bracket's two arms
-        // and its rivet, as rectangles), in screen points: no text lies on them where they show. The frame's
-        // sides need no more: their line is outside the frame the text keeps to.
+        // and its rivet, as rectangles), in screen points: no text lies on them where they show, no button in
+        // the window comes within a device pixel of them and no table cell holds them. The frame's sides need
+        // no more: their line is outside the frame the text keeps to.
         std::vector<CGRect> frameCorners;
+        // The text of that window, which names it where a report does. A button or a table cell that keeps
+        // clear of the corners has the window's box as its frame.
+        std::string frameTitle;
         // What of the letters' box is inked, where the walk could read it: a thin line that crosses only
         // the room above or below the letters is clear of them.
         std::optional<CGRect> ink;

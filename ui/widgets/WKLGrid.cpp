@@ -267,10 +267,13 @@ WKLGrid* WKLGrid::createTitleGrid(float rowHeight, bool withStats) {
 VLClippingNode* WKLGrid::clipResultsInWindow(VLNode* window, WKLGrid* header, WKLGrid* rows, float margin,
                                              float lineWidth, float height) {
     constexpr vlColor4F kBlack{0, 0, 0, 1};
+    // Over the frame, which the table reaches at the margin: under it, the rivets of the bottom corner
+    // pieces would lie in the last row's cells.
+    constexpr int kOverFrame = 0;
     if (header) {
         header->setAnchorPoint({0, 0});
         header->setPosition({margin, height + margin});
-        window->addChild(header, -1);
+        window->addChild(header, kOverFrame);
         if (VLDrawNode* line = VLDrawNode::node()) {
             line->drawSegmentFrom({0, 0}, {header->totalWidth() + lineWidth, 0}, 1, kBlack);
             header->addChild(line);
@@ -289,7 +292,7 @@ VLClippingNode* WKLGrid::clipResultsInWindow(VLNode* window, WKLGrid* header, WK
     clipper->setContentSize(clipSize);
     clipper->setAnchorPoint({0, 0});
     clipper->setPosition({margin, margin});
-    window->addChild(clipper, -1);
+    window->addChild(clipper, kOverFrame);
     if (VLDrawNode* top = VLDrawNode::node()) {
         top->drawSegmentFrom({0, clipSize.height}, {clipSize.width, clipSize.height}, 1, kBlack);
         clipper->addChild(top, 1);

@@ -122,8 +122,9 @@ public:
 
     // Lays a results table out in its window: `header` at the window's `margin` above `height` points of
     // rows, with a black line under it `lineWidth` longer than the header; `rows` in a clipper of their width
-    // and `height` less `lineWidth`, at the margin, with a black line along its top. Answers the clipper,
-    // holding the rows (which the caller places); null when it cannot be made. No header, no header line.
+    // and `height` less `lineWidth`, at the margin, with a black line along its top. Both are drawn over the
+    // window's frame. Answers the clipper, holding the rows (which the caller places); null when it cannot
+    // be made. No header, no header line.
     static VLClippingNode* clipResultsInWindow(VLNode* window, WKLGrid* header, WKLGrid* rows, float margin,
                                                float lineWidth, float height);
 

@@ -78,6 +78,7 @@ WKLWindow::DeviceConstants WKLWindow::deviceConstants() {
         constants.leftTextIndent *= 2;
         constants.textCornerGap *= 2;
         constants.cornerPieceGap *= 2;
+        constants.cornerClearance *= 2;
         constants.yesNoButton = {constants.yesNoButton.width * 2, constants.yesNoButton.height * 2};
     }
     return constants;
@@ -393,6 +394,12 @@ float WKLWindow::textStartPastCorner(float least) const {
     if (!bl)
         return least;
     return std::max(least, bl->boundingBox().maxX() + deviceConstants().cornerPieceGap);
+}
+
+float WKLWindow::endBeforeTopRightCorner(float most) const {
+    if (!tr)
+        return most;
+    return std::min(most, tr->boundingBox().minX() - deviceConstants().cornerClearance);
 }
 
 // ---- Layout

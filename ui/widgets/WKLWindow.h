@@ -67,6 +67,9 @@ public:
         float textCornerGap = 2;
         // What a text set beside the bottom-left corner piece keeps clear of it.
         float cornerPieceGap = 1;
+        // What a button set beside a corner piece keeps clear of it: its rim a device pixel from the
+        // bracket would read as touching it.
+        float cornerClearance = 2;
         CGSize yesNoButton{100, 40};
     };
     static DeviceConstants deviceConstants();
@@ -205,6 +208,10 @@ public:
     // corner piece, whose bracket and rivet reach in beside the bottom row: just past the piece, or at
     // `least` from the window's left edge where that is further in (and without the piece).
     float textStartPastCorner(float least) const;
+    // Where something set across the window's top ends on the right so as to stand clear of the top-right
+    // corner piece, whose bracket and rivet reach in beside the top row: clear of the piece by the corner
+    // clearance, or at `most` from the window's left edge where that is further left (and without the piece).
+    float endBeforeTopRightCorner(float most) const;
     Navig2DMenuContainer* navigButton() const { return mNavigButton.get(); }
     // Null until the window first takes the controller, and again once it exits.
     ControlProfile* controlProfile() const { return mControlProfile.get(); }

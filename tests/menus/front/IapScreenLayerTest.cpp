@@ -7,6 +7,7 @@
 #include "career/CloudUserDefaults.h"
 #include "engine/nodes/VLLabelBMFont.h"
 #include "engine/nodes/VLLabelTTF.h"
+#include "engine/nodes/VLMenuItemSprite.h"
 #include "engine/nodes/VLSprite.h"
 #include "menus/front/MainMenuTestSupport.h"
 #include "platform/core/DispatchQueue.h"
@@ -143,6 +144,26 @@ TEST_F(IapScreenLayerTest, EachAmountIsFollowedByItsCurrencysIconCentredThirteen
                 << amount->string();
         }
         EXPECT_EQ(amounts, 2);
+        screen->close();
+    }
+}
+
+// The close button stands at the window's top right, left of its top-right corner piece and two points
+// clear of it (four on the tablet): ten points in, as the window was drawn for, it lay on the piece's rivet.
+TEST_F(IapScreenLayerTest, TheCloseButtonStandsClearOfTheWindowsTopRightCornerPiece) {
+    for (const auto kind : {platform::DeviceProfile::Kind::Phone, platform::DeviceProfile::Kind::Tablet}) {
+        SCOPED_TRACE(platform::DeviceProfile::forKind(kind).name);
+        ASSERT_TRUE(useMenuDevice(kind));
+        const float k = kind == platform::DeviceProfile::Kind::Tablet ? 2 : 1;
+        IapScreenLayer* screen = open(false);
+        const WKLWindow* window = screen->backWindow();
+        const VLSprite* corner = window->piece(WKLWindow::Piece::TopRight);
+        ASSERT_TRUE(corner && screen->closeButton());
+        // Both in the window's points: the menu stands at its origin.
+        const CGRect piece = corner->boundingBox();
+        const CGRect button = screen->closeButton()->boundingBox();
+        EXPECT_FLOAT_EQ(piece.minX() - button.maxX(), 2 * k);
+        EXPECT_FLOAT_EQ(button.maxY(), window->contentSize().height - 6 * k) << "at the top, as before";
         screen->close();
     }
 }

@@ -1,6 +1,7 @@
 // The tests' child processes: a case run in a fresh process has its outcome there, and every child a test
 // program starts ends with the program, however the program ends.
 #include "ForkedChild.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -84,6 +85,25 @@ TEST(ForkedChildTest, ACaseInAFreshProcessHasItsOutcomeThere) {
             for (const std::string& words : c.parts[i].said)
                 EXPECT_NE(std::string(result.message()).find(words), std::string::npos) << result.message();
         }
+    }
+}
+
+// A run split into shards (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX) runs a case in a fresh process in whichever
+// shard it falls: that process is given its one case, and a split of it would leave all shards but one empty.
+TEST(ForkedChildTest, AFreshProcessRunsItsCaseInEveryShard) {
+    for (const char* shard : {"0", "1"}) {
+        SCOPED_TRACE(std::string("shard ") + shard);
+        ScopedEnv sharded;
+        sharded.set("GTEST_TOTAL_SHARDS", "2");
+        sharded.set("GTEST_SHARD_INDEX", shard);
+        testing::TestPartResultArray results;
+        {
+            const testing::ScopedFakeTestPartResultReporter intercept(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+            runInAFreshProcess("FreshCaseOutcome.Passes");
+        }
+        for (int i = 0; i < results.size(); ++i)
+            ADD_FAILURE() << results.GetTestPartResult(i).message();
     }
 }
 

@@ -41,30 +41,57 @@ TEST(TestWatchdogHang, StartsAProgramAndHangs) {
         ::pause();
 }
 
+// Run by TestWatchdogTest in a fresh process whose watchdog waits two seconds: hangs while GoogleTest
+// captures its standard error, as a test that waits for a thing inside such a capture may.
+TEST(TestWatchdogHang, HangsWhileItsStandardErrorIsCaptured) {
+    if (!inFreshProcess())
+        GTEST_SKIP() << "a run of TestWatchdogTest";
+    testing::internal::CaptureStderr();
+    for (;;)
+        ::pause();
+}
+
+// Runs `testCase` in a fresh process whose watchdog waits two seconds and returns what the process wrote on
+// its standard error; expects it to have ended by the watchdog's abort. The process inherits the descriptors
+// open without close-on-exec.
+std::string standardErrorOfAHang(const std::string& testCase) {
+    const int errors = ::memfd_create("watchdog-errors", MFD_CLOEXEC);
+    EXPECT_GE(errors, 0);
+    FreshProcess hang(testCase, {"WAKELOOP_TEST_WATCHDOG_SECONDS=2"}, -1, errors);
+    EXPECT_TRUE(hang.started());
+    EXPECT_EQ(hang.wait().signal, SIGABRT);
+    const std::string said = contentOf(errors);
+    ::close(errors);
+    return said;
+}
+
 // A test that hangs is named, and its program ended, after the limit; every process the program started
 // ends first, so that none outlives it.
 TEST(TestWatchdogTest, AHangingTestEndsItsProgramAndTheProgramsChildren) {
     InheritedPipe held;
     ASSERT_TRUE(held.made());
-    const int errors = ::memfd_create("watchdog-errors", MFD_CLOEXEC);
-    ASSERT_GE(errors, 0);
-    FreshProcess hang("TestWatchdogHang.StartsAProgramAndHangs", {"WAKELOOP_TEST_WATCHDOG_SECONDS=2"}, -1,
-                      errors);
-    held.closeWriting();
-    ASSERT_TRUE(hang.started());
-    const ChildEnd end = hang.wait();
-    EXPECT_EQ(end.signal, SIGABRT);
-    const std::string said = contentOf(errors);
-    ::close(errors);
+    const std::string said = standardErrorOfAHang("TestWatchdogHang.StartsAProgramAndHangs");
     EXPECT_NE(said.find("TestWatchdog: TestWatchdogHang.StartsAProgramAndHangs still runs after 2 seconds; "
                         "ending the program"),
               std::string::npos)
         << said;
     // The program held the pipe's other end: it reads as ended at once, the program gone before its parent.
+    held.closeWriting();
     pollfd ended{held.reading(), POLLIN, 0};
     ASSERT_EQ(::poll(&ended, 1, 0), 1) << "the program outlived the test program that started it";
     char c = 0;
     EXPECT_EQ(::read(held.reading(), &c, 1), 0);
+}
+
+// The watchdog's line reaches the standard error the program started with, even while a test has it
+// captured: there it would go into the capture's file, unread once the program aborts.
+TEST(TestWatchdogTest, AHangInsideACaptureOfStandardErrorIsNamed) {
+    const std::string said = standardErrorOfAHang("TestWatchdogHang.HangsWhileItsStandardErrorIsCaptured");
+    EXPECT_NE(
+        said.find("TestWatchdog: TestWatchdogHang.HangsWhileItsStandardErrorIsCaptured still runs after 2 "
+                  "seconds; ending the program"),
+        std::string::npos)
+        << said;
 }
 
 } // namespace

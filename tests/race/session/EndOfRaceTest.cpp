@@ -44,6 +44,7 @@
 #include "race/session/SceneGame.h"
 #include "ui/widgets/WKLGrid.h"
 #include "ui/widgets/WKLWindow.h"
+#include "ui/widgets/WindowFrameTestSupport.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -695,6 +696,23 @@ TEST_F(EndOfRaceTest, ANewBoatsLineKeepsClearOfTheChest) {
         EXPECT_TRUE(inside(word, onScreen(*screen->chestCell())));
         screen->cleanup();
     }
+}
+
+// The treasure's tables reach the window's frame at the margin, where the bottom corner pieces carry their
+// rivets: they are drawn over the frame, so that no piece of it shows in their cells.
+TEST_F(EndOfRaceTest, TheTreasureTablesCoverTheFrameTheyReach) {
+    HudLayer::preloadTextures();
+    RefPtr<EndRaceLayer> screen = EndRaceLayer::node();
+    ASSERT_TRUE(screen);
+    screen->prepareWithGameRef(nullptr, 100, 10, 0, 0, 1, false, true, true);
+    ASSERT_TRUE(screen->createTreasureWindow());
+    for (WKLGrid* table : {screen->treasureTable(), screen->chestCell()}) {
+        ASSERT_TRUE(table);
+        const FrameInArea frame = frameIn(*screen->treasureWindow(), table->boundingBox());
+        EXPECT_GT(frame.inked, 0) << "the frame reaches into the table";
+        EXPECT_TRUE(frame.shown.empty()) << frame.shown.size() << " points of the frame show in its cells";
+    }
+    screen->cleanup();
 }
 
 TEST_F(EndOfRaceTest, ScreenRules) {

@@ -108,9 +108,6 @@ protected:
                 }));
     }
     void TearDown() override {
-        fprintf(stderr, "DEBUG td: pendingView %d current %d dismissing %d mainpending %zu\n",
-                !!SHR::currentHelper()->pendingView(), !!SHR::currentHelper()->currentView(),
-                SHR::currentHelper()->isDismissingView(), platform::DispatchQueue::main().pendingCount());
         // A screen shown while another was up comes a moment later: it has come before the presenter goes.
         waitFor([] { return !SHR::currentHelper()->pendingView(); });
         subscriptions.clear();
@@ -125,8 +122,6 @@ protected:
         window->onExit();
         window->cleanup();
         window = nullptr;
-        fprintf(stderr, "DEBUG end: live %ld pending %zu\n", Ref::liveObjectCount(),
-                platform::DispatchQueue::main().pendingCount());
         SharerTest::TearDown();
     }
 

@@ -62,6 +62,24 @@ Label button(CGRect box) {
     return label;
 }
 
+// A button standing in a window whose corner pieces are inked as onFrame() draws them.
+Label buttonInWindow(CGRect box, CGRect window) {
+    Label label = button(box);
+    label.framed = true;
+    label.frame = window;
+    label.frameTitle = "Get More";
+    return onFrame(label);
+}
+
+// A table's cell, the room inside its lines, drawn under the frame of its window (inked as onFrame()
+// draws it).
+Label cellUnderFrame(const std::string& words, CGRect room, CGRect window) {
+    Label cell = framedText("table cell " + words, room, window);
+    cell.table = true;
+    cell.frameTitle = "Racers";
+    return onFrame(cell);
+}
+
 Label windowBox(CGRect box) {
     Label label = text("window", box);
     label.window = true;
@@ -167,6 +185,20 @@ TEST(LayoutRulesTest, EachRuleReportsItsOwnProblemAndNothingElse) {
               label.drawn = 2;
               return label;
           }()},
+         ""},
+        {"a button in its window over its top-right corner piece",
+         {buttonInWindow({{266, 130}, {24, 24}}, window)},
+         "\"button\" (266,130 24x24) touches the top-right corner piece of its window \"Get More\" "
+         "(284,152 16x8)"},
+        {"a button two points clear of the corner piece",
+         {buttonInWindow({{258, 130}, {24, 24}}, window)},
+         ""},
+        {"a table's bottom cell holding its window's corner rivet",
+         {cellUnderFrame("#5", {{108, 108}, {35, 24}}, window)},
+         "\"table cell #5\" (108,108 35x24) holds the bottom-left corner piece of its window \"Racers\" "
+         "(110,110 2x2)"},
+        {"a table's bottom cell above the corner pieces",
+         {cellUnderFrame("#5", {{108, 117}, {35, 24}}, window)},
          ""},
         {"a label of no window over a window's corner",
          {windowBox(window), text("All-time: 10.05 s", {{280, 150}, {78, 9}})},

@@ -9,10 +9,12 @@
 #include "career/RozaInfos.h"
 #include "career/RozaStats.h"
 #include "engine/core/textures/VLTexture2D.h"
+#include "engine/nodes/VLClippingNode.h"
 #include "engine/nodes/VLSpriteFrameCache.h"
 #include "platform/core/Defaults.h"
 #include "platform/core/Localization.h"
 #include "ui/widgets/WKLGrid.h"
+#include "ui/widgets/WindowFrameTestSupport.h"
 
 #include <cmath>
 #include <memory>
@@ -438,6 +440,32 @@ TEST_F(WKLGridTest, TextsShrinkOnlyWhereTheyWouldRunIntoTheirCellsLines) {
                 EXPECT_FLOAT_EQ(shown->scale(), 1);
             }
         }
+    }
+}
+
+// A results table laid out in its window reaches the frame at the margin, where the bottom corner pieces
+// carry their rivets: it is drawn over the frame, so that no piece of it shows in the table's cells, with the
+// phone's art and the tablet's.
+TEST_F(WKLGridTest, AResultsTableCoversTheFrameItReaches) {
+    for (const bool tablet : {false, true}) {
+        SCOPED_TRACE(tablet ? "tablet" : "phone");
+        if (tablet)
+            useTablet();
+        const float k = tablet ? 2.0f : 1.0f;
+        auto* rows = newAutoreleased<WKLGrid>();
+        ASSERT_TRUE(rows->initWithSize({60 * k, 25 * k}, 3, 2));
+        rows->setAnchorPoint({0, 0});
+        const float margin = 7 * k;
+        const float height = rows->totalHeight();
+        auto* window = newAutoreleased<WKLWindow>();
+        ASSERT_TRUE(window->initWithSize({rows->totalWidth() + 2 * margin, height + 2 * margin}, 0, "", 0,
+                                         {0, 0}, false, 4, 0, {0, 0, 255}, {235, 110, 45}));
+        const VLClippingNode* clipper =
+            WKLGrid::clipResultsInWindow(window, nullptr, rows, margin, k, height);
+        ASSERT_TRUE(clipper);
+        const FrameInArea frame = frameIn(*window, {clipper->position(), clipper->contentSize()});
+        EXPECT_GT(frame.inked, 0) << "the frame reaches into the table";
+        EXPECT_TRUE(frame.shown.empty()) << frame.shown.size() << " points of the frame show in the cells";
     }
 }
 
