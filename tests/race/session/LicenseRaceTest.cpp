@@ -764,35 +764,6 @@ TEST_F(LicenseRaceTest, EveryStickyTestIsPassedByStickingToTheWaves) {
     EXPECT_EQ(stickyTests, 4);
 }
 
-TEST_F(LicenseRaceTest, ZZProbeCrawl) {
-    const float rocks[][2] = {{864, 928}, {1504, 1536}, {3840, 3904}, {5472, 5536}};
-    for (float before : {40.f, 80.f, 160.f, 240.f, 320.f}) {
-        GameLayer* layer = race(GameSettings::kLicenseTest, bundled(12));
-        Hero* hero = layer->hero();
-        bool held = false;
-        float reached = -1;
-        int frame = 0;
-        run(*layer, 60 * 40, [&](int f) {
-            frame = f;
-            const float x = hero->position().x;
-            bool near = false;
-            for (const auto& r : rocks)
-                near = near || (x + 25 > r[0] - before && x - 40 < r[1]);
-            const bool hold = !near || hero->velocity().x < 3.0f;
-            if (hold != held)
-                layer->handleControl(hold, kR);
-            held = hold;
-            if (reached < 0 && x > 8000)
-                reached = float(f) / 60;
-        });
-        printf(
-            "PROBECRAWL before %.0f: over at %.2f s (frame %d), x %.0f, damage %.0f, reached 8000 at %.2f\n",
-            double(before), hud().results.empty() ? -1.0 : double(hud().results[0].time), frame,
-            double(hero->position().x), double(hero->damageReceived()), double(reached));
-        tearDownRaces();
-    }
-}
-
 // The duel that fails on any damage runs on clear water: with its opponent out of the way from the start, a
 // boat that holds the throttle (and lets go of it in the air) reaches the finish without a scratch and
 // passes.
